@@ -1,0 +1,52 @@
+#pragma once
+// TClusterManager: what a manager offers the cluster registry so that its
+// data travels in cluster images. Array managers hand out and adopt arrays of
+// objects by class type id; memory managers hand out and restore raw blocks.
+// Every operation has a neutral default, so a manager overrides only what it
+// owns.
+
+#include "core/system/TName.h"
+
+#include <cstdint>
+
+class TClassDescription;
+
+class TClusterManager
+{
+public:
+    virtual ~TClusterManager() = default;
+
+    virtual TName GetName() { return TName(); }
+
+    // The array of the given class type: base, element count and description.
+    virtual int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
+    {
+        (void)typeId, (void)base, (void)count, (void)description;
+        return 0;
+    }
+
+    // Adopts an array of a loaded image (null and 0 when it is unloaded); 0
+    // when accepted.
+    virtual int SetArray(uint32_t typeId, void* data, int32_t count)
+    {
+        (void)typeId, (void)data, (void)count;
+        return 0;
+    }
+
+    virtual int GetBlockCount() { return 0; }
+    virtual int GetDataSize() { return 0; }
+
+    // Memory block by index: its address and byte size; 0 on success.
+    virtual int GetBlock(int index, const void** data, int32_t* size)
+    {
+        (void)index, (void)data, (void)size;
+        return 0;
+    }
+
+    // Restores a memory block from an image; 0 on success.
+    virtual int SetBlock(int index, const void* data, int32_t size)
+    {
+        (void)index, (void)data, (void)size;
+        return 0;
+    }
+};

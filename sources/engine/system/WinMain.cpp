@@ -1,0 +1,6 @@
+// Entry point of the game program.
+
+int main()
+{
+    return 0;
+}

@@ -1,21 +1,111 @@
 #include "core/system/Abort.h"
 
+#include "core/system/CallStack.h"
+#include "core/system/TFileSystemLock.h"
+#include "core/system/TSystemLog.h"
+
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
-// Until the log exists the fatal report goes to standard error, with the same
-// texts the log will carry, and the process ends with exit code 1.
+TTerminationCallback g_TerminationCallback = nullptr;
+
+namespace {
+
+constexpr int BoxTextSize = 4000;
+
+// Once the data folder is known the log can reach its file; before that, a
+// fatal error names the current folder so its report is not lost.
+void ForceUnlock(const char* prefix)
+{
+    if (IsFileSystemLocked())
+    {
+        g_FileSystemLock->Unlock(TName("."));
+        LOG_WARNING(prefix, "file system forcefully unlocked");
+    }
+}
+
+// Fatal lines go to the log and, since nothing else may show them, to
+// standard error as well.
+void FatalLine(int level, const char* prefix, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void FatalLine(int level, const char* prefix, const char* format, ...)
+{
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(text, sizeof(text), format, arguments);
+    va_end(arguments);
+    TSystemLog::Print(g_SystemLog, level, prefix, "%s", text);
+    fprintf(stderr, "%s%s\n", prefix, text);
+}
+
+const char* ShortFileName(const char* file)
+{
+    for (const char* marker : {"quellary/", "quellary\\"})
+    {
+        if (const char* found = strstr(file, marker))
+            return found + strlen(marker);
+    }
+    return file;
+}
+
+void ShowMessageBox(const char* caption, const char* text)
+{
+    fprintf(stderr, "[%s]\n%s\n", caption, text);
+    fflush(stderr);
+}
+
+} // namespace
+
 void __Abort(const char* function, const char* file, int line, const char* format, ...)
 {
+    ForceUnlock("__Abort(): warning: ");
+
     char message[1024];
     va_list arguments;
     va_start(arguments, format);
     vsnprintf(message, sizeof(message), format, arguments);
     va_end(arguments);
 
-    fprintf(stderr, "=== ABORT: \n");
-    fprintf(stderr, "%s(%d) : abort in %s: %s\n", file, line, function, message);
-    fflush(stderr);
+    FatalLine(TSystemLog::LevelFatal, "=== ABORT: ", "%s", "");
+    FatalLine(TSystemLog::LevelMessage, "", "%s(%d) : abort in %s: %s", file, line, function, message);
+    FatalLine(TSystemLog::LevelMessage, "", "callstack");
+
+    TCallStackEntry entries[MaxCallStackEntries];
+    const int count = __GetCallStack(entries);
+
+    char box[BoxTextSize];
+    int used = snprintf(box, sizeof(box), "Terminal error: '%s'\n\nCall stack:\n\n", message);
+    // The first entry is this function.
+    for (int i = 1; i < count; ++i)
+    {
+        const TCallStackEntry& entry = entries[i];
+        FatalLine(TSystemLog::LevelMessage, "", "    %s(%d) : %s+%d (%s)", entry.file, entry.line, entry.function,
+                  entry.displacement, entry.module);
+        if (used < BoxTextSize - 1)
+            used += snprintf(box + used, sizeof(box) - used, "     %-40s  \t%s @ %s(%d)\n", entry.function,
+                             entry.module, ShortFileName(entry.file), entry.line);
+        if (strcmp(entry.function, "WinMain") == 0)
+            break;
+    }
+
+    ShowMessageBox("Quellary engine", box);
+    __TerminateApplication("%s", "");
+}
+
+void __TerminateApplication(const char* format, ...)
+{
+    ForceUnlock("__TerminateApplication(): warning: ");
+
+    static char reason[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(reason, sizeof(reason), format, arguments);
+    va_end(arguments);
+
+    if (g_TerminationCallback)
+        g_TerminationCallback(reason);
+    fflush(nullptr);
     _exit(1);
 }

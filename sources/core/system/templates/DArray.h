@@ -142,6 +142,15 @@ public:
         return 1;
     }
 
+    // Sets the count of plain data within what the array already holds:
+    // up to the capacity, or up to the count of outside memory.
+    void SetCount(int newCount)
+        requires(Flag == 0)
+    {
+        assert(newCount >= 0 && (newCount <= capacity || (capacity == -1 && newCount <= count)));
+        count = newCount;
+    }
+
     // Text operations, on 8-bit and 16-bit character arrays.
 
     // A text of n characters: count n + 1 and a zero at position n.

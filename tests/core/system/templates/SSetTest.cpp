@@ -20,7 +20,7 @@ TIntSet MakeSet(std::initializer_list<int> keys)
 
 TEST(SSet, SearchCodes)
 {
-    const TIntSet empty;
+    TIntSet empty;
     EXPECT_EQ(empty.Search(5), -1);
 
     const TIntSet set = MakeSet({10, 20, 30});

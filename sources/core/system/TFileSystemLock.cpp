@@ -1,0 +1,8 @@
+#include "core/system/TFileSystemLock.h"
+
+TFileSystemLock* g_FileSystemLock = nullptr;
+
+bool IsFileSystemLocked()
+{
+    return g_FileSystemLock && g_FileSystemLock->IsLocked();
+}

@@ -1,0 +1,97 @@
+#include "core/system/TTimer.h"
+
+#include "core/system/TSystemLog.h"
+
+#include <time.h>
+
+TTimer* g_Timer = nullptr;
+
+int64_t TTimer::MonotonicNanoseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+TTimer::TTimer(TCounter counter) : counter(counter ? counter : &MonotonicNanoseconds)
+{
+    frequency = 1000000000;
+    Reset();
+    startCount = this->counter();
+}
+
+void TTimer::Reset()
+{
+    gameTime = 0.0f;
+    updateCount = 0;
+    smoothedTime = 0.0f;
+    for (float& entry : history)
+        entry = 0.0f;
+    historyPosition = 0;
+    lastCount = counter();
+}
+
+void TTimer::Update()
+{
+    const int64_t now = counter();
+    float raw = static_cast<float>(static_cast<double>(now - lastCount) / static_cast<double>(frequency));
+    lastCount = now;
+    if (raw < 0.0f)
+    {
+        LOG_ERROR("TTimer::Update(): error: ", "negative delta time detected (reset to 0)");
+        raw = 0.0f;
+    }
+    if (raw > MaxFrameTime)
+        raw = MaxFrameTime;
+
+    history[historyPosition] = raw;
+    historyPosition = (historyPosition + 1) % SmoothingFrames;
+    float sum = 0.0f;
+    for (float entry : history)
+        sum += entry;
+
+    ++updateCount;
+    smoothedTime = sum * 0.1f;
+    if (paused)
+    {
+        frameTime = 0.0f;
+        return;
+    }
+    frameTime = smoothedTime * scale;
+    gameTime += frameTime;
+}
+
+double TTimer::GetTime() const
+{
+    return static_cast<double>(counter() - startCount) / static_cast<double>(frequency);
+}
+
+void TTimer::SetPause(int flag)
+{
+    paused = flag;
+    if (!flag)
+        lastCount = counter();
+}
+
+void TTimer::SetScale(float factor, TName name)
+{
+    const int index = factors.Find(name);
+    if (index >= 0)
+    {
+        if (factors[index].value == factor)
+            return;
+        factors[index].value = factor;
+    }
+    else
+    {
+        if (factors.Count() >= MaxScaleFactors)
+        {
+            LOG_ERROR("TTimer::SetScale(): error: ", "too many time-scale factors, '%s' ignored", name.asChar());
+            return;
+        }
+        factors.Insert({name, factor});
+    }
+    scale = 1.0f;
+    for (int i = 0; i < factors.Count(); ++i)
+        scale *= factors[i].value;
+}

@@ -1,11 +1,13 @@
 # Build helpers. Sources are found by folder, so adding a file to a library
 # or a test binary needs no change here.
 
-# quellary_library(<target> FOLDERS <folder>... [EXCLUDE <file>...] [DEPENDS <target>...])
+# quellary_library(<target> FOLDERS <folder>... [EXCLUDE <file>...]
+#                  [DEPENDS <our library>...] [LIBRARIES <outside library>...])
 # A static library of every .cpp below the given folders (relative to the
-# repository root).
+# repository root). Our own libraries are always linked whole, so that
+# objects that only register themselves at static initialisation are kept.
 function(quellary_library target)
-    cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;DEPENDS;LIBRARIES" ${ARGN})
     set(sources)
     foreach(folder IN LISTS ARG_FOLDERS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
@@ -14,9 +16,24 @@ function(quellary_library target)
     foreach(excluded IN LISTS ARG_EXCLUDE)
         list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${excluded})
     endforeach()
+    if(NOT sources)
+        # A library whose folders hold no code yet still links.
+        set(sources ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
+        file(WRITE ${sources} "")
+    endif()
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/sources ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+    foreach(library IN LISTS ARG_DEPENDS)
+        target_link_libraries(${target} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
+    endforeach()
+    target_link_libraries(${target} PUBLIC ${ARG_LIBRARIES})
+endfunction()
+
+# Links our libraries whole into a program or a test.
+function(quellary_link_whole target)
+    foreach(library IN LISTS ARGN)
+        target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
+    endforeach()
 endfunction()
 
 # quellary_test(<target> FOLDERS <folder>... DEPENDS <target>...)
@@ -34,7 +51,8 @@ function(quellary_test target)
     endif()
     add_executable(${target} ${sources} ${CMAKE_SOURCE_DIR}/tests/TestMain.cpp)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/support)
-    target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gmock GTest::gtest Threads::Threads)
+    quellary_link_whole(${target} ${ARG_DEPENDS})
+    target_link_libraries(${target} PRIVATE GTest::gmock GTest::gtest Threads::Threads)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 

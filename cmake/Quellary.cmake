@@ -57,8 +57,10 @@ function(quellary_test target)
 endfunction()
 
 # quellary_benchmark(<target> SOURCES <file>... DEPENDS <target>...)
+# Our libraries are linked whole, as in programs and tests.
 function(quellary_benchmark target)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
-    target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
+    quellary_link_whole(${target} ${ARG_DEPENDS})
+    target_link_libraries(${target} PRIVATE benchmark::benchmark benchmark::benchmark_main)
 endfunction()

@@ -37,7 +37,7 @@ public:
 // As many managers as the statistics table still has records for, up to 64.
 int AvailableManagers()
 {
-    return std::min(ManagerCount, TManager::StatisticsRecordCount - TManager::StatisticsRecordsInUse());
+    return std::min(ManagerCount, TManager::MaxStatistics - TManager::StatisticsRecordsInUse());
 }
 
 std::vector<std::unique_ptr<TCountingManager>> MakeManagers(int count, int workers)

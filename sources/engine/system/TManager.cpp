@@ -9,8 +9,8 @@ namespace {
 // Zero-initialised before any constructor runs, so managers constructed by
 // the earliest static initialisers find it ready. Managers are constructed
 // and destroyed on the main thread only.
-TManagerStatistics s_Records[TManager::StatisticsRecordCount];
-bool s_RecordInUse[TManager::StatisticsRecordCount];
+TManagerStatistics s_Records[TManager::MaxStatistics];
+bool s_RecordInUse[TManager::MaxStatistics];
 
 } // namespace
 
@@ -29,15 +29,15 @@ void TManagerStatistics::Add(const TManagerStatistics& other)
     dynamicBatches += other.dynamicBatches;
     renderTargetChanges += other.renderTargetChanges;
     vertexShaderChanges += other.vertexShaderChanges;
-    vertexShaderConstants += other.vertexShaderConstants;
+    vertexShaderConstantSets += other.vertexShaderConstantSets;
     pixelShaderChanges += other.pixelShaderChanges;
-    pixelShaderConstants += other.pixelShaderConstants;
+    pixelShaderConstantSets += other.pixelShaderConstantSets;
     textureChanges += other.textureChanges;
 }
 
 TManager::TManager()
 {
-    for (int i = 0; i < StatisticsRecordCount; ++i)
+    for (int i = 0; i < MaxStatistics; ++i)
     {
         if (!s_RecordInUse[i])
         {
@@ -48,7 +48,7 @@ TManager::TManager()
             return;
         }
     }
-    ABORT("TManager::TManager", "statistics table full (%d managers)", StatisticsRecordCount);
+    ABORT("TManager::TManager", "statistics table full (%d managers)", MaxStatistics);
 }
 
 TManager::~TManager()

@@ -25,43 +25,45 @@
 // RenderManager calls of the current frame.
 struct TManagerStatistics
 {
-    uint32_t vertices;
-    uint32_t faces;
-    uint32_t batches;
-    uint32_t dynamicVertices;
-    uint32_t dynamicFaces;
-    uint32_t dynamicBatches;
-    uint32_t renderTargetChanges;
-    uint32_t vertexShaderChanges;
-    uint32_t vertexShaderConstants;
-    uint32_t pixelShaderChanges;
-    uint32_t pixelShaderConstants;
-    uint32_t textureChanges;
+    int32_t vertices;
+    int32_t faces;
+    int32_t batches;
+    int32_t dynamicVertices;
+    int32_t dynamicFaces;
+    int32_t dynamicBatches;
+    int32_t renderTargetChanges;
+    int32_t vertexShaderChanges;
+    int32_t vertexShaderConstantSets;
+    int32_t pixelShaderChanges;
+    int32_t pixelShaderConstantSets;
+    int32_t textureChanges;
 
     void Clear();
     void Add(const TManagerStatistics& other);
 };
 
-static_assert(sizeof(TManagerStatistics) == 12 * sizeof(uint32_t), "twelve 32-bit counters");
+static_assert(sizeof(TManagerStatistics) == 12 * sizeof(int32_t), "twelve 32-bit counters");
 
 class TManager : public TClusterManager
 {
 public:
-    static constexpr int StatisticsRecordCount = 64;
-    static constexpr int TierCount = 5;
+    // Records of the statistics table: at most this many live managers.
+    static constexpr int MaxStatistics = 64;
 
-    // Manager flags.
-    enum : int32_t
-    {
-        // Skip the update when the tier gives no step or the step's dt is 0.
-        FlagSkipIdle = 1,
-        // One call per frame instead of one per step.
-        FlagOncePerFrame = 2,
-        // With FlagOncePerFrame: that call's dt is the period times the steps.
-        FlagScaleByStepCount = 4,
-        // Count steps with the manager's own accumulator, in unscaled time.
-        FlagOwnAccumulator = 8,
-    };
+    // Frequency tiers: every frame, 5, 20, 50 and 100 Hz.
+    static constexpr int TierCount = 5;
+    static constexpr int TierEveryFrame = 0;
+    static constexpr int TierDefault = 2;
+
+    // Flags.
+    // Skip the update when the tier gives no step or the step's dt is 0.
+    static constexpr int FlagSkipIdle = 1;
+    // One call per frame instead of one per step.
+    static constexpr int FlagOncePerFrame = 2;
+    // With FlagOncePerFrame: that call's dt is the period times the steps.
+    static constexpr int FlagScaleByStepCount = 4;
+    // Count steps with the manager's own accumulator, in unscaled time.
+    static constexpr int FlagOwnAccumulator = 8;
 
     TManager();
     ~TManager() override;
@@ -92,7 +94,7 @@ public:
     // Remainder of the own accumulator (FlagOwnAccumulator), seconds.
     float ownAccumulator = 0.0f;
     // 0 every frame, 1 = 5 Hz, 2 = 20 Hz, 3 = 50 Hz, 4 = 100 Hz.
-    int32_t tier = 2;
+    int32_t tier = TierDefault;
     // 0: no threaded step; n >= 1: worker (n - 1) modulo the worker count.
     int32_t workerPreference = 0;
     // Worker chosen at the last distribution; -1 before any.
@@ -111,11 +113,12 @@ public:
     // Position and number of this frame's ThreadUpdateManager calls.
     int32_t threadedStepIndex = 0;
     int32_t threadedStepCount = 0;
-    // Step of the list entry whose hook runs on the main thread.
-    int32_t currentStep = 0;
+    // Step of the list entry whose hook runs on the main thread; -1 before
+    // the first.
+    int32_t currentStep = -1;
     // Step of the update-list entry whose threaded step runs; kept apart from
     // currentStep because the render walk writes that one at the same time.
-    int32_t threadedStep = 0;
+    int32_t threadedStep = -1;
     // This frame's render counters.
     TManagerStatistics* statistics = nullptr;
 

@@ -216,13 +216,13 @@ TEST_F(ManagerFrameTest, RenderSumsTheDrawCountersPerManagerAndFrame)
     for (int i = 0; i < 2; ++i)
         system->Render();
     // Each frame starts the records again; both of twice's calls count.
-    EXPECT_EQ(twice.statistics->vertices, 200u);
-    EXPECT_EQ(twice.statistics->textureChanges, 4u);
-    EXPECT_EQ(once.statistics->faces, 7u);
-    EXPECT_EQ(once.statistics->vertices, 0u);
-    EXPECT_EQ(frame.vertices, 200u);
-    EXPECT_EQ(frame.faces, 7u);
-    EXPECT_EQ(current.vertices, 200u);
+    EXPECT_EQ(twice.statistics->vertices, 200);
+    EXPECT_EQ(twice.statistics->textureChanges, 4);
+    EXPECT_EQ(once.statistics->faces, 7);
+    EXPECT_EQ(once.statistics->vertices, 0);
+    EXPECT_EQ(frame.vertices, 200);
+    EXPECT_EQ(frame.faces, 7);
+    EXPECT_EQ(current.vertices, 200);
     EXPECT_EQ(twice.renderCalls, 4);
     EXPECT_EQ(once.renderCalls, 2);
 

@@ -27,7 +27,7 @@ TEST_F(ManagerTest, ConstructionSetsTheDefaults)
     EXPECT_EQ(manager.threadedStepIndex, 0);
     EXPECT_EQ(manager.threadedStepCount, 0);
     ASSERT_NE(manager.statistics, nullptr);
-    EXPECT_EQ(manager.statistics->vertices + manager.statistics->textureChanges, 0u);
+    EXPECT_EQ(manager.statistics->vertices + manager.statistics->textureChanges, 0);
 }
 
 TEST_F(ManagerTest, DefaultHooksAreNeutral)
@@ -69,21 +69,21 @@ TEST_F(ManagerTest, EveryLiveManagerHasItsOwnStatisticsRecord)
 TEST_F(ManagerTest, RecordsOfDestroyedManagersAreTakenAgain)
 {
     const int before = TManager::StatisticsRecordsInUse();
-    for (int i = 0; i < 3 * TManager::StatisticsRecordCount; ++i)
+    for (int i = 0; i < 3 * TManager::MaxStatistics; ++i)
     {
         TPlainManager manager;
         manager.statistics->faces = 7;
     }
     EXPECT_EQ(TManager::StatisticsRecordsInUse(), before);
     TPlainManager fresh;
-    EXPECT_EQ(fresh.statistics->faces, 0u);
+    EXPECT_EQ(fresh.statistics->faces, 0);
 }
 
 TEST_F(ManagerTest, TheSixtyFifthLiveManagerIsFatal)
 {
     auto fillTable = [] {
         std::vector<std::unique_ptr<TPlainManager>> managers;
-        while (TManager::StatisticsRecordsInUse() < TManager::StatisticsRecordCount)
+        while (TManager::StatisticsRecordsInUse() < TManager::MaxStatistics)
             managers.push_back(std::make_unique<TPlainManager>());
         TPlainManager oneTooMany;
     };

@@ -19,11 +19,12 @@ void TManagerHandOff::Join()
     released = false;
 }
 
-void TManagerHandOff::RequestStop()
+void TManagerHandOff::WakeAll()
 {
+    // Taking the lock orders the stop requests made before against each
+    // worker's check of its wait condition: none can miss them.
     {
         std::lock_guard<std::mutex> guard(lock);
-        stop = true;
     }
     workersWake.notify_all();
 }
@@ -31,23 +32,15 @@ void TManagerHandOff::RequestStop()
 void TManagerHandOff::Reset()
 {
     std::lock_guard<std::mutex> guard(lock);
-    stop = false;
     pending = 0;
     released = false;
 }
 
-uint32_t TManagerHandOff::WaitThreadId(const uint32_t& slot)
+bool TManagerHandOff::WaitForRelease(const TThread& thread, uint64_t& seen, TManagerFrame& handed)
 {
     std::unique_lock<std::mutex> guard(lock);
-    mainWake.wait(guard, [&slot] { return slot != 0; });
-    return slot;
-}
-
-bool TManagerHandOff::WaitForRelease(uint64_t& seen, TManagerFrame& handed)
-{
-    std::unique_lock<std::mutex> guard(lock);
-    workersWake.wait(guard, [this, &seen] { return stop || generation != seen; });
-    if (stop)
+    workersWake.wait(guard, [&] { return thread.IsStopRequested() || generation != seen; });
+    if (thread.IsStopRequested())
         return false;
     seen = generation;
     handed = frame;
@@ -63,13 +56,4 @@ void TManagerHandOff::Finished()
     }
     if (last)
         mainWake.notify_all();
-}
-
-void TManagerHandOff::PublishThreadId(uint32_t& slot, uint32_t id)
-{
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        slot = id;
-    }
-    mainWake.notify_all();
 }

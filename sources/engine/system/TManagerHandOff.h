@@ -8,10 +8,11 @@
 // run twice, however the threads are scheduled. The main thread releases only
 // while no worker runs (after a join), and the frame it hands over is copied
 // by each worker under the lock, so values a later update computes never
-// reach a worker that is still running. A stop request wakes every waiting
-// worker and makes it leave its loop; a worker that is running finishes its
-// list first.
+// reach a worker that is still running. A worker asked to stop (its thread's
+// stop request, then WakeAll) leaves its loop at its next wait; a worker that
+// is running finishes its list first.
 
+#include "core/system/TThread.h"
 #include "engine/system/TManager.h"
 
 #include <condition_variable>
@@ -37,24 +38,21 @@ public:
     // Waits until every released worker has finished its list.
     void Join();
     bool IsReleased() const { return released; }
-    // Asks every worker to leave its loop at its next wait.
-    void RequestStop();
-    // After every worker thread has ended: forgets the stop request and any
-    // release that stopped workers did not run.
+    // Wakes every waiting worker, so that those asked to stop see it.
+    void WakeAll();
+    // After every worker thread has ended: forgets any release that stopped
+    // workers did not run.
     void Reset();
     // The last release; only the main thread changes it.
     uint64_t Generation() const { return generation; }
-    // Waits until a starting worker has published its thread id.
-    uint32_t WaitThreadId(const uint32_t& slot);
 
     // Worker threads.
 
     // Waits for a release newer than seen and copies its frame; false when
-    // the worker is asked to stop.
-    bool WaitForRelease(uint64_t& seen, TManagerFrame& frame);
+    // the thread is asked to stop.
+    bool WaitForRelease(const TThread& thread, uint64_t& seen, TManagerFrame& frame);
     // Reports the worker's list as finished.
     void Finished();
-    void PublishThreadId(uint32_t& slot, uint32_t id);
 
 private:
     std::mutex lock;
@@ -62,7 +60,6 @@ private:
     std::condition_variable mainWake;
     uint64_t generation = 0;
     int pending = 0;
-    bool stop = false;
     TManagerFrame frame{};
     // Main thread only.
     bool released = false;

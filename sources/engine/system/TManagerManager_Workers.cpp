@@ -10,7 +10,7 @@ namespace {
 
 int StartThread(TManagerUpdateThread& worker)
 {
-    return worker.Start();
+    return worker.StartWorker();
 }
 
 } // namespace
@@ -47,7 +47,9 @@ void TManagerManager::_StopWorkers()
         any = any || workers[i]->IsRunning();
     if (!any)
         return;
-    handOff.RequestStop();
+    for (int i = 0; i < workers.Count(); ++i)
+        workers[i]->Terminate();
+    handOff.WakeAll();
     for (int i = 0; i < workers.Count(); ++i)
         workers[i]->Stop();
     handOff.Reset();
@@ -88,13 +90,14 @@ void TManagerManager::_BuildWorkers(int count)
     for (int i = 0; i < count; ++i)
     {
         const TThreadStarter start = threadStarter ? threadStarter : &StartThread;
+        workers[i]->startGeneration = handOff.Generation();
         if (start(*workers[i]) != 0)
         {
             // Fewer workers, each with a thread: the hand-off never waits for
             // a worker that has none.
             const int fewer = i < 1 ? 1 : i;
             LOG_ERROR("TManagerManager::__SetProcessorCount(): error: ",
-                      "unable to start thread '%s', %d worker(s) used", workers[i]->Name(), fewer);
+                      "unable to start thread '%s', %d worker(s) used", workers[i]->GetName(), fewer);
             _StopWorkers();
             _BuildWorkers(fewer);
             return;

@@ -2,21 +2,21 @@
 // TManagerUpdateThread: one worker record of the manager system. It holds the
 // worker's index, its list of (manager, step) entries taken from the active
 // system's update list, the frame its list runs with and the time of its last
-// list run. With two or more workers each record also runs a thread that
-// waits for the manager system's release, runs the list's threaded steps and
-// reports back (TManagerHandOff); with one worker the main thread runs the
-// first record's list and no thread exists.
+// list run. With two or more workers each record's thread waits for the
+// manager system's release, runs the list's threaded steps and reports back
+// (TManagerHandOff); with one worker the main thread runs the first record's
+// list and no thread is started.
 //
-// A thread is started once at a time; stopping is cooperative: the owner asks
-// every worker to stop through the hand-off, then Stop waits for the end.
+// Stopping is cooperative: Terminate asks the thread to end, the hand-off's
+// WakeAll wakes it if it waits, Stop waits for the end. The owner stops the
+// thread before it destroys the record.
 
 #include "core/system/TCpuTimer.h"
+#include "core/system/TThread.h"
 #include "core/system/templates/DArray.h"
 #include "engine/system/TManagerHandOff.h"
 
-#include <atomic>
 #include <cstdint>
-#include <thread>
 
 class TManager;
 class TManagerManager;
@@ -28,31 +28,28 @@ struct TManagerEntry
     int32_t step;
 };
 
-class TManagerUpdateThread
+class TManagerUpdateThread : public TThread
 {
 public:
-    static constexpr int NameCapacity = 32;
+    // The stack size the worker threads ask for; the thread layer raises it
+    // to what this system needs.
+    static constexpr int StackSize = 1024;
+    // Thread priority level that keeps the process's priority.
+    static constexpr int PriorityLevel = 4;
 
     TManagerUpdateThread(TManagerManager& owner, TManagerHandOff& handOff, int index);
-    ~TManagerUpdateThread();
-    TManagerUpdateThread(const TManagerUpdateThread&) = delete;
-    TManagerUpdateThread& operator=(const TManagerUpdateThread&) = delete;
+    ~TManagerUpdateThread() override;
 
-    // 0 started, 1 already running, 2 the thread could not be created.
-    int Start();
-    // Waits until the thread has ended; the owner asked it to stop before.
-    // Returns at once when no thread was started.
-    void Stop();
-    bool IsRunning() const { return running.load() != 0; }
-    // Pins the thread to one processor when the process may run there; false
-    // when it may not or the thread does not run.
+    // Starts the thread: 0 started, 1 already running, 2 it could not be
+    // created.
+    int StartWorker() { return Start(StackSize, PriorityLevel); }
+    // Pins the running thread to one processor when the process may run
+    // there; false when it may not or no thread runs.
     bool BindToProcessor(int processor);
 
     // The thread body: waits for each release, runs the list, reports back,
     // until it is asked to stop.
-    void Run();
-
-    const char* Name() const { return name; }
+    void OnThread() override;
 
     int32_t index;
     // Milliseconds of the last run of the whole list.
@@ -61,17 +58,10 @@ public:
     // The frame handed over with the release the list runs for.
     TManagerFrame frame{};
     TCpuTimer timer;
+    // The release a started thread waits beyond; taken before it starts.
+    uint64_t startGeneration = 0;
 
 private:
-    void _Entry();
-
     TManagerManager& owner;
     TManagerHandOff& handOff;
-    char name[NameCapacity];
-    std::thread thread;
-    std::atomic<int32_t> running{0};
-    // The release the thread starts after; taken before the thread exists.
-    uint64_t startGeneration = 0;
-    // Published by the thread through the hand-off.
-    uint32_t threadId = 0;
 };

@@ -93,7 +93,7 @@ TEST_F(ManagerWorkersTest, ThreadsAreLoggedWhenStartedAndStopped)
 // Starts real threads for the first two workers only.
 int StartTwoThreads(TManagerUpdateThread& worker)
 {
-    return worker.index < 2 ? worker.Start() : 2;
+    return worker.index < 2 ? worker.StartWorker() : 2;
 }
 
 int StartNoThread(TManagerUpdateThread&)

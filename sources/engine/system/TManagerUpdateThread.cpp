@@ -38,7 +38,7 @@ bool TManagerUpdateThread::BindToProcessor(int processor)
     return sched_setaffinity(id, sizeof(mask), &mask) == 0;
 }
 
-void TManagerUpdateThread::OnThread()
+void TManagerUpdateThread::Run()
 {
     uint64_t seen = startGeneration;
     while (handOff.WaitForRelease(*this, seen, frame))

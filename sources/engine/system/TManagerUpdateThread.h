@@ -47,9 +47,10 @@ public:
     // there; false when it may not or no thread runs.
     bool BindToProcessor(int processor);
 
-    // The thread body: waits for each release, runs the list, reports back,
-    // until it is asked to stop.
-    void OnThread() override;
+    // The worker's loop: waits for each release, runs the list, reports
+    // back, until it is asked to stop.
+    void Run();
+    void OnThread() override { Run(); }
 
     int32_t index;
     // Milliseconds of the last run of the whole list.

@@ -83,7 +83,8 @@ protected:
     {
         auto& block = placed.emplace_back(image.size() + 16);
         uint8_t* aligned = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(block.data()) + 15) & ~uintptr_t(15));
-        memcpy(aligned, image.data(), image.size());
+        if (!image.empty())
+            memcpy(aligned, image.data(), image.size());
         return aligned;
     }
 
@@ -92,6 +93,7 @@ protected:
         return g_Cluster->Load(Place(image), image.size(), flags);
     }
 
+public:
     // Offsets inside an image, found the way a reader walks it.
     struct TLayout
     {
@@ -99,6 +101,8 @@ protected:
         size_t records = 0;
         size_t userIds = 0;
     };
+
+protected:
 
     static int32_t ReadInt(const std::vector<uint8_t>& image, size_t offset)
     {

@@ -79,7 +79,7 @@ public:
             if (owned)
                 _Destroy(0, count);
         }
-        else if (kept > 0)
+        else if (block && kept > 0)
         {
             memcpy(block, data, sizeof(T) * kept);
         }

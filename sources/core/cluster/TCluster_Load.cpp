@@ -154,9 +154,11 @@ int TCluster::_Relocate(uint8_t* element, const TClassDescription& description)
                     typeId = word >> UntypedShift;
                     offset = word & UntypedOffsetMask;
                 }
-                const TTypeEntry& type = types[typeId];
-                if (offset <= type.byteSize && type.description)
-                    pointer = reinterpret_cast<uintptr_t>(type.base) + static_cast<uintptr_t>(offset);
+                // The words were checked before the load; a manager that
+                // changed them while adopting its array gets null.
+                const bool known = typeId > 0 && typeId < MaxTypes && types[typeId].description;
+                if (known && offset >= 0 && offset <= types[typeId].byteSize)
+                    pointer = reinterpret_cast<uintptr_t>(types[typeId].base) + static_cast<uintptr_t>(offset);
                 else
                     ++nulled;
             }

@@ -12,9 +12,10 @@
 
 namespace {
 
+using TClusterTest = ClusterTest;
 using TClusterDeath = ClusterTest;
 
-TEST_F(ClusterTest, TakesTheDescriptionsRegisteredBeforeIt)
+TEST_F(TClusterTest, TakesTheDescriptionsRegisteredBeforeIt)
 {
     std::vector<std::string> names;
     for (int i = 0; i < g_Cluster->GetDescriptionCount(); ++i)
@@ -24,7 +25,7 @@ TEST_F(ClusterTest, TakesTheDescriptionsRegisteredBeforeIt)
     EXPECT_EQ(g_Cluster->GetType(TestLeafType).description, &g_TestLeafDescription);
 }
 
-TEST_F(ClusterTest, TheTypeTableJoinsDescriptionsAndManagers)
+TEST_F(TClusterTest, TheTypeTableJoinsDescriptionsAndManagers)
 {
     TTestArrayManager<TTestPlain> plains(&g_TestPlainDescription);
     g_Cluster->AddManager(&plains, &g_TestPlainDescription);
@@ -43,7 +44,7 @@ TEST_F(ClusterTest, TheTypeTableJoinsDescriptionsAndManagers)
         EXPECT_NE(g_Cluster->GetType(typeId).description, &g_TestTemplateDescription);
 }
 
-TEST_F(ClusterTest, PointerSlotsHoldNoDuplicatesAndRemoveBySwapping)
+TEST_F(TClusterTest, PointerSlotsHoldNoDuplicatesAndRemoveBySwapping)
 {
     void* first = nullptr;
     void* second = nullptr;
@@ -70,7 +71,7 @@ public:
     std::string name;
 };
 
-TEST_F(ClusterTest, UnloadTellsListenersInOrderTakesArraysBackAndNullsPointers)
+TEST_F(TClusterTest, UnloadTellsListenersInOrderTakesArraysBackAndNullsPointers)
 {
     std::vector<std::string> events;
     TRecordingListener first(&events, "first"), second(&events, "second");
@@ -97,7 +98,7 @@ TEST_F(ClusterTest, UnloadTellsListenersInOrderTakesArraysBackAndNullsPointers)
     EXPECT_EQ(events.size(), 4u);
 }
 
-TEST_F(ClusterTest, ClearingStaticArraysLeavesDynamicOnesAlone)
+TEST_F(TClusterTest, ClearingStaticArraysLeavesDynamicOnesAlone)
 {
     TTestPlain items[1] = {};
     TTestArrayManager<TTestPlain> plains(&g_TestPlainDescription);
@@ -120,7 +121,7 @@ TEST_F(ClusterTest, ClearingStaticArraysLeavesDynamicOnesAlone)
     EXPECT_EQ(twins->GetArray(TestPlainType, &base, &count, &description), 1);
 }
 
-TEST_F(ClusterTest, HandlesNameObjectsByTypeAndIndex)
+TEST_F(TClusterTest, HandlesNameObjectsByTypeAndIndex)
 {
     TTestPlain items[3] = {};
     TTestArrayManager<TTestPlain> plains(&g_TestPlainDescription);
@@ -140,7 +141,7 @@ TEST_F(ClusterTest, HandlesNameObjectsByTypeAndIndex)
     EXPECT_EQ(TClusterHandle::Make(TestNodeType, 0).Get(), nullptr);
 }
 
-TEST_F(ClusterTest, UserIdsResolveToHandles)
+TEST_F(TClusterTest, UserIdsResolveToHandles)
 {
     g_Cluster->AddUserId(TName("Shader_canvas"), TClusterHandle(0x00160001));
     TClusterHandle handle;
@@ -158,7 +159,7 @@ TEST_F(TClusterDeath, AMissingUserIdIsFatal)
     EXPECT_FATAL(g_Cluster->__GetUserIdObject(missing), "TCluster::__GetUserIdObject", message);
 }
 
-TEST_F(ClusterTest, TheNameManagerIsTheMemoryManagerOfKeyOne)
+TEST_F(TClusterTest, TheNameManagerIsTheMemoryManagerOfKeyOne)
 {
     EXPECT_EQ(g_Cluster->FindMemoryManager(1), g_NameManager);
     TNameManager* other = TrackedNew<TNameManager>();

@@ -186,6 +186,23 @@ TEST_F(TClusterLoadTest, TheNamesTravelAndKeptNamesSurvive)
     EXPECT_STREQ(TName("transient", 0).asChar(), "");
 }
 
+TEST_F(TClusterLoadTest, PointersIntoArraysTheUnloadTookBecomeNull)
+{
+    // Only nodes and leaves travel; a node points at a holder, whose array
+    // the unload before the load takes away.
+    TMemoryStream stream;
+    ASSERT_EQ(g_Cluster->__SaveManagers(&stream, {&nodeManager, &leafManager}), 0);
+    const std::vector<uint8_t> image(stream.GetBuffer(0), stream.GetBuffer(0) + stream.GetSize());
+    ASSERT_EQ(Load(image), 0);
+    EXPECT_EQ(nodeManager.base[2].pAny, &holders[1]);
+    ASSERT_EQ(Load(image), 0);
+    EXPECT_EQ(holderManager.base, nullptr);
+    EXPECT_EQ(nodeManager.base[2].pAny, nullptr);
+    EXPECT_EQ(nodeManager.base[0].pAny, &leafManager.base[1]);
+    EXPECT_NE(LogText().find("TCluster::Load(): error: 1 pointers lead outside the arrays their managers took; now null"),
+              std::string::npos);
+}
+
 TEST_F(TClusterLoadDeath, ATypeWhoseDescriptionCarriesAnotherIdIsFatal)
 {
     // Answers for the leaves with the twins' description.

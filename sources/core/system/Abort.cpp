@@ -1,6 +1,7 @@
 #include "core/system/Abort.h"
 
 #include "core/system/CallStack.h"
+#include "core/system/SystemServices.h"
 #include "core/system/TFileSystemLock.h"
 #include "core/system/TSystemLog.h"
 
@@ -50,12 +51,6 @@ const char* ShortFileName(const char* file)
     return file;
 }
 
-void ShowMessageBox(const char* caption, const char* text)
-{
-    fprintf(stderr, "[%s]\n%s\n", caption, text);
-    fflush(stderr);
-}
-
 } // namespace
 
 void __Abort(const char* function, const char* file, int line, const char* format, ...)
@@ -90,7 +85,7 @@ void __Abort(const char* function, const char* file, int line, const char* forma
             break;
     }
 
-    ShowMessageBox("Quellary engine", box);
+    __ShowErrorBox("Quellary engine", box);
     __TerminateApplication("%s", "");
 }
 

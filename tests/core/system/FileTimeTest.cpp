@@ -1,0 +1,90 @@
+#include "core/system/FileTime.h"
+
+#include "PlatformFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using FileTimeTest = PlatformTest;
+
+// 2024-02-29 12:34:56.789 UTC, a Thursday: 1709210096 s after 1970.
+constexpr int64_t LeapDay = (1709210096 + FileTimeUnixEpochSeconds) * FileTimeTicksPerSecond + 7891234;
+
+TEST_F(FileTimeTest, FileTimesRoundTripAtFullResolution)
+{
+    std::ofstream(TempFolder() + "script.qcom") << "x";
+    EXPECT_EQ(__SetFileTime("script.qcom", LeapDay), SetFileTimeDone);
+    EXPECT_EQ(__GetFileTime("script.qcom", 1), LeapDay);
+    EXPECT_EQ(__GetFileTime((TempFolder() + "script.qcom").c_str(), 0), LeapDay);
+    EXPECT_EQ(__GetFileTime("script.qcom", 0), 0); // not in the current folder
+
+    // Only the last-write time changes.
+    const auto written = fs::last_write_time(TempFolder() + "script.qcom");
+    EXPECT_EQ(__SetFileTime("script.qcom", LeapDay + 10), SetFileTimeDone);
+    EXPECT_EQ(fs::last_write_time(TempFolder() + "script.qcom") - written, std::chrono::microseconds(1));
+}
+
+TEST_F(FileTimeTest, MissingFilesAndFoldersHaveNoFileTime)
+{
+    fs::create_directory(TempFolder() + "folder");
+    EXPECT_EQ(__GetFileTime("missing", 0), 0);
+    EXPECT_EQ(__GetFileTime("missing", 1), 0);
+    EXPECT_EQ(__GetFileTime("folder", 1), 0);
+    EXPECT_EQ(__SetFileTime("missing", LeapDay), SetFileTimeNoFile);
+    EXPECT_EQ(__SetFileTime("folder", LeapDay), SetFileTimeNoFile);
+}
+
+TEST_F(FileTimeTest, ATimeBefore1601CannotBeSet)
+{
+    std::ofstream(TempFolder() + "file") << "x";
+    EXPECT_EQ(__SetFileTime("file", -1), SetFileTimeFailed);
+}
+
+TEST(FileTime, TheUnixEpochIsElevenBillionSecondsIn)
+{
+    EXPECT_EQ(__FileTimeFromTimespec(timespec{0, 0}), 116444736000000000);
+    EXPECT_EQ(__FileTimeFromTimespec(timespec{1, 999}), 116444736010000009);
+    timespec back;
+    ASSERT_TRUE(__FileTimeToTimespec(116444736010000009, &back));
+    EXPECT_EQ(back.tv_sec, 1);
+    EXPECT_EQ(back.tv_nsec, 900);
+}
+
+TEST(FileTime, TheSystemTimeIsNow)
+{
+    const time_t before = time(nullptr);
+    const int64_t now = __GetSystemFileTime();
+    const time_t after = time(nullptr);
+    EXPECT_GE(now / FileTimeTicksPerSecond - FileTimeUnixEpochSeconds, before);
+    EXPECT_LE(now / FileTimeTicksPerSecond - FileTimeUnixEpochSeconds, after);
+}
+
+TEST(TDateTime, FileTimesBecomeUtcCalendarTimes)
+{
+    TDateTime date{};
+    ASSERT_EQ(date.SetFileTime(LeapDay), 0);
+    EXPECT_EQ(date.year, 2024);
+    EXPECT_EQ(date.month, 2);
+    EXPECT_EQ(date.day, 29);
+    EXPECT_EQ(date.dayOfWeek, 4);
+    EXPECT_EQ(date.hour, 12);
+    EXPECT_EQ(date.minute, 34);
+    EXPECT_EQ(date.second, 56);
+    EXPECT_EQ(date.milliseconds, 789);
+
+    ASSERT_EQ(date.SetFileTime(0), 0);
+    EXPECT_EQ(date.year, 1601);
+    EXPECT_EQ(date.month, 1);
+    EXPECT_EQ(date.day, 1);
+    EXPECT_EQ(date.dayOfWeek, 1); // a Monday
+    EXPECT_EQ(date.SetFileTime(-1), 1);
+    EXPECT_EQ(date.year, 1601);
+}
+
+} // namespace

@@ -1,15 +1,11 @@
 // Packing "INDA" files and the one-call helpers.
 #include "core/stream/CompressedFile.h"
 
-#include "core/stream/TStream.h"
+#include "core/stream/TFileStream.h"
 #include "core/system/TSystemLog.h"
 #include "core/system/TrackedMemory.h"
 
 #include <zlib.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -104,80 +100,15 @@ int TPacker::Run(TStream* source, TStream* destination)
     return CompressDone;
 }
 
-// The packer's two files, opened with plain POSIX calls: just the stream
-// operations the packer uses, over a file descriptor.
-class TPackerFile : public TStream
-{
-public:
-    ~TPackerFile() override { Close(); }
-
-    // 1 when opened, 0 when not.
-    int Open(TName, int) override { return 0; }
-    int OpenPath(const char* path, bool writing)
-    {
-        file = writing ? open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : open(path, O_RDONLY | O_CLOEXEC);
-        if (file < 0)
-            LOG_ERROR("__CompressFile(): error: ", "error opening file '%s'", path);
-        return file >= 0;
-    }
-    int Close() override
-    {
-        if (file < 0)
-            return 1;
-        close(file);
-        file = -1;
-        return 0;
-    }
-    int IsOpen() override { return file >= 0; }
-    int Read(void* data, int size) override
-    {
-        int done = 0;
-        while (done < size)
-        {
-            const ssize_t got = read(file, static_cast<uint8_t*>(data) + done, size - done);
-            if (got <= 0)
-                break;
-            done += static_cast<int>(got);
-        }
-        return done;
-    }
-    int Write(const void* data, int size) override
-    {
-        int done = 0;
-        while (done < size)
-        {
-            const ssize_t put = write(file, static_cast<const uint8_t*>(data) + done, size - done);
-            if (put <= 0)
-                break;
-            done += static_cast<int>(put);
-        }
-        return done;
-    }
-    int Seek(int offset, int origin) override
-    {
-        lseek(file, offset, origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END);
-        return 0;
-    }
-    int GetPosition() override { return static_cast<int>(lseek(file, 0, SEEK_CUR)); }
-    int GetSize() override
-    {
-        struct stat status;
-        return fstat(file, &status) == 0 ? static_cast<int>(status.st_size) : 0;
-    }
-
-private:
-    int file = -1;
-};
-
 } // namespace
 
 int __CompressFile(const char* sourcePath, const char* destinationPath)
 {
-    TPackerFile source;
-    if (!source.OpenPath(sourcePath, false))
+    TFileStream source;
+    if (source.Open(TName(sourcePath), FileStreamModeRead) != FileStreamOpened)
         return CompressSourceNotOpened;
-    TPackerFile destination;
-    if (!destination.OpenPath(destinationPath, true))
+    TFileStream destination;
+    if (destination.Open(TName(destinationPath), FileStreamModeWrite) != FileStreamOpened)
         return CompressDestinationNotOpened;
     return __CompressStream(&source, &destination);
 }

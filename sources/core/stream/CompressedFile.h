@@ -37,8 +37,8 @@ constexpr int ReadInconsistent = 3;
 constexpr int CompressedHeaderSize = 16;
 constexpr int CompressChunkSize = 1000000;
 
-// Packs the file at one path into an "INDA" file at another; the paths are
-// used as given.
+// Packs the file at one path into an "INDA" file at another, both opened as
+// file streams with the paths as given (so the file system must be unlocked).
 int __CompressFile(const char* sourcePath, const char* destinationPath);
 
 // Packs the rest of the source stream into the destination stream.

@@ -1,6 +1,10 @@
 #include "core/stream/CompressedFile.h"
 
 #include "TemporaryFolder.h"
+#include "FatalMatcher.h"
+#include "core/system/NameManagerFixture.h"
+#include "core/system/TFileSystemLock.h"
+#include "core/system/TrackedMemory.h"
 #include "core/stream/TMemoryStream.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +62,8 @@ std::string RunPython(const std::string& script)
     return output;
 }
 
-class CompressedFileTest : public ::testing::Test
+// File streams name their files through the name manager.
+class CompressedFileTest : public NameManagerTest
 {
 protected:
     TemporaryFolder folder;
@@ -191,6 +196,17 @@ TEST_F(CompressedFileTest, MissingFilesAreReported)
     EXPECT_EQ(__CompressFile("missing.bin", "packed.inda"), CompressSourceNotOpened);
     WriteFile("source.bin", SampleData(10));
     EXPECT_EQ(__CompressFile("source.bin", "no/such/folder/packed.inda"), CompressDestinationNotOpened);
+}
+
+TEST_F(CompressedFileTest, PackingWhileTheFileSystemIsLockedIsFatalButReadingIsNot)
+{
+    WriteFile("source.bin", SampleData(10));
+    g_FileSystemLock = TrackedNew<TFileSystemLock>();
+    DArray<uint8_t, 0> read;
+    EXPECT_EQ(__ReadFileOverlapped("source.bin", &read), ReadDone);
+    EXPECT_FATAL(__CompressFile("source.bin", "packed.inda"), "TFileStream::Open", "file system is locked");
+    TrackedDelete(g_FileSystemLock);
+    g_FileSystemLock = nullptr;
 }
 
 // A destination that stops taking bytes after a limit.

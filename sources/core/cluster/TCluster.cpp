@@ -220,11 +220,6 @@ void* TCluster::GetObject(TClusterHandle handle)
     return static_cast<uint8_t*>(base) + static_cast<int64_t>(handle.Index()) * description->GetObjectSize();
 }
 
-void* TClusterHandle::Get() const
-{
-    return g_Cluster ? g_Cluster->GetObject(*this) : nullptr;
-}
-
 TClusterHandle TCluster::FindUserIdObject(TName userId) const
 {
     const int index = userIds.Find(userId);

@@ -3,36 +3,14 @@
 // the environment pointed into the test's own folder: $TMPDIR at "tmp",
 // $XDG_DOCUMENTS_DIR at "documents" and $XDG_CONFIG_HOME at "config". The
 // environment is restored afterwards.
+#include "EnvironmentOverride.h"
 #include "LogFixture.h"
 #include "core/system/SystemFolders.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
-
-class EnvironmentOverride
-{
-public:
-    EnvironmentOverride(const char* name, const std::string& value) : name(name)
-    {
-        if (const char* old = getenv(name))
-            previous = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentOverride()
-    {
-        if (previous)
-            setenv(name, previous->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
 
 class PlatformTest : public LogTest
 {

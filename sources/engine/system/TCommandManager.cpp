@@ -12,8 +12,9 @@ TCommandManager* g_CommandManager = nullptr;
 namespace {
 
 // The program's command manager, made in the first stage of static
-// initialisation, after the core singletons: every later unit registers into
-// it directly, and units before it are picked up from the lists.
+// initialisation after the core singletons and the random-number seed: every
+// later unit registers into it directly, and units before it are picked up
+// from the lists.
 struct TCommandManagerInstance
 {
     TCommandManager manager;
@@ -25,7 +26,7 @@ struct TCommandManagerInstance
     }
 };
 
-TCommandManagerInstance s_CommandManager __attribute__((init_priority(1500)));
+TCommandManagerInstance s_CommandManager __attribute__((init_priority(1050)));
 
 } // namespace
 

@@ -12,6 +12,7 @@
 // thread; output without a listener goes nowhere; errors are silent while
 // scripts are resolved.
 
+#include "core/cluster/TClusterMethods.h"
 #include "core/system/TName.h"
 #include "core/system/templates/SArray.h"
 #include "core/system/templates/SSet.h"
@@ -24,7 +25,9 @@
 
 #include <cstdint>
 
-class TCommandManager : public TManager
+// Its cluster listener operations stay empty: environment texts are always
+// kept, so nothing needs redoing after a load.
+class TCommandManager : public TManager, public TClusterMethods
 {
 public:
     static constexpr const char* VersionText = "0.99.15";

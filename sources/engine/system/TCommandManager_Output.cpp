@@ -2,6 +2,8 @@
 #include "engine/system/TCommandManager.h"
 
 #include "core/system/Abort.h"
+#include "core/system/Format.h"
+#include "core/system/SystemFolders.h"
 #include "core/system/TNameManager.h"
 #include "core/system/TSystemLog.h"
 
@@ -27,6 +29,8 @@ bool MakeReference(TName name, char* reference, int size)
 void TCommandManager::_InitializeEnvironment()
 {
     SetEnvironment(TName("version"), TName(VersionText));
+    SetEnvironment(TName("directorytemp"), TName(__GetTempPath()));
+    SetEnvironment(TName("directoryuser"), TName(__Format("%s/My Games", __GetDocumentsPath())));
 }
 
 void TCommandManager::SetEnvironment(TName name, TName value)

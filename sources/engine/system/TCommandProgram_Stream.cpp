@@ -114,9 +114,14 @@ void TCommandProgram::WriteToStream(TStream& stream, uint32_t signature) const
 
 int TCommandProgram::LoadFromStream(TStream& stream)
 {
+    // Sizes are checked against what the stream holds before anything is
+    // read or allocated for them, so a short file is refused without a read
+    // error.
+    int64_t remaining = static_cast<int64_t>(stream.GetSize()) - stream.GetPosition();
     uint8_t header[HeaderSize];
-    if (stream.Read(header, HeaderSize) < HeaderSize)
+    if (remaining < HeaderSize || stream.Read(header, HeaderSize) < HeaderSize)
         return LoadHeaderShort;
+    remaining -= HeaderSize;
     if (Dword(header) != Magic)
         return LoadWrongMagic;
     if (!g_CommandManager || Dword(header + 4) != g_CommandManager->GetSignature())
@@ -125,9 +130,6 @@ int TCommandProgram::LoadFromStream(TStream& stream)
     const int32_t blockSize = static_cast<int32_t>(Dword(header + 12));
     const int32_t instructionCount = static_cast<int32_t>(Dword(header + 16));
 
-    // Sizes are checked against what the stream holds before anything is
-    // allocated for them.
-    const int64_t remaining = static_cast<int64_t>(stream.GetSize()) - stream.GetPosition();
     if (nameCount < 0 || blockSize < 0 || blockSize > remaining || static_cast<int64_t>(nameCount) * 7 > blockSize)
         return LoadInvalid;
     DArray<uint8_t, 0> block;

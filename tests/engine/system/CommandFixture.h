@@ -1,9 +1,10 @@
 #pragma once
-// A fresh command manager for each test, over the log fixture's name manager,
-// log and temporary folder, with a listener that records every output line.
+// A fresh command manager for each test, over the platform fixture's name
+// manager, log and folders (the temporary folder lies inside the test's own
+// folder), with a listener that records every output line.
 // The test commands and variables below are statics of the test binary, so
 // every fresh manager registers them.
-#include "core/system/LogFixture.h"
+#include "core/system/PlatformFixture.h"
 #include "engine/system/TCommand.h"
 #include "engine/system/TCommandManager.h"
 #include "engine/system/TVariable.h"
@@ -52,6 +53,10 @@ extern std::string completionPartial;
 extern int handledChanges;
 // Which of the two test.twin commands ran (1 or 2).
 extern int twinRan;
+// Results of test.exec, and whether the file system was locked at each
+// test.lockstate.
+extern std::vector<int> execResults;
+extern std::vector<bool> lockStates;
 
 extern TVariable& intVariable;      // test.int: integer 5
 extern TVariable& floatVariable;    // test.float: float 0.5
@@ -65,13 +70,12 @@ void Reset();
 
 } // namespace TestCommands
 
-class CommandTest : public LogTest
+class CommandTest : public PlatformTest
 {
 protected:
     void SetUp() override
     {
-        LogTest::SetUp();
-        Unlock();
+        PlatformTest::SetUp();
         TestCommands::Reset();
         previous = g_CommandManager;
         manager = TrackedNew<TCommandManager>();
@@ -82,7 +86,7 @@ protected:
     {
         g_CommandManager = previous;
         TrackedDelete(manager);
-        LogTest::TearDown();
+        PlatformTest::TearDown();
     }
 
     std::vector<TOutputLine>& Lines() { return listener.lines; }

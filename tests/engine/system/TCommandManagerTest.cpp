@@ -2,6 +2,7 @@
 
 #include "CommandFixture.h"
 #include "FatalMatcher.h"
+#include "core/system/SystemFolders.h"
 #include "core/system/TNameManager.h"
 #include "engine/system/TCommandProgram.h"
 
@@ -73,6 +74,13 @@ TEST_F(TCommandManagerTest, WithoutAListenerOutputGoesNowhere)
     manager->Print("lost");
     manager->PrintError("lost");
     EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(TCommandManagerTest, TheEnvironmentStartsWithTheVersionAndTheFolders)
+{
+    EXPECT_EQ(manager->GetEnvironment().Count(), 3);
+    EXPECT_STREQ(manager->ExpandEnvironment("$(version)|$(directorytemp)|$(directoryuser)"),
+                 ("0.99.15|" + TempFolder() + "|" + (Root() / "documents").string() + "/My Games").c_str());
 }
 
 TEST_F(TCommandManagerTest, AValueThatHoldsItsOwnReferenceIsScannedPast)

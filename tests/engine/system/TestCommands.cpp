@@ -1,5 +1,6 @@
 // The commands and variables that the command tests register.
 #include "CommandFixture.h"
+#include "core/system/TFileSystemLock.h"
 #include "engine/system/TCommandProgram.h"
 
 #include <cstring>
@@ -14,6 +15,8 @@ int completionWords = -1;
 std::string completionPartial;
 int handledChanges = 0;
 int twinRan = 0;
+std::vector<int> execResults;
+std::vector<bool> lockStates;
 
 } // namespace TestCommands
 
@@ -131,6 +134,30 @@ public:
     int which;
 };
 
+// Runs a script through the cache from inside a script.
+class TCommandtest_exec : public TCommand
+{
+public:
+    TCommandtest_exec() : TCommand("test_exec", "exec through the cache", "", 0) {}
+    void Execute(TCommandInstruction& instruction, int resolve) override
+    {
+        if (!resolve)
+            execResults.push_back(g_CommandManager->Execute(instruction.parameters[0]));
+    }
+};
+
+// Records whether the file system is locked while it runs.
+class TCommandtest_lockstate : public TCommand
+{
+public:
+    TCommandtest_lockstate() : TCommand("test_lockstate", "file-system lock state", "", 0) {}
+    void Execute(TCommandInstruction&, int resolve) override
+    {
+        if (!resolve)
+            lockStates.push_back(IsFileSystemLocked());
+    }
+};
+
 class Ttest_handledVariable : public TVariable
 {
 public:
@@ -146,6 +173,8 @@ TCommandtest_hidden s_Hidden;
 TCommandtest_complete s_Complete;
 TCommandtest_twin s_TwinFirst(1);
 TCommandtest_twin s_TwinSecond(2);
+TCommandtest_exec s_Exec;
+TCommandtest_lockstate s_LockState;
 
 TVariable s_Int("test_int", "integer test variable", 0, TVariableValue::Int(5));
 TVariable s_Float("test_float", "float test variable", 0, TVariableValue::Float(0.5f));
@@ -179,6 +208,8 @@ void Reset()
     completionPartial.clear();
     handledChanges = 0;
     twinRan = 0;
+    execResults.clear();
+    lockStates.clear();
     s_Int.value = TVariableValue::Int(5);
     s_Float.value = TVariableValue::Float(0.5f);
     s_Vector.value = TVariableValue::Float4(1, 2, 3, 1);

@@ -1,7 +1,10 @@
 // Compiling and running a 1,000-line command script, cold (parse, resolve
-// and run) and cached (load the compiled form and run), each against a
-// baseline that does the least the same job needs.
+// and run) and cached (load the compiled form and run), in memory and
+// through exec's compiled-file cache, each against a baseline that does the
+// least the same job needs.
 #include "core/stream/TMemoryStream.h"
+#include "core/system/CoreStartup.h"
+#include "core/system/SystemFolders.h"
 #include "core/system/TName.h"
 #include "core/system/TNameManager.h"
 #include "core/system/TrackedMemory.h"
@@ -11,7 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -46,12 +53,20 @@ std::string MakeScript()
     return script;
 }
 
-// One name manager and a fresh command manager for the whole run.
+// One name manager and a fresh command manager for the whole run, in a
+// folder of its own that is also the temporary folder.
 struct TSetup
 {
     TSetup()
     {
+        char pattern[] = "/tmp/quellary-bench-XXXXXX";
+        folder = mkdtemp(pattern);
+        std::filesystem::current_path(folder);
+        setenv("TMPDIR", folder.c_str(), 1);
+        __ForgetTempPath();
+        std::filesystem::create_directory("system");
         g_NameManager = TrackedNew<TNameManager>();
+        __SetProjectName(TName("timberfall"), TName());
         manager = TrackedNew<TCommandManager>();
         g_CommandManager = manager;
         script = MakeScript();
@@ -61,7 +76,14 @@ struct TSetup
         TMemoryStream stream;
         program.WriteToStream(stream, manager->GetSignature());
         compiled.assign(stream.GetBuffer(0), stream.GetBuffer(0) + stream.GetSize());
+        std::ofstream("system/bench.qcom", std::ios::binary) << script;
+        char name[16];
+        snprintf(name, sizeof(name), "%08x.qcom", TName("bench").Value());
+        cacheFile = std::string(__GetTempPath()) + ".quellarycache/timberfall/.command/" + name;
     }
+    ~TSetup() { std::filesystem::remove_all(folder); }
+    std::string folder;
+    std::string cacheFile;
     TCommandManager* manager;
     std::string script;
     std::vector<uint8_t> compiled;
@@ -145,5 +167,73 @@ void BM_CachedLoadRun(benchmark::State& state)
     benchmark::DoNotOptimize(s_Sum);
 }
 BENCHMARK(BM_CachedLoadRun);
+
+std::vector<char> ReadFile(const std::string& path)
+{
+    std::vector<char> bytes;
+    if (FILE* file = fopen(path.c_str(), "rb"))
+    {
+        char block[65536];
+        for (size_t read; (read = fread(block, 1, sizeof(block), file)) > 0;)
+            bytes.insert(bytes.end(), block, block + read);
+        fclose(file);
+    }
+    return bytes;
+}
+
+// Baseline of a cold exec: reading the source and writing a file of the
+// compiled size.
+void BM_ExecColdBaseline(benchmark::State& state)
+{
+    TSetup& setup = Setup();
+    for (auto _ : state)
+    {
+        std::vector<char> source = ReadFile("system/bench.qcom");
+        FILE* file = fopen("baseline.out", "wb");
+        fwrite(setup.compiled.data(), 1, setup.compiled.size(), file);
+        fclose(file);
+        benchmark::DoNotOptimize(source.data());
+    }
+}
+BENCHMARK(BM_ExecColdBaseline);
+
+// exec with no compiled file: compile into the cache, load and run.
+void BM_ExecCold(benchmark::State& state)
+{
+    TSetup& setup = Setup();
+    for (auto _ : state)
+    {
+        remove(setup.cacheFile.c_str());
+        if (setup.manager->Execute(TName("bench")) != 0)
+            state.SkipWithError("exec failed");
+    }
+}
+BENCHMARK(BM_ExecCold);
+
+// Baseline of a cached exec: reading the compiled file.
+void BM_ExecCachedBaseline(benchmark::State& state)
+{
+    TSetup& setup = Setup();
+    setup.manager->Execute(TName("bench"));
+    for (auto _ : state)
+    {
+        std::vector<char> bytes = ReadFile(setup.cacheFile);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_ExecCachedBaseline);
+
+// exec with an up-to-date compiled file: load and run.
+void BM_ExecCached(benchmark::State& state)
+{
+    TSetup& setup = Setup();
+    setup.manager->Execute(TName("bench"));
+    for (auto _ : state)
+    {
+        if (setup.manager->Execute(TName("bench")) != 0)
+            state.SkipWithError("exec failed");
+    }
+}
+BENCHMARK(BM_ExecCached);
 
 } // namespace

@@ -57,10 +57,11 @@ function(quellary_test target)
 endfunction()
 
 # quellary_benchmark(<target> SOURCES <file>... DEPENDS <target>...)
-# Our libraries are linked whole, as in programs and tests.
 function(quellary_benchmark target)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
+    # Linked whole like everything else, so a library that links another one
+    # whole (engine and core) can be named beside it.
     quellary_link_whole(${target} ${ARG_DEPENDS})
     target_link_libraries(${target} PRIVATE benchmark::benchmark benchmark::benchmark_main)
 endfunction()

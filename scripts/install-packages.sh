@@ -14,6 +14,8 @@ packages=(
     libgmock-dev
     libbenchmark-dev
     libdw-dev
+    zlib1g-dev
+    python3
 )
 
 missing=()

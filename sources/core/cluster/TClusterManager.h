@@ -4,6 +4,28 @@
 // objects by class type id; memory managers hand out and restore raw blocks.
 // Every operation has a neutral default, so a manager overrides only what it
 // owns.
+//
+// An array manager registers once per class it owns and answers only those
+// type ids:
+//
+//     TTreeManager::TTreeManager() { g_Cluster->AddManager(this, &s_TreeDescription); }
+//
+//     int TTreeManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
+//     {
+//         if (typeId != s_TreeDescription.GetTypeId())
+//             return 1;
+//         *base = trees, *count = treeCount, *description = &s_TreeDescription;
+//         return 0;
+//     }
+//
+//     // A loaded image's array is used in place until the next unload, which
+//     // hands null and 0.
+//     int TTreeManager::SetArray(uint32_t typeId, void* data, int32_t count) { ... return 0; }
+//
+// A memory manager registers under a key (g_Cluster->AddMemoryManager(this,
+// key)) and answers GetBlockCount, GetBlock and SetBlock. SetBlock receives
+// bytes straight from an image: it validates them before using them and
+// copies what it keeps.
 
 #include "core/system/TName.h"
 
@@ -18,7 +40,8 @@ public:
 
     virtual TName GetName() { return TName(); }
 
-    // The array of the given class type: base, element count and description.
+    // The array of the given class type: base, element count and description;
+    // 0 when the manager owns that type.
     virtual int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
     {
         (void)typeId, (void)base, (void)count, (void)description;

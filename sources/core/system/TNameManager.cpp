@@ -1,5 +1,7 @@
 #include "core/system/TNameManager.h"
 
+#include "core/cluster/TCluster.h"
+
 #include <cstring>
 
 TNameManager* g_NameManager = nullptr;
@@ -36,6 +38,14 @@ TNameManager::TNameManager()
 {
     EmptyPool(mainPool);
     EmptyPool(keptPool);
+    if (g_Cluster)
+        g_Cluster->AddMemoryManager(this, ClusterKey);
+}
+
+TNameManager::~TNameManager()
+{
+    if (g_Cluster)
+        g_Cluster->RemoveMemoryManager(this);
 }
 
 void TNameManager::Add(uint32_t hash, const char* text)

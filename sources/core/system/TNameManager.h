@@ -38,7 +38,14 @@ public:
     using TMainPool = SArray<char, MainPoolCapacity, 0>;
     using TKeptPool = SArray<char, KeptPoolCapacity, 0>;
 
+    // The key under which the main store travels in cluster images.
+    static constexpr int32_t ClusterKey = 1;
+
+    // Registers with the cluster registry when it exists.
     TNameManager();
+    ~TNameManager() override;
+    TNameManager(const TNameManager&) = delete;
+    TNameManager& operator=(const TNameManager&) = delete;
 
     // Interns a text under its hash; an existing hash keeps its first text.
     void Add(uint32_t hash, const char* text);

@@ -1,5 +1,6 @@
 #include "engine/system/TManagerManager.h"
 
+#include "core/cluster/TCluster.h"
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
 #include "core/system/TrackedMemory.h"
@@ -9,11 +10,6 @@ namespace {
 // Constructed before every default-priority static object of the program, so
 // any static initialiser may register a manager.
 TManagerManager s_ManagerManager __attribute__((init_priority(101)));
-
-// Empties every static cluster array at shut-down. The cluster registry
-// (TCluster::__ClearStaticArrays) is not part of the core yet, so no manager
-// can have registered a static array and there is nothing to empty.
-void __ClearStaticClusterArrays() {}
 
 const char* ManagerName(const TManager* manager)
 {
@@ -218,7 +214,8 @@ void TManagerManager::Finalize()
         entry.manager->currentStep = entry.step;
         entry.manager->FinalizeManager();
     }
-    __ClearStaticClusterArrays();
+    if (g_Cluster)
+        g_Cluster->__ClearStaticArrays();
     initializeState = StateLocked;
 }
 

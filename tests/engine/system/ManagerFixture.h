@@ -1,21 +1,20 @@
 #pragma once
-// A fresh manager system per test, installed as the program's one, with a
-// log in a temporary folder; and a probe manager that writes every hook call
-// into a journal.
-#include "core/system/LogFixture.h"
+// A fresh manager system per test, installed as the program's one, over the
+// platform fixture's log and folders; and a probe manager that writes every
+// hook call into a journal.
+#include "core/system/PlatformFixture.h"
 #include "engine/system/TManagerManager.h"
 
 #include <mutex>
 #include <string>
 #include <vector>
 
-class ManagerSystemTest : public LogTest
+class ManagerSystemTest : public PlatformTest
 {
 protected:
     void SetUp() override
     {
-        LogTest::SetUp();
-        Unlock();
+        PlatformTest::SetUp();
         previous = g_ManagerManager;
         system = TrackedNew<TManagerManager>();
         g_ManagerManager = system;
@@ -24,7 +23,7 @@ protected:
     {
         g_ManagerManager = previous;
         TrackedDelete(system);
-        LogTest::TearDown();
+        PlatformTest::TearDown();
     }
 
     // A system with the given name, created and activated.

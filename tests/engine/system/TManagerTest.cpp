@@ -45,6 +45,17 @@ TEST_F(ManagerTest, DefaultHooksAreNeutral)
     EXPECT_STREQ(manager.GetName().asChar(), "");
 }
 
+TEST_F(ManagerTest, RenderAndUpdateWithoutAnOverrideWarnWithTheKindName)
+{
+    TPlainManager manager;
+    manager.name = TName("Test");
+    manager.RenderManager();
+    manager.UpdateManager(0.05f);
+    EXPECT_EQ(LogText(),
+              "Add( 50 , 0 , \"TManager::RenderManager(): warning: manager 'Test' removed from render queue\" );\n"
+              "Add( 50 , 0 , \"TManager::UpdateManager(): warning: manager 'Test' removed from update queue\" );\n");
+}
+
 TEST_F(ManagerTest, GetNameIsTheRegisteredKindName)
 {
     TPlainManager manager;

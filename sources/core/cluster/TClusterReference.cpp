@@ -1,0 +1,20 @@
+#include "core/cluster/TClusterReference.h"
+
+#include "core/cluster/TCluster.h"
+
+void* TClusterReference::Get()
+{
+    if (cached || !g_Cluster)
+        return cached;
+    cached = g_Cluster->FindUserIdObject(userId).Get();
+    if (cached)
+        g_Cluster->AddPointer(&cached);
+    return cached;
+}
+
+void TClusterReference::Release()
+{
+    if (cached && g_Cluster)
+        g_Cluster->RemovePointer(&cached);
+    cached = nullptr;
+}

@@ -1,0 +1,152 @@
+// Packing "INDA" files and the one-call helpers.
+#include "core/stream/CompressedFile.h"
+
+#include "core/stream/TFileStream.h"
+#include "core/system/TSystemLog.h"
+#include "core/system/TrackedMemory.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr int OutputSize = 2 * CompressChunkSize;
+
+z_stream MakeStream()
+{
+    z_stream stream;
+    memset(&stream, 0, sizeof(stream));
+    return stream;
+}
+
+int InitDeflate(z_stream* stream)
+{
+    return deflateInit2(stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+}
+
+// The packer's buffers and deflate state, released on every way out.
+class TPacker
+{
+public:
+    ~TPacker()
+    {
+        if (started)
+            deflateEnd(&stream);
+        TrackedFree(input);
+        TrackedFree(output);
+    }
+
+    int Run(TStream* source, TStream* destination);
+
+private:
+    int _Fail(const char* what)
+    {
+        LOG_ERROR("__CompressFile(): error: ", "%s", what);
+        return CompressFailed;
+    }
+
+    z_stream stream = MakeStream();
+    bool started = false;
+    uint8_t* input = nullptr;
+    uint8_t* output = nullptr;
+};
+
+int TPacker::Run(TStream* source, TStream* destination)
+{
+    int64_t remaining = static_cast<int64_t>(source->GetSize()) - source->GetPosition();
+    if (remaining < 0 || remaining > UINT32_MAX)
+        return _Fail("the source's size does not fit the header");
+    input = static_cast<uint8_t*>(TrackedMalloc(CompressChunkSize));
+    output = static_cast<uint8_t*>(TrackedMalloc(OutputSize));
+
+    uint8_t header[CompressedHeaderSize] = {'I', 'N', 'D', 'A'};
+    const uint32_t size = static_cast<uint32_t>(remaining);
+    for (int i = 0; i < 4; ++i)
+        header[4 + i] = static_cast<uint8_t>(size >> (8 * i));
+    header[8] = 1;
+    if (destination->Write(header, sizeof(header)) != sizeof(header))
+        return _Fail("unable to write the header");
+
+    if (InitDeflate(&stream) != Z_OK)
+        return _Fail("unable to start deflating");
+    started = true;
+
+    int result = Z_OK;
+    while (result != Z_STREAM_END)
+    {
+        const int wanted = remaining < CompressChunkSize ? static_cast<int>(remaining) : CompressChunkSize;
+        const int got = wanted > 0 ? source->Read(input, wanted) : 0;
+        if (got != wanted)
+            return _Fail("unable to read the source");
+        remaining -= got;
+        const int flush = got < CompressChunkSize ? Z_FINISH : Z_NO_FLUSH;
+        stream.next_in = input;
+        stream.avail_in = static_cast<uInt>(got);
+        // The output buffer holds a whole chunk's deflated bytes; the loop
+        // only matters for what a final flush still has to give.
+        do
+        {
+            stream.next_out = output;
+            stream.avail_out = OutputSize;
+            result = deflate(&stream, flush);
+            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+                return _Fail("deflate failed");
+            const int produced = OutputSize - static_cast<int>(stream.avail_out);
+            if (produced > 0 && destination->Write(output, produced) != produced)
+                return _Fail("unable to write the compressed data");
+        } while (stream.avail_in > 0 || (flush == Z_FINISH && result == Z_OK));
+    }
+    return CompressDone;
+}
+
+} // namespace
+
+int __CompressFile(const char* sourcePath, const char* destinationPath)
+{
+    TFileStream source;
+    if (source.Open(TName(sourcePath), FileStreamModeRead) != FileStreamOpened)
+        return CompressSourceNotOpened;
+    TFileStream destination;
+    if (destination.Open(TName(destinationPath), FileStreamModeWrite) != FileStreamOpened)
+        return CompressDestinationNotOpened;
+    return __CompressStream(&source, &destination);
+}
+
+int __CompressStream(TStream* source, TStream* destination)
+{
+    TPacker packer;
+    return packer.Run(source, destination);
+}
+
+int __Compress(const void* source, int sourceSize, void* destination, int* destinationSize)
+{
+    z_stream stream = MakeStream();
+    int result = InitDeflate(&stream);
+    if (result != Z_OK)
+        return result;
+    stream.next_in = static_cast<Bytef*>(const_cast<void*>(source));
+    stream.avail_in = static_cast<uInt>(sourceSize);
+    stream.next_out = static_cast<Bytef*>(destination);
+    stream.avail_out = static_cast<uInt>(*destinationSize);
+    result = deflate(&stream, Z_FINISH);
+    *destinationSize = static_cast<int>(stream.total_out);
+    deflateEnd(&stream);
+    return result;
+}
+
+int __Uncompress(const void* source, int sourceSize, void* destination, int* destinationSize)
+{
+    z_stream stream = MakeStream();
+    int result = inflateInit(&stream);
+    if (result != Z_OK)
+        return result;
+    stream.next_in = static_cast<Bytef*>(const_cast<void*>(source));
+    stream.avail_in = static_cast<uInt>(sourceSize);
+    stream.next_out = static_cast<Bytef*>(destination);
+    stream.avail_out = static_cast<uInt>(*destinationSize);
+    result = inflate(&stream, Z_FINISH);
+    *destinationSize = static_cast<int>(stream.total_out);
+    inflateEnd(&stream);
+    return result;
+}

@@ -1,5 +1,7 @@
 #include "FatalMatcher.h"
 #include "ManagerFixture.h"
+#include "core/cluster/TClassDescription.h"
+#include "core/cluster/TCluster.h"
 
 #include <functional>
 #include <memory>
@@ -275,6 +277,58 @@ TEST_F(ManagerManagerTest, TheInitializeLockFollowsThePasses)
     system->Finalize();
     EXPECT_EQ(system->InitializeState(), TManagerManager::StateLocked);
     EXPECT_FATAL(manager.CreateObject(), "TRegisteringManager::CreateObject", "manager system 'initialize' is locked");
+}
+
+// An array manager of the cluster registry.
+struct TArrayItem
+{
+    int32_t value;
+};
+constexpr uint16_t ArrayItemType = 1000;
+TClassDescription s_ArrayItemDescription =
+    TClassDescription::Init("TArrayItem", ArrayItemType, sizeof(TArrayItem), nullptr, 0);
+
+class TArrayManager : public TProbeManager
+{
+public:
+    TArrayManager(TJournal& journal, const char* label) : TProbeManager(journal, label), journal(journal) {}
+    int SetArray(uint32_t typeId, void* data, int32_t count) override
+    {
+        arrays.push_back({typeId, data, count, journal.Calls().size()});
+        return 0;
+    }
+    struct TCall
+    {
+        uint32_t typeId;
+        void* data;
+        int32_t count;
+        // Hook calls journaled before this one.
+        size_t callsBefore;
+    };
+    std::vector<TCall> arrays;
+
+private:
+    TJournal& journal;
+};
+
+TEST_F(ManagerManagerTest, FinalizeEmptiesTheStaticClusterArraysAfterTheFinalizeList)
+{
+    TJournal journal;
+    TArrayManager manager(journal, "array");
+    g_Cluster = TrackedNew<TCluster>();
+    g_Cluster->AddManager(&manager, &s_ArrayItemDescription);
+    MakeActiveSystem();
+    system->AddFinalizeManager(&manager, 0);
+    system->Finalize();
+
+    EXPECT_EQ(journal.Calls(), std::vector<std::string>{"array.finalize"});
+    ASSERT_EQ(manager.arrays.size(), 1u);
+    EXPECT_EQ(manager.arrays[0].typeId, ArrayItemType);
+    EXPECT_EQ(manager.arrays[0].data, nullptr);
+    EXPECT_EQ(manager.arrays[0].count, 0);
+    EXPECT_EQ(manager.arrays[0].callsBefore, 1u);
+    TrackedDelete(g_Cluster);
+    g_Cluster = nullptr;
 }
 
 TEST_F(ManagerManagerTest, OperationsThatNeedTheActiveSystemAreFatalWithoutIt)

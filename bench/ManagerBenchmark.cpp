@@ -1,7 +1,9 @@
-// Per-frame overhead of the manager system's update and render walks for 64
-// managers with trivial hooks, against the same hooks called directly through
-// their virtual tables. The threaded variants give a quarter of the managers a
-// threaded step and hand it to 2 or 8 worker threads each frame.
+// Per-frame overhead of the manager system's update and render walks over 64
+// list entries of managers with trivial hooks, against the same hooks called
+// directly through their virtual tables. The threaded variants give a quarter
+// of the managers a threaded step and hand it to 2 or 8 worker threads each
+// frame. The statistics table holds 64 live managers and the program's
+// command manager takes one, so one manager stands in the lists twice.
 #include "engine/system/TManager.h"
 #include "engine/system/TManagerManager.h"
 
@@ -13,7 +15,7 @@
 
 namespace {
 
-constexpr int ManagerCount = 64;
+constexpr int EntryCount = 64;
 constexpr float FrameTime = 1.0f / 60.0f;
 
 class TCountingManager : public TManager
@@ -37,7 +39,16 @@ public:
 // As many managers as the statistics table still has records for, up to 64.
 int AvailableManagers()
 {
-    return std::min(ManagerCount, TManager::MaxStatistics - TManager::StatisticsRecordsInUse());
+    return std::min(EntryCount, TManager::MaxStatistics - TManager::StatisticsRecordsInUse());
+}
+
+// The managers of the 64 list entries, in order.
+std::vector<TManager*> Entries(const std::vector<std::unique_ptr<TCountingManager>>& managers)
+{
+    std::vector<TManager*> entries;
+    for (int i = 0; i < EntryCount; ++i)
+        entries.push_back(managers[i % managers.size()].get());
+    return entries;
 }
 
 std::vector<std::unique_ptr<TCountingManager>> MakeManagers(int count, int workers)
@@ -55,9 +66,7 @@ std::vector<std::unique_ptr<TCountingManager>> MakeManagers(int count, int worke
 void BM_DirectVirtualCalls(benchmark::State& state)
 {
     auto managers = MakeManagers(AvailableManagers(), 0);
-    std::vector<TManager*> calls;
-    for (const auto& manager : managers)
-        calls.push_back(manager.get());
+    const std::vector<TManager*> calls = Entries(managers);
     for (auto _ : state)
     {
         for (TManager* manager : calls)
@@ -67,6 +76,7 @@ void BM_DirectVirtualCalls(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.counters["managers"] = static_cast<double>(managers.size());
+    state.counters["entries"] = EntryCount;
 }
 BENCHMARK(BM_DirectVirtualCalls);
 
@@ -80,10 +90,10 @@ void BM_ManagerFrame(benchmark::State& state)
     g_ManagerManager = system;
     auto managers = MakeManagers(AvailableManagers(), workers);
     system->CreateSystem(TName("Bench", 0));
-    for (const auto& manager : managers)
+    for (TManager* manager : Entries(managers))
     {
-        system->AddUpdateManager(manager.get(), 0);
-        system->AddRenderManager(manager.get(), 0);
+        system->AddUpdateManager(manager, 0);
+        system->AddRenderManager(manager, 0);
     }
     system->__ActivateSystem(TName("Bench", 0));
     system->__SetProcessorCount(workers, 0);
@@ -98,6 +108,7 @@ void BM_ManagerFrame(benchmark::State& state)
     system->End();
     system->Finalize();
     state.counters["managers"] = static_cast<double>(managers.size());
+    state.counters["entries"] = EntryCount;
     delete system;
     g_ManagerManager = previous;
 }

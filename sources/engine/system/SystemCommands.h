@@ -1,0 +1,44 @@
+#pragma once
+// What the built-in console commands share: the checks of a statement's
+// parameter count with their console messages, the filter of the listing
+// commands, and the look-up of a variable named by a parameter, which the
+// resolve pass keeps in the instruction's first cache word.
+//
+// A command whose count is wrong prints the message and does nothing else,
+// in either pass (resolve-pass errors are silent anyway).
+
+#include "engine/system/TCommand.h"
+
+class TVariable;
+
+namespace SystemCommands {
+
+// Exactly expected parameters; otherwise "command does not take %d parameter
+// (%d expected)" and false.
+bool CheckCount(const TCommandInstruction& instruction, int expected);
+// At least minimum parameters; otherwise "command does not take %d
+// parameters (at least %d expected)" and false.
+bool CheckAtLeast(const TCommandInstruction& instruction, int minimum);
+
+// The filter of a listing command: the first parameter's text when exactly
+// one is given, otherwise the empty text, which every name contains.
+const char* Filter(const TCommandInstruction& instruction);
+// True when text contains filter (an empty filter matches).
+bool Contains(const char* text, const char* filter);
+
+// Resolve pass of a command that names a variable in parameter slot: stores
+// the variable's position (or -1) in the first cache word.
+void ResolveVariable(TCommandInstruction& instruction, int slot);
+// Run pass: the variable the cache word names, checked against the
+// parameter's name, which is looked up again when the word does not fit (a
+// compiled script is only as good as its file). Null after printing
+// "'%s': undeclared variable" when there is none.
+TVariable* RunVariable(const TCommandInstruction& instruction, int slot);
+
+// Completion of a variable name: prefix + each variable whose name contains
+// partial + a blank, described by its value in script form ("^l%s" never
+// saved, "^A%s" modified, "[%s]" otherwise).
+void CompleteVariables(const char* prefix, const char* partial, TCompletionList& completions,
+                       TCompletionList& descriptions);
+
+} // namespace SystemCommands

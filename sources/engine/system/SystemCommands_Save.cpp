@@ -1,0 +1,87 @@
+// command_save: writes the current settings back as command scripts that
+// exec reads again. Four variables name the scripts ("system/<name>.qcom"):
+// the start-up variables, the other variables, the command binds and the
+// input actions. Each named script is replaced with every section whose
+// variable holds its name, so with the defaults "device" gets the start-up
+// variables, "settings" the variables and the binds (it is written twice,
+// the same both times) and "actions" the input actions. An empty name writes
+// no script.
+#include "core/stream/TFileStream.h"
+#include "core/system/Format.h"
+#include "engine/system/TCommandManager.h"
+#include "engine/system/TVariable.h"
+
+namespace {
+
+TVariable s_SaveVariables("command_save_variables", "Filename used for variables for 'command.save' command.", 0,
+                          "settings");
+TVariable s_SaveStartupVariables("command_save_startupvariables",
+                                 "Filename used for startup variables for 'command.save' command.", 0, "device");
+TVariable s_SaveCommandBinds("command_save_commandbinds",
+                             "Filename used for command bindings for 'command.save' command.", 0, "settings");
+TVariable s_SaveInputAction("command_save_inputaction", "Filename used for input actions for 'command.save' command.",
+                            0, "actions");
+
+// "set <name> <value>" for every saved variable with the flags asked for.
+// Values without a script form (64-bit and hexadecimal integers) are left
+// out: set cannot read them back.
+void WriteVariables(TStream& file, bool startup)
+{
+    for (int i = 0; i < g_CommandManager->GetVariableCount(); ++i)
+    {
+        const TVariable* variable = g_CommandManager->GetVariable(i);
+        const int flags = variable->flags;
+        if (!(flags & TVariable::FlagModified) || (flags & TVariable::FlagNeverSaved) ||
+            ((flags & TVariable::FlagStartup) != 0) != startup)
+            continue;
+        const char* value = variable->value.ToScriptText();
+        if (*value)
+            file.WriteText(__Format("set %s %s\n", variable->name.asChar(), value));
+    }
+}
+
+class TCommandcommand_save : public TCommand
+{
+public:
+    TCommandcommand_save()
+        : TCommand("command_save", "save command volatiles",
+                   "Save command variables, command bindings and input actions.", 0)
+    {
+    }
+    void Execute(TCommandInstruction&, int resolve) override
+    {
+        if (resolve)
+            return;
+        for (const TVariable* script :
+             {&s_SaveVariables, &s_SaveStartupVariables, &s_SaveCommandBinds, &s_SaveInputAction})
+        {
+            if (!script->value.name.IsEmpty())
+                _WriteScript(script->value.name);
+        }
+    }
+
+private:
+    static void _WriteScript(TName script)
+    {
+        TFileStream file;
+        // A file that does not open is logged by the stream; the next script
+        // is still written.
+        if (file.Open(TName(__Format("system/%s.qcom", script.asChar())), FileStreamModeWrite) != FileStreamOpened)
+            return;
+        if (script == s_SaveStartupVariables.value.name)
+        {
+            file.WriteText("\n// startup variables\n");
+            WriteVariables(file, true);
+        }
+        if (script == s_SaveVariables.value.name)
+        {
+            file.WriteText("\n// variables\n");
+            WriteVariables(file, false);
+        }
+        file.Close();
+    }
+};
+
+TCommandcommand_save s_CommandSave;
+
+} // namespace

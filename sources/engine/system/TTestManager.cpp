@@ -1,0 +1,8 @@
+#include "engine/system/TTestManager.h"
+
+TTestManager* g_TestManager = nullptr;
+
+TTestManager::TTestManager()
+{
+    tier = TierEveryFrame;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// TTestManager: the placeholder manager "Test". Every hook does nothing and
+// InitializeManager succeeds, so a start-up script may put it into any list
+// of any manager system (to reserve a place, or to try a list) without side
+// effects. It runs every frame, and its BeginManager registers none of its
+// listener interfaces, so it takes part in no protocol. The program
+// registers one under ("Test", "Test").
+
+#include "core/cluster/TClusterMethods.h"
+#include "engine/system/TManager.h"
+
+class TTestManager : public TManager, public TClusterMethods
+{
+public:
+    TTestManager();
+
+    int InitializeManager() override { return 0; }
+    void FinalizeManager() override {}
+    void BeginManager() override {}
+    void EndManager() override {}
+    // Overridden, so that the manager stays in the render and update lists.
+    void RenderManager() override {}
+    void ThreadUpdateManager(float dt) override { (void)dt; }
+    void UpdateManager(float dt) override { (void)dt; }
+};
+
+// The program's "Test" manager; null until it is registered.
+extern TTestManager* g_TestManager;

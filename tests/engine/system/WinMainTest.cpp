@@ -1,0 +1,297 @@
+// End-to-end runs of the built program in a fresh folder with a start-up
+// script of the test's own. The program's temporary folder (where the
+// single-instance mutex and the compiled scripts live) is pointed into the
+// test's folder, so runs of parallel tests never meet.
+#include "EnvironmentOverride.h"
+#include "TemporaryFolder.h"
+#include "core/system/SystemFolders.h"
+#include "core/system/TMutex.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TLogLine
+{
+    int level;
+    std::string text;
+};
+
+struct TRun
+{
+    // The exit code, or -1 when the program ended by a signal.
+    int exitCode = -1;
+    std::vector<TLogLine> log;
+    bool logExists = false;
+    std::string errors;
+};
+
+// "Add( <level> , <seconds> , "<text>" );"
+bool ParseLogLine(const std::string& line, TLogLine& parsed)
+{
+    int level = 0;
+    double seconds = 0;
+    int textStart = 0;
+    if (sscanf(line.c_str(), "Add( %d , %lf , \"%n", &level, &seconds, &textStart) != 2 || textStart == 0)
+        return false;
+    const std::string tail = "\" );";
+    if (line.size() < static_cast<size_t>(textStart) + tail.size() || line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    parsed.level = level;
+    parsed.text = line.substr(textStart, line.size() - tail.size() - textStart);
+    return true;
+}
+
+class WinMainTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directory(folder.Path() / "system");
+        fs::create_directory(folder.Path() / "tmp");
+    }
+
+    void WriteFile(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(folder.Path() / name, std::ios::binary) << text;
+    }
+    void WriteStartupScript(const std::string& text) const { WriteFile("system/system.qcom", text); }
+
+    std::string TempFolder() const { return (folder.Path() / "tmp").string(); }
+
+    // Runs the program in the test's folder with the given arguments.
+    TRun Run(const std::vector<std::string>& arguments = {}) const
+    {
+        std::vector<std::string> environment;
+        for (char** variable = environ; *variable; ++variable)
+        {
+            if (strncmp(*variable, "TMPDIR=", 7) != 0)
+                environment.push_back(*variable);
+        }
+        environment.push_back("TMPDIR=" + TempFolder());
+        std::vector<char*> environmentPointers;
+        for (std::string& variable : environment)
+            environmentPointers.push_back(variable.data());
+        environmentPointers.push_back(nullptr);
+
+        std::vector<std::string> words = {TIMBERFALL_PATH};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argumentPointers;
+        for (std::string& word : words)
+            argumentPointers.push_back(word.data());
+        argumentPointers.push_back(nullptr);
+
+        const std::string folderText = folder.Path().string();
+        const std::string errorsFile = (folder.Path() / "stderr.txt").string();
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            // Only calls that are safe after a fork.
+            const int errors = open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (chdir(folderText.c_str()) != 0 || errors < 0 || dup2(errors, STDERR_FILENO) < 0)
+                _exit(126);
+            execve(argumentPointers[0], argumentPointers.data(), environmentPointers.data());
+            _exit(127);
+        }
+        TRun run;
+        int status = 0;
+        EXPECT_GT(child, 0);
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        if (WIFEXITED(status))
+            run.exitCode = WEXITSTATUS(status);
+        run.errors = ReadWholeFile(errorsFile);
+        const fs::path log = folder.Path() / "system.log.js";
+        run.logExists = fs::exists(log);
+        std::istringstream lines(ReadWholeFile(log));
+        for (std::string line; std::getline(lines, line);)
+        {
+            TLogLine parsed;
+            EXPECT_TRUE(ParseLogLine(line, parsed)) << line;
+            run.log.push_back(parsed);
+        }
+        return run;
+    }
+
+    TemporaryFolder folder;
+};
+
+std::vector<std::string> Texts(const std::vector<TLogLine>& log)
+{
+    std::vector<std::string> texts;
+    for (const TLogLine& line : log)
+    {
+        // The cache folders' creation depends on the temporary folder.
+        if (line.text.rfind("__DirectoryCreate(): ", 0) != 0)
+            texts.push_back(line.text);
+    }
+    return texts;
+}
+
+bool Has(const TRun& run, const std::string& text)
+{
+    for (const TLogLine& line : run.log)
+    {
+        if (line.text.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// The lines logged before the data folder is known wait in memory and come
+// first, in the order they were logged.
+TEST_F(WinMainTest, RunsTheStartupScriptBetweenTheStartAndEndLines)
+{
+    WriteStartupScript("manager.system.create \"main\"\n"
+                       "manager.system.activate \"main\"\n"
+                       "system.directory \"data\"\n"
+                       "manager.initialize.add \"Test\"\n"
+                       "manager.finalize.add \"Test\"\n"
+                       "manager.initialize\n"
+                       "manager.finalize\n");
+    const TRun run = Run();
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    const std::vector<std::string> expected = {
+        "WinMain(): start",
+        "TCommandManager::__SystemExecute(): 'system/system'",
+        "TCommandManager::__SystemExecute(): command source file 'system/system.qcom' changed",
+        "TCommandManager::__SystemExecute(): execute",
+        "TManagerManager::__ActivateSystem(): main",
+        "TCommandmanager_initialize::Execute(): 'main': 1 managers initialized: Test",
+        "TCommandmanager_finalize::Execute(): 'main': 1 managers finalized: Test",
+        "WinMain(): the end",
+    };
+    EXPECT_EQ(Texts(run.log), expected);
+}
+
+TEST_F(WinMainTest, SecondInstanceEndsWithOneAndLogsNothing)
+{
+    WriteStartupScript("system.directory \".\"\n");
+    TRun run;
+    {
+        // This process holds the mutex as the running instance would.
+        EnvironmentOverride temporary("TMPDIR", TempFolder());
+        __ForgetTempPath();
+        TMutex running("Global\\Brenmarsh.Timberfall");
+        ASSERT_FALSE(running.AlreadyExists());
+        run = Run();
+    }
+    __ForgetTempPath();
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(run.logExists);
+    // Once the other instance is gone the program runs.
+    EXPECT_EQ(Run().exitCode, 0);
+}
+
+TEST_F(WinMainTest, FileAccessBeforeTheDataFolderIsFatal)
+{
+    WriteFile("system/settings.qcom", "\n");
+    WriteStartupScript("exec \"settings\"\nsystem.directory \".\"\n");
+    const TRun run = Run();
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Has(run, "abort in TFileStream::Open: file system is locked"));
+    EXPECT_FALSE(Has(run, "WinMain(): the end"));
+}
+
+TEST_F(WinMainTest, WorkerCountBeforeActivationIsFatal)
+{
+    WriteStartupScript("system.directory \".\"\n"
+                       "set system.cpu 2\n");
+    const TRun run = Run();
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Has(run, "abort in TManagerManager::__SetProcessorCount: active system not set"));
+}
+
+TEST_F(WinMainTest, WorkerCountAfterActivationStartsTwoWorkers)
+{
+    WriteStartupScript("system.directory \".\"\n"
+                       "manager.system.create \"main\"\n"
+                       "manager.system.activate \"main\"\n"
+                       "set system.cpu 2\n"
+                       "manager.initialize\n"
+                       "manager.finalize\n");
+    const TRun run = Run();
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(Has(run, "thread 'manager worker 0'"));
+    EXPECT_TRUE(Has(run, "thread 'manager worker 1'"));
+    EXPECT_FALSE(Has(run, "thread 'manager worker 2'"));
+}
+
+// The process ends at once: no manager is ended, the script does not go on.
+// The program exits with 1337, of which the parent sees the low eight bits.
+TEST_F(WinMainTest, TerminateEndsWith1337)
+{
+    WriteStartupScript("system.directory \".\"\n"
+                       "manager.system.create \"main\"\n"
+                       "manager.system.activate \"main\"\n"
+                       "manager.finalize.add \"Test\"\n"
+                       "terminate\n"
+                       "manager.finalize\n");
+    const TRun run = Run();
+
+    EXPECT_EQ(run.exitCode, 1337 & 0xFF);
+    EXPECT_TRUE(Has(run, "TCommandterminate::Execute(): terminate"));
+    EXPECT_FALSE(Has(run, "managers finalized"));
+    EXPECT_FALSE(Has(run, "WinMain(): the end"));
+}
+
+// A program whose start-up script never ran did not start: it says so and
+// ends with 2 (1 means that another instance runs).
+TEST_F(WinMainTest, MissingStartupScriptEndsWithTwo)
+{
+    const TRun run = Run();
+
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(Has(run, "TCommandManager::Compile(): error: missing resource 'system/system.qcom'"));
+    EXPECT_TRUE(Has(run, "WinMain(): error: start-up script 'system/system' not run (1)"));
+    EXPECT_EQ(run.log.back().text, "WinMain(): the end");
+}
+
+// The fatal report's call stack names the entry and stops there.
+TEST_F(WinMainTest, FatalReportCallStackEndsAtTheEntry)
+{
+    WriteStartupScript("system.directory \".\"\nsystem.driver \"TInputDriver\" \"Nothing\"\n");
+    const TRun run = Run();
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Has(run, "abort in plugin: plugin 'Nothing'::'TInputDriver' not found"));
+    ASSERT_FALSE(run.log.empty());
+    EXPECT_NE(run.log.back().text.find(" : WinMain+"), std::string::npos) << run.log.back().text;
+}
+
+// The shipped start-up script runs the managers' start and end on the data
+// it ships with.
+TEST_F(WinMainTest, ShippedStartupScriptInitializesAndFinalizes)
+{
+    fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", folder.Path() / "system", 
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const TRun run = Run();
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(Has(run, "managers initialized: Command Test"));
+    EXPECT_TRUE(Has(run, "managers finalized: Test Command"));
+    EXPECT_EQ(run.log.back().text, "WinMain(): the end");
+    for (const TLogLine& line : run.log)
+        EXPECT_LT(line.level, 50) << line.text;
+}
+
+} // namespace

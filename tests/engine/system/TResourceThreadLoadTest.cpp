@@ -89,6 +89,28 @@ TEST_F(TResourceThreadLoadTest, AQueuedReadArrivesWithTheNextUpdateOnTheMainThre
     EXPECT_EQ(manager->GetLoader().FinishedCount(), 0);
 }
 
+TEST_F(TResourceThreadLoadTest, DependenciesReadOnTheLoaderSettleInTheirOrder)
+{
+    // Resource 1 needs 2 and 3; all three read their bytes through the loader.
+    TResource::AddDependency(&r[0], &r[1]);
+    TResource::AddDependency(&r[0], &r[2]);
+    manager->BeginManager();
+    EXPECT_EQ(r[0].Request(), 1);
+    WaitForFinished(3);
+    manager->UpdateManager(0.0f);
+    EXPECT_EQ(events, (std::vector<std::string>{"load 1", "load 2", "load 3", "data 1 1", "data 2 2", "data 3 3"}));
+    EXPECT_EQ(r[0].Request(), 0);
+    EXPECT_EQ(r[1].holdCount, 1);
+    EXPECT_EQ(r[2].holdCount, 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Received(i), Pattern(Size, static_cast<uint8_t>(10 * i))) << i;
+
+    events.clear();
+    r[0].Release();
+    EXPECT_EQ(events, (std::vector<std::string>{"unload 1", "unload 2", "unload 3"}));
+    EXPECT_EQ(manager->GetResourceCount(), 0);
+}
+
 TEST_F(TResourceThreadLoadTest, TheQueueIsSortedAndAnEqualKeyGoesLast)
 {
     // Keys are the resource's offset plus the job's offset: 2 x offset here.

@@ -60,5 +60,8 @@ endfunction()
 function(quellary_benchmark target)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
-    target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
+    # Linked whole like everything else, so a library that links another one
+    # whole (engine and core) can be named beside it.
+    quellary_link_whole(${target} ${ARG_DEPENDS})
+    target_link_libraries(${target} PRIVATE benchmark::benchmark benchmark::benchmark_main)
 endfunction()

@@ -26,6 +26,9 @@ public:
     // Copies the name into the kept store, so that it survives cluster loads.
     static void Keep(TName name);
 
+    // The text read as a decimal integer; 0 when the text is unknown.
+    int ToInt() const;
+
     constexpr uint32_t Value() const { return value; }
     constexpr bool IsEmpty() const { return value == 0; }
 
@@ -40,3 +43,6 @@ private:
 };
 
 static_assert(sizeof(TName) == 4, "a name is one 32-bit word");
+
+// The name's text read as a decimal float; 0 when the text is unknown.
+float __NameToFloat(TName name);

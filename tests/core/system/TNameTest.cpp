@@ -67,4 +67,26 @@ TEST_F(TNameTest, KeepCopiesTheTextIntoTheKeptStore)
     EXPECT_EQ(kept.Count(), 2);
 }
 
+TEST_F(TNameTest, ConvertsItsTextToNumbers)
+{
+    struct Case
+    {
+        const char* text;
+        int integer;
+        float real;
+    };
+    const Case cases[] = {{"42", 42, 42.0f},   {"-7", -7, -7.0f},    {"2.75", 2, 2.75f},
+                          {"1e-3", 1, 0.001f}, {"0x1F", 0, 0.0f},    {"word", 0, 0.0f},
+                          {"99999999999", 2147483647, 1e11f}};
+    for (const Case& c : cases)
+    {
+        TName name(c.text);
+        EXPECT_EQ(name.ToInt(), c.integer) << c.text;
+        EXPECT_FLOAT_EQ(__NameToFloat(name), c.real) << c.text;
+    }
+    TName unknown("17", 0);
+    EXPECT_EQ(unknown.ToInt(), 0);
+    EXPECT_EQ(__NameToFloat(unknown), 0.0f);
+}
+
 } // namespace

@@ -1,0 +1,81 @@
+#include "engine/system/TStateManager.h"
+
+#include "core/cluster/TCluster.h"
+#include "core/system/TSystemLog.h"
+
+#include <cstring>
+
+TStateManager* g_StateManager = nullptr;
+
+namespace {
+
+// The program's state manager, registered during static initialisation.
+struct TStateManagerInstance
+{
+    TStateManager manager;
+    TStateManagerInstance() { g_StateManager = &manager; }
+    ~TStateManagerInstance()
+    {
+        if (g_StateManager == &manager)
+            g_StateManager = nullptr;
+    }
+};
+
+TStateManagerInstance s_StateManager;
+
+} // namespace
+
+TStateManager::TStateManager()
+{
+    saveFolder = "save";
+}
+
+TStateManager::~TStateManager() = default;
+
+void TStateManager::BeginManager()
+{
+    if (g_Cluster)
+        g_Cluster->AddMethods(this);
+}
+
+void TStateManager::FinalizeManager()
+{
+    methods.SetCount(0);
+}
+
+void TStateManager::AddMethod(TStateMethods* method)
+{
+    const int count = methods.Count();
+    methods.SetCount(count + 1);
+    methods[count] = method;
+}
+
+void TStateManager::SetSaveFolder(const char* folder)
+{
+    if (!folder || strlen(folder) >= PathSize)
+    {
+        LOG_ERROR("TStateManager::SetSaveFolder(): error: ", "a save folder has at most %d characters", PathSize - 1);
+        return;
+    }
+    saveFolder = folder;
+}
+
+const char* TStateManager::_GetRepositoryName()
+{
+    return "";
+}
+
+void TStateManager::_RequestRepository(const char* name)
+{
+    LOG_ERROR("TStateManager::_RequestRepository(): error: ", "no resource manager to load '%s'", name);
+}
+
+int TStateManager::_IsRepositoryPending()
+{
+    return 0;
+}
+
+void TStateManager::_Progress(int phase, int index)
+{
+    (void)phase, (void)index;
+}

@@ -86,11 +86,12 @@ protected:
     virtual int _IsRepositoryPending();
 
 private:
-    // The five passes over every object; marked writes the progress marker.
-    // 0, 1 when a check word could not be written, 3.
-    int _WriteParts(TStream* stream, const char* path, int marked);
+    // The five passes over every object; marked writes the progress marker;
+    // failures are logged with the prefix and the path. 0, 1 when a check
+    // word could not be written, 3.
+    int _WriteParts(TStream* stream, const char* prefix, const char* path, int marked);
     // 0, 3 or 4.
-    int _ReadParts(TStream* stream, const char* path, int marked);
+    int _ReadParts(TStream* stream, const char* prefix, const char* path, int marked);
     void _Progress(int phase, int index);
 
     SString<PathSize> waitingStateFile;

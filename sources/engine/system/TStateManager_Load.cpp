@@ -18,7 +18,7 @@ constexpr const char* LoadPrefix = "TStateManager::Load(): error: ";
 
 } // namespace
 
-int TStateManager::_ReadParts(TStream* stream, const char* path, int marked)
+int TStateManager::_ReadParts(TStream* stream, const char* prefix, const char* path, int marked)
 {
     for (int pass = 0; pass < PassCount; ++pass)
     {
@@ -29,7 +29,7 @@ int TStateManager::_ReadParts(TStream* stream, const char* path, int marked)
             const int before = stream->GetPosition();
             if (methods[i]->OnLoadState(pass, stream) != 0)
             {
-                LOG_ERROR(LoadPrefix, "'%s': state object %d failed in pass %d", path, i, pass);
+                LOG_ERROR(prefix, "'%s': state object %d failed in pass %d", path, i, pass);
                 return StateObjectFailed;
             }
             const int after = stream->GetPosition();
@@ -38,14 +38,14 @@ int TStateManager::_ReadParts(TStream* stream, const char* path, int marked)
             uint8_t word[4];
             if (stream->Read(word, 4) != 4)
             {
-                LOG_ERROR(LoadPrefix, "'%s': the part of state object %d in pass %d has no check word", path, i,
+                LOG_ERROR(prefix, "'%s': the part of state object %d in pass %d has no check word", path, i,
                           pass);
                 return StateCheckFailed;
             }
             const uint32_t check = word[0] | word[1] << 8 | word[2] << 16 | static_cast<uint32_t>(word[3]) << 24;
             if (check != static_cast<uint32_t>(after))
             {
-                LOG_ERROR(LoadPrefix, "'%s': the part of state object %d in pass %d ends at %d, its check word says %u",
+                LOG_ERROR(prefix, "'%s': the part of state object %d in pass %d ends at %d, its check word says %u",
                           path, i, pass, after, check);
                 return StateCheckFailed;
             }
@@ -93,9 +93,9 @@ int TStateManager::Load(const char* path)
     // The objects' present state, to put back when a part fails.
     TMemoryStream previous;
     previous.Open(TName(), 3);
-    const int saved = _WriteParts(&previous, "previous state", 0);
+    const int saved = _WriteParts(&previous, LoadPrefix, "previous state", 0);
 
-    const int result = _ReadParts(&stream, path, 1);
+    const int result = _ReadParts(&stream, LoadPrefix, path, 1);
     if (result != StateDone)
     {
         if (saved != StateDone)
@@ -105,7 +105,7 @@ int TStateManager::Load(const char* path)
         else
         {
             previous.Seek(0, StreamOriginStart);
-            if (_ReadParts(&previous, "previous state", 0) != StateDone)
+            if (_ReadParts(&previous, LoadPrefix, "previous state", 0) != StateDone)
                 LOG_ERROR(LoadPrefix, "'%s': unable to restore the previous state", path);
         }
     }

@@ -16,7 +16,7 @@ constexpr const char* SavePrefix = "TStateManager::Save(): error: ";
 
 } // namespace
 
-int TStateManager::_WriteParts(TStream* stream, const char* path, int marked)
+int TStateManager::_WriteParts(TStream* stream, const char* prefix, const char* path, int marked)
 {
     for (int pass = 0; pass < PassCount; ++pass)
     {
@@ -27,14 +27,14 @@ int TStateManager::_WriteParts(TStream* stream, const char* path, int marked)
             const int before = stream->GetPosition();
             if (methods[i]->OnSaveState(pass, stream) != 0)
             {
-                LOG_ERROR(SavePrefix, "'%s': state object %d failed in pass %d", path, i, pass);
+                LOG_ERROR(prefix, "'%s': state object %d failed in pass %d", path, i, pass);
                 return StateObjectFailed;
             }
             // A part that is not empty ends with its own offset.
             const int after = stream->GetPosition();
             if (after != before && stream->WriteDword(static_cast<uint32_t>(after)) != 4)
             {
-                LOG_ERROR(SavePrefix, "'%s': unable to write a check word", path);
+                LOG_ERROR(prefix, "'%s': unable to write a check word", path);
                 return StateNoFile;
             }
         }
@@ -71,7 +71,7 @@ int TStateManager::Save(const char* name)
     if (g_Cluster)
         g_Cluster->__ClearPointers();
     if (result == StateDone)
-        result = _WriteParts(&stream, path.c_str(), 1);
+        result = _WriteParts(&stream, SavePrefix, path.c_str(), 1);
     stream.Close();
 
     // Only a whole save replaces the previous one.

@@ -8,15 +8,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-// What Start hands to the new thread, on Start's own stack: the thread tells
-// Start its id (state 1), Start logs the creation and lets it run (state 2).
-struct TWinThread::TLaunch
-{
-    TThread* thread;
-    int priorityLevel;
-    std::atomic<int32_t> state{0};
-};
-
 namespace {
 
 void SetThreadNice(int32_t id, int nice)
@@ -81,8 +72,10 @@ int TWinThread::Start(TThread* thread, int stackSize, int priorityLevel)
     pthread_attr_init(&attributes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
     pthread_attr_setstacksize(&attributes, StackSizeFor(stackSize));
-    TLaunch launch{thread, priorityLevel};
-    const int created = pthread_create(&handle, &attributes, &_Entry, &launch);
+    launchThread = thread;
+    launchPriorityLevel = priorityLevel;
+    launchState.store(0);
+    const int created = pthread_create(&handle, &attributes, &_Entry, this);
     pthread_attr_destroy(&attributes);
     if (created != 0)
     {
@@ -90,25 +83,24 @@ int TWinThread::Start(TThread* thread, int stackSize, int priorityLevel)
         return StartFailed;
     }
 
-    launch.state.wait(0);
+    launchState.wait(0);
     LOG_PRINT("TWinThread::Start(): ", "thread '%s' (%x) created", thread->GetName(), static_cast<unsigned>(id.load()));
-    launch.state.store(2);
-    launch.state.notify_one();
+    launchState.store(2);
+    launchState.notify_one();
     return StartDone;
 }
 
 void* TWinThread::_Entry(void* argument)
 {
-    TLaunch* launch = static_cast<TLaunch*>(argument);
-    TThread* thread = launch->thread;
-    TWinThread* record = thread->winThread;
+    TWinThread* record = static_cast<TWinThread*>(argument);
+    TThread* thread = record->launchThread;
     const int32_t self = static_cast<int32_t>(gettid());
-    SetThreadNice(self, NiceOfPriority(PriorityOfLevel(launch->priorityLevel)));
+    SetThreadNice(self, NiceOfPriority(PriorityOfLevel(record->launchPriorityLevel)));
     record->id.store(self);
-    launch->state.store(1);
-    launch->state.notify_one();
-    // Returns once Start has set state 2; launch is not touched afterwards.
-    launch->state.wait(1);
+    record->launchState.store(1);
+    record->launchState.notify_one();
+    // Returns once Start has set state 2.
+    record->launchState.wait(1);
 
     thread->OnThread();
 

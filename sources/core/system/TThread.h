@@ -61,8 +61,15 @@ public:
 
 private:
     friend class TThread;
-    struct TLaunch;
     static void* _Entry(void* argument);
+
+    // The start hand-shake: the new thread tells Start its id (state 1),
+    // Start logs the creation and lets it run (state 2). Kept in the record,
+    // which outlives the thread, as the thread may still read the state after
+    // Start has returned.
+    TThread* launchThread = nullptr;
+    int launchPriorityLevel = 0;
+    std::atomic<int32_t> launchState{0};
 
     std::atomic<int32_t> running{0};
     std::atomic<int32_t> stopRequest{0};

@@ -4,6 +4,7 @@
 #include "core/system/TNameManager.h"
 #include "core/system/TSystemLog.h"
 #include "engine/system/TCommandProgram.h"
+#include "engine/system/TManagerManager.h"
 
 #include <cstring>
 
@@ -14,11 +15,12 @@ namespace {
 // The program's command manager, made in the first stage of static
 // initialisation after the core singletons and the random-number seed: every
 // later unit registers into it directly, and units before it are picked up
-// from the lists.
+// from the lists. It registers with the manager system, which exists before
+// every other static.
 struct TCommandManagerInstance
 {
     TCommandManager manager;
-    TCommandManagerInstance() { g_CommandManager = &manager; }
+    TCommandManagerInstance() { g_ManagerManager->RegisterManager("Command", "Command", &g_CommandManager, &manager); }
     ~TCommandManagerInstance()
     {
         if (g_CommandManager == &manager)

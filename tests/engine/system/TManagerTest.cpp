@@ -1,36 +1,53 @@
-#include "engine/system/TManager.h"
-
-#include "core/system/LogFixture.h"
-
-#include <gtest/gtest.h>
+#include "FatalMatcher.h"
+#include "ManagerFixture.h"
 
 #include <memory>
-#include <vector>
 
 namespace {
 
-using TManagerTest = LogTest;
-
-TEST_F(TManagerTest, ANewManagerHasTheDefaults)
+// Overrides nothing: every hook is the base's.
+class TPlainManager : public TManager
 {
-    TManager manager;
-    EXPECT_TRUE(manager.GetName().IsEmpty());
+};
+
+using ManagerTest = ManagerSystemTest;
+
+TEST_F(ManagerTest, ConstructionSetsTheDefaults)
+{
+    TPlainManager manager;
+    EXPECT_TRUE(manager.name.IsEmpty());
+    EXPECT_TRUE(manager.implementationName.IsEmpty());
+    EXPECT_EQ(manager.ownAccumulator, 0.0f);
     EXPECT_EQ(manager.tier, 2);
-    EXPECT_EQ(manager.flags, TManager::FlagSkipIdle);
     EXPECT_EQ(manager.workerPreference, 0);
-    EXPECT_EQ(manager.renderCalls + manager.updateCalls + manager.threadedStepIndex + manager.threadedStepCount, 0);
-    EXPECT_EQ(manager.ownAccumulator + manager.initializationTime + manager.totalUpdateTime, 0.0f);
-    EXPECT_EQ(manager.InitializeManager(), 0);
+    EXPECT_EQ(manager.flags, TManager::FlagSkipIdle);
+    EXPECT_EQ(manager.renderCalls, 0);
+    EXPECT_EQ(manager.updateCalls, 0);
+    EXPECT_EQ(manager.totalRenderTime + manager.totalUpdateTime + manager.totalThreadedTime, 0.0f);
+    EXPECT_EQ(manager.threadedStepIndex, 0);
+    EXPECT_EQ(manager.threadedStepCount, 0);
     ASSERT_NE(manager.statistics, nullptr);
     EXPECT_EQ(manager.statistics->vertices + manager.statistics->textureChanges, 0);
-    manager.name = TName("Command");
-    EXPECT_STREQ(manager.GetName().asChar(), "Command");
 }
 
-TEST_F(TManagerTest, RenderAndUpdateWithoutAnOverrideWarnWithTheKindName)
+TEST_F(ManagerTest, DefaultHooksAreNeutral)
 {
-    Unlock();
-    TManager manager;
+    TPlainManager manager;
+    EXPECT_EQ(manager.InitializeManager(), 0);
+    EXPECT_EQ(manager.GetArray(1, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(manager.SetArray(1, nullptr, 0), 0);
+    EXPECT_EQ(manager.GetBlockCount(), 0);
+    EXPECT_EQ(manager.GetDataSize(), 0);
+    EXPECT_EQ(manager.GetBlock(0, nullptr, nullptr), 0);
+    EXPECT_EQ(manager.SetBlock(0, nullptr, 0), 0);
+    // The name of a manager never registered is empty and prints as "".
+    EXPECT_TRUE(manager.GetName().IsEmpty());
+    EXPECT_STREQ(manager.GetName().asChar(), "");
+}
+
+TEST_F(ManagerTest, RenderAndUpdateWithoutAnOverrideWarnWithTheKindName)
+{
+    TPlainManager manager;
     manager.name = TName("Test");
     manager.RenderManager();
     manager.UpdateManager(0.05f);
@@ -39,19 +56,49 @@ TEST_F(TManagerTest, RenderAndUpdateWithoutAnOverrideWarnWithTheKindName)
               "Add( 50 , 0 , \"TManager::UpdateManager(): warning: manager 'Test' removed from update queue\" );\n");
 }
 
-TEST_F(TManagerTest, EveryLivingManagerHasItsOwnStatisticsRecord)
+TEST_F(ManagerTest, GetNameIsTheRegisteredKindName)
 {
-    std::vector<std::unique_ptr<TManager>> managers;
-    for (int i = 0; i < TManager::MaxStatistics - 1; ++i)
-        managers.push_back(std::make_unique<TManager>());
-    for (size_t i = 1; i < managers.size(); ++i)
-        EXPECT_NE(managers[i]->statistics, managers[i - 1]->statistics);
-    TManagerStatistics* released = managers.back()->statistics;
-    released->faces = 12;
-    managers.pop_back();
-    TManager again;
-    EXPECT_EQ(again.statistics, released);
-    EXPECT_EQ(again.statistics->faces, 0);
+    TPlainManager manager;
+    TPlainManager* global = nullptr;
+    system->RegisterManager("Device", "Dx", &global, &manager);
+    EXPECT_EQ(manager.GetName(), TName("Device"));
+    EXPECT_STREQ(manager.GetName().asChar(), "Device");
+}
+
+TEST_F(ManagerTest, EveryLiveManagerHasItsOwnStatisticsRecord)
+{
+    const int before = TManager::StatisticsRecordsInUse();
+    {
+        TPlainManager first;
+        TPlainManager second;
+        EXPECT_NE(first.statistics, second.statistics);
+        EXPECT_EQ(TManager::StatisticsRecordsInUse(), before + 2);
+    }
+    EXPECT_EQ(TManager::StatisticsRecordsInUse(), before);
+}
+
+TEST_F(ManagerTest, RecordsOfDestroyedManagersAreTakenAgain)
+{
+    const int before = TManager::StatisticsRecordsInUse();
+    for (int i = 0; i < 3 * TManager::MaxStatistics; ++i)
+    {
+        TPlainManager manager;
+        manager.statistics->faces = 7;
+    }
+    EXPECT_EQ(TManager::StatisticsRecordsInUse(), before);
+    TPlainManager fresh;
+    EXPECT_EQ(fresh.statistics->faces, 0);
+}
+
+TEST_F(ManagerTest, TheSixtyFifthLiveManagerIsFatal)
+{
+    auto fillTable = [] {
+        std::vector<std::unique_ptr<TPlainManager>> managers;
+        while (TManager::StatisticsRecordsInUse() < TManager::MaxStatistics)
+            managers.push_back(std::make_unique<TPlainManager>());
+        TPlainManager oneTooMany;
+    };
+    EXPECT_FATAL(fillTable(), "TManager::TManager", "statistics table full (64 managers)");
 }
 
 } // namespace

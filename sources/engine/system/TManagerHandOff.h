@@ -1,0 +1,66 @@
+#pragma once
+// TManagerHandOff: how the main thread hands the worker lists of a frame to
+// the worker threads and takes them back, on one mutex and two condition
+// variables.
+//
+// Each release increments a generation counter; a worker runs its list once
+// for every generation it has not seen, so a release can never be missed or
+// run twice, however the threads are scheduled. The main thread releases only
+// while no worker runs (after a join), and the frame it hands over is copied
+// by each worker under the lock, so values a later update computes never
+// reach a worker that is still running. A worker asked to stop (its thread's
+// stop request, then WakeAll) leaves its loop at its next wait; a worker that
+// is running finishes its list first.
+
+#include "core/system/TThread.h"
+#include "engine/system/TManager.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+// What a release hands the workers: the tier steps and periods and the frame
+// delta of the update that releases them.
+struct TManagerFrame
+{
+    int32_t steps[TManager::TierCount];
+    float period[TManager::TierCount];
+    float dt;
+};
+
+class TManagerHandOff
+{
+public:
+    // Main thread.
+
+    // Hands the frame to the given number of running workers and wakes them.
+    void Release(const TManagerFrame& frame, int workers);
+    // Waits until every released worker has finished its list.
+    void Join();
+    bool IsReleased() const { return released; }
+    // Wakes every waiting worker, so that those asked to stop see it.
+    void WakeAll();
+    // After every worker thread has ended: forgets any release that stopped
+    // workers did not run.
+    void Reset();
+    // The last release; only the main thread changes it.
+    uint64_t Generation() const { return generation; }
+
+    // Worker threads.
+
+    // Waits for a release newer than seen and copies its frame; false when
+    // the thread is asked to stop.
+    bool WaitForRelease(const TThread& thread, uint64_t& seen, TManagerFrame& frame);
+    // Reports the worker's list as finished.
+    void Finished();
+
+private:
+    std::mutex lock;
+    std::condition_variable workersWake;
+    std::condition_variable mainWake;
+    uint64_t generation = 0;
+    int pending = 0;
+    TManagerFrame frame{};
+    // Main thread only.
+    bool released = false;
+};

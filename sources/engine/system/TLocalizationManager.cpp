@@ -6,7 +6,10 @@
 #include "core/system/TFindFile.h"
 #include "core/system/TSystemLog.h"
 #include "core/system/WideText.h"
+#include "engine/input/TInputManager.h"
 #include "engine/system/TCommandManager.h"
+#include "engine/system/TManagerManager.h"
+#include "engine/system/TResourceManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,7 +27,10 @@ namespace {
 struct TLocalizationManagerInstance
 {
     TLocalizationManager manager;
-    TLocalizationManagerInstance() { g_LocalizationManager = &manager; }
+    TLocalizationManagerInstance()
+    {
+        g_ManagerManager->RegisterManager("Localization", "Localization", &g_LocalizationManager, &manager);
+    }
     ~TLocalizationManagerInstance()
     {
         if (g_LocalizationManager == &manager)
@@ -80,8 +86,16 @@ TLocalizationManager::~TLocalizationManager()
 
 void TLocalizationManager::BeginManager()
 {
+    if (g_ResourceManager)
+        g_ResourceManager->AddMethod(this);
     if (g_Cluster)
         g_Cluster->AddMethods(this);
+}
+
+void TLocalizationManager::_PublishLanguage()
+{
+    if (g_InputManager)
+        g_InputManager->SetLayoutLanguage(GetCurrentLanguageName());
 }
 
 TName TLocalizationManager::GetCurrentLanguageName() const
@@ -186,6 +200,7 @@ int TLocalizationManager::SetLanguage(TName name)
         if (strcasecmp(names[i].asChar(), text) == 0)
         {
             current = i;
+            _PublishLanguage();
             return 0;
         }
     }

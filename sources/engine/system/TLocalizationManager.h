@@ -22,10 +22,11 @@
 #include "core/system/templates/SArray.h"
 #include "engine/system/TLanguagePack.h"
 #include "engine/system/TManager.h"
+#include "engine/system/TResourceMethods.h"
 
 #include <cstdint>
 
-class TLocalizationManager : public TManager, public TClusterMethods
+class TLocalizationManager : public TManager, public TResourceMethods, public TClusterMethods
 {
 public:
     static constexpr int MaxLanguages = 8;
@@ -47,7 +48,8 @@ public:
     ~TLocalizationManager() override;
 
     int InitializeManager() override { return 0; }
-    // Listens to the cluster.
+    // Listens to the resource manager (its hooks stay empty) and to the
+    // cluster.
     void BeginManager() override;
 
     // The text of an id in a shared buffer of 4,096 units; with expand set,
@@ -64,7 +66,8 @@ public:
     int FindText(TName id) const;
     int GetTextCount() const;
 
-    // Makes a known language current, or reads its pack; 0, or 1 when the
+    // Makes a known language current, or reads its pack, and tells the
+    // input manager, whose key names follow the language; 0, or 1 when the
     // language is neither known nor loadable.
     int SetLanguage(TName name);
     // Reads a pack as a new language: 0; 1 when eight languages are known or
@@ -87,10 +90,13 @@ public:
     // Every block is checked before it is taken; a bad one is refused (1)
     // and changes nothing. More than eight names are fatal.
     int SetBlock(int index, const void* data, int32_t size) override;
-    // A newly loaded cluster takes the requested language.
+    // A newly loaded cluster takes the requested language; the input manager
+    // hears of the language either way.
     void OnClusterLoad() override;
 
 private:
+    // The input manager names keys in the current language's layout.
+    void _PublishLanguage();
     // An entry's text, or null when it does not lie in its block.
     const char16_t* _EntryText(const TLanguageTable& table, const TTextEntry& entry) const;
     int _SetNames(const void* data, int32_t size);

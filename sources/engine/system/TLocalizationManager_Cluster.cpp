@@ -142,6 +142,7 @@ int TLocalizationManager::_SetEntries(int language, const void* data, int32_t si
 
 void TLocalizationManager::OnClusterLoad()
 {
-    if (!requested.IsEmpty())
-        SetLanguage(requested);
+    // The new names may have changed the current language without a choice.
+    if (requested.IsEmpty() || SetLanguage(requested) != 0)
+        _PublishLanguage();
 }

@@ -2,6 +2,8 @@
 
 #include "core/cluster/TCluster.h"
 #include "core/system/TSystemLog.h"
+#include "engine/system/TManagerManager.h"
+#include "engine/system/TResourceManager.h"
 
 #include <cstring>
 
@@ -13,7 +15,7 @@ namespace {
 struct TStateManagerInstance
 {
     TStateManager manager;
-    TStateManagerInstance() { g_StateManager = &manager; }
+    TStateManagerInstance() { g_ManagerManager->RegisterManager("State", "State", &g_StateManager, &manager); }
     ~TStateManagerInstance()
     {
         if (g_StateManager == &manager)
@@ -62,20 +64,26 @@ void TStateManager::SetSaveFolder(const char* folder)
 
 const char* TStateManager::_GetRepositoryName()
 {
-    return "";
+    if (!g_ResourceManager || g_ResourceManager->GetRepositories().Count() == 0)
+        return "";
+    return g_ResourceManager->GetRepositoryName()->asChar();
 }
 
 void TStateManager::_RequestRepository(const char* name)
 {
-    LOG_ERROR("TStateManager::_RequestRepository(): error: ", "no resource manager to load '%s'", name);
+    if (g_ResourceManager)
+        g_ResourceManager->RequestRepository(name);
+    else
+        LOG_ERROR("TStateManager::_RequestRepository(): error: ", "no resource manager to load '%s'", name);
 }
 
 int TStateManager::_IsRepositoryPending()
 {
-    return 0;
+    return g_ResourceManager && g_ResourceManager->GetPendingName()[0] != 0;
 }
 
 void TStateManager::_Progress(int phase, int index)
 {
-    (void)phase, (void)index;
+    if (g_ManagerManager)
+        g_ManagerManager->SetProgress(phase, index);
 }

@@ -79,8 +79,9 @@ public:
     const char* GetWaitingStateFile() const { return waitingStateFile.c_str(); }
 
 protected:
-    // The level: the name of the open repository with the lowest id ("" when
-    // none is open), a request to load another, and whether a request waits.
+    // The level, through the resource manager: the name of the open
+    // repository with the lowest id ("" when none is open), a request to load
+    // another, and whether a request waits.
     virtual const char* _GetRepositoryName();
     virtual void _RequestRepository(const char* name);
     virtual int _IsRepositoryPending();

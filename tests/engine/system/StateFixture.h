@@ -5,7 +5,10 @@
 #include "CommandFixture.h"
 #include "core/cluster/TCluster.h"
 #include "core/stream/TStream.h"
+#include "engine/system/TManagerManager.h"
 #include "engine/system/TStateManager.h"
+
+#include <utility>
 
 #include <string>
 #include <vector>
@@ -41,6 +44,7 @@ public:
     int OnSaveState(int pass, TStream* stream) override
     {
         ++saves;
+        saveMarks.emplace_back(g_ManagerManager->ProgressPhase(), g_ManagerManager->ProgressIndex());
         if (pass == failSaveAt)
             return 1;
         if (passes & (1u << pass))
@@ -50,6 +54,7 @@ public:
     int OnLoadState(int pass, TStream* stream) override
     {
         ++loads;
+        loadMarks.emplace_back(g_ManagerManager->ProgressPhase(), g_ManagerManager->ProgressIndex());
         if (pass == failLoadAt)
             return 1;
         if (passes & (1u << pass))
@@ -70,6 +75,9 @@ public:
     int failLoadAt = -1;
     int saves = 0;
     int loads = 0;
+    // The manager system's progress marker at every call.
+    std::vector<std::pair<int, int>> saveMarks;
+    std::vector<std::pair<int, int>> loadMarks;
 };
 
 class StateTest : public CommandTest

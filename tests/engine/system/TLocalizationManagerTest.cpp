@@ -1,6 +1,8 @@
 #include "engine/system/TLocalizationManager.h"
 
 #include "LocalizationFixture.h"
+#include "ResourceFixture.h"
+#include "engine/input/TInputManager.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,23 @@ TEST_F(TLocalizationManagerTest, ClusterLanguagesAreChosenIgnoringCaseWithoutRea
     EXPECT_EQ(Text("menu.hello"), u"Hallo");
     EXPECT_EQ(Text("menu.quit"), u"Beenden");
     EXPECT_EQ(localization->GetLanguageCount(), 2);
+}
+
+TEST_F(TLocalizationManagerTest, ChoosingALanguageTellsTheInputManager)
+{
+    ASSERT_NE(g_InputManager, nullptr);
+    const TName previous = g_InputManager->GetLayoutLanguage();
+    ASSERT_EQ(SetClusterLanguages({{"English", EnglishTexts}, {"Francais", GermanTexts}}), 0);
+    ASSERT_EQ(localization->SetLanguage(TName("francais")), 0);
+    EXPECT_STREQ(g_InputManager->GetLayoutLanguage().asChar(), "Francais");
+    // A new cluster without a request names its first language.
+    localization->SetLanguage(TName());
+    localization->OnClusterLoad();
+    EXPECT_STREQ(g_InputManager->GetLayoutLanguage().asChar(), "Francais");
+    ASSERT_EQ(localization->SetBlock(0, nullptr, 0), 0);
+    localization->OnClusterLoad();
+    EXPECT_TRUE(g_InputManager->GetLayoutLanguage().IsEmpty());
+    g_InputManager->SetLayoutLanguage(previous);
 }
 
 TEST_F(TLocalizationManagerTest, AMissingTextShowsItsId)
@@ -143,6 +162,18 @@ TEST_F(TLocalizationManagerTest, ShownIdsLongerThan127CharactersAreEmptyByIndex)
     g_ShowTextIds = 1;
     EXPECT_EQ(std::u16string(localization->GetTextByIndex(0)), u"");
     EXPECT_EQ(localization->GetText(TName(longId.c_str()), 0), std::u16string(longId.begin(), longId.end()));
+}
+
+using TLocalizationManagerBeginTest = ResourceTest;
+
+TEST_F(TLocalizationManagerBeginTest, BeginListensToResourcesAndTheCluster)
+{
+    TLocalizationManager localization;
+    EXPECT_EQ(g_Cluster->FindMemoryManager(TLocalizationManager::ClusterKey), &localization);
+    const int before = g_Cluster->GetListenerCount();
+    localization.BeginManager();
+    EXPECT_EQ(manager->GetListenerCount(), 1);
+    EXPECT_EQ(g_Cluster->GetListenerCount(), before + 1);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "engine/input/TInputDriver.h"
 #include "engine/input/TInputMethods.h"
 #include "engine/system/TCommandManager.h"
+#include "engine/system/TResourceManager.h"
 #include "engine/system/TManagerManager.h"
 
 TInputManager* g_InputManager = nullptr;
@@ -72,6 +73,8 @@ void TInputManager::BeginManager()
 {
     if (g_Cluster)
         g_Cluster->AddMethods(this);
+    if (g_ResourceManager)
+        g_ResourceManager->AddMethod(this);
 }
 
 void TInputManager::UpdateManager(float dt)

@@ -36,6 +36,7 @@
 #include "engine/input/TInputObject.h"
 #include "engine/input/TInputRing.h"
 #include "engine/system/TManager.h"
+#include "engine/system/TResourceMethods.h"
 
 #include <cstdint>
 
@@ -43,7 +44,7 @@ class TInput;
 class TInputDriver;
 class TInputMethods;
 
-class TInputManager : public TManager, public TClusterMethods
+class TInputManager : public TManager, public TClusterMethods, public TResourceMethods
 {
 public:
     static constexpr int MaxActions = 128;
@@ -88,7 +89,7 @@ public:
     void OnClusterUnload() override;
     void OnClusterLoad() override;
     // Before a repository loads: notes every action's record and name.
-    void OnRepositoryLoad(const char* name);
+    void OnRepositoryLoad(const char* name) override;
 
     // Actions.
     // The action of that name (an unknown name stands for "$unknown"); fatal

@@ -4,6 +4,7 @@
 #include "InputFixture.h"
 #include "core/system/TPluginRegistry.h"
 #include "engine/input/TInputMethods.h"
+#include "engine/system/TResourceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,17 @@ TEST_F(TInputManagerDeath, RegistrationIsFatalWhileTheManagerSystemIsLocked)
     g_ManagerManager->Finalize();
     for (const auto& [function, call] : calls)
         EXPECT_FATAL(call(), function, "manager system 'initialize' is locked");
+}
+
+TEST_F(InputTest, BeginManagerListensToRepositoryLoads)
+{
+    TResourceManager* previous = g_ResourceManager;
+    TResourceManager* resources = TrackedNew<TResourceManager>();
+    g_ResourceManager = resources;
+    manager->BeginManager();
+    EXPECT_EQ(resources->GetListenerCount(), 1);
+    g_ResourceManager = previous;
+    TrackedDelete(resources);
 }
 
 } // namespace

@@ -255,6 +255,11 @@ void TCluster::__Unload()
         listeners[i]->OnClusterUnload();
     for (int i = 0; i < arrays.Count(); ++i)
         arrays[i].manager->SetArray(arrays[i].description->GetTypeId(), nullptr, 0);
+    __ClearPointers();
+}
+
+void TCluster::__ClearPointers()
+{
     for (int i = 0; i < pointers.Count(); ++i)
         memset(pointers[i], 0, sizeof(void*));
     pointers.SetCount(0);

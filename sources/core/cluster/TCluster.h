@@ -116,6 +116,9 @@ public:
     int AddPointer(void* pointerVariable);
     // The index it had; the count when absent.
     int RemovePointer(void* pointerVariable);
+    // Sets every registered pointer to null and forgets them all, so that
+    // cached cluster objects are looked up again.
+    void __ClearPointers();
     void AddClassDescription(TClassDescription* description);
     void __BuildTypeTable();
 

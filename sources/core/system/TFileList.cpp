@@ -24,9 +24,9 @@ void SetPath(TPath& path, std::initializer_list<const char*> parts)
 
 } // namespace
 
-void __FindFiles(DArray<TFileListEntry, 1>& list, const char* pattern, const char* specification, const char* prefix)
+void __FindFiles(DArray<TFileListEntry, 1>& list, const char* pattern, const char* searchPath, const char* prefix)
 {
-    for (TFindFile search(specification); search.Found(); search.Next())
+    for (TFindFile search(searchPath); search.Found(); search.Next())
     {
         const TFindData& match = search.Match();
         if (match.attributes & FileAttributeFolder)
@@ -45,16 +45,16 @@ void __FindFiles(DArray<TFileListEntry, 1>& list, const char* pattern, const cha
         const TFindData& match = search.Match();
         if (!(match.attributes & FileAttributeFolder) || strcmp(match.name, ".") == 0 || strcmp(match.name, "..") == 0)
             continue;
-        TPath subSpecification;
+        TPath subSearchPath;
         TPath subPrefix;
-        SetPath(subSpecification, {prefix, match.name, "/", pattern});
+        SetPath(subSearchPath, {prefix, match.name, "/", pattern});
         SetPath(subPrefix, {prefix, match.name, "/"});
         // A linked folder may lead back up the tree; only real folders are
         // walked.
         struct stat status;
         if (lstat((std::string(prefix) + match.name).c_str(), &status) != 0 || S_ISLNK(status.st_mode))
             continue;
-        __FindFiles(list, pattern, subSpecification.Text(), subPrefix.Text());
+        __FindFiles(list, pattern, subSearchPath.Text(), subPrefix.Text());
     }
 }
 

@@ -41,8 +41,8 @@ private:
     DArray<TFileListEntry, 1> entries;
 };
 
-// Appends to list every file matching specification, with the prefix before
+// Appends to list every file matching searchPath, with the prefix before
 // its name, then descends into every folder of the prefix's folder with the
 // file pattern. The first call passes the pattern twice and an empty prefix.
-void __FindFiles(DArray<TFileListEntry, 1>& list, const char* pattern, const char* specification,
+void __FindFiles(DArray<TFileListEntry, 1>& list, const char* pattern, const char* searchPath,
                  const char* prefix);

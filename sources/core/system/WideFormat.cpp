@@ -57,7 +57,7 @@ enum class TLength
     Wide,
 };
 
-struct TSpecification
+struct TConversionFields
 {
     std::string flags;
     int width = -1;
@@ -76,14 +76,14 @@ int BoundedLength(const CharT* text, int precision)
 }
 
 template <class CharT>
-void WriteText(TWideWriter& out, const TSpecification& spec, const CharT* text)
+void WriteText(TWideWriter& out, const TConversionFields& fields, const CharT* text)
 {
     static const CharT null[] = {'(', 'n', 'u', 'l', 'l', ')', 0};
     if (!text)
         text = null;
-    const int length = BoundedLength(text, spec.precision);
-    const int padding = spec.width > length ? spec.width - length : 0;
-    if (!spec.leftAligned)
+    const int length = BoundedLength(text, fields.precision);
+    const int padding = fields.width > length ? fields.width - length : 0;
+    if (!fields.leftAligned)
         out.Pad(padding);
     for (int i = 0; i < length; ++i)
     {
@@ -92,29 +92,29 @@ void WriteText(TWideWriter& out, const TSpecification& spec, const CharT* text)
         else
             out.Put(text[i]);
     }
-    if (spec.leftAligned)
+    if (fields.leftAligned)
         out.Pad(padding);
 }
 
-void WriteCharacter(TWideWriter& out, const TSpecification& spec, char16_t unit)
+void WriteCharacter(TWideWriter& out, const TConversionFields& fields, char16_t unit)
 {
-    const int padding = spec.width > 1 ? spec.width - 1 : 0;
-    if (!spec.leftAligned)
+    const int padding = fields.width > 1 ? fields.width - 1 : 0;
+    if (!fields.leftAligned)
         out.Pad(padding);
     out.Put(unit);
-    if (spec.leftAligned)
+    if (fields.leftAligned)
         out.Pad(padding);
 }
 
 // The narrow conversion for snprintf, with the length modifier in C spelling.
-std::string NarrowConversion(const TSpecification& spec, char conversion)
+std::string NarrowConversion(const TConversionFields& fields, char conversion)
 {
-    std::string text = "%" + spec.flags;
-    if (spec.width >= 0)
-        text += std::to_string(spec.width);
-    if (spec.precision >= 0)
-        text += "." + std::to_string(spec.precision);
-    switch (spec.length)
+    std::string text = "%" + fields.flags;
+    if (fields.width >= 0)
+        text += std::to_string(fields.width);
+    if (fields.precision >= 0)
+        text += "." + std::to_string(fields.precision);
+    switch (fields.length)
     {
     case TLength::Char: text += "hh"; break;
     case TLength::Short: text += "h"; break;
@@ -130,10 +130,10 @@ std::string NarrowConversion(const TSpecification& spec, char conversion)
 }
 
 template <class Value>
-void WriteNumber(TWideWriter& out, const TSpecification& spec, char conversion, Value value)
+void WriteNumber(TWideWriter& out, const TConversionFields& fields, char conversion, Value value)
 {
     char narrow[512];
-    const std::string conversionText = NarrowConversion(spec, conversion);
+    const std::string conversionText = NarrowConversion(fields, conversion);
     int length = snprintf(narrow, sizeof(narrow), conversionText.c_str(), value);
     if (length < 0)
         return;
@@ -214,27 +214,27 @@ int __VFormatW(char16_t* buffer, int capacity, const char16_t* format, va_list a
             continue;
         }
 
-        TSpecification spec;
+        TConversionFields fields;
         while (*p == u'-' || *p == u'+' || *p == u' ' || *p == u'#' || *p == u'0')
         {
             if (*p == u'-')
-                spec.leftAligned = true;
-            spec.flags += static_cast<char>(*p++);
+                fields.leftAligned = true;
+            fields.flags += static_cast<char>(*p++);
         }
         if (*p == u'*')
         {
             ++p;
-            spec.width = va_arg(ap, int);
-            if (spec.width < 0)
+            fields.width = va_arg(ap, int);
+            if (fields.width < 0)
             {
-                spec.leftAligned = true;
-                spec.flags += '-';
-                spec.width = -spec.width;
+                fields.leftAligned = true;
+                fields.flags += '-';
+                fields.width = -fields.width;
             }
         }
         else if (*p >= u'0' && *p <= u'9')
         {
-            spec.width = ReadNumber(p);
+            fields.width = ReadNumber(p);
         }
         if (*p == u'.')
         {
@@ -242,14 +242,14 @@ int __VFormatW(char16_t* buffer, int capacity, const char16_t* format, va_list a
             if (*p == u'*')
             {
                 ++p;
-                spec.precision = va_arg(ap, int);
+                fields.precision = va_arg(ap, int);
             }
             else
             {
-                spec.precision = ReadNumber(p);
+                fields.precision = ReadNumber(p);
             }
         }
-        spec.length = ReadLength(p);
+        fields.length = ReadLength(p);
 
         const char16_t conversion = *p;
         if (!conversion)
@@ -259,14 +259,14 @@ int __VFormatW(char16_t* buffer, int capacity, const char16_t* format, va_list a
         {
         case u'd':
         case u'i':
-            switch (spec.length)
+            switch (fields.length)
             {
-            case TLength::Long: WriteNumber(out, spec, 'd', va_arg(ap, long)); break;
-            case TLength::LongLong: WriteNumber(out, spec, 'd', va_arg(ap, long long)); break;
-            case TLength::Size: WriteNumber(out, spec, 'd', va_arg(ap, ptrdiff_t)); break;
-            case TLength::Max: WriteNumber(out, spec, 'd', va_arg(ap, intmax_t)); break;
-            case TLength::Difference: WriteNumber(out, spec, 'd', va_arg(ap, ptrdiff_t)); break;
-            default: WriteNumber(out, spec, 'd', va_arg(ap, int)); break;
+            case TLength::Long: WriteNumber(out, fields, 'd', va_arg(ap, long)); break;
+            case TLength::LongLong: WriteNumber(out, fields, 'd', va_arg(ap, long long)); break;
+            case TLength::Size: WriteNumber(out, fields, 'd', va_arg(ap, ptrdiff_t)); break;
+            case TLength::Max: WriteNumber(out, fields, 'd', va_arg(ap, intmax_t)); break;
+            case TLength::Difference: WriteNumber(out, fields, 'd', va_arg(ap, ptrdiff_t)); break;
+            default: WriteNumber(out, fields, 'd', va_arg(ap, int)); break;
             }
             break;
         case u'u':
@@ -275,14 +275,14 @@ int __VFormatW(char16_t* buffer, int capacity, const char16_t* format, va_list a
         case u'X':
         {
             const char narrow = static_cast<char>(conversion);
-            switch (spec.length)
+            switch (fields.length)
             {
-            case TLength::Long: WriteNumber(out, spec, narrow, va_arg(ap, unsigned long)); break;
-            case TLength::LongLong: WriteNumber(out, spec, narrow, va_arg(ap, unsigned long long)); break;
-            case TLength::Size: WriteNumber(out, spec, narrow, va_arg(ap, size_t)); break;
-            case TLength::Max: WriteNumber(out, spec, narrow, va_arg(ap, uintmax_t)); break;
-            case TLength::Difference: WriteNumber(out, spec, narrow, va_arg(ap, size_t)); break;
-            default: WriteNumber(out, spec, narrow, va_arg(ap, unsigned int)); break;
+            case TLength::Long: WriteNumber(out, fields, narrow, va_arg(ap, unsigned long)); break;
+            case TLength::LongLong: WriteNumber(out, fields, narrow, va_arg(ap, unsigned long long)); break;
+            case TLength::Size: WriteNumber(out, fields, narrow, va_arg(ap, size_t)); break;
+            case TLength::Max: WriteNumber(out, fields, narrow, va_arg(ap, uintmax_t)); break;
+            case TLength::Difference: WriteNumber(out, fields, narrow, va_arg(ap, size_t)); break;
+            default: WriteNumber(out, fields, narrow, va_arg(ap, unsigned int)); break;
             }
             break;
         }
@@ -294,41 +294,41 @@ int __VFormatW(char16_t* buffer, int capacity, const char16_t* format, va_list a
         case u'G':
         case u'a':
         case u'A':
-            if (spec.length == TLength::LongDouble)
-                WriteNumber(out, spec, static_cast<char>(conversion), va_arg(ap, long double));
+            if (fields.length == TLength::LongDouble)
+                WriteNumber(out, fields, static_cast<char>(conversion), va_arg(ap, long double));
             else
             {
-                spec.length = TLength::None;
-                WriteNumber(out, spec, static_cast<char>(conversion), va_arg(ap, double));
+                fields.length = TLength::None;
+                WriteNumber(out, fields, static_cast<char>(conversion), va_arg(ap, double));
             }
             break;
         case u'p':
-            spec.length = TLength::None;
-            WriteNumber(out, spec, 'p', va_arg(ap, void*));
+            fields.length = TLength::None;
+            WriteNumber(out, fields, 'p', va_arg(ap, void*));
             break;
         case u'c':
-            WriteCharacter(out, spec,
-                           spec.length == TLength::Short
+            WriteCharacter(out, fields,
+                           fields.length == TLength::Short
                                ? static_cast<char16_t>(static_cast<unsigned char>(va_arg(ap, int)))
                                : static_cast<char16_t>(va_arg(ap, int)));
             break;
         case u'C':
-            WriteCharacter(out, spec,
-                           spec.length == TLength::Long || spec.length == TLength::Wide
+            WriteCharacter(out, fields,
+                           fields.length == TLength::Long || fields.length == TLength::Wide
                                ? static_cast<char16_t>(va_arg(ap, int))
                                : static_cast<char16_t>(static_cast<unsigned char>(va_arg(ap, int))));
             break;
         case u's':
-            if (spec.length == TLength::Short)
-                WriteText(out, spec, va_arg(ap, const char*));
+            if (fields.length == TLength::Short)
+                WriteText(out, fields, va_arg(ap, const char*));
             else
-                WriteText(out, spec, va_arg(ap, const char16_t*));
+                WriteText(out, fields, va_arg(ap, const char16_t*));
             break;
         case u'S':
-            if (spec.length == TLength::Long || spec.length == TLength::Wide)
-                WriteText(out, spec, va_arg(ap, const char16_t*));
+            if (fields.length == TLength::Long || fields.length == TLength::Wide)
+                WriteText(out, fields, va_arg(ap, const char16_t*));
             else
-                WriteText(out, spec, va_arg(ap, const char*));
+                WriteText(out, fields, va_arg(ap, const char*));
             break;
         case u'n':
             // Writing through an argument is never done; the pointer is skipped.

@@ -37,9 +37,21 @@ void TCommandManager::SetEnvironment(TName name, TName value)
 {
     const int index = environment.Find(name);
     if (index >= 0)
+    {
         environment[index].value = value;
+    }
+    else if (environment.Count() >= MaxEnvironment)
+    {
+        // A level with many input actions can ask for more variables than
+        // the set holds; the variable is left unset rather than ending the
+        // program.
+        LOG_ERROR("TCommandManager::SetEnvironment(): error: ", "environment full, '%s' not set", name.asChar());
+        return;
+    }
     else
+    {
         environment.Insert({name, value});
+    }
     // Kept whether or not a cluster is loaded, so both texts print after any
     // later load.
     if (g_NameManager)

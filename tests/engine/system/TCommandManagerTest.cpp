@@ -83,6 +83,20 @@ TEST_F(TCommandManagerTest, TheEnvironmentStartsWithTheVersionAndTheFolders)
                  ("0.99.15|" + TempFolder() + "|" + (Root() / "documents").string() + "/My Games").c_str());
 }
 
+TEST_F(TCommandManagerTest, AFullEnvironmentRefusesANewNameButStillChangesOldOnes)
+{
+    for (int i = manager->GetEnvironment().Count(); i < TCommandManager::MaxEnvironment; ++i)
+        manager->SetEnvironment(TName(("action:" + std::to_string(i)).c_str()), TName("bound"));
+    manager->SetEnvironment(TName("one too many"), TName("lost"));
+    EXPECT_EQ(manager->GetEnvironment().Count(), TCommandManager::MaxEnvironment);
+    EXPECT_STREQ(manager->ExpandEnvironment("$(one too many)"), "$(one too many)");
+    EXPECT_NE(LogText().find("\"TCommandManager::SetEnvironment(): error: environment full, 'one too many' not set\""),
+              std::string::npos);
+
+    manager->SetEnvironment(TName("version"), TName("changed"));
+    EXPECT_STREQ(manager->ExpandEnvironment("$(version)"), "changed");
+}
+
 TEST_F(TCommandManagerTest, AValueThatHoldsItsOwnReferenceIsScannedPast)
 {
     manager->SetEnvironment(TName("self"), TName("<$(self)>"));

@@ -1,0 +1,175 @@
+// Loading a repository that holds a 50 MB cluster image (read, header and
+// dependency checks, the image relocated in place and handed to its array
+// manager) against a plain read of the same file with the same reader: the
+// ratio is the cost of relocation and bookkeeping.
+#include "core/cluster/TCluster.h"
+#include "core/stream/CompressedFile.h"
+#include "core/stream/TMemoryStream.h"
+#include "core/system/TFileSystemLock.h"
+#include "core/system/TNameManager.h"
+#include "core/system/TrackedMemory.h"
+#include "engine/system/TManagerManager.h"
+#include "engine/system/TRepositoryHeader.h"
+#include "engine/system/TResourceManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t BenchNodeType = 1000;
+constexpr int64_t ImageBytes = 50 * 1024 * 1024;
+
+// A tree of nodes: two typed pointers and an untyped one to relocate per
+// node, and some payload.
+struct TBenchNode
+{
+    TBenchNode* pParent;
+    TBenchNode* pNext;
+    void* pAny;
+    int32_t payload[10];
+};
+
+TClassDescription s_BenchNodeDescription(
+    "TBenchNode", BenchNodeType, sizeof(TBenchNode), nullptr, 0,
+    {
+        TFieldDescription(TFieldDescription::Pointer, "TBenchNode::pParent", offsetof(TBenchNode, pParent),
+                          BenchNodeType),
+        TFieldDescription(TFieldDescription::Pointer, "TBenchNode::pNext", offsetof(TBenchNode, pNext),
+                          BenchNodeType),
+        TFieldDescription(TFieldDescription::Pointer, "TBenchNode::pAny", offsetof(TBenchNode, pAny), 0),
+    });
+
+class TBenchNodeArray : public TClusterManager
+{
+public:
+    int GetArray(uint32_t typeId, void** base, int32_t* arrayCount, TClassDescription** description) override
+    {
+        if (typeId != BenchNodeType)
+            return 1;
+        *base = nodes;
+        *arrayCount = count;
+        *description = &s_BenchNodeDescription;
+        return 0;
+    }
+    int SetArray(uint32_t typeId, void* data, int32_t dataCount) override
+    {
+        if (typeId != BenchNodeType)
+            return 1;
+        nodes = static_cast<TBenchNode*>(data);
+        count = dataCount;
+        return 0;
+    }
+
+    TBenchNode* nodes = nullptr;
+    int32_t count = 0;
+};
+
+// The registries, a resource manager and the repository file, in a folder of
+// their own, for the whole run.
+struct TSetup
+{
+    TSetup()
+    {
+        char pattern[] = "/tmp/quellary-bench-XXXXXX";
+        folder = mkdtemp(pattern);
+        std::filesystem::current_path(folder);
+        g_NameManager = TrackedNew<TNameManager>();
+        g_Cluster = TrackedNew<TCluster>();
+        g_FileSystemLock = TrackedNew<TFileSystemLock>();
+        g_FileSystemLock->Unlock(TName("data"));
+        // Repositories load between the manager system's initialisation and
+        // finalisation.
+        g_ManagerManager->CreateSystem(TName("Bench"));
+        g_ManagerManager->Initialize();
+        g_Cluster->AddManager(&nodeArray, &s_BenchNodeDescription);
+        manager = TrackedNew<TResourceManager>();
+        g_ResourceManager = manager;
+        g_Cluster->__BuildTypeTable();
+        WriteRepository();
+    }
+    ~TSetup()
+    {
+        TrackedDelete(manager);
+        g_ResourceManager = nullptr;
+        std::filesystem::current_path("/");
+        std::filesystem::remove_all(folder);
+    }
+
+    void WriteRepository()
+    {
+        const int count = static_cast<int>(ImageBytes / sizeof(TBenchNode));
+        // An untyped pointer's offset has 24 bits.
+        const int untypedReach = static_cast<int>((1 << 24) / sizeof(TBenchNode));
+        std::vector<TBenchNode> nodes(count);
+        for (int i = 0; i < count; ++i)
+        {
+            nodes[i].pParent = i > 0 ? &nodes[(i - 1) / 2] : nullptr;
+            nodes[i].pNext = i + 1 < count ? &nodes[i + 1] : nullptr;
+            nodes[i].pAny = &nodes[(i * 7) % untypedReach];
+            for (int k = 0; k < 10; ++k)
+                nodes[i].payload[k] = i + k;
+        }
+        nodeArray.nodes = nodes.data();
+        nodeArray.count = count;
+        TMemoryStream image;
+        g_Cluster->__SaveManagers(&image, {&nodeArray});
+        nodeArray.nodes = nullptr;
+        nodeArray.count = 0;
+
+        TRepositoryHeader header = TRepositoryHeader::Make();
+        header.id = 1;
+        header.clusterOffset = 80;
+        std::vector<uint8_t> file(80);
+        header.Write(file.data());
+        file.insert(file.end(), image.GetBuffer(0), image.GetBuffer(0) + image.GetSize());
+        std::ofstream("level.data", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+        fileBytes = static_cast<int64_t>(file.size());
+    }
+
+    std::string folder;
+    TBenchNodeArray nodeArray;
+    TResourceManager* manager = nullptr;
+    int64_t fileBytes = 0;
+};
+
+TSetup& Setup()
+{
+    static TSetup setup;
+    return setup;
+}
+
+void BM_PlainRead(benchmark::State& state)
+{
+    TSetup& setup = Setup();
+    for (auto _ : state)
+    {
+        DArray<uint8_t, 0> bytes;
+        __ReadFileOverlapped("level.data", &bytes);
+        benchmark::DoNotOptimize(bytes.Data());
+    }
+    state.SetBytesProcessed(state.iterations() * setup.fileBytes);
+}
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+void BM_LoadRepository(benchmark::State& state)
+{
+    TSetup& setup = Setup();
+    for (auto _ : state)
+    {
+        setup.manager->LoadRepository("level.data", 0);
+        benchmark::DoNotOptimize(setup.nodeArray.nodes);
+    }
+    if (!setup.nodeArray.nodes || setup.nodeArray.nodes[1].pParent != &setup.nodeArray.nodes[0])
+        state.SkipWithError("the repository did not load");
+    state.SetBytesProcessed(state.iterations() * setup.fileBytes);
+}
+BENCHMARK(BM_LoadRepository)->Unit(benchmark::kMillisecond);
+
+} // namespace

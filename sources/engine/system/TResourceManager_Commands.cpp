@@ -1,0 +1,80 @@
+// The console commands of the resource manager: resource_load and
+// resource_associate.
+#include "engine/system/TResourceManager.h"
+
+#include "core/system/TFileList.h"
+#include "engine/system/TCommand.h"
+#include "engine/system/TCommandManager.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool CheckCount(const TCommandInstruction& instruction, int expected)
+{
+    if (instruction.count == expected)
+        return true;
+    g_CommandManager->PrintError("command does not take %d parameter (%d expected)", instruction.count, expected);
+    return false;
+}
+
+// The repositories a name may complete to, listed on first use and kept.
+const TFileList& RepositoryFiles()
+{
+    static const TFileList files("*.data");
+    return files;
+}
+
+class TCommandresource_load : public TCommand
+{
+public:
+    TCommandresource_load() : TCommand("resource_load", "load resource", "Load resource file.", 0) {}
+
+    void Execute(TCommandInstruction& instruction, int resolve) override
+    {
+        if (resolve || !CheckCount(instruction, 1))
+            return;
+        g_ResourceManager->LoadRepository(instruction.parameters[0].asChar(), 0);
+    }
+
+    void GetCompletion(const char* prefix, int wordCount, const char* partial, TCompletionList& completions,
+                       TCompletionList& descriptions) override
+    {
+        if (wordCount != 1)
+            return;
+        const TFileList& files = RepositoryFiles();
+        for (int i = 0; i < files.Count(); ++i)
+        {
+            const char* path = files[i].path.Text();
+            if (!strstr(path, partial))
+                continue;
+            const std::string completion = std::string(prefix) + "\"" + path + "\"";
+            char size[32];
+            snprintf(size, sizeof(size), "%.3fMb", files[i].size / 1048576.0);
+            AddCompletion(completions, descriptions, completion.c_str(), size);
+        }
+    }
+};
+
+class TCommandresource_associate : public TCommand
+{
+public:
+    TCommandresource_associate()
+        : TCommand("resource_associate", "associate resource", "Associate resource id with file name.", 0)
+    {
+    }
+
+    void Execute(TCommandInstruction& instruction, int resolve) override
+    {
+        if (resolve || !CheckCount(instruction, 2))
+            return;
+        g_ResourceManager->AssociateRepository(instruction.parameters[0].ToInt(), instruction.parameters[1].asChar());
+    }
+};
+
+TCommandresource_load s_ResourceLoadCommand;
+TCommandresource_associate s_ResourceAssociateCommand;
+
+} // namespace

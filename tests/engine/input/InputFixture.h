@@ -1,0 +1,95 @@
+#pragma once
+// A fresh input manager for each test, installed as the program's one, over
+// a fresh cluster registry, command manager (whose console output is
+// recorded) and manager system in its initialised state; with the test
+// driver and its inputs "Q", "Z", "A", "Space" and "JoyAxis".
+#include "TestInputDriver.h"
+#include "core/cluster/TCluster.h"
+#include "core/system/PlatformFixture.h"
+#include "engine/input/TInputManager.h"
+#include "engine/system/TCommandManager.h"
+#include "engine/system/TManagerManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TConsoleRecorder : public TCommandMethods
+{
+public:
+    void OnOutput(const char* text, int kind) override { lines.push_back(std::to_string(kind) + ":" + text); }
+    std::vector<std::string> lines;
+};
+
+class InputTest : public PlatformTest
+{
+protected:
+    void SetUp() override
+    {
+        PlatformTest::SetUp();
+        g_Cluster = TrackedNew<TCluster>();
+        previousCommands = g_CommandManager;
+        g_CommandManager = TrackedNew<TCommandManager>();
+        g_CommandManager->SetListener(&console);
+        previousSystem = g_ManagerManager;
+        g_ManagerManager = TrackedNew<TManagerManager>();
+        g_ManagerManager->CreateSystem(TName("Input"));
+        g_ManagerManager->Initialize();
+        previousInput = g_InputManager;
+        manager = TrackedNew<TInputManager>();
+        g_InputManager = manager;
+        g_Cluster->__BuildTypeTable();
+        driver = std::make_unique<TTestInputDriver>(std::vector<std::string>{"Q", "Z", "A", "Space", "JoyAxis"});
+    }
+    void TearDown() override
+    {
+        driver.reset();
+        g_InputManager = previousInput;
+        TrackedDelete(manager);
+        TrackedDelete(g_ManagerManager);
+        g_ManagerManager = previousSystem;
+        TrackedDelete(g_CommandManager);
+        g_CommandManager = previousCommands;
+        TrackedDelete(g_Cluster);
+        g_Cluster = nullptr;
+        PlatformTest::TearDown();
+    }
+
+    TTestInput* Input(int index) { return driver->Input(index); }
+    TTestInput* Q() { return Input(0); }
+    TTestInput* Z() { return Input(1); }
+    TTestInput* A() { return Input(2); }
+    TTestInput* Space() { return Input(3); }
+    TTestInput* Axis() { return Input(4); }
+
+    // The environment variable's value text, or "<unset>".
+    static std::string Environment(const std::string& name)
+    {
+        const TCommandManager::TEnvironmentSet& set = g_CommandManager->GetEnvironment();
+        const int index = set.Find(TName(name.c_str()));
+        return index >= 0 ? set[index].value.asChar() : "<unset>";
+    }
+
+    bool LogHas(const std::string& text) const { return LogText().find(text) != std::string::npos; }
+    // The program's own manager system, which the test's one stands in for.
+    TManagerManager* ProgramManagerSystem() const { return previousSystem; }
+
+    TInputManager* manager = nullptr;
+    std::unique_ptr<TTestInputDriver> driver;
+    TConsoleRecorder console;
+
+private:
+    TInputManager* previousInput = nullptr;
+    TManagerManager* previousSystem = nullptr;
+    TCommandManager* previousCommands = nullptr;
+};
+
+// An action record as cluster data holds it.
+inline TInputAction MakeAction(const char* name)
+{
+    TInputAction action{};
+    action.name = TName(name);
+    return action;
+}

@@ -1,0 +1,102 @@
+#include "RepositoryBuilder.h"
+
+#include "core/stream/CompressedFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+void Put(std::vector<uint8_t>& bytes, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+} // namespace
+
+std::vector<uint8_t> Pattern(int count, uint8_t seed)
+{
+    std::vector<uint8_t> bytes(count);
+    for (int i = 0; i < count; ++i)
+        bytes[i] = static_cast<uint8_t>(seed + i * 7);
+    return bytes;
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+RepositoryBuilder::RepositoryBuilder(int32_t id, uint32_t flags) : header(TRepositoryHeader::Make())
+{
+    header.id = id;
+    header.flags = flags;
+}
+
+RepositoryBuilder& RepositoryBuilder::DependsOn(int32_t id)
+{
+    header.dependencies[header.dependencyCount++] = id;
+    return *this;
+}
+
+uint32_t RepositoryBuilder::AddBytes(const std::vector<uint8_t>& bytes)
+{
+    const uint32_t offset = static_cast<uint32_t>(TRepositoryHeader::Size + body.size());
+    body.insert(body.end(), bytes.begin(), bytes.end());
+    table.emplace_back(offset, static_cast<uint32_t>(bytes.size()));
+    return offset;
+}
+
+uint32_t RepositoryBuilder::AddPattern(int count, uint8_t seed)
+{
+    return AddBytes(Pattern(count, seed));
+}
+
+RepositoryBuilder& RepositoryBuilder::SetClusterImage(const std::vector<uint8_t>& cluster)
+{
+    image = cluster;
+    return *this;
+}
+
+std::vector<uint8_t> RepositoryBuilder::Build() const
+{
+    std::vector<uint8_t> file(TRepositoryHeader::Size);
+    file.insert(file.end(), body.begin(), body.end());
+    TRepositoryHeader written = header;
+    if (!image.empty())
+    {
+        // Images are used in place: arrays start at 16-byte multiples.
+        file.resize((file.size() + 15) / 16 * 16);
+        if (written.clusterOffset == 0)
+            written.clusterOffset = static_cast<int32_t>(file.size());
+        file.insert(file.end(), image.begin(), image.end());
+    }
+    if (written.updateTableOffset == 0)
+        written.updateTableOffset = static_cast<int32_t>(file.size());
+    Put(file, static_cast<uint32_t>(table.size()));
+    for (const auto& [offset, size] : table)
+    {
+        Put(file, offset);
+        Put(file, size);
+        for (int i = 0; i < 4; ++i)
+            Put(file, 0);
+    }
+    written.Write(file.data());
+    return file;
+}
+
+void RepositoryBuilder::Write(const std::string& path, bool compressed) const
+{
+    if (!compressed)
+    {
+        WriteFileBytes(path, Build());
+        return;
+    }
+    const std::string raw = path + ".raw";
+    WriteFileBytes(raw, Build());
+    ASSERT_EQ(__CompressFile(raw.c_str(), path.c_str()), CompressDone);
+    std::remove(raw.c_str());
+}

@@ -6,8 +6,16 @@
 //
 // A command whose count is wrong prints the message and does nothing else,
 // in either pass (resolve-pass errors are silent anyway).
+//
+// The commands are grouped by concern: SystemCommands_Manager.cpp (manager
+// systems), _Console.cpp (listing and help), _Variables.cpp (set, reset),
+// _Binds.cpp (command binds), _Save.cpp (command_save), _System.cpp (exec,
+// terminate, data folder, drivers, compress); ScriptCommands.cpp holds the
+// script system's.
 
+#include "core/system/templates/SString.h"
 #include "engine/system/TCommand.h"
+#include "engine/system/TCommandManager.h"
 
 class TVariable;
 
@@ -40,5 +48,10 @@ TVariable* RunVariable(const TCommandInstruction& instruction, int slot);
 // saved, "^A%s" modified, "[%s]" otherwise).
 void CompleteVariables(const char* prefix, const char* partial, TCompletionList& completions,
                        TCompletionList& descriptions);
+
+// What a bind does as one text: the toggled variable's name, or each command
+// text in double quotes followed by a blank (the form command_save writes).
+using BindText = SString<TCommandManager::MaxBindTexts * (TCommandManager::BindTextCapacity + 2) + 1>;
+const char* BindTexts(const TCommandManager::TBind& bind, BindText& text);
 
 } // namespace SystemCommands

@@ -8,8 +8,14 @@
 // no script.
 #include "core/stream/TFileStream.h"
 #include "core/system/Format.h"
+#include "engine/input/TInput.h"
+#include "engine/input/TInputBind.h"
+#include "engine/input/TInputManager.h"
+#include "engine/system/SystemCommands.h"
 #include "engine/system/TCommandManager.h"
 #include "engine/system/TVariable.h"
+
+#include <cstring>
 
 namespace {
 
@@ -37,6 +43,49 @@ void WriteVariables(TStream& file, bool startup)
         const char* value = variable->value.ToScriptText();
         if (*value)
             file.WriteText(__Format("set %s %s\n", variable->name.asChar(), value));
+    }
+}
+
+// "command.toggle" and "command.bind" lines, in bind order.
+void WriteBinds(TStream& file)
+{
+    for (int i = 0; i < g_CommandManager->GetBindCount(); ++i)
+    {
+        const TCommandManager::TBind& bind = g_CommandManager->GetBind(i);
+        const char* input = TInputBind::ToText(TInputBind{bind.inputFlags, bind.inputId, bind.inputValue});
+        SystemCommands::BindText texts;
+        if (bind.toggled)
+            file.WriteText(__Format("command.toggle \"%s\" %s\n", input, bind.toggled->name.asChar()));
+        else
+            file.WriteText(__Format("command.bind \"%s\" %s\n", input, SystemCommands::BindTexts(bind, texts)));
+    }
+}
+
+// An input's name as a script word: quoted when it holds a separator, which
+// would otherwise cut it into two words.
+const char* InputWord(TInput* input)
+{
+    const char* name = input->GetName()->asChar();
+    return strpbrk(name, " \t;") ? __Format("\"%s\"", name) : name;
+}
+
+// "action.bind" lines for every bound action of the input manager, in its
+// order.
+void WriteActions(TStream& file)
+{
+    if (!g_InputManager)
+        return;
+    for (int i = 0; i < g_InputManager->GetActionCount(); ++i)
+    {
+        const TInputAction* action = g_InputManager->GetAction(i);
+        if (!action->pPrimary)
+            continue;
+        const char* primary = InputWord(action->pPrimary);
+        if (action->pSecondary)
+            file.WriteText(__Format("action.bind \"%s\" %s %s\n", action->name.asChar(), primary,
+                                    InputWord(action->pSecondary)));
+        else
+            file.WriteText(__Format("action.bind \"%s\" %s\n", action->name.asChar(), primary));
     }
 }
 
@@ -77,6 +126,16 @@ private:
         {
             file.WriteText("\n// variables\n");
             WriteVariables(file, false);
+        }
+        if (script == s_SaveCommandBinds.value.name)
+        {
+            file.WriteText("\n// command binds\n");
+            WriteBinds(file);
+        }
+        if (script == s_SaveInputAction.value.name)
+        {
+            file.WriteText("\n// input actions\n");
+            WriteActions(file);
         }
         file.Close();
     }

@@ -5,14 +5,23 @@
 // effects. It runs every frame, and its BeginManager registers none of its
 // listener interfaces, so it takes part in no protocol. The program
 // registers one under ("Test", "Test").
+//
+// Of the listener interfaces a manager may take part through, it has those
+// the program has so far: cluster, resource and input focus (on no level,
+// never asking for input).
 
 #include "core/cluster/TClusterMethods.h"
+#include "engine/input/TInputFocus.h"
 #include "engine/system/TManager.h"
+#include "engine/system/TResourceMethods.h"
 
-class TTestManager : public TManager, public TClusterMethods
+class TTestManager : public TManager, public TInputFocus, public TClusterMethods, public TResourceMethods
 {
 public:
     TTestManager();
+
+    int OnUpdate() override { return 0; }
+    void OnInput(float dt) override { (void)dt; }
 
     int InitializeManager() override { return 0; }
     void FinalizeManager() override {}

@@ -11,6 +11,7 @@
 //         mutex
 //   1040  the random-number generator's seed
 //   1050  the command manager
+//   1060  the input manager
 //   then  every unit's registrations, this unit's second group among them
 // Every registration thus finds the manager system, the core and the command
 // manager in place, whatever order the units are linked in.

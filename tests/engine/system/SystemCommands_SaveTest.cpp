@@ -1,5 +1,7 @@
 #include "SystemCommandFixture.h"
 #include "core/system/CoreStartup.h"
+#include "engine/input/TInput.h"
+#include "engine/input/TInputManager.h"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +51,9 @@ protected:
     }
 };
 
-// Modified variables go to "settings", modified start-up variables to
-// "device"; never-saved variables, values without a script form and
-// variables at their default stay out.
+// Modified variables go to "settings" (before its binds), modified start-up
+// variables to "device"; never-saved variables, values without a script
+// form and variables at their default stay out.
 TEST_F(SystemCommandsSaveTest, WritesTheSettingsScripts)
 {
     for (const char* line : {"set test.int 7", "set test.float 1.5", "set test.vector 1.5 2 0 1",
@@ -67,7 +69,8 @@ TEST_F(SystemCommandsSaveTest, WritesTheSettingsScripts)
               "\n// variables\n" + SetLines({{"test.int", "7"},
                                              {"test.float", "1.500000"},
                                              {"test.vector", "1.5 2 0 1"},
-                                             {"test.name", "\"device\""}}));
+                                             {"test.name", "\"device\""}}) +
+                  "\n// command binds\n");
 }
 
 TEST_F(SystemCommandsSaveTest, ExecReadsTheWrittenScriptsBack)
@@ -97,7 +100,7 @@ TEST_F(SystemCommandsSaveTest, ResetVariablesAreLeftOut)
     Run("set test.float 2");
     Run("reset test.int");
     Run("command.save");
-    EXPECT_EQ(ReadWholeFile("system/settings.qcom"), "\n// variables\nset test.float 2.000000\n");
+    EXPECT_EQ(ReadWholeFile("system/settings.qcom"), "\n// variables\nset test.float 2.000000\n\n// command binds\n");
     EXPECT_EQ(intVariable.value.ToInt(), 7);
 }
 
@@ -111,7 +114,7 @@ TEST_F(SystemCommandsSaveTest, TheVariablesNameTheScripts)
     Run("command.save");
 
     EXPECT_FALSE(fs::exists("system/device.qcom"));
-    EXPECT_EQ(ReadWholeFile("system/settings.qcom"), "\n// startup variables\nset test.startup 5\n");
+    EXPECT_EQ(ReadWholeFile("system/settings.qcom"), "\n// startup variables\nset test.startup 5\n\n// command binds\n");
 }
 
 // A script that cannot be written is logged by its stream; the others are
@@ -123,7 +126,77 @@ TEST_F(SystemCommandsSaveTest, AScriptThatCannotBeOpenedIsSkipped)
     Run("command.save");
 
     EXPECT_NE(LogText().find("system/device.qcom"), std::string::npos);
-    EXPECT_EQ(ReadWholeFile("system/settings.qcom"), "\n// variables\nset test.int 7\n");
+    EXPECT_EQ(ReadWholeFile("system/settings.qcom"), "\n// variables\nset test.int 7\n\n// command binds\n");
+}
+
+// Binds go to the binds script ("settings") after the variables; exec puts
+// them back in the same order.
+TEST_F(SystemCommandsSaveTest, WritesAndRestoresTheCommandBinds)
+{
+    Run("set test.int 7");
+    Run("command.bind F5 \"test.echo one\" \"test.echo two\"");
+    Run("command.toggle ctrl+F1 test.int");
+    Run("command.bind shift+Num+ quit");
+    Run("command.save");
+
+    EXPECT_EQ(ReadWholeFile("system/settings.qcom"), "\n// variables\nset test.int 7\n"
+                                                     "\n// command binds\n"
+                                                     "command.bind \"F5\" \"test.echo one\" \"test.echo two\" \n"
+                                                     "command.toggle \"ctrl+F1\" test.int\n"
+                                                     "command.bind \"shift+Num+\" \"quit\" \n");
+
+    Run("command.unbind all");
+    Run("exec settings");
+    ASSERT_EQ(manager->GetBindCount(), 3);
+    EXPECT_EQ(manager->GetBind(0).inputId, 63);
+    EXPECT_EQ(manager->GetBind(0).count, 2);
+    EXPECT_STREQ(manager->GetBind(0).texts[1].c_str(), "test.echo two");
+    EXPECT_EQ(manager->GetBind(1).toggled, &intVariable);
+    EXPECT_EQ(manager->GetBind(1).inputFlags, 4u);
+    EXPECT_EQ(manager->GetBind(2).inputId, 78);
+}
+
+class TNamedInput : public TInput
+{
+public:
+    explicit TNamedInput(const char* text) : name(text) {}
+    const TName* GetName() override { return &name; }
+    const TName* GetDriverName() override { return &name; }
+    uint32_t* GetFlags() override { return &flags; }
+    float GetValue() override { return 0.0f; }
+    void ResetValue() override {}
+
+    TName name;
+    uint32_t flags = 0;
+};
+
+// Bound actions, in the input manager's order; an input name that holds a
+// blank is quoted, so that it stays one word.
+TEST_F(SystemCommandsSaveTest, WritesTheBoundInputActions)
+{
+    TInputManager* previous = g_InputManager;
+    TInputManager input;
+    g_InputManager = &input;
+    TNamedInput space("Space");
+    TNamedInput q("Q");
+    TNamedInput caps("Caps Lock");
+    std::vector<TInputAction> actions(4, TInputAction{});
+    const char* names[] = {"Jump", "Idle", "Look", "Shout"};
+    for (size_t i = 0; i < actions.size(); ++i)
+        actions[i].name = TName(names[i]);
+    input.SetArray(TInputAction::TypeId, actions.data(), static_cast<int32_t>(actions.size()));
+    TInputAction::Bind(&actions[0], &space, &q);
+    TInputAction::Bind(&actions[2], nullptr, &q);
+    TInputAction::Bind(&actions[3], &caps, nullptr);
+
+    Run("command.save");
+    input.SetArray(TInputAction::TypeId, nullptr, 0);
+    g_InputManager = previous;
+
+    EXPECT_EQ(ReadWholeFile("system/actions.qcom"), "\n// input actions\n"
+                                                    "action.bind \"Jump\" Space Q\n"
+                                                    "action.bind \"Look\" Q\n"
+                                                    "action.bind \"Shout\" \"Caps Lock\"\n");
 }
 
 } // namespace

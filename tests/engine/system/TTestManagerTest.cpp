@@ -14,6 +14,11 @@ TEST_F(TTestManagerTest, RunsEveryFrameAndInitializes)
     EXPECT_EQ(test.tier, TManager::TierEveryFrame);
     EXPECT_EQ(test.workerPreference, 0);
     EXPECT_EQ(test.InitializeManager(), 0);
+    // An input focus on no level that never asks for input.
+    EXPECT_EQ(test.GetLevel(), TInputFocus::NoLevel);
+    EXPECT_EQ(test.GetGroup(), 0);
+    EXPECT_FALSE(test.IsActive());
+    EXPECT_EQ(test.OnUpdate(), 0);
 }
 
 // Its hooks do nothing, so it stays in every list it is put into.

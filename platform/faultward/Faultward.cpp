@@ -57,7 +57,8 @@ public:
         int at = sizeof(digits) - 1;
         digits[at] = 0;
         const bool negative = value < 0;
-        unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+        unsigned long magnitude =
+            negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
         do
         {
             digits[--at] = static_cast<char>('0' + magnitude % 10);

@@ -83,7 +83,8 @@ public:
 class TCommandcommand_bind : public TCommand
 {
 public:
-    TCommandcommand_bind() : TCommand("command_bind", "binds command to input", "Binds user console command to the input.", 0)
+    TCommandcommand_bind()
+        : TCommand("command_bind", "binds command to input", "Binds user console command to the input.", 0)
     {
     }
     void Execute(TCommandInstruction& instruction, int resolve) override
@@ -141,7 +142,9 @@ public:
         const char* input = instruction.parameters[0].asChar();
         if (strcmp(input, "all") == 0)
         {
-            g_CommandManager->RemoveAllBinds();
+            // From the end, so that nothing moves.
+            while (g_CommandManager->GetBindCount() > 0)
+                g_CommandManager->RemoveBind(g_CommandManager->GetBindCount() - 1);
             return;
         }
         // The last bind moves into a freed place, so that place is looked at

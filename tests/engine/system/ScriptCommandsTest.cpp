@@ -34,7 +34,8 @@ public:
         float sum = 0;
         for (int i = 0; i < parameterCount; ++i)
             sum += parameters[i].type == TypeFloat ? parameters[i].scalar.real : parameters[i].scalar.integer;
-        *result = returnType == TName("float") ? TVariableValue::Float(sum) : TVariableValue::Int(static_cast<int>(sum));
+        *result =
+            returnType == TName("float") ? TVariableValue::Float(sum) : TVariableValue::Int(static_cast<int>(sum));
     }
 
     TScriptRecord record;
@@ -138,8 +139,10 @@ TEST_F(ScriptCommandsTest, VoidFunctionsPrintNoResult)
 
 TEST_F(ScriptCommandsTest, RunReportsWhatKeepsTheFunctionFromRunning)
 {
-    EXPECT_EQ(Run("script.run add 1 2 3"), std::vector<std::string>{"^Ierror: 'add' script function requires 2 parameters"});
-    EXPECT_EQ(Run("script.run add 1"), std::vector<std::string>{"^Ierror: 'add' script function requires 2 parameters"});
+    EXPECT_EQ(Run("script.run add 1 2 3"),
+              std::vector<std::string>{"^Ierror: 'add' script function requires 2 parameters"});
+    EXPECT_EQ(Run("script.run add 1"),
+              std::vector<std::string>{"^Ierror: 'add' script function requires 2 parameters"});
     EXPECT_EQ(Run("script.run nothing"), std::vector<std::string>{"^Ierror: undefined 'nothing'"});
     EXPECT_EQ(Run("script.run vector 1"),
               std::vector<std::string>{"^Ierror: 'vector' script function requires unsupported type"});

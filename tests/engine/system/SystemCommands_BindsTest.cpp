@@ -36,7 +36,8 @@ TEST_F(SystemCommandsBindsTest, CommandBindAppendsTheTextsForTheKeyCombination)
 
 TEST_F(SystemCommandsBindsTest, BindsOfUnknownInputsOrOverlongTextsAreRefused)
 {
-    EXPECT_EQ(Run("command.bind Nothing quit"), std::vector<std::string>{"^Ierror: 'Nothing': undeclared buffered input"});
+    EXPECT_EQ(Run("command.bind Nothing quit"),
+              std::vector<std::string>{"^Ierror: 'Nothing': undeclared buffered input"});
     const std::string longText(64, 'x');
     EXPECT_EQ(Run("command.bind F1 \"" + longText + "\""),
               std::vector<std::string>{"^Ierror: 'F1': not bound, commands longer than 63 characters"});
@@ -65,7 +66,8 @@ TEST_F(SystemCommandsBindsTest, CommandToggleBindsAVariable)
 
     EXPECT_EQ(Run("command.toggle F1 test.nothing"),
               std::vector<std::string>{"^Ierror: 'test.nothing': undeclared variable"});
-    EXPECT_EQ(Run("command.toggle F1"), std::vector<std::string>{"^Ierror: command does not take 1 parameter (2 expected)"});
+    EXPECT_EQ(Run("command.toggle F1"),
+              std::vector<std::string>{"^Ierror: command does not take 1 parameter (2 expected)"});
     EXPECT_EQ(manager->GetBindCount(), 1);
 }
 

@@ -42,9 +42,10 @@ using SystemCommandsManagerDeath = SystemCommandsManagerTest;
 
 TEST_F(SystemCommandsManagerTest, BuildsTheListsOfTheActiveSystem)
 {
-    for (const char* line : {"manager.system.create main", "manager.initialize.add Alpha",
-                             "manager.initialize.add Beta 7", "manager.update.add Beta 3", "manager.render.add Alpha 10",
-                             "manager.render.add Beta 1", "manager.finalize.add Beta -2"})
+    for (const char* line :
+         {"manager.system.create main", "manager.initialize.add Alpha", "manager.initialize.add Beta 7",
+          "manager.update.add Beta 3", "manager.render.add Alpha 10", "manager.render.add Beta 1",
+          "manager.finalize.add Beta -2"})
         EXPECT_TRUE(Run(line).empty()) << line;
 
     const TManagerSystem* main = system->ActiveSystem();
@@ -93,8 +94,9 @@ TEST_F(SystemCommandsManagerTest, InheritsTheRenderListOfAnotherSystem)
 // The passes walk the lists in order; each logs the managers it walked.
 TEST_F(SystemCommandsManagerTest, PassesRunTheHooksAndLogTheManagers)
 {
-    for (const char* line : {"manager.system.create main", "manager.initialize.add Alpha 1",
-                             "manager.initialize.add Beta 2", "manager.finalize.add Beta", "manager.finalize.add Alpha"})
+    for (const char* line :
+         {"manager.system.create main", "manager.initialize.add Alpha 1", "manager.initialize.add Beta 2",
+          "manager.finalize.add Beta", "manager.finalize.add Alpha"})
         Run(line);
     for (const char* line : {"manager.initialize", "manager.begin", "manager.end", "manager.finalize"})
         EXPECT_TRUE(Run(line).empty()) << line;

@@ -114,7 +114,8 @@ TEST_F(SystemCommandsSaveTest, TheVariablesNameTheScripts)
     Run("command.save");
 
     EXPECT_FALSE(fs::exists("system/device.qcom"));
-    EXPECT_EQ(ReadWholeFile("system/settings.qcom"), "\n// startup variables\nset test.startup 5\n\n// command binds\n");
+    EXPECT_EQ(ReadWholeFile("system/settings.qcom"),
+              "\n// startup variables\nset test.startup 5\n\n// command binds\n");
 }
 
 // A script that cannot be written is logged by its stream; the others are

@@ -50,7 +50,8 @@ bool ParseLogLine(const std::string& line, TLogLine& parsed)
     if (sscanf(line.c_str(), "Add( %d , %lf , \"%n", &level, &seconds, &textStart) != 2 || textStart == 0)
         return false;
     const std::string tail = "\" );";
-    if (line.size() < static_cast<size_t>(textStart) + tail.size() || line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
+    if (line.size() < static_cast<size_t>(textStart) + tail.size() ||
+        line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
         return false;
     parsed.level = level;
     parsed.text = line.substr(textStart, line.size() - tail.size() - textStart);

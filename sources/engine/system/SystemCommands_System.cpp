@@ -10,6 +10,7 @@
 #include "engine/system/SystemCommands.h"
 #include "engine/system/TCommandManager.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 

@@ -5,9 +5,9 @@
 // function and thread objects from these and serves them through its
 // manager (TScriptManager.h).
 //
-// Calling a function: set each argument with SetArgument (the argument's
-// type must be the parameter slot's declared type), Prepare, then Run, which
-// writes the function's result.
+// Calling a function: Prepare, set each argument with SetArgument (the
+// argument's type must be the parameter slot's declared type), then Run,
+// which writes the function's result.
 
 #include "core/system/TName.h"
 #include "engine/system/TVariableValue.h"

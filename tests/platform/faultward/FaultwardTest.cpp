@@ -116,6 +116,11 @@ TEST(FaultwardTest, WithoutCallbackOnlyReports)
 // callback ran once.
 TEST(FaultwardTest, CrashInsideTheCallbackEndsTheProcess)
 {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer delivers a signal raised inside a handler only after
+    // the handler returns, so the second crash cannot be observed there.
+    GTEST_SKIP() << "signals raised in a handler are deferred under ThreadSanitizer";
+#endif
     EXPECT_EXIT(
         {
             InitFaultward(FaultwardQuiet, 0, 0);

@@ -119,34 +119,39 @@ int __CompressStream(TStream* source, TStream* destination)
     return packer.Run(source, destination);
 }
 
-int __Compress(const void* source, int sourceSize, void* destination, int* destinationSize)
+namespace {
+
+// One whole-buffer pass of deflate or inflate: the stream is started, run
+// to the end of the input in one call, and ended; the destination size
+// becomes the bytes produced.
+template <class Start, class Run, class End>
+int WholeBufferPass(Start start, Run run, End end, const void* source, int sourceSize, void* destination,
+                    int* destinationSize)
 {
     z_stream stream = MakeStream();
-    int result = InitDeflate(&stream);
+    int result = start(&stream);
     if (result != Z_OK)
         return result;
     stream.next_in = static_cast<Bytef*>(const_cast<void*>(source));
     stream.avail_in = static_cast<uInt>(sourceSize);
     stream.next_out = static_cast<Bytef*>(destination);
     stream.avail_out = static_cast<uInt>(*destinationSize);
-    result = deflate(&stream, Z_FINISH);
+    result = run(&stream, Z_FINISH);
     *destinationSize = static_cast<int>(stream.total_out);
-    deflateEnd(&stream);
+    end(&stream);
     return result;
+}
+
+} // namespace
+
+int __Compress(const void* source, int sourceSize, void* destination, int* destinationSize)
+{
+    return WholeBufferPass([](z_stream* stream) { return InitDeflate(stream); }, deflate, deflateEnd, source,
+                           sourceSize, destination, destinationSize);
 }
 
 int __Uncompress(const void* source, int sourceSize, void* destination, int* destinationSize)
 {
-    z_stream stream = MakeStream();
-    int result = inflateInit(&stream);
-    if (result != Z_OK)
-        return result;
-    stream.next_in = static_cast<Bytef*>(const_cast<void*>(source));
-    stream.avail_in = static_cast<uInt>(sourceSize);
-    stream.next_out = static_cast<Bytef*>(destination);
-    stream.avail_out = static_cast<uInt>(*destinationSize);
-    result = inflate(&stream, Z_FINISH);
-    *destinationSize = static_cast<int>(stream.total_out);
-    inflateEnd(&stream);
-    return result;
+    return WholeBufferPass([](z_stream* stream) { return inflateInit(stream); }, inflate, inflateEnd, source,
+                           sourceSize, destination, destinationSize);
 }

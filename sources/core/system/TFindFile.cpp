@@ -107,23 +107,23 @@ int TFindFile::First(const char* pattern)
     __NativeSeparators(native);
 
     record = TrackedNew<TRecord>();
-    const char* specification = native;
+    const char* namePattern = native;
     if (char* separator = strrchr(native, '/'))
     {
         *separator = 0;
         snprintf(record->folder, sizeof(record->folder), "%s", separator == native ? "/" : native);
-        specification = separator + 1;
+        namePattern = separator + 1;
     }
     else
     {
         snprintf(record->folder, sizeof(record->folder), ".");
     }
 
-    if (DIR* folder = *specification ? opendir(record->folder) : nullptr)
+    if (DIR* folder = *namePattern ? opendir(record->folder) : nullptr)
     {
         while (const dirent* entry = readdir(folder))
         {
-            if (!__MatchWildcard(specification, entry->d_name))
+            if (!__MatchWildcard(namePattern, entry->d_name))
                 continue;
             record->starts.Add(record->names.Count());
             for (const char* p = entry->d_name;; ++p)

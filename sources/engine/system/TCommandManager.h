@@ -148,6 +148,7 @@ public:
 
 private:
     void _InitializeEnvironment();
+    TBind& _AppendBind(uint32_t inputFlags, int32_t inputId, int32_t inputValue);
     int _RunCached(TName scriptName, int system);
 
     TCommandSet commands;

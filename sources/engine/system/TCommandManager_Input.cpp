@@ -12,6 +12,22 @@ constexpr uint32_t ModifierBits = 1 | 2 | 4;
 
 } // namespace
 
+// A new bind record for an input, not pressed, with no texts and no
+// toggled variable; the caller checked the table's room.
+TCommandManager::TBind& TCommandManager::_AppendBind(uint32_t inputFlags, int32_t inputId, int32_t inputValue)
+{
+    binds.SetCount(binds.Count() + 1);
+    TBind& bind = binds[binds.Count() - 1];
+    bind.inputFlags = inputFlags;
+    bind.inputId = inputId;
+    bind.inputValue = inputValue;
+    bind.pressed = 0;
+    bind.current = 0;
+    bind.count = 0;
+    bind.toggled = nullptr;
+    return bind;
+}
+
 int TCommandManager::AddBind(uint32_t inputFlags, int32_t inputId, int32_t inputValue, const char* const* texts,
                              int count)
 {
@@ -24,17 +40,10 @@ int TCommandManager::AddBind(uint32_t inputFlags, int32_t inputId, int32_t input
         if (!texts[i] || static_cast<int>(strlen(texts[i])) >= BindTextCapacity)
             return BindTextTooLong;
     }
-    binds.SetCount(binds.Count() + 1);
-    TBind& bind = binds[binds.Count() - 1];
-    bind.inputFlags = inputFlags;
-    bind.inputId = inputId;
-    bind.inputValue = inputValue;
-    bind.pressed = 0;
-    bind.current = 0;
+    TBind& bind = _AppendBind(inputFlags, inputId, inputValue);
     bind.count = count;
     for (int i = 0; i < count; ++i)
         bind.texts[i] = texts[i];
-    bind.toggled = nullptr;
     return BindAdded;
 }
 
@@ -42,15 +51,7 @@ int TCommandManager::AddToggle(uint32_t inputFlags, int32_t inputId, int32_t inp
 {
     if (binds.Count() >= MaxBinds)
         return BindTableFull;
-    binds.SetCount(binds.Count() + 1);
-    TBind& bind = binds[binds.Count() - 1];
-    bind.inputFlags = inputFlags;
-    bind.inputId = inputId;
-    bind.inputValue = inputValue;
-    bind.pressed = 0;
-    bind.current = 0;
-    bind.count = 0;
-    bind.toggled = variable;
+    _AppendBind(inputFlags, inputId, inputValue).toggled = variable;
     return BindAdded;
 }
 

@@ -3,6 +3,7 @@
 // in a temporary folder, installed as the global ones for one test.
 #include "TemporaryFolder.h"
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterMethods.h"
 #include "core/system/TFileSystemLock.h"
 #include "core/system/TNameManager.h"
 #include "core/system/TSystemLog.h"
@@ -12,6 +13,20 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+// A cluster listener that records "<name> unload" and "<name> load".
+class TRecordingListener : public TClusterMethods
+{
+public:
+    TRecordingListener(std::vector<std::string>* events, std::string name) : events(events), name(std::move(name)) {}
+    void OnClusterUnload() override { events->push_back(name + " unload"); }
+    void OnClusterLoad() override { events->push_back(name + " load"); }
+
+    std::vector<std::string>* events;
+    std::string name;
+};
 
 class ClusterTest : public ::testing::Test
 {

@@ -60,17 +60,6 @@ TEST_F(TClusterTest, PointerSlotsHoldNoDuplicatesAndRemoveBySwapping)
     EXPECT_EQ(g_Cluster->RemovePointer(&third), 0);
 }
 
-class TRecordingListener : public TClusterMethods
-{
-public:
-    TRecordingListener(std::vector<std::string>* events, std::string name) : events(events), name(std::move(name)) {}
-    void OnClusterUnload() override { events->push_back(name + " unload"); }
-    void OnClusterLoad() override { events->push_back(name + " load"); }
-
-    std::vector<std::string>* events;
-    std::string name;
-};
-
 TEST_F(TClusterTest, UnloadTellsListenersInOrderTakesArraysBackAndNullsPointers)
 {
     std::vector<std::string> events;

@@ -112,17 +112,6 @@ TEST_F(TClusterLoadTest, CopyingLoadsFillTheExistingArrays)
     EXPECT_EQ(holders[0].leaf.Kind(), 20);
 }
 
-class TRecordingListener : public TClusterMethods
-{
-public:
-    TRecordingListener(std::vector<std::string>* events, std::string name) : events(events), name(std::move(name)) {}
-    void OnClusterUnload() override { events->push_back(name + " unload"); }
-    void OnClusterLoad() override { events->push_back(name + " load"); }
-
-    std::vector<std::string>* events;
-    std::string name;
-};
-
 TEST_F(TClusterLoadTest, ListenersHearLoadsAndUnloadsInOrderAndPointersAreNulled)
 {
     const std::vector<uint8_t> image = Save();

@@ -1,17 +1,11 @@
 #pragma once
 // A cluster registry, a name manager registered with it, and an unlocked log
 // in a temporary folder, installed as the global ones for one test.
-#include "TemporaryFolder.h"
 #include "core/cluster/TCluster.h"
 #include "core/cluster/TClusterMethods.h"
-#include "core/system/TFileSystemLock.h"
-#include "core/system/TNameManager.h"
-#include "core/system/TSystemLog.h"
+#include "core/system/LogFixture.h"
 #include "core/system/TrackedMemory.h"
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,32 +22,22 @@ public:
     std::string name;
 };
 
-class ClusterTest : public ::testing::Test
+// The log fixture's name manager, lock and log over a cluster registry made
+// first, so that the name manager registers its blocks with it; the file
+// system is unlocked.
+class ClusterTest : public LogTest
 {
 protected:
     void SetUp() override
     {
-        folder = std::make_unique<TemporaryFolder>();
         g_Cluster = TrackedNew<TCluster>();
-        g_NameManager = TrackedNew<TNameManager>();
-        g_FileSystemLock = TrackedNew<TFileSystemLock>();
-        g_FileSystemLock->Unlock(TName("data"));
-        g_SystemLog = TrackedNew<TSystemLog>();
+        LogTest::SetUp();
+        Unlock();
     }
     void TearDown() override
     {
-        TrackedDelete(g_SystemLog);
-        g_SystemLog = nullptr;
-        TrackedDelete(g_FileSystemLock);
-        g_FileSystemLock = nullptr;
-        TrackedDelete(g_NameManager);
-        g_NameManager = nullptr;
+        LogTest::TearDown();
         TrackedDelete(g_Cluster);
         g_Cluster = nullptr;
-        folder.reset();
     }
-
-    std::string LogText() const { return ReadWholeFile(folder->Path() / "system.log.js"); }
-
-    std::unique_ptr<TemporaryFolder> folder;
 };

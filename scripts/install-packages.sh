@@ -16,6 +16,22 @@ packages=(
     libdw-dev
     zlib1g-dev
     python3
+    libsdl2-dev
+    libgl-dev
+    libegl-dev
+    libegl1
+    libegl-mesa0
+    libgl1-mesa-dri
+    xvfb
+    xauth
+    libfreetype-dev
+    libjpeg-dev
+    libfaudio-dev
+    libbullet-dev
+    fonts-dejavu-core
+    fonts-liberation2
+    clang-14
+    libclang-rt-14-dev
 )
 
 missing=()

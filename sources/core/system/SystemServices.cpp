@@ -1,5 +1,6 @@
 #include "core/system/SystemServices.h"
 
+#include "core/system/MessageBox.h"
 #include "core/system/WideText.h"
 
 #include <cerrno>
@@ -24,8 +25,7 @@ void __Sleep(float seconds)
 
 void __ShowErrorBox(const char* caption, const char* text)
 {
-    fprintf(stderr, "[%s]\n%s\n", caption, text);
-    fflush(stderr);
+    __ShowMessageBox(caption, text, MessageBoxIconError);
 }
 
 const char16_t* __GetUserName()

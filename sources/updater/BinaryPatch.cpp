@@ -107,12 +107,11 @@ int BinaryPatch(TStream* patch, const uint8_t* oldData, int oldSize, TStream* ou
         if (!ReadAt(patch, differencePosition, run, x))
             return Corrupt();
         differencePosition += x;
-        for (int32_t j = 0; j < x; ++j)
-        {
-            const int64_t old = oldPosition + j;
-            if (old >= 0 && old < oldSize)
-                run[j] = static_cast<uint8_t>(run[j] + oldData[old]);
-        }
+        // Only the part of the run that lies within the old data adds.
+        const int64_t first = oldPosition > 0 ? oldPosition : 0;
+        const int64_t last = oldPosition + x < oldSize ? oldPosition + x : oldSize;
+        for (int64_t old = first; old < last; ++old)
+            run[old - oldPosition] = static_cast<uint8_t>(run[old - oldPosition] + oldData[old]);
 
         if (newPosition + x + y > newSize || !IsStreamPosition(extraPosition + y))
             return Corrupt();

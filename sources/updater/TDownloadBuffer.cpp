@@ -45,7 +45,8 @@ int TDownloadBuffer::Open(const char* downloadPath, TName targetVersion)
     header.targetVersion = targetVersion;
     if (file.IsOpen())
         file.SetSize(0);
-    else if (file.Open(TName(downloadPath), static_cast<int>(FileStreamModeWrite) | FileStreamCreateFolders) != FileStreamOpened)
+    else if (file.Open(TName(downloadPath), static_cast<int>(FileStreamModeWrite) | FileStreamCreateFolders) !=
+             FileStreamOpened)
         return urUpdateToCreateFile;
     _WriteHeader();
     return 0;

@@ -8,6 +8,8 @@
 #include "updater/UpdateFiles.h"
 #include "updater/UpdateVariables.h"
 
+#include <cinttypes>
+#include <cstdarg>
 #include <cstring>
 
 namespace {
@@ -22,9 +24,13 @@ uint32_t GetWord(const uint8_t* bytes)
     return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
-int Invalid(const char* format, int64_t a = 0, int64_t b = 0)
+int Invalid(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int Invalid(const char* format, ...)
 {
-    TSystemLog::Report(g_SystemLog, "", TSystemLog::LevelError, "_ApplyUpdate(): error: ", format, a, b);
+    va_list arguments;
+    va_start(arguments, format);
+    TSystemLog::VPrint(g_SystemLog, TSystemLog::LevelError, "__ReadUpdateData(): error: ", format, arguments);
+    va_end(arguments);
     __ReportStatus(urInvalidUpdateData);
     return urInvalidUpdateData;
 }
@@ -54,19 +60,18 @@ int LocateBlocks(TUpdateData* data, int64_t position)
     for (int i = 0; i < data->actions.Count(); ++i)
     {
         if (position + UpdateBlockHeaderSize > end)
-            return Invalid("block %lld starts past the end of the update data", i);
+            return Invalid("block %d starts past the end of the update data", i);
         if (memcmp(bytes + position, "qudp", 4) != 0)
             return 0;
         const int64_t size = GetWord(bytes + position + 4);
         if (size < UpdateBlockHeaderSize || position + size > end)
-            return Invalid("block %lld has the size %lld", i, size);
+            return Invalid("block %d has the size %" PRId64, i, size);
         TUpdateBlock block;
         block.offset = static_cast<int32_t>(position + UpdateBlockHeaderSize);
         block.size = static_cast<int32_t>(size - UpdateBlockHeaderSize);
         if (data->actions[i].kind == ActionWholeFile &&
             (block.size < 4 || GetWord(bytes + block.offset) > static_cast<uint32_t>(block.size - 4)))
-            return Invalid("block %lld does not hold its file's %lld bytes", i,
-                           block.size < 4 ? -1 : static_cast<int64_t>(GetWord(bytes + block.offset)));
+            return Invalid("block %d does not hold its file's bytes", i);
         data->blocks.Add(block);
         position += size;
     }
@@ -82,6 +87,11 @@ void TUpdateData::OpenBlock(int i, TMemoryStream* stream)
 
 int __ReadUpdateData(TMemoryStream* payload, TUpdateData* data)
 {
+    data->bytes.Clear();
+    data->variables.Clear();
+    data->actions.Clear();
+    data->targets.Clear();
+    data->blocks.Clear();
     payload->Seek(0, StreamOriginStart);
     const int payloadSize = payload->GetSize();
     if (payloadSize >= 16 &&
@@ -90,11 +100,11 @@ int __ReadUpdateData(TMemoryStream* payload, TUpdateData* data)
 
     const int64_t size = data->bytes.Count();
     if (size < UpdateDataHeaderSize)
-        return Invalid("%lld bytes of update data", size);
+        return Invalid("%" PRId64 " bytes of update data", size);
     TUpdateDataHeader& header = data->header;
     ReadHeader(data->bytes.Data(), &header);
     if (memcmp(header.magic, "qudh", 4) != 0 || header.version != UpdateDataVersion || header.size != size)
-        return Invalid("header of version %lld and size %lld refused", header.version, header.size);
+        return Invalid("header of version %d and size %u refused", header.version, header.size);
     if (!IsKnownName(header.project) || !IsKnownName(header.fromVersion) || !IsKnownName(header.toVersion))
         return Invalid("header names an unknown project or version");
     data->fromText.Assign(header.fromVersion.asChar());
@@ -102,7 +112,7 @@ int __ReadUpdateData(TMemoryStream* payload, TUpdateData* data)
 
     const int64_t rest = size - UpdateDataHeaderSize;
     if (header.variableCount > rest / MinVariableSize || header.actionCount > rest / MinActionSize)
-        return Invalid("%lld variables and %lld actions cannot fit", header.variableCount, header.actionCount);
+        return Invalid("%u variables and %u actions cannot fit", header.variableCount, header.actionCount);
     const int variableCount = static_cast<int>(header.variableCount);
     const int actionCount = static_cast<int>(header.actionCount);
 
@@ -117,7 +127,7 @@ int __ReadUpdateData(TMemoryStream* payload, TUpdateData* data)
     {
         TActionData action;
         if (!action.Read(&stream))
-            return Invalid("action %lld of %lld ends early", i, actionCount);
+            return Invalid("action %d of %d ends early", i, actionCount);
         data->actions.Add(action);
     }
 
@@ -126,10 +136,10 @@ int __ReadUpdateData(TMemoryStream* payload, TUpdateData* data)
     {
         TString path;
         if (!_Read(&stream, &path))
-            return Invalid("target path %lld of %lld ends early", i, actionCount);
+            return Invalid("target path %d of %d ends early", i, actionCount);
         const char* expanded = __ExpandVariables(path.Text(), data->variables);
         if (!expanded)
-            return Invalid("target path %lld is too long", i);
+            return Invalid("target path %d is too long", i);
         TString target(expanded);
         for (char* c = target.Data(); c && *c; ++c)
         {

@@ -21,7 +21,8 @@ int __ReadUpdateVariables(int count, TStream* stream, DArray<TUpdateVariable, 0>
             return urInvalidUpdateData;
         }
         TUpdateVariable variable;
-        variable.kind = static_cast<int32_t>(kind[0] | kind[1] << 8 | kind[2] << 16 | static_cast<uint32_t>(kind[3]) << 24);
+        variable.kind =
+            static_cast<int32_t>(kind[0] | kind[1] << 8 | kind[2] << 16 | static_cast<uint32_t>(kind[3]) << 24);
         variable.name = TName(name.Text());
         variable.value = TName(value.Text());
         if (variable.kind >= 0 && variable.kind <= 2)

@@ -125,26 +125,36 @@ TEST_F(UpdateDataTest, RefusesInvalidUpdateData)
     {
         const char* name;
         TBytes payload;
+        const char* line;
     } cases[] = {
-        {"payload under 16 bytes", TextBytes("INDA short")},
-        {"payload not INDA", WriteUpdateData(SampleUpdate())},
-        {"under 32 unpacked bytes", PackInda(TBytes(31, 0))},
-        {"damaged zlib stream", damaged},
-        {"fewer bytes than announced", overAnnounced},
-        {"announced size beyond the stream", hugeAnnounced},
-        {"magic", with([](TTestUpdate& u) { u.magic = "qudx"; })},
-        {"version", with([](TTestUpdate& u) { u.version = 1001; })},
-        {"size", with([](TTestUpdate& u) { u.size = 1000; })},
-        {"unknown project", PackInda(unknownProject)},
-        {"hostile variable count", with([](TTestUpdate& u) { u.variableCount = 0x40000000; })},
-        {"hostile action count", with([](TTestUpdate& u) { u.actionCount = 0x7FFFFFFF; })},
-        {"one variable too many", with([](TTestUpdate& u) { u.variableCount = 3; })},
-        {"string past the end", PackInda(pathPastTheEnd)},
-        {"block size below 8", with([](TTestUpdate& u) { u.actions[1].blockSize = 7; })},
-        {"block size past the end", with([](TTestUpdate& u) { u.actions[2].blockSize = 19; })},
-        {"whole-file count past its block", with([](TTestUpdate& u) { u.actions[0].payload = {20, 0, 0, 0, 'a'}; })},
-        {"whole-file block without a count", with([](TTestUpdate& u) { u.actions[0].payload = {1, 0}; })},
-        {"expansion past the buffer", with([](TTestUpdate& u) { u.variables[0].value = std::string(600, 'v'); u.actions[1].path = "$(data)/$(data)"; })},
+        {"payload under 16 bytes", TextBytes("INDA short"), "0 bytes of update data"},
+        {"payload not INDA", WriteUpdateData(SampleUpdate()), "0 bytes of update data"},
+        {"under 32 unpacked bytes", PackInda(TBytes(31, 0)), "31 bytes of update data"},
+        {"damaged zlib stream", damaged, "the payload does not unpack"},
+        {"fewer bytes than announced", overAnnounced, "the payload does not unpack"},
+        {"announced size beyond the stream", hugeAnnounced, "the payload does not unpack"},
+        {"magic", with([](TTestUpdate& u) { u.magic = "qudx"; }), "header of version 1002 and size 261 refused"},
+        {"version", with([](TTestUpdate& u) { u.version = 1001; }), "header of version 1001 and size 261 refused"},
+        {"size", with([](TTestUpdate& u) { u.size = 1000; }), "header of version 1002 and size 1000 refused"},
+        {"unknown project", PackInda(unknownProject), "header names an unknown project or version"},
+        {"hostile variable count", with([](TTestUpdate& u) { u.variableCount = 0x40000000; }),
+         "1073741824 variables and 3 actions cannot fit"},
+        {"hostile action count", with([](TTestUpdate& u) { u.actionCount = 0x7FFFFFFF; }),
+         "2 variables and 2147483647 actions cannot fit"},
+        {"one variable too many", with([](TTestUpdate& u) { u.variableCount = 3; }), "variables end early"},
+        {"string past the end", PackInda(pathPastTheEnd), "target path 0 of 1 ends early"},
+        {"block size below 8", with([](TTestUpdate& u) { u.actions[1].blockSize = 7; }), "block 1 has the size 7"},
+        {"block size past the end", with([](TTestUpdate& u) { u.actions[2].blockSize = 19; }),
+         "block 2 has the size 19"},
+        {"whole-file count past its block", with([](TTestUpdate& u) { u.actions[0].payload = {20, 0, 0, 0, 'a'}; }),
+         "block 0 does not hold its file's bytes"},
+        {"whole-file block without a count", with([](TTestUpdate& u) { u.actions[0].payload = {1, 0}; }),
+         "block 0 does not hold its file's bytes"},
+        {"expansion past the buffer", with([](TTestUpdate& u) {
+             u.variables[0].value = std::string(600, 'v');
+             u.actions[1].path = "$(data)/$(data)";
+         }),
+         "target path 1 is too long"},
     };
     for (const auto& test : cases)
     {
@@ -153,6 +163,7 @@ TEST_F(UpdateDataTest, RefusesInvalidUpdateData)
         TUpdateData data;
         EXPECT_EQ(ReadPayload(test.payload, &data), urInvalidUpdateData);
         EXPECT_EQ(listener.events, std::vector<std::string>{"status 15"});
+        EXPECT_EQ(LastLogLine(), LogLine(90, std::string("__ReadUpdateData(): error: ") + test.line));
     }
 }
 

@@ -78,6 +78,15 @@ protected:
         return LogText().find(LogLine(level, text)) != std::string::npos;
     }
 
+    // The log's last line.
+    std::string LastLogLine() const
+    {
+        const std::string log = LogText();
+        const size_t end = log.size() > 0 ? log.size() - 1 : 0;
+        const size_t start = log.rfind('\n', end > 0 ? end - 1 : 0);
+        return log.substr(start == std::string::npos ? 0 : start + 1);
+    }
+
     TRecordingListener listener;
 };
 

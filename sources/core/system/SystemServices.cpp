@@ -25,7 +25,11 @@ void __Sleep(float seconds)
 
 void __ShowErrorBox(const char* caption, const char* text)
 {
-    __ShowMessageBox(caption, text, MessageBoxIconError);
+    // A fatal report is in the log already, so only the box itself is left.
+    if (g_MessageBoxHook && g_MessageBoxHook(caption, text, MessageBoxIconError))
+        return;
+    fprintf(stderr, "[%s]\n%s\n", caption, text);
+    fflush(stderr);
 }
 
 const char16_t* __GetUserName()

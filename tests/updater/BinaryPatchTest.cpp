@@ -188,3 +188,30 @@ TEST_F(BinaryPatchTest, ReportsItsPhases)
 }
 
 } // namespace
+
+namespace {
+
+// Damaged copies of a valid item rebuild something or fail, never more.
+TEST_F(BinaryPatchTest, DamagedItemsApplyOrFail)
+{
+    const TBytes oldData = TextBytes("the old bytes of a small file");
+    const TEditResult edited = ApplyEdits(
+        oldData, {{TEdit::Keep, 5}, {TEdit::Change, 4, 9}, {TEdit::Insert, 6, 0x30}, {TEdit::Move, -3},
+                  {TEdit::Keep, 10}});
+    const TBytes valid = WritePatchItem(oldData, edited.newData, edited.triples);
+    uint32_t random = 11;
+    auto next = [&random] {
+        random = random * 1664525u + 1013904223u;
+        return random >> 8;
+    };
+    for (int round = 0; round < 3000; ++round)
+    {
+        TBytes damaged = valid;
+        for (int flips = 1 + next() % 3; flips > 0; --flips)
+            damaged[next() % damaged.size()] = static_cast<uint8_t>(next());
+        const TPatchRun run = RunPatch(damaged, oldData);
+        ASSERT_TRUE(run.result == BinaryPatchDone || run.output.empty()) << round;
+    }
+}
+
+} // namespace

@@ -181,3 +181,32 @@ TEST_F(UpdateDataTest, UnpacksOnlyInda)
 }
 
 } // namespace
+
+namespace {
+
+// Damaged copies of valid update data are read or refused, never more.
+TEST_F(UpdateDataTest, DamagedDataIsReadOrRefused)
+{
+    const TBytes valid = WriteUpdateData(SampleUpdate());
+    uint32_t random = 7;
+    auto next = [&random] {
+        random = random * 1664525u + 1013904223u;
+        return random >> 8;
+    };
+    for (int round = 0; round < 2000; ++round)
+    {
+        TBytes damaged = valid;
+        for (int flips = 1 + next() % 4; flips > 0; --flips)
+            damaged[next() % damaged.size()] = static_cast<uint8_t>(next());
+        TUpdateData data;
+        const int result = ReadPayload(PackInda(damaged), &data);
+        ASSERT_TRUE(result == urOK || result == urInvalidUpdateData) << round;
+        for (int i = 0; i < data.BlockCount(); ++i)
+        {
+            ASSERT_GE(data.blocks[i].offset, 0);
+            ASSERT_LE(data.blocks[i].offset + data.blocks[i].size, data.bytes.Count());
+        }
+    }
+}
+
+} // namespace

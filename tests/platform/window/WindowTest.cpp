@@ -1,0 +1,76 @@
+#include "WindowFixture.h"
+
+TEST_F(WindowTest, CreationSendsItsMessagesInOrderAndLeavesTheWindowHidden)
+{
+    HWND window = Create(WS_OVERLAPPEDWINDOW, 40, 30, 320, 200);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(__GetSDLWindow(window), nullptr);
+    EXPECT_TRUE(SDL_GetWindowFlags(__GetSDLWindow(window)) & SDL_WINDOW_OPENGL);
+    EXPECT_FALSE(IsWindowVisible(window));
+    RECT client;
+    ASSERT_TRUE(GetClientRect(window, &client));
+    const LPARAM size = MAKELPARAM(client.right, client.bottom);
+    ExpectMessages(Take(), {{WM_NCCREATE}, {WM_CREATE}, {WM_SIZE, SIZE_RESTORED, size}, {WM_MOVE}}, window);
+}
+
+TEST_F(WindowTest, UnknownClassGivesNoWindow)
+{
+    EXPECT_EQ(CreateWindowExW(0, u"NoSuchClass", u"x", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                              nullptr),
+              nullptr);
+}
+
+TEST_F(WindowTest, WindowRectangleIsTheClientAreaWidenedByTheFrameOfItsStyle)
+{
+    for (DWORD style : {WS_OVERLAPPEDWINDOW, WS_POPUP})
+    {
+        HWND window = Create(style, 100, 50, 400, 300);
+        RECT outer, client;
+        ASSERT_TRUE(GetWindowRect(window, &outer));
+        ASSERT_TRUE(GetClientRect(window, &client));
+        EXPECT_EQ(client.left, 0);
+        EXPECT_EQ(client.top, 0);
+        RECT widened = client;
+        POINT origin{0, 0};
+        ClientToScreen(window, &origin);
+        widened.left += origin.x;
+        widened.right += origin.x;
+        widened.top += origin.y;
+        widened.bottom += origin.y;
+        AdjustWindowRect(&widened, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE);
+        EXPECT_EQ(outer.left, widened.left);
+        EXPECT_EQ(outer.top, widened.top);
+        EXPECT_EQ(outer.right, widened.right);
+        EXPECT_EQ(outer.bottom, widened.bottom);
+        EXPECT_EQ(outer.left, 100);
+        EXPECT_EQ(outer.top, 50);
+        EXPECT_EQ(outer.right - outer.left, 400);
+        EXPECT_EQ(outer.bottom - outer.top, 300);
+    }
+}
+
+TEST_F(WindowTest, SetWindowPosSendsSizeBeforeItReturnsAndOnlyForAChange)
+{
+    HWND window = Create(WS_OVERLAPPEDWINDOW, 0, 0, 320, 200);
+    Take();
+    UINT sizeSeenInside = 0;
+    ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER));
+    for (const TRecordedMessage& message : Take())
+        if (message.message == WM_SIZE)
+            sizeSeenInside = static_cast<UINT>(message.lParam);
+    EXPECT_EQ(sizeSeenInside, static_cast<UINT>(MAKELPARAM(640, 480)));
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 640);
+    EXPECT_EQ(client.bottom, 480);
+
+    // The window system's own report of that change brings nothing new.
+    Pump();
+    EXPECT_TRUE(Take({WM_SIZE, WM_ENTERSIZEMOVE}).empty());
+
+    // Same size again: nothing; a move alone: WM_MOVE only.
+    SetWindowPos(window, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_TRUE(Take().empty());
+    SetWindowPos(window, nullptr, 25, 35, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ExpectMessages(Take(), {{WM_MOVE, 0, MAKELPARAM(25, 35)}}, window);
+}

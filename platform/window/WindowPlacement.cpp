@@ -15,13 +15,13 @@ bool SameRect(const RECT& a, const RECT& b)
 // The window rectangle of a client area on the screen.
 RECT OuterOf(TWindowRecord* record, int x, int y, int width, int height)
 {
-    const RECT frame = __FrameOfStyle(record->style);
+    const RECT frame = __FrameOf(record);
     return RECT{x - frame.left, y - frame.top, x + width + frame.right, y + height + frame.bottom};
 }
 
 void PlaceClient(TWindowRecord* record, const RECT& outer)
 {
-    const RECT frame = __FrameOfStyle(record->style);
+    const RECT frame = __FrameOf(record);
     SDL_SetWindowPosition(record->sdl, outer.left + frame.left, outer.top + frame.top);
     const int width = std::max(1, static_cast<int>(outer.right - outer.left - frame.left - frame.right));
     const int height = std::max(1, static_cast<int>(outer.bottom - outer.top - frame.top - frame.bottom));
@@ -30,7 +30,7 @@ void PlaceClient(TWindowRecord* record, const RECT& outer)
 
 void KeepNormalRect(TWindowRecord* record)
 {
-    if (!record->minimized && !record->maximized)
+    if (!record->minimized && !record->maximized && !record->fullScreen)
         GetWindowRect(__HandleOf(record), &record->normalRect);
 }
 

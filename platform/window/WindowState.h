@@ -35,6 +35,10 @@ struct TWindowRecord
     bool maximized = false;
     bool topmost = false;
     bool needsPaint = false;
+    bool fullScreen = false;
+    // The gamma ramp, and whether the desktop applies it.
+    WORD gamma[3][256] = {};
+    bool gammaOnDesktop = false;
     bool destroying = false;
     // The client size and origin the procedure last heard of; the window
     // system's reports of the same values are our own changes coming back.
@@ -77,8 +81,10 @@ TWindowRecord* __FindWindow(HWND window);
 TWindowRecord* __FindWindowBySDLId(Uint32 id);
 inline HWND __HandleOf(TWindowRecord* record) { return reinterpret_cast<HWND>(record); }
 
-// The frame the desktop puts around windows of a style (all 0 without one).
+// The frame the desktop puts around windows of a style (all 0 without one),
+// and around a window as it is now (none in full screen).
 RECT __FrameOfStyle(DWORD style);
+RECT __FrameOf(TWindowRecord* record);
 // Reads the desktop's frame from a shown window that has one.
 void __MeasureFrame(TWindowRecord* record);
 // The client area's origin on the screen and its size, as SDL has them.

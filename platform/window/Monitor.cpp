@@ -291,8 +291,7 @@ LONG __SetFullScreenMode(HWND window, const DEVMODEW* mode)
             SDL_SetWindowSize(record->sdl, std::max(1, static_cast<int>(normal.right - normal.left - frame.left - frame.right)),
                               std::max(1, static_cast<int>(normal.bottom - normal.top - frame.top - frame.bottom)));
         }
-        __ReportMove(record, false);
-        __ReportSize(record, false);
+        __ReportPlace(window);
         return DISP_CHANGE_SUCCESSFUL;
     }
     const int display = std::max(0, SDL_GetWindowDisplayIndex(record->sdl));
@@ -333,8 +332,7 @@ LONG __SetFullScreenMode(HWND window, const DEVMODEW* mode)
     SDL_GetWindowSize(record->sdl, &shownWidth, &shownHeight);
     if (shownWidth != chosen.w || shownHeight != chosen.h)
         SDL_SetWindowSize(record->sdl, chosen.w, chosen.h);
-    __ReportMove(record, false);
-    __ReportSize(record, false);
+    __ReportPlace(window);
     return DISP_CHANGE_SUCCESSFUL;
 }
 

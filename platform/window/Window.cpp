@@ -203,7 +203,11 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if (!IsWindow(window))
         return nullptr;
     __ReportSize(record, true);
+    if (!IsWindow(window))
+        return nullptr;
     __ReportMove(record, true);
+    if (!IsWindow(window))
+        return nullptr;
     if (style & WS_VISIBLE)
         ShowWindow(window, SW_SHOW);
     return window;

@@ -73,8 +73,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
             record->minimized = false;
         else
             record->maximized = false;
-        __ReportMove(record, false);
-        __ReportSize(record, false);
+        __ReportPlace(window);
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         __Activate(window);

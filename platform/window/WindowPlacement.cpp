@@ -111,6 +111,14 @@ void __ReportSize(TWindowRecord* record, bool force)
     SendMessageW(__HandleOf(record), WM_SIZE, type, MAKELPARAM(width, height));
 }
 
+void __ReportPlace(HWND window)
+{
+    if (TWindowRecord* record = __FindWindow(window))
+        __ReportMove(record, false);
+    if (TWindowRecord* record = __FindWindow(window))
+        __ReportSize(record, false);
+}
+
 BOOL GetClientRect(HWND window, RECT* rect)
 {
     TWindowRecord* record = __FindWindow(window);
@@ -216,9 +224,15 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         SetVisible(record, false);
     if (placed && !(flags & SWP_NOREDRAW))
         record->needsPaint = true;
-    __ReportMove(record, false);
-    __ReportSize(record, false);
-    return TRUE;
+    // Showing or raising a window activates it, unless told not to.
+    const bool raised = (flags & SWP_SHOWWINDOW) || (!(flags & SWP_NOZORDER) && insertAfter != HWND_BOTTOM &&
+                                                     insertAfter != HWND_NOTOPMOST);
+    if (record->visible && raised && !(flags & SWP_NOACTIVATE))
+        __Activate(window);
+    else if (!record->visible && __WindowState().active == window)
+        __Activate(nullptr);
+    __ReportPlace(window);
+    return IsWindow(window);
 }
 
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint)
@@ -238,12 +252,20 @@ BOOL ShowWindow(HWND window, int command)
         if (wasVisible)
         {
             SendMessageW(window, WM_SHOWWINDOW, FALSE, 0);
+            if (!(record = __FindWindow(window)))
+                return wasVisible;
             SetVisible(record, false);
+            if (__WindowState().active == window)
+                __Activate(nullptr);
         }
         return wasVisible;
     }
     if (!wasVisible)
+    {
         SendMessageW(window, WM_SHOWWINDOW, TRUE, 0);
+        if (!(record = __FindWindow(window)))
+            return wasVisible;
+    }
     SetVisible(record, true);
     switch (command)
     {
@@ -282,8 +304,10 @@ BOOL ShowWindow(HWND window, int command)
     default:
         break;
     }
-    __ReportMove(record, false);
-    __ReportSize(record, false);
+    // Every command but these activates the window it shows.
+    if (command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE)
+        __Activate(window);
+    __ReportPlace(window);
     return wasVisible;
 }
 
@@ -328,8 +352,7 @@ BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement)
     if (!record->minimized && !record->maximized)
         PlaceClient(record, record->normalRect);
     ShowWindow(window, static_cast<int>(placement->showCmd));
-    __ReportMove(record, false);
-    __ReportSize(record, false);
+    __ReportPlace(window);
     return TRUE;
 }
 

@@ -94,6 +94,8 @@ void __ClientOnScreen(TWindowRecord* record, int& x, int& y, int& width, int& he
 // differ from what the procedure last heard (always when forced).
 void __ReportMove(TWindowRecord* record, bool force);
 void __ReportSize(TWindowRecord* record, bool force);
+// Both, for a window the first message may have destroyed.
+void __ReportPlace(HWND window);
 // Makes the window the active one (null: none), with the activation messages.
 void __Activate(HWND window);
 

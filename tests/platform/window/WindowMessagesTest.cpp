@@ -231,3 +231,36 @@ TEST_F(WindowTest, PaintWaitsUntilTheWindowIsValidated)
     UpdateWindow(window);
     ExpectMessages(Take(), {{WM_PAINT}}, window);
 }
+
+TEST_F(WindowTest, ShowingActivatesAndHidingDeactivates)
+{
+    HWND window = Create(WS_OVERLAPPEDWINDOW, 0, 0, 200, 100);
+    Take();
+    EXPECT_FALSE(ShowWindow(window, SW_SHOW));
+    ExpectMessages(Take(), {{WM_SHOWWINDOW, TRUE}, {WM_ACTIVATEAPP, TRUE}, {WM_ACTIVATE, WA_ACTIVE}}, window);
+    EXPECT_TRUE(ShowWindow(window, SW_HIDE));
+    ExpectMessages(Take(), {{WM_SHOWWINDOW, FALSE}, {WM_ACTIVATE, WA_INACTIVE}, {WM_ACTIVATEAPP, FALSE}}, window);
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ExpectMessages(Take(), {{WM_ACTIVATEAPP, TRUE}, {WM_ACTIVATE, WA_ACTIVE}}, window);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)) & WS_EX_TOPMOST, WS_EX_TOPMOST);
+}
+
+TEST_F(WindowTest, StyleWithoutFrameKeepsTheClientAreaAndDropsTheFrame)
+{
+    HWND window = Create(WS_OVERLAPPEDWINDOW, 10, 20, 300, 200);
+    RECT before;
+    GetClientRect(window, &before);
+    EXPECT_EQ(static_cast<DWORD>(SetWindowLongA(window, GWL_STYLE, 0)) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+    EXPECT_EQ(GetWindowLongA(window, GWL_STYLE), 0);
+    RECT client, outer;
+    GetClientRect(window, &client);
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(client.right, before.right);
+    EXPECT_EQ(client.bottom, before.bottom);
+    EXPECT_EQ(outer.right - outer.left, client.right);
+    EXPECT_EQ(outer.bottom - outer.top, client.bottom);
+}

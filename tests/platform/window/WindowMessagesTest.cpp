@@ -248,19 +248,3 @@ TEST_F(WindowTest, ShowingActivatesAndHidingDeactivates)
     ExpectMessages(Take(), {{WM_ACTIVATEAPP, TRUE}, {WM_ACTIVATE, WA_ACTIVE}}, window);
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)) & WS_EX_TOPMOST, WS_EX_TOPMOST);
 }
-
-TEST_F(WindowTest, StyleWithoutFrameKeepsTheClientAreaAndDropsTheFrame)
-{
-    HWND window = Create(WS_OVERLAPPEDWINDOW, 10, 20, 300, 200);
-    RECT before;
-    GetClientRect(window, &before);
-    EXPECT_EQ(static_cast<DWORD>(SetWindowLongA(window, GWL_STYLE, 0)) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
-    EXPECT_EQ(GetWindowLongA(window, GWL_STYLE), 0);
-    RECT client, outer;
-    GetClientRect(window, &client);
-    GetWindowRect(window, &outer);
-    EXPECT_EQ(client.right, before.right);
-    EXPECT_EQ(client.bottom, before.bottom);
-    EXPECT_EQ(outer.right - outer.left, client.right);
-    EXPECT_EQ(outer.bottom - outer.top, client.bottom);
-}

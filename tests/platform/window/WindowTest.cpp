@@ -90,3 +90,51 @@ TEST_F(WindowTest, StyleWithoutFrameKeepsTheClientAreaAndDropsTheFrame)
     EXPECT_EQ(outer.right - outer.left, client.right);
     EXPECT_EQ(outer.bottom - outer.top, client.bottom);
 }
+
+TEST_F(WindowTest, ProcedureRefusingCreationLeavesNoWindow)
+{
+    static HWND refused;
+    refused = nullptr;
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        CALLBACK_Procedure(window, message, wParam, lParam);
+        if (message == WM_CREATE)
+        {
+            refused = window;
+            return -1;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    };
+    windowClass.lpszClassName = u"QuellaryRefusing";
+    ASSERT_NE(RegisterClassExW(&windowClass), 0);
+    EXPECT_EQ(RegisterClassExW(&windowClass), 0);
+    EXPECT_EQ(CreateWindowExW(0, u"quellaryREFUSING", u"x", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
+                              nullptr, nullptr),
+              nullptr);
+    ExpectMessages(Take(), {{WM_NCCREATE}, {WM_CREATE}, {WM_DESTROY}, {WM_NCDESTROY}}, refused);
+    EXPECT_FALSE(IsWindow(refused));
+    EXPECT_TRUE(UnregisterClassW(u"QuellaryRefusing", nullptr));
+}
+
+TEST_F(WindowTest, VisibleStyleShowsAndActivatesOnCreation)
+{
+    HWND window = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & WS_VISIBLE, WS_VISIBLE);
+    ExpectMessages(Take(),
+                   {{WM_NCCREATE}, {WM_CREATE}, {WM_SIZE}, {WM_MOVE}, {WM_SHOWWINDOW, TRUE}, {WM_ACTIVATEAPP, TRUE},
+                    {WM_ACTIVATE, WA_ACTIVE}},
+                   window);
+    EXPECT_EQ(GetFocus(), window);
+}
+
+TEST_F(WindowTest, TitleIsKeptInUtf16AndShownInUtf8)
+{
+    HWND window = Create(WS_OVERLAPPEDWINDOW, 0, 0, 200, 100);
+    ASSERT_TRUE(SetWindowTextW(window, u"Timber \u00e9\u4e2d"));
+    EXPECT_STREQ(SDL_GetWindowTitle(__GetSDLWindow(window)), "Timber \xc3\xa9\xe4\xb8\xad");
+    char16_t title[8];
+    EXPECT_EQ(GetWindowTextW(window, title, 8), 7);
+    EXPECT_EQ(std::u16string(title), u"Timber ");
+}

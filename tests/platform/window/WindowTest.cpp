@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
 
+#include <string>
+
 TEST_F(WindowTest, CreationSendsItsMessagesInOrderAndLeavesTheWindowHidden)
 {
     HWND window = Create(WS_OVERLAPPEDWINDOW, 40, 30, 320, 200);
@@ -137,4 +139,21 @@ TEST_F(WindowTest, TitleIsKeptInUtf16AndShownInUtf8)
     char16_t title[8];
     EXPECT_EQ(GetWindowTextW(window, title, 8), 7);
     EXPECT_EQ(std::u16string(title), u"Timber ");
+}
+
+TEST_F(WindowTest, WindowsTakeAnOpenGL33CoreContext)
+{
+    HWND window = Create(WS_OVERLAPPEDWINDOW, 0, 0, 64, 64);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GLContext context = SDL_GL_CreateContext(__GetSDLWindow(window));
+    ASSERT_NE(context, nullptr) << SDL_GetError();
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    ASSERT_NE(getString, nullptr);
+    const char* version = reinterpret_cast<const char*>(getString(0x1F02)); // GL_VERSION
+    ASSERT_NE(version, nullptr);
+    EXPECT_GE(std::string(version), std::string("3.3"));
+    SDL_GL_DeleteContext(context);
 }

@@ -40,7 +40,8 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
             break;
         if (!record->maximized && !record->fullScreen)
             TouchSizeMove(record);
-        __ReportMove(record, false);
+        if ((record = __FindWindow(window)))
+            __ReportMove(record, false);
         break;
     case SDL_WINDOWEVENT_RESIZED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -50,7 +51,8 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
         __MeasureFrame(record);
         if (!record->maximized && !record->fullScreen)
             TouchSizeMove(record);
-        __ReportSize(record, false);
+        if ((record = __FindWindow(window)))
+            __ReportSize(record, false);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         if (record->minimized)

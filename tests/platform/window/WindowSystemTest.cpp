@@ -1,9 +1,12 @@
 #include "platform/window/WindowSystem.h"
 
 #include "core/system/Clipboard.h"
+#include "core/system/LogFixture.h"
 #include "EnvironmentOverride.h"
+#include "platform/window/Window.h"
 #include "XvfbServer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,7 +37,25 @@ TEST(WindowSystem, UsesTheDesktopNamedByTheEnvironmentElseTheHeadlessDriver)
     EXPECT_FALSE(__WindowSystemRunning());
 }
 
-TEST(WindowSystem, StartsAreCountedAndAFailedStartSaysWhy)
+using WindowSystemLog = LogTest;
+
+TEST_F(WindowSystemLog, AFailedStartAndAnUnknownClassAreLoggedWithTheirReasons)
+{
+    Unlock();
+    EnvironmentOverride named("SDL_VIDEODRIVER", "no-such-driver");
+    EXPECT_FALSE(__WindowSystemStart());
+    const std::string reason = SDL_GetError();
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(CreateWindowExW(0, u"NoSuchClass", u"x", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                              nullptr),
+              nullptr);
+    EXPECT_THAT(LogText(), ::testing::HasSubstr("\"__WindowSystemStart(): error: unable to start the video system: " +
+                                                reason + "\""));
+    EXPECT_THAT(LogText(),
+                ::testing::HasSubstr("\"CreateWindowExW(): error: window class 'NoSuchClass' is not registered\""));
+}
+
+TEST(WindowSystem, StartsAreCounted)
 {
     {
         EnvironmentOverride named("SDL_VIDEODRIVER", "offscreen");
@@ -47,9 +68,6 @@ TEST(WindowSystem, StartsAreCountedAndAFailedStartSaysWhy)
         __WindowSystemStop();
         EXPECT_FALSE(__WindowSystemRunning());
     }
-    EnvironmentOverride named("SDL_VIDEODRIVER", "no-such-driver");
-    EXPECT_FALSE(__WindowSystemStart());
-    EXPECT_FALSE(__WindowSystemRunning());
 }
 
 TEST(WindowSystem, OnADesktopTheCoreClipboardIsTheDesktops)

@@ -15,13 +15,6 @@ TEST_F(WindowTest, CreationSendsItsMessagesInOrderAndLeavesTheWindowHidden)
     ExpectMessages(Take(), {{WM_NCCREATE}, {WM_CREATE}, {WM_SIZE, SIZE_RESTORED, size}, {WM_MOVE}}, window);
 }
 
-TEST_F(WindowTest, UnknownClassGivesNoWindow)
-{
-    EXPECT_EQ(CreateWindowExW(0, u"NoSuchClass", u"x", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                              nullptr),
-              nullptr);
-}
-
 TEST_F(WindowTest, WindowRectangleIsTheClientAreaWidenedByTheFrameOfItsStyle)
 {
     for (DWORD style : {WS_OVERLAPPEDWINDOW, WS_POPUP})

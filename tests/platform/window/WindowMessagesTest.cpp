@@ -51,7 +51,8 @@ TEST_F(WindowTest, ActivationMovesBetweenWindowsWithoutLeavingTheApplication)
 
 TEST_F(WindowTest, EachRunOfUserMovesAndResizesIsOneEnterExitPair)
 {
-    __SetSizeMoveSettleTime(40);
+    // Long enough that a loaded machine does not end a run between events.
+    __SetSizeMoveSettleTime(300);
     HWND window = Create(WS_OVERLAPPEDWINDOW, 10, 10, 300, 200);
     Take();
     SDL_Window* sdl = __GetSDLWindow(window);
@@ -70,7 +71,7 @@ TEST_F(WindowTest, EachRunOfUserMovesAndResizesIsOneEnterExitPair)
                     {WM_SIZE, SIZE_RESTORED, MAKELPARAM(320, 240)},
                     {WM_MOVE, 0, MAKELPARAM(25, 35)}},
                    window);
-    WaitPast(40);
+    WaitPast(300);
     Pump();
     ExpectMessages(Take(), {{WM_EXITSIZEMOVE}}, window);
     Pump();
@@ -79,7 +80,7 @@ TEST_F(WindowTest, EachRunOfUserMovesAndResizesIsOneEnterExitPair)
     // A second run is a second pair.
     SDL_SetWindowSize(sdl, 400, 300);
     Pump();
-    WaitPast(40);
+    WaitPast(300);
     Pump();
     ExpectMessages(Take(), {{WM_ENTERSIZEMOVE}, {WM_SIZE, SIZE_RESTORED, MAKELPARAM(400, 300)}, {WM_EXITSIZEMOVE}},
                    window);

@@ -104,5 +104,5 @@ void __TranslateSDLEvent(const SDL_Event& event);
 // Ends the runs of moves and resizes that have settled.
 void __EndSettledSizeMoves();
 
-// Converts UTF-16 to UTF-8 for SDL, and back.
+// UTF-16 as SDL takes it, in UTF-8.
 std::string __ToUtf8(const char16_t* text);

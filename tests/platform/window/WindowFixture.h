@@ -17,6 +17,8 @@ struct TRecordedMessage
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    // The client rectangle as the procedure saw it then.
+    RECT client;
 };
 
 // One expected message: its number, and its wParam and lParam where they
@@ -37,7 +39,9 @@ protected:
 
     static LRESULT CALLBACK_Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        received.push_back(TRecordedMessage{window, message, wParam, lParam});
+        RECT client{};
+        GetClientRect(window, &client);
+        received.push_back(TRecordedMessage{window, message, wParam, lParam, client});
         for (UINT kept : handled)
             if (kept == message)
                 return 0;

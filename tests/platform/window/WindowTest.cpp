@@ -48,12 +48,12 @@ TEST_F(WindowTest, SetWindowPosSendsSizeBeforeItReturnsAndOnlyForAChange)
 {
     HWND window = Create(WS_OVERLAPPEDWINDOW, 0, 0, 320, 200);
     Take();
-    UINT sizeSeenInside = 0;
     ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER));
-    for (const TRecordedMessage& message : Take())
-        if (message.message == WM_SIZE)
-            sizeSeenInside = static_cast<UINT>(message.lParam);
-    EXPECT_EQ(sizeSeenInside, static_cast<UINT>(MAKELPARAM(640, 480)));
+    const std::vector<TRecordedMessage> inside = Take();
+    ExpectMessages(inside, {{WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480)}}, window);
+    // The procedure already sees the new client area.
+    EXPECT_EQ(inside[0].client.right, 640);
+    EXPECT_EQ(inside[0].client.bottom, 480);
     RECT client;
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, 640);

@@ -1,7 +1,8 @@
 #pragma once
 // The journal of the recording back end: every call any recording object
 // receives, in order, as "Owner.Operation(arguments)" (no parentheses when
-// there are no arguments).
+// there are no arguments). Texts are shown as they are, other pointers as
+// "ptr" or "null".
 #include <sstream>
 #include <type_traits>
 #include <string>
@@ -54,7 +55,9 @@ private:
     template <class T>
     static std::string Show(const T& value)
     {
-        if constexpr (std::is_pointer_v<T>)
+        if constexpr (std::is_same_v<std::decay_t<T>, const char*> || std::is_same_v<std::decay_t<T>, char*>)
+            return value ? value : "null";
+        else if constexpr (std::is_pointer_v<T>)
             return value ? "ptr" : "null";
         else
         {

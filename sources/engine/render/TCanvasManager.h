@@ -90,8 +90,9 @@ public:
         UNIMPLEMENTED("TCanvasManager::GetTextureShader");
     }
     virtual TShader* GetShader(int /*kind*/) { UNIMPLEMENTED("TCanvasManager::GetShader"); }
-    // Room for count vertices in one of the four batches; a change of shader
-    // or texture first draws what the batch holds.
+    // The four batches' AllocVertices (2-D lines, 3-D lines, 2-D triangles,
+    // 3-D triangles): room for count vertices; a change of shader or texture
+    // first draws what the batch holds.
     virtual TCanvasVertex* AllocLineVertices2D(int /*count*/, TShader* /*shader*/, TTexture* /*texture*/)
     {
         UNIMPLEMENTED("TCanvasManager::AllocLineVertices2D");
@@ -116,8 +117,7 @@ public:
     {
         UNIMPLEMENTED("TCanvasManager::DrawLine");
     }
-    // The wire box of the box's corners placed by the matrix (what scene code
-    // calls drawing a mesh's box).
+    // The wire box of the box's corners placed by the matrix.
     virtual void DrawOrientedBox(const TMatrix& /*matrix*/, const TBox& /*box*/, const TColor& /*color*/)
     {
         UNIMPLEMENTED("TCanvasManager::DrawOrientedBox");
@@ -184,7 +184,10 @@ public:
     virtual void Flush() { UNIMPLEMENTED("TCanvasManager::Flush"); }
     // Binds the canvas's shared parameter when a cluster load has not yet.
     virtual void EnsureBound() { UNIMPLEMENTED("TCanvasManager::EnsureBound"); }
+
+    // Scene code's name for drawing the box of a mesh: DrawOrientedBox.
+    void DrawMesh(const TBox& box, const TMatrix& matrix, const TColor& color) { DrawOrientedBox(matrix, box, color); }
 };
 
-// The program's Canvas manager; null until an implementation registers.
+// The program's "Canvas" manager; null until an implementation registers.
 extern TCanvasManager* g_CanvasManager;

@@ -30,5 +30,5 @@ public:
     virtual void DeleteMeshData(TDynamicMeshData* /*data*/) { UNIMPLEMENTED("TDynamicMeshManager::DeleteMeshData"); }
 };
 
-// The program's DynamicMesh manager; null until an implementation registers.
+// The program's "DynamicMesh" manager; null until an implementation registers.
 extern TDynamicMeshManager* g_DynamicMeshManager;

@@ -24,5 +24,5 @@ public:
     virtual TFontData* CreateFont(TName /*name*/, int /*size*/) { UNIMPLEMENTED("TFontManager::CreateFont"); }
 };
 
-// The program's Font manager; null until an implementation registers.
+// The program's "Font" manager; null until an implementation registers.
 extern TFontManager* g_FontManager;

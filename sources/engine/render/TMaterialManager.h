@@ -33,5 +33,5 @@ public:
     }
 };
 
-// The program's Material manager; null until an implementation registers.
+// The program's "Material" manager; null until an implementation registers.
 extern TMaterialManager* g_MaterialManager;

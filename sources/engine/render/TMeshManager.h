@@ -41,5 +41,5 @@ public:
     virtual void FlushInstancing() { UNIMPLEMENTED("TMeshManager::FlushInstancing"); }
 };
 
-// The program's Mesh manager; null until an implementation registers.
+// The program's "Mesh" manager; null until an implementation registers.
 extern TMeshManager* g_MeshManager;

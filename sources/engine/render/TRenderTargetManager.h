@@ -34,5 +34,5 @@ public:
     virtual TRenderTarget* GetActiveDepthStencil() { UNIMPLEMENTED("TRenderTargetManager::GetActiveDepthStencil"); }
 };
 
-// The program's RenderTarget manager; null until an implementation registers.
+// The program's "RenderTarget" manager; null until an implementation registers.
 extern TRenderTargetManager* g_RenderTargetManager;

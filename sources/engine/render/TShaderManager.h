@@ -39,5 +39,5 @@ public:
     virtual void DropUnloadedTextures() { UNIMPLEMENTED("TShaderManager::DropUnloadedTextures"); }
 };
 
-// The program's Shader manager; null until an implementation registers.
+// The program's "Shader" manager; null until an implementation registers.
 extern TShaderManager* g_ShaderManager;

@@ -49,5 +49,5 @@ public:
                                   int flags);
 };
 
-// The program's Texture manager; null until an implementation registers.
+// The program's "Texture" manager; null until an implementation registers.
 extern TTextureManager* g_TextureManager;

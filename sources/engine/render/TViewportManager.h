@@ -16,7 +16,7 @@
 #include <cstdint>
 
 class TViewport;
-class TViewportSet;
+struct TViewportSet;
 
 class TViewportManager : public TManager, public TDeviceMethods, public TClusterMethods
 {
@@ -33,5 +33,5 @@ public:
     TViewport* pCurrentViewport = nullptr;
 };
 
-// The program's Viewport manager; null until an implementation registers.
+// The program's "Viewport" manager; null until an implementation registers.
 extern TViewportManager* g_ViewportManager;

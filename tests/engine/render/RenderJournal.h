@@ -3,6 +3,7 @@
 // receives, in order, as "Owner.Operation(arguments)" (no parentheses when
 // there are no arguments). Texts are shown as they are, other pointers as
 // "ptr" or "null".
+#include <functional>
 #include <sstream>
 #include <type_traits>
 #include <string>
@@ -24,6 +25,8 @@ public:
             text << ')';
         }
         calls.push_back(text.str());
+        if (onCall)
+            onCall(calls.back());
     }
 
     // The calls that begin with a prefix, in order.
@@ -50,6 +53,8 @@ public:
     void Clear() { calls.clear(); }
 
     std::vector<std::string> calls;
+    // Called after every call is journaled, to look at other state then.
+    std::function<void(const std::string&)> onCall;
 
 private:
     template <class T>

@@ -22,6 +22,7 @@ public:
     {
         UNIMPLEMENTED("TDynamicMeshData::SetFormat");
     }
+    // Releases the device buffers; the resource stays.
     virtual void ReleaseBuffers() { UNIMPLEMENTED("TDynamicMeshData::ReleaseBuffers"); }
     // count fresh indices or vertices after those already written, or null.
     virtual void* LockIndices(int /*count*/) { UNIMPLEMENTED("TDynamicMeshData::LockIndices"); }

@@ -40,7 +40,7 @@ public:
 
     // Bit 0 dynamic; bit 1 never creates a device texture itself (animation
     // placeholders); bit 2 set on placeholders too.
-    int32_t textureFlags = 0;
+    int32_t flags = 0;
     int32_t width = 0;
     int32_t height = 0;
     int32_t depth = 0;

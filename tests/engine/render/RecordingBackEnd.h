@@ -87,7 +87,7 @@ public:
         textures.push_back(std::make_unique<TRecordingTexture>(textureName.asChar()));
         TTexture* made = textures.back().get();
         made->width = width, made->height = height, made->depth = depth, made->levels = levels;
-        made->type = type, made->format = format, made->textureFlags = flags;
+        made->type = type, made->format = format, made->flags = flags;
         return made;
     }
 

@@ -8,7 +8,7 @@
 // first; unprioritised objects come after all prioritised ones):
 //   101   the manager system, with its worker hand-off
 //   1010  this unit's first group: the core singletons, the single-instance
-//         mutex
+//         mutex, the link anchors of the units linked from outside the engine
 //   1040  the random-number generator's seed
 //   1050  the command manager
 //   1060  the input manager
@@ -25,6 +25,7 @@
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TTestManager.h"
 #include "platform/faultward/Faultward.h"
+#include "xaudio2/TXAudio2SoundManager.h"
 
 namespace {
 
@@ -33,13 +34,18 @@ constexpr int ExitOtherInstance = 1;
 constexpr int ExitStartupScriptFailed = 2;
 
 // First group: the core before anything interns a name or logs, then the
-// mutex that tells whether another instance runs.
+// mutex that tells whether another instance runs, then the anchors that link
+// in units nothing else calls (their registration results are not read).
 struct TMainFirstGroup
 {
     int coreStarted;
     TMutex instance;
+    int soundLinked;
 
-    TMainFirstGroup() : coreStarted(CoreInitialize()), instance("Global\\Brenmarsh.Timberfall") {}
+    TMainFirstGroup()
+        : coreStarted(CoreInitialize()), instance("Global\\Brenmarsh.Timberfall"), soundLinked(__LinkAnchorSound())
+    {
+    }
 };
 
 TMainFirstGroup s_First __attribute__((init_priority(1010)));

@@ -198,6 +198,8 @@ int TXAudio2SoundManager::SetArray(uint32_t typeId, void* data, int32_t count)
         return 0;
     case TSoundDataLibrary::TypeId:
     case TSoundParameter::TypeId:
+    case SoundGeometryTypeId:
+    case SoundReverbTypeId:
         return 0;
     default:
         return 1;

@@ -46,6 +46,11 @@ public:
     static constexpr float SpeedOfSound = 343.5f;
     static constexpr float MaxTimeStep = 0.1f;
 
+    // Reverb zones and sound geometry of an image are accepted and have no
+    // effect.
+    static constexpr uint32_t SoundGeometryTypeId = 75;
+    static constexpr uint32_t SoundReverbTypeId = 76;
+
     // Flags.
     static constexpr int32_t FlagListsRestored = 0x1;
     static constexpr int32_t FlagRunning = 0x2;
@@ -89,7 +94,8 @@ public:
     int IsRunning() override;
 
     // Cluster arrays: groups (69) and sound data (71); libraries (70) and
-    // parameters (72) are answered empty and accepted without effect.
+    // parameters (72) are answered empty, and they, sound geometry (75) and
+    // reverb zones (76) are accepted without effect.
     int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override;
     int SetArray(uint32_t typeId, void* data, int32_t count) override;
     void OnClusterUnload() override;

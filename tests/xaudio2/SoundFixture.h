@@ -99,6 +99,9 @@ protected:
     TResourceManager* resources = nullptr;
     std::unique_ptr<EnvironmentOverride> driver;
 
+    // The program's own manager system, which the registrations reached.
+    TManagerManager* ProgramSystem() const { return previousSystem; }
+
 private:
     TSoundManager* previousSound = nullptr;
     TCommandManager* previousCommands = nullptr;

@@ -221,22 +221,28 @@ void TXAudio2SoundManager::OnClusterLoad()
     ThreadUpdateManager(0.0f);
 }
 
+void TXAudio2SoundManager::_ReleaseResources()
+{
+    for (int i = 0; i < soundData.Count(); ++i)
+        soundData[i].Release();
+    for (int i = 0; i < groups.Count(); ++i)
+        groups[i].Release();
+}
+
 int TXAudio2SoundManager::OnSaveState(int pass, TStream* stream)
 {
     (void)stream;
     if (pass == 1)
-    {
-        for (int i = 0; i < soundData.Count(); ++i)
-            soundData[i].Release();
-        for (int i = 0; i < groups.Count(); ++i)
-            groups[i].Release();
-    }
+        _ReleaseResources();
     return 0;
 }
 
 int TXAudio2SoundManager::OnLoadState(int pass, TStream* stream)
 {
-    return OnSaveState(pass == 1 ? 1 : -1, stream);
+    (void)stream;
+    if (pass == 1)
+        _ReleaseResources();
+    return 0;
 }
 
 IXAudio2* TXAudio2SoundManager::Engine()

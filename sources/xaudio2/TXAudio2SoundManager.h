@@ -133,6 +133,8 @@ public:
 private:
     // Logs the failed step, releases the engine and disables sound.
     void _FailStart(const char* step, HRESULT result);
+    // Releases every sound data and group resource.
+    void _ReleaseResources();
     // Builds the 30 presets from their I3DL2 rooms.
     void _BuildReverbPresets();
     // Creates the reverb voice with its effect and routing; false after a

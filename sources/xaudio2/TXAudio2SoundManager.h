@@ -25,6 +25,7 @@
 #include "platform/xaudio2/X3DAudio.h"
 #include "platform/xaudio2/XAudio2.h"
 #include "platform/xaudio2/XAudio2fx.h"
+#include "xaudio2/LinkAnchorSound.h"
 #include "xaudio2/TXAudio2SoundData.h"
 #include "xaudio2/TXAudio2SoundGroup.h"
 
@@ -151,6 +152,3 @@ private:
 // The process-wide sound manager of this implementation; null until it
 // initialises.
 extern TXAudio2SoundManager* g_XAudio2SoundManager;
-
-// Links the sound unit into a program: the result of its registration.
-int __LinkAnchorSound();

@@ -25,7 +25,7 @@
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TTestManager.h"
 #include "platform/faultward/Faultward.h"
-#include "xaudio2/TXAudio2SoundManager.h"
+#include "xaudio2/LinkAnchorSound.h"
 
 namespace {
 

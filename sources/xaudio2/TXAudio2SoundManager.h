@@ -132,6 +132,9 @@ public:
     int32_t flags = 0;
 
 private:
+    // A start step: logs its name when the result is a success, or fails
+    // the start; true when it succeeded.
+    bool _Step(const char* step, HRESULT result);
     // Logs the failed step, releases the engine and disables sound.
     void _FailStart(const char* step, HRESULT result);
     // Releases every sound data and group resource.

@@ -63,6 +63,17 @@ int DeviceIndexValue(const TVariableValue& value)
 
 } // namespace
 
+bool TXAudio2SoundManager::_Step(const char* step, HRESULT result)
+{
+    if (FAILED(result))
+    {
+        _FailStart(step, result);
+        return false;
+    }
+    LOG_PRINT(StartPrefix, "%s.", step);
+    return true;
+}
+
 void TXAudio2SoundManager::_FailStart(const char* step, HRESULT result)
 {
     LOG_ERROR(StartErrorPrefix, "%s FAILED [0x%X]. Disabling audio.", step, static_cast<uint32_t>(result));
@@ -129,26 +140,15 @@ void TXAudio2SoundManager::_Start()
         LOG_PRINT(StartPrefix, "Sound disabled.");
         return;
     }
-    // Each step logs its name when it succeeds; a failure ends the start.
-    auto step = [this](const char* name, HRESULT result) {
-        if (FAILED(result))
-        {
-            _FailStart(name, result);
-            return false;
-        }
-        LOG_PRINT(StartPrefix, "%s.", name);
-        return true;
-    };
-
     HRESULT result = CoCreateInstance(CLSID_XAudio2, nullptr, CLSCTX_INPROC_SERVER, IID_IXAudio2,
                                       reinterpret_cast<void**>(&audio.engine));
     if (SUCCEEDED(result))
         result = audio.engine->Initialize(0, XAUDIO2_ANY_PROCESSOR);
-    if (!step("creating XAudio2 interface", result))
+    if (!_Step("creating XAudio2 interface", result))
         return;
 
     UINT32 count = 0;
-    if (!step("getting device count", audio.engine->GetDeviceCount(&count)))
+    if (!_Step("getting device count", audio.engine->GetDeviceCount(&count)))
         return;
     LOG_PRINT(StartPrefix, "Device count: %d", static_cast<int>(count));
     if (count == 0)
@@ -156,14 +156,14 @@ void TXAudio2SoundManager::_Start()
 
     const int device = _GetDeviceIndex();
     XAUDIO2_DEVICE_DETAILS details;
-    if (!step("getting device details", audio.engine->GetDeviceDetails(static_cast<UINT32>(device), &details)))
+    if (!_Step("getting device details", audio.engine->GetDeviceDetails(static_cast<UINT32>(device), &details)))
         return;
     LOG_PRINT(StartPrefix, "Device:     '%s'", TNarrowName(details.DisplayName).text);
 
     const WAVEFORMATEX& deviceFormat = details.OutputFormat.Format;
     TXAudio2MasterFormat format = {deviceFormat.nChannels, static_cast<int32_t>(deviceFormat.nSamplesPerSec),
                                    deviceFormat.wBitsPerSample, details.OutputFormat.dwChannelMask};
-    if (!step("checking number of channels", format.channels < 2 ? StepFailed : S_OK))
+    if (!_Step("checking number of channels", format.channels < 2 ? StepFailed : S_OK))
         return;
     if (format.channels > MaxChannels)
     {
@@ -185,7 +185,7 @@ void TXAudio2SoundManager::_Start()
     LOG_PRINT(StartPrefix, "ChannelMask: 0x%X", format.channelMask);
     audio.format = format;
 
-    if (!step("creating mastering voice",
+    if (!_Step("creating mastering voice",
               audio.engine->CreateMasteringVoice(&audio.masteringVoice, static_cast<UINT32>(format.channels),
                                                  static_cast<UINT32>(format.sampleRate), 0,
                                                  static_cast<UINT32>(device), nullptr)))
@@ -212,27 +212,18 @@ bool TXAudio2SoundManager::_StartReverb()
     TXAudio2AudioState& audio = g_XAudio2State;
     const int reverbRate = audio.format.sampleRate < MaxSampleRate ? audio.format.sampleRate : MaxSampleRate;
     LOG_PRINT(StartPrefix, "Reverb sample rate is %d", reverbRate);
-    auto step = [this](const char* name, HRESULT result) {
-        if (FAILED(result))
-        {
-            _FailStart(name, result);
-            return false;
-        }
-        LOG_PRINT(StartPrefix, "%s.", name);
-        return true;
-    };
-    if (!step("creating reverb submix voice",
+    if (!_Step("creating reverb submix voice",
               audio.engine->CreateSubmixVoice(&audio.reverbVoice, 2, static_cast<UINT32>(reverbRate), 0, 0, nullptr,
                                               nullptr)))
         return false;
 
     IUnknown* effect = nullptr;
-    if (!step("creating reverb", CoCreateInstance(CLSID_AudioReverb, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+    if (!_Step("creating reverb", CoCreateInstance(CLSID_AudioReverb, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
                                                   reinterpret_cast<void**>(&effect))))
         return false;
     XAUDIO2_EFFECT_DESCRIPTOR descriptor = {effect, TRUE, 2};
     XAUDIO2_EFFECT_CHAIN chain = {1, &descriptor};
-    if (!step("setting effect chain for reverb", audio.reverbVoice->SetEffectChain(&chain)))
+    if (!_Step("setting effect chain for reverb", audio.reverbVoice->SetEffectChain(&chain)))
     {
         effect->Release();
         return false;
@@ -243,7 +234,7 @@ bool TXAudio2SoundManager::_StartReverb()
     DefaultOutputMatrix(2, channels, levels);
     for (float& level : levels)
         level *= ReverbMatrixScale;
-    if (!step("setting output matrices on reverb voice",
+    if (!_Step("setting output matrices on reverb voice",
               audio.reverbVoice->SetOutputMatrix(audio.masteringVoice, 2, static_cast<UINT32>(channels), levels)))
     {
         effect->Release();

@@ -1,5 +1,6 @@
 #include "FatalMatcher.h"
 #include "SoundFixture.h"
+#include "core/cluster/TCluster.h"
 #include "engine/system/TStateManager.h"
 
 #include <memory>
@@ -173,4 +174,25 @@ TEST_F(SoundTest, InitialisingNamesTheManagerAndBeginningListens)
     EXPECT_EQ(manager->tier, TManager::TierEveryFrame);
     EXPECT_EQ(manager->workerPreference, 1);
     EXPECT_EQ(manager->flags, TManager::FlagOncePerFrame | TManager::FlagScaleByStepCount);
+}
+
+TEST_F(SoundTest, BeginningListensToTheClusterTheResourcesAndTheGameState)
+{
+    TCluster* previousCluster = g_Cluster;
+    TStateManager* previousState = g_StateManager;
+    g_Cluster = TrackedNew<TCluster>();
+    g_StateManager = TrackedNew<TStateManager>();
+    manager->BeginManager();
+    EXPECT_EQ(g_Cluster->GetListenerCount(), 1);
+    ASSERT_EQ(g_StateManager->GetMethodCount(), 1);
+    EXPECT_EQ(g_StateManager->GetMethod(0), static_cast<TStateMethods*>(manager));
+
+    // Once the manager system has left its creation phase the resource
+    // listener is refused.
+    system->Finalize();
+    EXPECT_FATAL(manager->BeginManager(), "TResourceManager::AddMethod", "manager system 'initialize' is locked");
+    TrackedDelete(g_StateManager);
+    g_StateManager = previousState;
+    TrackedDelete(g_Cluster);
+    g_Cluster = previousCluster;
 }

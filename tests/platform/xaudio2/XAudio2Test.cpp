@@ -38,6 +38,7 @@ public:
     void OnBufferEnd(void* context) override
     {
         lastContext = context;
+        onMixingThread = std::this_thread::get_id() != testThread;
         ++ends;
     }
     void OnLoopEnd(void*) override {}
@@ -45,6 +46,8 @@ public:
 
     std::atomic<int> ends{0};
     std::atomic<void*> lastContext{nullptr};
+    std::atomic<bool> onMixingThread{false};
+    std::thread::id testThread = std::this_thread::get_id();
 };
 
 // 16-bit mono samples of a 440 Hz tone at 44,100 Hz.
@@ -166,8 +169,39 @@ TEST_F(AudioTest, ASourceVoicePlaysItsBufferToTheEndThroughTheMixer)
 
     EXPECT_TRUE(WaitFor(callback.ends, 1, 3000));
     EXPECT_EQ(callback.lastContext.load(), &context);
+    EXPECT_TRUE(callback.onMixingThread);
     source->GetState(&state);
     EXPECT_EQ(state.BuffersQueued, 0u);
+    source->DestroyVoice();
+    master->DestroyVoice();
+    engine->Release();
+}
+
+TEST_F(AudioTest, ABufferWithLoopCount255PlaysUntilStopped)
+{
+    IXAudio2* engine = MakeEngine();
+    IXAudio2MasteringVoice* master = nullptr;
+    ASSERT_EQ(engine->CreateMasteringVoice(&master, 2, 44100), S_OK);
+    TEndCounter callback;
+    const WAVEFORMATEX format = MonoPcm();
+    IXAudio2SourceVoice* source = nullptr;
+    ASSERT_EQ(engine->CreateSourceVoice(&source, &format, 0, 2.0f, &callback), S_OK);
+    const std::vector<int16_t> samples = Tone(20);
+    XAUDIO2_BUFFER buffer = {};
+    buffer.Flags = XAUDIO2_END_OF_STREAM;
+    buffer.AudioBytes = static_cast<UINT32>(samples.size() * 2);
+    buffer.pAudioData = reinterpret_cast<const BYTE*>(samples.data());
+    buffer.LoopCount = XAUDIO2_LOOP_INFINITE;
+    ASSERT_EQ(source->SubmitSourceBuffer(&buffer), S_OK);
+    ASSERT_EQ(source->Start(), S_OK);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    XAUDIO2_VOICE_STATE state;
+    source->GetState(&state);
+    EXPECT_EQ(state.BuffersQueued, 1u);
+    EXPECT_GT(state.SamplesPlayed, samples.size());
+    EXPECT_EQ(callback.ends, 0);
+    ASSERT_EQ(source->Stop(), S_OK);
     source->DestroyVoice();
     master->DestroyVoice();
     engine->Release();

@@ -1,5 +1,6 @@
 #include "core/system/SystemServices.h"
 
+#include "core/system/MessageBox.h"
 #include "core/system/WideText.h"
 
 #include <cerrno>
@@ -24,6 +25,9 @@ void __Sleep(float seconds)
 
 void __ShowErrorBox(const char* caption, const char* text)
 {
+    // A fatal report is in the log already, so only the box itself is left.
+    if (g_MessageBoxHook && g_MessageBoxHook(caption, text, MessageBoxIconError))
+        return;
     fprintf(stderr, "[%s]\n%s\n", caption, text);
     fflush(stderr);
 }

@@ -5,8 +5,9 @@
 // Sleeps seconds x 1,000 milliseconds (truncated); nothing for 0 or less.
 void __Sleep(float seconds);
 
-// Shows an error to the user and returns when it has been seen. With no
-// window system it is written to standard error: "[caption]", then the text.
+// Shows a fatal error's box through the message-box hook and returns when it
+// has been closed; when no hook shows it, it goes to standard error only
+// ("[caption]", then the text), since the report is in the log already.
 void __ShowErrorBox(const char* caption, const char* text);
 
 // The user's login name in UTF-16, in a process-wide buffer of 256 units;

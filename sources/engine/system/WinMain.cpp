@@ -20,6 +20,7 @@
 #include "core/system/TMutex.h"
 #include "core/system/TName.h"
 #include "core/system/TSystemLog.h"
+#include "engine/render/SceneLinkAnchor.h"
 #include "engine/system/CommandLine.h"
 #include "engine/system/TCommandManager.h"
 #include "engine/system/TManagerManager.h"
@@ -32,14 +33,20 @@ namespace {
 constexpr int ExitOtherInstance = 1;
 constexpr int ExitStartupScriptFailed = 2;
 
-// First group: the core before anything interns a name or logs, then the
-// mutex that tells whether another instance runs.
+// First group: the core before anything interns a name or logs, the link
+// anchors that keep every self-registering unit of the libraries above the
+// engine in the program, then the mutex that tells whether another instance
+// runs.
 struct TMainFirstGroup
 {
     int coreStarted;
+    int sceneLinked;
     TMutex instance;
 
-    TMainFirstGroup() : coreStarted(CoreInitialize()), instance("Global\\Brenmarsh.Timberfall") {}
+    TMainFirstGroup()
+        : coreStarted(CoreInitialize()), sceneLinked(__SceneLinkAnchor()), instance("Global\\Brenmarsh.Timberfall")
+    {
+    }
 };
 
 TMainFirstGroup s_First __attribute__((init_priority(1010)));

@@ -84,3 +84,11 @@ private:
     TNodeManager* previousNodes = nullptr;
     TLightManager* previousLights = nullptr;
 };
+
+// A translation as a matrix.
+inline TMatrix Translation(float x, float y, float z)
+{
+    TMatrix m(1.0f);
+    m.SetRow(3, TVector(x, y, z, 1.0f));
+    return m;
+}

@@ -136,38 +136,24 @@ TNodeObject* TNode::FindObject(TName typeName) const
     return nullptr;
 }
 
-namespace {
-
-struct TPathText
-{
-    char text[FormatRingBufferSize];
-    int length = 0;
-
-    void Append(const char* part)
-    {
-        while (*part && length < FormatRingBufferSize - 1)
-            text[length++] = *part++;
-    }
-    // The ancestors' names first, root down.
-    void AppendPath(const TNode* node)
-    {
-        if (node->pParent)
-        {
-            AppendPath(node->pParent);
-            Append("/");
-        }
-        Append(node->name.asChar());
-    }
-};
-
-} // namespace
-
 const char* TNode::GetPath() const
 {
-    TPathText path;
-    path.AppendPath(this);
-    path.text[path.length] = 0;
-    return __Format("%s", path.text);
+    // The chain from this node up to its root, then the names root first.
+    DArray<const TNode*, 0> chain;
+    for (const TNode* node = this; node; node = node->pParent)
+        chain.Add(node);
+
+    char path[FormatRingBufferSize];
+    int length = 0;
+    for (int i = chain.Count() - 1; i >= 0 && length < FormatRingBufferSize - 1; --i)
+    {
+        for (const char* part = chain[i]->name.asChar(); *part && length < FormatRingBufferSize - 1; ++part)
+            path[length++] = *part;
+        if (i > 0 && length < FormatRingBufferSize - 1)
+            path[length++] = '/';
+    }
+    path[length] = 0;
+    return __Format("%s", path);
 }
 
 DArray<TUserData, 0>* TNode::GetUserData()

@@ -8,9 +8,9 @@
 // Rules:
 // - A node array from an image is checked when its load completes: child,
 //   parent and user-data references that lead outside their arrays, parent
-//   chains that loop and child links whose node names another parent are
-//   logged and cut; more than TNode::MaxObjects objects are cut at the
-//   handover.
+//   chains that loop, child links that loop or run deeper than MaxDepth
+//   levels are logged and cut; more than TNode::MaxObjects objects are cut at
+//   the handover.
 // - The moved list is emptied without being visited when the cluster
 //   unloads; state passes 0 empty it and clear every node's link, the load's
 //   pass 4 delivers it at once. The state passes write no bytes.
@@ -30,6 +30,8 @@ class TNodeManager : public TManager, public TClusterMethods, public TStateMetho
 public:
     // Initial capacity of the registry's link and user-data arrays.
     static constexpr int32_t LinkArrayCapacity = 64;
+    // Levels of child links a loaded tree may have.
+    static constexpr int MaxDepth = 1024;
 
     TNodeManager();
     ~TNodeManager() override;

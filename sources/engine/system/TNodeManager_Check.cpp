@@ -113,8 +113,10 @@ void TNodeManager::_CheckParents()
     }
 }
 
-// Child links must form trees: a link back to a node whose subtree is being
-// walked is emptied. Walked depth first with a stack of its own.
+// Child links must form trees of at most MaxDepth levels, as the transform and
+// enable walks recurse along them: a link back to a node whose subtree is
+// being walked, or one level too deep, is emptied. Walked depth first with a
+// stack of its own.
 void TNodeManager::_CheckChildren()
 {
     enum : uint8_t { Unseen = 0, Walking = 1, Done = 2 };
@@ -154,6 +156,12 @@ void TNodeManager::_CheckChildren()
             {
                 LOG_ERROR(CheckPrefix, "node #%d ('%s'): child node #%d leads back into its own subtree; now empty",
                           frame.node, node.name.asChar(), child);
+                link.pNode = nullptr;
+            }
+            else if (state[child] == Unseen && stack.Count() >= TNodeManager::MaxDepth)
+            {
+                LOG_ERROR(CheckPrefix, "node #%d ('%s'): child node #%d lies deeper than %d levels; now empty",
+                          frame.node, node.name.asChar(), child, TNodeManager::MaxDepth);
                 link.pNode = nullptr;
             }
             else if (state[child] == Unseen)

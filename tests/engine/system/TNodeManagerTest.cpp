@@ -341,4 +341,25 @@ TEST_F(TNodeImage, ABrokenNodeArrayIsCutWhenItsLoadCompletes)
     }
 }
 
+// The transform and enable walks recurse along child links: a loaded chain
+// deeper than the limit is cut there.
+TEST_F(TNodeImage, ALoadedChainIsCutBelowTheDepthLimit)
+{
+    std::vector<TNodeSpec> specs;
+    for (int i = 0; i < TNodeManager::MaxDepth + 2; ++i)
+        specs.push_back({"", i - 1});
+    Build(specs);
+    std::vector<uint8_t> image = Save();
+    built.clear();
+
+    ASSERT_EQ(Load(image), 0);
+
+    EXPECT_TRUE(LogHas("TNodeManager::OnClusterLoad(): error: node #1023 (''): child node #1024 lies deeper than "
+                       "1024 levels; now empty"));
+    ASSERT_EQ(manager->GetNode(1023)->GetChildCount(), 1);
+    EXPECT_EQ(manager->GetNode(1023)->GetChild(0), nullptr);
+    EXPECT_EQ(manager->GetNode(1024)->GetChild(0), manager->GetNode(1025));
+    g_Cluster->__Unload();
+}
+
 } // namespace

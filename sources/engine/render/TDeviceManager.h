@@ -26,12 +26,15 @@
 #include "engine/render/TDeviceMethods.h"
 #include "engine/render/Unimplemented.h"
 #include "engine/system/TManager.h"
-#include "platform/win32/WinTypes.h"
 
 #include <cstdint>
 
 class TRenderQuery;
 class TRenderTarget;
+
+// The window handle as the platform's window layer declares it.
+struct HWND__;
+using HWND = HWND__*;
 
 // One display mode: width, height, 0 and 1 (refresh rates of one size are
 // one entry).

@@ -34,7 +34,11 @@ TEST_F(DeviceCommandsTest, TheDeviceCommandsAndVariableAreRegistered)
 
 TEST_F(DeviceCommandsTest, DeviceRunEntersTheMainLoopAndTheScriptGoesOnAfterIt)
 {
-    device->loop = [&] { journal.Add("Loop", "Frame"); commands->ExecuteString("quit"); };
+    device->loop = [&]
+    {
+        journal.Add("Loop", "Frame");
+        commands->ExecuteString("quit");
+    };
     Run("device.run\nset timer.pause 1");
     EXPECT_EQ(journal.calls, (Calls{"Device.__Run", "Loop.Frame", "Device.Quit", "Device.PauseTimer"}));
 }
@@ -66,13 +70,20 @@ TEST_F(DeviceCommandsTest, ResourceLoadTurnsInteractivityOffAroundTheLoad)
     g_Cluster = TrackedNew<TCluster>();
     TResourceManager* previous = g_ResourceManager;
     g_ResourceManager = TrackedNew<TResourceManager>();
+    // Whether the load had logged yet at each device call.
+    std::vector<size_t> loadLines;
+    journal.onCall = [&](const std::string&)
+    { loadLines.push_back(LogLines("TResourceManager::LoadRepository").size()); };
     Run("resource.load \"" + path + "\"");
+    journal.onCall = nullptr;
     TrackedDelete(g_ResourceManager);
     g_ResourceManager = previous;
     TrackedDelete(g_Cluster);
     g_Cluster = previousCluster;
     EXPECT_EQ(journal.calls, (Calls{"Device.SetInteractive(0)", "Device.SetInteractive(1)"}));
-    EXPECT_FALSE(LogLines("TResourceManager::LoadRepository").empty());
+    ASSERT_EQ(loadLines.size(), 2u);
+    EXPECT_EQ(loadLines[0], 0u);
+    EXPECT_GT(loadLines[1], 0u);
 }
 
 TEST_F(DeviceCommandsTest, WithoutADeviceEachLogsItsErrorAndTheScriptEndsNormally)

@@ -1,7 +1,9 @@
 #pragma once
 // The journal of the recording back end: every call any recording object
 // receives, in order, as "Owner.Operation(arguments)" (no parentheses when
-// there are no arguments).
+// there are no arguments). Texts are shown as they are, other pointers as
+// "ptr" or "null".
+#include <functional>
 #include <sstream>
 #include <type_traits>
 #include <string>
@@ -23,6 +25,8 @@ public:
             text << ')';
         }
         calls.push_back(text.str());
+        if (onCall)
+            onCall(calls.back());
     }
 
     // The calls that begin with a prefix, in order.
@@ -49,12 +53,16 @@ public:
     void Clear() { calls.clear(); }
 
     std::vector<std::string> calls;
+    // Called after every call is journaled, to look at other state then.
+    std::function<void(const std::string&)> onCall;
 
 private:
     template <class T>
     static std::string Show(const T& value)
     {
-        if constexpr (std::is_pointer_v<T>)
+        if constexpr (std::is_same_v<std::decay_t<T>, const char*> || std::is_same_v<std::decay_t<T>, char*>)
+            return value ? value : "null";
+        else if constexpr (std::is_pointer_v<T>)
             return value ? "ptr" : "null";
         else
         {

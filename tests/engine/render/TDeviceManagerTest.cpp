@@ -13,6 +13,18 @@ namespace {
 using TDeviceManagerTest = RenderTest;
 using Calls = std::vector<std::string>;
 
+// An implementation registers under the kind "Device" into the interface's
+// global pointer.
+TEST_F(TDeviceManagerTest, AnImplementationRegistersAsTheDevice)
+{
+    TRecordingDeviceManager implementation(journal);
+    EXPECT_EQ(system->RegisterManager("Device", "Recording", &g_DeviceManager, &implementation), 0);
+    EXPECT_EQ(g_DeviceManager, &implementation);
+    EXPECT_EQ(system->FindManager(TName("Device")), &implementation);
+    EXPECT_STREQ(implementation.implementationName.asChar(), "Recording");
+    g_DeviceManager = device.get();
+}
+
 TEST_F(TDeviceManagerTest, AddingAListenerTwiceKeepsOneEntry)
 {
     TRecordingDeviceListener first(journal, "first");

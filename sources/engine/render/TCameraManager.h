@@ -3,8 +3,9 @@
 // camera (the reference for level-of-detail distances) and the active camera
 // (the one being drawn). The back end registers its implementation as
 // ("Camera", "Dx"); operations it does not offer are fatal "unimplemented".
-// The operations are defined in the header (no key function), so code of
-// the engine runtime may call them without linking this library.
+// The interface's slots are defined in the header (no key function), so code
+// of the engine runtime may call them without linking this library; the
+// engine's own camera operations below belong to this library.
 
 #include "core/system/TName.h"
 #include "engine/render/Unimplemented.h"

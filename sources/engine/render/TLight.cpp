@@ -4,14 +4,12 @@
 #include "core/cluster/TClassDescription.h"
 #include "engine/render/TLightManager.h"
 #include "engine/render/TLightSet.h"
+#include "engine/render/TTexture.h"
 #include "engine/system/TNode.h"
 
 #include <cstddef>
 
 namespace {
-
-// The class type of textures, the projection's type.
-constexpr int32_t TextureTypeId = 36;
 
 void StoreColor(TVector& slot, const TVector& color)
 {
@@ -32,7 +30,7 @@ TClassDescription& TLight::GetDescription()
             TFieldDescription(TFieldDescription::Pointer, "TLight::pLightSet", offsetof(TLight, pLightSet),
                               TLightSet::TypeId),
             TFieldDescription(TFieldDescription::Pointer, "TLight::pProjection", offsetof(TLight, pProjection),
-                              TextureTypeId),
+                              TTexture::TypeId),
         });
     return description;
 }

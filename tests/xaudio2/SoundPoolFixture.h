@@ -50,6 +50,8 @@ class SoundPoolTest : public SoundTest
 protected:
     static constexpr int32_t RepositoryId = 0x51;
     static constexpr int MaxData = 8;
+    // Exact in binary, so fades land on their levels.
+    static constexpr float FrameTime = 0.0625f;
 
     void SetUp() override
     {
@@ -59,7 +61,7 @@ protected:
         s_Now = 0;
         timer = std::make_unique<TTimer>(&Now);
         g_Timer = timer.get();
-        SetFrameTime(0.05f);
+        SetFrameTime(FrameTime);
         SoundVariables::mainVolume.value = TVariableValue::Int(10);
         group.name = TName("/master");
         group.state = TResource::StateLoaded;

@@ -87,6 +87,8 @@ protected:
         data.size = static_cast<uint32_t>(bytes.size());
         data.dataFlags = dataFlags;
         data.state = TResource::StateLoaded;
+        data.repository = nullptr;
+        data.dependencies.Clear();
         if (inGroup)
             data.dependencies.Add(TResourceLink{0, 1, &group});
         return &data;

@@ -6,6 +6,7 @@
 #include "xaudio2/TXAudio2SoundManager.h"
 #include "xaudio2/TXAudio2SoundManager_Private.h"
 
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -117,9 +118,13 @@ int TXAudio2SoundManager::_GetSoundIndex(const TSound* sound)
     }
     if (sounds.Count() == 0)
         return -1;
-    const auto* record = static_cast<const TXAudio2Sound*>(sound);
-    const ptrdiff_t position = record - sounds.Data();
-    if (position < 0 || position >= _PoolSize() || &sounds[static_cast<int>(position)] != record)
+    // Addresses compared as numbers: the sound need not lie in the pool.
+    const uintptr_t base = reinterpret_cast<uintptr_t>(sounds.Data());
+    const uintptr_t address = reinterpret_cast<uintptr_t>(static_cast<const TXAudio2Sound*>(sound));
+    if (address < base || (address - base) % sizeof(TXAudio2Sound) != 0)
+        return -1;
+    const uintptr_t position = (address - base) / sizeof(TXAudio2Sound);
+    if (position >= static_cast<uintptr_t>(_PoolSize()))
         return -1;
     return static_cast<int>(position);
 }

@@ -14,18 +14,25 @@ public:
     void UpdateListener(float, TSoundListener* listener) override { *listener = TSoundListener{}; }
 };
 
-// The mixer applies committed changes at its next pass.
-void WaitForMixerPass()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-}
-
 std::vector<float> OutputMatrix(TXAudio2Sound* sound, IXAudio2Voice* destination, int destinationChannels)
 {
     std::vector<float> levels(static_cast<size_t>(sound->sourceChannels * destinationChannels));
     sound->voice->GetOutputMatrix(destination, static_cast<UINT32>(sound->sourceChannels),
                                   static_cast<UINT32>(destinationChannels), levels.data());
     return levels;
+}
+
+// The mixer applies committed changes at its next pass: waits for it.
+template <class Condition>
+bool Eventually(Condition condition)
+{
+    for (int waited = 0; waited < 2000; waited += 5)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
 }
 
 } // namespace
@@ -55,8 +62,11 @@ TEST_F(SoundPoolTest, SoundsWithoutNodeUseTheDefaultMatrices)
         Start();
         auto* sound = static_cast<TXAudio2Sound*>(manager->CreateDynamicSound(data, nullptr, -1, 1));
         Update();
-        WaitForMixerPass();
         ASSERT_NE(sound->voice, nullptr);
+        Eventually([&] {
+            return OutputMatrix(sound, TXAudio2SoundManager::MasteringVoice(), test.outputChannels) == test.direct &&
+                   OutputMatrix(sound, TXAudio2SoundManager::ReverbVoice(), 2) == test.reverb;
+        });
         EXPECT_EQ(OutputMatrix(sound, TXAudio2SoundManager::MasteringVoice(), test.outputChannels), test.direct);
         EXPECT_EQ(OutputMatrix(sound, TXAudio2SoundManager::ReverbVoice(), 2), test.reverb);
         manager->_Stop();
@@ -75,9 +85,10 @@ TEST_F(SoundPoolTest, ANodeOnTheListenersLeftIsLouderOnTheLeft)
     node.worldMatrix.m[12] = -10.0f;
     auto* sound = static_cast<TXAudio2Sound*>(manager->CreateDynamicSound(data, &node, -1, 1));
     Update();
-    WaitForMixerPass();
-    const std::vector<float> levels = OutputMatrix(sound, TXAudio2SoundManager::MasteringVoice(), 2);
-    EXPECT_GT(levels[0], levels[1] + 0.1f);
+    EXPECT_TRUE(Eventually([&] {
+        const std::vector<float> levels = OutputMatrix(sound, TXAudio2SoundManager::MasteringVoice(), 2);
+        return levels[0] > levels[1] + 0.1f;
+    }));
     manager->SetListenerHandler(nullptr);
 }
 
@@ -98,10 +109,11 @@ TEST_F(SoundPoolTest, AnApproachingNodeRaisesThePitch)
     }
     // 32 units per second toward the listener.
     EXPECT_NEAR(sound->velocity.z, -32.0f, 1e-3f);
-    WaitForMixerPass();
     float ratio = 0.0f;
-    sound->voice->GetFrequencyRatio(&ratio);
-    EXPECT_GT(ratio, 1.001f);
+    EXPECT_TRUE(Eventually([&] {
+        sound->voice->GetFrequencyRatio(&ratio);
+        return ratio > 1.001f;
+    })) << ratio;
     manager->SetListenerHandler(nullptr);
 }
 

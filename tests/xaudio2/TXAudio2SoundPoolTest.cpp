@@ -260,3 +260,27 @@ TEST_F(SoundPoolTest, ASoundWhoseDataHasNoGroupNeverStarts)
     EXPECT_FALSE(sound->flags & TXAudio2Sound::FlagVoiceStarted);
     EXPECT_EQ(XAudio2StandIn::CallCount(XAudio2StandIn::TCall::Start), starts);
 }
+
+TEST_F(SoundPoolTest, PlayRunsTheStartScriptAndHandsTheSoundToTheOthers)
+{
+    TXAudio2SoundData* data = AddData("loop", ConstantPcm(1, 20, 100), TXAudio2SoundData::FlagLoop);
+    Start();
+    TRecordingScript start, sync, end;
+    auto* sound = static_cast<TXAudio2Sound*>(manager->CreateDynamicSound(data, nullptr, -1, 0));
+    sound->pScriptStart = &start, sound->pScriptSyncPoint = &sync, sound->pScriptEnd = &end;
+    sound->Play(-1);
+    const int64_t address = reinterpret_cast<intptr_t>(sound);
+    EXPECT_EQ(start.runs, 1);
+    EXPECT_EQ(start.lastArgument, address);
+    for (TRecordingScript* waiting : {&sync, &end})
+    {
+        EXPECT_EQ(waiting->runs, 0);
+        EXPECT_EQ(waiting->parameters[0].type, TVariableValue::TypeHex);
+        EXPECT_EQ(waiting->parameters[0].GetInt64(), address);
+    }
+    sound->OnSyncPoint(7);
+    EXPECT_EQ(sync.runs, 1);
+    EXPECT_EQ(sync.parameters[0].type, TVariableValue::TypeInt);
+    EXPECT_EQ(sync.parameters[0].scalar.integer, 7);
+    sound->pScriptStart = sound->pScriptSyncPoint = sound->pScriptEnd = nullptr;
+}

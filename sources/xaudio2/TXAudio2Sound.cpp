@@ -112,6 +112,12 @@ void TXAudio2Sound::MarkFinished()
     std::atomic_ref<int32_t>(finishedMark).store(1, std::memory_order_release);
 }
 
+void TXAudio2Sound::ForgetVoice()
+{
+    voice = nullptr;
+    std::atomic_ref<int32_t>(finishedMark).store(0, std::memory_order_release);
+}
+
 void TXAudio2Sound::PrepareReplay()
 {
     voice = nullptr;
@@ -183,6 +189,9 @@ void TXAudio2Sound::SetParameterObject(int id, void* object)
 {
     if (id == ParamStopAfterFadeOut)
     {
+        std::unique_lock<std::recursive_mutex> guard;
+        if (TXAudio2SoundManager* manager = Manager())
+            guard = std::unique_lock<std::recursive_mutex>(manager->PoolLock());
         flags = object ? flags | FlagStopAfterFadeOut : flags & ~FlagStopAfterFadeOut;
         return;
     }
@@ -192,8 +201,10 @@ void TXAudio2Sound::SetParameterObject(int id, void* object)
 
 void TXAudio2Sound::Pause()
 {
-    if (!g_XAudio2State.engine || state == StateStopped || state == StatePaused)
+    TXAudio2SoundManager* manager = Manager();
+    if (!g_XAudio2State.engine || !manager || state == StateStopped || state == StatePaused)
         return;
+    std::lock_guard<std::recursive_mutex> guard(manager->PoolLock());
     state = StatePaused;
     flags &= ~FlagVoiceStarted;
     if (voice)
@@ -202,8 +213,10 @@ void TXAudio2Sound::Pause()
 
 void TXAudio2Sound::Resume(int flag)
 {
-    if (!g_XAudio2State.engine || state != StatePaused || !flag)
+    TXAudio2SoundManager* manager = Manager();
+    if (!g_XAudio2State.engine || !manager || state != StatePaused || !flag)
         return;
+    std::lock_guard<std::recursive_mutex> guard(manager->PoolLock());
     state = StatePlaying;
     flags |= FlagVoiceStarted;
     if (voice)

@@ -66,6 +66,9 @@ public:
     void DestroyVoice();
     // Runs the end script with the sound as its argument.
     void RunEndScript() { _PassToScript(pScriptEnd, true); }
+    // Drops the voice word and the end mark without touching the voice: an
+    // image's voice word means nothing in this process.
+    void ForgetVoice();
     // A sound restored from an image or a saved game: stopped, without
     // voice or end marks, ready to play again.
     void PrepareReplay();

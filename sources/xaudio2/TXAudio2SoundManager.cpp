@@ -104,6 +104,8 @@ void TXAudio2SoundManager::ThreadUpdateManager(float dt)
     (void)dt;
     if (!g_XAudio2State.engine)
         return;
+    // Under the pool lock: sounds played on other threads read the groups.
+    std::lock_guard<std::recursive_mutex> guard(poolLock);
     _QueryVoices();
     const float frame = g_Timer ? g_Timer->GetFrameTime() : 0.0f;
     // In array order: a child before its parent uses the parent's previous
@@ -120,12 +122,12 @@ void TXAudio2SoundManager::UpdateManager(float dt)
     float step = g_Timer ? g_Timer->GetFrameTime() : 0.0f;
     step = step < MaxTimeStep ? step : MaxTimeStep;
     g_XAudio2State.updateRan = 1;
+    // Sounds played on other threads read the listener and the operation
+    // set: the whole update holds the pool lock.
+    std::lock_guard<std::recursive_mutex> guard(poolLock);
     _UpdateListener(step);
-    {
-        std::lock_guard<std::recursive_mutex> guard(poolLock);
-        _UpdatePool(step);
-        _ProcessFinished();
-    }
+    _UpdatePool(step);
+    _ProcessFinished();
     g_XAudio2State.engine->CommitChanges(g_XAudio2State.operationSet);
     if (++g_XAudio2State.operationSet == 0)
         g_XAudio2State.operationSet = 1;
@@ -229,6 +231,8 @@ int TXAudio2SoundManager::SetArray(uint32_t typeId, void* data, int32_t count)
     {
         std::lock_guard<std::recursive_mutex> guard(poolLock);
         sounds.Attach(static_cast<TXAudio2Sound*>(data), count);
+        for (int i = 0; i < count; ++i)
+            sounds[i].ForgetVoice();
         if (count > PoolCapacity)
             LOG_ERROR("TXAudio2SoundManager::SetArray(): error: ", "%d sounds; the first %d are pooled",
                       static_cast<int>(count), PoolCapacity);
@@ -288,7 +292,7 @@ int TXAudio2SoundManager::OnLoadState(int pass, TStream* stream)
     {
         std::lock_guard<std::recursive_mutex> guard(poolLock);
         for (int i = 0; i < _PoolSize(); ++i)
-            sounds[i].voice = nullptr;
+            sounds[i].ForgetVoice();
     }
     return 0;
 }

@@ -173,3 +173,24 @@ TEST_F(SoundPoolTest, SoundsMadeOnAnotherThreadShareThePoolSafely)
     EXPECT_EQ(List(TXAudio2SoundManager::ListPlaying).count, 0);
     EXPECT_EQ(List(TXAudio2SoundManager::ListFree).count, 64);
 }
+
+TEST_F(SoundPoolTest, VoiceWordsOfALoadedArrayAreForgotten)
+{
+    Start(2);
+    TXAudio2Sound loaded[2];
+    for (TXAudio2Sound& sound : loaded)
+    {
+        sound.state = TSound::StatePlaying;
+        sound.voice = reinterpret_cast<IXAudio2SourceVoice*>(intptr_t{0x1234});
+        sound.MarkFinished();
+    }
+    manager->SetArray(TSound::TypeId, loaded, 2);
+    for (TXAudio2Sound& sound : loaded)
+    {
+        EXPECT_EQ(sound.voice, nullptr);
+        EXPECT_FALSE(sound.IsFinished());
+    }
+    // Stopping audio touches every record: nothing of the old voices is used.
+    manager->_Stop();
+    manager->SetArray(TSound::TypeId, nullptr, 0);
+}

@@ -33,7 +33,7 @@ TEST(SystemServices, TheErrorBoxGoesToStandardError)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Quellary engine]\nTerminal error: 'x'\n");
 }
 
-TEST(SystemServices, TheErrorBoxGoesToTheMessageBoxHookWhenOneShowsIt)
+TEST(SystemServices, TheErrorBoxGoesToStandardErrorAndToTheMessageBoxHook)
 {
     static std::string shown;
     g_MessageBoxHook = [](const char* caption, const char* text, int style) {
@@ -42,7 +42,7 @@ TEST(SystemServices, TheErrorBoxGoesToTheMessageBoxHookWhenOneShowsIt)
     };
     testing::internal::CaptureStderr();
     __ShowErrorBox("Quellary engine", "Terminal error: 'x'");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Quellary engine]\nTerminal error: 'x'\n");
     EXPECT_EQ(shown, "Quellary engine|Terminal error: 'x'|16");
     g_MessageBoxHook = nullptr;
 }

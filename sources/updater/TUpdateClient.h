@@ -9,6 +9,10 @@
 // is read as a dotted address. The default never resolves, so a build that
 // was not pointed at a host sends nothing anywhere.
 
+#include "core/system/TName.h"
+#include "core/system/templates/DArray.h"
+#include "updater/UpdateRecords.h"
+
 #include <cstdint>
 
 struct sockaddr_in;
@@ -41,9 +45,46 @@ public:
     float pollInterval = 0.1f;
     float timeout = 15.0f;
 
+    // Sent with every request.
+    TName project;
+    TName installedVersion;
+    TName user;
+    TName password;
+    TName language;
+
+    // From the last update description.
+    TName displayName;
+    int32_t resultCode = 0;
+    int32_t accessLevel = 0;
+    int32_t defaultLanguage = 0;
+    DArray<TName, 0> languages;
+    DArray<TUpdateVersion, 1> versions;
+
     // Opens the connection to the update host; a TConnectResult.
     static int __Connect(TUpdateClient* client);
+    // The update request (type 2) and its answers; on result 16 once more,
+    // then identified by the system report. 0 when a description arrived,
+    // 11 without a connection, else the answers' result.
+    static int Request(TUpdateClient* client);
+    // The download request (type 3) for one version, resuming its download
+    // file, and its answers; the update is applied once the last chunk is
+    // in. 9 when the download file's path would leave its folder or cannot
+    // be made.
+    static int Download(TUpdateClient* client, const TUpdateVersion& version);
+    // Sends the size and checksum of "relayup.dll" (type 1) and reads the
+    // answers: 4 when a new program was stored (or the host says an update
+    // is required), 21 without "relayup.dll" (nothing is sent), 11 without a
+    // connection.
+    static int CheckSelfUpdate(TUpdateClient* client);
+    // Reads answer packets until one ends the exchange; a TUpdateResult.
+    // Every count, length and chunk is checked against its packet; a bad
+    // answer changes nothing and gives 13.
+    static int __ReadResponse(TUpdateClient* client);
 };
+
+// The program's own file, and where a new copy of it is stored.
+constexpr const char* UpdaterProgramFile = "relayup.dll";
+constexpr const char* UpdaterNewProgramFile = "relayup.new.dll";
 
 // Closes the client's socket when one is open.
 void __CloseSocket(TUpdateClient* client);

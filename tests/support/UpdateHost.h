@@ -3,7 +3,8 @@
 // game's telemetry. It listens on a free port; each exchange accepts one
 // connection, optionally reads one request packet (its length, then the
 // rest), records it, and plays the exchange's steps: bytes sent whole or in
-// pieces with pauses, pauses alone, and an early close. Everything it waits
+// pieces with pauses, pauses alone, and an early close. The connection
+// closes after the last step (bytes sent stay readable for the client). Everything it waits
 // for is bounded, so a broken client fails the test instead of hanging it.
 
 #include <arpa/inet.h>
@@ -157,12 +158,6 @@ private:
                 }
                 std::lock_guard<std::mutex> hold(lock);
                 requests.push_back(rest);
-            }
-            else if (open)
-            {
-                // Keep the connection until the client is done with it.
-                pollfd wait = {connection, POLLIN, 0};
-                poll(&wait, 1, WaitMs);
             }
             close(connection);
         }

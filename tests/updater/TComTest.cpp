@@ -1,8 +1,7 @@
 #include "updater/TCom.h"
 
 #include "EnvironmentOverride.h"
-#include "UpdateDataWriter.h"
-#include "UpdateHost.h"
+#include "HostAnswers.h"
 #include "UpdaterFixture.h"
 #include "updater/TString.h"
 #include "updater/TUpdateClient.h"
@@ -31,22 +30,6 @@ protected:
 
     TUpdateClient client;
 };
-
-TBytes Packet(uint32_t type, const TBytes& payload, int64_t length = -1)
-{
-    TBytes bytes;
-    AppendWord(bytes, static_cast<uint32_t>(length >= 0 ? length : 8 + static_cast<int64_t>(payload.size())));
-    AppendWord(bytes, type);
-    bytes.insert(bytes.end(), payload.begin(), payload.end());
-    return bytes;
-}
-
-TUpdateHostExchange Answer(std::vector<TUpdateHostStep> steps)
-{
-    TUpdateHostExchange exchange;
-    exchange.steps = std::move(steps);
-    return exchange;
-}
 
 TEST_F(ComTest, SendsTheLengthAndReadsPacketsWhateverTheirPieces)
 {

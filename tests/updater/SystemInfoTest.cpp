@@ -1,0 +1,148 @@
+#include "updater/SystemInfo.h"
+
+#include "EnvironmentOverride.h"
+#include "UpdaterFixture.h"
+
+#include <ifaddrs.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+
+#include <memory>
+
+namespace {
+
+using SystemInfoTest = UpdaterTest;
+
+std::string Report(const TSystemFacts& facts)
+{
+    auto buffer = std::make_unique<char[]>(SystemInfoSize);
+    memset(buffer.get(), 'z', SystemInfoSize);
+    __FormatSystemInfo(facts, buffer.get());
+    const size_t length = strnlen(buffer.get(), SystemInfoSize);
+    EXPECT_LT(length, static_cast<size_t>(SystemInfoSize));
+    return std::string(buffer.get(), length);
+}
+
+int Count(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+int NetworkInterfaces()
+{
+    ifaddrs* list = nullptr;
+    int count = 0;
+    if (getifaddrs(&list) != 0)
+        return 0;
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next)
+    {
+        if (entry->ifa_addr && entry->ifa_addr->sa_family == AF_PACKET && !(entry->ifa_flags & IFF_LOOPBACK) &&
+            reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr)->sll_halen == 6)
+            ++count;
+    }
+    freeifaddrs(list);
+    return count;
+}
+
+TEST_F(SystemInfoTest, ThisMachinesReportHasItsElementsInOrder)
+{
+    EnvironmentOverride audio("SDL_AUDIODRIVER", "dummy");
+    auto buffer = std::make_unique<char[]>(SystemInfoSize);
+    _SystemInfoXML(buffer.get());
+    const std::string report = buffer.get();
+
+    EXPECT_EQ(report.rfind("<systeminfo>\n<system computername=\"", 0), 0u);
+    EXPECT_EQ(report.substr(report.size() - 14), "\n</systeminfo>");
+    const size_t os = report.find("<os name=\"");
+    const size_t cpu = report.find("<cpu name=\"");
+    const size_t memory = report.find("<memory availphysical=\"");
+    ASSERT_NE(os, std::string::npos);
+    ASSERT_NE(cpu, std::string::npos);
+    ASSERT_NE(memory, std::string::npos);
+    EXPECT_LT(os, cpu);
+    EXPECT_LT(cpu, memory);
+    EXPECT_EQ(Count(report, "<system "), 1);
+    EXPECT_EQ(Count(report, "<os "), 1);
+    EXPECT_EQ(Count(report, "<memory "), 1);
+    EXPECT_EQ(Count(report, "<videodevice"), 0);
+    EXPECT_EQ(Count(report, "<network "), NetworkInterfaces());
+    EXPECT_EQ(Count(report, "<audiodevice "), Count(report, "</audiodevice>"));
+
+    EXPECT_NE(report.find("sse2=\"2\" "), std::string::npos);
+    EXPECT_NE(report.find("architecture=\"9\" type=\"8664\" \n"), std::string::npos);
+    EXPECT_NE(report.find("productid=\"0\" producttype=\"0\" CSD=\""), std::string::npos);
+    EXPECT_NE(report.find("wow64=\"1\"/>\n"), std::string::npos);
+    int family = -1, model = -1, stepping = -1;
+    const size_t identifier = report.find("identifier=\"x86 Family ");
+    ASSERT_NE(identifier, std::string::npos);
+    EXPECT_EQ(sscanf(report.c_str() + identifier, "identifier=\"x86 Family %d Model %d Stepping %d\"", &family,
+                     &model, &stepping),
+              3);
+    long long total = 0;
+    EXPECT_EQ(sscanf(report.c_str() + report.find("totalphysical="), "totalphysical=\"%lld\"", &total), 1);
+    EXPECT_GT(total, 0);
+}
+
+TEST_F(SystemInfoTest, ValuesAreEscapedAndFormatted)
+{
+    TSystemFacts facts;
+    facts.computerName = "box<1>";
+    facts.userName = "a&b \"c\"";
+    facts.bios = {{"biosvendor", "V&V"}};
+    facts.osName = "Linux";
+    facts.osMajor = 6;
+    facts.osMinor = 1;
+    facts.osBuild = 12;
+    facts.osCsd = "-18-amd64";
+    facts.wow64 = 1;
+    facts.totalPhysical = int64_t(5) << 32;
+    TSystemFacts::TAudio closed;
+    closed.name = "Speakers";
+    closed.module = "dummy";
+    TSystemFacts::TAudio opened = closed;
+    opened.opened = true;
+    opened.speakerConfig = 4;
+    opened.caps[0] = 96;
+    opened.caps[95] = 0xAB;
+    facts.audio = {closed, opened};
+    TSystemFacts::TNetwork network;
+    network.name = "eth0";
+    const uint8_t address[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+    memcpy(network.address, address, 6);
+    network.ip = "10.0.0.2";
+    facts.networks = {network};
+
+    const std::string caps = "60" + std::string(188, '0') + "ab";
+    EXPECT_EQ(Report(facts),
+              "<systeminfo>\n"
+              "<system computername=\"box&lt;1&gt;\"\n username=\"a&amp;b &quot;c&quot;\"\n "
+              "biosvendor=\"V&amp;V\"\n  />\n"
+              "<os name=\"Linux\" version=\"6.1\" build=\"12\" productid=\"0\" producttype=\"0\" CSD=\"-18-amd64\" "
+              "wow64=\"1\"/>\n"
+              "<memory availphysical=\"0\" availvirtual=\"0\" totalphysical=\"21474836480\" totalvirtual=\"0\" "
+              "totalpagefile=\"0\" />\n"
+              "<audiodevice name=\"Speakers\" module=\"dummy\" >\n</audiodevice>\n"
+              "<audiodevice name=\"Speakers\" module=\"dummy\"  speakerconfig=\"0x00000004\"> <caps size=\"96\" "
+              "data=\"" + caps + "\" />\n</audiodevice>\n"
+              "<network name=\"eth0\" address=\"00-1A-2B-3C-4D-5E\" ip=\"10.0.0.2\"/>\n"
+              "</systeminfo>");
+}
+
+TEST_F(SystemInfoTest, AFullReportStopsAtAWholeElementAndStillCloses)
+{
+    TSystemFacts facts;
+    TSystemFacts::TNetwork network;
+    network.name = "adapter";
+    network.ip = "0.0.0.0";
+    facts.networks.assign(1000, network);
+    const std::string report = Report(facts);
+    EXPECT_LE(report.size(), 31999u);
+    EXPECT_GT(report.size(), 31999u - 80u);
+    EXPECT_EQ(report.substr(report.size() - 17), "\"/>\n</systeminfo>");
+    EXPECT_LT(Count(report, "<network "), 1000);
+}
+
+} // namespace

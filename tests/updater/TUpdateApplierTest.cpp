@@ -198,10 +198,9 @@ TEST_F(UpdateApplierTest, StagingFailuresLeaveTheInstallationUntouched)
          "_ApplyUpdate(): error: 'timberfall.exe': unable to stage the new file"},
         {"bad repository patch", [](TTestUpdate& u) { u.actions[2].payload[8] = 'Q'; }, urInvalidUpdateData,
          "_MakeRepositoryPatch(): error: the new header is not a repository header"},
-        {"staged file missing",
+        {"staging folder taken by a file",
          [](TTestUpdate&) { WriteBytes(".autoupdate/1.1", TextBytes("a file where the staging folder goes")); },
-         urInvalidUpdatedFileCRC,
-         "_ApplyUpdate(): error: 'timberfall.exe': the staged file's checksum is not the update's"},
+         urInvalidUpdateData, "_ApplyUpdate(): error: 'timberfall.exe': unable to stage the new file"},
     };
     for (const TCase& test : cases)
     {

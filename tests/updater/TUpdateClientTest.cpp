@@ -235,7 +235,7 @@ TEST_F(UpdateClientTest, DownloadsResumeAndApplyTheUpdate)
     // A download begun before: its header and first bytes are kept.
     TDownloadHeader begun;
     begun.state = DownloadStateReceiving;
-    begun.project = TName("timberfall");
+    begun.project = TName("an older project name");
     begun.installedVersion = TName("1.0");
     begun.targetVersion = TName("1.1");
     begun.total = total;
@@ -264,7 +264,25 @@ TEST_F(UpdateClientTest, DownloadsResumeAndApplyTheUpdate)
     ASSERT_EQ(host.Requests().size(), 1u);
     EXPECT_EQ(host.Requests()[0], expected);
     EXPECT_EQ(g_DownloadBuffer.header.state, DownloadStateComplete);
+    EXPECT_EQ(g_DownloadBuffer.header.project, TName("an older project name"));
     EXPECT_EQ(ReadBytes(".autoupdate/.backup/1.0/readme.txt"), TextBytes("old"));
+
+    // A fresh download in a single chunk is stored and applied at once.
+    std::filesystem::remove_all(".autoupdate");
+    g_DownloadBuffer.header = TDownloadHeader();
+    WriteBytes("readme.txt", TextBytes("old"));
+    UpdateHost fresh({Answer({ChunkAnswer(6, 0, payload, total)})});
+    Use(fresh);
+    listener.events.clear();
+    EXPECT_EQ(TUpdateClient::Download(&client, version), 0);
+    EXPECT_EQ(ReadBytes("readme.txt"), TextBytes("new readme"));
+    EXPECT_EQ(g_DownloadBuffer.header.project, TName("timberfall"));
+    EXPECT_EQ(g_DownloadBuffer.header.total, total);
+    ASSERT_FALSE(listener.events.empty());
+    EXPECT_EQ(listener.events[0], "progress 0 0");
+    TBytes stored = ReadBytes(path);
+    ASSERT_EQ(stored.size(), TDownloadHeader::Size + payload.size());
+    EXPECT_TRUE(std::equal(payload.begin(), payload.end(), stored.begin() + TDownloadHeader::Size));
 }
 
 TEST_F(UpdateClientTest, PatchChunksOutsideTheirDataAreRefused)

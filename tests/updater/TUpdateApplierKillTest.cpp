@@ -90,13 +90,15 @@ TEST_F(UpdateApplierKillTest, EveryTargetIsWhollyOldOrWhollyNew)
         {
             char byte = 0;
             ASSERT_EQ(read(pipeEnds[0], &byte, 1), 1);
-            usleep(200);
+            usleep(100);
             kill(child, SIGKILL);
         }
         close(pipeEnds[0]);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        // The timed kill may come after the child has finished.
+        if (killAt >= 0.0f || !WIFEXITED(status))
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
         int updated = 0;
         for (int i = 0; i < FileCount; ++i)

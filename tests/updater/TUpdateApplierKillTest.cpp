@@ -98,7 +98,9 @@ TEST_F(UpdateApplierKillTest, EveryTargetIsWhollyOldOrWhollyNew)
         ASSERT_EQ(waitpid(child, &status, 0), child);
         // The timed kill may come after the child has finished.
         if (killAt >= 0.0f || !WIFEXITED(status))
+        {
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        }
 
         int updated = 0;
         for (int i = 0; i < FileCount; ++i)

@@ -214,6 +214,35 @@ TEST_F(RepositoryPatchTest, RefusesWhatLiesOutsideItsTablesAndData)
     EXPECT_EQ(LastLogLine(), LogLine(90, "_MakeRepositoryPatch(): error: 'old.data': old repository file not found"));
 }
 
+// Damaged copies of a valid patch and old repository are applied or
+// refused, never read outside their bytes.
+TEST_F(RepositoryPatchTest, DamagedPatchesAreAppliedOrRefused)
+{
+    const TTestRepository old = OldRepository(true);
+    TTestRepository next;
+    next.entries = {old.entries[2], Filled(40, 9), Filled(310, 3)};
+    next.tail = Filled(120, 5);
+    const TBytes payload = WriteRepositoryPatch(old, next, {{0, 2}, {1, 0}, {2, 0}});
+    const TBytes oldBytes = WriteRepository(old);
+    g_UpdateListener = nullptr;
+    uint32_t random = 11;
+    auto nextRandom = [&random] {
+        random = random * 1664525u + 1013904223u;
+        return random >> 8;
+    };
+    for (int round = 0; round < 300; ++round)
+    {
+        TBytes patch = payload;
+        TBytes oldFile = oldBytes;
+        TBytes& damaged = round % 2 ? patch : oldFile;
+        for (int flips = 1 + nextRandom() % 3; flips > 0; --flips)
+            damaged[nextRandom() % damaged.size()] = static_cast<uint8_t>(nextRandom());
+        WriteBytes("old.data", oldFile);
+        const int result = RunPatch(patch);
+        ASSERT_TRUE(result == 0 || result == urInvalidUpdateData) << round;
+    }
+}
+
 TEST_F(RepositoryPatchTest, FreshHeadersCarryTheBuildSignature)
 {
     TRepositoryHeader header;

@@ -221,6 +221,35 @@ TEST_F(UpdateClientTest, HostileAnswersChangeNothing)
     }
 }
 
+// Damaged descriptions are read or refused, never read past their packet.
+TEST_F(UpdateClientTest, DamagedDescriptionsAreReadOrRefused)
+{
+    TTestDescription description;
+    description.versions = {{1, 10, "1.1", "one\ntwo"}, {3, 20, "1.2", "three"}};
+    description.variables = {{0, "data", "data"}};
+    const TBytes valid = DescriptionAnswer(description);
+    uint32_t random = 5;
+    auto next = [&random] {
+        random = random * 1664525u + 1013904223u;
+        return random >> 8;
+    };
+    std::vector<TUpdateHostExchange> exchanges;
+    for (int round = 0; round < 100; ++round)
+    {
+        TBytes damaged = valid;
+        for (int flips = 1 + next() % 3; flips > 0; --flips)
+            damaged[8 + next() % (damaged.size() - 8)] = static_cast<uint8_t>(next());
+        exchanges.push_back(Answer({damaged}));
+    }
+    UpdateHost host(exchanges);
+    Use(host);
+    for (int round = 0; round < 100; ++round)
+    {
+        const int result = TUpdateClient::Request(&client);
+        ASSERT_TRUE(result == 0 || result == urInvalidPacket) << round;
+    }
+}
+
 TEST_F(UpdateClientTest, DownloadsResumeAndApplyTheUpdate)
 {
     WriteBytes("readme.txt", TextBytes("old"));

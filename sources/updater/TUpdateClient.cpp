@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+TUpdateClient g_UpdateClient;
+
 TUpdateClient::~TUpdateClient()
 {
     __CloseSocket(this);

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+class TCom;
 struct sockaddr_in;
 
 constexpr const char* UpdateHostVariable = "RELAYUP_UPDATE_HOST";
@@ -85,6 +86,14 @@ public:
 // The program's own file, and where a new copy of it is stored.
 constexpr const char* UpdaterProgramFile = "relayup.dll";
 constexpr const char* UpdaterNewProgramFile = "relayup.new.dll";
+
+// Reads an update description (answer type 5) from the packet's position
+// into the client and stores its token: 0, or 13 (reported) with nothing
+// changed when it does not read whole within the packet.
+int __ReadDescription(TUpdateClient* client, TCom* packet);
+
+// The program's one update client.
+extern TUpdateClient g_UpdateClient;
 
 // Closes the client's socket when one is open.
 void __CloseSocket(TUpdateClient* client);

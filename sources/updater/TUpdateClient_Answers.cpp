@@ -110,7 +110,9 @@ bool TDescription::Read(TCom* packet)
     return __ReadUpdateVariables(static_cast<int>(variableCount), &packet->stream, &dropped) == 0;
 }
 
-int ReadDescription(TUpdateClient* client, TCom* packet)
+} // namespace
+
+int __ReadDescription(TUpdateClient* client, TCom* packet)
 {
     TDescription description;
     if (!description.Read(packet))
@@ -124,6 +126,8 @@ int ReadDescription(TUpdateClient* client, TCom* packet)
     __StoreSecurityToken(description.token);
     return 0;
 }
+
+namespace {
 
 // A chunk head and its bytes inside the packet.
 struct TChunk
@@ -257,7 +261,7 @@ int TUpdateClient::__ReadResponse(TUpdateClient* client)
             return code;
         }
         case 5:
-            return ReadDescription(client, &packet);
+            return __ReadDescription(client, &packet);
         case 6:
             result = ReadPatchChunk(client, &packet, &ended);
             break;

@@ -102,6 +102,8 @@ bool TBulletActor::Build(const NxActorDesc& desc, const char*& reason)
             body->setCcdMotionThreshold(b.CCDMotionThreshold);
             body->setCcdSweptSphereRadius(radius * 0.5f);
         }
+        // Created asleep: waking it is a change to report.
+        sleeping = true;
         if (b.wakeUpCounter > 0)
             Wake(b.wakeUpCounter);
         else
@@ -227,6 +229,9 @@ void TBulletActor::clearBodyFlag(NxBodyFlag flag)
         return;
     bodyFlags &= ~NxU32(flag);
     ApplyBodyState();
+    // Gravity, a released axis or the end of kinematic control may move it.
+    if (flag & (NX_BF_DISABLE_GRAVITY | NX_BF_FROZEN | NX_BF_KINEMATIC))
+        WakeForApi(true);
 }
 
 void TBulletActor::setCMassOffsetLocalPose(const NxMat34& pose)

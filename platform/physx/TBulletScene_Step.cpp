@@ -26,7 +26,7 @@ void TBulletScene::simulate(NxReal elapsedTime)
     {
         accumulator += elapsedTime;
         // A little tolerance, so that 0.25 s makes 30 steps of 1/120 s.
-        double due = std::floor(accumulator / stepLength + 1e-6);
+        double due = std::floor(accumulator / stepLength + 1e-4);
         accumulator = std::max(0.0, accumulator - due * stepLength);
         steps = int(std::min<double>(due, maxSteps));
         step = stepLength;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct SleepEvent
     std::string kind;
     NxActor* actor;
     bool operator==(const SleepEvent&) const = default;
+    friend void PrintTo(const SleepEvent& event, std::ostream* out) { *out << event.kind << " " << event.actor; }
 };
 
 class RecordingNotify : public NxUserNotify

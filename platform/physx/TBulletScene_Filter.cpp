@@ -133,6 +133,17 @@ class TDominanceSolver : public btSequentialImpulseConstraintSolver
 protected:
     void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override
     {
+        // Warm starting would hand last step's impulse to the dominating
+        // body before the rows below are changed.
+        for (int i = 0; i < count; ++i)
+            if (IsDominancePair(ActorOf(manifolds[i]->getBody0()), ActorOf(manifolds[i]->getBody1())))
+                for (int p = 0; p < manifolds[i]->getNumContacts(); ++p)
+                {
+                    btManifoldPoint& point = manifolds[i]->getContactPoint(p);
+                    point.m_appliedImpulse = 0;
+                    point.m_appliedImpulseLateral1 = 0;
+                    point.m_appliedImpulseLateral2 = 0;
+                }
         btSequentialImpulseConstraintSolver::convertContacts(manifolds, count, info);
         for (int i = 0; i < m_tmpSolverContactConstraintPool.size(); ++i)
             Adjust(m_tmpSolverContactConstraintPool[i]);
@@ -141,6 +152,13 @@ protected:
     }
 
 private:
+    static bool IsDominancePair(TBulletActor* a, TBulletActor* b)
+    {
+        if (!a || !b || !a->IsMoving() || !b->IsMoving())
+            return false;
+        return (a->Scene().DominanceOf(*a, *b) == 0) != (a->Scene().DominanceOf(*b, *a) == 0);
+    }
+
     void Adjust(btSolverConstraint& row)
     {
         btSolverBody& bodyA = m_tmpSolverBodyPool[row.m_solverBodyIdA];

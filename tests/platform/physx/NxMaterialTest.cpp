@@ -1,0 +1,113 @@
+#include "PhysicsFixture.h"
+
+#include <algorithm>
+
+namespace {
+
+class NxMaterialTest : public PhysicsFixture
+{
+protected:
+    NxMaterialIndex Material(NxReal friction, NxReal restitution, NxCombineMode frictionMode,
+                             NxCombineMode restitutionMode)
+    {
+        NxMaterialDesc desc;
+        desc.dynamicFriction = friction;
+        desc.staticFriction = friction;
+        desc.restitution = restitution;
+        desc.frictionCombineMode = frictionMode;
+        desc.restitutionCombineMode = restitutionMode;
+        NxMaterial* material = scene->createMaterial(desc);
+        return material ? material->getMaterialIndex() : 0;
+    }
+
+    NxActor* Made(NxActor* actor, NxMaterialIndex material)
+    {
+        actor->getShapes()[0]->setMaterial(material);
+        return actor;
+    }
+};
+
+TEST_F(NxMaterialTest, IndicesFollowTheHighestAndZeroIsTheDefault)
+{
+    EXPECT_EQ(scene->getHighestMaterialIndex(), 0);
+    EXPECT_EQ(scene->getMaterialFromIndex(0)->getDynamicFriction(), 0.5f);
+    NxMaterialIndex first = Material(0.1f, 0, NX_CM_AVERAGE, NX_CM_AVERAGE);
+    NxMaterialIndex second = Material(0.2f, 0, NX_CM_AVERAGE, NX_CM_AVERAGE);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+    EXPECT_EQ(scene->getHighestMaterialIndex(), 2);
+    EXPECT_EQ(scene->getMaterialFromIndex(2)->getDynamicFriction(), 0.2f);
+    scene->releaseMaterial(*scene->getMaterialFromIndex(0));
+    ASSERT_EQ(output.errors.size(), 1u);
+    EXPECT_EQ(output.errors[0].message, "releaseMaterial: the default material stays");
+}
+
+TEST_F(NxMaterialTest, FrictionCombinesByTheStrongerMode)
+{
+    struct Case
+    {
+        NxCombineMode ground, box;
+        float friction;
+    };
+    // Ground 0.2, box 0.6; average < minimum < multiply < maximum.
+    const Case cases[] = {
+        {NX_CM_AVERAGE, NX_CM_AVERAGE, 0.4f},
+        {NX_CM_MIN, NX_CM_AVERAGE, 0.2f},
+        {NX_CM_MULTIPLY, NX_CM_MIN, 0.12f},
+        {NX_CM_MULTIPLY, NX_CM_MAX, 0.6f},
+    };
+    for (const Case& c : cases)
+    {
+        Made(Ground(), Material(0.2f, 0, c.ground, NX_CM_AVERAGE));
+        NxActor* box = Made(Box({0, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, true), Material(0.6f, 0, c.box, NX_CM_AVERAGE));
+        Run(0.25f);
+        box->setLinearVelocity({3, 0, 0});
+        Run(0.25f);
+        // Sliding slows down by friction times g.
+        EXPECT_NEAR(box->getLinearVelocity().x, 3 - c.friction * 9.8f * 0.25f, 0.08f) << c.friction;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(NxMaterialTest, RestitutionCombinesByTheStrongerMode)
+{
+    struct Case
+    {
+        NxCombineMode ground, ball;
+        float restitution;
+    };
+    // Ground 0.25, ball 0.8.
+    const Case cases[] = {
+        {NX_CM_AVERAGE, NX_CM_AVERAGE, 0.525f},
+        {NX_CM_AVERAGE, NX_CM_MIN, 0.25f},
+        {NX_CM_MULTIPLY, NX_CM_AVERAGE, 0.2f},
+        {NX_CM_MAX, NX_CM_MULTIPLY, 0.8f},
+    };
+    for (const Case& c : cases)
+    {
+        Made(Ground(), Material(0.5f, 0.25f, NX_CM_AVERAGE, c.ground));
+        NxSphereShapeDesc shape;
+        shape.radius = 0.25f;
+        shape.materialIndex = Material(0.5f, 0.8f, NX_CM_AVERAGE, c.ball);
+        NxBodyDesc body;
+        NxActorDesc desc;
+        desc.globalPose.t = {0, 1.25f, 0};
+        desc.body = &body;
+        desc.shapes.pushBack(&shape);
+        NxActor* ball = scene->createActor(desc);
+        // Falling 1 m: about 4.43 m/s at the ground.
+        float fastestUp = 0, fastestDown = 0;
+        for (int frame = 0; frame < 40; ++frame)
+        {
+            Run(1.0f / 60);
+            fastestUp = std::max(fastestUp, ball->getLinearVelocity().y);
+            fastestDown = std::min(fastestDown, ball->getLinearVelocity().y);
+        }
+        EXPECT_NEAR(fastestUp / -fastestDown, c.restitution, 0.06f) << c.restitution;
+        TearDown();
+        SetUp();
+    }
+}
+
+}  // namespace

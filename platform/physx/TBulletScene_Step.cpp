@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 
 void TBulletScene::simulate(NxReal elapsedTime)
@@ -94,6 +95,7 @@ void TBulletScene::flushStream()
 
 bool TBulletScene::checkResults(NxSimulationStatus, bool)
 {
+    std::shared_lock guard(lock);
     return simulating;
 }
 

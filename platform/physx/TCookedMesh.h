@@ -26,7 +26,7 @@ struct TCookedMesh
     static constexpr uint32_t HeaderSize = 24;
     static constexpr uint32_t MaterialsFlag = 1;
     // Counts above this are refused before anything is allocated.
-    static constexpr uint32_t MaxCount = 1u << 24;
+    static constexpr uint32_t MaxCount = 1u << 22;
 
     TCookedMeshKind kind = TCookedMeshKind::Triangles;
     std::vector<float> positions;   // 3 a vertex

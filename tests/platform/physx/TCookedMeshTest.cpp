@@ -71,7 +71,7 @@ TEST(TCookedMeshTest, MalformedFilesAreRefusedWithTheirReason)
         {edited(8, {3}), "unknown kind 3"},
         {edited(16, {0}), "no triangles"},
         {edited(20, {3}), "unknown flags 0x3"},
-        {edited(12, {1, 0, 0, 1}), "16777217 vertices and 3 triangles are too many"},
+        {edited(12, {1, 0, 0x40, 0}), "4194305 vertices and 3 triangles are too many"},
         {truncated, "116 bytes expected, 115 given"},
         {trailing, "116 bytes expected, 117 given"},
         {edited(24 + 48 + 16, {4}), "triangle 1 uses vertex 4 of 4"},

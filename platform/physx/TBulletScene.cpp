@@ -152,17 +152,14 @@ NxMaterial* TBulletScene::createMaterial(const NxMaterialDesc& desc)
         SDK_REPORT(Output(), NXE_INVALID_PARAMETER, "createMaterial: an invalid material description");
         return nullptr;
     }
-    auto free = std::find(materials.begin() + 1, materials.end(), nullptr);
-    NxMaterialIndex index = NxMaterialIndex(free - materials.begin());
-    if (free == materials.end())
+    // A new material takes the index after the highest.
+    if (materials.size() > 0xFFFF)
     {
-        if (materials.size() > 0xFFFF)
-        {
-            SDK_REPORT(Output(), NXE_OUT_OF_MEMORY, "createMaterial: no material index left");
-            return nullptr;
-        }
-        materials.emplace_back();
+        SDK_REPORT(Output(), NXE_OUT_OF_MEMORY, "createMaterial: no material index left");
+        return nullptr;
     }
+    NxMaterialIndex index = NxMaterialIndex(materials.size());
+    materials.emplace_back();
     materials[index] = std::make_unique<TBulletMaterial>(*this, index, desc);
     return materials[index].get();
 }

@@ -37,6 +37,12 @@ TEST_F(NxMaterialTest, IndicesFollowTheHighestAndZeroIsTheDefault)
     EXPECT_EQ(second, 2);
     EXPECT_EQ(scene->getHighestMaterialIndex(), 2);
     EXPECT_EQ(scene->getMaterialFromIndex(2)->getDynamicFriction(), 0.2f);
+    scene->releaseMaterial(*scene->getMaterialFromIndex(1));
+    EXPECT_EQ(scene->getMaterialFromIndex(1), nullptr);
+    EXPECT_EQ(Material(0.3f, 0, NX_CM_AVERAGE, NX_CM_AVERAGE), 3) << "the next index after the highest";
+    scene->releaseMaterial(*scene->getMaterialFromIndex(3));
+    EXPECT_EQ(scene->getHighestMaterialIndex(), 2);
+    EXPECT_EQ(scene->getNbMaterials(), 2u);
     scene->releaseMaterial(*scene->getMaterialFromIndex(0));
     ASSERT_EQ(output.errors.size(), 1u);
     EXPECT_EQ(output.errors[0].message, "releaseMaterial: the default material stays");

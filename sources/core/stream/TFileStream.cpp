@@ -34,7 +34,12 @@ constexpr TModeOpening ModeOpenings[8] = {
     {O_RDWR, "rb+", false},
     {0, nullptr, false},
     {0, nullptr, false},
+#ifdef QUELLARY_UPDATER
+    // The update program appends with reading allowed.
+    {O_RDWR | O_CREAT | O_APPEND, "ab+", false},
+#else
     {O_WRONLY | O_CREAT | O_APPEND, "ab", false},
+#endif
     {O_RDWR | O_CREAT | O_APPEND, "ab+", false},
 };
 

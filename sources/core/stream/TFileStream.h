@@ -35,7 +35,7 @@ enum TFileStreamMode
     FileStreamModeRead = 1,        // "rb"
     FileStreamModeWrite = 2,       // "wb"
     FileStreamModeUpdate = 3,      // "rb+"
-    FileStreamModeAppend = 6,      // "ab"
+    FileStreamModeAppend = 6,      // "ab" ("ab+" in the update program's build)
     FileStreamModeAppendRead = 7,  // "ab+"
 };
 

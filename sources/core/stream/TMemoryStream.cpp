@@ -1,5 +1,9 @@
 #include "core/stream/TMemoryStream.h"
 
+#ifdef QUELLARY_UPDATER
+#include "core/system/Assertion.h"
+#endif
+
 #include <cstring>
 
 int TMemoryStream::Open(TName path, int openFlags)
@@ -86,6 +90,11 @@ int TMemoryStream::SetSize(int size)
 uint8_t* TMemoryStream::GetBuffer(int offset)
 {
     if (offset < 0 || offset >= aMemory.Count())
+    {
+#ifdef QUELLARY_UPDATER
+        __AssertionFailed("TMemoryStream::GetBuffer", "offset>=0 && offset<aMemory");
+#endif
         return nullptr;
+    }
     return aMemory.Data() + offset;
 }

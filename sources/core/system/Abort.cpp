@@ -41,7 +41,7 @@ void FatalLine(int level, const char* prefix, const char* format, ...)
     fprintf(stderr, "%s%s\n", prefix, text);
 }
 
-const char* ShortFileName(const char* file)
+[[maybe_unused]] const char* ShortFileName(const char* file)
 {
     for (const char* marker : {"quellary/", "quellary\\"})
     {
@@ -63,6 +63,16 @@ void __Abort(const char* function, const char* file, int line, const char* forma
     vsnprintf(message, sizeof(message), format, arguments);
     va_end(arguments);
 
+#ifdef QUELLARY_UPDATER
+    // The update program ends with one line and exit code 1: no call stack
+    // and no box, since it may run where nobody can answer one.
+    (void)file;
+    (void)line;
+    char prefix[256];
+    snprintf(prefix, sizeof(prefix), "%s(): abort: ", function);
+    FatalLine(TSystemLog::LevelFatal, prefix, "%s", message);
+    __TerminateApplication("%s", message);
+#else
     FatalLine(TSystemLog::LevelFatal, "=== ABORT: ", "%s", "");
     FatalLine(TSystemLog::LevelMessage, "", "%s(%d) : abort in %s: %s", file, line, function, message);
     FatalLine(TSystemLog::LevelMessage, "", "callstack");
@@ -87,6 +97,7 @@ void __Abort(const char* function, const char* file, int line, const char* forma
 
     __ShowErrorBox("Quellary engine", box);
     __TerminateApplication("%s", "");
+#endif
 }
 
 void __TerminateApplication(const char* format, ...)

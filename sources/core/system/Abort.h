@@ -5,7 +5,9 @@
 // standard error while there is no window) and terminates with exit code 1.
 // Callers pass their function's text (for template members the instance's
 // full name, e.g. "SArray<char,256,0>::SetCount"), the source file and the
-// line; ABORT fills in the last two.
+// line; ABORT fills in the last two. The update program's build only logs
+// "<function>(): abort: <message>" at level 100 (and on standard error) and
+// ends with exit code 1.
 
 [[noreturn]] void __Abort(const char* function, const char* file, int line, const char* format, ...)
     __attribute__((format(printf, 4, 5)));

@@ -1,5 +1,6 @@
 #include "core/system/SystemServices.h"
 
+#include "core/system/MessageBox.h"
 #include "core/system/WideText.h"
 
 #include <cerrno>
@@ -24,8 +25,12 @@ void __Sleep(float seconds)
 
 void __ShowErrorBox(const char* caption, const char* text)
 {
+    // A fatal report is in the log already, so only the box itself is left:
+    // on standard error always, and on the desktop where a hook shows boxes.
     fprintf(stderr, "[%s]\n%s\n", caption, text);
     fflush(stderr);
+    if (TMessageBoxHook hook = g_MessageBoxHook)
+        hook(caption, text, MessageBoxIconError);
 }
 
 const char16_t* __GetUserName()

@@ -5,8 +5,9 @@
 // Sleeps seconds x 1,000 milliseconds (truncated); nothing for 0 or less.
 void __Sleep(float seconds);
 
-// Shows an error to the user and returns when it has been seen. With no
-// window system it is written to standard error: "[caption]", then the text.
+// Shows an error to the user and returns when it has been seen. It is always
+// written to standard error, "[caption]" and then the text; a window system
+// on a desktop shows it there too, through the message-box hook.
 void __ShowErrorBox(const char* caption, const char* text);
 
 // The user's login name in UTF-16, in a process-wide buffer of 256 units;

@@ -1,6 +1,10 @@
 #include "core/system/TName.h"
 
 #include "core/system/TNameManager.h"
+#ifdef QUELLARY_UPDATER
+#include "core/system/Assertion.h"
+#include "core/system/TSystemLog.h"
+#endif
 #include "core/system/templates/TextLength.h"
 
 #include <cassert>
@@ -10,6 +14,12 @@
 
 void TName::Set(const char* text, int intern)
 {
+#ifdef QUELLARY_UPDATER
+    // The update program keeps the text of every name it makes.
+    if (!text)
+        __AssertionFailed("TName::Set", "text");
+    intern = 1;
+#endif
     value = text ? NameHash(text, TextLength(text), 0) : 0;
     if (intern && text && g_NameManager)
         g_NameManager->Add(value, text);
@@ -20,6 +30,10 @@ const char* TName::asChar() const
     if (!g_NameManager)
         return "";
     const char* text = g_NameManager->Find(value);
+#ifdef QUELLARY_UPDATER
+    if (!text)
+        LOG_WARNING("TNameManager::asChar(): warning: ", "unable to find name 0x%08x", value);
+#endif
     return text ? text : "";
 }
 

@@ -1,5 +1,7 @@
 #include "core/system/SystemServices.h"
 
+#include "core/system/MessageBox.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -29,6 +31,20 @@ TEST(SystemServices, TheErrorBoxGoesToStandardError)
     testing::internal::CaptureStderr();
     __ShowErrorBox("Quellary engine", "Terminal error: 'x'");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Quellary engine]\nTerminal error: 'x'\n");
+}
+
+TEST(SystemServices, TheErrorBoxGoesToStandardErrorAndToTheMessageBoxHook)
+{
+    static std::string shown;
+    g_MessageBoxHook = [](const char* caption, const char* text, int style) {
+        shown = std::string(caption) + "|" + text + "|" + std::to_string(style);
+        return true;
+    };
+    testing::internal::CaptureStderr();
+    __ShowErrorBox("Quellary engine", "Terminal error: 'x'");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Quellary engine]\nTerminal error: 'x'\n");
+    EXPECT_EQ(shown, "Quellary engine|Terminal error: 'x'|16");
+    g_MessageBoxHook = nullptr;
 }
 
 TEST(SystemServices, TheUserNameIsTheLoginName)

@@ -11,6 +11,9 @@
 
 #include "core/system/TrackedMemory.h"
 #include "core/system/templates/TextLength.h"
+#ifdef QUELLARY_UPDATER
+#include "core/system/Assertion.h"
+#endif
 
 #include <cassert>
 #include <cstdint>
@@ -64,6 +67,10 @@ public:
         assert(newCapacity >= 0);
         if (newCapacity == capacity)
             return;
+#ifdef QUELLARY_UPDATER
+        if (capacity == -1 && newCapacity > 0)
+            __AssertionFailed("DArray::_Resize", "!(size==-1 && newsize>0)");
+#endif
         T* block = newCapacity > 0 ? static_cast<T*>(TrackedMalloc(sizeof(T) * newCapacity)) : nullptr;
         int kept = count < newCapacity ? count : newCapacity;
         const bool owned = capacity > 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -61,6 +62,43 @@ TEST_F(NxSceneTest, ApiSleepChangesWaitForTheNextSimulate)
     EXPECT_EQ(notify.events, (std::vector<SleepEvent>{{"sleep", box}}));
     scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
     EXPECT_EQ(box->getGlobalPosition().y, height) << "a sleeping body does not fall";
+}
+
+TEST_F(NxSceneTest, AWokenBodySleepsWhenItsCounterRunsOut)
+{
+    Ground();
+    NxActor* box = Box({0, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, true);
+    Run(1);
+    ASSERT_TRUE(box->isSleeping());
+    box->wakeUp(1.0f);
+    Run(0.9f);
+    EXPECT_FALSE(box->isSleeping());
+    Run(0.2f);
+    EXPECT_TRUE(box->isSleeping());
+}
+
+TEST_F(NxSceneTest, ReportsArriveOnTheSimulatingThread)
+{
+    struct ThreadNotify : RecordingNotify
+    {
+        std::thread::id thread;
+        void onWake(NxActor** actors, NxU32 count) override
+        {
+            thread = std::this_thread::get_id();
+            RecordingNotify::onWake(actors, count);
+        }
+    } threadNotify;
+    scene->setUserNotify(&threadNotify);
+    NxActor* box = Box({0, 5, 0}, {0.5f, 0.5f, 0.5f}, true);
+    std::thread worker([&] {
+        scene->flushStream();
+        scene->simulate(1.0f / 60);
+        scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+    });
+    std::thread::id workerId = worker.get_id();
+    worker.join();
+    EXPECT_EQ(threadNotify.events, (std::vector<SleepEvent>{{"wake", box}}));
+    EXPECT_EQ(threadNotify.thread, workerId);
 }
 
 TEST_F(NxSceneTest, SimulateRunsWholeStepsUpToTheMaximum)

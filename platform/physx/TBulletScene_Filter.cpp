@@ -105,6 +105,25 @@ NxMaterialIndex MaterialAt(const TShapeCore& core, int triangle)
     return core.material;
 }
 
+constexpr float SlidingThreshold = 0.05f;
+
+btVector3 VelocityAt(const btCollisionObjectWrapper* wrapper, const btVector3& point)
+{
+    const btRigidBody* body = btRigidBody::upcast(wrapper->getCollisionObject());
+    if (!body)
+        return btVector3(0, 0, 0);
+    return body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition());
+}
+
+float SlidingSpeed(const btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0,
+                   const btCollisionObjectWrapper* wrapper1)
+{
+    btVector3 relative = VelocityAt(wrapper0, point.getPositionWorldOnA()) -
+                         VelocityAt(wrapper1, point.getPositionWorldOnB());
+    btVector3 along = relative - point.m_normalWorldOnB * point.m_normalWorldOnB.dot(relative);
+    return float(along.length());
+}
+
 bool ContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int, int index0,
                   const btCollisionObjectWrapper* wrapper1, int, int index1)
 {
@@ -115,10 +134,17 @@ bool ContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrappe
     TBulletScene& scene = core0->actor->Scene();
     const NxMaterialDesc& a = scene.MaterialOf(MaterialAt(*core0, index0));
     const NxMaterialDesc& b = scene.MaterialOf(MaterialAt(*core1, index1));
+    // Static friction holds while the surfaces do not slide along each
+    // other; dynamic friction slows them once they do. Bullet adds (and
+    // replaces) the points of a touching pair every step, so the choice
+    // follows the motion.
+    bool sliding = SlidingSpeed(point, wrapper0, wrapper1) > SlidingThreshold;
     bool frictionless = (a.flags | b.flags) & NX_MF_DISABLE_FRICTION;
     point.m_combinedFriction =
         frictionless ? 0
-                     : TBulletMaterial::Combine(a.dynamicFriction, a.frictionCombineMode, b.dynamicFriction,
+        : sliding    ? TBulletMaterial::Combine(a.dynamicFriction, a.frictionCombineMode, b.dynamicFriction,
+                                                b.frictionCombineMode)
+                     : TBulletMaterial::Combine(a.staticFriction, a.frictionCombineMode, b.staticFriction,
                                                 b.frictionCombineMode);
     point.m_combinedRestitution =
         TBulletMaterial::Combine(a.restitution, a.restitutionCombineMode, b.restitution, b.restitutionCombineMode);

@@ -1,6 +1,7 @@
 #include "PhysicsFixture.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -71,6 +72,44 @@ TEST_F(NxMaterialTest, FrictionCombinesByTheStrongerMode)
         Run(0.25f);
         // Sliding slows down by friction times g.
         EXPECT_NEAR(box->getLinearVelocity().x, 3 - c.friction * 9.8f * 0.25f, 0.08f) << c.friction;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(NxMaterialTest, StaticFrictionHoldsAndDynamicFrictionSlows)
+{
+    struct Case
+    {
+        float staticFriction;
+        bool holds;
+    };
+    // A 20 degree slope needs a friction above tan 20 = 0.36 to hold a box;
+    // the dynamic friction (0.1) would not.
+    const Case cases[] = {{0.6f, true}, {0.25f, false}};
+    for (const Case& c : cases)
+    {
+        NxMaterialDesc desc;
+        desc.staticFriction = c.staticFriction;
+        desc.dynamicFriction = 0.1f;
+        scene->getMaterialFromIndex(0)->loadFromDesc(desc);
+        NxActor* slope = Ground();
+        NxMat34 tilted;
+        float angle = 20 * 3.14159265f / 180;
+        tilted.M(1, 1) = tilted.M(2, 2) = std::cos(angle);
+        tilted.M(1, 2) = -std::sin(angle);
+        tilted.M(2, 1) = std::sin(angle);
+        slope->setGlobalPose(tilted);
+        NxMat34 start = tilted;
+        start.t = tilted.M * NxVec3(0, 1.0f, 0);
+        NxActor* box = Box({0, 0, 0}, {0.5f, 0.5f, 0.5f}, true);
+        box->setGlobalPose(start);
+        Run(1);
+        float moved = (box->getGlobalPosition() - start.t).magnitude();
+        if (c.holds)
+            EXPECT_LT(moved, 0.02f) << c.staticFriction;
+        else
+            EXPECT_GT(moved, 0.5f) << c.staticFriction;
         TearDown();
         SetUp();
     }

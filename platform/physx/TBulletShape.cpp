@@ -74,7 +74,11 @@ template <class Interface>
 void TShapeOf<Interface>::setSkinWidth(NxReal width)
 {
     core.skinWidth = width;
-    if (core.type != NX_SHAPE_SPHERE && core.type != NX_SHAPE_CAPSULE && core.type != NX_SHAPE_BOX)
+    // A box keeps its margin inside its extents, so it is made again;
+    // spheres and capsules are their own margin.
+    if (auto* box = this->isBox())
+        box->setDimensions(box->getDimensions());
+    else if (core.type != NX_SHAPE_SPHERE && core.type != NX_SHAPE_CAPSULE)
         core.bullet->setMargin(width);
 }
 

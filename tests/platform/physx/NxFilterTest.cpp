@@ -95,6 +95,44 @@ TEST_F(NxFilterTest, FilteringDecidesWhetherABoxLandsOnTheGround)
     }
 }
 
+TEST_F(NxFilterTest, ShapesOfOneActorAreFilteredOneByOne)
+{
+    // A bar of two boxes whose left box may not touch group 0: it sinks on
+    // the left, on a ground of one shape and on one of two shapes.
+    for (int groundShapes : {1, 2})
+    {
+        NxBoxShapeDesc slabs[2];
+        NxActorDesc groundDesc;
+        for (int i = 0; i < groundShapes; ++i)
+        {
+            slabs[i].dimensions = {10.0f / float(groundShapes), 0.5f, 10};
+            slabs[i].localPose.t = {groundShapes == 1 ? 0 : (i ? 10.0f : -10.0f) / 2, -0.5f, 0};
+            groundDesc.shapes.pushBack(&slabs[i]);
+        }
+        ASSERT_NE(scene->createActor(groundDesc), nullptr);
+        NxBoxShapeDesc left, right;
+        left.dimensions = right.dimensions = {0.5f, 0.5f, 0.5f};
+        left.localPose.t = {-0.5f, 0, 0};
+        right.localPose.t = {0.5f, 0, 0};
+        left.group = 1;
+        left.density = 3;  // the bar's centre of mass lies over the left box
+        NxBodyDesc body;
+        NxActorDesc barDesc;
+        barDesc.globalPose.t = {0.25f, 0.6f, 0};
+        barDesc.body = &body;
+        barDesc.shapes.pushBack(&left);
+        barDesc.shapes.pushBack(&right);
+        NxActor* bar = scene->createActor(barDesc);
+        ASSERT_NE(bar, nullptr);
+        scene->setGroupCollisionFlag(1, 0, false);
+        Run(1);
+        EXPECT_LT(bar->getShapes()[0]->getGlobalPose().t.y, bar->getShapes()[1]->getGlobalPose().t.y - 0.3f)
+            << groundShapes << " ground shapes";
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(NxFilterTest, FilterChangesApplyToBodiesAlreadyTouching)
 {
     NxActor* ground = Ground();

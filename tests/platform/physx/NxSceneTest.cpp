@@ -77,6 +77,38 @@ TEST_F(NxSceneTest, AWokenBodySleepsWhenItsCounterRunsOut)
     EXPECT_TRUE(box->isSleeping());
 }
 
+TEST_F(NxSceneTest, WithoutTheEnergyTestVelocitiesDecideSleep)
+{
+    struct Case
+    {
+        float speed;
+        bool sleeps;
+    };
+    // Sleep velocity 0.5: a body drifting slower falls asleep after its
+    // counter, a faster one stays awake.
+    const Case cases[] = {{0.3f, true}, {0.6f, false}};
+    for (const Case& c : cases)
+    {
+        NxBoxShapeDesc shape;
+        shape.dimensions = {0.5f, 0.5f, 0.5f};
+        NxBodyDesc body;
+        body.flags = NX_BF_DISABLE_GRAVITY;
+        body.sleepLinearVelocity = 0.5f;
+        body.linearVelocity = {c.speed, 0, 0};
+        NxActorDesc desc;
+        desc.body = &body;
+        desc.shapes.pushBack(&shape);
+        NxActor* actor = scene->createActor(desc);
+        ASSERT_NE(actor, nullptr);
+        EXPECT_EQ(actor->getSleepLinearVelocity(), 0.5f);
+        Run(0.3f);
+        EXPECT_FALSE(actor->isSleeping()) << c.speed;
+        Run(0.2f);
+        EXPECT_EQ(actor->isSleeping(), c.sleeps) << c.speed;
+        scene->releaseActor(*actor);
+    }
+}
+
 TEST_F(NxSceneTest, ReportsArriveOnTheSimulatingThread)
 {
     struct ThreadNotify : RecordingNotify

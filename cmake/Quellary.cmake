@@ -2,12 +2,14 @@
 # or a test binary needs no change here.
 
 # quellary_library(<target> FOLDERS <folder>... [EXCLUDE <file>...]
+#                  [EXCLUDE_FOLDERS <folder>...]
 #                  [DEPENDS <our library>...] [LIBRARIES <outside library>...])
 # A static library of every .cpp below the given folders (relative to the
-# repository root). Our own libraries are always linked whole, so that
-# objects that only register themselves at static initialisation are kept.
+# repository root), without the excluded files and the folders another
+# library takes. Our own libraries are always linked whole, so that objects
+# that only register themselves at static initialisation are kept.
 function(quellary_library target)
-    cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;DEPENDS;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;EXCLUDE_FOLDERS;DEPENDS;LIBRARIES" ${ARGN})
     set(sources)
     foreach(folder IN LISTS ARG_FOLDERS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
@@ -15,6 +17,9 @@ function(quellary_library target)
     endforeach()
     foreach(excluded IN LISTS ARG_EXCLUDE)
         list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${excluded})
+    endforeach()
+    foreach(excluded IN LISTS ARG_EXCLUDE_FOLDERS)
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${excluded}/")
     endforeach()
     if(NOT sources)
         # A library whose folders hold no code yet still links.

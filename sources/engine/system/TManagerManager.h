@@ -102,9 +102,10 @@ public:
 
     // Stores the manager into its interface's global pointer, names it (kind
     // and implementation, interned) and enters it in the registry, where the
-    // first manager of a kind stays. Returns 0.
-    template <class T>
-    int RegisterManager(const char* kind, const char* implementation, T** global, T* manager)
+    // first manager of a kind stays. Returns 0. The implementation may be a
+    // class derived from the interface the global pointer holds.
+    template <class T, class TImplementation>
+    int RegisterManager(const char* kind, const char* implementation, T** global, TImplementation* manager)
     {
         *global = manager;
         return _Register(kind, implementation, manager);

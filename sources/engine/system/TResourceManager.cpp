@@ -2,6 +2,7 @@
 
 #include "core/cluster/TCluster.h"
 #include "core/system/TrackedMemory.h"
+#include "engine/render/TDeviceManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager_Private.h"
 
@@ -181,6 +182,13 @@ void TResourceManager::ReleaseAll()
 
 void TResourceManager::OnDeviceLost()
 {
+    // The device listeners release first: they may hold resources' device
+    // data.
+    if (g_DeviceManager)
+    {
+        for (int i = 0; i < g_DeviceManager->GetMethodCount(); ++i)
+            g_DeviceManager->GetMethod(i)->OnDeviceRelease();
+    }
     // A resource may leave the list during its call; the one that moved into
     // its place is visited next.
     for (int i = 0; i < resources.Count();)
@@ -202,6 +210,11 @@ void TResourceManager::OnDeviceReset()
         if (i < resources.Count() && resources[i] != resource)
             continue;
         ++i;
+    }
+    if (g_DeviceManager)
+    {
+        for (int i = 0; i < g_DeviceManager->GetMethodCount(); ++i)
+            g_DeviceManager->GetMethod(i)->OnDeviceRestore();
     }
 }
 

@@ -100,8 +100,9 @@ public:
     void __ResourceDelete(TResource* resource);
     // Cancels the loader's jobs and releases every listed resource.
     void ReleaseAll();
-    // Around a device reset: the resources drop and re-create their device
-    // objects, in list order.
+    // Around a device reset: the device listeners' OnDeviceRelease, then the
+    // resources drop their device objects in list order; the resources
+    // re-create them, then the listeners' OnDeviceRestore.
     void OnDeviceLost();
     void OnDeviceReset();
 

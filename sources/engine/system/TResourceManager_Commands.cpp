@@ -3,6 +3,8 @@
 #include "engine/system/TResourceManager.h"
 
 #include "core/system/TFileList.h"
+#include "core/system/TSystemLog.h"
+#include "engine/render/TDeviceManager.h"
 #include "engine/system/TCommand.h"
 #include "engine/system/TCommandManager.h"
 
@@ -36,7 +38,14 @@ public:
     {
         if (resolve || !CheckCount(instruction, 1))
             return;
+        // The window must not deactivate the device during a long load.
+        if (!g_DeviceManager)
+            LOG_ERROR("TCommandresource_load::Execute(): error: ", "no device manager");
+        else
+            g_DeviceManager->SetInteractive(0);
         g_ResourceManager->LoadRepository(instruction.parameters[0].asChar(), 0);
+        if (g_DeviceManager)
+            g_DeviceManager->SetInteractive(1);
     }
 
     void GetCompletion(const char* prefix, int wordCount, const char* partial, TCompletionList& completions,

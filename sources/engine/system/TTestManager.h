@@ -6,16 +6,23 @@
 // listener interfaces, so it takes part in no protocol. The program
 // registers one under ("Test", "Test").
 //
-// Of the listener interfaces a manager may take part through, it has those
-// the program has so far: cluster, resource and input focus (on no level,
-// never asking for input).
+// It has every listener interface a manager may take part through: device
+// (answering no message), input focus (on no level, never asking for input),
+// cluster, resource and render scene.
 
 #include "core/cluster/TClusterMethods.h"
 #include "engine/input/TInputFocus.h"
+#include "engine/render/TDeviceMethods.h"
+#include "engine/render/TRenderSceneMethods.h"
 #include "engine/system/TManager.h"
 #include "engine/system/TResourceMethods.h"
 
-class TTestManager : public TManager, public TInputFocus, public TClusterMethods, public TResourceMethods
+class TTestManager : public TManager,
+                     public TDeviceMethods,
+                     public TInputFocus,
+                     public TClusterMethods,
+                     public TResourceMethods,
+                     public TRenderSceneMethods
 {
 public:
     TTestManager();

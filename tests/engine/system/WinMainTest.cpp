@@ -279,6 +279,22 @@ TEST_F(WinMainTest, FatalReportCallStackEndsAtTheEntry)
     EXPECT_NE(run.log.back().text.find(" : WinMain+"), std::string::npos) << run.log.back().text;
 }
 
+// The device commands of the scene library stand in the program; without a
+// device they log their errors and the script ends normally.
+TEST_F(WinMainTest, DeviceCommandsWithoutADeviceLogAndGoOn)
+{
+    WriteStartupScript("system.directory \"data\"\n"
+                       "device.run\n"
+                       "quit\n");
+    const TRun run = Run();
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(Has(run, "TCommanddevice_run::Execute(): error: no device manager"));
+    EXPECT_TRUE(Has(run, "TCommandquit::Execute(): quit"));
+    EXPECT_TRUE(Has(run, "TCommandquit::Execute(): error: no device manager"));
+    EXPECT_EQ(run.log.back().text, "WinMain(): the end");
+}
+
 // The shipped start-up script runs the managers' start and end on the data
 // it ships with.
 TEST_F(WinMainTest, ShippedStartupScriptInitializesAndFinalizes)
@@ -288,8 +304,9 @@ TEST_F(WinMainTest, ShippedStartupScriptInitializesAndFinalizes)
     const TRun run = Run();
 
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(Has(run, "'main': 6 managers initialized: Command Resource Input State Localization Test"));
-    EXPECT_TRUE(Has(run, "'main': 6 managers finalized: Test Localization State Input Resource Command"));
+    EXPECT_TRUE(Has(run, "'main': 7 managers initialized: Command Resource Input State Localization Sound Test"));
+    EXPECT_TRUE(Has(run, "'main': 7 managers finalized: Test Sound Localization State Input Resource Command"));
+    EXPECT_TRUE(Has(run, "XAudio2 initializing."));
     EXPECT_EQ(run.log.back().text, "WinMain(): the end");
     for (const TLogLine& line : run.log)
         EXPECT_LT(line.level, 50) << line.text;

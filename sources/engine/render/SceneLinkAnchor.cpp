@@ -1,0 +1,6 @@
+#include "engine/render/SceneLinkAnchor.h"
+
+int __SceneLinkAnchor()
+{
+    return __DeviceCommandsLinkAnchor();
+}

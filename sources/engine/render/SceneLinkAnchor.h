@@ -1,0 +1,11 @@
+#pragma once
+// The scene and render library's link anchor: the program's entry calls it
+// in its first static group, so the library's self-registering units stand
+// in the program although nothing names them. Each unit that registers
+// something adds its registration's result to the sum; the value is never
+// read.
+
+int __SceneLinkAnchor();
+
+// One per registering unit of the library.
+int __DeviceCommandsLinkAnchor();

@@ -1,0 +1,3 @@
+#include "engine/render/TCameraManager.h"
+
+TCameraManager* g_CameraManager = nullptr;

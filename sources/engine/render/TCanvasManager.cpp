@@ -1,0 +1,3 @@
+#include "engine/render/TCanvasManager.h"
+
+TCanvasManager* g_CanvasManager = nullptr;

@@ -1,0 +1,3 @@
+#include "engine/render/TDynamicMeshManager.h"
+
+TDynamicMeshManager* g_DynamicMeshManager = nullptr;

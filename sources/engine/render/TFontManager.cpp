@@ -1,0 +1,3 @@
+#include "engine/render/TFontManager.h"
+
+TFontManager* g_FontManager = nullptr;

@@ -1,0 +1,3 @@
+#include "engine/render/TMaterialManager.h"
+
+TMaterialManager* g_MaterialManager = nullptr;

@@ -1,0 +1,3 @@
+#include "engine/render/TMeshManager.h"
+
+TMeshManager* g_MeshManager = nullptr;

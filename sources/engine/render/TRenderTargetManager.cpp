@@ -1,0 +1,3 @@
+#include "engine/render/TRenderTargetManager.h"
+
+TRenderTargetManager* g_RenderTargetManager = nullptr;

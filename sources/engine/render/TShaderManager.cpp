@@ -1,0 +1,3 @@
+#include "engine/render/TShaderManager.h"
+
+TShaderManager* g_ShaderManager = nullptr;

@@ -1,0 +1,3 @@
+#include "engine/render/TViewportManager.h"
+
+TViewportManager* g_ViewportManager = nullptr;

@@ -49,9 +49,11 @@ bool TBulletActor::ComputeMass(const NxActorDesc& desc, const char*& reason)
             continue;
         btTransform local = ToBullet(core.localPose);
         btVector3 centre = local * btVector3(measure.centre[0], measure.centre[1], measure.centre[2]);
-        btMatrix3x3 diagonal(m * measure.inertia[0], 0, 0, 0, m * measure.inertia[1], 0, 0, 0, m * measure.inertia[2]);
+        const auto& unit = measure.inertia;
+        btMatrix3x3 own(unit[0][0], unit[0][1], unit[0][2], unit[1][0], unit[1][1], unit[1][2], unit[2][0],
+                        unit[2][1], unit[2][2]);
         btMatrix3x3 rotation = local.getBasis();
-        parts.push_back({m, centre, rotation * diagonal * rotation.transpose()});
+        parts.push_back({m, centre, rotation * own.scaled(btVector3(m, m, m)) * rotation.transpose()});
         shapeMass += m;
         weighted += centre * m;
     }

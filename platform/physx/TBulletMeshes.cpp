@@ -10,33 +10,50 @@
 
 namespace {
 
-// Signed volume and centroid by tetrahedra from the origin; an open or flat
-// mesh falls back to its bounding box.
+// Volume, centroid and covariance by tetrahedra from the origin; an open or
+// flat mesh falls back to its bounding box.
 TMeshVolume MeasureVolume(const TCookedMesh& mesh)
 {
     TMeshVolume result;
-    double volume = 0, cx = 0, cy = 0, cz = 0;
+    double volume = 0, centre[3] = {0, 0, 0}, covariance[3][3] = {};
     const float* p = mesh.positions.data();
     for (uint32_t t = 0; t < mesh.TriangleCount(); ++t)
     {
-        const float* a = p + 3 * mesh.indices[3 * t];
-        const float* b = p + 3 * mesh.indices[3 * t + 1];
-        const float* c = p + 3 * mesh.indices[3 * t + 2];
-        double v = (a[0] * (double(b[1]) * c[2] - double(b[2]) * c[1]) -
-                    a[1] * (double(b[0]) * c[2] - double(b[2]) * c[0]) +
-                    a[2] * (double(b[0]) * c[1] - double(b[1]) * c[0])) /
-                   6.0;
-        volume += v;
-        cx += v * (a[0] + b[0] + c[0]) / 4.0;
-        cy += v * (a[1] + b[1] + c[1]) / 4.0;
-        cz += v * (a[2] + b[2] + c[2]) / 4.0;
+        const float* corner[3] = {p + 3 * mesh.indices[3 * t], p + 3 * mesh.indices[3 * t + 1],
+                                  p + 3 * mesh.indices[3 * t + 2]};
+        const float *a = corner[0], *b = corner[1], *c = corner[2];
+        double det = a[0] * (double(b[1]) * c[2] - double(b[2]) * c[1]) -
+                     a[1] * (double(b[0]) * c[2] - double(b[2]) * c[0]) +
+                     a[2] * (double(b[0]) * c[1] - double(b[1]) * c[0]);
+        volume += det / 6;
+        for (int axis = 0; axis < 3; ++axis)
+            centre[axis] += det / 24 * (a[axis] + b[axis] + c[axis]);
+        // The covariance of the tetrahedron (origin, a, b, c).
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+            {
+                double sum = 0;
+                for (int k = 0; k < 3; ++k)
+                    for (int l = 0; l < 3; ++l)
+                        sum += double(corner[k][i]) * corner[l][j] * (k == l ? 2 : 1);
+                covariance[i][j] += det / 120 * sum;
+            }
     }
     if (std::fabs(volume) > 1e-9)
     {
         result.volume = float(std::fabs(volume));
-        result.centre[0] = float(cx / volume);
-        result.centre[1] = float(cy / volume);
-        result.centre[2] = float(cz / volume);
+        double c[3] = {centre[0] / volume, centre[1] / volume, centre[2] / volume};
+        double shifted[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                shifted[i][j] = covariance[i][j] / volume - c[i] * c[j];
+        double trace = shifted[0][0] + shifted[1][1] + shifted[2][2];
+        for (int i = 0; i < 3; ++i)
+        {
+            result.centre[i] = float(c[i]);
+            for (int j = 0; j < 3; ++j)
+                result.inertia[i][j] = float((i == j ? trace : 0) - shifted[i][j]);
+        }
         return result;
     }
     float low[3] = {INFINITY, INFINITY, INFINITY}, high[3] = {-INFINITY, -INFINITY, -INFINITY};
@@ -46,11 +63,18 @@ TMeshVolume MeasureVolume(const TCookedMesh& mesh)
             low[axis] = std::fmin(low[axis], p[3 * v + axis]);
             high[axis] = std::fmax(high[axis], p[3 * v + axis]);
         }
+    float size[3];
     result.volume = 1;
     for (int axis = 0; axis < 3; ++axis)
     {
-        result.volume *= std::fmax(high[axis] - low[axis], 0.0f);
+        size[axis] = std::fmax(high[axis] - low[axis], 0.0f);
+        result.volume *= size[axis];
         result.centre[axis] = (low[axis] + high[axis]) / 2;
+    }
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        float a = size[(axis + 1) % 3], b = size[(axis + 2) % 3];
+        result.inertia[axis][axis] = (a * a + b * b) / 12;
     }
     return result;
 }

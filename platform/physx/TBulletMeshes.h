@@ -11,11 +11,13 @@ class btCollisionShape;
 class btTriangleIndexVertexArray;
 class btBvhTriangleMeshShape;
 
-// Volume, centre and extent of a closed mesh, for mass properties.
+// Volume, centre and inertia tensor per unit mass (about the centre) of a
+// closed mesh, for mass properties; an open mesh counts as its bounding box.
 struct TMeshVolume
 {
     float volume = 0;
     float centre[3] = {0, 0, 0};
+    float inertia[3][3] = {};
 };
 
 class TBulletConvexMesh : public NxConvexMesh

@@ -224,16 +224,16 @@ TShapeMass MeasureShape(const NxShape& shape, const TShapeCore& core)
     {
         NxVec3 h = box->getDimensions();
         result.volume = 8 * h.x * h.y * h.z;
-        result.inertia[0] = (h.y * h.y + h.z * h.z) / 3;
-        result.inertia[1] = (h.x * h.x + h.z * h.z) / 3;
-        result.inertia[2] = (h.x * h.x + h.y * h.y) / 3;
+        result.inertia[0][0] = (h.y * h.y + h.z * h.z) / 3;
+        result.inertia[1][1] = (h.x * h.x + h.z * h.z) / 3;
+        result.inertia[2][2] = (h.x * h.x + h.y * h.y) / 3;
         return result;
     }
     if (auto* sphere = editable.isSphere())
     {
         float r = sphere->getRadius();
         result.volume = 4.0f / 3.0f * Pi * r * r * r;
-        result.inertia[0] = result.inertia[1] = result.inertia[2] = 0.4f * r * r;
+        result.inertia[0][0] = result.inertia[1][1] = result.inertia[2][2] = 0.4f * r * r;
         return result;
     }
     if (auto* capsule = editable.isCapsule())
@@ -246,16 +246,14 @@ TShapeMass MeasureShape(const NxShape& shape, const TShapeCore& core)
         float across = (cylinder * (0.25f * r * r + h * h / 12) +
                         ends * (0.4f * r * r + h * h / 4 + 3 * h * r / 8)) /
                        result.volume;
-        result.inertia[0] = result.inertia[2] = across;
-        result.inertia[1] = along;
+        result.inertia[0][0] = result.inertia[2][2] = across;
+        result.inertia[1][1] = along;
         return result;
     }
     const TMeshVolume& volume = core.convex ? core.convex->Volume() : core.triangles->Volume();
     result.volume = volume.volume;
     std::copy(volume.centre, volume.centre + 3, result.centre);
-    btVector3 unit;
-    core.bullet->calculateLocalInertia(1, unit);
-    for (int axis = 0; axis < 3; ++axis)
-        result.inertia[axis] = float(unit[axis]);
+    for (int row = 0; row < 3; ++row)
+        std::copy(volume.inertia[row], volume.inertia[row] + 3, result.inertia[row]);
     return result;
 }

@@ -126,12 +126,12 @@ public:
 std::unique_ptr<NxShape> CreateShape(TBulletActor& actor, const NxShapeDesc& desc, bool moving, NxReal defaultSkin,
                                      TShapeCore*& core, const char*& reason);
 
-// Volume, centre (shape space) and inertia per unit mass (shape axes) of a
-// core, for the actor's mass properties.
+// Volume, centre (shape space) and inertia tensor per unit mass (about the
+// centre, shape axes) of a core, for the actor's mass properties.
 struct TShapeMass
 {
     float volume = 0;
     float centre[3] = {0, 0, 0};
-    float inertia[3] = {0, 0, 0};
+    float inertia[3][3] = {};
 };
 TShapeMass MeasureShape(const NxShape& shape, const TShapeCore& core);

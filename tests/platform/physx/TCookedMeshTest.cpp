@@ -166,6 +166,28 @@ TEST_F(NxMeshTest, ConvexCookingKeepsTheHullFacingOutwards)
     }
 }
 
+TEST_F(NxMeshTest, AConvexHullWeighsLikeTheSolidItBounds)
+{
+    NxConvexShapeDesc shape;
+    shape.meshData = sdk->createConvexMesh(TMemoryNxStream(CookedCube()));
+    ASSERT_NE(shape.meshData, nullptr);
+    shape.density = 6;
+    shape.localPose.t = {1, 0, 0};
+    NxBodyDesc body;
+    NxActorDesc desc;
+    desc.body = &body;
+    desc.shapes.pushBack(&shape);
+    NxActor* actor = scene->createActor(desc);
+    ASSERT_NE(actor, nullptr);
+    // A unit cube of density 6: mass 6, inertia 6 / 6 = 1 about each axis.
+    EXPECT_NEAR(actor->getMass(), 6, 1e-4f);
+    NxVec3 inertia = actor->getMassSpaceInertiaTensor();
+    EXPECT_NEAR(inertia.x, 1, 1e-4f);
+    EXPECT_NEAR(inertia.y, 1, 1e-4f);
+    EXPECT_NEAR(inertia.z, 1, 1e-4f);
+    EXPECT_NEAR(actor->getCMassLocalPose().t.x, 1, 1e-5f);
+}
+
 TEST_F(NxMeshTest, ShapesOfEveryKindRestOnTheGround)
 {
     NxConvexMesh* hull = sdk->createConvexMesh(TMemoryNxStream(CookedCube()));

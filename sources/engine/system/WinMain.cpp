@@ -8,7 +8,7 @@
 // first; unprioritised objects come after all prioritised ones):
 //   101   the manager system, with its worker hand-off
 //   1010  this unit's first group: the core singletons, the single-instance
-//         mutex
+//         mutex, the link anchors of the units linked from outside the engine
 //   1040  the random-number generator's seed
 //   1050  the command manager
 //   1060  the input manager
@@ -26,6 +26,7 @@
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TTestManager.h"
 #include "platform/faultward/Faultward.h"
+#include "xaudio2/LinkAnchorSound.h"
 
 namespace {
 
@@ -35,16 +36,18 @@ constexpr int ExitStartupScriptFailed = 2;
 
 // First group: the core before anything interns a name or logs, the link
 // anchors that keep every self-registering unit of the libraries above the
-// engine in the program, then the mutex that tells whether another instance
-// runs.
+// engine in the program (their results are not read), then the mutex that
+// tells whether another instance runs.
 struct TMainFirstGroup
 {
     int coreStarted;
     int sceneLinked;
+    int soundLinked;
     TMutex instance;
 
     TMainFirstGroup()
-        : coreStarted(CoreInitialize()), sceneLinked(__SceneLinkAnchor()), instance("Global\\Brenmarsh.Timberfall")
+        : coreStarted(CoreInitialize()), sceneLinked(__SceneLinkAnchor()), soundLinked(__LinkAnchorSound()),
+          instance("Global\\Brenmarsh.Timberfall")
     {
     }
 };

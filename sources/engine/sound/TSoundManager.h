@@ -1,0 +1,82 @@
+#pragma once
+// TSoundManager: the engine's sound service, the manager kind "Sound". One
+// implementation registers into g_SoundManager; everything else reaches
+// sound through that pointer and the operations below, and skips the call
+// with a log line while it is null (a program or test without sound).
+//
+// The manager owns the sound objects of the loaded cluster image (groups,
+// sound data) and the named reverb presets. Operations that hand out an
+// object write it to the out pointer and also return it.
+
+#include "core/system/TName.h"
+#include "engine/sound/TSoundData.h"
+#include "engine/sound/TSoundGroup.h"
+#include "engine/system/TManager.h"
+
+class TSound;
+class TSoundReverb;
+class TSoundGeometry;
+
+class TSoundManager : public TManager
+{
+public:
+    virtual int GetGroupCount() = 0;
+    virtual TSoundGroup* GetGroup(TSoundGroup** group, int index) = 0;
+    // The first group of that name; null when none.
+    virtual TSoundGroup* FindGroup(TName name)
+    {
+        const int count = GetGroupCount();
+        for (int i = 0; i < count; ++i)
+        {
+            TSoundGroup* group = nullptr;
+            if (GetGroup(&group, i) && group->name == name)
+                return group;
+        }
+        return nullptr;
+    }
+
+    virtual int GetSoundDataLibraryCount() = 0;
+    virtual TSoundDataLibrary* GetSoundDataLibrary(TSoundDataLibrary** library, int index) = 0;
+    virtual TSoundDataLibrary* CreateSoundDataLibrary(TSoundDataLibrary** library) = 0;
+
+    virtual int GetSoundDataCount() = 0;
+    virtual TSoundData* GetSoundData(TSoundData** data, int index) = 0;
+    // The first sound data of that name; null when none.
+    virtual TSoundData* FindSoundData(TName name)
+    {
+        const int count = GetSoundDataCount();
+        for (int i = 0; i < count; ++i)
+        {
+            TSoundData* data = nullptr;
+            if (GetSoundData(&data, i) && data->name == name)
+                return data;
+        }
+        return nullptr;
+    }
+
+    virtual TSound* CreateSound(TSound** sound) = 0;
+
+    // The reverb presets.
+    virtual int GetSoundReverbCount() = 0;
+    virtual TSoundReverb* GetSoundReverb(TSoundReverb** reverb, int index) = 0;
+    virtual TSoundReverb* CreateSoundReverb(TSoundReverb** reverb) = 0;
+    // The preset index of a name, or -1; the default for the empty name.
+    virtual int FindReverbPresetIndex(TName name, int defaultIndex) = 0;
+    virtual void SetReverbIndex(int index) = 0;
+    virtual void SetReverb(TName name) = 0;
+    virtual void SetAmbientReverbIndex(int index) = 0;
+    virtual void SetAmbientReverb(TName name) = 0;
+
+    virtual int GetSoundGeometryCount() = 0;
+    virtual TSoundGeometry* GetSoundGeometry(TSoundGeometry** geometry, int index) = 0;
+    virtual TSoundGeometry* CreateSoundGeometry(TSoundGeometry** geometry) = 0;
+
+    // Reserved: takes one argument and does nothing.
+    virtual void Reserved(void* argument) { (void)argument; }
+    // Nonzero while audio plays: the engine exists, an update has run since
+    // the last cluster load or unload, and the last start succeeded.
+    virtual int IsRunning() = 0;
+};
+
+// The program's sound manager; null until one registers.
+inline TSoundManager* g_SoundManager = nullptr;

@@ -1,0 +1,285 @@
+// The XAudio2 sound manager's registration, hooks, interface slots and its
+// cluster and game-state protocols.
+#include "xaudio2/TXAudio2SoundManager.h"
+
+#include "core/cluster/TCluster.h"
+#include "core/system/Abort.h"
+#include "core/system/TSystemLog.h"
+#include "core/system/TTimer.h"
+#include "engine/system/TManagerManager.h"
+#include "engine/system/TResourceManager.h"
+#include "engine/system/TStateManager.h"
+#include "platform/xaudio2/ComBase.h"
+#include "xaudio2/TXAudio2SoundManager_Private.h"
+
+TXAudio2SoundManager* g_XAudio2SoundManager = nullptr;
+TXAudio2AudioState g_XAudio2State;
+
+int __LinkAnchorSound()
+{
+    // Made on first use, so that the program's entry can link the unit in
+    // during the first stage of static initialisation.
+    static TXAudio2SoundManager manager;
+    static const int registered =
+        g_ManagerManager->RegisterManager<TSoundManager>("Sound", "XAudio2", &g_SoundManager, &manager);
+    return registered;
+}
+
+namespace {
+
+[[maybe_unused]] const int s_Registered = __LinkAnchorSound();
+
+[[noreturn]] void Unimplemented(const char* function, int line)
+{
+    __Abort(function, XAudio2SoundSourceName, line, "unimplemented");
+}
+
+} // namespace
+
+TXAudio2SoundManager::TXAudio2SoundManager()
+{
+    tier = TierEveryFrame;
+    workerPreference = 1;
+    flags = FlagOncePerFrame | FlagScaleByStepCount;
+    if (g_Cluster)
+    {
+        g_Cluster->AddManager(this, &TXAudio2SoundGroup::Description());
+        g_Cluster->AddManager(this, &TXAudio2SoundDataLibrary::Description());
+        g_Cluster->AddManager(this, &TXAudio2SoundData::Description());
+        g_Cluster->AddManager(this, &TXAudio2SoundParameter::Description());
+    }
+}
+
+TXAudio2SoundManager::~TXAudio2SoundManager()
+{
+    if (g_XAudio2SoundManager == this)
+        g_XAudio2SoundManager = nullptr;
+    if (g_SoundManager == this)
+        g_SoundManager = nullptr;
+}
+
+int TXAudio2SoundManager::InitializeManager()
+{
+    LOG_PRINT("TXAudio2SoundManager::InitializeManager(): ", "XAudio2 initializing.");
+    g_XAudio2SoundManager = this;
+    return 0;
+}
+
+void TXAudio2SoundManager::BeginManager()
+{
+    if (g_Cluster)
+        g_Cluster->AddMethods(this);
+    if (g_ResourceManager)
+        g_ResourceManager->AddMethod(this);
+    if (g_StateManager)
+        g_StateManager->AddMethod(this);
+    CoInitialize(nullptr);
+}
+
+void TXAudio2SoundManager::RenderManager()
+{
+    // Canvas batches are flushed here once a canvas manager exists in the
+    // program; until then there is nothing to draw.
+    static bool reported = false;
+    if (!reported)
+    {
+        reported = true;
+        LOG_PRINT("TXAudio2SoundManager::RenderManager(): ", "no canvas manager; no canvas flush");
+    }
+}
+
+void TXAudio2SoundManager::ThreadUpdateManager(float dt)
+{
+    (void)dt;
+    if (!g_XAudio2State.engine)
+        return;
+    const float frame = g_Timer ? g_Timer->GetFrameTime() : 0.0f;
+    // In array order: a child before its parent uses the parent's previous
+    // value.
+    for (int i = 0; i < groups.Count(); ++i)
+        groups[i].AdvanceFaders(frame);
+}
+
+void TXAudio2SoundManager::UpdateManager(float dt)
+{
+    (void)dt;
+    if (!g_XAudio2State.engine)
+        return;
+    g_XAudio2State.updateRan = 1;
+    g_XAudio2State.engine->CommitChanges(g_XAudio2State.operationSet);
+    if (++g_XAudio2State.operationSet == 0)
+        g_XAudio2State.operationSet = 1;
+}
+
+TSoundGroup* TXAudio2SoundManager::GetGroup(TSoundGroup** group, int index)
+{
+    *group = index >= 0 && index < groups.Count() ? &groups[index] : nullptr;
+    return *group;
+}
+
+TSoundData* TXAudio2SoundManager::GetSoundData(TSoundData** data, int index)
+{
+    *data = index >= 0 && index < soundData.Count() ? &soundData[index] : nullptr;
+    return *data;
+}
+
+TSoundDataLibrary* TXAudio2SoundManager::GetSoundDataLibrary(TSoundDataLibrary**, int)
+{
+    Unimplemented("TXAudio2SoundManager::GetSoundDataLibrary", __LINE__);
+}
+
+TSoundDataLibrary* TXAudio2SoundManager::CreateSoundDataLibrary(TSoundDataLibrary**)
+{
+    Unimplemented("TXAudio2SoundManager::CreateSoundDataLibrary", __LINE__);
+}
+
+TSound* TXAudio2SoundManager::CreateSound(TSound**)
+{
+    Unimplemented("TXAudio2SoundManager::CreateSound", __LINE__);
+}
+
+TSoundReverb* TXAudio2SoundManager::GetSoundReverb(TSoundReverb**, int)
+{
+    Unimplemented("TXAudio2SoundManager::GetSoundReverb", __LINE__);
+}
+
+TSoundReverb* TXAudio2SoundManager::CreateSoundReverb(TSoundReverb**)
+{
+    Unimplemented("TXAudio2SoundManager::CreateSoundReverb", __LINE__);
+}
+
+TSoundGeometry* TXAudio2SoundManager::GetSoundGeometry(TSoundGeometry**, int)
+{
+    Unimplemented("TXAudio2SoundManager::GetSoundGeometry", __LINE__);
+}
+
+TSoundGeometry* TXAudio2SoundManager::CreateSoundGeometry(TSoundGeometry**)
+{
+    Unimplemented("TXAudio2SoundManager::CreateSoundGeometry", __LINE__);
+}
+
+int TXAudio2SoundManager::IsRunning()
+{
+    return g_XAudio2State.engine && g_XAudio2State.updateRan && (flags & FlagRunning) ? 1 : 0;
+}
+
+int TXAudio2SoundManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
+{
+    switch (typeId)
+    {
+    case TSoundGroup::TypeId:
+        *base = groups.Data(), *count = groups.Count(), *description = &TXAudio2SoundGroup::Description();
+        return 0;
+    case TSoundData::TypeId:
+        *base = soundData.Data(), *count = soundData.Count(), *description = &TXAudio2SoundData::Description();
+        return 0;
+    case TSoundDataLibrary::TypeId:
+        *base = nullptr, *count = 0, *description = &TXAudio2SoundDataLibrary::Description();
+        return 0;
+    case TSoundParameter::TypeId:
+        *base = nullptr, *count = 0, *description = &TXAudio2SoundParameter::Description();
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+int TXAudio2SoundManager::SetArray(uint32_t typeId, void* data, int32_t count)
+{
+    if (!data)
+        count = 0;
+    switch (typeId)
+    {
+    case TSoundGroup::TypeId:
+        groups.Attach(static_cast<TXAudio2SoundGroup*>(data), count);
+        return 0;
+    case TSoundData::TypeId:
+        soundData.Attach(static_cast<TXAudio2SoundData*>(data), count);
+        return 0;
+    case TSoundDataLibrary::TypeId:
+    case TSoundParameter::TypeId:
+    case SoundGeometryTypeId:
+    case SoundReverbTypeId:
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+void TXAudio2SoundManager::OnClusterUnload()
+{
+    g_XAudio2State.unloading = 1;
+    g_XAudio2State.updateRan = 0;
+    _Stop();
+    g_XAudio2State.unloading = 0;
+}
+
+void TXAudio2SoundManager::OnClusterLoad()
+{
+    _Start();
+    g_XAudio2State.updateRan = 0;
+    ThreadUpdateManager(0.0f);
+}
+
+void TXAudio2SoundManager::_ReleaseResources()
+{
+    for (int i = 0; i < soundData.Count(); ++i)
+        soundData[i].Release();
+    for (int i = 0; i < groups.Count(); ++i)
+        groups[i].Release();
+}
+
+int TXAudio2SoundManager::OnSaveState(int pass, TStream* stream)
+{
+    (void)stream;
+    if (pass == 1)
+        _ReleaseResources();
+    return 0;
+}
+
+int TXAudio2SoundManager::OnLoadState(int pass, TStream* stream)
+{
+    (void)stream;
+    if (pass == 1)
+        _ReleaseResources();
+    return 0;
+}
+
+IXAudio2* TXAudio2SoundManager::Engine()
+{
+    return g_XAudio2State.engine;
+}
+
+IXAudio2MasteringVoice* TXAudio2SoundManager::MasteringVoice()
+{
+    return g_XAudio2State.masteringVoice;
+}
+
+IXAudio2SubmixVoice* TXAudio2SoundManager::ReverbVoice()
+{
+    return g_XAudio2State.reverbVoice;
+}
+
+const TXAudio2MasterFormat& TXAudio2SoundManager::MasterFormat()
+{
+    return g_XAudio2State.format;
+}
+
+const X3DAUDIO_HANDLE& TXAudio2SoundManager::Audio3D()
+{
+    return g_XAudio2State.audio3D;
+}
+
+uint32_t TXAudio2SoundManager::OperationSet()
+{
+    return g_XAudio2State.operationSet;
+}
+
+void TXAudio2SoundManager::__ResetAudioState()
+{
+    g_XAudio2State.operationSet = 0;
+    g_XAudio2State.serial = 0;
+    g_XAudio2State.unloading = 0;
+    g_XAudio2State.updateRan = 0;
+    g_XAudio2State.pending3D = 1;
+}

@@ -1,0 +1,157 @@
+#pragma once
+// TXAudio2SoundManager: the sound manager ("Sound", "XAudio2") over the audio
+// engine of platform/xaudio2. It owns the groups and sound data of the
+// loaded cluster image, starts audio at every cluster load and stops it at
+// every unload: engine, one mastering voice on the chosen device (at most
+// 6 channels, 44,100 Hz and 16 bits), one reverb submix voice running the
+// reverb effect with the chosen preset, and the 3-D audio handle.
+//
+// A start that fails at any step logs the step and its result, leaves audio
+// stopped and sets sound_enabled to 0, so that later starts only log "Sound
+// disabled.". Voice changes of an update carry the current operation set and
+// are committed together at its end.
+//
+// Threads: the main thread runs everything but ThreadUpdateManager, which
+// advances the group faders on a worker while the main thread renders.
+
+#include "core/cluster/TClusterMethods.h"
+#include "core/system/TName.h"
+#include "core/system/templates/DArray.h"
+#include "core/system/templates/SSet.h"
+#include "core/system/templates/TMapKey.h"
+#include "engine/sound/TSoundManager.h"
+#include "engine/system/TResourceMethods.h"
+#include "engine/system/TStateMethods.h"
+#include "platform/xaudio2/X3DAudio.h"
+#include "platform/xaudio2/XAudio2.h"
+#include "platform/xaudio2/XAudio2fx.h"
+#include "xaudio2/LinkAnchorSound.h"
+#include "xaudio2/TXAudio2SoundData.h"
+#include "xaudio2/TXAudio2SoundGroup.h"
+
+#include <cstdint>
+
+// The mastering format a start chose.
+struct TXAudio2MasterFormat
+{
+    int32_t channels = 0;
+    int32_t sampleRate = 0;
+    int32_t bitsPerSample = 0;
+    uint32_t channelMask = 0;
+};
+
+class TXAudio2SoundManager : public TSoundManager, public TResourceMethods, public TClusterMethods, public TStateMethods
+{
+public:
+    static constexpr int MaxReverbPresets = 31;
+    static constexpr float SpeedOfSound = 343.5f;
+    static constexpr float MaxTimeStep = 0.1f;
+
+    // Reverb zones and sound geometry of an image are accepted and have no
+    // effect.
+    static constexpr uint32_t SoundGeometryTypeId = 75;
+    static constexpr uint32_t SoundReverbTypeId = 76;
+
+    // Flags.
+    static constexpr int32_t FlagListsRestored = 0x1;
+    static constexpr int32_t FlagRunning = 0x2;
+
+    using TReverbPreset = TMapKey<TName, XAUDIO2FX_REVERB_PARAMETERS>;
+    using TReverbPresets = SSet<TReverbPreset, MaxReverbPresets, TName, 0>;
+
+    // Registers the arrays it owns with the cluster registry.
+    TXAudio2SoundManager();
+    ~TXAudio2SoundManager() override;
+
+    // Manager hooks.
+    int InitializeManager() override;
+    void FinalizeManager() override { _Stop(); }
+    void BeginManager() override;
+    void EndManager() override { _Stop(); }
+    void RenderManager() override;
+    void ThreadUpdateManager(float dt) override;
+    void UpdateManager(float dt) override;
+
+    // TSoundManager.
+    int GetGroupCount() override { return groups.Count(); }
+    TSoundGroup* GetGroup(TSoundGroup** group, int index) override;
+    int GetSoundDataLibraryCount() override { return 0; }
+    TSoundDataLibrary* GetSoundDataLibrary(TSoundDataLibrary** library, int index) override;
+    TSoundDataLibrary* CreateSoundDataLibrary(TSoundDataLibrary** library) override;
+    int GetSoundDataCount() override { return soundData.Count(); }
+    TSoundData* GetSoundData(TSoundData** data, int index) override;
+    TSound* CreateSound(TSound** sound) override;
+    int GetSoundReverbCount() override { return reverbPresets.Count(); }
+    TSoundReverb* GetSoundReverb(TSoundReverb** reverb, int index) override;
+    TSoundReverb* CreateSoundReverb(TSoundReverb** reverb) override;
+    int FindReverbPresetIndex(TName name, int defaultIndex) override;
+    void SetReverbIndex(int index) override;
+    void SetReverb(TName name) override;
+    void SetAmbientReverbIndex(int index) override { ambientReverbIndex = index; }
+    void SetAmbientReverb(TName name) override;
+    int GetSoundGeometryCount() override { return 0; }
+    TSoundGeometry* GetSoundGeometry(TSoundGeometry** geometry, int index) override;
+    TSoundGeometry* CreateSoundGeometry(TSoundGeometry** geometry) override;
+    int IsRunning() override;
+
+    // Cluster arrays: groups (69) and sound data (71); libraries (70) and
+    // parameters (72) are answered empty, and they, sound geometry (75) and
+    // reverb zones (76) are accepted without effect.
+    int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override;
+    int SetArray(uint32_t typeId, void* data, int32_t count) override;
+    void OnClusterUnload() override;
+    void OnClusterLoad() override;
+
+    // Game-state files: pass 1 releases every group and sound data.
+    int OnSaveState(int pass, TStream* stream) override;
+    int OnLoadState(int pass, TStream* stream) override;
+
+    // Audio.
+    void _Start();
+    void _Stop();
+    // The device the start uses (see sound_device_index).
+    int _GetDeviceIndex();
+
+    // What a start made; null and zeros while audio is stopped.
+    static IXAudio2* Engine();
+    static IXAudio2MasteringVoice* MasteringVoice();
+    static IXAudio2SubmixVoice* ReverbVoice();
+    static const TXAudio2MasterFormat& MasterFormat();
+    static const X3DAUDIO_HANDLE& Audio3D();
+    static uint32_t OperationSet();
+    // Back to the state of a fresh process (3-D audio not yet initialised,
+    // operation set 0); for tests, with audio stopped.
+    static void __ResetAudioState();
+
+    TXAudio2SoundGroup* Group(int index) { return &groups[index]; }
+    TXAudio2SoundData* Data(int index) { return &soundData[index]; }
+    const TReverbPresets& ReverbPresets() const { return reverbPresets; }
+    int AppliedReverbIndex() const { return reverbIndex; }
+    int AmbientReverbIndex() const { return ambientReverbIndex; }
+
+    int32_t flags = 0;
+
+private:
+    // A start step: logs its name when the result is a success, or fails
+    // the start; true when it succeeded.
+    bool _Step(const char* step, HRESULT result);
+    // Logs the failed step, releases the engine and disables sound.
+    void _FailStart(const char* step, HRESULT result);
+    // Releases every sound data and group resource.
+    void _ReleaseResources();
+    // Builds the 30 presets from their I3DL2 rooms.
+    void _BuildReverbPresets();
+    // Creates the reverb voice with its effect and routing; false after a
+    // failure (already reported).
+    bool _StartReverb();
+
+    int32_t reverbIndex = 0;
+    int32_t ambientReverbIndex = 0;
+    DArray<TXAudio2SoundGroup, 1> groups;
+    DArray<TXAudio2SoundData, 1> soundData;
+    TReverbPresets reverbPresets;
+};
+
+// The process-wide sound manager of this implementation; null until it
+// initialises.
+extern TXAudio2SoundManager* g_XAudio2SoundManager;

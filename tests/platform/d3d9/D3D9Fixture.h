@@ -28,6 +28,8 @@ protected:
     {
         // Tests never open windows on a desktop.
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // The lines stay in D3D9Log::Recent for the tests to read.
+        D3D9Log::SetHook([](int, const char*) {});
         D3D9Log::ClearRecent();
         ASSERT_TRUE(__WindowSystemStart());
         WNDCLASSEXW windowClass{};
@@ -66,6 +68,7 @@ protected:
             DestroyWindow(window);
         UnregisterClassW(u"QuellaryDeviceTest", nullptr);
         __WindowSystemStop();
+        D3D9Log::SetHook(nullptr);
     }
 
     D3DPRESENT_PARAMETERS Windowed() const

@@ -37,17 +37,18 @@ TDevice9::TDevice9(TDirect3D9* parent, bool ex, UINT adapter, HWND focus, DWORD 
 TDevice9* TDevice9::Create(TDirect3D9* parent, bool ex, UINT adapter, HWND focus, DWORD behaviour,
                            D3DPRESENT_PARAMETERS* parameters, D3DDISPLAYMODEEX* mode, HRESULT* result)
 {
+    const char* caller = ex ? "CreateDeviceEx" : "CreateDevice";
     HWND target = parameters->hDeviceWindow ? parameters->hDeviceWindow : focus;
     SDL_Window* window = __GetSDLWindow(target);
     if (!window)
     {
-        D3D9_ERROR("neither a focus window nor a device window");
+        D3D9Log::Write(D3D9Log::Error, caller, "neither a focus window nor a device window");
         *result = D3DERR_INVALIDCALL;
         return nullptr;
     }
     TDevice9* device = new TDevice9(parent, ex, adapter, focus, behaviour);
     device->window = window;
-    *result = device->_CheckPresentation(parameters, mode, "CreateDevice");
+    *result = device->_CheckPresentation(parameters, mode, caller);
     if (FAILED(*result))
     {
         delete device;
@@ -60,7 +61,7 @@ TDevice9* TDevice9::Create(TDirect3D9* parent, bool ex, UINT adapter, HWND focus
     device->context = SDL_GL_CreateContext(window);
     if (!device->context)
     {
-        D3D9_ERROR("no OpenGL 3.3 core context on the window: %s", SDL_GetError());
+        D3D9Log::Write(D3D9Log::Error, caller, "no OpenGL 3.3 core context on the window: %s", SDL_GetError());
         *result = D3DERR_NOTAVAILABLE;
         delete device;
         return nullptr;

@@ -30,7 +30,7 @@ HRESULT TDevice9::_CheckPresentation(D3DPRESENT_PARAMETERS* p, const D3DDISPLAYM
             return refuse("multisampling needs the DISCARD swap effect");
         if (p->Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER)
             return refuse("a multisampled back buffer cannot be lockable");
-        D3D9_ERROR("multisampled back buffers are not available");
+        D3D9Log::Write(D3D9Log::Error, caller, "multisampled back buffers are not available");
         return D3DERR_NOTAVAILABLE;
     }
     if (p->Windowed && p->FullScreen_RefreshRateInHz != 0)
@@ -149,7 +149,7 @@ HRESULT TDevice9::_Reset(D3DPRESENT_PARAMETERS* parameters, D3DDISPLAYMODEEX* mo
 {
     if (!ex && defaultPoolLive > 0)
     {
-        D3D9Log::Write(D3D9Log::Error, caller, "%d default-pool resources are still referenced", defaultPoolLive);
+        D3D9Log::Write(D3D9Log::Error, caller, "default-pool resources still referenced: %d", defaultPoolLive);
         lost = true;
         return D3DERR_INVALIDCALL;
     }

@@ -325,31 +325,33 @@ HRESULT TDirect3D9::_CreateDevice(bool exDevice, UINT adapter, D3DDEVTYPE type, 
                                   DWORD behaviorFlags, D3DPRESENT_PARAMETERS* parameters, D3DDISPLAYMODEEX* mode,
                                   void** result)
 {
+    const char* caller = exDevice ? "CreateDeviceEx" : "CreateDevice";
     if (!result || !parameters)
     {
-        D3D9_ERROR("no presentation parameters or result pointer");
+        D3D9Log::Write(D3D9Log::Error, caller, "no presentation parameters or result pointer");
         return D3DERR_INVALIDCALL;
     }
     *result = nullptr;
+    
     const TAdapter9* probe = Adapter(adapter);
     if (!probe)
     {
-        D3D9_ERROR("adapter %u does not exist", adapter);
+        D3D9Log::Write(D3D9Log::Error, caller, "adapter %u does not exist", adapter);
         return D3DERR_INVALIDCALL;
     }
     if (type != D3DDEVTYPE_HAL)
     {
-        D3D9_ERROR("only the hardware device type is available");
+        D3D9Log::Write(D3D9Log::Error, caller, "only the hardware device type is available");
         return D3DERR_NOTAVAILABLE;
     }
     if (!probe->HasGL())
     {
-        D3D9_ERROR("no OpenGL 3.3 core context: %s", probe->Reason().c_str());
+        D3D9Log::Write(D3D9Log::Error, caller, "no OpenGL 3.3 core context: %s", probe->Reason().c_str());
         return D3DERR_NOTAVAILABLE;
     }
     if (D3D9Control::TakeCreationFailure())
     {
-        D3D9_ERROR("creation failed on request");
+        D3D9Log::Write(D3D9Log::Error, caller, "creation failed on request");
         return D3DERR_NOTAVAILABLE;
     }
     HRESULT hr = D3D_OK;

@@ -20,3 +20,223 @@ TEST_F(D3D9Test, ClearFillsEveryBackBufferPixelAndPresentShowsItInTheWindow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(D3D9Test, PresentationParametersAreCheckedAsDirect3DChecksThem)
+{
+    struct
+    {
+        const char* rule;
+        void (*change)(D3DPRESENT_PARAMETERS&);
+        HRESULT result;
+    } cases[] = {
+        {"a window needs refresh rate 0", [](D3DPRESENT_PARAMETERS& p) { p.FullScreen_RefreshRateInHz = 60; },
+         D3DERR_INVALIDCALL},
+        {"the swap effect is not one of DISCARD, FLIP and COPY",
+         [](D3DPRESENT_PARAMETERS& p) { p.SwapEffect = static_cast<D3DSWAPEFFECT>(0); }, D3DERR_INVALIDCALL},
+        {"too many back buffers", [](D3DPRESENT_PARAMETERS& p) { p.BackBufferCount = 4; }, D3DERR_INVALIDCALL},
+        {"the COPY swap effect takes one back buffer",
+         [](D3DPRESENT_PARAMETERS& p) {
+             p.SwapEffect = D3DSWAPEFFECT_COPY;
+             p.BackBufferCount = 2;
+         },
+         D3DERR_INVALIDCALL},
+        {"multisampling needs the DISCARD swap effect",
+         [](D3DPRESENT_PARAMETERS& p) {
+             p.SwapEffect = D3DSWAPEFFECT_FLIP;
+             p.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
+         },
+         D3DERR_INVALIDCALL},
+        {"multisampled back buffers are not available",
+         [](D3DPRESENT_PARAMETERS& p) { p.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES; }, D3DERR_NOTAVAILABLE},
+        {"the presentation interval is not DEFAULT, ONE or IMMEDIATE",
+         [](D3DPRESENT_PARAMETERS& p) { p.PresentationInterval = D3DPRESENT_INTERVAL_TWO; }, D3DERR_INVALIDCALL},
+        {"the back-buffer format is not a display format",
+         [](D3DPRESENT_PARAMETERS& p) { p.BackBufferFormat = D3DFMT_DXT1; }, D3DERR_INVALIDCALL},
+        {"the automatic depth-stencil format is not a depth format",
+         [](D3DPRESENT_PARAMETERS& p) { p.AutoDepthStencilFormat = D3DFMT_X8R8G8B8; }, D3DERR_INVALIDCALL},
+        {"full screen needs a back-buffer format",
+         [](D3DPRESENT_PARAMETERS& p) {
+             p.Windowed = FALSE;
+             p.BackBufferFormat = D3DFMT_UNKNOWN;
+         },
+         D3DERR_INVALIDCALL},
+        {"full screen needs a display mode of the adapter",
+         [](D3DPRESENT_PARAMETERS& p) {
+             p.Windowed = FALSE;
+             p.BackBufferWidth = 999;
+             p.BackBufferHeight = 777;
+         },
+         D3DERR_INVALIDCALL},
+    };
+    for (const auto& c : cases)
+    {
+        D3DPRESENT_PARAMETERS parameters = Windowed();
+        c.change(parameters);
+        D3D9Log::ClearRecent();
+        IDirect3DDevice9* second = nullptr;
+        EXPECT_EQ(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x52, &parameters, &second), c.result) << c.rule;
+        EXPECT_EQ(second, nullptr);
+        EXPECT_EQ(D3D9Log::Recent(), std::vector<std::string>{std::string("CreateDevice(): ") + c.rule});
+    }
+}
+
+TEST_F(D3D9Test, AZeroSizeTakesTheClientAreaAndResetMakesANewBackBuffer)
+{
+    D3DPRESENT_PARAMETERS parameters = Windowed();
+    parameters.BackBufferWidth = parameters.BackBufferHeight = 0;
+    parameters.BackBufferFormat = D3DFMT_UNKNOWN;
+    parameters.BackBufferCount = 0;
+    ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+    EXPECT_EQ(parameters.BackBufferWidth, static_cast<UINT>(clientWidth));
+    EXPECT_EQ(parameters.BackBufferHeight, static_cast<UINT>(clientHeight));
+    EXPECT_EQ(parameters.BackBufferFormat, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(parameters.BackBufferCount, 1u);
+
+    parameters = Windowed();
+    parameters.BackBufferWidth = 20;
+    parameters.BackBufferHeight = 10;
+    ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    backBuffer->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, 20u);
+    EXPECT_EQ(desc.Height, 10u);
+    D3DVIEWPORT9 viewport{};
+    device->GetViewport(&viewport);
+    EXPECT_EQ(viewport.Width, 20u);
+    EXPECT_EQ(viewport.Height, 10u);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0xFF, 0, 0xFF), 1.0f, 0), D3D_OK);
+    const std::vector<uint32_t> pixels = ReadBack(backBuffer);
+    ASSERT_EQ(pixels.size(), 200u);
+    for (uint32_t pixel : pixels)
+        ASSERT_EQ(Rgb(pixel), 0xFF00FFu);
+
+    // The plain interface refuses to reset while a default-pool resource lives.
+    D3D9Log::ClearRecent();
+    EXPECT_EQ(device->Reset(&parameters), D3DERR_INVALIDCALL);
+    EXPECT_EQ(D3D9Log::Recent(),
+              std::vector<std::string>{"Reset(): default-pool resources still referenced: 1"});
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    backBuffer->Release();
+    EXPECT_EQ(device->Reset(&parameters), D3D_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+}
+
+TEST_F(D3D9Test, ALostDeviceRefusesToPresentUntilItIsReset)
+{
+    D3D9Control::LoseDevice(device);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    // Drawing calls succeed and do nothing while lost.
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+    D3DPRESENT_PARAMETERS parameters = Windowed();
+    ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST_F(D3D9Test, TheTestControlsFailCreationsHideTheExEntryAndSetTheTextureMemory)
+{
+    D3DPRESENT_PARAMETERS parameters = Windowed();
+    IDirect3DDevice9* second = nullptr;
+    D3D9Control::FailNextCreations(1);
+    EXPECT_EQ(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x52, &parameters, &second), D3DERR_NOTAVAILABLE);
+    ASSERT_EQ(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x52, &parameters, &second), D3D_OK);
+    EXPECT_EQ(second->Release(), 0u);
+
+    EXPECT_EQ(Direct3DCreate9ExEntry(), &Direct3DCreate9Ex);
+    D3D9Control::HideExEntry(true);
+    EXPECT_EQ(Direct3DCreate9ExEntry(), nullptr);
+    D3D9Control::HideExEntry(false);
+
+    D3D9Control::SetTextureMemory(300ull << 20);
+    EXPECT_EQ(device->GetAvailableTextureMem(), 300u << 20);
+    D3D9Control::SetTextureMemory(0);
+    // A software renderer reports the free system memory, in whole megabytes.
+    const UINT free = device->GetAvailableTextureMem();
+    EXPECT_GT(free, 0u);
+    EXPECT_EQ(free % (1u << 20), 0u);
+}
+
+TEST_F(D3D9Test, TheAdapterAnswersFromTheGLDriver)
+{
+    EXPECT_GE(direct3D->GetAdapterCount(), 1u);
+    D3DADAPTER_IDENTIFIER9 identifier{};
+    ASSERT_EQ(direct3D->GetAdapterIdentifier(0, 0, &identifier), D3D_OK);
+    EXPECT_STRNE(identifier.Description, "");
+    EXPECT_STRNE(identifier.Driver, "");
+    D3DCAPS9 caps{};
+    ASSERT_EQ(direct3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    EXPECT_EQ(caps.PixelShaderVersion, D3DPS_VERSION(3, 0));
+    EXPECT_EQ(caps.VertexShaderVersion, D3DVS_VERSION(3, 0));
+    EXPECT_EQ(caps.NumSimultaneousRTs, 4u);
+    EXPECT_EQ(caps.TextureCaps & D3DPTEXTURECAPS_POW2, 0u);
+    EXPECT_GE(caps.MaxTextureWidth, 4096u);
+    EXPECT_EQ(direct3D->GetAdapterMonitor(0), reinterpret_cast<HMONITOR>(1));
+    D3DDISPLAYMODE mode{};
+    ASSERT_EQ(direct3D->GetAdapterDisplayMode(0, &mode), D3D_OK);
+    EXPECT_GT(mode.Width, 0u);
+    const UINT modes = direct3D->GetAdapterModeCount(0, D3DFMT_X8R8G8B8);
+    ASSERT_GE(modes, 1u);
+    ASSERT_EQ(direct3D->EnumAdapterModes(0, D3DFMT_X8R8G8B8, 0, &mode), D3D_OK);
+    EXPECT_EQ(direct3D->EnumAdapterModes(0, D3DFMT_X8R8G8B8, modes, &mode), D3DERR_INVALIDCALL);
+}
+
+TEST_F(D3D9Test, TheExDeviceRefusesTheManagedPoolAndResetsUnderLiveResources)
+{
+    IDirect3D9Ex* direct3DEx = nullptr;
+    ASSERT_EQ(Direct3DCreate9Ex(D3D_SDK_VERSION | 0x80000000u, &direct3DEx), D3D_OK);
+    D3DPRESENT_PARAMETERS parameters = Windowed();
+    IDirect3DDevice9Ex* deviceEx = nullptr;
+    ASSERT_EQ(direct3DEx->CreateDeviceEx(0, D3DDEVTYPE_HAL, window, 0x52, &parameters, nullptr, &deviceEx), D3D_OK);
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(deviceEx->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+              D3DERR_INVALIDCALL);
+    ASSERT_EQ(deviceEx->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr), D3D_OK);
+    EXPECT_EQ(deviceEx->ResetEx(&parameters, nullptr), D3D_OK);
+    EXPECT_EQ(deviceEx->SetMaximumFrameLatency(1), D3D_OK);
+    UINT latency = 0;
+    deviceEx->GetMaximumFrameLatency(&latency);
+    EXPECT_EQ(latency, 1u);
+    EXPECT_EQ(deviceEx->CheckDeviceState(window), D3D_OK);
+    EXPECT_EQ(deviceEx->PresentEx(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(deviceEx->Release(), 0u);
+    EXPECT_EQ(direct3DEx->Release(), 0u);
+}
+
+TEST(D3D9WithoutGL, CapsAreEmptyAndCreationFailsWithSDLsReason)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    D3D9Log::SetHook([](int, const char*) {});
+    ASSERT_TRUE(__WindowSystemStart());
+    // What SDL says when asked for a GL window on this driver.
+    SDL_Window* attempt = SDL_CreateWindow("gl", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_EQ(attempt, nullptr);
+    const std::string reason = SDL_GetError();
+
+    IDirect3D9* direct3D = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(direct3D, nullptr);
+    D3D9Log::ClearRecent();
+    D3DCAPS9 caps;
+    std::memset(&caps, 0xAB, sizeof(caps));
+    EXPECT_EQ(direct3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(caps.PixelShaderVersion, 0u);
+    EXPECT_EQ(caps.MaxTextureWidth, 0u);
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.Windowed = TRUE;
+    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    IDirect3DDevice9* device = nullptr;
+    EXPECT_EQ(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x52, &parameters, &device), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(D3D9Log::Recent(), (std::vector<std::string>{"GetDeviceCaps(): no OpenGL 3.3 core context: " + reason,
+                                                           "CreateDevice(): no OpenGL 3.3 core context: " + reason}));
+    EXPECT_EQ(direct3D->Release(), 0u);
+    __WindowSystemStop();
+    D3D9Log::SetHook(nullptr);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+}
+
+} // namespace

@@ -44,7 +44,7 @@ HRESULT TTextureObject9<Interface>::_LevelDesc(UINT level, D3DSURFACE_DESC* desc
     TSurface9* surface = _Surface(0, level);
     if (!surface)
     {
-        D3D9_ERROR("level %u does not exist", level);
+        D3D9Log::Write(D3D9Log::Error, "GetLevelDesc", "level %u does not exist", level);
         return D3DERR_INVALIDCALL;
     }
     return surface->GetDesc(desc);
@@ -57,7 +57,7 @@ HRESULT TTextureObject9<Interface>::_LockRect(UINT face, UINT level, D3DLOCKED_R
     TSurface9* surface = _Surface(face, level);
     if (!surface)
     {
-        D3D9_ERROR("level %u of face %u does not exist", level, face);
+        D3D9Log::Write(D3D9Log::Error, "LockRect", "level %u of face %u does not exist", level, face);
         return D3DERR_INVALIDCALL;
     }
     return surface->LockRect(locked, rect, flags);

@@ -273,11 +273,12 @@ void TDevice9::_ApplyTextures()
     {
         if (!(program->samplers & (1u << slot)))
             continue;
-        glActiveTexture(GL_TEXTURE0 + slot);
         TBaseTexture9* texture = textures[slot] ? dynamic_cast<TBaseTexture9*>(textures[slot]) : nullptr;
-        // One target per unit: the others are unbound.
+        // Uploads bind on a unit of their own, so they come first.
         const GLenum target = texture ? texture->Store().Target() : 0;
         const GLuint name = texture ? texture->Store().Upload() : 0;
+        glActiveTexture(GL_TEXTURE0 + slot);
+        // One target per unit: the others are unbound.
         for (GLenum each : {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_3D})
             glBindTexture(each, each == target ? name : 0);
         glBindSampler(slot, samplers[slot]);

@@ -266,10 +266,16 @@ std::vector<D3DDISPLAYMODE> TAdapter9::Modes(int display, D3DFORMAT format)
     for (int i = 0; i < count; ++i)
     {
         SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(display, i, &mode) == 0 && DisplayFormat(mode.format) == format)
+        if (SDL_GetDisplayMode(display, i, &mode) == 0 && mode.w > 0 && mode.h > 0 &&
+            DisplayFormat(mode.format) == format)
             modes.push_back({static_cast<UINT>(mode.w), static_cast<UINT>(mode.h), RefreshRate(mode.refresh_rate),
                              format});
     }
+    // Drivers that list no usable mode (the headless one lists one of size 0)
+    // still show the desktop's.
+    D3DDISPLAYMODE desktop;
+    if (modes.empty() && DesktopMode(display, desktop) && desktop.Format == format)
+        modes.push_back(desktop);
     return modes;
 }
 

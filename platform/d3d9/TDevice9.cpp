@@ -48,6 +48,7 @@ TDevice9* TDevice9::Create(TDirect3D9* parent, bool ex, UINT adapter, HWND focus
     }
     TDevice9* device = new TDevice9(parent, ex, adapter, focus, behaviour);
     device->window = window;
+    device->deviceWindow = target;
     *result = device->_CheckPresentation(parameters, mode, caller);
     if (FAILED(*result))
     {
@@ -159,7 +160,7 @@ ULONG TDevice9::Release()
 
 bool TDevice9::_LossCondition() const
 {
-    return !presentation.Windowed && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED);
+    return !presentation.Windowed && IsIconic(deviceWindow);
 }
 
 HRESULT TDevice9::TestCooperativeLevel()
@@ -178,7 +179,7 @@ HRESULT TDevice9::CheckDeviceState(HWND)
 {
     if (lost)
         return D3DERR_DEVICELOST;
-    if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED)
+    if (IsIconic(deviceWindow))
         return S_PRESENT_OCCLUDED;
     return D3D_OK;
 }

@@ -247,6 +247,7 @@ private:
     UINT adapter;
     HWND focus;
     DWORD behaviour;
+    HWND deviceWindow = nullptr;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     D3DPRESENT_PARAMETERS presentation = {};

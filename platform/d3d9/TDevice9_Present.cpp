@@ -192,7 +192,7 @@ HRESULT TDevice9::_Present(const RECT* sourceRect, const RECT* destRect)
         lost = true;
     if (lost)
         return D3DERR_DEVICELOST;
-    if (ex && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED))
+    if (ex && IsIconic(deviceWindow))
         return S_PRESENT_OCCLUDED;
     MakeCurrent();
     int width = 0, height = 0;

@@ -17,6 +17,21 @@ TEST_F(D3D9Test, ClearFillsEveryBackBufferPixelAndPresentShowsItInTheWindow)
     EXPECT_EQ(height, clientHeight);
     for (uint32_t pixel : shown)
         ASSERT_EQ(Rgb(pixel), 0x00FF00u);
+
+    // A smaller back buffer is stretched over the client area, top row on top.
+    D3DPRESENT_PARAMETERS parameters = Windowed();
+    parameters.BackBufferWidth = Width / 2;
+    parameters.BackBufferHeight = Height / 2;
+    ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0xFF), 1.0f, 0);
+    const D3DRECT topLeft = {0, 0, Width / 4, Height / 4};
+    device->Clear(1, &topLeft, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0xFF, 0, 0), 1.0f, 0);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_TRUE(D3D9Control::ReadWindow(device, shown, width, height));
+    EXPECT_EQ(Rgb(shown[0]), 0xFF0000u);
+    EXPECT_EQ(Rgb(shown[(clientHeight / 2 - 2) * width + clientWidth / 2 - 2]), 0xFF0000u);
+    EXPECT_EQ(Rgb(shown[(clientHeight / 2 + 2) * width + clientWidth / 2 + 2]), 0x0000FFu);
+    EXPECT_EQ(Rgb(shown[(clientHeight - 1) * width + clientWidth - 1]), 0x0000FFu);
 }
 
 } // namespace
@@ -136,6 +151,46 @@ TEST_F(D3D9Test, ALostDeviceRefusesToPresentUntilItIsReset)
     ASSERT_EQ(device->Reset(&parameters), D3D_OK);
     EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST_F(D3D9Test, AFullScreenDeviceIsLostWhileItsWindowIsMinimised)
+{
+    D3DDISPLAYMODE mode{};
+    ASSERT_EQ(direct3D->EnumAdapterModes(0, D3DFMT_X8R8G8B8, 0, &mode), D3D_OK);
+    D3DPRESENT_PARAMETERS parameters = Windowed();
+    parameters.Windowed = FALSE;
+    parameters.BackBufferWidth = mode.Width;
+    parameters.BackBufferHeight = mode.Height;
+    ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    ShowWindow(window, SW_MINIMIZE);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    ShowWindow(window, SW_RESTORE);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    parameters = Windowed();
+    EXPECT_EQ(device->Reset(&parameters), D3D_OK);
+}
+
+TEST_F(D3D9Test, ProgramsThatDoNotCompileFailWithGLsMessage)
+{
+    IDirect3DPixelShader9* shader = nullptr;
+    const std::vector<DWORD> blob = D3D9ShaderBlob::Build(D3D9ShaderBlob::Pixel, "out vec4 COLOR0;\nvoid main()\n{\n    COLOR0 = missing;\n}\n");
+    EXPECT_EQ(device->CreatePixelShader(blob.data(), &shader), D3DERR_INVALIDCALL);
+    EXPECT_EQ(shader, nullptr);
+    const std::vector<std::string> log = D3D9Log::Recent();
+    ASSERT_EQ(log.size(), 1u);
+    const std::string prefix = "CreatePixelShader(): the program did not compile: ";
+    EXPECT_EQ(log[0].substr(0, prefix.size()), prefix);
+    EXPECT_NE(log[0].find("0:4("), std::string::npos) << "GL's line numbers are the program's own: " << log[0];
+    EXPECT_NE(log[0].find("missing"), std::string::npos) << log[0];
+
+    D3D9Log::ClearRecent();
+    IDirect3DVertexShader9* vertex = nullptr;
+    EXPECT_EQ(device->CreateVertexShader(blob.data(), &vertex), D3DERR_INVALIDCALL);
+    EXPECT_EQ(D3D9Log::Recent(), std::vector<std::string>{"CreateVertexShader(): not a vertex program blob"});
 }
 
 TEST_F(D3D9Test, TheTestControlsFailCreationsHideTheExEntryAndSetTheTextureMemory)

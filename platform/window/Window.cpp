@@ -85,9 +85,14 @@ RECT __FrameOfStyle(DWORD style)
     return HasFrame(style) ? g_Frame : RECT{};
 }
 
+RECT __FrameOf(TWindowRecord* record)
+{
+    return record->fullScreen ? RECT{} : __FrameOfStyle(record->style);
+}
+
 void __MeasureFrame(TWindowRecord* record)
 {
-    if (!HasFrame(record->style) || !record->visible)
+    if (!HasFrame(record->style) || !record->visible || record->fullScreen)
         return;
     int top = 0, left = 0, bottom = 0, right = 0;
     if (SDL_GetWindowBordersSize(record->sdl, &top, &left, &bottom, &right) == 0)
@@ -175,6 +180,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     record->exStyle = exStyle;
     record->parent = parent;
     record->instance = instance;
+    for (int i = 0; i < 256; ++i)
+        record->gamma[0][i] = record->gamma[1][i] = record->gamma[2][i] = static_cast<WORD>(i * 257);
     if (exStyle & WS_EX_TOPMOST)
     {
         record->topmost = true;
@@ -196,7 +203,11 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if (!IsWindow(window))
         return nullptr;
     __ReportSize(record, true);
+    if (!IsWindow(window))
+        return nullptr;
     __ReportMove(record, true);
+    if (!IsWindow(window))
+        return nullptr;
     if (style & WS_VISIBLE)
         ShowWindow(window, SW_SHOW);
     return window;

@@ -23,6 +23,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
     if (!record || record->destroying)
         return;
     const HWND window = __HandleOf(record);
+    int x, y, width, height;
     switch (event.event)
     {
     case SDL_WINDOWEVENT_EXPOSED:
@@ -32,20 +33,26 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
         __MeasureFrame(record);
         break;
     case SDL_WINDOWEVENT_MOVED:
-        if (record->minimized || (event.data1 == record->reportedX && event.data2 == record->reportedY))
+        // Reports of a place the procedure knows are our own changes, or
+        // stale ones, coming back.
+        __ClientOnScreen(record, x, y, width, height);
+        if (record->minimized || (x == record->reportedX && y == record->reportedY))
             break;
-        if (!record->maximized)
+        if (!record->maximized && !record->fullScreen)
             TouchSizeMove(record);
-        __ReportMove(record, false);
+        if ((record = __FindWindow(window)))
+            __ReportMove(record, false);
         break;
     case SDL_WINDOWEVENT_RESIZED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (record->minimized || (event.data1 == record->reportedWidth && event.data2 == record->reportedHeight))
+        __ClientOnScreen(record, x, y, width, height);
+        if (record->minimized || (width == record->reportedWidth && height == record->reportedHeight))
             break;
         __MeasureFrame(record);
-        if (!record->maximized)
+        if (!record->maximized && !record->fullScreen)
             TouchSizeMove(record);
-        __ReportSize(record, false);
+        if ((record = __FindWindow(window)))
+            __ReportSize(record, false);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         if (record->minimized)
@@ -68,8 +75,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
             record->minimized = false;
         else
             record->maximized = false;
-        __ReportMove(record, false);
-        __ReportSize(record, false);
+        __ReportPlace(window);
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         __Activate(window);

@@ -29,16 +29,12 @@ bool ForWindow(HWND target, HWND filter)
     return false;
 }
 
+// Where the cursor was at the last pump, in screen coordinates.
+POINT g_CursorAtPump{0, 0};
+
 MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD time)
 {
-    MSG result{window, message, wParam, lParam, time, POINT{0, 0}};
-    if (__WindowSystemRunning())
-    {
-        int x = 0, y = 0;
-        SDL_GetGlobalMouseState(&x, &y);
-        result.pt = POINT{x, y};
-    }
-    return result;
+    return MSG{window, message, wParam, lParam, time, g_CursorAtPump};
 }
 
 void PumpWindowSystem()
@@ -49,6 +45,15 @@ void PumpWindowSystem()
     while (__WindowSystemRunning() && SDL_PollEvent(&event))
         __TranslateSDLEvent(event);
     __EndSettledSizeMoves();
+    // The position SDL keeps from its events, over the window the cursor is
+    // in: asking the desktop would cost a round trip per call.
+    if (SDL_Window* focus = __WindowSystemRunning() ? SDL_GetMouseFocus() : nullptr)
+    {
+        int x = 0, y = 0, left = 0, top = 0;
+        SDL_GetMouseState(&x, &y);
+        SDL_GetWindowPosition(focus, &left, &top);
+        g_CursorAtPump = POINT{left + x, top + y};
+    }
 }
 
 BOOL Peek(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT remove)

@@ -15,13 +15,13 @@ bool SameRect(const RECT& a, const RECT& b)
 // The window rectangle of a client area on the screen.
 RECT OuterOf(TWindowRecord* record, int x, int y, int width, int height)
 {
-    const RECT frame = __FrameOfStyle(record->style);
+    const RECT frame = __FrameOf(record);
     return RECT{x - frame.left, y - frame.top, x + width + frame.right, y + height + frame.bottom};
 }
 
 void PlaceClient(TWindowRecord* record, const RECT& outer)
 {
-    const RECT frame = __FrameOfStyle(record->style);
+    const RECT frame = __FrameOf(record);
     SDL_SetWindowPosition(record->sdl, outer.left + frame.left, outer.top + frame.top);
     const int width = std::max(1, static_cast<int>(outer.right - outer.left - frame.left - frame.right));
     const int height = std::max(1, static_cast<int>(outer.bottom - outer.top - frame.top - frame.bottom));
@@ -30,7 +30,7 @@ void PlaceClient(TWindowRecord* record, const RECT& outer)
 
 void KeepNormalRect(TWindowRecord* record)
 {
-    if (!record->minimized && !record->maximized)
+    if (!record->minimized && !record->maximized && !record->fullScreen)
         GetWindowRect(__HandleOf(record), &record->normalRect);
 }
 
@@ -109,6 +109,14 @@ void __ReportSize(TWindowRecord* record, bool force)
     record->reportedHeight = height;
     KeepNormalRect(record);
     SendMessageW(__HandleOf(record), WM_SIZE, type, MAKELPARAM(width, height));
+}
+
+void __ReportPlace(HWND window)
+{
+    if (TWindowRecord* record = __FindWindow(window))
+        __ReportMove(record, false);
+    if (TWindowRecord* record = __FindWindow(window))
+        __ReportSize(record, false);
 }
 
 BOOL GetClientRect(HWND window, RECT* rect)
@@ -216,9 +224,15 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         SetVisible(record, false);
     if (placed && !(flags & SWP_NOREDRAW))
         record->needsPaint = true;
-    __ReportMove(record, false);
-    __ReportSize(record, false);
-    return TRUE;
+    // Showing or raising a window activates it, unless told not to.
+    const bool raised = (flags & SWP_SHOWWINDOW) || (!(flags & SWP_NOZORDER) && insertAfter != HWND_BOTTOM &&
+                                                     insertAfter != HWND_NOTOPMOST);
+    if (record->visible && raised && !(flags & SWP_NOACTIVATE))
+        __Activate(window);
+    else if (!record->visible && __WindowState().active == window)
+        __Activate(nullptr);
+    __ReportPlace(window);
+    return IsWindow(window);
 }
 
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint)
@@ -238,12 +252,20 @@ BOOL ShowWindow(HWND window, int command)
         if (wasVisible)
         {
             SendMessageW(window, WM_SHOWWINDOW, FALSE, 0);
+            if (!(record = __FindWindow(window)))
+                return wasVisible;
             SetVisible(record, false);
+            if (__WindowState().active == window)
+                __Activate(nullptr);
         }
         return wasVisible;
     }
     if (!wasVisible)
+    {
         SendMessageW(window, WM_SHOWWINDOW, TRUE, 0);
+        if (!(record = __FindWindow(window)))
+            return wasVisible;
+    }
     SetVisible(record, true);
     switch (command)
     {
@@ -282,8 +304,10 @@ BOOL ShowWindow(HWND window, int command)
     default:
         break;
     }
-    __ReportMove(record, false);
-    __ReportSize(record, false);
+    // Every command but these activates the window it shows.
+    if (command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE)
+        __Activate(window);
+    __ReportPlace(window);
     return wasVisible;
 }
 
@@ -328,8 +352,7 @@ BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement)
     if (!record->minimized && !record->maximized)
         PlaceClient(record, record->normalRect);
     ShowWindow(window, static_cast<int>(placement->showCmd));
-    __ReportMove(record, false);
-    __ReportSize(record, false);
+    __ReportPlace(window);
     return TRUE;
 }
 

@@ -35,6 +35,10 @@ struct TWindowRecord
     bool maximized = false;
     bool topmost = false;
     bool needsPaint = false;
+    bool fullScreen = false;
+    // The gamma ramp, and whether the desktop applies it.
+    WORD gamma[3][256] = {};
+    bool gammaOnDesktop = false;
     bool destroying = false;
     // The client size and origin the procedure last heard of; the window
     // system's reports of the same values are our own changes coming back.
@@ -77,8 +81,10 @@ TWindowRecord* __FindWindow(HWND window);
 TWindowRecord* __FindWindowBySDLId(Uint32 id);
 inline HWND __HandleOf(TWindowRecord* record) { return reinterpret_cast<HWND>(record); }
 
-// The frame the desktop puts around windows of a style (all 0 without one).
+// The frame the desktop puts around windows of a style (all 0 without one),
+// and around a window as it is now (none in full screen).
 RECT __FrameOfStyle(DWORD style);
+RECT __FrameOf(TWindowRecord* record);
 // Reads the desktop's frame from a shown window that has one.
 void __MeasureFrame(TWindowRecord* record);
 // The client area's origin on the screen and its size, as SDL has them.
@@ -88,6 +94,8 @@ void __ClientOnScreen(TWindowRecord* record, int& x, int& y, int& width, int& he
 // differ from what the procedure last heard (always when forced).
 void __ReportMove(TWindowRecord* record, bool force);
 void __ReportSize(TWindowRecord* record, bool force);
+// Both, for a window the first message may have destroyed.
+void __ReportPlace(HWND window);
 // Makes the window the active one (null: none), with the activation messages.
 void __Activate(HWND window);
 
@@ -96,5 +104,5 @@ void __TranslateSDLEvent(const SDL_Event& event);
 // Ends the runs of moves and resizes that have settled.
 void __EndSettledSizeMoves();
 
-// Converts UTF-16 to UTF-8 for SDL, and back.
+// UTF-16 as SDL takes it, in UTF-8.
 std::string __ToUtf8(const char16_t* text);

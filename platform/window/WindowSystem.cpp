@@ -23,8 +23,9 @@ void ChooseVideoDriver()
     const char* display = getenv("DISPLAY");
     const char* wayland = getenv("WAYLAND_DISPLAY");
     if ((display && *display) || (wayland && *wayland))
-        return;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    else
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -2,6 +2,7 @@
 
 #include "core/system/WideText.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,10 +23,23 @@ void __Sleep(float seconds)
     }
 }
 
+namespace {
+
+std::atomic<TErrorBoxHook> g_ErrorBoxHook{nullptr};
+
+} // namespace
+
+void __SetErrorBoxHook(TErrorBoxHook hook)
+{
+    g_ErrorBoxHook = hook;
+}
+
 void __ShowErrorBox(const char* caption, const char* text)
 {
     fprintf(stderr, "[%s]\n%s\n", caption, text);
     fflush(stderr);
+    if (TErrorBoxHook hook = g_ErrorBoxHook)
+        hook(caption, text);
 }
 
 const char16_t* __GetUserName()

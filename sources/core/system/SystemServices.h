@@ -5,9 +5,15 @@
 // Sleeps seconds x 1,000 milliseconds (truncated); nothing for 0 or less.
 void __Sleep(float seconds);
 
-// Shows an error to the user and returns when it has been seen. With no
-// window system it is written to standard error: "[caption]", then the text.
+// Shows an error to the user and returns when it has been seen. It is always
+// written to standard error, "[caption]" and then the text; a window system
+// on a desktop shows it there too, through its hook.
 void __ShowErrorBox(const char* caption, const char* text);
+
+// The desktop's message box for __ShowErrorBox (texts in the system code
+// page); null removes it.
+using TErrorBoxHook = void (*)(const char* caption, const char* text);
+void __SetErrorBoxHook(TErrorBoxHook hook);
 
 // The user's login name in UTF-16, in a process-wide buffer of 256 units;
 // empty when it cannot be found.

@@ -17,6 +17,8 @@ struct TRecordedMessage
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    // The client rectangle as the procedure saw it then.
+    RECT client;
 };
 
 // One expected message: its number, and its wParam and lParam where they
@@ -37,7 +39,9 @@ protected:
 
     static LRESULT CALLBACK_Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        received.push_back(TRecordedMessage{window, message, wParam, lParam});
+        RECT client{};
+        GetClientRect(window, &client);
+        received.push_back(TRecordedMessage{window, message, wParam, lParam, client});
         for (UINT kept : handled)
             if (kept == message)
                 return 0;
@@ -46,8 +50,8 @@ protected:
 
     void SetUp() override
     {
-        // Tests never open windows on a desktop.
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // Tests never open windows on the user's desktop.
+        setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
         received.clear();
         handled.clear();
         ASSERT_TRUE(__WindowSystemStart());
@@ -153,5 +157,18 @@ protected:
         return text;
     }
 
+    // Pumps for a while, as a program's loop would.
+    static void PumpFor(uint32_t milliseconds)
+    {
+        const uint32_t end = SDL_GetTicks() + milliseconds;
+        while (static_cast<int32_t>(end - SDL_GetTicks()) > 0)
+        {
+            Pump();
+            SDL_Delay(5);
+        }
+        Pump();
+    }
+
+    std::string driver = "offscreen";
     std::vector<HWND> created;
 };

@@ -51,7 +51,8 @@ TEST_F(WindowTest, ActivationMovesBetweenWindowsWithoutLeavingTheApplication)
 
 TEST_F(WindowTest, EachRunOfUserMovesAndResizesIsOneEnterExitPair)
 {
-    __SetSizeMoveSettleTime(40);
+    // Long enough that a loaded machine does not end a run between events.
+    __SetSizeMoveSettleTime(300);
     HWND window = Create(WS_OVERLAPPEDWINDOW, 10, 10, 300, 200);
     Take();
     SDL_Window* sdl = __GetSDLWindow(window);
@@ -70,7 +71,7 @@ TEST_F(WindowTest, EachRunOfUserMovesAndResizesIsOneEnterExitPair)
                     {WM_SIZE, SIZE_RESTORED, MAKELPARAM(320, 240)},
                     {WM_MOVE, 0, MAKELPARAM(25, 35)}},
                    window);
-    WaitPast(40);
+    WaitPast(300);
     Pump();
     ExpectMessages(Take(), {{WM_EXITSIZEMOVE}}, window);
     Pump();
@@ -79,7 +80,7 @@ TEST_F(WindowTest, EachRunOfUserMovesAndResizesIsOneEnterExitPair)
     // A second run is a second pair.
     SDL_SetWindowSize(sdl, 400, 300);
     Pump();
-    WaitPast(40);
+    WaitPast(300);
     Pump();
     ExpectMessages(Take(), {{WM_ENTERSIZEMOVE}, {WM_SIZE, SIZE_RESTORED, MAKELPARAM(400, 300)}, {WM_EXITSIZEMOVE}},
                    window);
@@ -230,4 +231,21 @@ TEST_F(WindowTest, PaintWaitsUntilTheWindowIsValidated)
     Take();
     UpdateWindow(window);
     ExpectMessages(Take(), {{WM_PAINT}}, window);
+}
+
+TEST_F(WindowTest, ShowingActivatesAndHidingDeactivates)
+{
+    HWND window = Create(WS_OVERLAPPEDWINDOW, 0, 0, 200, 100);
+    Take();
+    EXPECT_FALSE(ShowWindow(window, SW_SHOW));
+    ExpectMessages(Take(), {{WM_SHOWWINDOW, TRUE}, {WM_ACTIVATEAPP, TRUE}, {WM_ACTIVATE, WA_ACTIVE}}, window);
+    EXPECT_TRUE(ShowWindow(window, SW_HIDE));
+    ExpectMessages(Take(), {{WM_SHOWWINDOW, FALSE}, {WM_ACTIVATE, WA_INACTIVE}, {WM_ACTIVATEAPP, FALSE}}, window);
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ExpectMessages(Take(), {{WM_ACTIVATEAPP, TRUE}, {WM_ACTIVATE, WA_ACTIVE}}, window);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)) & WS_EX_TOPMOST, WS_EX_TOPMOST);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/d3d9/GLHeaders.h"
 #include "platform/d3d9/TFormat9.h"
+#include "platform/window/WindowSystem.h"
 
 #include <SDL.h>
 
@@ -204,6 +205,8 @@ void TAdapter9::_Probe(int display)
     Drain();
     _FillCaps(display);
 
+    // The sanitizer's leak check must still see the driver's globals.
+    __PinLoadedLibraries();
     SDL_GL_MakeCurrent(window, nullptr);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

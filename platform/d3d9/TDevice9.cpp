@@ -123,6 +123,16 @@ TDevice9::~TDevice9()
         parent->Release();
 }
 
+void TDevice9::CheckGL(const char* caller)
+{
+#ifndef NDEBUG
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())
+        D3D9Log::Write(D3D9Log::Error, caller, "GL error 0x%04x", error);
+#else
+    (void)caller;
+#endif
+}
+
 void TDevice9::MakeCurrent()
 {
     if (SDL_GL_GetCurrentContext() != context)

@@ -184,6 +184,8 @@ public:
     void Forget(TShader9* shader);
     GLuint ScratchFramebuffer(int index) const { return scratchFramebuffers[index]; }
     void MarkDirty(uint32_t bits) { dirty |= bits; }
+    // Test builds log a GL error left by a call; release builds skip the check.
+    void CheckGL(const char* caller);
     void Lose() { lost = true; }
     void Track(TChild9* child) { managedResources.insert(child); }
     void Untrack(TChild9* child) { managedResources.erase(child); }

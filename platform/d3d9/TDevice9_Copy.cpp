@@ -116,6 +116,7 @@ HRESULT TDevice9::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3D
     MakeCurrent();
     const size_t bytes = source->Store().Format().SliceSize(source->Width(), source->Height());
     std::memcpy(dest->Store().CpuCopy(0, dest->Level()), source->Store().CpuCopy(source->Face(), source->Level()), bytes);
+    CheckGL(__func__);
     return D3D_OK;
 }
 
@@ -177,6 +178,7 @@ HRESULT TDevice9::StretchRect(IDirect3DSurface9* sourceSurface, const RECT* sour
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     dest->GpuWritten();
     dirty |= DirtyFramebuffer | DirtyScissor;
+    CheckGL(__func__);
     return D3D_OK;
 }
 
@@ -211,5 +213,6 @@ HRESULT TDevice9::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOL
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     target->GpuWritten();
     dirty |= DirtyFramebuffer | DirtyScissor | DirtyColourMask;
+    CheckGL(__func__);
     return D3D_OK;
 }

@@ -127,6 +127,7 @@ HRESULT TDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
                 target->GpuWritten();
     if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))
         depthStencil->GpuWritten();
+    CheckGL(__func__);
     return D3D_OK;
 }
 
@@ -151,6 +152,7 @@ HRESULT TDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
         return D3DERR_INVALIDCALL;
     glDrawArrays(primitive->mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
     _TargetsWritten();
+    CheckGL(__func__);
     return D3D_OK;
 }
 
@@ -214,6 +216,7 @@ HRESULT TDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexInde
                              reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize),
                              baseVertexIndex);
     _TargetsWritten();
+    CheckGL(__func__);
     return D3D_OK;
 }
 

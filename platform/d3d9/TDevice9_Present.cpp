@@ -214,6 +214,7 @@ HRESULT TDevice9::_Present(const RECT* sourceRect, const RECT* destRect)
     SDL_GL_SwapWindow(window);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     dirty |= DirtyFramebuffer | DirtyScissor;
+    CheckGL("Present");
     return D3D_OK;
 }
 

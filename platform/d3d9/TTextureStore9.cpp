@@ -100,6 +100,8 @@ void TTextureStore9::_Create()
             const void* data = sub && !sub->bytes.empty() ? sub->bytes.data() : nullptr;
             const GLsizei w = Width(level), h = Height(level), d = Depth(level);
             const GLenum target = FaceTarget(face);
+            if (data)
+                device->CountUpload(format->SliceSize(w, h) * d);
             if (format->IsCompressed())
             {
                 std::vector<BYTE> zeros;

@@ -182,4 +182,56 @@ TEST_F(ResourceTest, ResourcesHoldTheDeviceAndLevelsCountOnTheirTexture)
     EXPECT_EQ(device->SetTexture(0, nullptr), D3D_OK);
 }
 
+TEST_F(ResourceTest, ReleasingTheDeviceUnderLiveResourcesLeavesTheirReferences)
+{
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(device->CreateDepthStencilSurface(8, 8, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE, &surface, nullptr),
+              D3D_OK);
+    EXPECT_EQ(device->Release(), 2u) << "one reference for each live resource";
+    IDirect3DDevice9* owner = nullptr;
+    ASSERT_EQ(buffer->GetDevice(&owner), D3D_OK);
+    EXPECT_EQ(owner, device);
+    EXPECT_EQ(owner->Release(), 2u);
+    EXPECT_EQ(buffer->Release(), 0u);
+    device->AddRef();
+    EXPECT_EQ(device->Release(), 1u);
+    // The last resource takes the device with it.
+    EXPECT_EQ(surface->Release(), 0u);
+    device = nullptr;
+}
+
+TEST_F(ResourceTest, EvictedManagedTexturesAreUploadedAgainOnUse)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    Keep(texture);
+    D3DLOCKED_RECT locked{};
+    texture->LockRect(0, &locked, nullptr, 0);
+    static_cast<uint32_t*>(locked.pBits)[9] = 0x12345678;
+    texture->UnlockRect(0);
+    const uint64_t before = D3D9Control::UploadedBytes(device);
+    ASSERT_EQ(device->EvictManagedResources(), D3D_OK);
+    texture->PreLoad();
+    EXPECT_EQ(D3D9Control::UploadedBytes(device) - before, 256u) << "the whole level again";
+    texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
+    EXPECT_EQ(static_cast<uint32_t*>(locked.pBits)[9], 0x12345678u);
+    texture->UnlockRect(0);
+}
+
+TEST_F(ResourceTest, GammaRampsAreKeptPerDevice)
+{
+    D3DGAMMARAMP ramp{};
+    device->GetGammaRamp(0, &ramp);
+    EXPECT_EQ(ramp.red[128], 128 * 257);
+    for (int i = 0; i < 256; ++i)
+        ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<WORD>(65535 - i * 257);
+    device->SetGammaRamp(0, D3DSGR_CALIBRATE, &ramp);
+    D3DGAMMARAMP back{};
+    device->GetGammaRamp(0, &back);
+    EXPECT_EQ(back.blue[0], 65535);
+    EXPECT_EQ(back.green[255], 0);
+}
+
 } // namespace

@@ -139,6 +139,24 @@ void TDevice9::MakeCurrent()
         SDL_GL_MakeCurrent(window, context);
 }
 
+void TDevice9::Forget(TShader9* shader)
+{
+    for (auto it = programs.begin(); it != programs.end();)
+    {
+        if (it->first.first == shader || it->first.second == shader)
+        {
+            if (program == it->second.get())
+            {
+                program = nullptr;
+                dirty |= DirtyProgram;
+            }
+            it = programs.erase(it);
+        }
+        else
+            ++it;
+    }
+}
+
 HRESULT TDevice9::QueryInterface(REFIID riid, void** object)
 {
     if (!object)

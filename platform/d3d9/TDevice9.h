@@ -223,8 +223,8 @@ private:
     void _ApplyColourMask();
     void _ApplyConstants(bool vertex);
     void _ApplyTextures();
-    void _ApplySampler(UINT slot, GLenum target);
-    bool _BindVertexInput(INT baseVertex, UINT vertexCount, const char* caller);
+    void _ApplySampler(UINT slot);
+    bool _BindVertexInput(UINT lastVertex, const char* caller);
     void _TargetsWritten();
 
     // Bindings hold private references.

@@ -283,11 +283,11 @@ void TDevice9::_ApplyTextures()
             glBindTexture(each, each == target ? name : 0);
         glBindSampler(slot, samplers[slot]);
         if (statesChanged)
-            _ApplySampler(slot, target);
+            _ApplySampler(slot);
     }
 }
 
-void TDevice9::_ApplySampler(UINT slot, GLenum)
+void TDevice9::_ApplySampler(UINT slot)
 {
     const DWORD* states = samplerStates[slot];
     const GLuint sampler = samplers[slot];

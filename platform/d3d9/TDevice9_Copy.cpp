@@ -1,8 +1,6 @@
 #include "platform/d3d9/D3D9Log.h"
 #include "platform/d3d9/TDevice9.h"
 #include "platform/d3d9/TFormat9.h"
-#include "platform/d3d9/TProgram9.h"
-#include "platform/d3d9/TShader9.h"
 #include "platform/d3d9/TSurface9.h"
 #include "platform/d3d9/TTexture9.h"
 
@@ -16,24 +14,6 @@ bool InSystemMemory(const TTextureStore9& store)
 }
 
 } // namespace
-
-void TDevice9::Forget(TShader9* shader)
-{
-    for (auto it = programs.begin(); it != programs.end();)
-    {
-        if (it->first.first == shader || it->first.second == shader)
-        {
-            if (program == it->second.get())
-            {
-                program = nullptr;
-                dirty |= DirtyProgram;
-            }
-            it = programs.erase(it);
-        }
-        else
-            ++it;
-    }
-}
 
 HRESULT TDevice9::UpdateSurface(IDirect3DSurface9* sourceSurface, const RECT* sourceRect, IDirect3DSurface9* destSurface,
                                 const POINT* destPoint)

@@ -148,7 +148,7 @@ HRESULT TDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
     if (FAILED(hr))
         return hr;
     const UINT64 last = startVertex + vertices - 1;
-    if (last > 0xFFFFFFFFull || !_BindVertexInput(0, static_cast<UINT>(last), __func__))
+    if (last > 0xFFFFFFFFull || !_BindVertexInput(static_cast<UINT>(last), __func__))
         return D3DERR_INVALIDCALL;
     glDrawArrays(primitive->mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
     _TargetsWritten();
@@ -208,7 +208,7 @@ HRESULT TDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexInde
         D3D9_ERROR("the base vertex %d takes index %u below vertex 0", baseVertexIndex, lowest);
         return D3DERR_INVALIDCALL;
     }
-    if (!_BindVertexInput(0, static_cast<UINT>(last), __func__))
+    if (!_BindVertexInput(static_cast<UINT>(last), __func__))
         return D3DERR_INVALIDCALL;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->store.Upload());
     glDrawElementsBaseVertex(primitive->mode, static_cast<GLsizei>(count),
@@ -288,7 +288,7 @@ HRESULT TDevice9::_PrepareDraw(const char* caller)
     return D3D_OK;
 }
 
-bool TDevice9::_BindVertexInput(INT, UINT lastVertex, const char* caller)
+bool TDevice9::_BindVertexInput(UINT lastVertex, const char* caller)
 {
     for (const TProgram9::TInput& input : program->Inputs())
     {

@@ -179,8 +179,8 @@ void TDevice9::_ApplyDepthStencil()
     }
     else
         glDisable(GL_DEPTH_TEST);
-    const bool stencil = depthStencil && depthStencil->Store().Format().kind == TFormat9::DepthStencil &&
-                         renderStates[D3DRS_STENCILENABLE];
+    const bool stencil =
+        depthStencil && depthStencil->Store().Format().HasStencil() && renderStates[D3DRS_STENCILENABLE];
     if (!stencil)
     {
         glDisable(GL_STENCIL_TEST);

@@ -75,7 +75,7 @@ HRESULT TDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
         D3D9_ERROR("no depth-stencil buffer to clear");
         return D3DERR_INVALIDCALL;
     }
-    if ((flags & D3DCLEAR_STENCIL) && depthStencil->Store().Format().kind != TFormat9::DepthStencil)
+    if ((flags & D3DCLEAR_STENCIL) && !depthStencil->Store().Format().HasStencil())
     {
         D3D9_ERROR("the depth buffer has no stencil");
         return D3DERR_INVALIDCALL;

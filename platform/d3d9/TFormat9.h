@@ -30,6 +30,8 @@ struct TFormat9
 
     bool IsCompressed() const { return kind == Compressed; }
     bool IsDepth() const { return kind == Depth || kind == DepthStencil; }
+    // D24X8 shares D24S8's GL format, but its stencil bits are not there.
+    bool HasStencil() const { return kind == DepthStencil && format != D3DFMT_D24X8; }
 
     // Null for a format GL 3.3 cannot hold.
     static const TFormat9* Find(D3DFORMAT format);

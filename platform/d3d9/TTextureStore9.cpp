@@ -32,6 +32,9 @@ void Unite(D3DBOX& into, const D3DBOX& box)
 TTextureStore9::TTextureStore9(TDevice9* device, const TDesc& desc)
     : device(device), desc(desc), format(TFormat9::Find(desc.format))
 {
+    // Default-pool textures lock only when dynamic; they are filled through
+    // system-memory copies otherwise.
+    lockable = !(desc.pool == D3DPOOL_DEFAULT && desc.type != D3DRTYPE_SURFACE && !(desc.usage & D3DUSAGE_DYNAMIC));
     subs.resize(Faces() * desc.levels);
     for (UINT face = 0; face < Faces(); ++face)
         for (UINT level = 0; level < desc.levels; ++level)
@@ -142,9 +145,11 @@ HRESULT TTextureStore9::Lock(UINT face, UINT level, const D3DBOX* box, DWORD fla
         D3D9Log::Write(D3D9Log::Error, caller, "level %u is already locked", level);
         return D3DERR_INVALIDCALL;
     }
-    if (IsTarget() && HasGL() && !lockable)
+    if (!lockable)
     {
-        D3D9Log::Write(D3D9Log::Error, caller, "render targets and depth buffers lock only when made lockable");
+        D3D9Log::Write(D3D9Log::Error, caller,
+                       IsTarget() ? "render targets and depth buffers lock only when made lockable"
+                                  : "default-pool textures lock only when dynamic");
         return D3DERR_INVALIDCALL;
     }
     const UINT w = Width(level), h = Height(level), d = Depth(level);

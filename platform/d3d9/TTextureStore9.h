@@ -48,7 +48,7 @@ public:
     void AddDirty(UINT face, const D3DBOX* box);
     bool IsLocked(UINT face, UINT level) const { return Sub(face, level).locked; }
     bool AnyLocked() const;
-    // Targets lock only when made lockable.
+    // Standalone targets lock only when made lockable.
     void SetLockable(bool value) { lockable = value; }
 
     // The GL texture with every level current, made on first use.

@@ -68,6 +68,22 @@ TEST_F(ResourceTest, LocksReadWhatWasWrittenAndUploadOnlyTheWrittenRegion)
 
     const RECT outside = {10, 10, 17, 12};
     EXPECT_EQ(texture->LockRect(0, &locked, &outside, 0), D3DERR_INVALIDCALL);
+
+    // Default-pool textures lock when dynamic; targets do not lock.
+    struct
+    {
+        DWORD usage;
+        HRESULT result;
+    } cases[] = {{0, D3DERR_INVALIDCALL}, {D3DUSAGE_DYNAMIC, D3D_OK}, {D3DUSAGE_RENDERTARGET, D3DERR_INVALIDCALL}};
+    for (const auto& c : cases)
+    {
+        IDirect3DTexture9* inDefault = nullptr;
+        ASSERT_EQ(device->CreateTexture(4, 4, 1, c.usage, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &inDefault, nullptr), D3D_OK);
+        EXPECT_EQ(inDefault->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD), c.result) << c.usage;
+        if (c.result == D3D_OK)
+            inDefault->UnlockRect(0);
+        EXPECT_EQ(inDefault->Release(), 0u);
+    }
 }
 
 TEST_F(ResourceTest, BufferLocksKeepTheirBytesAndUploadTheLockedRange)

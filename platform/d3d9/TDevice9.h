@@ -290,6 +290,7 @@ private:
 
     // GL objects
     GLuint vertexArray = 0;
+    uint32_t enabledAttributes = 0;
     GLuint drawFramebuffer = 0;
     GLuint scratchFramebuffers[2] = {};
     GLuint samplers[SamplerSlots] = {};

@@ -290,6 +290,7 @@ HRESULT TDevice9::_PrepareDraw(const char* caller)
 
 bool TDevice9::_BindVertexInput(UINT lastVertex, const char* caller)
 {
+    uint32_t enabled = 0;
     for (const TProgram9::TInput& input : program->Inputs())
     {
         const D3DVERTEXELEMENT9* element = nullptr;
@@ -322,7 +323,13 @@ bool TDevice9::_BindVertexInput(UINT lastVertex, const char* caller)
         glVertexAttribPointer(location, type->size, type->type, type->normalised, static_cast<GLsizei>(stream.stride),
                               reinterpret_cast<const void*>(static_cast<uintptr_t>(stream.offset + element->Offset)));
         glEnableVertexAttribArray(location);
+        enabled |= 1u << location;
     }
+    // Arrays an earlier program read are switched off.
+    for (GLuint location = 0; location < 32; ++location)
+        if ((enabledAttributes & ~enabled) & (1u << location))
+            glDisableVertexAttribArray(location);
+    enabledAttributes = enabled;
     return true;
 }
 

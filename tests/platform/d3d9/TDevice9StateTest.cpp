@@ -35,6 +35,26 @@ TEST_F(StateTest, ClearStaysWithinTheViewportTheScissorAndItsRectangles)
     EXPECT_EQ(Rgb(pixels[6 * Width + 11]), 0xFF0000u);
 }
 
+TEST_F(StateTest, DrawsLandInTheViewportWithItsOwnPixelCentres)
+{
+    const D3DVIEWPORT9 viewport = {16, 8, 32, 24, 0.0f, 1.0f};
+    ASSERT_EQ(device->SetViewport(&viewport), D3D_OK);
+    const float scale[4] = {2.0f / 32, 2.0f / 24, 0, 0};
+    device->SetVertexShaderConstantF(0, scale, 1);
+    SetColour(1, 1, 1);
+    // Half a pixel left of and above the viewport's first centre.
+    ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, Quad(-0.5f, -0.5f, 31.5f, 23.5f), 2), D3D_OK);
+    const std::vector<uint32_t> pixels = ReadBack();
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+        {
+            const bool inside = x >= 16 && x < 48 && y >= 8 && y < 32;
+            ASSERT_EQ(Rgb(pixels[y * Width + x]), inside ? 0xFFFFFFu : 0u) << x << ", " << y;
+        }
+    const D3DVIEWPORT9 outside = {40, 8, 32, 24, 0.0f, 1.0f};
+    EXPECT_EQ(device->SetViewport(&outside), D3DERR_INVALIDCALL);
+}
+
 TEST_F(StateTest, TheStencilTestKeepsDrawingWhereAnEarlierDrawMarked)
 {
     device->SetRenderState(D3DRS_STENCILENABLE, TRUE);

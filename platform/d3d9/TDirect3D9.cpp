@@ -197,10 +197,15 @@ HRESULT TDirect3D9::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT a
         return D3DERR_NOTAVAILABLE;
     if ((usage & D3DUSAGE_DYNAMIC) && (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)))
         return D3DERR_INVALIDCALL;
+    // Buffers hold vertices or indices, and are never targets.
+    const DWORD bufferUsage = D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING |
+                              D3DUSAGE_DONOTCLIP | D3DUSAGE_POINTS;
     if (resourceType == D3DRTYPE_VERTEXBUFFER)
-        return checkFormat == D3DFMT_VERTEXDATA ? D3D_OK : D3DERR_NOTAVAILABLE;
+        return checkFormat == D3DFMT_VERTEXDATA && !(usage & ~bufferUsage) ? D3D_OK : D3DERR_NOTAVAILABLE;
     if (resourceType == D3DRTYPE_INDEXBUFFER)
-        return checkFormat == D3DFMT_INDEX16 || checkFormat == D3DFMT_INDEX32 ? D3D_OK : D3DERR_NOTAVAILABLE;
+        return (checkFormat == D3DFMT_INDEX16 || checkFormat == D3DFMT_INDEX32) && !(usage & ~bufferUsage)
+                   ? D3D_OK
+                   : D3DERR_NOTAVAILABLE;
 
     const TFormat9* row = TFormat9::Find(checkFormat);
     if (!row)
@@ -348,6 +353,13 @@ HRESULT TDirect3D9::_CreateDevice(bool exDevice, UINT adapter, D3DDEVTYPE type, 
     {
         D3D9Log::Write(D3D9Log::Error, caller, "no OpenGL 3.3 core context: %s", probe->Reason().c_str());
         return D3DERR_NOTAVAILABLE;
+    }
+    const DWORD processing = behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                                              D3DCREATE_MIXED_VERTEXPROCESSING);
+    if (processing == 0 || (processing & (processing - 1)))
+    {
+        D3D9Log::Write(D3D9Log::Error, caller, "exactly one vertex-processing flag is needed");
+        return D3DERR_INVALIDCALL;
     }
     if (D3D9Control::TakeCreationFailure())
     {

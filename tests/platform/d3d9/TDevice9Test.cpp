@@ -95,6 +95,15 @@ TEST_F(D3D9Test, PresentationParametersAreCheckedAsDirect3DChecksThem)
         EXPECT_EQ(second, nullptr);
         EXPECT_EQ(D3D9Log::Recent(), std::vector<std::string>{std::string("CreateDevice(): ") + c.rule});
     }
+    D3DPRESENT_PARAMETERS parameters = Windowed();
+    IDirect3DDevice9* second = nullptr;
+    D3D9Log::ClearRecent();
+    EXPECT_EQ(direct3D->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                                                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                     &parameters, &second),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(D3D9Log::Recent(),
+              std::vector<std::string>{"CreateDevice(): exactly one vertex-processing flag is needed"});
 }
 
 TEST_F(D3D9Test, AZeroSizeTakesTheClientAreaAndResetMakesANewBackBuffer)

@@ -212,6 +212,8 @@ HRESULT TDevice9::_Present(const RECT* sourceRect, const RECT* destRect)
     glBlitFramebuffer(source.left, source.top, source.right, source.bottom, dest.left, height - dest.top, dest.right,
                       height - dest.bottom, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(window);
+    // The scratch framebuffer keeps nothing attached.
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     dirty |= DirtyFramebuffer | DirtyScissor;
     CheckGL("Present");

@@ -1,6 +1,7 @@
 #include "core/math/TMatrix.h"
 
 #include "core/math/MathFunctions.h"
+#include "core/math/TBox.h"
 
 #include <cmath>
 #include <utility>
@@ -18,6 +19,34 @@ void TMatrix::SetRow(int row, const TVector& v)
     m[row * 4 + 1] = v.y;
     m[row * 4 + 2] = v.z;
     m[row * 4 + 3] = v.w;
+}
+
+namespace {
+
+// The orthographic matrix of a box with the given sign of m22.
+TMatrix OrthoOfBox(const TBox& box, float depthSign)
+{
+    TMatrix ortho(0.0f);
+    ortho.m[0] = 2.0f / box.size.x;
+    ortho.m[5] = 2.0f / box.size.y;
+    ortho.m[10] = depthSign / box.size.z;
+    ortho.m[12] = -(box.minimum.x + box.maximum.x) / box.size.x;
+    ortho.m[13] = -(box.minimum.y + box.maximum.y) / box.size.y;
+    ortho.m[14] = -box.minimum.z / box.size.z;
+    ortho.m[15] = 1.0f;
+    return ortho;
+}
+
+} // namespace
+
+void TMatrix::SetOrtho(const TBox& box)
+{
+    *this = OrthoOfBox(box, -1.0f);
+}
+
+void TMatrix::SetOrthoLH(const TBox& box)
+{
+    *this = OrthoOfBox(box, 1.0f);
 }
 
 void TMatrix::SetRotationX(float degrees)

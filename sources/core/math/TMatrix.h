@@ -13,6 +13,8 @@
 
 #include <type_traits>
 
+class TBox;
+
 class TMatrix
 {
 public:
@@ -37,6 +39,13 @@ public:
     void SetBasis(const TVector& forward, const TVector& up);
     // The rotation of a unit quaternion; no translation.
     void SetQuaternion(const TQuaternion& q);
+    // The orthographic projection of a box (its size and corners): x and y
+    // of the box map to -1..1 and depth to 0..1. SetOrthoLH looks down +z
+    // (z = minimum z maps to depth 0, maximum z to 1); SetOrtho looks down -z
+    // (z = -minimum z maps to 0, -maximum z to 1). The box's size must not
+    // be 0 on any axis.
+    void SetOrtho(const TBox& box);
+    void SetOrthoLH(const TBox& box);
 
     // p x M with the translation; w = 1.
     TVector TransformPoint(const TVector& p) const;

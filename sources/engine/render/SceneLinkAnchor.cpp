@@ -2,5 +2,5 @@
 
 int __SceneLinkAnchor()
 {
-    return __DeviceCommandsLinkAnchor();
+    return __DeviceCommandsLinkAnchor() + __LightManagerLinkAnchor();
 }

@@ -9,3 +9,4 @@ int __SceneLinkAnchor();
 
 // One per registering unit of the library.
 int __DeviceCommandsLinkAnchor();
+int __LightManagerLinkAnchor();

@@ -1,6 +1,7 @@
 #include "core/math/TMatrix.h"
 
 #include "MathReference.h"
+#include "core/math/TBox.h"
 
 #include <gtest/gtest.h>
 
@@ -238,3 +239,46 @@ TEST(TMatrix, SetQuaternionMatchesTheAxisAngleRotation)
 }
 
 } // namespace
+
+// The orthographic matrix of a box maps its minimum corner to (-1, -1, 0) and
+// its maximum corner to (1, 1, 1); the right-handed one looks down -z, so
+// its corners are taken with z negated.
+TEST(TMatrix, OrthographicMatricesMapTheBoxCornersToClipSpace)
+{
+    struct TCase
+    {
+        TVector minimum;
+        TVector maximum;
+    };
+    const TCase cases[] = {
+        {TVector(-1.0f, -1.0f, 0.0f), TVector(1.0f, 1.0f, 1.0f)},
+        {TVector(10.0f, -4.0f, 2.0f), TVector(30.0f, 12.0f, 50.0f)},
+        {TVector(-300.0f, -200.0f, -100.0f), TVector(-100.0f, 0.5f, 400.0f)},
+    };
+    for (const TCase& c : cases)
+    {
+        TBox box{};
+        box.AddPoint(c.minimum);
+        box.AddPoint(c.maximum);
+        box.Update();
+        for (const bool leftHanded : {false, true})
+        {
+            TMatrix ortho;
+            if (leftHanded)
+                ortho.SetOrthoLH(box);
+            else
+                ortho.SetOrtho(box);
+            const float zSign = leftHanded ? 1.0f : -1.0f;
+            const TVector near(c.minimum.x, c.minimum.y, zSign * c.minimum.z);
+            const TVector far(c.maximum.x, c.maximum.y, zSign * c.maximum.z);
+            const TVector middle((near.x + far.x) / 2, (near.y + far.y) / 2, (near.z + far.z) / 2);
+            ExpectVectorNear(ortho.TransformPoint(near), TVector(-1.0f, -1.0f, 0.0f), 1e-5f);
+            ExpectVectorNear(ortho.TransformPoint(far), TVector(1.0f, 1.0f, 1.0f), 1e-5f);
+            ExpectVectorNear(ortho.TransformPoint(middle), TVector(0.0f, 0.0f, 0.5f), 1e-5f);
+            EXPECT_EQ(ortho.m[3], 0.0f);
+            EXPECT_EQ(ortho.m[7], 0.0f);
+            EXPECT_EQ(ortho.m[11], 0.0f);
+            EXPECT_EQ(ortho.m[15], 1.0f);
+        }
+    }
+}

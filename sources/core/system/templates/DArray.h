@@ -130,6 +130,17 @@ public:
         count = outsideCount;
     }
 
+    // Marks the array as referring to outside memory, keeping its elements,
+    // count and pointer word as they are: an array inside a loaded image
+    // never owns, whatever capacity the saving program had. A negative count
+    // becomes 0.
+    void _MarkOutside()
+    {
+        capacity = -1;
+        if (count < 0)
+            count = 0;
+    }
+
     // Finds an element equal to the given one and moves the last element into
     // its place: 0, or 1 when not found.
     int RemoveSwap(const T& element)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 
 namespace {
@@ -74,6 +76,33 @@ TEST(DArray, OutsideMemoryIsNeverWrittenOrFreed)
     attached.Clear();
     EXPECT_EQ(attached.Data(), nullptr);
     EXPECT_EQ(outside[2], 6);
+}
+
+// An array whose bytes came from an image with an owner's capacity word is
+// marked as referring to outside memory: growing copies, clearing frees
+// nothing.
+TEST(DArray, MarkedOutsideArraysNeverOwn)
+{
+    int outside[3] = {4, 5, 6};
+    struct TRecord
+    {
+        int32_t capacity;
+        int32_t count;
+        int* data;
+    };
+    for (const TRecord image : {TRecord{3, 3, outside}, TRecord{0, 2, outside}, TRecord{5, -4, outside}})
+    {
+        DArray<int, 0> array;
+        static_assert(sizeof(array) == sizeof(TRecord));
+        memcpy(static_cast<void*>(&array), &image, sizeof(image));
+        array._MarkOutside();
+        EXPECT_TRUE(array.IsAttached());
+        EXPECT_EQ(array.Count(), image.count < 0 ? 0 : image.count);
+        EXPECT_EQ(array.Data(), outside);
+        array.Add(9);
+        EXPECT_NE(array.Data(), outside);
+        EXPECT_EQ(outside[2], 6);
+    }
 }
 
 TEST(DArray, TextsCountTheirZero)

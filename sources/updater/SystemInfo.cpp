@@ -92,6 +92,20 @@ std::string MemoryElement(const TSystemFacts& facts)
                      facts.totalPageFile);
 }
 
+std::string VideoElement(const TSystemFacts::TVideo& video)
+{
+    return "<videodevice name=\"" + Escaped(video.name) + "\" driver=\"" + Escaped(video.driver) +
+           "\"\n devicename=\"" + Escaped(video.deviceName) +
+           Formatted("\"\n width=\"%d\" height=\"%d\" primary=\"%d\" \n", video.width, video.height, video.primary) +
+           Formatted("driverversion=\"%d.%d\" ", video.driverHigh, video.driverLow) +
+           Formatted("vendorid=\"%d\" deviceid=\"%d\" subsysid=\"%d\" revision=\"%d\" \n",
+                     static_cast<int>(video.vendorId), static_cast<int>(video.deviceId),
+                     static_cast<int>(video.subsysId), static_cast<int>(video.revision)) +
+           ">\n" + Formatted("<caps type=\"1\" size=\"%d\" data=\"", SystemInfoVideoCapsSize) +
+           Hex(video.caps, SystemInfoVideoCapsSize) + "\"/>\n<format data=\"" + Escaped(video.formats) +
+           "\"/>\n</videodevice>\n";
+}
+
 std::string AudioElement(const TSystemFacts::TAudio& audio)
 {
     std::string element =
@@ -139,6 +153,8 @@ void __FormatSystemInfo(const TSystemFacts& facts, char* buffer)
     if (facts.hasCpu)
         append(CpuElement(facts));
     append(MemoryElement(facts));
+    for (const TSystemFacts::TVideo& video : facts.video)
+        append(VideoElement(video));
     for (const TSystemFacts::TAudio& audio : facts.audio)
         append(AudioElement(audio));
     for (const TSystemFacts::TNetwork& network : facts.networks)

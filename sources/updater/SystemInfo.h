@@ -3,9 +3,9 @@
 // not know: one XML-like text of at most 31,999 characters in a buffer of
 // 32,000 bytes, in this order: <systeminfo>, the system element (computer,
 // user, locale, keyboard layout, BIOS), the os element, the cpu element when
-// the processor can be described, the memory element (KiB), no video element
-// until a display adapter can be asked, one audio element per output
-// device, one network element per non-loopback adapter with a hardware
+// the processor can be described, the memory element (KiB), one video
+// element per display adapter of the Direct3D 9 stand-in (none when it
+// cannot start), one audio element per output device, one network element per non-loopback adapter with a hardware
 // address, then </systeminfo>.
 //
 // Values are escaped (& < > " as entities). Elements are written whole: the
@@ -17,6 +17,10 @@
 
 constexpr int SystemInfoSize = 32000;
 constexpr int SystemInfoCapsSize = 96;
+constexpr int SystemInfoVideoCapsSize = 304;
+// Three usages by 59 formats by 7 resource types.
+constexpr int SystemInfoFormatCount = 59;
+constexpr int SystemInfoFormatMatrixSize = 3 * SystemInfoFormatCount * 7;
 
 // What the report says, gathered from the machine.
 struct TSystemFacts
@@ -54,6 +58,28 @@ struct TSystemFacts
     int64_t totalVirtual = 0;
     int64_t totalPageFile = 0;
 
+    struct TVideo
+    {
+        std::string name;
+        std::string driver;
+        std::string deviceName;
+        int width = 0;
+        int height = 0;
+        int primary = 0;
+        // The driver version's high and low 32 bits.
+        int32_t driverHigh = 0;
+        int32_t driverLow = 0;
+        uint32_t vendorId = 0;
+        uint32_t deviceId = 0;
+        uint32_t subsysId = 0;
+        uint32_t revision = 0;
+        uint8_t caps[SystemInfoVideoCapsSize] = {};
+        // One character per usage, format and resource type: '0' usable,
+        // else '1' plus the mask of the query usages that failed.
+        std::string formats;
+    };
+    std::vector<TVideo> video;
+
     struct TAudio
     {
         std::string name;
@@ -77,6 +103,8 @@ struct TSystemFacts
 
 // Asks the machine.
 void __GatherSystemFacts(TSystemFacts* facts);
+// The display adapters, asked of the Direct3D 9 stand-in.
+void __GatherVideoFacts(TSystemFacts* facts);
 // The instruction-set attributes; each set CPUID reports is tried under a
 // guard against illegal instructions ("2" ran, "1" faulted).
 std::string __CpuFeatures();

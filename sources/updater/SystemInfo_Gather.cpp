@@ -252,6 +252,7 @@ void __GatherSystemFacts(TSystemFacts* facts)
     GatherOs(facts);
     GatherCpu(facts);
     GatherMemory(facts);
+    __GatherVideoFacts(facts);
     GatherAudio(facts);
     GatherNetwork(facts);
 }

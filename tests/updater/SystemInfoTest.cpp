@@ -50,6 +50,7 @@ int NetworkInterfaces()
 TEST_F(SystemInfoTest, ThisMachinesReportHasItsElementsInOrder)
 {
     EnvironmentOverride audio("SDL_AUDIODRIVER", "dummy");
+    EnvironmentOverride video("SDL_VIDEODRIVER", "offscreen");
     auto buffer = std::make_unique<char[]>(SystemInfoSize);
     _SystemInfoXML(buffer.get());
     const std::string report = buffer.get();
@@ -67,7 +68,26 @@ TEST_F(SystemInfoTest, ThisMachinesReportHasItsElementsInOrder)
     EXPECT_EQ(Count(report, "<system "), 1);
     EXPECT_EQ(Count(report, "<os "), 1);
     EXPECT_EQ(Count(report, "<memory "), 1);
-    EXPECT_EQ(Count(report, "<videodevice"), 0);
+    // Every adapter the drawing stand-in offers, with its caps and formats.
+    const int adapters = Count(report, "<videodevice ");
+    EXPECT_GE(adapters, 1);
+    EXPECT_EQ(Count(report, "</videodevice>\n"), adapters);
+    for (size_t at = report.find("<caps type=\"1\" size=\"304\" data=\""); at != std::string::npos;
+         at = report.find("<caps type=\"1\"", at + 1))
+    {
+        const size_t start = at + strlen("<caps type=\"1\" size=\"304\" data=\"");
+        EXPECT_EQ(report.find('"', start) - start, 608u);
+    }
+    for (size_t at = report.find("<format data=\""); at != std::string::npos; at = report.find("<format data=", at + 1))
+    {
+        const size_t start = at + strlen("<format data=\"");
+        const std::string matrix = report.substr(start, report.find('"', start) - start);
+        EXPECT_EQ(matrix.size(), 1239u);
+        // '0', or '1' plus a mask of 2, 4, 8 and 16.
+        for (const char c : matrix)
+            EXPECT_TRUE(c == '0' || (c >= '1' && c <= '1' + 30 && (c - '1') % 2 == 0)) << c;
+    }
+    EXPECT_LT(memory, report.find("<videodevice "));
     EXPECT_EQ(Count(report, "<network "), NetworkInterfaces());
     EXPECT_EQ(Count(report, "<audiodevice "), Count(report, "</audiodevice>"));
 
@@ -108,6 +128,19 @@ TEST_F(SystemInfoTest, ValuesAreEscapedAndFormatted)
     opened.caps[0] = 96;
     opened.caps[95] = 0xAB;
     facts.audio = {closed, opened};
+    TSystemFacts::TVideo video;
+    video.name = "GPU";
+    video.driver = "drv";
+    video.deviceName = "\\\\.\\DISPLAY1";
+    video.width = 1920;
+    video.height = 1080;
+    video.primary = 1;
+    video.driverHigh = -1;
+    video.driverLow = 7;
+    video.vendorId = 0x10DE;
+    video.caps[303] = 0xFF;
+    video.formats = std::string(1239, '0');
+    facts.video = {video};
     TSystemFacts::TNetwork network;
     network.name = "eth0";
     const uint8_t address[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
@@ -124,6 +157,10 @@ TEST_F(SystemInfoTest, ValuesAreEscapedAndFormatted)
               "wow64=\"1\"/>\n"
               "<memory availphysical=\"0\" availvirtual=\"0\" totalphysical=\"21474836480\" totalvirtual=\"0\" "
               "totalpagefile=\"0\" />\n"
+              "<videodevice name=\"GPU\" driver=\"drv\"\n devicename=\"\\\\.\\DISPLAY1\"\n width=\"1920\" "
+              "height=\"1080\" primary=\"1\" \ndriverversion=\"-1.7\" vendorid=\"4318\" deviceid=\"0\" subsysid=\"0\" "
+              "revision=\"0\" \n>\n<caps type=\"1\" size=\"304\" data=\"" + std::string(606, '0') + "ff\"/>\n"
+              "<format data=\"" + std::string(1239, '0') + "\"/>\n</videodevice>\n"
               "<audiodevice name=\"Speakers\" module=\"dummy\" >\n</audiodevice>\n"
               "<audiodevice name=\"Speakers\" module=\"dummy\"  speakerconfig=\"0x00000004\"> <caps size=\"96\" "
               "data=\"" + caps + "\" />\n</audiodevice>\n"

@@ -24,6 +24,9 @@ protected:
     {
         UpdaterTest::SetUp();
         config = std::make_unique<EnvironmentOverride>("XDG_CONFIG_HOME", (folder->Path() / "config").string());
+        // The system report asks the drawing and sound stand-ins.
+        video = std::make_unique<EnvironmentOverride>("SDL_VIDEODRIVER", "offscreen");
+        audio = std::make_unique<EnvironmentOverride>("SDL_AUDIODRIVER", "dummy");
         client.project = TName("timberfall");
         client.installedVersion = TName("1.0");
         client.user = TName("ann");
@@ -36,6 +39,8 @@ protected:
     {
         __CloseSocket(&client);
         g_DownloadBuffer.header = TDownloadHeader();
+        audio.reset();
+        video.reset();
         config.reset();
         UpdaterTest::TearDown();
     }
@@ -67,6 +72,8 @@ protected:
     }
 
     std::unique_ptr<EnvironmentOverride> config;
+    std::unique_ptr<EnvironmentOverride> video;
+    std::unique_ptr<EnvironmentOverride> audio;
     std::unique_ptr<EnvironmentOverride> hostSetting;
     TUpdateClient client;
 };

@@ -101,7 +101,9 @@ std::string VideoElement(const TSystemFacts::TVideo& video)
            Formatted("vendorid=\"%d\" deviceid=\"%d\" subsysid=\"%d\" revision=\"%d\" \n",
                      static_cast<int>(video.vendorId), static_cast<int>(video.deviceId),
                      static_cast<int>(video.subsysId), static_cast<int>(video.revision)) +
-           ">\n" + Formatted("<caps type=\"1\" size=\"%d\" data=\"", SystemInfoVideoCapsSize) +
+           (video.driverVersion.empty() ? "" : "driverversion=\"" + Escaped(video.driverVersion) + "\" ") +
+           (video.driverDate.empty() ? "" : "driverdate=\"" + Escaped(video.driverDate) + "\" ") +
+           (video.vram < 0 ? "" : Formatted("vram=\"%d\" ", video.vram)) + ">\n" + Formatted("<caps type=\"1\" size=\"%d\" data=\"", SystemInfoVideoCapsSize) +
            Hex(video.caps, SystemInfoVideoCapsSize) + "\"/>\n<format data=\"" + Escaped(video.formats) +
            "\"/>\n</videodevice>\n";
 }

@@ -73,6 +73,10 @@ struct TSystemFacts
         uint32_t deviceId = 0;
         uint32_t subsysId = 0;
         uint32_t revision = 0;
+        // From the driver's registry entry, each only when readable.
+        std::string driverVersion;
+        std::string driverDate;
+        int vram = -1;
         uint8_t caps[SystemInfoVideoCapsSize] = {};
         // One character per usage, format and resource type: '0' usable,
         // else '1' plus the mask of the query usages that failed.
@@ -105,6 +109,12 @@ struct TSystemFacts
 void __GatherSystemFacts(TSystemFacts* facts);
 // The display adapters, asked of the Direct3D 9 stand-in.
 void __GatherVideoFacts(TSystemFacts* facts);
+// The driver's registry entry of an adapter: under the local machine's
+// "Hardware\DeviceMap\Video" the values "\Device\Video0" to "...19" name
+// driver keys (after an 18-character hive prefix); the first whose "Device
+// Description" holds the adapter's description gives "DriverVersion",
+// "DriverDate" and "HardwareInformation.MemorySize" (bytes, kept in KiB).
+void __GatherVideoDriver(TSystemFacts::TVideo* video);
 // The instruction-set attributes; each set CPUID reports is tried under a
 // guard against illegal instructions ("2" ran, "1" faulted).
 std::string __CpuFeatures();

@@ -2,9 +2,11 @@
 // stand-in: identifier, monitor, HAL caps and the format matrix.
 #include "updater/SystemInfo.h"
 
+#include "core/system/TRegistryKey.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/window/Monitor.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -84,9 +86,52 @@ void GatherAdapter(IDirect3D9* direct3D, UINT adapter, TSystemFacts::TVideo* vid
     if (direct3D->GetDeviceCaps(adapter, D3DDEVTYPE_HAL, &caps) == D3D_OK)
         memcpy(video->caps, &caps, sizeof(caps));
     video->formats = FormatMatrix(direct3D, adapter);
+    __GatherVideoDriver(video);
 }
 
+// A text value of the key's last read, terminated within its size.
+std::string TextOf(const TRegistryKey& key)
+{
+    const char* text = reinterpret_cast<const char*>(key.Value());
+    return std::string(text, strnlen(text, static_cast<size_t>(key.Size())));
+}
+
+// The length of the machine hive's prefix ("\\Registry\\Machine\\").
+constexpr size_t HivePrefixLength = 18;
+
 } // namespace
+
+void __GatherVideoDriver(TSystemFacts::TVideo* video)
+{
+    TRegistryKey map;
+    if (!map.Open(TRegistryKey::Root(RegistryLocalMachine), "Hardware\\DeviceMap\\Video", 0))
+        return;
+    for (int i = 0; i < 20; ++i)
+    {
+        char name[32];
+        snprintf(name, sizeof(name), "\\Device\\Video%d", i);
+        if (map.ReadValue(name) != 0 || map.Kind() != RegistryKindString)
+            continue;
+        const std::string path = TextOf(map);
+        if (path.size() <= HivePrefixLength)
+            continue;
+        TRegistryKey driver;
+        if (!driver.Open(TRegistryKey::Root(RegistryLocalMachine), path.c_str() + HivePrefixLength, 0) ||
+            driver.ReadValue("Device Description") != 0 || TextOf(driver).find(video->name) == std::string::npos)
+            continue;
+        if (driver.ReadValue("DriverVersion") == 0)
+            video->driverVersion = TextOf(driver);
+        if (driver.ReadValue("DriverDate") == 0)
+            video->driverDate = TextOf(driver);
+        if (driver.ReadValue("HardwareInformation.MemorySize") == 0 && driver.Size() >= 4)
+        {
+            const uint8_t* bytes = driver.Value();
+            const uint32_t size = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+            video->vram = static_cast<int>(size / 1024);
+        }
+        return;
+    }
+}
 
 void __GatherVideoFacts(TSystemFacts* facts)
 {

@@ -2,6 +2,7 @@
 
 #include "EnvironmentOverride.h"
 #include "UpdaterFixture.h"
+#include "platform/registry/Registry.h"
 
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
@@ -51,6 +52,7 @@ TEST_F(SystemInfoTest, ThisMachinesReportHasItsElementsInOrder)
 {
     EnvironmentOverride audio("SDL_AUDIODRIVER", "dummy");
     EnvironmentOverride video("SDL_VIDEODRIVER", "offscreen");
+    EnvironmentOverride config("XDG_CONFIG_HOME", (folder->Path() / "config").string());
     auto buffer = std::make_unique<char[]>(SystemInfoSize);
     _SystemInfoXML(buffer.get());
     const std::string report = buffer.get();
@@ -180,6 +182,56 @@ TEST_F(SystemInfoTest, AFullReportStopsAtAWholeElementAndStillCloses)
     EXPECT_GT(report.size(), 31999u - 80u);
     EXPECT_EQ(report.substr(report.size() - 17), "\"/>\n</systeminfo>");
     EXPECT_LT(Count(report, "<network "), 1000);
+}
+
+} // namespace
+
+namespace {
+
+void SetValue(const char* path, const char* name, uint32_t type, const void* data, uint32_t size)
+{
+    TRegistryHandle key = 0;
+    ASSERT_EQ(RegistryCreateKey(RegistryLocalMachine, path, &key), RegistryDone);
+    ASSERT_EQ(RegistrySetValue(key, name, type, data, size), RegistryDone);
+    RegistryCloseKey(key);
+}
+
+void SetText(const char* path, const char* name, const std::string& text)
+{
+    SetValue(path, name, RegistryTypeString, text.c_str(), static_cast<uint32_t>(text.size() + 1));
+}
+
+TEST_F(SystemInfoTest, TheDriversRegistryEntryAddsVersionDateAndMemory)
+{
+    EnvironmentOverride config("XDG_CONFIG_HOME", (folder->Path() / "config").string());
+    SetText("Hardware\\DeviceMap\\Video", "\\Device\\Video0", "\\Registry\\Machine\\System\\Video\\{A}\\0000");
+    SetText("Hardware\\DeviceMap\\Video", "\\Device\\Video1", "\\Registry\\Machine\\System\\Video\\{B}\\0000");
+    SetText("System\\Video\\{A}\\0000", "Device Description", "Other Adapter");
+    SetText("System\\Video\\{B}\\0000", "Device Description", "Vendor GT 640 (rev 2)");
+    SetText("System\\Video\\{B}\\0000", "DriverVersion", "9.18.13.2018");
+    SetText("System\\Video\\{B}\\0000", "DriverDate", "5-3-2013");
+    const uint32_t memory = 0x40000000;
+    SetValue("System\\Video\\{B}\\0000", "HardwareInformation.MemorySize", RegistryTypeDword, &memory, 4);
+
+    TSystemFacts::TVideo video;
+    video.name = "GT 640";
+    __GatherVideoDriver(&video);
+    EXPECT_EQ(video.driverVersion, "9.18.13.2018");
+    EXPECT_EQ(video.driverDate, "5-3-2013");
+    EXPECT_EQ(video.vram, 1048576);
+
+    TSystemFacts facts;
+    video.formats = std::string(1239, '0');
+    facts.video = {video};
+    EXPECT_NE(Report(facts).find("revision=\"0\" \ndriverversion=\"9.18.13.2018\" driverdate=\"5-3-2013\" "
+                                 "vram=\"1048576\" >\n<caps"),
+              std::string::npos);
+
+    TSystemFacts::TVideo unknown;
+    unknown.name = "Another Card";
+    __GatherVideoDriver(&unknown);
+    EXPECT_TRUE(unknown.driverVersion.empty());
+    EXPECT_EQ(unknown.vram, -1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // ones; render objects that journal their draws.
 #include "RecordingBackEnd.h"
 #include "SceneFixture.h"
+#include "core/cluster/ClassNames.h"
 #include "core/math/TBox.h"
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
@@ -45,6 +46,7 @@ protected:
     {
         SceneTest::SetUp();
         TRenderSceneManager::InternNames();
+        ClassNames::InternClassNames();
         previousScenes = g_RenderSceneManager;
         scenes = TrackedNew<TRenderSceneManager>();
         g_RenderSceneManager = scenes;

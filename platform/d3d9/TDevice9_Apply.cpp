@@ -4,6 +4,7 @@
 #include "platform/d3d9/TSurface9.h"
 #include "platform/d3d9/TTexture9.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -223,6 +224,8 @@ void TDevice9::_ApplyRasterizer()
         glDisable(GL_CULL_FACE);
         break;
     }
+    // Points are as large as the render state says; programs do not size them.
+    glPointSize(std::clamp(FloatOf(renderStates[D3DRS_POINTSIZE]), 1.0f, 256.0f));
     const DWORD fill = renderStates[D3DRS_FILLMODE];
     glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
     // Direct3D's bias is in depth units; GL's in steps of the 24-bit buffer.

@@ -15,6 +15,7 @@ TBuffer9::~TBuffer9()
     if (name)
     {
         device->MakeCurrent();
+        device->Cache().ForgetBuffer(name);
         glDeleteBuffers(1, &name);
     }
 }
@@ -106,6 +107,7 @@ void TBuffer9::Evict()
     if (pool != D3DPOOL_MANAGED || !name)
         return;
     device->MakeCurrent();
+    device->Cache().ForgetBuffer(name);
     glDeleteBuffers(1, &name);
     name = 0;
     dirtyBegin = dirtyEnd = 0;

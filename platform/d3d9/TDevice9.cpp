@@ -150,6 +150,7 @@ void TDevice9::Forget(TShader9* shader)
                 program = nullptr;
                 dirty |= DirtyProgram;
             }
+            cache.ForgetProgram(it->second->Name());
             it = programs.erase(it);
         }
         else

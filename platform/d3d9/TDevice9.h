@@ -6,6 +6,7 @@
 // Present. Spread over TDevice9*.cpp by concern.
 
 #include "platform/d3d9/GLHeaders.h"
+#include "platform/d3d9/TGLCache9.h"
 #include "platform/d3d9/TDeviceChild9.h"
 
 #include <SDL.h>
@@ -184,6 +185,7 @@ public:
     void Forget(TShader9* shader);
     GLuint ScratchFramebuffer(int index) const { return scratchFramebuffers[index]; }
     void MarkDirty(uint32_t bits) { dirty |= bits; }
+    TGLCache9& Cache() { return cache; }
     // Test builds log a GL error left by a call; release builds skip the check.
     void CheckGL(const char* caller);
     void Lose() { lost = true; }
@@ -289,6 +291,7 @@ private:
     BOOL pixelB[16] = {};
 
     // GL objects
+    TGLCache9 cache;
     GLuint vertexArray = 0;
     uint32_t enabledAttributes = 0;
     GLuint drawFramebuffer = 0;

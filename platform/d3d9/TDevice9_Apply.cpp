@@ -280,11 +280,10 @@ void TDevice9::_ApplyTextures()
         // Uploads bind on a unit of their own, so they come first.
         const GLenum target = texture ? texture->Store().Target() : 0;
         const GLuint name = texture ? texture->Store().Upload() : 0;
-        glActiveTexture(GL_TEXTURE0 + slot);
         // One target per unit: the others are unbound.
         for (GLenum each : {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_3D})
-            glBindTexture(each, each == target ? name : 0);
-        glBindSampler(slot, samplers[slot]);
+            cache.BindTexture(slot, each, each == target ? name : 0);
+        cache.BindSampler(slot, samplers[slot]);
         if (statesChanged)
             _ApplySampler(slot);
     }

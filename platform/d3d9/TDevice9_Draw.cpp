@@ -244,7 +244,7 @@ HRESULT TDevice9::_PrepareDraw(const char* caller)
         if (!linked)
         {
             std::string log;
-            linked.reset(TProgram9::Link(vertexShader, pixelShader, log));
+            linked.reset(TProgram9::Link(vertexShader, pixelShader, cache, log));
             if (!linked)
             {
                 programs.erase({vertexShader, pixelShader});
@@ -253,7 +253,7 @@ HRESULT TDevice9::_PrepareDraw(const char* caller)
             }
         }
         program = linked.get();
-        glUseProgram(program->Name());
+        cache.UseProgram(program->Name());
         dirty &= ~DirtyProgram;
         dirty |= DirtyVertexConstants | DirtyPixelConstants | DirtyAlphaTest | DirtyViewport | DirtyTextures;
     }
@@ -319,7 +319,7 @@ bool TDevice9::_BindVertexInput(UINT lastVertex, const char* caller)
                            stream.buffer->store.Size());
             return false;
         }
-        glBindBuffer(GL_ARRAY_BUFFER, stream.buffer->store.Upload());
+        cache.BindArrayBuffer(stream.buffer->store.Upload());
         glVertexAttribPointer(location, type->size, type->type, type->normalised, static_cast<GLsizei>(stream.stride),
                               reinterpret_cast<const void*>(static_cast<uintptr_t>(stream.offset + element->Offset)));
         glEnableVertexAttribArray(location);

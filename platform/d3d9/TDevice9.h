@@ -183,8 +183,6 @@ public:
     UINT64 UploadedBytes() const { return uploadedBytes; }
     // A program that can no longer be drawn with; its linked pairs go.
     void Forget(TShader9* shader);
-    GLuint ScratchFramebuffer(int index) const { return scratchFramebuffers[index]; }
-    void MarkDirty(uint32_t bits) { dirty |= bits; }
     TGLCache9& Cache() { return cache; }
     // Test builds log a GL error left by a call; release builds skip the check.
     void CheckGL(const char* caller);
@@ -299,8 +297,6 @@ private:
     GLuint samplers[SamplerSlots] = {};
     std::map<std::pair<TShader9*, TShader9*>, std::unique_ptr<TProgram9>> programs;
     TProgram9* program = nullptr;
-
-    friend class D3D9ControlAccess;
 };
 
 // The device's sampler slot for a Direct3D sampler number, or -1.

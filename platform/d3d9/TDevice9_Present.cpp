@@ -126,7 +126,9 @@ void TDevice9::_ApplyPresentation()
         SDL_DisplayMode mode = {};
         mode.w = static_cast<int>(presentation.BackBufferWidth);
         mode.h = static_cast<int>(presentation.BackBufferHeight);
-        mode.refresh_rate = static_cast<int>(presentation.FullScreen_RefreshRateInHz);
+        // The Ex interfaces name the display mode; the plain ones the rate.
+        mode.refresh_rate = static_cast<int>(ex && fullScreenMode.RefreshRate ? fullScreenMode.RefreshRate
+                                                                              : presentation.FullScreen_RefreshRateInHz);
         if (SDL_SetWindowDisplayMode(window, &mode) != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
             D3D9_WARNING("the window did not go full screen: %s", SDL_GetError());
         SDL_SetWindowGammaRamp(window, gamma.red, gamma.green, gamma.blue);

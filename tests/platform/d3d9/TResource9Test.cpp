@@ -250,4 +250,39 @@ TEST_F(ResourceTest, GammaRampsAreKeptPerDevice)
     EXPECT_EQ(back.green[255], 0);
 }
 
+TEST_F(ResourceTest, TargetsGoToSystemMemoryAndBackForTheCPU)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R5G6B5, D3DPOOL_DEFAULT, &texture, nullptr),
+              D3D_OK);
+    Keep(texture);
+    IDirect3DSurface9* target = nullptr;
+    texture->GetSurfaceLevel(0, &target);
+    Keep(target);
+    ASSERT_EQ(device->ColorFill(target, nullptr, D3DCOLOR_XRGB(0xFF, 0, 0)), D3D_OK);
+
+    IDirect3DSurface9* memory = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(8, 4, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM, &memory, nullptr), D3D_OK);
+    Keep(memory);
+    ASSERT_EQ(device->GetRenderTargetData(target, memory), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(memory->LockRect(&locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(locked.Pitch, 16);
+    auto* texels = static_cast<WORD*>(locked.pBits);
+    EXPECT_EQ(texels[0], 0xF800);
+    texels[8 + 3] = 0x07E0; // row 1, column 3: green
+    memory->UnlockRect();
+    ASSERT_EQ(device->UpdateSurface(memory, nullptr, target, nullptr), D3D_OK);
+
+    IDirect3DSurface9* check = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(8, 4, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM, &check, nullptr), D3D_OK);
+    Keep(check);
+    ASSERT_EQ(device->GetRenderTargetData(target, check), D3D_OK);
+    check->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    EXPECT_EQ(static_cast<WORD*>(locked.pBits)[8 + 3], 0x07E0);
+    EXPECT_EQ(static_cast<WORD*>(locked.pBits)[8 + 4], 0xF800);
+    check->UnlockRect();
+    EXPECT_EQ(target->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL) << "targets lock only when made lockable";
+}
+
 } // namespace

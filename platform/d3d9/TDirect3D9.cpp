@@ -50,7 +50,8 @@ TDirect3D9* TDirect3D9::Create(bool ex)
 {
     if (!__WindowSystemStart())
     {
-        D3D9_ERROR("the video system did not start: %s", SDL_GetError());
+        D3D9Log::Write(D3D9Log::Error, ex ? "Direct3DCreate9Ex" : "Direct3DCreate9",
+                       "the video system did not start: %s", SDL_GetError());
         return nullptr;
     }
     return new TDirect3D9(ex);

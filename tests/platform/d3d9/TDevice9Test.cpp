@@ -303,4 +303,22 @@ TEST(D3D9WithoutGL, CapsAreEmptyAndCreationFailsWithSDLsReason)
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
 }
 
+TEST(D3D9WithoutVideo, TheDirect3DObjectNeedsTheVideoSystem)
+{
+    setenv("SDL_VIDEODRIVER", "nosuchdriver", 1);
+    D3D9Log::SetHook([](int, const char*) {});
+    D3D9Log::ClearRecent();
+    EXPECT_EQ(Direct3DCreate9(D3D_SDK_VERSION), nullptr);
+    const std::string reason = SDL_GetError();
+    IDirect3D9Ex* direct3DEx = reinterpret_cast<IDirect3D9Ex*>(1);
+    EXPECT_EQ(Direct3DCreate9Ex(D3D_SDK_VERSION, &direct3DEx), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(direct3DEx, nullptr);
+    EXPECT_EQ(D3D9Log::Recent(), (std::vector<std::string>{
+                                     "Direct3DCreate9(): the video system did not start: " + reason,
+                                     "Direct3DCreate9Ex(): the video system did not start: " + reason}));
+    EXPECT_EQ(Direct3DCreate9(31), nullptr);
+    D3D9Log::SetHook(nullptr);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+}
+
 } // namespace

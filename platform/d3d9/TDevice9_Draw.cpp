@@ -188,19 +188,7 @@ HRESULT TDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexInde
         return hr;
 
     // The vertices the indices name, checked against every stream read.
-    UINT lowest = 0xFFFFFFFF, highest = 0;
-    const BYTE* bytes = indices->store.Bytes() + static_cast<size_t>(startIndex) * indexSize;
-    for (UINT64 i = 0; i < count; ++i)
-    {
-        UINT index;
-        if (indexSize == 2)
-            index = static_cast<UINT>(bytes[i * 2]) | (static_cast<UINT>(bytes[i * 2 + 1]) << 8);
-        else
-            index = static_cast<UINT>(bytes[i * 4]) | (static_cast<UINT>(bytes[i * 4 + 1]) << 8) |
-                    (static_cast<UINT>(bytes[i * 4 + 2]) << 16) | (static_cast<UINT>(bytes[i * 4 + 3]) << 24);
-        lowest = std::min(lowest, index);
-        highest = std::max(highest, index);
-    }
+    const auto [lowest, highest] = indices->store.IndexRange(startIndex, static_cast<UINT>(count), indexSize);
     const int64_t first = static_cast<int64_t>(baseVertexIndex) + lowest;
     const int64_t last = static_cast<int64_t>(baseVertexIndex) + highest;
     if (first < 0 || last > 0xFFFFFFFFll)

@@ -11,7 +11,8 @@ namespace {
 
 GLenum Comparison(DWORD function)
 {
-    static const GLenum table[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    static const GLenum table[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                   GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
     return function >= D3DCMP_NEVER && function <= D3DCMP_ALWAYS ? table[function - 1] : GL_ALWAYS;
 }
 
@@ -33,7 +34,8 @@ GLenum BlendOperation(DWORD operation)
 
 GLenum StencilOperation(DWORD operation)
 {
-    static const GLenum table[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+    static const GLenum table[] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
+                                   GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
     return operation >= D3DSTENCILOP_KEEP && operation <= D3DSTENCILOP_DECR ? table[operation - 1] : GL_KEEP;
 }
 
@@ -297,8 +299,8 @@ void TDevice9::_ApplySampler(UINT slot)
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(Wrap(states[D3DSAMP_ADDRESSV])));
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, static_cast<GLint>(Wrap(states[D3DSAMP_ADDRESSW])));
     const DWORD border = states[D3DSAMP_BORDERCOLOR];
-    const float colour[4] = {((border >> 16) & 0xFF) / 255.0f, ((border >> 8) & 0xFF) / 255.0f, (border & 0xFF) / 255.0f,
-                             ((border >> 24) & 0xFF) / 255.0f};
+    const float colour[4] = {((border >> 16) & 0xFF) / 255.0f, ((border >> 8) & 0xFF) / 255.0f,
+                             (border & 0xFF) / 255.0f, ((border >> 24) & 0xFF) / 255.0f};
     glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, colour);
     const bool magLinear = states[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR;
     const bool minLinear = states[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;

@@ -299,7 +299,8 @@ bool TDevice9::_BindVertexInput(UINT lastVertex, const char* caller)
             D3D9Log::Write(D3D9Log::Error, caller, "stream %u has no buffer or no stride", element->Stream);
             return false;
         }
-        const UINT64 end = stream.offset + static_cast<UINT64>(lastVertex) * stream.stride + element->Offset + type->bytes;
+        const UINT64 end =
+            stream.offset + static_cast<UINT64>(lastVertex) * stream.stride + element->Offset + type->bytes;
         if (end > stream.buffer->store.Size())
         {
             D3D9Log::Write(D3D9Log::Error, caller, "vertex %u reads past the end of stream %u (%llu of %u bytes)",
@@ -326,6 +327,7 @@ void TDevice9::_TargetsWritten()
     for (TSurface9* target : targets)
         if (target)
             target->GpuWritten();
-    if (depthStencil && renderStates[D3DRS_ZENABLE] && (renderStates[D3DRS_ZWRITEENABLE] || renderStates[D3DRS_STENCILENABLE]))
+    if (depthStencil && renderStates[D3DRS_ZENABLE] &&
+        (renderStates[D3DRS_ZWRITEENABLE] || renderStates[D3DRS_STENCILENABLE]))
         depthStencil->GpuWritten();
 }

@@ -48,7 +48,8 @@ HRESULT TDevice9::_CheckPresentation(D3DPRESENT_PARAMETERS* p, const D3DDISPLAYM
     if (p->EnableAutoDepthStencil)
     {
         const TFormat9* depth = TFormat9::Find(p->AutoDepthStencilFormat);
-        if (!depth || !depth->IsDepth() || !TAdapter9::Get(static_cast<int>(adapter)).Support(p->AutoDepthStencilFormat).depthStencil)
+        if (!depth || !depth->IsDepth() ||
+            !TAdapter9::Get(static_cast<int>(adapter)).Support(p->AutoDepthStencilFormat).depthStencil)
             return refuse("the automatic depth-stencil format is not a depth format");
     }
     if (!p->Windowed)
@@ -127,8 +128,8 @@ void TDevice9::_ApplyPresentation()
         mode.w = static_cast<int>(presentation.BackBufferWidth);
         mode.h = static_cast<int>(presentation.BackBufferHeight);
         // The Ex interfaces name the display mode; the plain ones the rate.
-        mode.refresh_rate = static_cast<int>(ex && fullScreenMode.RefreshRate ? fullScreenMode.RefreshRate
-                                                                              : presentation.FullScreen_RefreshRateInHz);
+        mode.refresh_rate = static_cast<int>(
+            ex && fullScreenMode.RefreshRate ? fullScreenMode.RefreshRate : presentation.FullScreen_RefreshRateInHz);
         if (SDL_SetWindowDisplayMode(window, &mode) != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
             D3D9_WARNING("the window did not go full screen: %s", SDL_GetError());
         SDL_SetWindowGammaRamp(window, gamma.red, gamma.green, gamma.blue);

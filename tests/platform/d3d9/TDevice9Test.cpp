@@ -186,7 +186,8 @@ TEST_F(D3D9Test, AFullScreenDeviceIsLostWhileItsWindowIsMinimised)
 TEST_F(D3D9Test, ProgramsThatDoNotCompileFailWithGLsMessage)
 {
     IDirect3DPixelShader9* shader = nullptr;
-    const std::vector<DWORD> blob = D3D9ShaderBlob::Build(D3D9ShaderBlob::Pixel, "out vec4 COLOR0;\nvoid main()\n{\n    COLOR0 = missing;\n}\n");
+    const std::vector<DWORD> blob =
+        D3D9ShaderBlob::Build(D3D9ShaderBlob::Pixel, "out vec4 COLOR0;\nvoid main()\n{\n    COLOR0 = missing;\n}\n");
     EXPECT_EQ(device->CreatePixelShader(blob.data(), &shader), D3DERR_INVALIDCALL);
     EXPECT_EQ(shader, nullptr);
     const std::vector<std::string> log = D3D9Log::Recent();

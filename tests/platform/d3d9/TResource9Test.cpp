@@ -51,7 +51,8 @@ TEST_F(ResourceTest, LocksReadWhatWasWrittenAndUploadOnlyTheWrittenRegion)
     ASSERT_EQ(texture->LockRect(0, &locked, &region, 0), D3D_OK);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x)
-            reinterpret_cast<uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] = 0xA0000000u + y * 4 + x;
+            reinterpret_cast<uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] =
+                0xA0000000u + y * 4 + x;
     EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL) << "a level locks once";
     ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
     EXPECT_EQ(D3D9Control::UploadedBytes(device) - uploaded, 32u);
@@ -78,7 +79,8 @@ TEST_F(ResourceTest, LocksReadWhatWasWrittenAndUploadOnlyTheWrittenRegion)
     for (const auto& c : cases)
     {
         IDirect3DTexture9* inDefault = nullptr;
-        ASSERT_EQ(device->CreateTexture(4, 4, 1, c.usage, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &inDefault, nullptr), D3D_OK);
+        ASSERT_EQ(device->CreateTexture(4, 4, 1, c.usage, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &inDefault, nullptr),
+                  D3D_OK);
         EXPECT_EQ(inDefault->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD), c.result) << c.usage;
         if (c.result == D3D_OK)
             inDefault->UnlockRect(0);

@@ -303,10 +303,9 @@ HRESULT TDevice9::EvictManagedResources()
 
 HRESULT TDevice9::SetMaximumFrameLatency(UINT maxLatency)
 {
-    // 0 restores the default of 3; at most 20 frames queue.
-    if (maxLatency > 20)
-        return D3DERR_INVALIDCALL;
-    frameLatency = maxLatency == 0 ? 3 : maxLatency;
+    // 0 restores the default of 3; at most 20 frames queue, so larger
+    // requests get 20.
+    frameLatency = maxLatency == 0 ? 3 : std::min(maxLatency, 20u);
     return D3D_OK;
 }
 

@@ -266,6 +266,9 @@ TEST_F(D3D9Test, TheExDeviceRefusesTheManagedPoolAndResetsUnderLiveResources)
     UINT latency = 0;
     deviceEx->GetMaximumFrameLatency(&latency);
     EXPECT_EQ(latency, 1u);
+    EXPECT_EQ(deviceEx->SetMaximumFrameLatency(32), D3D_OK);
+    deviceEx->GetMaximumFrameLatency(&latency);
+    EXPECT_EQ(latency, 20u);
     EXPECT_EQ(deviceEx->CheckDeviceState(window), D3D_OK);
     EXPECT_EQ(deviceEx->PresentEx(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
     EXPECT_EQ(texture->Release(), 0u);

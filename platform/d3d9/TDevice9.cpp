@@ -110,6 +110,8 @@ TDevice9::~TDevice9()
         _Rebind(depthStencil, static_cast<TSurface9*>(nullptr));
         _ReleaseChain();
         programs.clear();
+        for (GLsync fence : framesInFlight)
+            glDeleteSync(fence);
         glDeleteVertexArrays(1, &vertexArray);
         glDeleteFramebuffers(1, &drawFramebuffer);
         glDeleteFramebuffers(2, scratchFramebuffers);

@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -257,6 +258,8 @@ private:
     bool lost = false;
     bool inScene = false;
     UINT frameLatency = 3;
+    // One fence per presented frame still in flight.
+    std::deque<GLsync> framesInFlight;
     int defaultPoolLive = 0;
     UINT64 uploadedBytes = 0;
     D3DGAMMARAMP gamma = {};

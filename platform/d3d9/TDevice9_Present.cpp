@@ -215,6 +215,14 @@ HRESULT TDevice9::_Present(const RECT* sourceRect, const RECT* destRect)
     glBlitFramebuffer(source.left, source.top, source.right, source.bottom, dest.left, height - dest.top, dest.right,
                       height - dest.bottom, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(window);
+    // No more than the maximum frame latency of frames queue behind the GL.
+    framesInFlight.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    while (framesInFlight.size() > frameLatency)
+    {
+        glClientWaitSync(framesInFlight.front(), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+        glDeleteSync(framesInFlight.front());
+        framesInFlight.pop_front();
+    }
     // The scratch framebuffer keeps nothing attached.
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -12,6 +12,7 @@
 
 #include "core/system/TName.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct TVertexElement
@@ -49,3 +50,9 @@ struct TVertexFormat
     TName key;
     TName aTransform[TransformCount] = {};
 };
+
+// The back end reads the record word by word: stride, count, the elements,
+// then the key and the transform names.
+static_assert(sizeof(TVertexFormat) == 8 + TVertexFormat::MaxElements * 16 + 5 * 4, "the vertex format's words");
+static_assert(offsetof(TVertexFormat, aElement) == 8 && offsetof(TVertexFormat, key) == 264,
+              "the elements follow the stride and count, the key follows the elements");

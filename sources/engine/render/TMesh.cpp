@@ -141,7 +141,14 @@ void TMesh::RenderInstanced()
         return;
     if (lod != this)
     {
+        // LOD meshes that name each other in a loop stop after as many steps
+        // as a mesh has LODs.
+        static int forwarding = 0;
+        if (forwarding >= MaxLods)
+            return;
+        ++forwarding;
         lod->RenderInstanced();
+        --forwarding;
         return;
     }
     if (!pMeshData)

@@ -107,8 +107,12 @@ void TRenderSceneManager::DrawQueue(TRenderQueue* queue, TShader* shader, TVisib
         _DrawSorted(queue, shader, test, testData);
     else
     {
-        for (TRenderObject* object = queue->lObject.pFirst; object; object = object->pNext)
+        // The next object is taken first: an object may leave the queue while
+        // it draws.
+        TRenderObject* next = nullptr;
+        for (TRenderObject* object = queue->lObject.pFirst; object; object = next)
         {
+            next = object->pNext;
             if (!test || test(object, testData))
                 object->Render(shader);
         }

@@ -240,6 +240,16 @@ TEST_F(TMeshTest, RenderInstancedQueuesTheMeshOrForwardsToItsLod)
     mesh.RenderInstanced();
     EXPECT_EQ(journal.calls, (Calls{"lod3.Draw(0,0,500,TMesh)"}));
     EXPECT_EQ(data[3]->lastObject, mesh.aMeshLod[2]);
+
+    // Two meshes that name each other as LOD queue nothing and return.
+    TMesh& other = *mesh.aMeshLod[2];
+    other.lodCount = 1;
+    other.aMeshLod[0] = &mesh;
+    mesh.lodCount = 1;
+    mesh.aMeshLod[0] = &other;
+    journal.Clear();
+    mesh.RenderInstanced();
+    EXPECT_EQ(journal.calls, Calls{});
 }
 
 TEST_F(TMeshTest, TextureMatricesScrollAndWrap)

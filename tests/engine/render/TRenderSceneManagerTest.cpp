@@ -122,6 +122,13 @@ TEST_F(TRenderSceneManagerTest, TheThirtyThirdListenerIsFatal)
     for (int i = 0; i < TRenderSceneManager::MaxMethods; ++i)
         scenes->AddMethod(listeners[i].get());
     EXPECT_FATAL(scenes->AddMethod(listeners.back().get()), "TRenderSceneManager::AddMethod", "count too big");
+    // While the manager system is locked no listener is added at all.
+    EXPECT_FATAL(
+        {
+            g_ManagerManager = TrackedNew<TManagerManager>();
+            scenes->AddMethod(listeners.back().get());
+        },
+        "TRenderSceneManager::AddMethod", "manager system 'initialize' is locked");
 }
 
 // 3,000 objects at distances 1 to 3,000 in a scrambled order: the first
@@ -174,6 +181,31 @@ TEST_F(TRenderSceneManagerTest, SortedDistancesRunFromTheCamera)
     scenes->DrawQueue(&queue, &shader, EveryObject, nullptr);
     EXPECT_EQ(journal.calls, (Calls{"far.Render", "middle.Render", "loose.Render", "near.Render",
                                     "Mesh.FlushInstancing"}));
+}
+
+// Leaves its queue when it draws, as an object whose node a draw disables.
+class TLeavingObject : public TTestRenderObject
+{
+public:
+    using TTestRenderObject::TTestRenderObject;
+    void Render(TShader* shader) override
+    {
+        TTestRenderObject::Render(shader);
+        Unlink();
+    }
+};
+
+TEST_F(TRenderSceneManagerTest, AnObjectMayLeaveTheQueueWhileItDraws)
+{
+    TRecordingShader shader(journal, "Shader");
+    TRenderQueue queue = MakeQueue("Opaque", 0);
+    TLeavingObject leaving(journal, "leaving");
+    TTestRenderObject staying(journal, "staying");
+    leaving.SetRenderQueue(&queue);
+    staying.SetRenderQueue(&queue);
+    scenes->DrawQueue(&queue, &shader, EveryObject, nullptr);
+    EXPECT_EQ(journal.calls, (Calls{"leaving.Render", "staying.Render", "Mesh.FlushInstancing"}));
+    EXPECT_EQ(queue.lObject.pFirst, &staying);
 }
 
 TEST_F(TRenderSceneManagerTest, TheFrustumTestCullsAgainstTheActiveCamera)

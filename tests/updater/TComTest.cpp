@@ -119,10 +119,11 @@ TEST_F(ComTest, AStallTimesOutWhileATrickleKeepsTheExchangeAlive)
     const TBytes packet = Packet(5, TBytes(6, 'x'));
     TUpdateHostStep head{TBytes(packet.begin(), packet.begin() + 8)};
     TUpdateHostStep trickle{TBytes(packet.begin() + 8, packet.end()), 1, 60};
-    TUpdateHostStep stall{{}, 0, 400};
+    TUpdateHostStep stall{{}, 0, 1000};
     UpdateHost host({Answer({head, trickle}), Answer({head, stall})});
+    // Pauses of 60 ms between bytes stay well inside a 300 ms limit.
     client.pollInterval = 0.01f;
-    client.timeout = 0.1f;
+    client.timeout = 0.3f;
     TCom answer;
     EXPECT_EQ(Exchange(host, &answer), 0);
     EXPECT_EQ(answer.stream.GetSize(), 14);

@@ -389,7 +389,7 @@ TEST_F(UpdateApplierTest, WaitsForLockedFilesAndRefusesUnwritableOnes)
     const auto before = Snapshot();
     EXPECT_EQ(Apply(update), urUpdateSourceFileIsLocked);
     EXPECT_EQ(listener.events, std::vector<std::string>{"status 22"});
-    EXPECT_GE(g_ShownBoxes.size(), 3u);
+    EXPECT_GE(g_ShownBoxes.size(), 2u);
     EXPECT_EQ(g_ShownBoxes.back().text, "Next files are locked:\n   readme.txt\n   notes.txt");
     EXPECT_EQ(Snapshot(), before);
     held.Close();

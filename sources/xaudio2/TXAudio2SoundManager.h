@@ -136,9 +136,11 @@ public:
                                  float value2) override;
     int IsRunning() override;
 
-    // Cluster arrays: groups (69), sound data (71) and sounds (73); libraries (70) and
-    // parameters (72) are answered empty, and they, sound geometry (75) and
-    // reverb zones (76) are accepted without effect.
+    // Cluster arrays: groups (69), sound data (71) and sounds (73, of which
+    // the first 256 are pooled; a new array rebuilds the lists, and the
+    // voice words it carries are forgotten). Libraries (70), parameters
+    // (72), sound geometry (75) and reverb zones (76) are answered empty and
+    // accepted without effect.
     int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override;
     int SetArray(uint32_t typeId, void* data, int32_t count) override;
     // The three lists. A block that is not a list, or a count above 256,

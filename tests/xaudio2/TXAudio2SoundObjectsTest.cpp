@@ -1,6 +1,7 @@
 #include "SoundFixture.h"
 #include "core/cluster/TClassDescription.h"
 #include "engine/system/TNode.h"
+#include "xaudio2/TXAudio2SoundManager_Private.h"
 #include "xaudio2/TXAudio2SoundObjects.h"
 
 #include <cstddef>
@@ -139,4 +140,23 @@ TEST_F(SoundTest, ParametersSetTheirFields)
     EXPECT_FALSE(sound.flags & TXAudio2Sound::FlagStopAfterFadeOut);
     sound.SetParameterObject(TSound::ParamStopAfterFadeOut, &sound);
     EXPECT_TRUE(sound.flags & TXAudio2Sound::FlagStopAfterFadeOut);
+}
+
+TEST_F(SoundTest, FindSoundReverbAsksForEachPreset)
+{
+    EXPECT_EQ(manager->FindSoundReverb(TName("Forest")), nullptr);
+    manager->_Start();
+    ASSERT_EQ(manager->GetSoundReverbCount(), 30);
+    EXPECT_EXIT(manager->FindSoundReverb(TName("Forest")), ::testing::ExitedWithCode(1),
+                "xaudio2/xaudio2sound\\([0-9]+\\) : .*TXAudio2SoundManager::GetSoundReverb.*unimplemented");
+}
+
+TEST_F(SoundTest, SerialNumbersWrapToOne)
+{
+    TXAudio2Sound pool[2];
+    manager->SetArray(TSound::TypeId, pool, 2);
+    g_XAudio2State.serial = UINT32_MAX;
+    EXPECT_EQ(manager->_AllocDynamicSound()->GetSerial(), 1);
+    EXPECT_EQ(manager->_AllocDynamicSound()->GetSerial(), 2);
+    manager->SetArray(TSound::TypeId, nullptr, 0);
 }

@@ -17,8 +17,8 @@
 #include "engine/sound/TSoundData.h"
 #include "engine/sound/TSoundGroup.h"
 #include "engine/system/TManager.h"
+#include "engine/system/TNode.h"
 
-class TNode;
 
 // Appends a pointer to a listener array unless it is already there.
 template <class T>
@@ -78,6 +78,18 @@ public:
     virtual int GetSoundReverbCount() = 0;
     virtual TSoundReverb* GetSoundReverb(TSoundReverb** reverb, int index) = 0;
     virtual TSoundReverb* CreateSoundReverb(TSoundReverb** reverb) = 0;
+    // The first reverb whose node has that name; null when none.
+    virtual TSoundReverb* FindSoundReverb(TName name)
+    {
+        const int count = GetSoundReverbCount();
+        for (int i = 0; i < count; ++i)
+        {
+            TSoundReverb* reverb = nullptr;
+            if (GetSoundReverb(&reverb, i) && reverb->GetNodeOrRoot()->name == name)
+                return reverb;
+        }
+        return nullptr;
+    }
     // The preset index of a name, or -1; the default for the empty name.
     virtual int FindReverbPresetIndex(TName name, int defaultIndex) = 0;
     virtual void SetReverbIndex(int index) = 0;

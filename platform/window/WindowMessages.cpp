@@ -1,6 +1,7 @@
 // The message queue and the pump.
 #include "platform/window/WindowMessages.h"
 
+#include "platform/window/RawInputState.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowState.h"
 #include "platform/window/WindowSystem.h"
@@ -138,15 +139,14 @@ BOOL GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax)
     return Get(message, window, filterMin, filterMax);
 }
 
-BOOL TranslateMessage(const MSG*)
-{
-    // No key messages are made yet, so no character messages either.
-    return FALSE;
-}
-
 LRESULT DispatchMessageA(const MSG* message)
 {
-    return message ? Send(message->hwnd, message->message, message->wParam, message->lParam) : 0;
+    if (!message)
+        return 0;
+    const LRESULT result = Send(message->hwnd, message->message, message->wParam, message->lParam);
+    if (message->message == WM_INPUT)
+        __ForgetRawRecord(message->lParam);
+    return result;
 }
 
 LRESULT DispatchMessageW(const MSG* message)

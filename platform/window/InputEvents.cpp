@@ -200,6 +200,6 @@ BOOL TranslateMessage(const MSG* message)
         character = key - 'A' + 1;
     if (!character)
         return FALSE;
-    PostMessageW(message->hwnd, WM_CHAR, character, message->lParam & 0x01FFFFFF);
+    __PostMessageNext(message->hwnd, WM_CHAR, character, message->lParam & 0x01FFFFFF);
     return TRUE;
 }

@@ -174,6 +174,13 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return Send(window, message, wParam, lParam);
 }
 
+void __PostMessageNext(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (window && !__FindWindow(window))
+        return;
+    __WindowState().posted.push_front(TPostedMessage{window, message, wParam, lParam, SDL_GetTicks()});
+}
+
 void PostQuitMessage(int exitCode)
 {
     TWindowState& state = __WindowState();

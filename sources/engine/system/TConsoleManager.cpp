@@ -4,7 +4,6 @@
 
 #include "core/cluster/TCluster.h"
 #include "core/system/Abort.h"
-#include "core/system/TTimer.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputManager.h"
 #include "engine/render/TViewportManager.h"
@@ -144,8 +143,6 @@ void TConsoleManager::BeginManager()
 
 void TConsoleManager::UpdateManager(float dt)
 {
-    if (g_Timer)
-        dt = g_Timer->GetFrameTime();
     if (toggle && toggle->WasPressed())
     {
         shown = !shown;

@@ -130,6 +130,47 @@ private:
     TJoystickInputDriver* previousDriver = nullptr;
 };
 
+TEST_F(JoystickTest, RegistersItsCommandsAndVariables)
+{
+    const struct
+    {
+        const char* name;
+        const char* shortHelp;
+        const char* longHelp;
+    } commands[] = {
+        {"joystick.calibrate", "calibrate joystick", "Calibrate joysticks."},
+        {"joystick.refresh", "refresh joystick", "Reacquire joysticks."},
+        {"joystick.swap", "swap joystick", "Swap joystick input index."},
+        {"joystick.list", "list joysticks", "Display joystick information."},
+    };
+    for (const auto& expected : commands)
+    {
+        const int index = g_CommandManager->FindCommand(TName(expected.name));
+        ASSERT_GE(index, 0) << expected.name;
+        EXPECT_STREQ(g_CommandManager->GetCommand(index)->shortHelp, expected.shortHelp);
+        EXPECT_STREQ(g_CommandManager->GetCommand(index)->longHelp, expected.longHelp);
+    }
+    const struct
+    {
+        const char* name;
+        const char* value;
+        const char* help;
+    } variables[] = {
+        {"joystick.threshold", "0.005000", "Joystick dead zone."},
+        {"joystick.acceleration", "1.200000", "Joystick acceleration."},
+        {"joystick.sensitivity", "1.000000", "Joystick sensitivity"},
+        {"joystick.device0", "0", "Joystick 0 device ID."},
+        {"joystick.device3", "0", "Joystick 3 device ID."},
+    };
+    for (const auto& expected : variables)
+    {
+        const int index = g_CommandManager->FindVariable(TName(expected.name));
+        ASSERT_GE(index, 0) << expected.name;
+        EXPECT_STREQ(g_CommandManager->GetVariable(index)->value.ToScriptText(), expected.value) << expected.name;
+        EXPECT_STREQ(g_CommandManager->GetVariable(index)->help.asChar(), expected.help);
+    }
+}
+
 TEST_F(JoystickTest, EverySlotHasFortyNamedInputs)
 {
     EXPECT_EQ(driver->GetInput(0, 0)->GetName()->asChar(), std::string("Joy0Button1"));

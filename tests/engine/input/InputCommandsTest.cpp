@@ -57,6 +57,29 @@ protected:
     TInputLineRecorder lines;
 };
 
+TEST_F(InputCommandsTest, RegistersTheFiveCommands)
+{
+    const struct
+    {
+        const char* name;
+        const char* shortHelp;
+        const char* longHelp;
+    } commands[] = {
+        {"action.bind", "binds action with input", "Binds the action with an input."},
+        {"action.record", "record input action", "Record input action."},
+        {"action.unbind", "unbinds action", "Unbinds the specified action."},
+        {"action.list", "list actions", "List all actions and assigned input."},
+        {"input.echo", "echo input", "Echo next input and put it on clipboard."},
+    };
+    for (const auto& expected : commands)
+    {
+        const int index = g_CommandManager->FindCommand(TName(expected.name));
+        ASSERT_GE(index, 0) << expected.name;
+        EXPECT_STREQ(g_CommandManager->GetCommand(index)->shortHelp, expected.shortHelp);
+        EXPECT_STREQ(g_CommandManager->GetCommand(index)->longHelp, expected.longHelp);
+    }
+}
+
 TEST_F(InputCommandsTest, BindSetsBothInputsAndAgainWithOneClearsTheSecond)
 {
     EXPECT_TRUE(Run("action.bind Jump Q Z").empty());

@@ -1,10 +1,37 @@
 // The console: banner, toggle and fade, the output ring, line editing,
 // history, completion, echo, the cluster listener and its drawing.
 #include "ConsoleFixture.h"
+#include "engine/system/TVariable.h"
 
 #include <cmath>
 
 namespace {
+
+TEST_F(ConsoleTest, RegistersItsCommandsAndVariable)
+{
+    const struct
+    {
+        const char* name;
+        const char* shortHelp;
+        const char* longHelp;
+    } commands[] = {
+        {"console.echo", "console input echo", "Displays the next pressed key in console."},
+        {"version", "display quellary version", "Display the quellary engine version and build information."},
+    };
+    for (const auto& expected : commands)
+    {
+        const int index = g_CommandManager->FindCommand(TName(expected.name));
+        ASSERT_GE(index, 0) << expected.name;
+        EXPECT_STREQ(g_CommandManager->GetCommand(index)->shortHelp, expected.shortHelp);
+        EXPECT_STREQ(g_CommandManager->GetCommand(index)->longHelp, expected.longHelp);
+    }
+    const int index = g_CommandManager->FindVariable(TName("console.show"));
+    ASSERT_GE(index, 0);
+    const TVariable* variable = g_CommandManager->GetVariable(index);
+    EXPECT_EQ(variable->flags & TVariable::FlagNeverSaved, TVariable::FlagNeverSaved);
+    EXPECT_STREQ(variable->help.asChar(), "Show console.");
+    EXPECT_EQ(variable->value.type, TVariableValue::TypeInt);
+}
 
 TEST_F(ConsoleTest, BeginningPrintsTheBannerAndTakesFocusLevelTwo)
 {

@@ -7,6 +7,7 @@
 #include "engine/render/TDeviceManager.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -116,13 +117,15 @@ void TWinInputDriver::Initialize()
     if (!RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE)))
         LOG_ERROR("TWinInputDriver::Initialize(): error: ", "failed to register input device");
 
-    RAWINPUTDEVICELIST list[DeviceListSize];
-    UINT count = DeviceListSize;
-    UINT listed = GetRawInputDeviceList(list, &count, sizeof(RAWINPUTDEVICELIST));
+    // The list is read whole, however many devices are attached.
+    UINT count = 0;
+    std::vector<RAWINPUTDEVICELIST> list;
+    if (GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST)) == 0)
+        list.resize(count);
+    UINT listed = list.empty() ? 0 : GetRawInputDeviceList(list.data(), &count, sizeof(RAWINPUTDEVICELIST));
     if (listed == static_cast<UINT>(-1))
     {
-        // More devices than the list holds: the first ones are taken.
-        LOG_ERROR("TWinInputDriver::Initialize(): error: ", "too many input devices attached (%u)", count);
+        LOG_ERROR("TWinInputDriver::Initialize(): error: ", "unable to list input devices (%u)", count);
         listed = 0;
     }
 

@@ -40,7 +40,6 @@ public:
     // Mice that have their own inputs (groups 1 to 4).
     static constexpr int NamedMice = 4;
     static constexpr int RingSize = 4;
-    static constexpr int DeviceListSize = 64;
     // Positions inside a mouse group.
     enum
     {

@@ -157,6 +157,14 @@ TEST_F(WinInputTest, ButtonsSetValuesAndReleasesSendEvents)
     EXPECT_EQ(recorder.events, expected);
 }
 
+TEST_F(WinInputTest, ThePointerPositionReachesTheInputManager)
+{
+    Motion(0, 3, 4, 100, 50);
+    Frame();
+    EXPECT_EQ(g_InputManager->GetMousePosition().x, 100.0f);
+    EXPECT_EQ(g_InputManager->GetMousePosition().y, 50.0f);
+}
+
 TEST_F(WinInputTest, AMouseBeyondTheFirstFourCountsAsMouseZero)
 {
     for (Uint32 mouse = 0; mouse < 6; ++mouse)

@@ -202,9 +202,11 @@ void TXAudio2Sound::SetParameterObject(int id, void* object)
 void TXAudio2Sound::Pause()
 {
     TXAudio2SoundManager* manager = Manager();
-    if (!g_XAudio2State.engine || !manager || state == StateStopped || state == StatePaused)
+    if (!manager)
         return;
     std::lock_guard<std::recursive_mutex> guard(manager->PoolLock());
+    if (!g_XAudio2State.engine || state == StateStopped || state == StatePaused)
+        return;
     state = StatePaused;
     flags &= ~FlagVoiceStarted;
     if (voice)
@@ -214,9 +216,11 @@ void TXAudio2Sound::Pause()
 void TXAudio2Sound::Resume(int flag)
 {
     TXAudio2SoundManager* manager = Manager();
-    if (!g_XAudio2State.engine || !manager || state != StatePaused || !flag)
+    if (!manager)
         return;
     std::lock_guard<std::recursive_mutex> guard(manager->PoolLock());
+    if (!g_XAudio2State.engine || state != StatePaused || !flag)
+        return;
     state = StatePlaying;
     flags |= FlagVoiceStarted;
     if (voice)
@@ -226,9 +230,12 @@ void TXAudio2Sound::Resume(int flag)
 void TXAudio2Sound::Stop(int immediate)
 {
     TXAudio2SoundManager* manager = Manager();
-    if (!g_XAudio2State.engine || !manager || state == StateStopped || !voice)
+    if (!manager)
         return;
+    // Checked under the lock: the main update may free the sound meanwhile.
     std::lock_guard<std::recursive_mutex> guard(manager->PoolLock());
+    if (!g_XAudio2State.engine || state == StateStopped || !voice)
+        return;
     if (!immediate && fadeOutTime > 0.0f && !_DelayPending())
     {
         flags |= FlagFadeOut;

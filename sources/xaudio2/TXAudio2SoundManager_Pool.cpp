@@ -199,9 +199,9 @@ void TXAudio2SoundManager::_FreeDynamicSound(TXAudio2Sound* sound)
 
 TSound* TXAudio2SoundManager::CreateDynamicSound(TSoundData* data, TNode* node, int playArgument, int play)
 {
+    TPoolGuard guard(poolLock);
     if (!(flags & FlagRunning))
         return nullptr;
-    TPoolGuard guard(poolLock);
     TXAudio2Sound* sound = _AllocDynamicSound();
     if (!sound)
         return nullptr;

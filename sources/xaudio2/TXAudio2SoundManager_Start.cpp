@@ -135,6 +135,8 @@ int TXAudio2SoundManager::_GetDeviceIndex()
 
 void TXAudio2SoundManager::_Start()
 {
+    // Other threads may ask for dynamic sounds while audio starts.
+    std::lock_guard<std::recursive_mutex> guard(poolLock);
     TXAudio2AudioState& audio = g_XAudio2State;
     if (audio.engine)
         return;
@@ -260,10 +262,10 @@ void TXAudio2SoundManager::_Stop()
     TXAudio2AudioState& audio = g_XAudio2State;
     if (!audio.engine)
         return;
+    std::lock_guard<std::recursive_mutex> guard(poolLock);
     // The engine stops first: no buffer end arrives while voices go.
     audio.engine->StopEngine();
     flags &= ~FlagRunning;
-    std::lock_guard<std::recursive_mutex> guard(poolLock);
     flags &= ~FlagListsRestored;
     for (int i = 0; i < _PoolSize(); ++i)
         sounds[i].Stop(1);

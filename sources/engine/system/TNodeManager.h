@@ -9,8 +9,9 @@
 // - A node array from an image is checked when its load completes: child,
 //   parent and user-data references that lead outside their arrays, parent
 //   chains that loop, child links that loop or run deeper than MaxDepth
-//   levels are logged and cut; more than TNode::MaxObjects objects are cut at
-//   the handover.
+//   levels, and objects that are no elements of a class with a virtual table
+//   or name another node are logged and cut; more than TNode::MaxObjects
+//   objects are cut at the handover.
 // - The moved list is emptied without being visited when the cluster
 //   unloads; state passes 0 empty it and clear every node's link, the load's
 //   pass 4 delivers it at once. The state passes write no bytes.
@@ -74,6 +75,7 @@ private:
     void _ReleaseNodeArrays();
     // The checks of a freshly loaded node array.
     void _CheckNodes();
+    void _CheckObjects();
     void _CheckParents();
     void _CheckChildren();
     int _NodeIndex(const TNode* node) const;

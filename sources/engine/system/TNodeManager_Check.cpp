@@ -1,9 +1,11 @@
 // The node manager's checks of a freshly loaded node array: what an image
-// could carry that would lead a walk outside the arrays or round in a circle.
+// could carry that would lead a walk outside the arrays or round in a circle,
+// or a virtual call into something that is no node object.
 #include "engine/system/TNodeManager.h"
 
 #include "core/cluster/TCluster.h"
 #include "core/system/TSystemLog.h"
+#include "engine/system/TNodeObject.h"
 
 #include <cstdint>
 
@@ -25,6 +27,41 @@ bool InTypeArray(const void* data, int count, int64_t elementSize, uint16_t type
     const uintptr_t offset = address - base;
     return offset % elementSize == 0 && static_cast<int64_t>(offset) + count * elementSize <= type.byteSize;
 }
+
+// The arrays whose elements could be node objects: classes with a virtual
+// table at least as large as a node object.
+struct TObjectArrays
+{
+    static constexpr int Capacity = 128;
+    const TCluster::TTypeEntry* types[Capacity];
+    int count = 0;
+
+    TObjectArrays()
+    {
+        if (!g_Cluster)
+            return;
+        for (int typeId = 1; typeId < TCluster::MaxTypes && count < Capacity; ++typeId)
+        {
+            const TCluster::TTypeEntry& type = g_Cluster->GetType(typeId);
+            if (type.base && type.description && type.description->GetPrototype() &&
+                type.description->GetObjectSize() >= static_cast<int32_t>(sizeof(TNodeObject)))
+                types[count++] = &type;
+        }
+    }
+
+    // True when the object is an element of one of the arrays.
+    bool Holds(const TNodeObject* object) const
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(object);
+        for (int i = 0; i < count; ++i)
+        {
+            const uintptr_t base = reinterpret_cast<uintptr_t>(types[i]->base);
+            if (address >= base && static_cast<int64_t>(address - base) < types[i]->byteSize)
+                return (address - base) % types[i]->description->GetObjectSize() == 0;
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -76,8 +113,34 @@ void TNodeManager::_CheckNodes()
             }
         }
     }
+    _CheckObjects();
     _CheckParents();
     _CheckChildren();
+}
+
+// Objects are called through their virtual tables: each must be an element of
+// an array of a class with one, and name this node as its own.
+void TNodeManager::_CheckObjects()
+{
+    const TObjectArrays arrays;
+    for (int i = 0; i < nodes.Count(); ++i)
+    {
+        TNode& node = nodes[i];
+        for (int k = 0; k < node.objectCount;)
+        {
+            TNodeObject* object = node.aObject[k];
+            if (object && arrays.Holds(object) && object->pNode == &node)
+            {
+                ++k;
+                continue;
+            }
+            LOG_ERROR(CheckPrefix, "node #%d ('%s'): object %d is no node object attached to it; dropped", i,
+                      node.name.asChar(), k);
+            for (int m = k; m + 1 < node.objectCount; ++m)
+                node.aObject[m] = node.aObject[m + 1];
+            node.aObject[--node.objectCount] = nullptr;
+        }
+    }
 }
 
 // Parent chains must end at a root: a chain that comes back to itself is cut

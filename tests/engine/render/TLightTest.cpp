@@ -301,4 +301,36 @@ TEST_F(TLightTest, NodesAndLightsTravelInAnImageWithTheTotals)
     g_Cluster->__Unload();
 }
 
+// A loaded node keeps only objects that are node objects naming it: the rest
+// would be called through words that are no virtual table of theirs.
+TEST_F(TLightTest, ALoadedNodeDropsObjectsThatAreNotItsNodeObjects)
+{
+    std::vector<TNode> nodes(2);
+    nodes[0].name = TName("sun");
+    nodes[1].name = TName("lamp");
+    std::vector<TLightSet> sets(1);
+    std::vector<TLight> lights(2);
+    nodes[0].AddObject(&lights[0]);
+    nodes[1].AddObject(&lights[1]);
+    // The sun's light listed by the lamp too, and a light set posing as an
+    // object.
+    nodes[1].aObject[1] = &lights[0];
+    nodes[1].aObject[2] = reinterpret_cast<TNodeObject*>(&sets[0]);
+    nodes[1].objectCount = 3;
+    std::vector<uint8_t> image = SaveScene(nodes, sets, lights);
+    nodeManager->UpdateManager(0.0f);
+
+    ASSERT_EQ(Load(image), 0);
+
+    TNode* lamp = nodeManager->FindNode(TName("lamp"));
+    ASSERT_EQ(lamp->GetObjectCount(), 1);
+    EXPECT_EQ(lamp->GetObject(0), lightManager->GetLight(1));
+    EXPECT_EQ(nodeManager->FindNode(TName("sun"))->GetObject(0), lightManager->GetLight(0));
+    EXPECT_EQ(LogLines("TNodeManager::OnClusterLoad(): error: node #1 ('lamp'): object 1 is no node object attached "
+                       "to it; dropped")
+                  .size(),
+              2u);
+    g_Cluster->__Unload();
+}
+
 } // namespace

@@ -1,0 +1,46 @@
+#include "platform/d3d9/D3D9Control.h"
+
+#include "platform/d3d9/TDevice9.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> failures{0};
+std::atomic<bool> exHidden{false};
+std::atomic<uint64_t> textureMemory{0};
+
+TDevice9* DeviceOf(IDirect3DDevice9* device)
+{
+    return static_cast<TDevice9*>(device);
+}
+
+} // namespace
+
+void D3D9Control::FailNextCreations(int count) { failures = count; }
+
+void D3D9Control::LoseDevice(IDirect3DDevice9* device) { DeviceOf(device)->Lose(); }
+
+void D3D9Control::HideExEntry(bool hide) { exHidden = hide; }
+
+void D3D9Control::SetTextureMemory(uint64_t bytes) { textureMemory = bytes; }
+
+uint64_t D3D9Control::UploadedBytes(IDirect3DDevice9* device) { return DeviceOf(device)->UploadedBytes(); }
+
+bool D3D9Control::ReadWindow(IDirect3DDevice9* device, std::vector<uint32_t>& pixels, int& width, int& height)
+{
+    return DeviceOf(device)->ReadWindow(pixels, width, height);
+}
+
+bool D3D9Control::TakeCreationFailure()
+{
+    int left = failures.load();
+    while (left > 0)
+        if (failures.compare_exchange_weak(left, left - 1))
+            return true;
+    return false;
+}
+
+bool D3D9Control::ExEntryHidden() { return exHidden; }
+
+uint64_t D3D9Control::TextureMemory() { return textureMemory; }

@@ -1,0 +1,156 @@
+#pragma once
+// A scene on a Bullet dynamics world, stepped in fixed steps by simulate.
+// Filtering runs in our broadphase filter and in Bullet's compound child
+// pair callbacks; materials are combined when a contact point is added;
+// dominance is applied to the solver's contact rows.
+
+#include "platform/physx/NxScene.h"
+#include "platform/physx/TBulletActor.h"
+#include "platform/physx/TBulletMaterial.h"
+
+#include <map>
+#include <memory>
+#include <shared_mutex>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+class btBroadphaseInterface;
+class btCollisionConfiguration;
+class btCollisionDispatcher;
+class btConstraintSolver;
+class btDiscreteDynamicsWorld;
+class btOverlapFilterCallback;
+class TBulletSdk;
+
+class TBulletScene : public NxScene
+{
+public:
+    TBulletScene(TBulletSdk& owner, const NxSceneDesc& desc);
+    ~TBulletScene() override;
+
+    TBulletSdk& Sdk() const { return sdk; }
+    NxUserOutputStream* Output() const;
+    btDiscreteDynamicsWorld& World() const { return *world; }
+    const NxVec3& Gravity() const { return gravity; }
+    // The lock simulate and fetch hold; queries take it shared.
+    std::shared_mutex& Lock() { return lock; }
+
+    void AddBody(TBulletActor& actor);
+    void RemoveBody(TBulletActor& actor);
+    // Drops the actor's pairs so that the filter decides them again (all
+    // actors when null).
+    void Refilter(TBulletActor* actor);
+    // The actor's sleep state changed; reported at the next simulate or
+    // fetch.
+    void NoteSleepChange(TBulletActor& actor);
+
+    const NxMaterialDesc& MaterialOf(NxMaterialIndex index) const;
+    bool ActorsMayCollide(const TBulletActor& a, const TBulletActor& b) const;
+    bool ShapesMayCollide(const TShapeCore& a, const TShapeCore& b) const;
+    // Dominance of actor a against actor b: 0 when b's contacts do not move a.
+    float DominanceOf(const TBulletActor& a, const TBulletActor& b) const;
+    int StepsOfLastSimulate() const { return lastSteps; }
+
+    NxPhysicsSDK& getPhysicsSDK() override;
+
+    NxActor* createActor(const NxActorDesc& desc) override;
+    void releaseActor(NxActor& actor) override;
+    NxU32 getNbActors() const override { return NxU32(actorList.size()); }
+    NxActor** getActors() override { return actorList.data(); }
+
+    NxMaterial* createMaterial(const NxMaterialDesc& desc) override;
+    void releaseMaterial(NxMaterial& material) override;
+    NxU32 getNbMaterials() const override;
+    NxMaterialIndex getHighestMaterialIndex() const override { return NxMaterialIndex(materials.size() - 1); }
+    NxMaterial* getMaterialFromIndex(NxMaterialIndex index) override;
+
+    void setGravity(const NxVec3& value) override;
+    void getGravity(NxVec3& value) override { value = gravity; }
+    void setTiming(NxReal maxTimestep, NxU32 maxIter, NxTimeStepMethod method) override;
+    void getTiming(NxReal& maxTimestep, NxU32& maxIter, NxTimeStepMethod& method,
+                   NxU32* numSubSteps) const override;
+
+    void simulate(NxReal elapsedTime) override;
+    void flushStream() override;
+    bool checkResults(NxSimulationStatus status, bool block) override;
+    bool fetchResults(NxSimulationStatus status, bool block, NxU32* errorState) override;
+
+    void setGroupCollisionFlag(NxCollisionGroup group1, NxCollisionGroup group2, bool enable) override;
+    bool getGroupCollisionFlag(NxCollisionGroup group1, NxCollisionGroup group2) const override;
+    void setDominanceGroupPair(NxDominanceGroup group1, NxDominanceGroup group2,
+                               NxConstraintDominance dominance) override;
+    NxConstraintDominance getDominanceGroupPair(NxDominanceGroup group1, NxDominanceGroup group2) const override;
+    void setActorGroupPairFlags(NxActorGroup group1, NxActorGroup group2, NxU32 flags) override;
+    NxU32 getActorGroupPairFlags(NxActorGroup group1, NxActorGroup group2) const override;
+    void setActorPairFlags(NxActor& actor1, NxActor& actor2, NxU32 flags) override;
+    NxU32 getActorPairFlags(NxActor& actor1, NxActor& actor2) const override;
+    void setShapePairFlags(NxShape& shape1, NxShape& shape2, NxU32 flags) override;
+    NxU32 getShapePairFlags(NxShape& shape1, NxShape& shape2) const override;
+
+    void setFilterOps(NxFilterOp op0, NxFilterOp op1, NxFilterOp op2) override;
+    void setFilterBool(bool flag) override;
+    void setFilterConstant0(const NxGroupsMask& mask) override;
+    void setFilterConstant1(const NxGroupsMask& mask) override;
+    void getFilterOps(NxFilterOp& op0, NxFilterOp& op1, NxFilterOp& op2) const override;
+    bool getFilterBool() const override { return filterBool; }
+    NxGroupsMask getFilterConstant0() const override { return filterConstant0; }
+    NxGroupsMask getFilterConstant1() const override { return filterConstant1; }
+
+    void setUserNotify(NxUserNotify* callback) override { userNotify = callback; }
+    NxUserNotify* getUserNotify() const override { return userNotify; }
+    void setUserContactReport(NxUserContactReport* callback) override { userContactReport = callback; }
+    NxUserContactReport* getUserContactReport() const override { return userContactReport; }
+    void setUserTriggerReport(NxUserTriggerReport* callback) override { userTriggerReport = callback; }
+    NxUserTriggerReport* getUserTriggerReport() const override { return userTriggerReport; }
+    void setUserContactModify(NxUserContactModify* callback) override { userContactModify = callback; }
+    NxUserContactModify* getUserContactModify() const override { return userContactModify; }
+
+private:
+    using PairKey = std::pair<const void*, const void*>;
+    static PairKey KeyOf(const void* a, const void* b) { return a < b ? PairKey(a, b) : PairKey(b, a); }
+    void StepOnce(float step, int index, int count);
+    void UpdateSleep(float step);
+    void ApplyRefilter();
+    // Reports the sleep changes since the last report to the user notify.
+    void DeliverSleepReports();
+    bool MaskTestPasses(const NxGroupsMask& a, const NxGroupsMask& b) const;
+
+    TBulletSdk& sdk;
+    std::unique_ptr<btCollisionConfiguration> configuration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btBroadphaseInterface> broadphase;
+    std::unique_ptr<btConstraintSolver> solver;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::shared_mutex lock;
+
+    std::vector<std::unique_ptr<TBulletActor>> actors;
+    std::vector<NxActor*> actorList;
+    std::vector<std::unique_ptr<TBulletMaterial>> materials;  // by index; null when released
+
+    NxVec3 gravity;
+    NxReal stepLength = 1.0f / 60.0f;
+    NxU32 maxSteps = 8;
+    NxTimeStepMethod stepMethod = NX_TIMESTEP_FIXED;
+    double accumulator = 0;
+    int lastSteps = 0;
+    bool simulating = false;
+
+    NxUserNotify* userNotify = nullptr;
+    NxUserContactReport* userContactReport = nullptr;
+    NxUserTriggerReport* userTriggerReport = nullptr;
+    NxUserContactModify* userContactModify = nullptr;
+
+    NxU32 groupCollision[32];
+    NxConstraintDominance dominance[32][32];
+    std::map<std::pair<NxActorGroup, NxActorGroup>, NxU32> actorGroupPairFlags;
+    std::map<PairKey, NxU32> actorPairFlags;
+    std::map<PairKey, NxU32> shapePairFlags;
+    NxFilterOp filterOps[3] = {NX_FILTEROP_AND, NX_FILTEROP_AND, NX_FILTEROP_AND};
+    bool filterBool = false;
+    NxGroupsMask filterConstant0, filterConstant1;
+    bool refilterAll = false;
+    std::unordered_set<TBulletActor*> refilterActors;
+    std::unordered_set<TBulletActor*> sleepChanges;
+};

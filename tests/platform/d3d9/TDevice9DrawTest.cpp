@@ -1,0 +1,195 @@
+#include "DrawFixture.h"
+
+namespace {
+
+// Clockwise on the screen: top left, top right, bottom left, with every edge
+// at least 0.2 pixels from any pixel centre.
+const std::vector<TVertex> triangle = {{10.3f, 5.2f, 0.5f, 1}, {50.3f, 5.2f, 0.5f, 1}, {10.3f, 45.2f, 0.5f, 1}};
+
+bool InsideTriangle(int x, int y)
+{
+    return x > 10.3 && y > 5.2 && x + y < 55.5;
+}
+
+TEST_F(DrawTest, ATriangleCoversExactlyThePixelsWhoseCentresItHoldsTopLeftStayingTopLeft)
+{
+    SetColour(1, 0, 0);
+    ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, triangle, 1), D3D_OK);
+    const std::vector<uint32_t> pixels = ReadBack();
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+        {
+            ASSERT_EQ(Rgb(pixels[y * Width + x]), InsideTriangle(x, y) ? 0xFF0000u : 0u) << x << ", " << y;
+        }
+}
+
+TEST_F(DrawTest, CullingRemovesTrianglesByTheirWindingOnTheScreen)
+{
+    const std::vector<TVertex> counterClockwise = {triangle[0], triangle[2], triangle[1]};
+    struct
+    {
+        DWORD cull;
+        const std::vector<TVertex>* vertices;
+        bool drawn;
+    } cases[] = {
+        {D3DCULL_CCW, &triangle, true},         {D3DCULL_CCW, &counterClockwise, false},
+        {D3DCULL_CW, &triangle, false},         {D3DCULL_CW, &counterClockwise, true},
+        {D3DCULL_NONE, &counterClockwise, true},
+    };
+    SetColour(1, 1, 1);
+    for (const auto& c : cases)
+    {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device->SetRenderState(D3DRS_CULLMODE, c.cull);
+        ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, *c.vertices, 1), D3D_OK);
+        EXPECT_EQ(Rgb(ReadBack()[20 * Width + 20]), c.drawn ? 0xFFFFFFu : 0u) << "cull mode " << c.cull;
+    }
+}
+
+TEST_F(DrawTest, DepthRunsFromZeroToOneAndTheTestKeepsTheNearest)
+{
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    SetColour(1, 0, 0);
+    ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, Quad(-0.5f, -0.5f, 31.5f, 47.5f, 0.5f), 2), D3D_OK);
+    SetColour(0, 0, 1); // farther: hidden
+    ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, Quad(-0.5f, -0.5f, 63.5f, 23.5f, 0.7f), 2), D3D_OK);
+    SetColour(0, 1, 0); // nearer: drawn
+    ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, Quad(-0.5f, 23.5f, 63.5f, 47.5f, 0.2f), 2), D3D_OK);
+    SetColour(1, 1, 0); // in front of the near plane: clipped
+    ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, Quad(-0.5f, -0.5f, 63.5f, 47.5f, -0.1f), 2), D3D_OK);
+
+    const std::vector<uint32_t> pixels = ReadBack();
+    EXPECT_EQ(Rgb(pixels[10 * Width + 10]), 0xFF0000u);
+    EXPECT_EQ(Rgb(pixels[10 * Width + 50]), 0x0000FFu);
+    EXPECT_EQ(Rgb(pixels[30 * Width + 10]), 0x00FF00u);
+    EXPECT_EQ(Rgb(pixels[30 * Width + 50]), 0x00FF00u);
+}
+
+TEST_F(DrawTest, BlendingMixesSourceAndTargetByTheSourceAlpha)
+{
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0xFF), 1.0f, 0);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    SetColour(1, 0, 0, 0.5f);
+    ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, Quad(-0.5f, -0.5f, 63.5f, 47.5f), 2), D3D_OK);
+    const uint32_t pixel = ReadBack()[24 * Width + 32];
+    EXPECT_NEAR(static_cast<int>((pixel >> 16) & 0xFF), 0x80, 1);
+    EXPECT_EQ((pixel >> 8) & 0xFF, 0u);
+    EXPECT_NEAR(static_cast<int>(pixel & 0xFF), 0x7F, 1);
+}
+
+TEST_F(DrawTest, TheAlphaTestComparesTheOutputAlphaWithTheReference)
+{
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    SetColour(1, 1, 1, 0.25f); // alpha 64
+    device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, Quad(-0.5f, -0.5f, 31.5f, 47.5f), 2), D3D_OK);
+    device->SetRenderState(D3DRS_ALPHAREF, 0x20);
+    ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, Quad(31.5f, -0.5f, 63.5f, 47.5f), 2), D3D_OK);
+    const std::vector<uint32_t> pixels = ReadBack();
+    EXPECT_EQ(Rgb(pixels[24 * Width + 10]), 0u);
+    EXPECT_EQ(Rgb(pixels[24 * Width + 50]), 0xFFFFFFu);
+}
+
+TEST_F(DrawTest, EachPrimitiveTypeDrawsItsShape)
+{
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const std::vector<TVertex> strip = {{9.5f, 9.5f, 0.5f, 1}, {19.5f, 9.5f, 0.5f, 1}, {9.5f, 19.5f, 0.5f, 1},
+                                        {19.5f, 19.5f, 0.5f, 1}};
+    const std::vector<TVertex> fan = {{9.5f, 9.5f, 0.5f, 1}, {19.5f, 9.5f, 0.5f, 1}, {19.5f, 19.5f, 0.5f, 1},
+                                      {9.5f, 19.5f, 0.5f, 1}};
+    const std::vector<TVertex> point = {{30, 12, 0.5f, 1}};
+    const std::vector<TVertex> line = {{30, 30, 0.5f, 1}, {50, 30, 0.5f, 1}, {50, 40, 0.5f, 1}};
+    struct
+    {
+        D3DPRIMITIVETYPE type;
+        const std::vector<TVertex>* vertices;
+        UINT primitives;
+        int x, y;
+    } cases[] = {
+        {D3DPT_POINTLIST, &point, 1, 30, 12},    {D3DPT_LINELIST, &line, 1, 40, 30},
+        {D3DPT_LINESTRIP, &line, 2, 50, 35},     {D3DPT_TRIANGLELIST, &strip, 1, 12, 12},
+        {D3DPT_TRIANGLESTRIP, &strip, 2, 18, 18}, {D3DPT_TRIANGLEFAN, &fan, 2, 12, 18},
+    };
+    SetColour(1, 1, 1);
+    for (const auto& c : cases)
+    {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        ASSERT_EQ(Draw(c.type, *c.vertices, c.primitives), D3D_OK) << c.type;
+        const std::vector<uint32_t> pixels = ReadBack();
+        EXPECT_EQ(Rgb(pixels[c.y * Width + c.x]), 0xFFFFFFu) << "type " << c.type;
+        EXPECT_EQ(Rgb(pixels[45 * Width + 5]), 0u) << "type " << c.type;
+    }
+    // The strip and the fan fill their square exactly.
+    for (D3DPRIMITIVETYPE type : {D3DPT_TRIANGLESTRIP, D3DPT_TRIANGLEFAN})
+    {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        ASSERT_EQ(Draw(type, type == D3DPT_TRIANGLESTRIP ? strip : fan, 2), D3D_OK);
+        const std::vector<uint32_t> pixels = ReadBack();
+        int lit = 0;
+        for (uint32_t pixel : pixels)
+            lit += Rgb(pixel) != 0;
+        EXPECT_EQ(lit, 100) << "type " << type;
+        EXPECT_EQ(Rgb(pixels[10 * Width + 10]), 0xFFFFFFu);
+        EXPECT_EQ(Rgb(pixels[19 * Width + 19]), 0xFFFFFFu);
+    }
+}
+
+TEST_F(DrawTest, ADrawPastTheEndOfItsBuffersFailsAndDrawsNothing)
+{
+    SetColour(1, 1, 1);
+    D3D9Log::ClearRecent();
+    Stream(triangle);
+    device->BeginScene();
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 1), D3DERR_INVALIDCALL);
+
+    IDirect3DIndexBuffer9* indices = nullptr;
+    ASSERT_EQ(device->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr), D3D_OK);
+    Keep(indices);
+    WORD* data = nullptr;
+    ASSERT_EQ(indices->Lock(0, 0, reinterpret_cast<void**>(&data), 0), D3D_OK);
+    data[0] = 0, data[1] = 1, data[2] = 3; // vertex 3 does not exist
+    indices->Unlock();
+    device->SetIndices(indices);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 0, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 1, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, -1, 0, 3, 0, 1), D3DERR_INVALIDCALL);
+    data = nullptr;
+    indices->Lock(0, 0, reinterpret_cast<void**>(&data), 0);
+    data[2] = 2;
+    indices->Unlock();
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 0, 1), D3D_OK);
+    device->EndScene();
+
+    const std::vector<std::string> log = D3D9Log::Recent();
+    ASSERT_GE(log.size(), 1u);
+    EXPECT_EQ(log[0], "DrawPrimitive(): vertex 3 reads past the end of stream 0 (64 of 48 bytes)");
+    int lit = 0;
+    for (uint32_t pixel : ReadBack())
+        lit += Rgb(pixel) != 0;
+    int expected = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            expected += InsideTriangle(x, y);
+    EXPECT_EQ(lit, expected) << "only the valid draw reached the target";
+}
+
+TEST_F(DrawTest, DrawsNeedASceneAndBothPrograms)
+{
+    Stream(triangle);
+    D3D9Log::ClearRecent();
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
+    device->BeginScene();
+    device->SetPixelShader(nullptr);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
+    device->EndScene();
+    EXPECT_EQ(D3D9Log::Recent(), (std::vector<std::string>{
+                                     "DrawPrimitive(): draws happen between BeginScene and EndScene",
+                                     "DrawPrimitive(): a draw needs a vertex program and a pixel program"}));
+    for (uint32_t pixel : ReadBack())
+        ASSERT_EQ(Rgb(pixel), 0u);
+}
+
+} // namespace

@@ -129,6 +129,8 @@ TEST(TTriggerGeometryTest, PathTest)
         {"box: crosses", Box, TVector(10, -5, 0), TVector(10, 5, 0), TTriggerGeometry::PathCrossed},
         {"box: crosses a corner on a slant", Box, TVector(11.5f, 0.5f, 0), TVector(10.5f, 2.5f, 0),
          TTriggerGeometry::PathCrossed},
+        {"box: passes a corner on a slant", Box, TVector(10.5f, 3, 0), TVector(13, 0.5f, 0),
+         TTriggerGeometry::PathOutside},
         {"box: stays inside", Box, TVector(9.5f, -1, 2), TVector(10.5f, 1, -2), TTriggerGeometry::PathInside},
         {"shape 2: crosses its node", 2, TVector(5, 0, 0), TVector(15, 0, 0), TTriggerGeometry::PathOutside},
     };

@@ -6,6 +6,7 @@
 #include "core/math/TRandom.h"
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
+#include "engine/render/ScriptObjectArgument.h"
 #include "engine/system/TNode.h"
 #include "engine/system/TScript.h"
 #include "xaudio2/SoundDataBytes.h"
@@ -25,18 +26,6 @@ namespace {
 constexpr int32_t ScriptTypeId = 60;
 constexpr float TwoToMinus32 = 1.0f / 4294967296.0f;
 constexpr const char* PlayErrorPrefix = "TXAudio2Sound::Play(): error: ";
-
-// The sound as a script's object argument: type 6 with the address in the
-// 64-bit words (its low half also in the scalar).
-TVariableValue ObjectArgument(const void* object)
-{
-    TVariableValue value;
-    value.type = TVariableValue::TypeHex;
-    const int64_t address = static_cast<int64_t>(reinterpret_cast<intptr_t>(object));
-    value.scalar.integer = static_cast<int32_t>(address);
-    value.SetInt64(address);
-    return value;
-}
 
 TXAudio2SoundManager* Manager()
 {
@@ -291,7 +280,7 @@ void TXAudio2Sound::_PassToScript(TScript* script, bool run)
         return;
     if (run)
         script->Prepare();
-    TScript::SetArgument(0, ObjectArgument(this), script);
+    TScript::SetArgument(0, MakeScriptObjectArgument(this), script);
     if (!run)
         return;
     TVariableValue result;

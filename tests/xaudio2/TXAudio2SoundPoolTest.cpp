@@ -1,4 +1,5 @@
 #include "SoundPoolFixture.h"
+#include "engine/render/ScriptObjectArgument.h"
 
 #include <algorithm>
 #include <cmath>
@@ -275,8 +276,7 @@ TEST_F(SoundPoolTest, PlayRunsTheStartScriptAndHandsTheSoundToTheOthers)
     for (TRecordingScript* waiting : {&sync, &end})
     {
         EXPECT_EQ(waiting->runs, 0);
-        EXPECT_EQ(waiting->parameters[0].type, TVariableValue::TypeHex);
-        EXPECT_EQ(waiting->parameters[0].GetInt64(), address);
+        EXPECT_EQ(ReadScriptObjectArgument(waiting->parameters[0]), sound);
     }
     sound->OnSyncPoint(7);
     EXPECT_EQ(sync.runs, 1);

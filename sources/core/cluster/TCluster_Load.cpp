@@ -157,7 +157,7 @@ int TCluster::_Relocate(uint8_t* element, const TClassDescription& description)
                 // The words were checked before the load; a manager that
                 // changed them while adopting its array gets null.
                 const bool known = typeId > 0 && typeId < MaxTypes && types[typeId].description;
-                if (known && offset >= 0 && offset <= types[typeId].byteSize)
+                if (known && offset >= 0 && offset < types[typeId].byteSize)
                     pointer = reinterpret_cast<uintptr_t>(types[typeId].base) + static_cast<uintptr_t>(offset);
                 else
                     ++nulled;
@@ -165,5 +165,23 @@ int TCluster::_Relocate(uint8_t* element, const TClassDescription& description)
             memcpy(slot, &pointer, sizeof(pointer));
         }
     }
+    _ResetRunTimeFields(element, description);
     return nulled;
+}
+
+// Fields that only mean something while the program runs take the
+// prototype's values, never the image's.
+void TCluster::_ResetRunTimeFields(uint8_t* element, const TClassDescription& description)
+{
+    const TImageRules* rules = description.GetRules();
+    if (!rules)
+        return;
+    const uint8_t* prototype = static_cast<const uint8_t*>(description.GetPrototype());
+    for (const TRunTimeField& field : rules->runTime)
+    {
+        if (prototype)
+            memcpy(element + field.offset, prototype + field.offset, field.size);
+        else
+            memset(element + field.offset, 0, field.size);
+    }
 }

@@ -56,6 +56,8 @@ int TResource::Request()
     TResourceWalk walk(this, TResourceWalk::WalkRequest);
     if (!walk.Entered())
         return 1;
+    if (walk.Revisited())
+        return state == StateLoaded ? 0 : 1;
     if (state == StateUnloaded)
     {
         // An unloaded resource caches no repository; an image may carry a

@@ -3,6 +3,8 @@
 #include "core/system/TSystemLog.h"
 #include "engine/system/TResource.h"
 
+#include <unordered_set>
+
 namespace {
 
 struct TStep
@@ -14,6 +16,9 @@ struct TStep
 // Loader threads report finished reads on their own thread.
 thread_local TStep t_Steps[TResource::MaxWalkDepth];
 thread_local int t_Depth = 0;
+// The resources the running request walk has reached; emptied when an
+// outermost request starts.
+thread_local std::unordered_set<const TResource*> t_Requested;
 
 const char* const Prefixes[TResourceWalk::WalkKindCount] = {
     "TResource::Request(): error: ",
@@ -52,6 +57,15 @@ TResourceWalk::TResourceWalk(TResource* resource, TKind kind)
         LOG_ERROR(Prefixes[kind], "'%s': dependencies nest deeper than %d", resource->name.asChar(),
                   TResource::MaxWalkDepth);
         return;
+    }
+    if (kind == WalkRequest)
+    {
+        bool outermost = true;
+        for (int i = 0; i < t_Depth && outermost; ++i)
+            outermost = t_Steps[i].kind != WalkRequest;
+        if (outermost)
+            t_Requested.clear();
+        revisited = !t_Requested.insert(resource).second;
     }
     t_Steps[t_Depth++] = TStep{resource, kind};
     entered = true;

@@ -27,6 +27,12 @@ public:
 
     bool Entered() const { return entered; }
 
+    // Whether a request walk reached this resource before, on another path
+    // of the graph: it need not be walked again, so a graph of shared
+    // dependencies is walked in time linear in its size. Only for a step
+    // of WalkRequest that entered.
+    bool Revisited() const { return revisited; }
+
     // Whether to can be reached from from along dependency links (from
     // itself included); a search deeper than the walk limit counts as
     // reached.
@@ -34,4 +40,5 @@ public:
 
 private:
     bool entered = false;
+    bool revisited = false;
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -238,6 +239,30 @@ TEST_F(TResourceImageTest, RequestingADependencyCycleIsRefusedWithItsLine)
             EXPECT_EQ(loaded[i].state, TResource::StateUnloaded) << size;
         EXPECT_EQ(manager->GetResourceCount(), 0);
     }
+}
+
+// Forty levels of two resources, each depending on both of the next level:
+// walking every path would take 2^40 steps, each resource is walked once.
+TEST_F(TResourceImageTest, SharedDependenciesAreWalkedOnce)
+{
+    constexpr int levels = 40;
+    TTestResource* r = Resources(2 * levels);
+    for (int level = 0; level + 1 < levels; ++level)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            TResource::AddDependency(&r[2 * level + i], &r[2 * level + 2]);
+            TResource::AddDependency(&r[2 * level + i], &r[2 * level + 3]);
+        }
+    }
+    EXPECT_EQ(r[0].Request(), 0);
+    EXPECT_EQ(r[1].Request(), 0);
+    for (int i = 0; i < 2 * levels; ++i)
+        EXPECT_EQ(r[i].state, TResource::StateLoaded) << i;
+    EXPECT_EQ(std::count(events.begin(), events.end(), "load 80"), 1);
+    for (int i = 0; i < 2; ++i)
+        r[i].Release();
+    EXPECT_EQ(manager->GetResourceCount(), 0);
 }
 
 TEST_F(TResourceImageTest, AChainDeeperThanTheWalkLimitIsRefused)

@@ -169,6 +169,8 @@ private:
     void _Save(const uint8_t* element, const TClassDescription& description, uint8_t* copy);
     int _Relocate(uint8_t* element, const TClassDescription& description);
     static void _ResetRunTimeFields(uint8_t* element, const TClassDescription& description);
+    static void _CopyKeepingRunTimeFields(uint8_t* target, const uint8_t* source, int32_t count,
+                                          const TClassDescription& description);
 
     friend class TClusterImage;
 

@@ -121,6 +121,46 @@ TEST_F(TResourceImageTest, RunTimeFieldsStartFromTheirInitialValuesWhateverTheIm
     EXPECT_EQ(manager->GetResourceCount(), 3);
 }
 
+// A copying load (a saved game's objects over the living ones) takes the
+// data and keeps what the running program knows of each resource.
+TEST_F(TResourceImageTest, ACopyingLoadKeepsTheRunTimeFieldsOfTheLivingResources)
+{
+    const std::vector<uint8_t> first = ChainImage();
+    std::vector<uint8_t> second = first;
+    ASSERT_EQ(Load(first), 0);
+    TTestResource* r = resourceArray.items;
+    ASSERT_EQ(r[0].Request(), 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        Write<int32_t>(second, ResourceField(second, i, offsetof(TResource, state)), TResource::StateUnloaded);
+        Write<int16_t>(second, ResourceField(second, i, offsetof(TResource, holdCount)), 9);
+        Write<uint16_t>(second, ResourceField(second, i, offsetof(TResource, listIndex)), 77);
+        Write<int32_t>(second, ResourceField(second, i, offsetof(TResource, userWord)), 50 + i);
+    }
+    for (int k = 0; k < 6; ++k)
+        Write<uint16_t>(second, LinkField(second, k, offsetof(TResourceLink, flag)), 0);
+
+    auto& block = placed.emplace_back(second.size() + 16);
+    uint8_t* aligned = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(block.data()) + 15) & ~uintptr_t(15));
+    memcpy(aligned, second.data(), second.size());
+    ASSERT_EQ(g_Cluster->Load(aligned, second.size(),
+                              TCluster::LoadCopy | TCluster::LoadSilent | TCluster::LoadAdditive),
+              0);
+    EXPECT_EQ(resourceArray.items, r);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(r[i].userWord, 50 + i);
+        EXPECT_EQ(r[i].state, TResource::StateLoaded);
+        EXPECT_NE(r[i].listIndex, 77);
+        for (int k = 0; k < r[i].dependencies.Count(); ++k)
+            EXPECT_EQ(r[i].dependencies[k].flag, 1);
+    }
+    EXPECT_EQ(r[2].holdCount, 2);
+    EXPECT_EQ(manager->GetResourceCount(), 3);
+    r[0].Release();
+    EXPECT_EQ(manager->GetResourceCount(), 0);
+}
+
 TEST_F(TResourceImageTest, SpoiledLinkTablesAreRefusedWhole)
 {
     const size_t dependencies = offsetof(TResource, dependencies);

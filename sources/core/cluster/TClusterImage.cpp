@@ -227,6 +227,9 @@ int TClusterImage::_CheckEmbeddedArray(TCluster& cluster, const TEmbeddedArray& 
     if (word == NullWord)
         return _Fail("'%s' #%d array '%s': %d elements at a null pointer", className, element, embedded.name, count);
     const TClassDescription* target = cluster.types[embedded.elementTypeId].description;
+    if (!target)
+        return _Fail("'%s' #%d array '%s': type 0x%02x has no description", className, element, embedded.name,
+                     embedded.elementTypeId);
     const int64_t last = word + static_cast<int64_t>(count) * target->GetObjectSize();
     if (last > byteSizes[embedded.elementTypeId])
         return _Fail("'%s' #%d array '%s': %d elements from offset 0x%" PRIx64 " pass the end of type 0x%02x",

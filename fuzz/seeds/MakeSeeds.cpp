@@ -16,6 +16,7 @@
 #include "engine/system/TLanguagePack.h"
 #include "engine/system/TResourceLink.h"
 #include "engine/system/TStateManager.h"
+#include "platform/registry/TRegistryStore.h"
 
 #include <cstdio>
 #include <cstring>
@@ -198,6 +199,12 @@ int main(int argc, char** argv)
         blocks.insert(blocks.end(), static_cast<const uint8_t*>(block), static_cast<const uint8_t*>(block) + size);
     }
     Seed("name_blocks", "program", blocks);
+    TRegistryStore registry;
+    TRegistryKeyData& key = registry.MakeKey(0x80000001u, "Software\\Brenmarsh\\Timberfall");
+    key.values.push_back(TRegistryValueData{"Install Path", 1, {'/', 'g', 'a', 'm', 'e', 0}});
+    key.values.push_back(TRegistryValueData{"Volume%", 4, {0x40, 0, 0, 0}});
+    Seed("registry_file", "keys", registry.Text());
+
     printf("seeds written to %s\n", s_Out.c_str());
     return 0;
 }

@@ -1,0 +1,182 @@
+// The device manager's start: the log lines, the published state, the
+// display modes, the window's placement, the video-memory check and the
+// chain of fallbacks when a device cannot be made.
+#include "DxDeviceFixture.h"
+
+#include "FatalMatcher.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+using namespace DeviceVariables;
+
+using TDxDeviceManagerTest = DxDeviceTest;
+
+TEST_F(TDxDeviceManagerTest, StartLogsInOrderAndPublishesTheDevice)
+{
+    Start();
+
+    const std::vector<std::string> lines = LogLines("TDxDeviceManager::InitializeManager(): ");
+    ASSERT_EQ(lines.size(), 8u);
+    const char* const expected[] = {"start", "Direct 3D version 9.0 SDK version 32", "adapter 0 '", "driver '",
+                                    "maxRTs ", "texture max ", "available video memory ", "complete"};
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].rfind(std::string("TDxDeviceManager::InitializeManager(): ") + expected[i], 0), 0u)
+            << lines[i];
+
+    // A window's settings ask for 0 x 0; the device takes the client area.
+    EXPECT_EQ(manager->GetCurrentSettings().present.BackBufferWidth, static_cast<UINT>(Width));
+    auto* backBuffer = static_cast<TDxRenderTarget*>(manager->GetBackBuffer());
+    EXPECT_EQ(backBuffer->name.asChar(), std::string(".backbuffer"));
+    EXPECT_EQ(backBuffer->width, Width);
+    EXPECT_EQ(backBuffer->height, Height);
+    EXPECT_EQ(backBuffer->engineFormat, 0x103);
+    EXPECT_EQ(static_cast<TDxRenderTarget*>(manager->GetDepthStencil())->engineFormat, 0x204);
+    EXPECT_EQ(size.GetValue().x, Width);
+    EXPECT_EQ(size.GetValue().y, Height);
+    EXPECT_EQ(ReadInt(windowed), 1);
+    EXPECT_EQ(ReadInt(adapter), 0);
+    // A window has no refresh rate of its own.
+    EXPECT_EQ(ReadInt(refreshRate), 0);
+    EXPECT_EQ(manager->GetDeviceState(), TDeviceManager::StateWindowed);
+    EXPECT_EQ(manager->IsInitialized(), 1);
+    EXPECT_NE(manager->GetDirect3DDevice(), nullptr);
+    EXPECT_EQ(manager->GetDeviceInterface()->backBuffers, static_cast<uint32_t>(Width * Height * 4 * 2));
+    EXPECT_EQ(manager->GetDeviceInterface()->depthStencil, static_cast<uint32_t>(Width * Height * 4));
+    EXPECT_TRUE(IsWindowVisible(manager->GetWindowHandle()));
+}
+
+// One entry per size, nothing narrower than 640, smallest first.
+TEST_F(TDxDeviceManagerTest, DisplayModesCollapseRefreshRatesAndAreSorted)
+{
+    Start();
+    const int count = manager->GetDisplayModeCount();
+    ASSERT_GT(count, 0);
+    for (int i = 0; i < count; ++i)
+    {
+        const TDisplayMode* mode = manager->GetDisplayMode(i);
+        EXPECT_GE(mode->width, 640.0f);
+        EXPECT_EQ(mode->refreshRate, 0.0f);
+        EXPECT_EQ(mode->format, 1.0f);
+        if (i > 0)
+        {
+            const TDisplayMode* before = manager->GetDisplayMode(i - 1);
+            EXPECT_TRUE(before->width < mode->width || (before->width == mode->width && before->height < mode->height));
+        }
+    }
+    EXPECT_EQ(manager->GetDisplayMode(count), nullptr);
+}
+
+TEST_F(TDxDeviceManagerTest, AdapterPastTheLastIsResetToZero)
+{
+    Store(adapter, TVariableValue::Int(1));
+    Start();
+    EXPECT_TRUE(LogHas("TDxDeviceManager::InitializeManager(): adapter 1 out of range (reset to 0)"));
+    EXPECT_EQ(ReadInt(adapter), 0);
+}
+
+TEST_F(TDxDeviceManagerTest, PositionOffTheMonitorIsPulledInsideAndStored)
+{
+    Store(position, TVariableValue::Float4(-40.0f, 100000.0f, 0.0f, 1.0f));
+    Start();
+    int left = 0, top = 0, width = 0, height = 0;
+    manager->GetAdapterMonitorRect(0, &left, &top, &width, &height);
+    EXPECT_EQ(position.GetValue().x, left);
+    EXPECT_EQ(position.GetValue().y, top + height - Height);
+}
+
+TEST_F(TDxDeviceManagerTest, LittleVideoMemoryEndsWithTheBoxAndExitCodeOne)
+{
+    D3D9Control::SetTextureMemory(100u << 20);
+    EXPECT_EXIT(manager->InitializeManager(), ::testing::ExitedWithCode(1),
+                "requires at least 128 MB of dedicated video memory\\.\n   Adapter 0 on .* report only 100 MB of "
+                "available video memory\\.");
+}
+
+TEST_F(TDxDeviceManagerTest, WithoutADeviceTheLoopIsFatal)
+{
+    EXPECT_FATAL(manager->__Run(), "TDxDeviceManager::__Run", "no window");
+    Start();
+    IDirect3DDevice9* device = g_Dx.device;
+    g_Dx.device = nullptr;
+    EXPECT_FATAL(manager->__Run(), "TDxDeviceManager::__Run", "no Direct3D device");
+    g_Dx.device = device;
+}
+
+// A failed full-screen change returns to the device that worked.
+TEST_F(TDxDeviceManagerTest, FailedChangeRestoresThePreviousDevice)
+{
+    Start();
+    manager->AddMethod(&listener);
+    manager->SetFullScreen();
+    D3D9Control::FailNextCreations(1);
+    EXPECT_EQ(manager->_CreateDevice(manager->GetPendingSettings(), 1), 0);
+
+    EXPECT_TRUE(LogHas("TDxDeviceManager::_CreateDeviceInt(): error: unable to create DirectX device (restoring "
+                       "previous device)"));
+    ASSERT_FALSE(console.lines.empty());
+    EXPECT_NE(console.lines.back().find("unable to create DirectX device (restoring previous device)"),
+              std::string::npos);
+    EXPECT_TRUE(manager->GetCurrentSettings().present.Windowed);
+    EXPECT_EQ(size.GetValue().x, Width);
+    EXPECT_EQ(g_Dx.failureCount, 0);
+    EXPECT_NE(g_Dx.device, nullptr);
+    const std::vector<std::string> expected = {"Listener.OnDeviceLost",    "Listener.OnDeviceDestroyed",
+                                               "Listener.OnDeviceCreated", "Listener.OnDeviceReset",
+                                               "Listener.OnDeviceReset",   "Listener.OnDeviceChanged"};
+    EXPECT_EQ(journal.Matching("Listener."), expected);
+}
+
+// Without a device that worked: windowed (without a refresh rate, which a
+// window cannot take), then a plain 800 x 600 window.
+TEST_F(TDxDeviceManagerTest, FirstFailuresFallBackToAWindowAndThen800x600)
+{
+    struct TCase
+    {
+        int windowedStart;
+        int failures;
+        const char* line;
+        float width;
+    };
+    const TCase cases[] = {
+        // The retry keeps the back-buffer size the full-screen mode chose.
+        {0, 1, "unable to create DirectX device (mitigate - windowed)", 0.0f},
+        {1, 1, "unable to create DirectX device (mitigate - windowed 800x600)", 800.0f},
+        {0, 2, "unable to create DirectX device (mitigate - windowed 800x600)", 800.0f},
+    };
+    for (const TCase& test : cases)
+    {
+        SCOPED_TRACE(test.line);
+        if (manager->window)
+        {
+            manager->currentStep = 1;
+            manager->FinalizeManager();
+            DestroyWindow(manager->window);
+            manager->window = nullptr;
+        }
+        ResetVariables();
+        g_Dx.previousValid = 0;
+        Store(windowed, TVariableValue::Int(test.windowedStart));
+        D3D9Control::FailNextCreations(test.failures);
+        Start();
+        EXPECT_TRUE(LogHas(std::string("TDxDeviceManager::_CreateDeviceInt(): error: ") + test.line));
+        EXPECT_TRUE(manager->GetCurrentSettings().present.Windowed);
+        EXPECT_EQ(manager->GetCurrentSettings().present.FullScreen_RefreshRateInHz, 0u);
+        const float published = static_cast<float>(static_cast<TDxRenderTarget*>(manager->GetBackBuffer())->width);
+        EXPECT_EQ(size.GetValue().x, published);
+        if (test.width != 0.0f)
+        {
+            EXPECT_EQ(published, test.width);
+        }
+        EXPECT_EQ(g_Dx.failureCount, 0);
+    }
+}
+
+TEST_F(TDxDeviceManagerTest, ThreeFailuresAreFatal)
+{
+    D3D9Control::FailNextCreations(3);
+    EXPECT_FATAL(manager->InitializeManager(), "TDxDeviceManager::_CreateDeviceInt",
+                 "Unable to create DirectX device.");
+}
+
+} // namespace

@@ -18,6 +18,7 @@
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
 #include "platform/d3d9/D3D9Control.h"
+#include "platform/window/WindowMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,8 @@ protected:
         previousSystem = g_ManagerManager;
         system = TrackedNew<TManagerManager>();
         g_ManagerManager = system;
+        // The systems the window's activation switches between.
+        system->CreateSystem(TName("Inactive"));
         system->CreateSystem(TName("Normal"));
         system->Initialize();
         previousCluster = g_Cluster;
@@ -107,6 +110,7 @@ protected:
         g_Timer = timer;
 
         ResetVariables();
+        DrainMessages();
         D3D9Control::FailNextCreations(0);
         D3D9Control::SetTextureMemory(0);
         D3D9Control::HideExEntry(false);
@@ -130,6 +134,7 @@ protected:
             manager->FinalizeManager();
             DestroyWindow(window);
         }
+        DrainMessages();
         D3D9Control::FailNextCreations(0);
         D3D9Control::SetTextureMemory(0);
         D3D9Control::HideExEntry(false);
@@ -172,11 +177,25 @@ protected:
 
     void Start() { ASSERT_EQ(manager->InitializeManager(), 0); }
 
-    // The probe in both lists, and the listener registered.
+    // Destroying a game window posts WM_QUIT, which the next loop must not
+    // meet.
+    static void DrainMessages()
+    {
+        MSG message{};
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        {
+        }
+    }
+
+    // The probe in both lists of both systems, and the listener registered.
     void AddProbeAndListener()
     {
-        system->AddUpdateManager(&probe, 0);
-        system->AddRenderManager(&probe, 0);
+        for (const char* name : {"Inactive", "Normal"})
+        {
+            system->__ActivateSystem(TName(name));
+            system->AddUpdateManager(&probe, 0);
+            system->AddRenderManager(&probe, 0);
+        }
         manager->AddMethod(&listener);
     }
 

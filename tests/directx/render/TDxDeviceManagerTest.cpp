@@ -153,6 +153,7 @@ TEST_F(TDxDeviceManagerTest, FirstFailuresFallBackToAWindowAndThen800x600)
             manager->FinalizeManager();
             DestroyWindow(manager->window);
             manager->window = nullptr;
+            DrainMessages();
         }
         ResetVariables();
         g_Dx.previousValid = 0;

@@ -49,3 +49,6 @@ extern TDxState g_Dx;
 int InitializeDirectX();
 // Ties the back end's self-registering units into the program.
 int __LinkAnchorDirectX();
+// One per registering unit.
+int __DxCameraManagerLinkAnchor();
+int __DxViewportManagerLinkAnchor();

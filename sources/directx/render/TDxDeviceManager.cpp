@@ -86,7 +86,7 @@ int InitializeDirectX()
 
 int __LinkAnchorDirectX()
 {
-    return s_Registered;
+    return s_Registered + __DxCameraManagerLinkAnchor() + __DxViewportManagerLinkAnchor();
 }
 
 TDxDeviceManager* TDxDeviceManager::Instance()

@@ -7,6 +7,7 @@
 #include "directx/render/DxFormats.h"
 #include "directx/render/DxState.h"
 #include "directx/render/TDxDeviceInt.h"
+#include "engine/input/TInputManager.h"
 #include "engine/system/TCommandManager.h"
 #include "engine/system/TResourceManager.h"
 
@@ -251,6 +252,9 @@ void TDxDeviceManager::_UpdateDeviceState()
     Store(adapter, TVariableValue::Int(static_cast<int>(currentSettings.adapter)));
     Store(size, Size4(static_cast<float>(depthDesc.Width), static_cast<float>(depthDesc.Height)));
     Store(refreshRate, TVariableValue::Int(static_cast<int>(currentSettings.present.FullScreen_RefreshRateInHz)));
+    // Cursors move within the screen.
+    if (g_InputManager)
+        g_InputManager->SetCursorArea(static_cast<float>(depthDesc.Width), static_cast<float>(depthDesc.Height));
 
     g_Dx.previousSettings = currentSettings;
     g_Dx.previousValid = 1;

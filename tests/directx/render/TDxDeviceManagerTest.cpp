@@ -4,6 +4,7 @@
 #include "DxDeviceFixture.h"
 
 #include "FatalMatcher.h"
+#include "engine/input/TInputManager.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -44,6 +45,12 @@ TEST_F(TDxDeviceManagerTest, StartLogsInOrderAndPublishesTheDevice)
     EXPECT_EQ(manager->GetDeviceInterface()->backBuffers, static_cast<uint32_t>(Width * Height * 4 * 2));
     EXPECT_EQ(manager->GetDeviceInterface()->depthStencil, static_cast<uint32_t>(Width * Height * 4));
     EXPECT_TRUE(IsWindowVisible(manager->GetWindowHandle()));
+    // Cursors move within the screen.
+    ASSERT_NE(g_InputManager, nullptr);
+    float areaWidth = 0.0f, areaHeight = 0.0f;
+    g_InputManager->GetCursorArea(&areaWidth, &areaHeight);
+    EXPECT_EQ(areaWidth, Width);
+    EXPECT_EQ(areaHeight, Height);
 }
 
 // One entry per size, nothing narrower than 640, smallest first.

@@ -12,6 +12,7 @@
 
 struct IDirect3D9;
 struct IDirect3DDevice9;
+struct IDirect3DDevice9Ex;
 struct IDirect3DSurface9;
 struct IDirect3DVolume9;
 

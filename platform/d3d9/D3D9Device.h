@@ -1,5 +1,7 @@
 #pragma once
-// The device interfaces; included by D3D9.h.
+// The device interfaces; D3D9.h includes them and declares the rest.
+
+#include "platform/d3d9/D3D9.h"
 
 struct IDirect3DDevice9 : IUnknown
 {

@@ -32,3 +32,14 @@ UINT D3D9ShaderBlob::Size(const DWORD* blob)
 {
     return 12 + (blob[2] + 3) / 4 * 4;
 }
+
+bool D3D9ShaderBlob::Fits(const void* bytes, size_t available)
+{
+    if (!bytes || available < 12)
+        return false;
+    DWORD header[3];
+    std::memcpy(header, bytes, sizeof(header));
+    if (header[0] != Magic || header[2] == 0 || header[2] > MaxText)
+        return false;
+    return available >= 12 + (static_cast<size_t>(header[2]) + 3) / 4 * 4;
+}

@@ -35,8 +35,12 @@ enum Stage : DWORD
 };
 
 std::vector<DWORD> Build(Stage stage, std::string_view glsl);
-// The text of a blob of the given stage; false for anything else.
+// The text of a blob of the given stage; false for anything else. The
+// creating calls get no size, as Direct3D's do: readers of files check the
+// blob against the bytes they hold with Fits first.
 bool Read(const DWORD* blob, Stage stage, std::string& glsl);
+// Whether a well-formed blob lies within the first available bytes.
+bool Fits(const void* bytes, size_t available);
 // Size in bytes of a well-formed blob.
 UINT Size(const DWORD* blob);
 

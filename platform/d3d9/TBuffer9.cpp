@@ -15,6 +15,7 @@ TBuffer9::~TBuffer9()
     if (name)
     {
         device->MakeCurrent();
+        device->Cache().ForgetBuffer(name);
         glDeleteBuffers(1, &name);
     }
 }
@@ -49,6 +50,7 @@ HRESULT TBuffer9::Lock(UINT offset, UINT size, void** data, DWORD flags)
     ++lockCount;
     if (!(flags & D3DLOCK_READONLY) && size > 0)
     {
+        indexRanges.clear();
         if (dirtyBegin == dirtyEnd)
         {
             dirtyBegin = offset;
@@ -101,11 +103,31 @@ GLuint TBuffer9::Upload()
     return name;
 }
 
+std::pair<UINT, UINT> TBuffer9::IndexRange(UINT start, UINT count, UINT indexSize)
+{
+    const uint64_t key = (static_cast<uint64_t>(start) << 32) | count;
+    const auto found = indexRanges.find(key);
+    if (found != indexRanges.end())
+        return found->second;
+    UINT lowest = 0xFFFFFFFF, highest = 0;
+    const BYTE* at = bytes.data() + static_cast<size_t>(start) * indexSize;
+    for (UINT i = 0; i < count; ++i, at += indexSize)
+    {
+        UINT index = static_cast<UINT>(at[0]) | (static_cast<UINT>(at[1]) << 8);
+        if (indexSize == 4)
+            index |= (static_cast<UINT>(at[2]) << 16) | (static_cast<UINT>(at[3]) << 24);
+        lowest = std::min(lowest, index);
+        highest = std::max(highest, index);
+    }
+    return indexRanges[key] = {lowest, highest};
+}
+
 void TBuffer9::Evict()
 {
     if (pool != D3DPOOL_MANAGED || !name)
         return;
     device->MakeCurrent();
+    device->Cache().ForgetBuffer(name);
     glDeleteBuffers(1, &name);
     name = 0;
     dirtyBegin = dirtyEnd = 0;

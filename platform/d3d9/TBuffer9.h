@@ -6,6 +6,8 @@
 #include "platform/d3d9/GLHeaders.h"
 #include "platform/d3d9/TDeviceChild9.h"
 
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TBuffer9
@@ -26,6 +28,9 @@ public:
     GLuint Upload();
     // Managed buffers drop their GL copy; the next draw makes it again.
     void Evict();
+    // The lowest and highest of count indices from start; remembered until
+    // the buffer is written.
+    std::pair<UINT, UINT> IndexRange(UINT start, UINT count, UINT indexSize);
 
 private:
     TDevice9* device;
@@ -38,6 +43,7 @@ private:
     // Written since the last upload: [dirtyBegin, dirtyEnd).
     UINT dirtyBegin = 0;
     UINT dirtyEnd = 0;
+    std::unordered_map<uint64_t, std::pair<UINT, UINT>> indexRanges;
 };
 
 template <class Interface, class Desc>

@@ -110,6 +110,8 @@ TDevice9::~TDevice9()
         _Rebind(depthStencil, static_cast<TSurface9*>(nullptr));
         _ReleaseChain();
         programs.clear();
+        for (GLsync fence : framesInFlight)
+            glDeleteSync(fence);
         glDeleteVertexArrays(1, &vertexArray);
         glDeleteFramebuffers(1, &drawFramebuffer);
         glDeleteFramebuffers(2, scratchFramebuffers);
@@ -150,6 +152,7 @@ void TDevice9::Forget(TShader9* shader)
                 program = nullptr;
                 dirty |= DirtyProgram;
             }
+            cache.ForgetProgram(it->second->Name());
             it = programs.erase(it);
         }
         else
@@ -302,10 +305,9 @@ HRESULT TDevice9::EvictManagedResources()
 
 HRESULT TDevice9::SetMaximumFrameLatency(UINT maxLatency)
 {
-    // 0 restores the default of 3; at most 20 frames queue.
-    if (maxLatency > 20)
-        return D3DERR_INVALIDCALL;
-    frameLatency = maxLatency == 0 ? 3 : maxLatency;
+    // 0 restores the default of 3; at most 20 frames queue, so larger
+    // requests get 20.
+    frameLatency = maxLatency == 0 ? 3 : std::min(maxLatency, 20u);
     return D3D_OK;
 }
 

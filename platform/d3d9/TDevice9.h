@@ -6,10 +6,12 @@
 // Present. Spread over TDevice9*.cpp by concern.
 
 #include "platform/d3d9/GLHeaders.h"
+#include "platform/d3d9/TGLCache9.h"
 #include "platform/d3d9/TDeviceChild9.h"
 
 #include <SDL.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -182,8 +184,7 @@ public:
     UINT64 UploadedBytes() const { return uploadedBytes; }
     // A program that can no longer be drawn with; its linked pairs go.
     void Forget(TShader9* shader);
-    GLuint ScratchFramebuffer(int index) const { return scratchFramebuffers[index]; }
-    void MarkDirty(uint32_t bits) { dirty |= bits; }
+    TGLCache9& Cache() { return cache; }
     // Test builds log a GL error left by a call; release builds skip the check.
     void CheckGL(const char* caller);
     void Lose() { lost = true; }
@@ -257,6 +258,8 @@ private:
     bool lost = false;
     bool inScene = false;
     UINT frameLatency = 3;
+    // One fence per presented frame still in flight.
+    std::deque<GLsync> framesInFlight;
     int defaultPoolLive = 0;
     UINT64 uploadedBytes = 0;
     D3DGAMMARAMP gamma = {};
@@ -289,6 +292,7 @@ private:
     BOOL pixelB[16] = {};
 
     // GL objects
+    TGLCache9 cache;
     GLuint vertexArray = 0;
     uint32_t enabledAttributes = 0;
     GLuint drawFramebuffer = 0;
@@ -296,8 +300,6 @@ private:
     GLuint samplers[SamplerSlots] = {};
     std::map<std::pair<TShader9*, TShader9*>, std::unique_ptr<TProgram9>> programs;
     TProgram9* program = nullptr;
-
-    friend class D3D9ControlAccess;
 };
 
 // The device's sampler slot for a Direct3D sampler number, or -1.

@@ -4,13 +4,15 @@
 #include "platform/d3d9/TSurface9.h"
 #include "platform/d3d9/TTexture9.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 GLenum Comparison(DWORD function)
 {
-    static const GLenum table[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    static const GLenum table[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                   GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
     return function >= D3DCMP_NEVER && function <= D3DCMP_ALWAYS ? table[function - 1] : GL_ALWAYS;
 }
 
@@ -32,7 +34,8 @@ GLenum BlendOperation(DWORD operation)
 
 GLenum StencilOperation(DWORD operation)
 {
-    static const GLenum table[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+    static const GLenum table[] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
+                                   GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
     return operation >= D3DSTENCILOP_KEEP && operation <= D3DSTENCILOP_DECR ? table[operation - 1] : GL_KEEP;
 }
 
@@ -223,6 +226,8 @@ void TDevice9::_ApplyRasterizer()
         glDisable(GL_CULL_FACE);
         break;
     }
+    // Points are as large as the render state says; programs do not size them.
+    glPointSize(std::clamp(FloatOf(renderStates[D3DRS_POINTSIZE]), 1.0f, 256.0f));
     const DWORD fill = renderStates[D3DRS_FILLMODE];
     glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
     // Direct3D's bias is in depth units; GL's in steps of the 24-bit buffer.
@@ -277,11 +282,10 @@ void TDevice9::_ApplyTextures()
         // Uploads bind on a unit of their own, so they come first.
         const GLenum target = texture ? texture->Store().Target() : 0;
         const GLuint name = texture ? texture->Store().Upload() : 0;
-        glActiveTexture(GL_TEXTURE0 + slot);
         // One target per unit: the others are unbound.
         for (GLenum each : {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_3D})
-            glBindTexture(each, each == target ? name : 0);
-        glBindSampler(slot, samplers[slot]);
+            cache.BindTexture(slot, each, each == target ? name : 0);
+        cache.BindSampler(slot, samplers[slot]);
         if (statesChanged)
             _ApplySampler(slot);
     }
@@ -295,8 +299,8 @@ void TDevice9::_ApplySampler(UINT slot)
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(Wrap(states[D3DSAMP_ADDRESSV])));
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, static_cast<GLint>(Wrap(states[D3DSAMP_ADDRESSW])));
     const DWORD border = states[D3DSAMP_BORDERCOLOR];
-    const float colour[4] = {((border >> 16) & 0xFF) / 255.0f, ((border >> 8) & 0xFF) / 255.0f, (border & 0xFF) / 255.0f,
-                             ((border >> 24) & 0xFF) / 255.0f};
+    const float colour[4] = {((border >> 16) & 0xFF) / 255.0f, ((border >> 8) & 0xFF) / 255.0f,
+                             (border & 0xFF) / 255.0f, ((border >> 24) & 0xFF) / 255.0f};
     glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, colour);
     const bool magLinear = states[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR;
     const bool minLinear = states[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;

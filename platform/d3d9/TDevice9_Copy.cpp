@@ -15,8 +15,8 @@ bool InSystemMemory(const TTextureStore9& store)
 
 } // namespace
 
-HRESULT TDevice9::UpdateSurface(IDirect3DSurface9* sourceSurface, const RECT* sourceRect, IDirect3DSurface9* destSurface,
-                                const POINT* destPoint)
+HRESULT TDevice9::UpdateSurface(IDirect3DSurface9* sourceSurface, const RECT* sourceRect,
+                                IDirect3DSurface9* destSurface, const POINT* destPoint)
 {
     TSurface9* source = SurfaceOf(sourceSurface);
     TSurface9* dest = SurfaceOf(destSurface);
@@ -95,7 +95,8 @@ HRESULT TDevice9::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3D
     }
     MakeCurrent();
     const size_t bytes = source->Store().Format().SliceSize(source->Width(), source->Height());
-    std::memcpy(dest->Store().CpuCopy(0, dest->Level()), source->Store().CpuCopy(source->Face(), source->Level()), bytes);
+    std::memcpy(dest->Store().CpuCopy(0, dest->Level()), source->Store().CpuCopy(source->Face(), source->Level()),
+                bytes);
     CheckGL(__func__);
     return D3D_OK;
 }

@@ -188,19 +188,7 @@ HRESULT TDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexInde
         return hr;
 
     // The vertices the indices name, checked against every stream read.
-    UINT lowest = 0xFFFFFFFF, highest = 0;
-    const BYTE* bytes = indices->store.Bytes() + static_cast<size_t>(startIndex) * indexSize;
-    for (UINT64 i = 0; i < count; ++i)
-    {
-        UINT index;
-        if (indexSize == 2)
-            index = static_cast<UINT>(bytes[i * 2]) | (static_cast<UINT>(bytes[i * 2 + 1]) << 8);
-        else
-            index = static_cast<UINT>(bytes[i * 4]) | (static_cast<UINT>(bytes[i * 4 + 1]) << 8) |
-                    (static_cast<UINT>(bytes[i * 4 + 2]) << 16) | (static_cast<UINT>(bytes[i * 4 + 3]) << 24);
-        lowest = std::min(lowest, index);
-        highest = std::max(highest, index);
-    }
+    const auto [lowest, highest] = indices->store.IndexRange(startIndex, static_cast<UINT>(count), indexSize);
     const int64_t first = static_cast<int64_t>(baseVertexIndex) + lowest;
     const int64_t last = static_cast<int64_t>(baseVertexIndex) + highest;
     if (first < 0 || last > 0xFFFFFFFFll)
@@ -244,7 +232,7 @@ HRESULT TDevice9::_PrepareDraw(const char* caller)
         if (!linked)
         {
             std::string log;
-            linked.reset(TProgram9::Link(vertexShader, pixelShader, log));
+            linked.reset(TProgram9::Link(vertexShader, pixelShader, cache, log));
             if (!linked)
             {
                 programs.erase({vertexShader, pixelShader});
@@ -253,7 +241,7 @@ HRESULT TDevice9::_PrepareDraw(const char* caller)
             }
         }
         program = linked.get();
-        glUseProgram(program->Name());
+        cache.UseProgram(program->Name());
         dirty &= ~DirtyProgram;
         dirty |= DirtyVertexConstants | DirtyPixelConstants | DirtyAlphaTest | DirtyViewport | DirtyTextures;
     }
@@ -311,7 +299,8 @@ bool TDevice9::_BindVertexInput(UINT lastVertex, const char* caller)
             D3D9Log::Write(D3D9Log::Error, caller, "stream %u has no buffer or no stride", element->Stream);
             return false;
         }
-        const UINT64 end = stream.offset + static_cast<UINT64>(lastVertex) * stream.stride + element->Offset + type->bytes;
+        const UINT64 end =
+            stream.offset + static_cast<UINT64>(lastVertex) * stream.stride + element->Offset + type->bytes;
         if (end > stream.buffer->store.Size())
         {
             D3D9Log::Write(D3D9Log::Error, caller, "vertex %u reads past the end of stream %u (%llu of %u bytes)",
@@ -319,7 +308,7 @@ bool TDevice9::_BindVertexInput(UINT lastVertex, const char* caller)
                            stream.buffer->store.Size());
             return false;
         }
-        glBindBuffer(GL_ARRAY_BUFFER, stream.buffer->store.Upload());
+        cache.BindArrayBuffer(stream.buffer->store.Upload());
         glVertexAttribPointer(location, type->size, type->type, type->normalised, static_cast<GLsizei>(stream.stride),
                               reinterpret_cast<const void*>(static_cast<uintptr_t>(stream.offset + element->Offset)));
         glEnableVertexAttribArray(location);
@@ -338,6 +327,7 @@ void TDevice9::_TargetsWritten()
     for (TSurface9* target : targets)
         if (target)
             target->GpuWritten();
-    if (depthStencil && renderStates[D3DRS_ZENABLE] && (renderStates[D3DRS_ZWRITEENABLE] || renderStates[D3DRS_STENCILENABLE]))
+    if (depthStencil && renderStates[D3DRS_ZENABLE] &&
+        (renderStates[D3DRS_ZWRITEENABLE] || renderStates[D3DRS_STENCILENABLE]))
         depthStencil->GpuWritten();
 }

@@ -48,7 +48,8 @@ HRESULT TDevice9::_CheckPresentation(D3DPRESENT_PARAMETERS* p, const D3DDISPLAYM
     if (p->EnableAutoDepthStencil)
     {
         const TFormat9* depth = TFormat9::Find(p->AutoDepthStencilFormat);
-        if (!depth || !depth->IsDepth() || !TAdapter9::Get(static_cast<int>(adapter)).Support(p->AutoDepthStencilFormat).depthStencil)
+        if (!depth || !depth->IsDepth() ||
+            !TAdapter9::Get(static_cast<int>(adapter)).Support(p->AutoDepthStencilFormat).depthStencil)
             return refuse("the automatic depth-stencil format is not a depth format");
     }
     if (!p->Windowed)
@@ -126,7 +127,9 @@ void TDevice9::_ApplyPresentation()
         SDL_DisplayMode mode = {};
         mode.w = static_cast<int>(presentation.BackBufferWidth);
         mode.h = static_cast<int>(presentation.BackBufferHeight);
-        mode.refresh_rate = static_cast<int>(presentation.FullScreen_RefreshRateInHz);
+        // The Ex interfaces name the display mode; the plain ones the rate.
+        mode.refresh_rate = static_cast<int>(
+            ex && fullScreenMode.RefreshRate ? fullScreenMode.RefreshRate : presentation.FullScreen_RefreshRateInHz);
         if (SDL_SetWindowDisplayMode(window, &mode) != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
             D3D9_WARNING("the window did not go full screen: %s", SDL_GetError());
         SDL_SetWindowGammaRamp(window, gamma.red, gamma.green, gamma.blue);
@@ -212,6 +215,14 @@ HRESULT TDevice9::_Present(const RECT* sourceRect, const RECT* destRect)
     glBlitFramebuffer(source.left, source.top, source.right, source.bottom, dest.left, height - dest.top, dest.right,
                       height - dest.bottom, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(window);
+    // No more than the maximum frame latency of frames queue behind the GL.
+    framesInFlight.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    while (framesInFlight.size() > frameLatency)
+    {
+        glClientWaitSync(framesInFlight.front(), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+        glDeleteSync(framesInFlight.front());
+        framesInFlight.pop_front();
+    }
     // The scratch framebuffer keeps nothing attached.
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -49,7 +49,8 @@ HRESULT CheckTexture(bool ex, UINT adapter, Shape shape, UINT width, UINT height
     }
     if ((usage & D3DUSAGE_RENDERTARGET) && !support.renderTarget)
         return refuse(D3DERR_NOTAVAILABLE, "the format cannot be a render target");
-    if (row->IsDepth() != ((usage & D3DUSAGE_DEPTHSTENCIL) != 0) || ((usage & D3DUSAGE_DEPTHSTENCIL) && !support.depthStencil))
+    if (row->IsDepth() != ((usage & D3DUSAGE_DEPTHSTENCIL) != 0) ||
+        ((usage & D3DUSAGE_DEPTHSTENCIL) && !support.depthStencil))
         return refuse(D3DERR_NOTAVAILABLE, "depth formats serve as depth-stencil buffers only");
     const D3DCAPS9& caps = TAdapter9::Get(static_cast<int>(adapter)).Caps();
     const UINT largest = shape == Shape::Volume ? caps.MaxVolumeExtent : caps.MaxTextureWidth;
@@ -191,8 +192,9 @@ HRESULT TDevice9::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, 
     if (FAILED(hr))
         return hr;
     MakeCurrent();
-    auto store = std::make_unique<TTextureStore9>(
-        this, TTextureStore9::TDesc{D3DRTYPE_SURFACE, format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, width, height, 1, 1});
+    auto store =
+        std::make_unique<TTextureStore9>(this, TTextureStore9::TDesc{D3DRTYPE_SURFACE, format, D3DUSAGE_RENDERTARGET,
+                                                                     D3DPOOL_DEFAULT, width, height, 1, 1});
     store->SetLockable(lockable != FALSE);
     return Hand(new TSurface9(this, std::move(store)), D3DPOOL_DEFAULT, surface);
 }
@@ -217,8 +219,9 @@ HRESULT TDevice9::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT f
     if (FAILED(hr))
         return hr;
     MakeCurrent();
-    auto store = std::make_unique<TTextureStore9>(
-        this, TTextureStore9::TDesc{D3DRTYPE_SURFACE, format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, width, height, 1, 1});
+    auto store =
+        std::make_unique<TTextureStore9>(this, TTextureStore9::TDesc{D3DRTYPE_SURFACE, format, D3DUSAGE_DEPTHSTENCIL,
+                                                                     D3DPOOL_DEFAULT, width, height, 1, 1});
     store->SetLockable(format == D3DFMT_D16_LOCKABLE || format == D3DFMT_D32F_LOCKABLE);
     return Hand(new TSurface9(this, std::move(store)), D3DPOOL_DEFAULT, surface);
 }

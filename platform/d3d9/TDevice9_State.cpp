@@ -46,6 +46,7 @@ uint32_t GroupOf(D3DRENDERSTATETYPE state)
         return TDevice9::DirtyBlend;
     case D3DRS_FILLMODE:
     case D3DRS_CULLMODE:
+    case D3DRS_POINTSIZE:
     case D3DRS_DEPTHBIAS:
     case D3DRS_SLOPESCALEDEPTHBIAS:
         return TDevice9::DirtyRasterizer;

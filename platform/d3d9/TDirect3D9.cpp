@@ -50,7 +50,8 @@ TDirect3D9* TDirect3D9::Create(bool ex)
 {
     if (!__WindowSystemStart())
     {
-        D3D9_ERROR("the video system did not start: %s", SDL_GetError());
+        D3D9Log::Write(D3D9Log::Error, ex ? "Direct3DCreate9Ex" : "Direct3DCreate9",
+                       "the video system did not start: %s", SDL_GetError());
         return nullptr;
     }
     return new TDirect3D9(ex);
@@ -134,7 +135,8 @@ HRESULT TDirect3D9::EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, 
 
 HRESULT TDirect3D9::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode)
 {
-    if (adapter >= GetAdapterCount() || !displayMode || !TAdapter9::DesktopMode(static_cast<int>(adapter), *displayMode))
+    if (adapter >= GetAdapterCount() || !displayMode ||
+        !TAdapter9::DesktopMode(static_cast<int>(adapter), *displayMode))
         return D3DERR_INVALIDCALL;
     return D3D_OK;
 }
@@ -354,8 +356,8 @@ HRESULT TDirect3D9::_CreateDevice(bool exDevice, UINT adapter, D3DDEVTYPE type, 
         D3D9Log::Write(D3D9Log::Error, caller, "no OpenGL 3.3 core context: %s", probe->Reason().c_str());
         return D3DERR_NOTAVAILABLE;
     }
-    const DWORD processing = behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
-                                              D3DCREATE_MIXED_VERTEXPROCESSING);
+    const DWORD processing = behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING |
+                                              D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING);
     if (processing == 0 || (processing & (processing - 1)))
     {
         D3D9Log::Write(D3D9Log::Error, caller, "exactly one vertex-processing flag is needed");

@@ -60,7 +60,7 @@ TProgram9::~TProgram9()
         glDeleteProgram(program);
 }
 
-TProgram9* TProgram9::Link(TShader9* vertex, TShader9* pixel, std::string& log)
+TProgram9* TProgram9::Link(TShader9* vertex, TShader9* pixel, TGLCache9& cache, std::string& log)
 {
     const GLuint name = glCreateProgram();
     glAttachShader(name, vertex->Name());
@@ -111,7 +111,7 @@ TProgram9* TProgram9::Link(TShader9* vertex, TShader9* pixel, std::string& log)
     linked->alphaTest = glGetUniformLocation(name, "qd3d_AlphaTest");
 
     // Every sampler gets its own unit: the device's slot number.
-    glUseProgram(name);
+    cache.UseProgram(name);
     for (int slot = 0; slot < 21; ++slot)
     {
         const std::string sampler = slot < 16 ? "s" + std::to_string(slot) : "vs" + std::to_string(slot - 17);

@@ -4,6 +4,7 @@
 // arrays, the samplers' units and the device's own uniforms.
 
 #include "platform/d3d9/GLHeaders.h"
+#include "platform/d3d9/TGLCache9.h"
 
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ public:
 
     ~TProgram9();
     // Null with GL's message in log.
-    static TProgram9* Link(TShader9* vertex, TShader9* pixel, std::string& log);
+    static TProgram9* Link(TShader9* vertex, TShader9* pixel, TGLCache9& cache, std::string& log);
 
     GLuint Name() const { return program; }
     const std::vector<TInput>& Inputs() const { return inputs; }

@@ -148,7 +148,8 @@ HRESULT TVolumeTexture9::GetVolumeLevel(UINT level, IDirect3DVolume9** result)
     if (volumes.empty())
         volumes.resize(store.Desc().levels);
     if (!volumes[level])
-        volumes[level] = std::make_unique<TVolume9>(device, &store, level, this, static_cast<IDirect3DVolumeTexture9*>(this));
+        volumes[level] =
+            std::make_unique<TVolume9>(device, &store, level, this, static_cast<IDirect3DVolumeTexture9*>(this));
     volumes[level]->AddRef();
     *result = volumes[level].get();
     return D3D_OK;
@@ -168,6 +169,7 @@ HRESULT TVolume9::GetDesc(D3DVOLUME_DESC* desc)
     if (!desc)
         return D3DERR_INVALIDCALL;
     const TTextureStore9::TDesc& d = store->Desc();
-    *desc = {d.format, D3DRTYPE_VOLUME, d.usage, d.pool, store->Width(level), store->Height(level), store->Depth(level)};
+    *desc = {d.format,           D3DRTYPE_VOLUME, d.usage, d.pool, store->Width(level), store->Height(level),
+             store->Depth(level)};
     return D3D_OK;
 }

@@ -10,7 +10,7 @@
 namespace {
 
 // Uploads and read-backs bind here, away from the units samplers use.
-constexpr GLenum UploadUnit = GL_TEXTURE0 + 24;
+constexpr GLuint UploadUnit = 24;
 
 bool IsEmpty(const D3DBOX& box)
 {
@@ -58,6 +58,7 @@ TTextureStore9::~TTextureStore9()
     if (texture)
     {
         device->MakeCurrent();
+        device->Cache().ForgetTexture(texture);
         glDeleteTextures(1, &texture);
     }
 }
@@ -88,8 +89,7 @@ void TTextureStore9::_Create()
 {
     device->MakeCurrent();
     glGenTextures(1, &texture);
-    glActiveTexture(UploadUnit);
-    glBindTexture(Target(), texture);
+    device->Cache().BindTexture(UploadUnit, Target(), texture);
     // Automatic mipmaps: the application sees one level, GL holds the chain.
     const bool autoMips = (desc.usage & D3DUSAGE_AUTOGENMIPMAP) != 0;
     const UINT glLevels = autoMips ? TFormat9::FullChain(desc.width, desc.height, desc.depth) : desc.levels;
@@ -275,8 +275,7 @@ void TTextureStore9::_UploadBox(UINT face, UINT level, const D3DBOX& box)
                         sub.bytes.data() + (region.Front + z) * slice + (firstRow + row) * pitch + skip, rowBytes);
 
     device->MakeCurrent();
-    glActiveTexture(UploadUnit);
-    glBindTexture(Target(), texture);
+    device->Cache().BindTexture(UploadUnit, Target(), texture);
     const GLsizei rw = region.Right - region.Left, rh = region.Bottom - region.Top;
     const GLenum target = FaceTarget(face);
     if (Target() == GL_TEXTURE_3D)
@@ -305,8 +304,7 @@ void TTextureStore9::_Download(UINT face, UINT level)
     if (texture && sub.gpuCurrent)
     {
         device->MakeCurrent();
-        glActiveTexture(UploadUnit);
-        glBindTexture(Target(), texture);
+        device->Cache().BindTexture(UploadUnit, Target(), texture);
         if (format->IsCompressed())
             glGetCompressedTexImage(FaceTarget(face), level, sub.bytes.data());
         else
@@ -374,8 +372,7 @@ GLuint TTextureStore9::Upload()
     if (mipsDirty)
     {
         device->MakeCurrent();
-        glActiveTexture(UploadUnit);
-        glBindTexture(Target(), texture);
+        device->Cache().BindTexture(UploadUnit, Target(), texture);
         glGenerateMipmap(Target());
         mipsDirty = false;
     }
@@ -391,6 +388,7 @@ void TTextureStore9::Evict()
         for (UINT level = 0; level < desc.levels; ++level)
             CpuCopy(face, level);
     device->MakeCurrent();
+    device->Cache().ForgetTexture(texture);
     glDeleteTextures(1, &texture);
     texture = 0;
     for (TSub& sub : subs)

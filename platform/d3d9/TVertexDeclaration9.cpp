@@ -51,33 +51,39 @@ TVertexDeclaration9* TVertexDeclaration9::Create(TDevice9* device, const D3DVERT
         const D3DVERTEXELEMENT9& element = given[i];
         if (i >= MaxElements)
         {
-            D3D9Log::Write(D3D9Log::Error, "CreateVertexDeclaration", "more than %u elements, or no end marker", MaxElements);
+            D3D9Log::Write(D3D9Log::Error, "CreateVertexDeclaration", "more than %u elements, or no end marker",
+                           MaxElements);
             return nullptr;
         }
         if (element.Stream >= TDevice9::MaxStreams)
         {
-            D3D9Log::Write(D3D9Log::Error, "CreateVertexDeclaration", "element %u reads stream %u; streams are 0 to 15", i, element.Stream);
+            D3D9Log::Write(D3D9Log::Error, "CreateVertexDeclaration", "element %u reads stream %u; streams are 0 to 15",
+                           i, element.Stream);
             return nullptr;
         }
         if (!Type(element.Type))
         {
-            D3D9Log::Write(D3D9Log::Error, "CreateVertexDeclaration", "element %u has type %u, which is no D3DDECLTYPE", i, element.Type);
+            D3D9Log::Write(D3D9Log::Error, "CreateVertexDeclaration", "element %u has type %u, which is no D3DDECLTYPE",
+                           i, element.Type);
             return nullptr;
         }
         if (element.Usage > D3DDECLUSAGE_SAMPLE || element.UsageIndex > 15)
         {
-            D3D9Log::Write(D3D9Log::Error, "CreateVertexDeclaration", "element %u has usage %u index %u", i, element.Usage, element.UsageIndex);
+            D3D9Log::Write(D3D9Log::Error, "CreateVertexDeclaration", "element %u has usage %u index %u", i,
+                           element.Usage, element.UsageIndex);
             return nullptr;
         }
         if (element.Offset % 4)
         {
-            D3D9Log::Write(D3D9Log::Error, "CreateVertexDeclaration", "element %u starts at offset %u, not a multiple of 4", i, element.Offset);
+            D3D9Log::Write(D3D9Log::Error, "CreateVertexDeclaration",
+                           "element %u starts at offset %u, not a multiple of 4", i, element.Offset);
             return nullptr;
         }
         for (const D3DVERTEXELEMENT9& earlier : elements)
             if (earlier.Usage == element.Usage && earlier.UsageIndex == element.UsageIndex)
             {
-                D3D9Log::Write(D3D9Log::Error, "CreateVertexDeclaration", "usage %u index %u appears twice", element.Usage, element.UsageIndex);
+                D3D9Log::Write(D3D9Log::Error, "CreateVertexDeclaration", "usage %u index %u appears twice",
+                               element.Usage, element.UsageIndex);
                 return nullptr;
             }
         elements.push_back(element);

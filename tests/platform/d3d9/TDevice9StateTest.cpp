@@ -55,6 +55,21 @@ TEST_F(StateTest, DrawsLandInTheViewportWithItsOwnPixelCentres)
     EXPECT_EQ(device->SetViewport(&outside), D3DERR_INVALIDCALL);
 }
 
+TEST_F(StateTest, TheScissorRectangleAndTheWriteMaskLimitDraws)
+{
+    const RECT scissor = {5, 6, 25, 16};
+    device->SetScissorRect(&scissor);
+    device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 0x1 | 0x4); // red and blue
+    SetColour(1, 1, 1);
+    ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, Quad(-0.5f, -0.5f, 63.5f, 47.5f), 2), D3D_OK);
+    const std::vector<uint32_t> pixels = ReadBack();
+    EXPECT_EQ(CountLit(pixels, 0xFF00FF), 20 * 10);
+    EXPECT_EQ(Rgb(pixels[6 * Width + 5]), 0xFF00FFu);
+    EXPECT_EQ(Rgb(pixels[15 * Width + 24]), 0xFF00FFu);
+    EXPECT_EQ(Rgb(pixels[16 * Width + 24]), 0u);
+}
+
 TEST_F(StateTest, TheStencilTestKeepsDrawingWhereAnEarlierDrawMarked)
 {
     device->SetRenderState(D3DRS_STENCILENABLE, TRUE);

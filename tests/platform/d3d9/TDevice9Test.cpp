@@ -186,7 +186,8 @@ TEST_F(D3D9Test, AFullScreenDeviceIsLostWhileItsWindowIsMinimised)
 TEST_F(D3D9Test, ProgramsThatDoNotCompileFailWithGLsMessage)
 {
     IDirect3DPixelShader9* shader = nullptr;
-    const std::vector<DWORD> blob = D3D9ShaderBlob::Build(D3D9ShaderBlob::Pixel, "out vec4 COLOR0;\nvoid main()\n{\n    COLOR0 = missing;\n}\n");
+    const std::vector<DWORD> blob =
+        D3D9ShaderBlob::Build(D3D9ShaderBlob::Pixel, "out vec4 COLOR0;\nvoid main()\n{\n    COLOR0 = missing;\n}\n");
     EXPECT_EQ(device->CreatePixelShader(blob.data(), &shader), D3DERR_INVALIDCALL);
     EXPECT_EQ(shader, nullptr);
     const std::vector<std::string> log = D3D9Log::Recent();
@@ -265,6 +266,9 @@ TEST_F(D3D9Test, TheExDeviceRefusesTheManagedPoolAndResetsUnderLiveResources)
     UINT latency = 0;
     deviceEx->GetMaximumFrameLatency(&latency);
     EXPECT_EQ(latency, 1u);
+    EXPECT_EQ(deviceEx->SetMaximumFrameLatency(32), D3D_OK);
+    deviceEx->GetMaximumFrameLatency(&latency);
+    EXPECT_EQ(latency, 20u);
     EXPECT_EQ(deviceEx->CheckDeviceState(window), D3D_OK);
     EXPECT_EQ(deviceEx->PresentEx(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
     EXPECT_EQ(texture->Release(), 0u);
@@ -299,6 +303,24 @@ TEST(D3D9WithoutGL, CapsAreEmptyAndCreationFailsWithSDLsReason)
                                                            "CreateDevice(): no OpenGL 3.3 core context: " + reason}));
     EXPECT_EQ(direct3D->Release(), 0u);
     __WindowSystemStop();
+    D3D9Log::SetHook(nullptr);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+}
+
+TEST(D3D9WithoutVideo, TheDirect3DObjectNeedsTheVideoSystem)
+{
+    setenv("SDL_VIDEODRIVER", "nosuchdriver", 1);
+    D3D9Log::SetHook([](int, const char*) {});
+    D3D9Log::ClearRecent();
+    EXPECT_EQ(Direct3DCreate9(D3D_SDK_VERSION), nullptr);
+    const std::string reason = SDL_GetError();
+    IDirect3D9Ex* direct3DEx = reinterpret_cast<IDirect3D9Ex*>(1);
+    EXPECT_EQ(Direct3DCreate9Ex(D3D_SDK_VERSION, &direct3DEx), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(direct3DEx, nullptr);
+    EXPECT_EQ(D3D9Log::Recent(), (std::vector<std::string>{
+                                     "Direct3DCreate9(): the video system did not start: " + reason,
+                                     "Direct3DCreate9Ex(): the video system did not start: " + reason}));
+    EXPECT_EQ(Direct3DCreate9(31), nullptr);
     D3D9Log::SetHook(nullptr);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
 }

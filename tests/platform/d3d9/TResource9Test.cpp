@@ -51,7 +51,8 @@ TEST_F(ResourceTest, LocksReadWhatWasWrittenAndUploadOnlyTheWrittenRegion)
     ASSERT_EQ(texture->LockRect(0, &locked, &region, 0), D3D_OK);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x)
-            reinterpret_cast<uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] = 0xA0000000u + y * 4 + x;
+            reinterpret_cast<uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] =
+                0xA0000000u + y * 4 + x;
     EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL) << "a level locks once";
     ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
     EXPECT_EQ(D3D9Control::UploadedBytes(device) - uploaded, 32u);
@@ -78,7 +79,8 @@ TEST_F(ResourceTest, LocksReadWhatWasWrittenAndUploadOnlyTheWrittenRegion)
     for (const auto& c : cases)
     {
         IDirect3DTexture9* inDefault = nullptr;
-        ASSERT_EQ(device->CreateTexture(4, 4, 1, c.usage, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &inDefault, nullptr), D3D_OK);
+        ASSERT_EQ(device->CreateTexture(4, 4, 1, c.usage, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &inDefault, nullptr),
+                  D3D_OK);
         EXPECT_EQ(inDefault->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD), c.result) << c.usage;
         if (c.result == D3D_OK)
             inDefault->UnlockRect(0);
@@ -248,6 +250,41 @@ TEST_F(ResourceTest, GammaRampsAreKeptPerDevice)
     device->GetGammaRamp(0, &back);
     EXPECT_EQ(back.blue[0], 65535);
     EXPECT_EQ(back.green[255], 0);
+}
+
+TEST_F(ResourceTest, TargetsGoToSystemMemoryAndBackForTheCPU)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R5G6B5, D3DPOOL_DEFAULT, &texture, nullptr),
+              D3D_OK);
+    Keep(texture);
+    IDirect3DSurface9* target = nullptr;
+    texture->GetSurfaceLevel(0, &target);
+    Keep(target);
+    ASSERT_EQ(device->ColorFill(target, nullptr, D3DCOLOR_XRGB(0xFF, 0, 0)), D3D_OK);
+
+    IDirect3DSurface9* memory = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(8, 4, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM, &memory, nullptr), D3D_OK);
+    Keep(memory);
+    ASSERT_EQ(device->GetRenderTargetData(target, memory), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(memory->LockRect(&locked, nullptr, 0), D3D_OK);
+    EXPECT_EQ(locked.Pitch, 16);
+    auto* texels = static_cast<WORD*>(locked.pBits);
+    EXPECT_EQ(texels[0], 0xF800);
+    texels[8 + 3] = 0x07E0; // row 1, column 3: green
+    memory->UnlockRect();
+    ASSERT_EQ(device->UpdateSurface(memory, nullptr, target, nullptr), D3D_OK);
+
+    IDirect3DSurface9* check = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(8, 4, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM, &check, nullptr), D3D_OK);
+    Keep(check);
+    ASSERT_EQ(device->GetRenderTargetData(target, check), D3D_OK);
+    check->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    EXPECT_EQ(static_cast<WORD*>(locked.pBits)[8 + 3], 0x07E0);
+    EXPECT_EQ(static_cast<WORD*>(locked.pBits)[8 + 4], 0xF800);
+    check->UnlockRect();
+    EXPECT_EQ(target->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL) << "targets lock only when made lockable";
 }
 
 } // namespace

@@ -184,7 +184,8 @@ TEST_F(TextureTest, SystemMemoryCopiesReachTheGLAndStretchRectScales)
     ASSERT_EQ(staging->GetSurfaceLevel(0, &source), D3D_OK);
     Keep(source);
     IDirect3DSurface9* target = nullptr;
-    ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &target, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &target, nullptr),
+              D3D_OK);
     Keep(target);
     ASSERT_EQ(device->ColorFill(target, nullptr, 0xFF00FF00), D3D_OK);
     const RECT corner = {0, 0, 4, 4};
@@ -253,7 +254,8 @@ void main()
     COLOR0 = texture(s0, pc[0].xyz);
 }
 )"));
-    const float directions[6][4] = {{1, 0, 0, 0}, {-1, 0, 0, 0}, {0, 1, 0, 0}, {0, -1, 0, 0}, {0, 0, 1, 0}, {0, 0, -1, 0}};
+    const float directions[6][4] = {{1, 0, 0, 0},  {-1, 0, 0, 0}, {0, 1, 0, 0},
+                                    {0, -1, 0, 0}, {0, 0, 1, 0},  {0, 0, -1, 0}};
     for (UINT face = 0; face < 6; ++face)
     {
         device->SetPixelShaderConstantF(0, directions[face], 1);

@@ -70,7 +70,8 @@ void main()
     ASSERT_EQ(device->CreateVertexBuffer(16, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
     Keep(buffer);
     IDirect3DSurface9* copy = nullptr;
-    ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A32B32G32R32F, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A32B32G32R32F, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+              D3D_OK);
     Keep(copy);
 
     for (const auto& c : cases)
@@ -111,8 +112,9 @@ TEST_F(DeclarationTest, DeclarationsAreCheckedAndGivenBack)
     D3D9Log::ClearRecent();
     EXPECT_EQ(device->CreateVertexDeclaration(repeated, &declaration), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->CreateVertexDeclaration(badType, &declaration), D3DERR_INVALIDCALL);
-    EXPECT_EQ(D3D9Log::Recent(), (std::vector<std::string>{"CreateVertexDeclaration(): usage 0 index 0 appears twice",
-                                                           "CreateVertexDeclaration(): element 0 has type 40, which is no D3DDECLTYPE"}));
+    EXPECT_EQ(D3D9Log::Recent(),
+              (std::vector<std::string>{"CreateVertexDeclaration(): usage 0 index 0 appears twice",
+                                        "CreateVertexDeclaration(): element 0 has type 40, which is no D3DDECLTYPE"}));
 
     ASSERT_EQ(device->CreateVertexDeclaration(repeated + 1, &declaration), D3D_OK);
     UINT count = 0;

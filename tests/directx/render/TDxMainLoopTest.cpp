@@ -74,6 +74,27 @@ TEST_F(TDxMainLoopTest, EachPassUpdatesRendersAndPresentsUntilQuit)
     EXPECT_EQ(system->loopStatistics.frameCount, 3);
 }
 
+// Nothing draws yet: the window shows black; a clear of the back buffer
+// fills the whole window once presented.
+TEST_F(TDxMainLoopTest, PresentedFramesReachTheWindow)
+{
+    QuitAfterPasses(1);
+    manager->__Run();
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(D3D9Control::ReadWindow(g_Dx.device, pixels, width, height));
+    EXPECT_EQ(width, Width);
+    EXPECT_EQ(height, Height);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF000000u), Width * Height);
+
+    const uint32_t blue = 0xFF3080C0u;
+    EXPECT_EQ(manager->ActivateBackBuffer(1), 0);
+    EXPECT_EQ(manager->Clear(TDeviceManager::ClearColor | TDeviceManager::ClearDepth, &blue, 1.0f, 0), D3D_OK);
+    manager->Present();
+    ASSERT_TRUE(D3D9Control::ReadWindow(g_Dx.device, pixels, width, height));
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), blue), Width * Height);
+}
+
 // A close posted before the loop starts is seen in its first pass; the
 // pass ends, and the window stays.
 TEST_F(TDxMainLoopTest, CloseEndsTheLoopAfterThePassAndKeepsTheWindow)

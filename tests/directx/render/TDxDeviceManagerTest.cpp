@@ -188,3 +188,39 @@ TEST_F(TDxDeviceManagerTest, ThreeFailuresAreFatal)
 }
 
 } // namespace
+
+namespace {
+
+// The end acts in step 1 only: the device and the Direct3D object go, the
+// listeners are forgotten, the window stays.
+TEST_F(TDxDeviceManagerTest, FinalizeReleasesTheDeviceInStepOne)
+{
+    Start();
+    manager->AddMethod(&listener);
+    manager->currentStep = 0;
+    manager->FinalizeManager();
+    EXPECT_NE(g_Dx.device, nullptr);
+    EXPECT_EQ(manager->IsInitialized(), 1);
+
+    manager->currentStep = 1;
+    manager->FinalizeManager();
+    EXPECT_EQ(g_Dx.device, nullptr);
+    EXPECT_EQ(g_Dx.direct3D, nullptr);
+    EXPECT_EQ(manager->GetDirect3DDevice(), nullptr);
+    EXPECT_EQ(manager->IsInitialized(), 0);
+    EXPECT_EQ(manager->GetMethodCount(), 0);
+    EXPECT_TRUE(IsWindow(manager->window));
+    EXPECT_FALSE(LogHas("resources unreleased"));
+    DestroyWindow(manager->window);
+    manager->window = nullptr;
+}
+
+// With device_ctor set a windowed device keeps its window hidden.
+TEST_F(TDxDeviceManagerTest, ConstructorModeKeepsTheWindowHidden)
+{
+    Store(constructorMode, TVariableValue::Int(1));
+    Start();
+    EXPECT_FALSE(IsWindowVisible(manager->window));
+}
+
+} // namespace

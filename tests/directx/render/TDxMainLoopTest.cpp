@@ -298,3 +298,23 @@ TEST_F(TDxMainLoopTest, MessagesAreOfferedToTheListeners)
 }
 
 } // namespace
+
+namespace {
+
+// Under the Ex interfaces a lost device is reset at once and the pass draws.
+TEST_F(TDxMainLoopTest, ExDeviceStateOtherThanShownResetsAndDraws)
+{
+    ASSERT_EQ(g_Dx.ex, 1);
+    D3D9Control::LoseDevice(g_Dx.device);
+    QuitAfterPasses(1);
+    EXPECT_EQ(manager->__Run(), 0);
+    const std::vector<std::string> lines = LogLines("TDxDeviceManager::__Run(): ");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("TDxDeviceManager::__Run(): CheckDeviceState error 8876", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(" (reseting device)"), std::string::npos);
+    EXPECT_EQ(Count(journal, "Listener.OnDeviceReset"), 1);
+    EXPECT_EQ(LoopCalls(), Pass());
+    EXPECT_EQ(system->loopStatistics.frameCount, 1);
+}
+
+} // namespace

@@ -244,17 +244,26 @@ void TDxDeviceManager::_UpdateDeviceState()
         g_Dx.memory.depthStencil =
             static_cast<uint32_t>(GetFormatBitDepth(depthDesc.Format)) * depthDesc.Width * depthDesc.Height / 8;
     }
-    // The real size, also for a window whose settings asked for 0 x 0.
-    currentSettings.present.BackBufferWidth = depthDesc.Width;
-    currentSettings.present.BackBufferHeight = depthDesc.Height;
+    // The real size, also for a window whose settings asked for 0 x 0. A
+    // device that stayed lost through its reset has no buffers: the size it
+    // had stays until the next reset.
+    const bool haveBuffers = backBufferSurface || depthStencilSurface;
+    if (haveBuffers)
+    {
+        currentSettings.present.BackBufferWidth = depthDesc.Width;
+        currentSettings.present.BackBufferHeight = depthDesc.Height;
+    }
 
     Store(windowed, TVariableValue::Int(currentSettings.present.Windowed ? 1 : 0));
     Store(adapter, TVariableValue::Int(static_cast<int>(currentSettings.adapter)));
-    Store(size, Size4(static_cast<float>(depthDesc.Width), static_cast<float>(depthDesc.Height)));
+    if (haveBuffers)
+    {
+        Store(size, Size4(static_cast<float>(depthDesc.Width), static_cast<float>(depthDesc.Height)));
+        // Cursors move within the screen.
+        if (g_InputManager)
+            g_InputManager->SetCursorArea(static_cast<float>(depthDesc.Width), static_cast<float>(depthDesc.Height));
+    }
     Store(refreshRate, TVariableValue::Int(static_cast<int>(currentSettings.present.FullScreen_RefreshRateInHz)));
-    // Cursors move within the screen.
-    if (g_InputManager)
-        g_InputManager->SetCursorArea(static_cast<float>(depthDesc.Width), static_cast<float>(depthDesc.Height));
 
     g_Dx.previousSettings = currentSettings;
     g_Dx.previousValid = 1;

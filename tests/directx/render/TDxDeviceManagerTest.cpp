@@ -168,6 +168,9 @@ TEST_F(TDxDeviceManagerTest, FirstFailuresFallBackToAWindowAndThen800x600)
         D3D9Control::FailNextCreations(test.failures);
         Start();
         EXPECT_TRUE(LogHas(std::string("TDxDeviceManager::_CreateDeviceInt(): error: ") + test.line));
+        // The windowed retry succeeds where it can: it reaches 800 x 600 only
+        // when it failed too.
+        EXPECT_EQ(LogHas("(mitigate - windowed 800x600)"), test.width == 800.0f);
         EXPECT_TRUE(manager->GetCurrentSettings().present.Windowed);
         EXPECT_EQ(manager->GetCurrentSettings().present.FullScreen_RefreshRateInHz, 0u);
         const float published = static_cast<float>(static_cast<TDxRenderTarget*>(manager->GetBackBuffer())->width);

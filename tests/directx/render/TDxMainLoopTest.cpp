@@ -318,3 +318,17 @@ TEST_F(TDxMainLoopTest, ExDeviceStateOtherThanShownResetsAndDraws)
 }
 
 } // namespace
+
+namespace {
+
+// The Alt key's menu command is dropped; the rest goes to the window.
+TEST_F(TDxMainLoopTest, ProcessMessagesDropsTheKeyMenu)
+{
+    PostMessageA(manager->window, WM_SYSCOMMAND, SC_KEYMENU, 0);
+    PostMessageA(manager->window, WM_USER, 5, 6);
+    EXPECT_EQ(manager->ProcessMessages(), 1);
+    EXPECT_EQ(journal.Matching("Listener.OnDeviceMessage"),
+              std::vector<std::string>({"Listener.OnDeviceMessage(1024,5,6)"}));
+}
+
+} // namespace

@@ -227,3 +227,43 @@ TEST_F(TDxDeviceManagerTest, ConstructorModeKeepsTheWindowHidden)
 }
 
 } // namespace
+
+namespace {
+
+// Without the Ex entry the plain interfaces are used and resources go to the
+// managed pool.
+TEST_F(TDxDeviceManagerTest, InterfacesFollowTheExEntry)
+{
+    EXPECT_EQ(g_Dx.ex, 1);
+    EXPECT_EQ(g_Dx.resourcePool, D3DPOOL_DEFAULT);
+    EXPECT_TRUE(LogHas(" Using Vista compatible interfaces."));
+
+    D3D9Control::HideExEntry(true);
+    EXPECT_EQ(InitializeDirectX(), 0);
+    EXPECT_EQ(g_Dx.resourcePool, D3DPOOL_MANAGED);
+    EXPECT_TRUE(LogHas("InitializeDirectX(): error: D3D9.dll does not contain the Direct3DCreate9Ex proc."));
+    EXPECT_TRUE(LogHas(" Using XP compatible interfaces."));
+    Start();
+    EXPECT_NE(g_Dx.device, nullptr);
+}
+
+// A position inside the monitor is applied as it is; one past it is pulled
+// back and stored.
+TEST_F(TDxDeviceManagerTest, WindowPositionIsKeptOnTheMonitor)
+{
+    Start();
+    manager->SetWindowPosition(100, 120);
+    int left = 0, top = 0;
+    manager->GetWindowPosition(&left, &top);
+    EXPECT_EQ(left, 100);
+    EXPECT_EQ(top, 120);
+
+    int monitorLeft = 0, monitorTop = 0, monitorWidth = 0, monitorHeight = 0;
+    manager->GetAdapterMonitorRect(0, &monitorLeft, &monitorTop, &monitorWidth, &monitorHeight);
+    manager->SetWindowPosition(monitorLeft + monitorWidth, 120);
+    manager->GetWindowPosition(&left, &top);
+    EXPECT_EQ(left, monitorLeft + monitorWidth - Width);
+    EXPECT_EQ(position.GetValue().x, static_cast<float>(left));
+}
+
+} // namespace

@@ -5,6 +5,10 @@
 #include "platform/window/Cursor.h"
 #include "platform/window/Window.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
 using namespace DeviceVariables;
@@ -43,6 +47,53 @@ TEST(DeviceVariablesTable, HelpTextsAndFlags)
         EXPECT_STREQ(test.variable->helpText, test.help) << test.identifier;
         EXPECT_EQ(test.variable->flags & ~TVariable::FlagModified, test.flags) << test.identifier;
     }
+}
+
+// Checked in a process of its own, where nothing has set them yet.
+TEST(DeviceVariablesTable, Defaults)
+{
+    struct TDefault
+    {
+        TVariable* variable;
+        const char* text;
+    };
+    const TDefault defaults[] = {
+        {&videoAspectRatio, "1"},
+        {&adapter, "0"},
+        {&position, "50.000000,50.000000,0.000000,1.000000"},
+        {&size, "1280.000000,800.000000,0.000000,1.000000"},
+        {&windowed, "1"},
+        {&verticalSync, "0"},
+        {&refreshRate, "60"},
+        {&constructorMode, "0"},
+        {&disableDeactivate, "0"},
+        {&cursorShow, "0"},
+        {&cursorClip, "1"},
+        {&frameLatency, "1"},
+    };
+    EXPECT_EXIT(
+        {
+            int wrong = 0;
+            for (const TDefault& expected : defaults)
+            {
+                const char* text = expected.variable->GetValue().ToString();
+                if (strcmp(text, expected.text) != 0)
+                {
+                    fprintf(stderr, "%s is %s\n", expected.variable->identifier, text);
+                    ++wrong;
+                }
+            }
+            // A name by its value: no name manager holds its text here.
+            const TVariableValue& title = windowTitle.GetValue();
+            if (title.type != TVariableValue::TypeName || title.name != TName("quellary"))
+            {
+                fprintf(stderr, "window_title is not quellary\n");
+                ++wrong;
+            }
+            fprintf(stderr, "%d wrong\n", wrong);
+            exit(wrong == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "0 wrong");
 }
 
 // Before the window exists a value is only stored; the creation reads it.

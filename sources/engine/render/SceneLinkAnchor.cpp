@@ -3,5 +3,6 @@
 int __SceneLinkAnchor()
 {
     return __DeviceCommandsLinkAnchor() + __LightManagerLinkAnchor() + __RenderSceneManagerLinkAnchor() +
-           __MeshLinkAnchor();
+           __MeshLinkAnchor() + __AnimationManagerLinkAnchor() + __SkeletonManagerLinkAnchor() +
+           __AnimationSkeletonLinkAnchor();
 }

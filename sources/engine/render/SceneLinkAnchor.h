@@ -12,3 +12,6 @@ int __DeviceCommandsLinkAnchor();
 int __LightManagerLinkAnchor();
 int __RenderSceneManagerLinkAnchor();
 int __MeshLinkAnchor();
+int __AnimationManagerLinkAnchor();
+int __SkeletonManagerLinkAnchor();
+int __AnimationSkeletonLinkAnchor();

@@ -98,7 +98,8 @@ protected:
     int LoadBytes(TResource& data, const std::vector<uint8_t>& bytes, uint32_t declaredSize)
     {
         const int32_t id = 0x300 + repositoryCount;
-        RepositoryBuilder builder(id);
+        // Resident: a later load does not close it under the loaded keys.
+        RepositoryBuilder builder(id, TRepositoryHeader::FlagResident);
         data.offset = builder.AddBytes(bytes);
         data.size = declaredSize;
         data.repositoryId = id;

@@ -32,6 +32,15 @@ namespace {
 
 } // namespace
 
+TAnimation::TAnimation()
+{
+    // Images carry all 16 function words whatever the count.
+    for (int i = 0; i < MaxEvents; ++i)
+        aEventFunction[i] = nullptr;
+    for (int b = 0; b < MaxBones; ++b)
+        boneMap[b] = NoTrack;
+}
+
 void TAnimation::SetTime(float t)
 {
     time = t;

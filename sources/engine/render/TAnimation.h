@@ -41,6 +41,10 @@ struct TAnimation
     // Advance with the timer's real frame time (not paused, not scaled).
     static constexpr uint32_t FlagRealTime = 0x1;
 
+    // Stopped at time 0, speed 1, no data, skeleton or events; every event
+    // function word null and every bone without a track.
+    TAnimation();
+
     // time = t; the next event is the first one later than t.
     void SetTime(float t);
     // Loop 0 or 1 sets the loop flag, -1 keeps it. A stopped animation

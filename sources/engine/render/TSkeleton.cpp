@@ -60,6 +60,11 @@ namespace {
 
 TSkeleton::TSkeleton() : TNodeObject(ClassNames::TSkeleton)
 {
+    // Images carry all 24 node words whatever the count.
+    for (int i = 0; i < MaxNodes; ++i)
+        nodeMap[i] = TNodePair{0, nullptr};
+    for (int b = 0; b < MaxBones; ++b)
+        boneKeys[b] = TAnimationKey::Zero();
 }
 
 int TSkeleton::AddAnimationBlend(int destination, int source)

@@ -94,6 +94,13 @@ TEST_F(AnimationSkeletonPluginTest, AllSixtyMatricesPassAndEntriesPastTheBonesSt
     plugin->SetParameter(&mesh, nullptr, &parameter, nullptr, nullptr);
     EXPECT_TRUE(Near(At(parameter.written[0]), TVector(24.0f, 0.0f, -24.0f)));
 
+    // A mesh bone count past 60 is limited.
+    Bind(70, [](int k) { return k % 25; });
+    EXPECT_EQ(LogLines("TSkeletonManager::SetArray(): error: skeleton mesh data 0: 70 bones, 60 used").size(), 1u);
+    plugin->SetParameter(&mesh, nullptr, &parameter, nullptr, nullptr);
+    ASSERT_EQ(parameter.written.size(), 60u);
+    EXPECT_TRUE(Near(At(parameter.written[59]), TVector(9.0f, 0.0f, -9.0f)));
+
     // A pose without matrices writes nothing.
     Pose().Release();
     Pose().boneCount = 0;

@@ -15,3 +15,5 @@ int __MeshLinkAnchor();
 int __AnimationManagerLinkAnchor();
 int __SkeletonManagerLinkAnchor();
 int __AnimationSkeletonLinkAnchor();
+int __TriggerManagerLinkAnchor();
+int __AutomatManagerLinkAnchor();

@@ -304,8 +304,10 @@ TEST_F(WinMainTest, ShippedStartupScriptInitializesAndFinalizes)
     const TRun run = Run();
 
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(Has(run, "'main': 12 managers initialized: Command Resource Input State Localization Node RenderScene Light Animation Skeleton Sound Test"));
-    EXPECT_TRUE(Has(run, "'main': 12 managers finalized: Test Sound Skeleton Animation Light RenderScene Node Localization State Input Resource Command"));
+    EXPECT_TRUE(Has(run, "'main': 15 managers initialized: Command Resource Input State Localization Node "
+                         "RenderScene Light Trigger Automat Animation Skeleton Sound Console Test"));
+    EXPECT_TRUE(Has(run, "'main': 15 managers finalized: Test Console Sound Skeleton Animation Automat Trigger "
+                         "Light RenderScene Node Localization State Input Resource Command"));
     EXPECT_TRUE(Has(run, "XAudio2 initializing."));
     EXPECT_EQ(run.log.back().text, "WinMain(): the end");
     for (const TLogLine& line : run.log)

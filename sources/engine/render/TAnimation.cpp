@@ -156,6 +156,8 @@ void TAnimation::__FireEvents()
     {
         if (TScript* function = aEventFunction[nextEvent])
         {
+            // The animation goes as an object argument: type 6 with the
+            // pointer in the words of x and y.
             TVariableValue argument = TVariableValue::Hex(0);
             TAnimation* self = this;
             static_assert(sizeof(self) <= 2 * sizeof(float), "an object pointer fills the words of x and y");

@@ -106,7 +106,10 @@ TAnimation* TAnimationManager::LookupAnimation(TName animationName)
 
 void TAnimationManager::ThreadUpdateManager(float dt)
 {
-    const float realTime = g_Timer ? g_Timer->GetSmoothedTime() : dt;
+    // Before the first update the workers run while the main thread waits.
+    float realTime = realFrameTime;
+    if (realTime < 0.0f)
+        realTime = g_Timer ? g_Timer->GetSmoothedTime() : dt;
     for (int i = 0; i < animations.Count(); ++i)
     {
         TAnimation& animation = animations[i];
@@ -116,7 +119,7 @@ void TAnimationManager::ThreadUpdateManager(float dt)
 
 void TAnimationManager::UpdateManager(float dt)
 {
-    (void)dt;
+    realFrameTime = g_Timer ? g_Timer->GetSmoothedTime() : dt;
     for (int i = 0; i < animations.Count(); ++i)
     {
         TAnimation& animation = animations[i];

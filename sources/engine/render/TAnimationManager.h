@@ -4,6 +4,9 @@
 // animation in its threaded step (on worker 0 with the skeletons, which run
 // after it in the update list and sample the times it wrote) and, on the
 // main thread, requests each animation's data and fires its events.
+// Animations with FlagRealTime advance by the timer's real frame time as the
+// last update read it, so the worker never reads the timer while the main
+// thread moves it.
 
 #include "core/system/TName.h"
 #include "core/system/templates/DArray.h"
@@ -34,6 +37,9 @@ public:
     TAnimationData* GetAnimationData(int index) { return &animationData[index]; }
 
 private:
+    // The timer's real frame time, taken by the update on the main thread
+    // for the next threaded step; -1 before the first update.
+    float realFrameTime = -1.0f;
     DArray<TAnimationData, 1> animationData;
     DArray<TAnimation, 1> animations;
 };

@@ -50,14 +50,6 @@ int TSkeletonData::GetParent(int bone) const
     return parent >= 0 && parent < bone ? parent : -1;
 }
 
-int TSkeletonData::FindBone(TName boneName) const
-{
-    for (int b = 0; b < GetBoneCount(); ++b)
-        if (bones[b].name == boneName)
-            return b;
-    return -1;
-}
-
 int TSkeletonMeshData::GetMeshBoneCount() const
 {
     return meshBoneCount < 0 ? 0 : meshBoneCount > MaxBones ? MaxBones : meshBoneCount;

@@ -47,8 +47,6 @@ public:
     // The bone's parent, or -1 for a root and for a parent that is not an
     // earlier bone.
     int GetParent(int bone) const;
-    // The index of the bone with that name, -1 when none.
-    int FindBone(TName boneName) const;
 
     static TClassDescription& GetDescription();
 

@@ -189,10 +189,13 @@ TEST_F(TAnimationTest, TheRealTimeFlagAdvancesByTheTimersUnscaledFrameTime)
         animation.pAnimationData = &data, animation.rate = 1.0f, animation.state = TAnimation::StatePlaying;
     list[1].flags = TAnimation::FlagRealTime;
     animations->SetArray(TAnimation::TypeId, list, 2);
-    animations->ThreadUpdateManager(timer.GetFrameTime());
-    EXPECT_FLOAT_EQ(list[0].time, timer.GetFrameTime());
-    EXPECT_FLOAT_EQ(list[1].time, timer.GetSmoothedTime());
-    EXPECT_FLOAT_EQ(list[1].time, 4.0f * list[0].time);
+    // The update takes the real frame time for the next threaded step.
+    animations->UpdateManager(timer.GetFrameTime());
+    now += 300000000;
+    timer.Update();
+    animations->ThreadUpdateManager(0.025f);
+    EXPECT_FLOAT_EQ(list[0].time, 0.025f);
+    EXPECT_FLOAT_EQ(list[1].time, 0.01f);
     animations->SetArray(TAnimation::TypeId, nullptr, 0);
     g_Timer = previous;
 }

@@ -1,14 +1,13 @@
 #include "engine/render/TAnimation.h"
 
 #include "core/cluster/TClassDescription.h"
+#include "engine/render/ScriptObjectArgument.h"
 #include "engine/render/TAnimationData.h"
 #include "engine/render/TSkeleton.h"
 #include "engine/system/TScript.h"
-#include "engine/system/TVariableValue.h"
 
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 
 TClassDescription& TAnimation::GetDescription()
 {
@@ -156,13 +155,7 @@ void TAnimation::__FireEvents()
     {
         if (TScript* function = aEventFunction[nextEvent])
         {
-            // The animation goes as an object argument: type 6 with the
-            // pointer in the words of x and y.
-            TVariableValue argument = TVariableValue::Hex(0);
-            TAnimation* self = this;
-            static_assert(sizeof(self) <= 2 * sizeof(float), "an object pointer fills the words of x and y");
-            memcpy(&argument.x, &self, sizeof(self));
-            TScript::SetArgument(0, argument, function);
+            TScript::SetArgument(0, MakeScriptObjectArgument(this), function);
             TVariableValue result;
             function->Run(&result);
         }

@@ -30,7 +30,7 @@ protected:
         SkeletonTest::SetUp();
         previousRegistry = g_PluginRegistry;
         g_PluginRegistry = TrackedNew<TPluginRegistry>();
-        std::vector<TBoneSpec> bones;
+        std::vector<TBoneSetup> bones;
         for (int e = 0; e < 25; ++e)
             bones.push_back({-1, TVector(static_cast<float>(e), 0.0f, 0.0f)});
         Bones(bones);

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-struct TBoneSpec
+struct TBoneSetup
 {
     int parent;
     TVector bind;
@@ -37,7 +37,7 @@ protected:
     }
 
     // Bones with bind local translations, and a loaded pose of as many bones.
-    TSkeletonPose& Bones(const std::vector<TBoneSpec>& bones, int poseBones = -1)
+    TSkeletonPose& Bones(const std::vector<TBoneSetup>& bones, int poseBones = -1)
     {
         data->boneCount = static_cast<int32_t>(bones.size());
         for (size_t b = 0; b < bones.size(); ++b)

@@ -2,6 +2,7 @@
 
 #include "AnimationFixture.h"
 #include "core/system/TTimer.h"
+#include "engine/render/ScriptObjectArgument.h"
 #include "engine/render/TAnimationData.h"
 #include "engine/render/TAnimationManager.h"
 #include "engine/system/TRepository.h"
@@ -39,9 +40,7 @@ public:
     void Run(TVariableValue* result) override
     {
         (void)result;
-        void* argument = nullptr;
-        memcpy(&argument, &parameters[0].x, sizeof(argument));
-        runs.push_back(label + (parameters[0].type == TVariableValue::TypeHex && argument == expected ? "" : "?"));
+        runs.push_back(label + (ReadScriptObjectArgument(parameters[0]) == expected ? "" : "?"));
     }
 
     std::vector<std::string>& runs;

@@ -8,7 +8,7 @@ namespace {
 
 using TSkeletonTest = SkeletonTest;
 
-const std::vector<TBoneSpec> Chain = {
+const std::vector<TBoneSetup> Chain = {
     {-1, TVector(1.0f, 0.0f, 0.0f)}, {0, TVector(0.0f, 1.0f, 0.0f)}, {1, TVector(0.0f, 0.0f, 1.0f)}};
 
 TEST_F(TSkeletonTest, WithoutInstructionsTheBindPoseStandsWithJointsAndHierarchy)
@@ -30,7 +30,7 @@ TEST_F(TSkeletonTest, WithoutInstructionsTheBindPoseStandsWithJointsAndHierarchy
 TEST_F(TSkeletonTest, TwoCopiesLayerTheSecondSlotOverTheFirst)
 {
     // Four root bones: slot 0 drives bones 0 and 1, slot 1 bones 1 and 2.
-    const std::vector<TBoneSpec> roots(4, TBoneSpec{-1, TVector(7.0f, 0.0f, 0.0f)});
+    const std::vector<TBoneSetup> roots(4, TBoneSetup{-1, TVector(7.0f, 0.0f, 0.0f)});
     struct
     {
         const char* name;
@@ -209,7 +209,7 @@ TEST_F(TSkeletonTest, SkeletonsLeftAloneAreNotWritten)
 TEST_F(TSkeletonTest, RecordsFromImagesAreHeldToTheirLimits)
 {
     // Data of 3 bones with a parent that is no earlier bone; a pose of 2.
-    std::vector<TBoneSpec> bones = Chain;
+    std::vector<TBoneSetup> bones = Chain;
     bones[1].parent = 2;
     TSkeletonPose& pose = Bones(bones, 2);
     data->boneCount = 70;

@@ -84,7 +84,8 @@ int TAnimationData::OnResourceLoad()
     // A repository read through its mapping hands out a buffer that the next
     // read reuses, and keys must lie at a 4-byte boundary: either way the
     // array takes a copy of its own.
-    const bool inPlace = repository && repository->Data() && reinterpret_cast<uintptr_t>(data) % alignof(TAnimationKey) == 0;
+    const bool inPlace =
+        repository && repository->Data() && reinterpret_cast<uintptr_t>(data) % alignof(TAnimationKey) == 0;
     if (count > 0 && inPlace)
         keys.Attach(reinterpret_cast<TAnimationKey*>(const_cast<uint8_t*>(data)), static_cast<int>(count));
     else if (count > 0)

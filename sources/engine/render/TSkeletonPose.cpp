@@ -14,8 +14,8 @@ TClassDescription& TSkeletonPose::GetDescription()
     static TClassDescription description(
         "TSkeletonPose", TypeId, sizeof(TSkeletonPose), &prototype, 1,
         {
-            TFieldDescription(TFieldDescription::Pointer, "TSkeletonPose::pSkeleton", offsetof(TSkeletonPose, pSkeleton),
-                              TSkeleton::TypeId),
+            TFieldDescription(TFieldDescription::Pointer, "TSkeletonPose::pSkeleton",
+                              offsetof(TSkeletonPose, pSkeleton), TSkeleton::TypeId),
             TResource::DependenciesField(),
             TResource::DependentsField(),
         });

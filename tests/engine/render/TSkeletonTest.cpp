@@ -38,7 +38,8 @@ TEST_F(TSkeletonTest, TwoCopiesLayerTheSecondSlotOverTheFirst)
         bool unloadSecond;
         TVector expected[4];
     } cases[] = {
-        {"layered", {255, 0, 1, 255}, false, {TVector(10, 0, 0), TVector(21, 0, 0), TVector(22, 0, 0), TVector(7, 0, 0)}},
+        {"layered", {255, 0, 1, 255}, false,
+         {TVector(10, 0, 0), TVector(21, 0, 0), TVector(22, 0, 0), TVector(7, 0, 0)}},
         // A track the data does not hold drives nothing.
         {"track past the count", {255, 0, 2, 255}, false,
          {TVector(10, 0, 0), TVector(21, 0, 0), TVector(7, 0, 0), TVector(7, 0, 0)}},

@@ -66,3 +66,5 @@ public:
     TName trackNames[MaxTracks];
     DArray<TAnimationKey, 0> keys;
 };
+
+static_assert(sizeof(TAnimationData::TEvents) == 136, "the events are a reserved word, a count and 16 pairs");

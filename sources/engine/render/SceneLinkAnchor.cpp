@@ -2,5 +2,6 @@
 
 int __SceneLinkAnchor()
 {
-    return __DeviceCommandsLinkAnchor() + __LightManagerLinkAnchor();
+    return __DeviceCommandsLinkAnchor() + __LightManagerLinkAnchor() + __RenderSceneManagerLinkAnchor() +
+           __MeshLinkAnchor();
 }

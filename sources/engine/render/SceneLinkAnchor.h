@@ -10,3 +10,5 @@ int __SceneLinkAnchor();
 // One per registering unit of the library.
 int __DeviceCommandsLinkAnchor();
 int __LightManagerLinkAnchor();
+int __RenderSceneManagerLinkAnchor();
+int __MeshLinkAnchor();

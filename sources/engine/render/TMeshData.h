@@ -3,6 +3,7 @@
 // Operations the implementation does not offer are fatal "unimplemented";
 // they are defined in the header, so the class has no key function.
 
+#include "core/math/TBox.h"
 #include "engine/render/Unimplemented.h"
 #include "engine/system/TResource.h"
 
@@ -37,5 +38,16 @@ public:
 
     static constexpr uint16_t TypeId = 42;
 
+    // Flags.
+    // Meshes of this data cast shadows.
+    static constexpr uint32_t FlagCastsShadow = 0x1;
+    // Meshes of this data are drawn however small they appear.
+    static constexpr uint32_t FlagNoSizeCull = 0x4;
+    static constexpr uint32_t FlagNoSizeCull2 = 0x10;
+
     TMeshData() { kind = KindMesh; }
+
+    // The box around the vertices, in the mesh's space.
+    TBox boundingBox{};
+    uint32_t meshFlags = 0;
 };

@@ -4,9 +4,17 @@
 // data), and the per-frame instancing batches.
 //
 // The back end registers its implementation as ("Mesh", "Dx"). Operations
-// it does not offer are fatal "unimplemented". They are defined here, in the
-// header (the class has no key function), so that code below this library
-// may call them through the global pointer without linking it.
+// it does not offer are fatal "unimplemented"; they are defined here, in the
+// header, so that code below this library may call them through the global
+// pointer without linking it.
+//
+// The engine side, which every implementation inherits as it is
+// (TMeshManager.cpp): the LOD distance factor (render_mesh_loddistancefactor),
+// the current mesh settings that TObjectMeshSettings writes, and the list of
+// meshes whose texture matrix animates. The update animates the list; a
+// cluster load rebuilds it from every animating mesh and an unload empties
+// it. BeginManager registers the cluster listener; an implementation that
+// overrides it calls this one.
 
 #include "core/cluster/TClusterMethods.h"
 #include "core/system/TName.h"
@@ -18,6 +26,7 @@
 class TMesh;
 class TMeshData;
 class TNode;
+struct TMeshSettings;
 
 class TMeshManager : public TManager, public TClusterMethods
 {
@@ -39,6 +48,29 @@ public:
     virtual void PrepareInstanceBuffers() { UNIMPLEMENTED("TMeshManager::PrepareInstanceBuffers"); }
     // Draws every instancing batch queued this frame and empties the queue.
     virtual void FlushInstancing() { UNIMPLEMENTED("TMeshManager::FlushInstancing"); }
+
+    void BeginManager() override;
+    // Animates the texture matrices of the animated list.
+    void UpdateManager(float dt) override;
+    void OnClusterLoad() override;
+    void OnClusterUnload() override;
+
+    // The animated list. A mesh stands in it when it has a neighbour or is
+    // its first entry.
+    bool IsAnimated(const TMesh* mesh) const;
+    void AddAnimated(TMesh* mesh);
+    void RemoveAnimated(TMesh* mesh);
+
+    // Scales every LOD distance.
+    float lodDistanceFactor = 1.0f;
+    TMesh* pAnimatedFirst = nullptr;
+    TMesh* pAnimatedLast = nullptr;
+    // The settings of the mesh being drawn, or null.
+    const TMeshSettings* pCurrentSettings = nullptr;
+
+private:
+    // One mesh's step of the texture animation over t seconds.
+    static void _Animate(TMesh* mesh, float t);
 };
 
 // The program's "Mesh" manager; null until an implementation registers.

@@ -6,6 +6,9 @@
 #include "RenderJournal.h"
 #include "engine/render/TMaterial.h"
 #include "engine/render/TMaterialManager.h"
+#include "engine/render/TMesh.h"
+#include "engine/render/TMeshData.h"
+#include "engine/render/TMeshManager.h"
 #include "engine/render/TRenderer.h"
 #include "engine/render/TShader.h"
 #include "engine/render/TTexture.h"
@@ -32,9 +35,95 @@ public:
         return 0;
     }
     void End() override { journal.Add(label, "End"); }
+    // Keeps the defines in set order, as the back end does.
+    void SetDefine(TName defineName, TName value) override
+    {
+        journal.Add(label, "SetDefine", defineName.asChar(), value.asChar());
+        for (int i = 0; i < defineCount; ++i)
+        {
+            if (aDefine[i].name == defineName)
+            {
+                aDefine[i].value = value;
+                return;
+            }
+        }
+        aDefine[defineCount++] = TShaderDefine{defineName, value};
+    }
+    void RemoveDefine(TName defineName) override
+    {
+        journal.Add(label, "RemoveDefine", defineName.asChar());
+        for (int i = 0; i < defineCount; ++i)
+        {
+            if (aDefine[i].name == defineName)
+            {
+                for (int j = i + 1; j < defineCount; ++j)
+                    aDefine[j - 1] = aDefine[j];
+                --defineCount;
+                return;
+            }
+        }
+    }
+    // The value of a define, or null when it is not set.
+    const TShaderDefine* FindDefine(const char* defineName) const
+    {
+        for (int i = 0; i < defineCount; ++i)
+        {
+            if (aDefine[i].name == TName(defineName, 0))
+                return &aDefine[i];
+        }
+        return nullptr;
+    }
 
     TRenderJournal& journal;
     std::string label;
+};
+
+// Journals the two draw slots with the translation of the world matrix and
+// keeps what the plug-ins would read at that moment.
+class TRecordingMeshData : public TMeshData
+{
+public:
+    TRecordingMeshData(TRenderJournal& journal, const char* label) : journal(journal), label(label) {}
+
+    void Draw(const TMatrix* world, TRenderObject* object) override
+    {
+        journal.Add(label, "Draw", world->m[12], world->m[13], world->m[14], KindOf(object));
+        _Keep(object);
+    }
+    void DrawWithShader(const TMatrix* world, TShader* shader, TRenderObject* object) override
+    {
+        journal.Add(label, "DrawWithShader", world->m[12], world->m[13], world->m[14], shader, KindOf(object));
+        _Keep(object);
+    }
+
+    TRenderJournal& journal;
+    std::string label;
+    TRenderObject* lastObject = nullptr;
+    TMatrix textureMatrix{1.0f};
+    const TMeshSettings* settings = nullptr;
+
+private:
+    static const char* KindOf(const TRenderObject* object) { return object ? object->kindName.asChar() : "null"; }
+    void _Keep(TRenderObject* object)
+    {
+        lastObject = object;
+        textureMatrix = TMesh::GetTextureMatrixValue();
+        settings = g_MeshManager ? g_MeshManager->pCurrentSettings : nullptr;
+    }
+};
+
+// The meshes of a plain list; journals the instancing flush.
+class TRecordingMeshManager : public TMeshManager
+{
+public:
+    explicit TRecordingMeshManager(TRenderJournal& journal) : journal(journal) {}
+
+    int GetMeshCount() override { return static_cast<int>(meshes.size()); }
+    TMesh* GetMesh(int index) override { return meshes[index]; }
+    void FlushInstancing() override { journal.Add("Mesh", "FlushInstancing"); }
+
+    TRenderJournal& journal;
+    std::vector<TMesh*> meshes;
 };
 
 class TRecordingMaterialManager : public TMaterialManager

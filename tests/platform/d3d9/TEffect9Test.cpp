@@ -205,8 +205,10 @@ TEST_F(TEffect9Test, ParametersWalkInEffectOrderWithTheirAnnotations)
         DWORD flags;
     };
     const Expected expected[] = {
-        {"Scale", D3DXPC_VECTOR, D3DXPT_FLOAT, 0, 0},       {"Tint", D3DXPC_VECTOR, D3DXPT_FLOAT, 0, D3DX_PARAMETER_SHARED},
-        {"Colour", D3DXPC_VECTOR, D3DXPT_FLOAT, 2, 0},      {"Color0", D3DXPC_OBJECT, D3DXPT_TEXTURE, 0, 0},
+        {"Scale", D3DXPC_VECTOR, D3DXPT_FLOAT, 0, 0},
+        {"Tint", D3DXPC_VECTOR, D3DXPT_FLOAT, 0, D3DX_PARAMETER_SHARED},
+        {"Colour", D3DXPC_VECTOR, D3DXPT_FLOAT, 2, 0},
+        {"Color0", D3DXPC_OBJECT, D3DXPT_TEXTURE, 0, 0},
         {"Unread", D3DXPC_SCALAR, D3DXPT_FLOAT, 0, 0},
     };
     const D3DXHANDLE technique = effect->GetTechniqueByName("defaultshader");

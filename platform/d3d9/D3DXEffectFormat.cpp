@@ -21,7 +21,7 @@ public:
     }
     void F32(float value)
     {
-        uint32_t bits;
+        uint32_t bits = 0;
         std::memcpy(&bits, &value, 4);
         U32(bits);
     }
@@ -75,7 +75,7 @@ public:
     }
     bool F32(float& value)
     {
-        uint32_t bits;
+        uint32_t bits = 0;
         if (!U32(bits))
             return false;
         std::memcpy(&value, &bits, 4);
@@ -92,7 +92,7 @@ public:
     }
     bool Text(std::string& text, bool allowEmpty = true)
     {
-        uint32_t length;
+        uint32_t length = 0;
         if (!U32(length))
             return false;
         if (length > size - offset)
@@ -107,7 +107,7 @@ public:
     }
     bool Bytes(std::vector<uint8_t>& bytes)
     {
-        uint32_t length;
+        uint32_t length = 0;
         if (!U32(length))
             return false;
         if (length > size - offset)
@@ -130,14 +130,14 @@ bool ValidSampler(uint32_t sampler) { return sampler < 16 || (sampler >= 257 && 
 
 bool ReadAnnotation(TReader& in, TAnnotation& annotation)
 {
-    uint32_t kind;
+    uint32_t kind = 0;
     if (!in.Text(annotation.name, false) || !in.U32(kind))
         return false;
     annotation.kind = static_cast<AnnotationKind>(kind);
     switch (kind)
     {
     case AnnotationInt: {
-        uint32_t value;
+        uint32_t value = 0;
         if (!in.U32(value))
             return false;
         annotation.intValue = static_cast<int32_t>(value);
@@ -153,7 +153,7 @@ bool ReadAnnotation(TReader& in, TAnnotation& annotation)
 
 bool ReadParameter(TReader& in, TParameter& parameter)
 {
-    uint32_t parameterClass, type, annotationCount;
+    uint32_t parameterClass = 0, type = 0, annotationCount = 0;
     if (!in.Text(parameter.name, false) || !in.U32(parameterClass) || !in.U32(type) || !in.U32(parameter.rows) ||
         !in.U32(parameter.columns) || !in.U32(parameter.elements) || !in.U32(parameter.flags))
         return false;
@@ -187,7 +187,7 @@ bool ReadParameter(TReader& in, TParameter& parameter)
 
 bool ReadPass(TReader& in, const TEffect& effect, TPass& pass)
 {
-    uint32_t bindingCount, stateCount;
+    uint32_t bindingCount = 0, stateCount = 0;
     if (!in.Text(pass.name, false) || !in.Text(pass.vertex, false) || !in.Text(pass.pixel, false) ||
         !in.Count(bindingCount, 16, "bindings"))
         return false;
@@ -195,7 +195,7 @@ bool ReadPass(TReader& in, const TEffect& effect, TPass& pass)
     pass.bindings.resize(bindingCount);
     for (TBinding& binding : pass.bindings)
     {
-        uint32_t set;
+        uint32_t set = 0;
         if (!in.U32(binding.parameter) || !in.U32(set) || !in.U32(binding.firstRegister) || !in.U32(binding.count))
             return false;
         binding.set = static_cast<RegisterSet>(set);
@@ -216,7 +216,7 @@ bool ReadPass(TReader& in, const TEffect& effect, TPass& pass)
     pass.states.resize(stateCount);
     for (TState& state : pass.states)
     {
-        uint32_t kind;
+        uint32_t kind = 0;
         if (!in.U32(kind) || !in.U32(state.index) || !in.U32(state.state) || !in.U32(state.value))
             return false;
         state.kind = static_cast<StateKind>(kind);
@@ -332,7 +332,7 @@ bool Read(const void* data, size_t size, TEffect& effect, std::string& error)
         return false;
     }
     TReader in(data, size, error);
-    uint32_t magic, version, parameterCount, techniqueCount;
+    uint32_t magic = 0, version = 0, parameterCount = 0, techniqueCount = 0;
     if (!in.U32(magic))
         return false;
     if (magic != Magic)
@@ -358,7 +358,7 @@ bool Read(const void* data, size_t size, TEffect& effect, std::string& error)
     effect.techniques.resize(techniqueCount);
     for (TTechnique& technique : effect.techniques)
     {
-        uint32_t passCount;
+        uint32_t passCount = 0;
         if (!in.Text(technique.name, false) || !in.Count(passCount, 28, "passes"))
             return false;
         if (passCount == 0 || passCount > MaxPasses)

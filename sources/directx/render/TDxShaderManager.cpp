@@ -6,9 +6,37 @@
 #include "directx/render/TDxEffectStateFilter.h"
 #include "engine/render/TShaderParameterPlugin.h"
 #include "engine/render/TTexture.h"
+#include "engine/render/TDeviceManager.h"
 #include "engine/system/TManagerManager.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include <algorithm>
+
+namespace {
+
+// The program's shader manager, registered as ("Shader", "Dx").
+struct TDxShaderManagerInstance
+{
+    TDxShaderManager manager;
+    int registered;
+    TDxShaderManagerInstance()
+        : registered(g_ManagerManager->RegisterManager("Shader", "Dx", &g_ShaderManager, &manager))
+    {
+    }
+    ~TDxShaderManagerInstance()
+    {
+        if (g_ShaderManager == &manager)
+            g_ShaderManager = nullptr;
+    }
+};
+
+TDxShaderManagerInstance s_ShaderManager;
+
+[[maybe_unused]] const int s_NamesInterned = (DxTextureSlots::InternNames(), 0);
+
+} // namespace
 
 TDxShaderManager::TDxShaderManager()
     : programPool(new TDxShaderProgram[MaxPrograms]), bindingPool(new TDxShaderParameter[MaxBindings]),
@@ -31,6 +59,8 @@ TDxShaderManager::~TDxShaderManager()
 
 void TDxShaderManager::BeginManager()
 {
+    if (g_DeviceManager)
+        g_DeviceManager->AddMethod(this);
     pluginCount = 0;
     if (!g_PluginRegistry)
         return;
@@ -46,8 +76,77 @@ void TDxShaderManager::BeginManager()
 
 void TDxShaderManager::EndManager()
 {
+    if (g_DeviceManager)
+        g_DeviceManager->RemoveMethod(this);
     pluginCount = 0;
     ReleaseGlobalEffect();
+}
+
+int TDxShaderManager::GetDataSize()
+{
+    return static_cast<int>(globalEffectData.size() + 4 + globals.size() * sizeof(TDxGlobalParameter));
+}
+
+int TDxShaderManager::GetBlock(int index, const void** data, int32_t* size)
+{
+    (void)index, (void)data, (void)size;
+    return 1;
+}
+
+int TDxShaderManager::SetBlock(int index, const void* data, int32_t size)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    if (size < 0 || (size > 0 && !bytes))
+        return 1;
+    if (index == 1)
+    {
+        SetGlobalEffect(bytes, static_cast<uint32_t>(size));
+        return 0;
+    }
+    if (index != 0)
+        return 1;
+    // The count, then the records; only each record's name and flags are
+    // read, its parameter object is made here.
+    int32_t count = 0;
+    if (size < 4 || (std::memcpy(&count, bytes, 4), count < 0) ||
+        static_cast<size_t>(count) > (static_cast<size_t>(size) - 4) / sizeof(TDxGlobalParameter))
+    {
+        LOG_ERROR("TDxShaderManager::SetBlock(): error: ", "the global parameter table of %d bytes is damaged",
+                  static_cast<int>(size));
+        globals.clear();
+        return 1;
+    }
+    std::vector<TDxGlobalParameter> records(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint8_t* record = bytes + 4 + static_cast<size_t>(i) * sizeof(TDxGlobalParameter);
+        uint32_t key = 0;
+        uint32_t flags = 0;
+        std::memcpy(&key, record + offsetof(TDxGlobalParameter, key), 4);
+        std::memcpy(&flags, record + offsetof(TDxGlobalParameter, parameter) + offsetof(TDxShaderParameter, flags), 4);
+        records[i].key = TName(key);
+        records[i].parameter.flags = flags;
+    }
+    SetGlobalParameters(records.data(), count);
+    return 0;
+}
+
+void TDxShaderManager::OnDeviceCreated()
+{
+    if (!globalEffectData.empty())
+        _PrepareGlobalParameters(globalEffectData.data(), static_cast<uint32_t>(globalEffectData.size()));
+}
+
+void TDxShaderManager::OnDeviceDestroyed()
+{
+    ReleaseGlobalEffect();
+    ClearTables();
+}
+
+void TDxShaderManager::OnDeviceRestore()
+{
+    if (globalEffect)
+        globalEffect->OnResetDevice();
 }
 
 TShader* TDxShaderManager::GetShader(int index)

@@ -8,6 +8,7 @@
 
 #include "directx/render/TDxShader.h"
 #include "directx/render/TDxShaderParameter.h"
+#include "engine/render/TDeviceMethods.h"
 #include "engine/render/TShaderManager.h"
 
 #include <deque>
@@ -24,7 +25,7 @@ struct TDxGlobalParameter
     TDxShaderParameter parameter;
 };
 
-class TDxShaderManager : public TShaderManager
+class TDxShaderManager : public TShaderManager, public TDeviceMethods
 {
 public:
     static constexpr int MaxPlugins = 64;
@@ -43,9 +44,23 @@ public:
     TDxShaderManager();
     ~TDxShaderManager() override;
 
-    // Every plug-in of the interface "TShaderParameterPlugin", unbound.
+    // Listens to the device and takes every plug-in of the interface
+    // "TShaderParameterPlugin", unbound.
     void BeginManager() override;
     void EndManager() override;
+
+    // Block 0 is the global parameter table (a count, then the records),
+    // block 1 the compiled global effect; neither is written back.
+    int GetBlockCount() override { return 2; }
+    int GetDataSize() override;
+    int GetBlock(int index, const void** data, int32_t* size) override;
+    int SetBlock(int index, const void* data, int32_t size) override;
+
+    // A re-created device builds the global effect again; a destroyed one
+    // takes it and the pool along, and empties the handle and effect tables.
+    void OnDeviceCreated() override;
+    void OnDeviceDestroyed() override;
+    void OnDeviceRestore() override;
 
     int GetShaderCount() override { return static_cast<int>(shaders.size()); }
     TShader* GetShader(int index) override;

@@ -294,3 +294,38 @@ TEST_F(DxShaderTest, TechniqueOperationsAreUnimplemented)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DxShaderTest, TheProgramsShaderManagerIsTheDirect3DOne)
+{
+    EXPECT_NE(dynamic_cast<TDxShaderManager*>(g_ShaderManager), nullptr);
+}
+
+TEST_F(DxShaderTest, GlobalParameterBlockIsReadByNameAndFlagsAndRefusedWhenShort)
+{
+    TDxGlobalParameter records[2] = {};
+    records[0].key = TName("Zeta", 1);
+    records[1].key = TName("Alpha", 1);
+    records[1].parameter.flags = TDxShaderParameter::FlagPlugin;
+    std::vector<uint8_t> block(4 + sizeof(records));
+    const int32_t count = 2;
+    std::memcpy(block.data(), &count, 4);
+    std::memcpy(block.data() + 4, static_cast<const void*>(records), sizeof(records));
+    ASSERT_EQ(manager->SetBlock(0, block.data(), static_cast<int32_t>(block.size())), 0);
+    ASSERT_EQ(manager->GetGlobalParameterCount(), 2);
+    auto* alpha = static_cast<TDxShaderParameter*>(manager->FindGlobalParameter(TName("Alpha")));
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->flags, TDxShaderParameter::FlagPlugin);
+    EXPECT_EQ(manager->FindGlobalParameter(TName("Beta")), nullptr);
+    EXPECT_EQ(manager->GetDataSize(), static_cast<int>(4 + 2 * sizeof(TDxGlobalParameter)));
+    const void* out = nullptr;
+    int32_t outSize = 0;
+    EXPECT_EQ(manager->GetBlock(0, &out, &outSize), 1);
+
+    EXPECT_EQ(manager->SetBlock(0, block.data(), static_cast<int32_t>(block.size()) - 1), 1);
+    EXPECT_EQ(manager->GetGlobalParameterCount(), 0);
+    EXPECT_EQ(LogLines("global parameter table").size(), 1u);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "engine/render/TMaterial.h"
 #include "engine/render/TShaderParameterPlugin.h"
 #include "engine/render/TTexture.h"
+#include "core/system/TrackedMemory.h"
 #include "engine/render/TVertexFormat.h"
 
 namespace {
@@ -326,6 +327,31 @@ TEST_F(DxShaderTest, GlobalParameterBlockIsReadByNameAndFlagsAndRefusedWhenShort
     EXPECT_EQ(manager->SetBlock(0, block.data(), static_cast<int32_t>(block.size()) - 1), 1);
     EXPECT_EQ(manager->GetGlobalParameterCount(), 0);
     EXPECT_EQ(LogLines("global parameter table").size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TDxShaderDrawTest, LoadingTakesFromThePoolsNotTheAllocator)
+{
+    const std::vector<uint8_t> effect = Compiled(QuadSource("", "vec4(1.0)"));
+    auto trackedBlocks = [] {
+        const TTrackedMemoryCounters counters = GetTrackedMemoryCounters();
+        return counters.allocations - counters.releases;
+    };
+    std::vector<TDxShaderProgramData> one = {Variant(format.key, TName(), 0, effect)};
+    std::vector<TDxShaderProgramData> eight;
+    for (uint32_t mask = 0; mask < 8; ++mask)
+        eight.push_back(Variant(format.key, TName(), mask, effect));
+    Load("one", one); // the first load may intern names
+    const int32_t before = trackedBlocks();
+    Load("one again", one);
+    const int32_t afterOne = trackedBlocks();
+    const int freePrograms = manager->GetFreeProgramCount();
+    Load("eight", eight);
+    EXPECT_EQ(trackedBlocks() - afterOne, afterOne - before);
+    EXPECT_EQ(manager->GetFreeProgramCount(), freePrograms - 8);
 }
 
 } // namespace

@@ -100,3 +100,24 @@ TEST(D3DXEffectFormatTest, DamagedFieldsAreRefusedWithTheirReason)
 }
 
 } // namespace
+
+namespace {
+
+TEST(D3DXEffectFormatTest, EveryByteDamagedReadsOrIsRefusedSafely)
+{
+    const std::vector<uint8_t> good = Write(SmallEffect());
+    for (size_t offset = 0; offset < good.size(); ++offset)
+        for (uint8_t value : {uint8_t{0x00}, uint8_t{0x7F}, uint8_t{0xFF}})
+        {
+            std::vector<uint8_t> bytes = good;
+            bytes[offset] = value;
+            TEffect effect;
+            std::string error;
+            if (!Read(bytes.data(), bytes.size(), effect, error))
+            {
+                EXPECT_FALSE(error.empty()) << offset;
+            }
+        }
+}
+
+} // namespace

@@ -355,3 +355,23 @@ TEST_F(TDxShaderDrawTest, LoadingTakesFromThePoolsNotTheAllocator)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TDxShaderDrawTest, ReloadingShadersEmptiesTheirVariantsAndReturnsTheirPrograms)
+{
+    const int freePrograms = manager->GetFreeProgramCount();
+    std::vector<TDxShaderProgramData> variants = {
+        Variant(format.key, TName(), 0, Compiled(QuadSource("", "vec4(1.0)")))};
+    TDxShader* shader = Load("reloaded", variants);
+    ID3DXEffect* effect = shader->GetEffect(0);
+    ASSERT_NE(effect, nullptr);
+    effect->AddRef();
+    manager->ReloadShaders();
+    EXPECT_EQ(shader->GetVariantCount(), 0);
+    EXPECT_EQ(shader->GetEffectCount(), 0);
+    EXPECT_EQ(manager->GetFreeProgramCount(), freePrograms);
+    EXPECT_EQ(effect->Release(), 0u);
+}
+
+} // namespace

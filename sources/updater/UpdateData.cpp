@@ -2,12 +2,14 @@
 
 #include "core/system/TNameManager.h"
 #include "core/system/TSystemLog.h"
+#include "core/system/templates/MinMax.h"
 #include "updater/TUpdateListener.h"
 #include "updater/TUpdateResult.h"
 #include "updater/UncompressBuffer.h"
 #include "updater/UpdateFiles.h"
 #include "updater/UpdateVariables.h"
 
+#include <cctype>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstring>
@@ -50,6 +52,29 @@ void ReadHeader(const uint8_t* bytes, TUpdateDataHeader* header)
     header->toVersion = TName(GetWord(bytes + 20));
     header->variableCount = GetWord(bytes + 24);
     header->actionCount = GetWord(bytes + 28);
+}
+
+// A version text names one folder under ".autoupdate".
+bool IsFolderName(const char* text)
+{
+    return *text && strcmp(text, ".") != 0 && strcmp(text, "..") != 0 && !strchr(text, '/') && !strchr(text, '\\');
+}
+
+// A target stays inside the installation: relative, without a drive letter
+// and without a ".." part.
+bool StaysInside(const char* path)
+{
+    if (!*path || path[0] == '/' || (isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':'))
+        return false;
+    for (const char* part = path; part;)
+    {
+        const char* slash = strchr(part, '/');
+        const size_t length = slash ? static_cast<size_t>(slash - part) : strlen(part);
+        if (length == 2 && part[0] == '.' && part[1] == '.')
+            return false;
+        part = slash ? slash + 1 : nullptr;
+    }
+    return true;
 }
 
 // Locates the blocks from a position on; stops before the first foreign one.
@@ -109,6 +134,8 @@ int __ReadUpdateData(TMemoryStream* payload, TUpdateData* data)
         return Invalid("header names an unknown project or version");
     data->fromText.Assign(header.fromVersion.asChar());
     data->toText.Assign(header.toVersion.asChar());
+    if (!IsFolderName(data->fromText.Text()) || !IsFolderName(data->toText.Text()))
+        return Invalid("version '%s' or '%s' cannot name a folder", data->fromText.Text(), data->toText.Text());
 
     const int64_t rest = size - UpdateDataHeaderSize;
     if (header.variableCount > rest / MinVariableSize || header.actionCount > rest / MinActionSize)
@@ -146,6 +173,12 @@ int __ReadUpdateData(TMemoryStream* payload, TUpdateData* data)
             if (*c == '\\')
                 *c = '/';
         }
+        if (!StaysInside(target.Text()))
+            return Invalid("target path %d '%s' leaves the installation", i, target.Text());
+        const int staging = static_cast<int>(strlen(UpdateStagingFolder)) + 1 + data->toText.Length() + 1;
+        const int backup = static_cast<int>(strlen(UpdateBackupFolder)) + 1 + data->fromText.Length() + 1;
+        if (Max(staging, backup) + target.Length() > UpdatePathLimit)
+            return Invalid("target path %d is too long for its staging and backup folders", i);
         data->targets.Add(target);
     }
 

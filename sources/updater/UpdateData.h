@@ -10,7 +10,10 @@
 //
 // __ReadUpdateData checks everything it can before any file is touched:
 // header, counts against the bytes there are, every string and record, the
-// expanded paths, and each block's size and whole-file byte count. The
+// expanded paths, and each block's size and whole-file byte count. Version
+// texts must each name one folder, and targets must stay inside the
+// installation (no absolute path, drive letter or ".." part) with staging
+// and backup paths of at most UpdatePathLimit characters. The
 // payloads of file and repository patches are checked by their readers,
 // which get a stream that ends with the block.
 
@@ -25,6 +28,14 @@
 constexpr int UpdateDataHeaderSize = 32;
 constexpr int UpdateDataVersion = 1002;
 constexpr int UpdateBlockHeaderSize = 8;
+
+// Where an update stages its new files (".autoupdate/<to-version>/<target>")
+// and keeps the files it replaces (".autoupdate/.backup/<from-version>/
+// <target>").
+constexpr const char* UpdateStagingFolder = ".autoupdate";
+constexpr const char* UpdateBackupFolder = ".autoupdate/.backup";
+// The longest staging or backup path.
+constexpr int UpdatePathLimit = 1023;
 
 struct TUpdateDataHeader
 {

@@ -29,6 +29,12 @@ int SourceNotFound(const char* prefix, const char* path)
     return 1;
 }
 
+int NotCreated(const char* prefix, const char* path)
+{
+    LOG_ERROR(prefix, "'%s': unable to create the new file", path);
+    return 1;
+}
+
 } // namespace
 
 int _FileCRC(const char* path, uint32_t* checksum, int* size)
@@ -93,7 +99,9 @@ int _ExtractFile(TStream* stream, const char* newPath)
     const uint32_t count = prefix[0] | prefix[1] << 8 | prefix[2] << 16 | static_cast<uint32_t>(prefix[3]) << 24;
 
     TFileStream file;
-    file.Open(TName(newPath), static_cast<int>(FileStreamModeWrite) | FileStreamCreateFolders | FileStreamExclusive);
+    if (file.Open(TName(newPath), static_cast<int>(FileStreamModeWrite) | FileStreamCreateFolders |
+                                      FileStreamExclusive) != FileStreamOpened)
+        return NotCreated("_ExtractFile(): error: ", newPath);
     TBuffer buffer(ExtractPieceSize);
     for (uint32_t done = 0; done < count;)
     {
@@ -126,7 +134,9 @@ int _MakeFilePatch(const char* oldPath, TStream* patch, const char* newPath)
     }
 
     TFileStream file;
-    file.Open(TName(newPath), static_cast<int>(FileStreamModeWrite) | FileStreamCreateFolders);
+    if (file.Open(TName(newPath), static_cast<int>(FileStreamModeWrite) | FileStreamCreateFolders) !=
+        FileStreamOpened)
+        return NotCreated("_MakeFilePatch(): error: ", newPath);
     BinaryPatchProgress = __OnPatchProgress;
     const int result = BinaryPatch(patch, oldData.bytes, oldSize, &file, nullptr);
     BinaryPatchProgress = nullptr;

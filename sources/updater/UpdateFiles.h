@@ -27,14 +27,14 @@ int _FileSize(const char* path);
 bool _Read(TStream* stream, TString* text);
 
 // A whole new file from a payload: a 32-bit byte count n, then the n bytes,
-// copied in pieces. 0 when done; 1 when the count or the bytes do not read
-// whole.
+// copied in pieces. 0 when done; 1 when the new file cannot be created or
+// the count or the bytes do not read whole.
 int _ExtractFile(TStream* stream, const char* newPath);
 
 // Rebuilds a new file from the installed one and the binary patch item at
 // the stream's position, reporting progress stage 2. 0 when done; 1 when the
-// installed file cannot be opened (logged as for _FileCRC) or the item is
-// corrupt.
+// installed file cannot be opened (logged as for _FileCRC), the new file
+// cannot be created, or the item is corrupt.
 int _MakeFilePatch(const char* oldPath, TStream* patch, const char* newPath);
 
 // The progress hook of a file patch: stage 2 with the fraction x 100.

@@ -117,6 +117,19 @@ TEST_F(UpdateFilesTest, ExtractsWholeFiles)
     }
 }
 
+TEST_F(UpdateFilesTest, NewFilesThatCannotBeCreatedFail)
+{
+    WriteBytes("taken", TextBytes("a file where a folder should be"));
+    WriteBytes("program.bin", TextBytes("old"));
+    TMemoryStream stream;
+    EXPECT_EQ(_ExtractFile(StreamOf(stream, WholeFilePayload(TextBytes("new"))), "taken/new.bin"), 1);
+    EXPECT_EQ(LastLogLine(), LogLine(90, "_ExtractFile(): error: 'taken/new.bin': unable to create the new file"));
+    TMemoryStream patch;
+    StreamOf(patch, WritePatchItem(TextBytes("old"), TextBytes("new"), {{3, 0, 0}}));
+    EXPECT_EQ(_MakeFilePatch("program.bin", &patch, "taken/program.bin"), 1);
+    EXPECT_EQ(LastLogLine(), LogLine(90, "_MakeFilePatch(): error: 'taken/program.bin': unable to create the new file"));
+}
+
 TEST_F(UpdateFilesTest, PatchesAFileReportingStageTwo)
 {
     const TBytes oldData = TextBytes("the installed program");

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+TFileProgressHook g_FileProgressHook = nullptr;
+
 namespace {
 
 constexpr int OutputSize = 2 * CompressChunkSize;
@@ -72,6 +74,9 @@ int TPacker::Run(TStream* source, TStream* destination)
         return _Fail("unable to start deflating");
     started = true;
 
+    const int64_t total = remaining;
+    if (g_FileProgressHook)
+        g_FileProgressHook(0, 0.0f);
     int result = Z_OK;
     while (result != Z_STREAM_END)
     {
@@ -96,7 +101,11 @@ int TPacker::Run(TStream* source, TStream* destination)
             if (produced > 0 && destination->Write(output, produced) != produced)
                 return _Fail("unable to write the compressed data");
         } while (stream.avail_in > 0 || (flush == Z_FINISH && result == Z_OK));
+        if (g_FileProgressHook)
+            g_FileProgressHook(1, total > 0 ? static_cast<float>(total - remaining) / static_cast<float>(total) : 1.0f);
     }
+    if (g_FileProgressHook)
+        g_FileProgressHook(2, 1.0f);
     return CompressDone;
 }
 

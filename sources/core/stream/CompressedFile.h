@@ -37,6 +37,13 @@ constexpr int ReadInconsistent = 3;
 constexpr int CompressedHeaderSize = 16;
 constexpr int CompressChunkSize = 1000000;
 
+// The program-wide progress hook of packing and reading files: phase 0 with
+// fraction 0 before the first chunk, phase 1 with the fraction done after
+// each chunk, phase 2 with fraction 1 once the work is complete. A caller
+// sets it for the duration of its call; null when unused.
+using TFileProgressHook = void (*)(int phase, float fraction);
+extern TFileProgressHook g_FileProgressHook;
+
 // Packs the file at one path into an "INDA" file at another, both opened as
 // file streams with the paths as given (so the file system must be unlocked).
 int __CompressFile(const char* sourcePath, const char* destinationPath);

@@ -141,6 +141,8 @@ int TOverlappedReader::Run(const char* path, DArray<uint8_t, 0>* data, float* pr
     buffers[0] = static_cast<uint8_t*>(TrackedMalloc(chunkSize));
     buffers[1] = static_cast<uint8_t*>(TrackedMalloc(chunkSize));
 
+    if (g_FileProgressHook)
+        g_FileProgressHook(0, 0.0f);
     int64_t offset = 0;
     int current = 0;
     _StartRead(current, 0);
@@ -153,8 +155,11 @@ int TOverlappedReader::Run(const char* path, DArray<uint8_t, 0>* data, float* pr
             return ReadNotOpened;
         }
         offset += got;
+        const float fraction = fileSize > 0 ? static_cast<float>(offset) / static_cast<float>(fileSize) : 1.0f;
         if (progress)
-            *progress = fileSize > 0 ? static_cast<float>(offset) / static_cast<float>(fileSize) : 1.0f;
+            *progress = fraction;
+        if (g_FileProgressHook)
+            g_FileProgressHook(1, fraction);
         // A file whose size is a multiple of the chunk needs no empty read.
         const bool last = got < chunkSize || offset >= fileSize;
         const uint8_t* chunk = buffers[current];
@@ -191,6 +196,8 @@ int TOverlappedReader::Run(const char* path, DArray<uint8_t, 0>* data, float* pr
     }
     if (!compressed)
         data->SetCount(static_cast<int>(copied));
+    if (g_FileProgressHook)
+        g_FileProgressHook(2, 1.0f);
     return ReadDone;
 }
 

@@ -264,4 +264,31 @@ TEST_F(CompressedFileTest, OneCallHelpersRoundTrip)
     EXPECT_EQ(smallSize, 100);
 }
 
+
+std::vector<std::pair<int, float>> g_ProgressCalls;
+
+void RecordProgress(int phase, float fraction)
+{
+    g_ProgressCalls.emplace_back(phase, fraction);
+}
+
+TEST_F(CompressedFileTest, TheProgressHookSeesEachChunkOfPackingAndReading)
+{
+    WriteFile("source.bin", SampleData(2500000));
+    g_FileProgressHook = RecordProgress;
+    g_ProgressCalls.clear();
+    ASSERT_EQ(__CompressFile("source.bin", "packed.inda"), CompressDone);
+    const std::vector<std::pair<int, float>> packing = {{0, 0.0f}, {1, 0.4f}, {1, 0.8f}, {1, 1.0f}, {2, 1.0f}};
+    EXPECT_EQ(g_ProgressCalls, packing);
+
+    g_ProgressCalls.clear();
+    DArray<uint8_t, 0> read;
+    ASSERT_EQ(__ReadFileOverlapped("packed.inda", &read), ReadDone);
+    g_FileProgressHook = nullptr;
+    ASSERT_GE(g_ProgressCalls.size(), 3u);
+    EXPECT_EQ(g_ProgressCalls.front(), std::make_pair(0, 0.0f));
+    EXPECT_EQ(g_ProgressCalls[g_ProgressCalls.size() - 2], std::make_pair(1, 1.0f));
+    EXPECT_EQ(g_ProgressCalls.back(), std::make_pair(2, 1.0f));
+}
+
 } // namespace

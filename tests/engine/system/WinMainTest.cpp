@@ -304,8 +304,10 @@ TEST_F(WinMainTest, ShippedStartupScriptInitializesAndFinalizes)
     const TRun run = Run();
 
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(Has(run, "'main': 10 managers initialized: Command Resource Input State Localization Node RenderScene Light Sound Test"));
-    EXPECT_TRUE(Has(run, "'main': 10 managers finalized: Test Sound Light RenderScene Node Localization State Input Resource Command"));
+    EXPECT_TRUE(Has(run, "'main': 13 managers initialized: Command Resource Input State Localization Node "
+                         "RenderScene Light Trigger Automat Sound Console Test"));
+    EXPECT_TRUE(Has(run, "'main': 13 managers finalized: Test Console Sound Automat Trigger Light RenderScene Node "
+                         "Localization State Input Resource Command"));
     EXPECT_TRUE(Has(run, "XAudio2 initializing."));
     EXPECT_EQ(run.log.back().text, "WinMain(): the end");
     for (const TLogLine& line : run.log)

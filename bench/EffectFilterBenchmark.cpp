@@ -167,7 +167,6 @@ void BM_EffectBeginsStraightToTheDevice(benchmark::State& state)
     }
     for (auto _ : state)
         scene.Frame(nullptr);
-    state.counters["pixel constants forwarded a frame"] = BeginsPerFrame;
 }
 
 BENCHMARK(BM_EffectBeginsStraightToTheDevice)->Unit(benchmark::kMicrosecond);

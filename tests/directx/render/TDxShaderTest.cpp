@@ -272,6 +272,15 @@ parameter shared texture Color0
     material.aTexture[0] = Texture(0xFFFF0000); // red
     material.UpdateTextureMask();
     EXPECT_EQ(Draw(shader, &material), 0xFF8000u);
+
+    // A lost device empties the slot parameters the programs bind.
+    auto* slot = static_cast<TDxShaderParameter*>(manager->FindGlobalParameter(TName("Color0")));
+    slot->effect->SetTexture(slot->handle, textures[0]->native);
+    shader->OnDeviceLost();
+    IDirect3DBaseTexture9* held = textures[0]->native;
+    ASSERT_EQ(slot->effect->GetTexture(slot->handle, &held), D3D_OK);
+    EXPECT_EQ(held, nullptr);
+    shader->OnDeviceReset();
 }
 
 TEST_F(DxShaderTest, DroppingUnloadedTexturesKeepsSlotsTwelveAndThirteen)

@@ -1,5 +1,7 @@
 #include "directx/render/TDxEffectStateFilter.h"
 
+#include "directx/render/DxState.h"
+#include "engine/render/TRenderSceneManager.h"
 #include "engine/system/TManager.h"
 
 #include <algorithm>
@@ -16,6 +18,8 @@ namespace {
 // Numbers without a state share one descriptor per kind.
 constexpr TEffectStateInfo placeholders[] = {{RenderState, 0, "", 0}, {SamplerState, 0, "", 0}, {StageState, 0, "", 0}};
 constexpr TEffectStateInfo textureDescriptor{TextureState, 0, "Texture", 0};
+
+TDxEffectStateFilter* s_Filter = nullptr;
 
 // A buffer pointer no buffer has, so that the first SetStreamSource of each
 // stream after a reset is forwarded.
@@ -339,4 +343,20 @@ void TDxEffectStateFilter::Commit()
         }
     }
     listCount = kept;
+}
+
+TDxEffectStateFilter* DxEffectStateFilter()
+{
+    if (!s_Filter)
+    {
+        TManagerStatistics* counters = g_RenderSceneManager ? &g_RenderSceneManager->counters : nullptr;
+        s_Filter = new TDxEffectStateFilter(g_Dx.device, counters);
+    }
+    return s_Filter;
+}
+
+void DxFreeEffectStateFilter()
+{
+    delete s_Filter;
+    s_Filter = nullptr;
 }

@@ -131,3 +131,10 @@ private:
     bool vertexKnown[Constants];
     bool pixelKnown[Constants];
 };
+
+// The program's filter, made on first use for the current device, counting
+// into the render scene manager's draw counters. Device creation and reset
+// call Reset on it (SetDevice after a re-creation); the device manager's
+// FinalizeManager frees it.
+TDxEffectStateFilter* DxEffectStateFilter();
+void DxFreeEffectStateFilter();

@@ -3,6 +3,7 @@
 #include "core/system/Abort.h"
 #include "core/system/TPluginRegistry.h"
 #include "core/system/TSystemLog.h"
+#include "directx/render/DxState.h"
 #include "directx/render/TDxEffectStateFilter.h"
 #include "engine/render/TShaderParameterPlugin.h"
 #include "engine/render/TTexture.h"
@@ -133,6 +134,9 @@ int TDxShaderManager::SetBlock(int index, const void* data, int32_t size)
 
 void TDxShaderManager::OnDeviceCreated()
 {
+    // The program's device and filter, unless a caller gave its own.
+    if (g_Dx.device && device != g_Dx.device)
+        SetDevice(g_Dx.device, DxEffectStateFilter());
     if (!globalEffectData.empty())
         _PrepareGlobalParameters(globalEffectData.data(), static_cast<uint32_t>(globalEffectData.size()));
 }

@@ -146,6 +146,17 @@ TEST_F(TDxEffectStateFilterTest, EveryStateRecordFitsTheNonDefaultList)
     EXPECT_EQ(calls.back(), "SetSamplerState 271 13 0");
 }
 
+TEST(TDxEffectStateFilterProgramTest, OneFilterUntilItIsFreed)
+{
+    TDxEffectStateFilter* filter = DxEffectStateFilter();
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(DxEffectStateFilter(), filter);
+    DxFreeEffectStateFilter();
+    filter = DxEffectStateFilter();
+    EXPECT_NE(filter, nullptr);
+    DxFreeEffectStateFilter();
+}
+
 TEST(TDxEffectStateFilterDescriptorTest, DefaultsAreDirect3DsWithTheExceptions)
 {
     struct Case

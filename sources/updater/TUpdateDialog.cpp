@@ -38,7 +38,6 @@ TUpdateDialog::TUpdateDialog() : client(&g_UpdateClient), thread(this)
         Make(UpdateDialogCancel, ControlButton, "Cancel", 252, 184, 57, 14),
     };
     initialEditRect = Control(UpdateDialogEdit)->rect;
-    defaultButton = UpdateDialogUpdate;
 }
 
 TUpdateDialog::~TUpdateDialog()

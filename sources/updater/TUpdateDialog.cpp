@@ -57,6 +57,22 @@ int TUpdateDialog::DoModal(void*)
     return result;
 }
 
+void TUpdateDialog::Reset()
+{
+    thread.WaitUntilDone();
+    thread.updateReady = 0;
+    TUpdateDialog fresh;
+    controls = fresh.controls;
+    caption.clear();
+    currentFile.clear();
+    lastStage = -1;
+    selectedVersion = -1;
+    showAll = 0;
+    liveStatus = 0;
+    statusLog.clear();
+    initialEditRect = fresh.initialEditRect;
+}
+
 void TUpdateDialog::OnOpen()
 {
     initialEditRect = Control(UpdateDialogEdit)->rect;

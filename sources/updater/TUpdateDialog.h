@@ -58,6 +58,8 @@ public:
     int DoModal(void* parent = nullptr);
     // Refreshes the dialog from the client's description.
     void Fill();
+    // The state of a dialog never shown.
+    void Reset();
 
     void OnOpen() override;
     void OnCommand(int id, int notification) override;

@@ -108,9 +108,13 @@ void TDialogModel::Send(const std::function<void()>& change)
     std::mutex doneLock;
     std::condition_variable doneSignal;
     bool done = false;
+    bool runHere = false;
     {
         std::lock_guard<std::mutex> hold(lock);
-        if (!OnDialogThread())
+        runHere = OnDialogThread();
+        if (runHere)
+            ++changes;
+        else
         {
             queue.push_back([&] {
                 change();
@@ -120,13 +124,8 @@ void TDialogModel::Send(const std::function<void()>& change)
             });
             posted.notify_all();
         }
-        else
-        {
-            done = true;
-            ++changes;
-        }
     }
-    if (done)
+    if (runHere)
     {
         change();
         return;

@@ -1,0 +1,83 @@
+#pragma once
+// Runs of the update program in a temporary installation of the project "P":
+// "P.dll" is a script that records its arguments in "started.txt", and
+// "P.exe" a copy of a program that sleeps, which a test may start.
+
+#include "DialogFixture.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+extern char** environ;
+
+class EntryTest : public DialogTest
+{
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        WriteBytes("P.dll", TextBytes("#!/bin/sh\nprintf '%s|' \"$@\" > started.tmp && mv started.tmp started.txt\n"));
+        std::filesystem::permissions("P.dll", std::filesystem::perms(0755));
+        std::filesystem::copy_file("/bin/sleep", "P.exe");
+    }
+    void TearDown() override
+    {
+        if (launcher > 0)
+        {
+            kill(launcher, SIGKILL);
+            waitpid(launcher, nullptr, 0);
+        }
+        DialogTest::TearDown();
+    }
+
+    // Starts "P.exe", which sleeps until it is ended.
+    void StartLauncher()
+    {
+        char name[] = "P.exe";
+        char seconds[] = "60";
+        char* arguments[] = {name, seconds, nullptr};
+        ASSERT_EQ(posix_spawn(&launcher, "./P.exe", nullptr, nullptr, arguments, environ), 0);
+        // It is found by its program file once it runs.
+        for (int i = 0; i < 200 && !std::filesystem::exists("/proc/" + std::to_string(launcher) + "/exe"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // True once "P.exe" has ended (it is reaped here).
+    bool LauncherEnded()
+    {
+        if (launcher <= 0)
+            return true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            // The exit path may have reaped it already.
+            const pid_t reaped = waitpid(launcher, nullptr, WNOHANG);
+            if (reaped == launcher || (reaped < 0 && errno == ECHILD))
+            {
+                launcher = 0;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    // The arguments "P.dll" was started with, "|" after each; "" when it
+    // did not start within the wait.
+    static std::string Started(int waitMs = 5000)
+    {
+        for (int waited = 0; waited < waitMs; waited += 10)
+        {
+            if (std::filesystem::exists("started.txt"))
+                return ReadWholeFile("started.txt");
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return "";
+    }
+
+    pid_t launcher = 0;
+};

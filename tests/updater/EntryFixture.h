@@ -5,7 +5,9 @@
 
 #include "DialogFixture.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -15,6 +17,37 @@
 #include <thread>
 
 extern char** environ;
+
+// A host that nobody answers: connections wait in its backlog.
+class SilentHost
+{
+public:
+    SilentHost()
+    {
+        listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        listen(listener, 4);
+        socklen_t length = sizeof(address);
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        setting = std::make_unique<EnvironmentOverride>(UpdateHostVariable,
+                                                        "127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    }
+    ~SilentHost() { close(listener); }
+    bool Reached()
+    {
+        const int connection = accept(listener, nullptr, nullptr);
+        if (connection >= 0)
+            close(connection);
+        return connection >= 0;
+    }
+
+private:
+    int listener = -1;
+    std::unique_ptr<EnvironmentOverride> setting;
+};
 
 class EntryTest : public DialogTest
 {

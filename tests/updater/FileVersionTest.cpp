@@ -4,19 +4,13 @@
 #include "core/system/SystemServices.h"
 
 #include <elf.h>
-#include <unistd.h>
 
 namespace {
 
 using FileVersionTest = UpdaterTest;
 
-TBytes OwnProgram()
-{
-    char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    path[length > 0 ? length : 0] = '\0';
-    return ReadBytes(path);
-}
+// The built update program.
+TBytes OwnProgram() { return ReadBytes(RELAYUP_PATH); }
 
 TEST_F(FileVersionTest, TheVersionSectionOfAProgramIsRead)
 {
@@ -57,10 +51,12 @@ TEST_F(FileVersionTest, FilesWithoutTheSectionGiveZero)
     for (const auto& test : cases)
     {
         SCOPED_TRACE(test.name);
-        WriteBytes("P.dll", test.bytes);
-        EXPECT_EQ(__ReadFileVersion("P.dll"), "0");
         EXPECT_EQ(__FileVersionOfBytes(test.bytes.data(), test.bytes.size()), "0");
     }
+    WriteBytes("P.dll", cases[0].bytes);
+    EXPECT_EQ(__ReadFileVersion("P.dll"), "0");
+    WriteBytes("P.dll", cases[1].bytes);
+    EXPECT_EQ(__ReadFileVersion("P.dll"), "0");
     EXPECT_EQ(__ReadFileVersion("missing.dll"), "0");
 }
 

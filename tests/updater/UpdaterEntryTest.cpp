@@ -7,8 +7,6 @@
 #include "updater/TUpdateDialog.h"
 #include "updater/UpdateSettings.h"
 
-#include <fcntl.h>
-#include <sys/socket.h>
 
 namespace {
 
@@ -34,37 +32,6 @@ protected:
 
     // The main dialog's caption for the project P at version "0".
     static constexpr const char* MainCaption = "P v0";
-};
-
-// A host that nobody answers: connections wait in its backlog.
-class SilentHost
-{
-public:
-    SilentHost()
-    {
-        listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        listen(listener, 4);
-        socklen_t length = sizeof(address);
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        setting = std::make_unique<EnvironmentOverride>(UpdateHostVariable,
-                                                        "127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
-    }
-    ~SilentHost() { close(listener); }
-    bool Reached()
-    {
-        const int connection = accept(listener, nullptr, nullptr);
-        if (connection >= 0)
-            close(connection);
-        return connection >= 0;
-    }
-
-private:
-    int listener = -1;
-    std::unique_ptr<EnvironmentOverride> setting;
 };
 
 TEST_F(UpdaterEntryTest, DisabledWithoutAFlagStartsTheProgramAndEndsTheLauncher)

@@ -1,5 +1,7 @@
 // The window system's events as window messages.
 #include "platform/window/Window.h"
+#include "platform/window/InputEvents.h"
+#include "platform/window/RawInputState.h"
 #include "platform/window/WindowState.h"
 
 #include <vector>
@@ -81,6 +83,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
         __Activate(window);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+        __RawReleaseHeldKeys();
         if (__WindowState().active == window)
             __Activate(nullptr);
         break;
@@ -120,6 +123,15 @@ void __TranslateSDLEvent(const SDL_Event& event)
         break;
     case SDL_QUIT:
         TranslateQuit();
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+        __TranslateInputEvent(event);
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 // The message queue and the pump.
 #include "platform/window/WindowMessages.h"
 
+#include "platform/window/RawInputState.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowState.h"
 #include "platform/window/WindowSystem.h"
@@ -138,15 +139,14 @@ BOOL GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax)
     return Get(message, window, filterMin, filterMax);
 }
 
-BOOL TranslateMessage(const MSG*)
-{
-    // No key messages are made yet, so no character messages either.
-    return FALSE;
-}
-
 LRESULT DispatchMessageA(const MSG* message)
 {
-    return message ? Send(message->hwnd, message->message, message->wParam, message->lParam) : 0;
+    if (!message)
+        return 0;
+    const LRESULT result = Send(message->hwnd, message->message, message->wParam, message->lParam);
+    if (message->message == WM_INPUT)
+        __ForgetRawRecord(message->lParam);
+    return result;
 }
 
 LRESULT DispatchMessageW(const MSG* message)
@@ -172,6 +172,13 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return Send(window, message, wParam, lParam);
+}
+
+void __PostMessageNext(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (window && !__FindWindow(window))
+        return;
+    __WindowState().posted.push_front(TPostedMessage{window, message, wParam, lParam, SDL_GetTicks()});
 }
 
 void PostQuitMessage(int exitCode)

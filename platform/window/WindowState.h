@@ -99,6 +99,9 @@ void __ReportPlace(HWND window);
 // Makes the window the active one (null: none), with the activation messages.
 void __Activate(HWND window);
 
+// Queues a message ahead of every waiting one, as a character that
+// TranslateMessage makes comes before the keys typed after it.
+void __PostMessageNext(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Turns one event of the window system into messages.
 void __TranslateSDLEvent(const SDL_Event& event);
 // Ends the runs of moves and resizes that have settled.

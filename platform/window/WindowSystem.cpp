@@ -1,6 +1,7 @@
 #include "platform/window/WindowSystem.h"
 
 #include "core/system/TSystemLog.h"
+#include "platform/window/RawInputState.h"
 #include "platform/window/WindowState.h"
 
 #include <cstdlib>
@@ -79,6 +80,7 @@ void __WindowSystemStop()
     if (--g_Uses > 0)
         return;
     __RemoveDesktopHooks();
+    __ResetRawInput();
     __PinLoadedLibraries();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

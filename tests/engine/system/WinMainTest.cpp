@@ -304,12 +304,36 @@ TEST_F(WinMainTest, ShippedStartupScriptInitializesAndFinalizes)
     const TRun run = Run();
 
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(Has(run, "'main': 10 managers initialized: Command Resource Input State Localization Node RenderScene Light Sound Test"));
-    EXPECT_TRUE(Has(run, "'main': 10 managers finalized: Test Sound Light RenderScene Node Localization State Input Resource Command"));
+    EXPECT_TRUE(Has(run, "'main': 13 managers initialized: Command Resource Input State Localization Node "
+                         "RenderScene Light Trigger Automat Sound Console Test"));
+    EXPECT_TRUE(Has(run, "'main': 13 managers finalized: Test Console Sound Automat Trigger Light RenderScene Node "
+                         "Localization State Input Resource Command"));
     EXPECT_TRUE(Has(run, "XAudio2 initializing."));
     EXPECT_EQ(run.log.back().text, "WinMain(): the end");
     for (const TLogLine& line : run.log)
         EXPECT_LT(line.level, 50) << line.text;
+}
+
+} // namespace
+
+namespace {
+
+// Two scripts that run each other stop at the depth limit; the start-up
+// script goes on and the program ends normally.
+TEST_F(WinMainTest, ScriptsThatRunEachOtherStopAndTheProgramEndsNormally)
+{
+    WriteStartupScript("system.directory \".\"\n"
+                       "exec \"ping\"\n"
+                       "manager.system.create \"main\"\n"
+                       "manager.system.activate \"main\"\n");
+    WriteFile("system/ping.qcom", "exec \"pong\"\n");
+    WriteFile("system/pong.qcom", "exec \"ping\"\n");
+    const TRun run = Run();
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(Has(run, "TCommandManager::Execute(): error: 'pong': scripts nest deeper than 16 runs"));
+    EXPECT_TRUE(Has(run, "TManagerManager::__ActivateSystem(): main"));
+    EXPECT_TRUE(Has(run, "WinMain(): the end"));
 }
 
 } // namespace

@@ -1,3 +1,0 @@
-#include "engine/render/TCanvasManager.h"
-
-TCanvasManager* g_CanvasManager = nullptr;

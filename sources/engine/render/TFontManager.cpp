@@ -1,3 +1,0 @@
-#include "engine/render/TFontManager.h"
-
-TFontManager* g_FontManager = nullptr;

@@ -1,3 +1,0 @@
-#include "engine/render/TViewportManager.h"
-
-TViewportManager* g_ViewportManager = nullptr;

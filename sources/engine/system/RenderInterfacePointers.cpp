@@ -1,0 +1,13 @@
+// The global pointers of the device and of the render interfaces that the
+// engine runtime calls (the console draws through the canvas and the fonts)
+// live with the engine runtime, which calls them without linking the render
+// library.
+#include "engine/render/TCanvasManager.h"
+#include "engine/render/TDeviceManager.h"
+#include "engine/render/TFontManager.h"
+#include "engine/render/TViewportManager.h"
+
+TDeviceManager* g_DeviceManager = nullptr;
+TCanvasManager* g_CanvasManager = nullptr;
+TFontManager* g_FontManager = nullptr;
+TViewportManager* g_ViewportManager = nullptr;

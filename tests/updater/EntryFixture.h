@@ -1,7 +1,9 @@
 #pragma once
-// Runs of the update program in a temporary installation of the project "P":
-// "P.dll" is a script that records its arguments in "started.txt", and
-// "P.exe" a copy of a program that sleeps, which a test may start.
+// Runs of the update program in a temporary installation of a project P,
+// named after the test process so that runs in parallel end none of each
+// other's programs: "P.dll" is a script that records its arguments in
+// "started.txt", and "P.exe" a copy of a program that sleeps, which a test
+// may start.
 
 #include "DialogFixture.h"
 
@@ -55,9 +57,9 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        WriteBytes("P.dll", TextBytes("#!/bin/sh\nprintf '%s|' \"$@\" > started.tmp && mv started.tmp started.txt\n"));
-        std::filesystem::permissions("P.dll", std::filesystem::perms(0755));
-        std::filesystem::copy_file("/bin/sleep", "P.exe");
+        WriteBytes(project + ".dll", TextBytes("#!/bin/sh\nprintf '%s|' \"$@\" > started.tmp && mv started.tmp started.txt\n"));
+        std::filesystem::permissions(project + ".dll", std::filesystem::perms(0755));
+        std::filesystem::copy_file("/bin/sleep", project + ".exe");
     }
     void TearDown() override
     {
@@ -72,10 +74,11 @@ protected:
     // Starts "P.exe", which sleeps until it is ended.
     void StartLauncher()
     {
-        char name[] = "P.exe";
+        std::string name = project + ".exe";
+        const std::string path = "./" + name;
         char seconds[] = "60";
-        char* arguments[] = {name, seconds, nullptr};
-        ASSERT_EQ(posix_spawn(&launcher, "./P.exe", nullptr, nullptr, arguments, environ), 0);
+        char* arguments[] = {name.data(), seconds, nullptr};
+        ASSERT_EQ(posix_spawn(&launcher, path.c_str(), nullptr, nullptr, arguments, environ), 0);
         // It is found by its program file once it runs.
         for (int i = 0; i < 200 && !std::filesystem::exists("/proc/" + std::to_string(launcher) + "/exe"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -112,5 +115,9 @@ protected:
         return "";
     }
 
+    // The project's command line: its name, a blank and the arguments.
+    std::string Line(const std::string& arguments) const { return project + " " + arguments; }
+
+    const std::string project = "P" + std::to_string(getpid());
     pid_t launcher = 0;
 };

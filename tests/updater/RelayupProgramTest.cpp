@@ -68,7 +68,7 @@ protected:
 
 TEST_F(RelayupProgramTest, TheStoredSettingDecidesWhetherTheProgramAsks)
 {
-    TRun run = Run({"P", "__relayup_disable"});
+    TRun run = Run({project, "__relayup_disable"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.errors.find("[Brenmarsh update]\nAuto update service is now disabled.\n"), std::string::npos)
         << run.errors;
@@ -77,7 +77,7 @@ TEST_F(RelayupProgramTest, TheStoredSettingDecidesWhetherTheProgramAsks)
     {
         SilentHost host;
         StartLauncher();
-        run = Run({"P", "-a", "b c", ""});
+        run = Run({project, "-a", "b c", ""});
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_FALSE(host.Reached());
         EXPECT_EQ(Started(), "-a|b c||");
@@ -85,7 +85,7 @@ TEST_F(RelayupProgramTest, TheStoredSettingDecidesWhetherTheProgramAsks)
     }
 
     std::filesystem::remove("started.txt");
-    run = Run({"P", "__relayup_enable"});
+    run = Run({project, "__relayup_enable"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.errors.find("Auto update service is now enabled."), std::string::npos) << run.errors;
 
@@ -94,12 +94,12 @@ TEST_F(RelayupProgramTest, TheStoredSettingDecidesWhetherTheProgramAsks)
     answer.versions = {TTestVersion{1, 1024, "1.0", "current"}};
     UpdateHost host({Answer({DescriptionAnswer(answer)})});
     Use(host);
-    run = Run({"P", "-go"});
+    run = Run({project, "-go"});
     host.Finish();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(host.Requests().size(), 1u);
     EXPECT_EQ(Started(), "-go|");
-    EXPECT_NE(ReadWholeFile("system.log.js").find("Updating P version 0"), std::string::npos);
+    EXPECT_NE(ReadWholeFile("system.log.js").find("Updating " + project + " version 0"), std::string::npos);
 }
 
 TEST_F(RelayupProgramTest, ANewProgramIsStoredAndEndsTheRunWithSeven)
@@ -111,7 +111,7 @@ TEST_F(RelayupProgramTest, ANewProgramIsStoredAndEndsTheRunWithSeven)
                              ChunkAnswer(7, 8, TBytes(next.begin() + 8, next.end()), total)})});
     Use(host);
     StartLauncher();
-    const TRun run = Run({"P", "x"});
+    const TRun run = Run({project, "x"});
     EXPECT_EQ(run.exitCode, ExitCodeSelfUpdate);
     EXPECT_EQ(ReadBytes(UpdaterNewProgramFile), next);
     EXPECT_EQ(waitpid(launcher, nullptr, WNOHANG), 0);

@@ -29,9 +29,6 @@ protected:
     }
 
     void HoldKeys() { g_KeyStateOverride = [](int key) { return key == 0xA0 || key == 0xA2; }; }
-
-    // The main dialog's caption for the project P at version "0".
-    static constexpr const char* MainCaption = "P v0";
 };
 
 TEST_F(UpdaterEntryTest, DisabledWithoutAFlagStartsTheProgramAndEndsTheLauncher)
@@ -39,7 +36,7 @@ TEST_F(UpdaterEntryTest, DisabledWithoutAFlagStartsTheProgramAndEndsTheLauncher)
     __SetAutoUpdateEnabled(0);
     SilentHost host;
     StartLauncher();
-    EXPECT_EQ(__RunUpdater("P -window \"a b\""), 0);
+    EXPECT_EQ(__RunUpdater(Line("-window \"a b\"").c_str()), 0);
     EXPECT_FALSE(host.Reached());
     EXPECT_TRUE(LauncherEnded());
     EXPECT_EQ(Started(), "-window|a b|");
@@ -55,8 +52,8 @@ TEST_F(UpdaterEntryTest, TheFlagsDecideTheRoad)
         int enabledAfter;
         const char* box;
     } cases[] = {
-        {"disable", "P x__relayup_disabled", 0, "Auto update service is now disabled."},
-        {"enable, inside a longer word", "P -x__relayup_enable_now", 1, "Auto update service is now enabled."},
+        {"disable", "x__relayup_disabled", 0, "Auto update service is now disabled."},
+        {"enable, inside a longer word", "-x__relayup_enable_now", 1, "Auto update service is now enabled."},
     };
     for (const auto& test : cases)
     {
@@ -65,7 +62,7 @@ TEST_F(UpdaterEntryTest, TheFlagsDecideTheRoad)
         __SetAutoUpdateEnabled(!test.enabledAfter);
         SilentHost host;
         StartLauncher();
-        EXPECT_EQ(__RunUpdater(test.commandLine), 0);
+        EXPECT_EQ(__RunUpdater(Line(test.commandLine).c_str()), 0);
         EXPECT_EQ(__IsAutoUpdateEnabled(), test.enabledAfter);
         ASSERT_EQ(g_ShownBoxes.size(), 1u);
         EXPECT_EQ(g_ShownBoxes[0].caption, "Brenmarsh update");
@@ -84,7 +81,7 @@ TEST_F(UpdaterEntryTest, OnceWhileDisabledAsksWithTheLoginAndStartsNothing)
     Use(host);
     dialogs.scripts.push_back([](TDialogModel* login) { login->OnCommand(LoginAnonymous, NotifyClicked); });
     // "__relayup_once" wins over "__relayup_enable".
-    EXPECT_EQ(__RunUpdater("P __relayup_enable __relayup_once"), 0);
+    EXPECT_EQ(__RunUpdater(Line("__relayup_enable __relayup_once").c_str()), 0);
     host.Finish();
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"Brenmarsh login"});
     ASSERT_EQ(host.Requests().size(), 1u);
@@ -112,7 +109,7 @@ TEST_F(UpdaterEntryTest, NoLoginOnceWithAnUpdateShowsTheMainDialogOnly)
         edit = dialog->Control(UpdateDialogEdit)->text;
         dialog->OnCommand(UpdateDialogCancel, NotifyClicked);
     });
-    EXPECT_EQ(__RunUpdater("P __relayup_nologin_once"), 0);
+    EXPECT_EQ(__RunUpdater(Line("__relayup_nologin_once").c_str()), 0);
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"Timberfall v0"});
     EXPECT_EQ(edit, "New update available\r\n\r\nVersion 1.1 public.\r\n\r\nDownload size 1kb.\r\n\r\nnew\r\n\r\n");
     EXPECT_EQ(Started(300), "");
@@ -138,7 +135,7 @@ TEST_F(UpdaterEntryTest, AnUnreachableHostIsShownOnlyWhenInteractive)
             dialogs.scripts.push_back([](TDialogModel* login) { login->OnCommand(LoginOk, NotifyClicked); });
         }
         EnvironmentOverride nowhere(UpdateHostVariable, "127.0.0.1:1");
-        EXPECT_EQ(__RunUpdater("P go"), 0);
+        EXPECT_EQ(__RunUpdater(Line("go").c_str()), 0);
         ASSERT_EQ(g_ShownBoxes.size(), test.boxes);
         if (test.boxes)
         {
@@ -169,7 +166,7 @@ TEST_F(UpdaterEntryTest, NothingNewOpensAWindowOnlyForFullAccess)
         UpdateHost host({Answer({DescriptionAnswer(answer)})});
         Use(host);
         dialogs.scripts.push_back([](TDialogModel* dialog) { dialog->OnCommand(UpdateDialogCancel, NotifyClicked); });
-        EXPECT_EQ(__RunUpdater("P"), 0);
+        EXPECT_EQ(__RunUpdater(project.c_str()), 0);
         EXPECT_EQ(dialogs.shown, test.shown);
         EXPECT_TRUE(g_ShownBoxes.empty());
         EXPECT_EQ(Started(), "|");
@@ -183,7 +180,7 @@ TEST_F(UpdaterEntryTest, ANewUpdateProgramEndsTheRunWithSeven)
     UpdateHost host({Answer({ResultAnswer(urUpdateRequired)})});
     Use(host);
     StartLauncher();
-    EXPECT_EQ(__RunUpdater("P a"), ExitCodeSelfUpdate);
+    EXPECT_EQ(__RunUpdater(Line("a").c_str()), ExitCodeSelfUpdate);
     host.Finish();
     EXPECT_EQ(host.Requests().size(), 1u);
     EXPECT_EQ(Started(300), "");
@@ -195,7 +192,7 @@ TEST_F(UpdaterEntryTest, OverLongNamesEndTheRunHavingDoneNothing)
 {
     SilentHost host;
     StartLauncher();
-    EXPECT_EQ(__RunUpdater((std::string(130, 'P') + " a").c_str()), 0);
+    EXPECT_EQ(__RunUpdater((project + std::string(130, 'P') + " a").c_str()), 0);
     EXPECT_FALSE(host.Reached());
     EXPECT_EQ(waitpid(launcher, nullptr, WNOHANG), 0);
 }
@@ -204,7 +201,7 @@ TEST_F(UpdaterEntryTest, AnOverLongExitLineStartsNothingButEndsTheLauncher)
 {
     __SetAutoUpdateEnabled(0);
     StartLauncher();
-    EXPECT_EQ(__RunUpdater(("P " + std::string(506, 'a')).c_str()), 0);
+    EXPECT_EQ(__RunUpdater(Line(std::string(512 - project.size() - 5, 'a')).c_str()), 0);
     EXPECT_TRUE(LauncherEnded());
     EXPECT_EQ(Started(300), "");
     EXPECT_TRUE(LogHas(90, "Command line of 512 characters is too long to start (at most 511)")) << LogText();
@@ -230,13 +227,13 @@ TEST_F(UpdaterEntryTest, TheFullRoadLogsInUpdatesAndStartsTheProgram)
     });
     dialogs.scripts.push_back([](TDialogModel* dialog) { dialog->OnCommand(UpdateDialogUpdate, NotifyClicked); });
     StartLauncher();
-    EXPECT_EQ(__RunUpdater("P -play"), 0);
+    EXPECT_EQ(__RunUpdater(Line("-play").c_str()), 0);
     host.Finish();
     EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"Brenmarsh login", "Timberfall v0"}));
     ASSERT_EQ(host.Requests().size(), 2u);
     TBytes names;
-    for (const char* name : {"P", "0", "ann", "secret", "en"})
-        AppendWord(names, TName(name).Value());
+    for (const std::string& name : {project, std::string("0"), std::string("ann"), std::string("secret"), std::string("en")})
+        AppendWord(names, TName(name.c_str()).Value());
     const TBytes request = host.Requests()[0];
     EXPECT_TRUE(std::equal(names.begin(), names.end(), request.begin() + 8));
     EXPECT_EQ(ReadBytes("readme.txt"), TextBytes("new readme"));

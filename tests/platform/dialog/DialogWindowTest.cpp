@@ -222,6 +222,60 @@ TEST_F(DialogWindowTest, ChangesFromAnotherThreadApplyInOrderOnThePump)
     EXPECT_EQ(dialog.Result(), 4);
 }
 
+// A dialog with a list and a drop-down list.
+class ListDialog : public RecordingDialog
+{
+public:
+    ListDialog()
+    {
+        controls = {Make(20, ControlListBox, 10, 10, 200, 80), Make(21, ControlComboBox, 10, 100, 120, 90)};
+        controls[0].lines = {"one", "two", "three"};
+        controls[1].lines = {"English", "Deutsch"};
+        controls[1].selection = 0;
+        initialFocus = 0;
+    }
+};
+
+TEST(DialogLists, ClicksAndArrowsChooseLines)
+{
+    EnvironmentOverride video("SDL_VIDEODRIVER", "offscreen");
+    ListDialog dialog;
+    TDialogWindow window;
+    ASSERT_TRUE(window.Open(&dialog));
+    auto click = [&](int x, int y) {
+        for (uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+        {
+            SDL_Event event = {};
+            event.type = type;
+            event.button.windowID = window.WindowId();
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.x = x;
+            event.button.y = y;
+            SDL_PushEvent(&event);
+        }
+        window.Pump(0);
+    };
+    const int line = DialogListLineHeight();
+    click(50, 11 + line + line / 2);
+    EXPECT_EQ(dialog.Control(20)->selection, 1);
+    SDL_Event down = {};
+    down.type = SDL_KEYDOWN;
+    down.key.windowID = window.WindowId();
+    down.key.keysym.sym = SDLK_DOWN;
+    SDL_PushEvent(&down);
+    window.Pump(0);
+    EXPECT_EQ(dialog.Control(20)->selection, 2);
+    // The drop-down opens below its field; a click on its second line chooses it.
+    click(50, 110);
+    EXPECT_EQ(window.View().openCombo, 1);
+    const TDialogRect list = ComboListRect(*dialog.Control(21));
+    click(50, list.y + 1 + line + line / 2);
+    EXPECT_EQ(window.View().openCombo, -1);
+    EXPECT_EQ(dialog.Control(21)->selection, 1);
+    EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>>{
+                                   {20, NotifySelectionChanged}, {20, NotifySelectionChanged}, {21, NotifySelectionChanged}}));
+}
+
 TEST(DialogWithoutDisplay, NoWindowAndNoBox)
 {
     EnvironmentOverride video("SDL_VIDEODRIVER", "no-such-driver");

@@ -106,4 +106,40 @@ TEST_F(DialogWindowsTest, AClickOnUpdateReachesTheDialogOnce)
     window.Close();
 }
 
+TEST_F(DialogWindowsTest, TheLoginTakesTypedNamesFromItsFirstEdit)
+{
+    client.user = TName("ann");
+    TDialogWindow window;
+    ASSERT_TRUE(window.Open(&login));
+    auto push = [&](SDL_Event event) {
+        event.key.windowID = window.WindowId();
+        SDL_PushEvent(&event);
+        window.Pump(0);
+    };
+    auto type = [&](const char* text) {
+        SDL_Event event = {};
+        event.type = SDL_TEXTINPUT;
+        snprintf(event.text.text, sizeof(event.text.text), "%s", text);
+        event.text.windowID = window.WindowId();
+        SDL_PushEvent(&event);
+        window.Pump(0);
+    };
+    auto key = [&](SDL_Keycode code) {
+        SDL_Event event = {};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = code;
+        push(event);
+    };
+    type("-b\xC3\xA9");
+    key(SDLK_TAB);
+    type("secret");
+    KeepShot(window, "login-typed");
+    key(SDLK_RETURN);
+    EXPECT_TRUE(login.Ended());
+    EXPECT_EQ(login.Result(), 0);
+    window.Close();
+    EXPECT_EQ(client.user, TName("ann-b\xE9"));
+    EXPECT_EQ(client.password, TName("secret"));
+}
+
 } // namespace

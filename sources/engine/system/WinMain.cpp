@@ -27,6 +27,7 @@
 #include "engine/system/TTestManager.h"
 #include "platform/faultward/Faultward.h"
 #include "xaudio2/LinkAnchorSound.h"
+#include "ageia/LinkAnchorPhysics.h"
 
 namespace {
 
@@ -43,10 +44,12 @@ struct TMainFirstGroup
     int coreStarted;
     int sceneLinked;
     int soundLinked;
+    int physicsLinked;
     TMutex instance;
 
     TMainFirstGroup()
         : coreStarted(CoreInitialize()), sceneLinked(__SceneLinkAnchor()), soundLinked(__LinkAnchorSound()),
+          physicsLinked(__LinkAnchorPhysics()),
           instance("Global\\Brenmarsh.Timberfall")
     {
     }

@@ -304,11 +304,12 @@ TEST_F(WinMainTest, ShippedStartupScriptInitializesAndFinalizes)
     const TRun run = Run();
 
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(Has(run, "'main': 13 managers initialized: Command Resource Input State Localization Node "
-                         "RenderScene Light Trigger Automat Sound Console Test"));
-    EXPECT_TRUE(Has(run, "'main': 13 managers finalized: Test Console Sound Automat Trigger Light RenderScene Node "
+    EXPECT_TRUE(Has(run, "'main': 14 managers initialized: Command Resource Input State Localization Node "
+                         "RenderScene Light Trigger Automat Dynamics Sound Console Test"));
+    EXPECT_TRUE(Has(run, "'main': 14 managers finalized: Test Console Sound Dynamics Automat Trigger Light RenderScene Node "
                          "Localization State Input Resource Command"));
     EXPECT_TRUE(Has(run, "XAudio2 initializing."));
+    EXPECT_TRUE(Has(run, "TNxDynamicsManager::InitializeManager(): AGEIA physics SDK version 2.8.1"));
     EXPECT_EQ(run.log.back().text, "WinMain(): the end");
     for (const TLogLine& line : run.log)
         EXPECT_LT(line.level, 50) << line.text;

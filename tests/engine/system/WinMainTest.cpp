@@ -316,3 +316,25 @@ TEST_F(WinMainTest, ShippedStartupScriptInitializesAndFinalizes)
 }
 
 } // namespace
+
+namespace {
+
+// Two scripts that run each other stop at the depth limit; the start-up
+// script goes on and the program ends normally.
+TEST_F(WinMainTest, ScriptsThatRunEachOtherStopAndTheProgramEndsNormally)
+{
+    WriteStartupScript("system.directory \".\"\n"
+                       "exec \"ping\"\n"
+                       "manager.system.create \"main\"\n"
+                       "manager.system.activate \"main\"\n");
+    WriteFile("system/ping.qcom", "exec \"pong\"\n");
+    WriteFile("system/pong.qcom", "exec \"ping\"\n");
+    const TRun run = Run();
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(Has(run, "TCommandManager::Execute(): error: 'pong': scripts nest deeper than 16 runs"));
+    EXPECT_TRUE(Has(run, "TManagerManager::__ActivateSystem(): main"));
+    EXPECT_TRUE(Has(run, "WinMain(): the end"));
+}
+
+} // namespace

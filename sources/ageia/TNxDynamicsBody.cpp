@@ -137,21 +137,6 @@ TDynamicsGeometry* TNxDynamicsBody::__CreateGeometry(TNode* node, int kind)
     return geometry;
 }
 
-void TNxDynamicsBody::SetSkeletonJoint(TSkeleton* skeleton, TSkeletonJoint* joint)
-{
-    (void)joint;
-    pSkeleton = skeleton;
-    skeletonJoint = -1;
-}
-
-void TNxDynamicsBody::SetSkeletonAttachment(TSkeleton* skeleton, TSkeletonAttachmentRequest* request)
-{
-    pSkeleton = skeleton;
-    skeletonJoint = -9;
-    if (request)
-        request->state = 2;
-}
-
 const uint32_t* TNxDynamicsBody::GetFlagsCopy()
 {
     static uint32_t copy;

@@ -87,6 +87,11 @@ public:
     // within the record (a bad one is logged and counts as none).
     void __ClearRunTime(int index);
 
+    // Bound to a skeleton joint or attachment entry.
+    bool IsBound() const;
+    // Writes the body's pose (binding x pose) into the skeleton it drives.
+    void __WriteSkeleton(const TMatrix& bodyPose);
+
     // The SDK's wake and sleep notices.
     void __OnWake(TNxDynamicsManager* manager);
     void __OnSleep(TNxDynamicsManager* manager);

@@ -115,6 +115,7 @@ void TNxDynamicsBody::OnTransform(TName cause)
         actor->setGlobalPose(target);
         actor->wakeUp(1.0f);
     }
+    __WriteSkeleton(pNode->worldMatrix);
     if (state & StateNotCopiedBack)
     {
         const NxVec3 push = (before.t - target.t) * 10.0f;

@@ -92,6 +92,8 @@ void TNxDynamicsManager::UpdateManager(float dt)
         if (body->state & TDynamicsBody::StateNotCopiedBack)
             continue;
         _CopyBack(body, dt);
+        if (body->actor)
+            body->__WriteSkeleton(FromNxPose(body->actor->getGlobalPose()));
     }
     g_DynamicsUpdating = 0;
     _TakeDebugSnapshot();
@@ -140,8 +142,8 @@ void TNxDynamicsManager::_TakeDebugSnapshot()
         TDynamicsDebugBody entry;
         entry.world = body->GetNodeOrRoot()->worldMatrix;
         entry.dynamic = (body->state & TDynamicsBody::StateDynamic) != 0;
-        entry.bound = false;
-        entry.boundFrame = TMatrix(1.0f);
+        entry.bound = body->IsBound();
+        entry.boundFrame = TMatrix::Multiply(body->binding, entry.world);
         entry.kineticEnergy = body->actor ? body->actor->computeKineticEnergy() : 0.0f;
         entry.sleepEnergy = body->actor ? body->actor->getSleepEnergyThreshold() : 0.0f;
         for (int i = 0; i < body->geometryCount; ++i)

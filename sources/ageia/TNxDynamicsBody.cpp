@@ -121,8 +121,12 @@ TDynamicsGeometry* TNxDynamicsBody::__CreateGeometry(TNode* node, int kind)
         return nullptr;
     }
     TNxDynamicsManager* manager = Manager();
-    TNxDynamicsGeometry* geometry = manager ? manager->__AddGeometry("TNxDynamicsBody::__CreateGeometry(): error: ")
-                                            : nullptr;
+    if (!manager)
+    {
+        LOG_PRINT("TNxDynamicsBody::__CreateGeometry(): ", "no dynamics manager; no geometry is made");
+        return nullptr;
+    }
+    TNxDynamicsGeometry* geometry = manager->__AddGeometry("TNxDynamicsBody::__CreateGeometry(): error: ");
     if (!geometry)
         return nullptr;
     if (node)

@@ -273,6 +273,16 @@ int TNxDynamicsManager::SetBlock(int index, const void* data, int32_t size)
                   double(stored.rate), stored.maxSteps);
         return 1;
     }
+    const float values[] = {stored.gravity[0], stored.gravity[1], stored.gravity[2], stored.gravity[3],
+                            stored.restitution, stored.staticFriction, stored.dynamicFriction};
+    for (float value : values)
+    {
+        if (!std::isfinite(value))
+        {
+            LOG_ERROR(Prefix, "gravity or default material values are not finite; the settings stay");
+            return 1;
+        }
+    }
     settings = stored;
     return 0;
 }

@@ -14,9 +14,9 @@
 // image, creating another element is refused with a log line.
 //
 // Settings: the 172-byte block (cluster memory key 78). A block of another
-// size, with more than 32 pairs of either kind, a rate of 0 or less or a
-// step maximum below 1 is refused with a log line; the current settings
-// stay.
+// size, with more than 32 pairs of either kind, a rate of 0 or less, a
+// step maximum below 1 or values that are not finite is refused with a log
+// line; the current settings stay.
 
 #include "ageia/TNxDynamicsBody.h"
 #include "ageia/TNxDynamicsGeometry.h"

@@ -141,7 +141,9 @@ TEST_F(DynamicsTest, SpeedLimits)
         EXPECT_NEAR(box.pNode->velocity.x, expected, 1e-3f) << c.speed;
         EXPECT_NEAR(box.GetLinearVelocity().x, expected, 1e-3f) << c.speed;
         if (c.limit > 0.0f)
+        {
             EXPECT_NEAR(box.pNode->worldMatrix.m[12] - before, Frame * c.limit, 1e-4f) << c.speed;
+        }
         box.pNode->DeleteObject(&box);
         dynamics->_ReleaseObjects();
     }

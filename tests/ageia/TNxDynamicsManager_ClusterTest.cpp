@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,8 @@ TEST_F(DynamicsTest, BadSettingsBlocksAreRefusedAndTheSettingsStay)
          "rate -60 and step maximum 8 are no simulation timing; the settings stay"},
         {"no steps", 172, [](TSceneSettings& s) { s.maxSteps = 0; },
          "rate 120 and step maximum 0 are no simulation timing; the settings stay"},
+        {"gravity", 172, [](TSceneSettings& s) { s.gravity[0] = std::numeric_limits<float>::quiet_NaN(); },
+         "gravity or default material values are not finite; the settings stay"},
     };
     for (const TCase& c : cases)
     {

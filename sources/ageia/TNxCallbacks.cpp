@@ -43,10 +43,12 @@ std::string ForwardSlashes(const char* path)
 
 } // namespace
 
+// The callback objects outlive every scene and SDK, also those released by
+// static destructors at exit: they are never destroyed.
 TNxUserNotify& TNxUserNotify::Get()
 {
-    static TNxUserNotify notify;
-    return notify;
+    static TNxUserNotify* notify = new TNxUserNotify;
+    return *notify;
 }
 
 bool TNxUserNotify::onJointBreak(NxReal breakingImpulse, NxJoint& brokenJoint)
@@ -75,8 +77,8 @@ void TNxUserNotify::onSleep(NxActor** actors, NxU32 count)
 
 TNxErrorStream& TNxErrorStream::Get()
 {
-    static TNxErrorStream stream;
-    return stream;
+    static TNxErrorStream* stream = new TNxErrorStream;
+    return *stream;
 }
 
 void TNxErrorStream::reportError(NxErrorCode code, const char* message, const char* file, int line)

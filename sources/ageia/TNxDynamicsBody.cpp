@@ -64,6 +64,16 @@ TClassDescription& TNxDynamicsBody::GetDescription()
 {
     using F = TFieldDescription;
     static const TNxDynamicsBody prototype;
+    // A loaded word cannot point at listener code or at SDK objects of this
+    // run: those fields take the prototype's values at load.
+    static const TRunTimeField runTime[] = {
+        {"pMethods", offsetof(TNxDynamicsBody, pMethods), sizeof(TNxDynamicsBody::pMethods)},
+        {"actor", offsetof(TNxDynamicsBody, actor), sizeof(TNxDynamicsBody::actor)},
+        {"pNext", offsetof(TNxDynamicsBody, pNext), sizeof(TNxDynamicsBody::pNext)},
+        {"pPrevious", offsetof(TNxDynamicsBody, pPrevious), sizeof(TNxDynamicsBody::pPrevious)},
+        {"tag", offsetof(TNxDynamicsBody, tag), sizeof(TNxDynamicsBody::tag)},
+    };
+    static const TImageRules rules{runTime, {}, nullptr};
     static TClassDescription description(
         "TDynamicsBody", TypeId, sizeof(TNxDynamicsBody), &prototype, 1,
         {
@@ -73,7 +83,8 @@ TClassDescription& TNxDynamicsBody::GetDescription()
             F(F::Pointer, "aGeometry", offsetof(TNxDynamicsBody, aGeometry), TDynamicsGeometry::TypeId,
               MaxGeometries),
             F(F::Pointer, "pSkeleton", offsetof(TNxDynamicsBody, pSkeleton), 53),
-        });
+        },
+        &rules);
     return description;
 }
 

@@ -45,6 +45,11 @@ TClassDescription& TNxDynamicsGeometry::GetDescription()
 {
     using F = TFieldDescription;
     static const TNxDynamicsGeometry prototype;
+    static const TRunTimeField runTime[] = {
+        {"shape", offsetof(TNxDynamicsGeometry, shape), sizeof(TNxDynamicsGeometry::shape)},
+        {"tag", offsetof(TNxDynamicsGeometry, tag), sizeof(TNxDynamicsGeometry::tag)},
+    };
+    static const TImageRules rules{runTime, {}, nullptr};
     static TClassDescription description(
         "TDynamicsGeometry", TypeId, sizeof(TNxDynamicsGeometry), &prototype, 1,
         {
@@ -52,7 +57,8 @@ TClassDescription& TNxDynamicsGeometry::GetDescription()
             F(F::Pointer, "pBody", offsetof(TNxDynamicsGeometry, pBody), TDynamicsBody::TypeId),
             F(F::Pointer, "pSkeleton", offsetof(TNxDynamicsGeometry, pSkeleton), 53),
             F(F::Pointer, "pCollisionData", offsetof(TNxDynamicsGeometry, pCollisionData), 64),
-        });
+        },
+        &rules);
     return description;
 }
 

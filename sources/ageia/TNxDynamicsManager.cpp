@@ -113,6 +113,7 @@ void TNxDynamicsManager::_CreateScene()
 
 void TNxDynamicsManager::OnClusterLoad()
 {
+    _PrepareLoaded();
     if (!sdk)
         return;
     if (scene)
@@ -124,6 +125,20 @@ void TNxDynamicsManager::OnClusterLoad()
     _CreateScene();
     _ApplySettings();
     _CreateObjects();
+}
+
+void TNxDynamicsManager::_PrepareLoaded()
+{
+    if (unprepared & PrepareMaterials)
+        for (int i = 0; i < materials.Count(); ++i)
+            materials[i].__ClearRunTime(i);
+    if (unprepared & PrepareGeometries)
+        for (int i = 0; i < geometries.Count(); ++i)
+            geometries[i].__ClearRunTime();
+    if (unprepared & PrepareBodies)
+        for (int i = 0; i < bodies.Count(); ++i)
+            bodies[i].__ClearRunTime(i);
+    unprepared = 0;
 }
 
 void TNxDynamicsManager::_ApplySettings()
@@ -220,20 +235,17 @@ int TNxDynamicsManager::SetArray(uint32_t typeId, void* data, int32_t count)
     {
     case TDynamicsMaterial::TypeId:
         materials.Attach(static_cast<TNxDynamicsMaterial*>(data), count);
-        for (int i = 0; i < materials.Count(); ++i)
-            materials[i].__ClearRunTime();
+        unprepared |= PrepareMaterials;
         return 0;
     case TDynamicsGeometry::TypeId:
         geometries.Attach(static_cast<TNxDynamicsGeometry*>(data), count);
-        for (int i = 0; i < geometries.Count(); ++i)
-            geometries[i].__ClearRunTime();
+        unprepared |= PrepareGeometries;
         return 0;
     case TDynamicsBody::TypeId:
         awakeHead = awakeTail = nullptr;
         debugSnapshot.clear();
         bodies.Attach(static_cast<TNxDynamicsBody*>(data), count);
-        for (int i = 0; i < bodies.Count(); ++i)
-            bodies[i].__ClearRunTime(i);
+        unprepared |= PrepareBodies;
         return 0;
     default:
         return 1;

@@ -144,6 +144,10 @@ protected:
 
 private:
     void _ApplySettings();
+    // Records of an image adopted since the last load get their tags and
+    // have what cannot come from an image checked (after relocation: the
+    // arrays are adopted before their pointers are).
+    void _PrepareLoaded();
     void _TakeDebugSnapshot();
     void _CopyBack(TNxDynamicsBody* body, float dt);
 
@@ -154,6 +158,10 @@ private:
     TStableArray<TNxDynamicsBody, MaxBodies> bodies;
     float fixedStep = 1.0f / 120.0f;
     TSceneSettings settings;
+    static constexpr int PrepareMaterials = 1;
+    static constexpr int PrepareGeometries = 2;
+    static constexpr int PrepareBodies = 4;
+    int unprepared = 0;
     TNxDynamicsBody* awakeHead = nullptr;
     TNxDynamicsBody* awakeTail = nullptr;
     std::vector<TDynamicsDebugBody> debugSnapshot;

@@ -1,19 +1,47 @@
 #include "ageia/TNxDynamicsMaterial.h"
 
 #include "core/cluster/TClassDescription.h"
+#include "core/system/TSystemLog.h"
+
+#include <cstring>
 
 TClassDescription& TNxDynamicsMaterial::GetDescription()
 {
     static const TNxDynamicsMaterial prototype;
+    static const TRunTimeField runTime[] = {
+        {"material", offsetof(TNxDynamicsMaterial, material), sizeof(TNxDynamicsMaterial::material)},
+        {"spring", offsetof(TNxDynamicsMaterial, description) + offsetof(NxMaterialDesc, spring),
+         sizeof(NxMaterialDesc::spring)},
+    };
+    static const TImageRules rules{runTime, {}, nullptr};
     static TClassDescription description("TDynamicsMaterial", TypeId, sizeof(TNxDynamicsMaterial), &prototype, 1,
-                                         {});
+                                         {}, &rules);
     return description;
 }
 
-void TNxDynamicsMaterial::__ClearRunTime()
+namespace {
+
+// A combine mode word of a loaded record, read as the integer it is; one
+// outside the SDK's modes becomes the average.
+void CheckCombineMode(NxCombineMode& mode, const char* field, int index)
+{
+    int32_t raw = 0;
+    memcpy(&raw, &mode, sizeof(raw));
+    if (raw >= NX_CM_AVERAGE && raw <= NX_CM_MAX)
+        return;
+    LOG_ERROR("TNxDynamicsMaterial::__ClearRunTime(): error: ", "material %d has %s %d; it averages", index, field,
+              raw);
+    mode = NX_CM_AVERAGE;
+}
+
+} // namespace
+
+void TNxDynamicsMaterial::__ClearRunTime(int arrayIndex)
 {
     material = nullptr;
     description.spring = nullptr;
+    CheckCombineMode(description.frictionCombineMode, "friction combine mode", arrayIndex);
+    CheckCombineMode(description.restitutionCombineMode, "restitution combine mode", arrayIndex);
 }
 
 void TNxDynamicsMaterial::_CreateMaterial(NxScene* scene)
@@ -80,6 +108,8 @@ void TNxDynamicsMaterial::SetDirOfAnisotropy(const TVector& direction)
 
 void TNxDynamicsMaterial::SetFrictionCombineMode(int32_t mode)
 {
+    if (mode < NX_CM_AVERAGE || mode > NX_CM_MAX)
+        mode = NX_CM_AVERAGE;
     description.frictionCombineMode = static_cast<NxCombineMode>(mode);
     if (material)
         material->setFrictionCombineMode(description.frictionCombineMode);
@@ -87,6 +117,8 @@ void TNxDynamicsMaterial::SetFrictionCombineMode(int32_t mode)
 
 void TNxDynamicsMaterial::SetRestitutionCombineMode(int32_t mode)
 {
+    if (mode < NX_CM_AVERAGE || mode > NX_CM_MAX)
+        mode = NX_CM_AVERAGE;
     description.restitutionCombineMode = static_cast<NxCombineMode>(mode);
     if (material)
         material->setRestitutionCombineMode(description.restitutionCombineMode);

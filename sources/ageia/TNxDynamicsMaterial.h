@@ -27,6 +27,7 @@ public:
     void SetDirOfAnisotropy(const TVector& direction) override;
     const float* GetDirOfAnisotropy() override { return &description.dirOfAnisotropy.x; }
     void SetFrictionCombineMode(int32_t mode) override;
+    // Modes outside the SDK's ones are taken as the average.
     int32_t GetFrictionCombineMode() override { return description.frictionCombineMode; }
     void SetRestitutionCombineMode(int32_t mode) override;
     int32_t GetRestitutionCombineMode() override { return description.restitutionCombineMode; }
@@ -35,9 +36,10 @@ public:
     // this record's description), then takes the one at the index and loads
     // it from the description.
     void _CreateMaterial(NxScene* scene);
-    // Clears what a loaded record cannot hold: the SDK material and the
-    // spring pointer.
-    void __ClearRunTime();
+    // Clears what a loaded record cannot hold (the SDK material and the
+    // spring pointer) and makes combine modes outside the SDK's ones the
+    // average, with a log line.
+    void __ClearRunTime(int arrayIndex);
 
     static TClassDescription& GetDescription();
 

@@ -152,6 +152,7 @@ TEST_F(DynamicsTest, LoadedRecordsLoseTheirRunTimeWordsAndBadGeometryCounts)
     records[1].geometryCount = 43;
     records[2].geometryCount = -1;
     ASSERT_EQ(dynamics->SetArray(TDynamicsBody::TypeId, records.data(), 3), 0);
+    dynamics->OnClusterLoad();
     for (const TNxDynamicsBody& record : records)
     {
         EXPECT_EQ(record.pMethods, nullptr);
@@ -163,6 +164,23 @@ TEST_F(DynamicsTest, LoadedRecordsLoseTheirRunTimeWordsAndBadGeometryCounts)
               1u);
     EXPECT_EQ(LogLines("body 2 has -1 geometries").size(), 1u);
     dynamics->SetArray(TDynamicsBody::TypeId, nullptr, 0);
+}
+
+TEST_F(DynamicsTest, LoadedCombineModesOutsideTheSdksAreAverages)
+{
+    std::vector<TNxDynamicsMaterial> records(1);
+    const int32_t bad = 77;
+    memcpy(&records[0].description.frictionCombineMode, &bad, sizeof(bad));
+    records[0].description.restitutionCombineMode = NX_CM_MAX;
+    ASSERT_EQ(dynamics->SetArray(TDynamicsMaterial::TypeId, records.data(), 1), 0);
+    dynamics->OnClusterLoad();
+    EXPECT_EQ(records[0].GetFrictionCombineMode(), NX_CM_AVERAGE);
+    EXPECT_EQ(records[0].GetRestitutionCombineMode(), NX_CM_MAX);
+    EXPECT_EQ(LogLines("TNxDynamicsMaterial::__ClearRunTime(): error: material 0 has friction combine mode 77; it "
+                       "averages")
+                  .size(),
+              1u);
+    dynamics->SetArray(TDynamicsMaterial::TypeId, nullptr, 0);
 }
 
 TEST_F(DynamicsTest, MaterialIndexGapsAreFilledFromTheFirstRecordThatNeedsThem)

@@ -97,4 +97,18 @@ TEST_F(DynamicsTest, FramerateGivesTheStepUntilALoadAppliesTheBlock)
     EXPECT_EQ(timing(), std::make_pair(1.0f / 120.0f, NxU32(8)));
 }
 
+TEST_F(DynamicsTest, AHardwareSceneIsTriedFirstOnlyWhenAsked)
+{
+    const std::string Refused = "TNxErrorStream::reportError(): warning: ";
+    EXPECT_TRUE(LogLines("hardware scene not available").empty());
+    Run("set physics.hardware 1");
+    dynamics->FinalizeManager();
+    ASSERT_EQ(dynamics->InitializeManager(), 0);
+    EXPECT_NE(dynamics->GetScene(), nullptr);
+    const std::vector<std::string> lines = LogLines("hardware scene not available");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(Refused), std::string::npos);
+    Run("set physics.hardware 0");
+}
+
 } // namespace

@@ -28,6 +28,7 @@
 #include "engine/system/TTestManager.h"
 #include "platform/faultward/Faultward.h"
 #include "xaudio2/LinkAnchorSound.h"
+#include "ageia/LinkAnchorPhysics.h"
 
 namespace {
 
@@ -46,11 +47,13 @@ struct TMainFirstGroup
     int directXStarted;
     int soundLinked;
     int directXLinked;
+    int physicsLinked;
     TMutex instance;
 
     TMainFirstGroup()
         : coreStarted(CoreInitialize()), sceneLinked(__SceneLinkAnchor()), directXStarted(InitializeDirectX()),
-          soundLinked(__LinkAnchorSound()), directXLinked(__LinkAnchorDirectX()), instance("Global\\Brenmarsh.Timberfall")
+          soundLinked(__LinkAnchorSound()), directXLinked(__LinkAnchorDirectX()), physicsLinked(__LinkAnchorPhysics()),
+          instance("Global\\Brenmarsh.Timberfall")
     {
     }
 };

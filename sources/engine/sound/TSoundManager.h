@@ -16,6 +16,7 @@
 class TSound;
 class TSoundReverb;
 class TSoundGeometry;
+class TNode;
 
 class TSoundManager : public TManager
 {
@@ -70,6 +71,15 @@ public:
     virtual int GetSoundGeometryCount() = 0;
     virtual TSoundGeometry* GetSoundGeometry(TSoundGeometry** geometry, int index) = 0;
     virtual TSoundGeometry* CreateSoundGeometry(TSoundGeometry** geometry) = 0;
+
+    // A pooled sound for the data at the node (null: no position), played
+    // with playArgument when play is nonzero; null when audio does not run
+    // or the pool is empty. An implementation without a pool has none.
+    virtual TSound* CreateDynamicSound(TSoundData* data, TNode* node, int playArgument, int play)
+    {
+        (void)data, (void)node, (void)playArgument, (void)play;
+        return nullptr;
+    }
 
     // Reserved: takes one argument and does nothing.
     virtual void Reserved(void* argument) { (void)argument; }

@@ -26,6 +26,7 @@
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TTestManager.h"
 #include "platform/faultward/Faultward.h"
+#include "qfx/LinkAnchorParticles.h"
 #include "xaudio2/LinkAnchorSound.h"
 
 namespace {
@@ -43,11 +44,12 @@ struct TMainFirstGroup
     int coreStarted;
     int sceneLinked;
     int soundLinked;
+    int particlesLinked;
     TMutex instance;
 
     TMainFirstGroup()
         : coreStarted(CoreInitialize()), sceneLinked(__SceneLinkAnchor()), soundLinked(__LinkAnchorSound()),
-          instance("Global\\Brenmarsh.Timberfall")
+          particlesLinked(__LinkAnchorParticles()), instance("Global\\Brenmarsh.Timberfall")
     {
     }
 };

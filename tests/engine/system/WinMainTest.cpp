@@ -304,9 +304,9 @@ TEST_F(WinMainTest, ShippedStartupScriptInitializesAndFinalizes)
     const TRun run = Run();
 
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(Has(run, "'main': 11 managers initialized: Command Resource Input State Localization Node "
-                         "RenderScene Light Sound Console Test"));
-    EXPECT_TRUE(Has(run, "'main': 11 managers finalized: Test Console Sound Light RenderScene Node Localization "
+    EXPECT_TRUE(Has(run, "'main': 12 managers initialized: Command Resource Input State Localization Node "
+                         "RenderScene Light Sound Particle Console Test"));
+    EXPECT_TRUE(Has(run, "'main': 12 managers finalized: Test Console Particle Sound Light RenderScene Node Localization "
                          "State Input Resource Command"));
     EXPECT_TRUE(Has(run, "XAudio2 initializing."));
     EXPECT_EQ(run.log.back().text, "WinMain(): the end");

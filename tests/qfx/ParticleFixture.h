@@ -47,6 +47,7 @@ protected:
         auto* data = static_cast<TQParticleEmitterData*>(particles->CreateEmitterData(TName(name)));
         data->lifetime = {1.0f, 0.0f};
         data->particleCount = count;
+        data->timeScale = {1.0f, 0.0f};
         return data;
     }
 

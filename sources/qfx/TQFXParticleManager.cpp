@@ -74,68 +74,6 @@ void TQFXParticleManager::SetVisible(int32_t on, int32_t absolute)
         visibility += on ? 1 : -1;
 }
 
-TParticleEmitterData* TQFXParticleManager::CreateEmitterData(TName name)
-{
-    TQParticleEmitterData data;
-    data.name = name;
-    emitterData.Add(data);
-    return &emitterData[emitterData.Count() - 1];
-}
-
-TParticleEmitterAnimation* TQFXParticleManager::CreateEmitterAnimation(TName name)
-{
-    TQParticleEmitterAnimation animation;
-    animation.name = name;
-    animations.Add(animation);
-    return &animations[animations.Count() - 1];
-}
-
-TParticleEmitter* TQFXParticleManager::CreateEmitter(TNode* node, TParticleEmitterData* data)
-{
-    emitters.Add(TQParticleEmitter());
-    TQParticleEmitter* emitter = &emitters[emitters.Count() - 1];
-    node->AddObject(emitter);
-    emitter->SetEmitterData(data);
-    return emitter;
-}
-
-TParticleGlobalArea* TQFXParticleManager::CreateGlobalArea(TNode* node)
-{
-    globalAreas.Add(TQParticleGlobalArea());
-    TQParticleGlobalArea* area = &globalAreas[globalAreas.Count() - 1];
-    node->AddObject(area);
-    area->reserved[1] = 0.0f;
-    area->reserved[2] = 1.0f;
-    area->reserved[3] = 0.5f;
-    return area;
-}
-
-TParticleSystem* TQFXParticleManager::CreateSystem(TParticleEmitter* emitter)
-{
-    systems.Add(TQParticleSystem());
-    // A grown array holds copies, whose particle arrays are all empty.
-    placedReady = true;
-    TQParticleSystem* system = &systems[systems.Count() - 1];
-    system->SetEmitter(emitter);
-    return system;
-}
-
-TParticleNodeSystem* TQFXParticleManager::CreateNodeSystem(TNode* node, TParticleEmitterData* data,
-                                                           TTexture* texture)
-{
-    nodeSystems.Add(TQParticleNodeSystem());
-    TQParticleNodeSystem* nodeSystem = &nodeSystems[nodeSystems.Count() - 1];
-    nodeSystem->pEmitterData = data;
-    nodeSystem->pTexture = texture;
-    if (node)
-    {
-        // Reserves the child slot that spawned systems are linked into.
-        node->children.Add(TNodeLink{Placeholder()});
-        node->AddObject(nodeSystem);
-    }
-    return nodeSystem;
-}
-
 int TQFXParticleManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
     auto answer = [&](auto& array, TClassDescription& classDescription) {

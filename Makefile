@@ -1,7 +1,9 @@
 # The two commands of the README. Everything else is CMake's.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test
+FUZZ_SECONDS ?= 60
+
+.PHONY: run test fuzz
 
 run:
 	bash scripts/install-packages.sh
@@ -14,3 +16,9 @@ test:
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUELLARY_SANITIZE=ON -DQUELLARY_TESTS=ON
 	cmake --build build/test -j $(JOBS)
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)
+
+fuzz:
+	bash scripts/install-packages.sh
+	CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELLARY_SANITIZE=ON -DQUELLARY_FUZZ=ON
+	cmake --build build/fuzz -j $(JOBS)
+	bash fuzz/run.sh build/fuzz $(FUZZ_SECONDS)

@@ -1,6 +1,9 @@
 #include "xaudio2/TXAudio2SoundGroup.h"
 
 #include "core/cluster/TClassDescription.h"
+#include "xaudio2/TXAudio2SoundManager.h"
+
+#include <mutex>
 
 TClassDescription& TXAudio2SoundGroup::Description()
 {
@@ -77,4 +80,35 @@ void TXAudio2SoundGroup::AdvanceFaders(float dt)
         return;
     _ApplyVolume(volumeFader.current);
     _ApplyPitch(pitchFader.current);
+}
+
+namespace {
+
+// Calls the operation on every playing sound of the group.
+template <class Operation>
+void ForPlayingSounds(TXAudio2SoundGroup* group, Operation operation)
+{
+    TXAudio2SoundManager* manager = g_XAudio2SoundManager;
+    if (!manager || !group->IsLoaded())
+        return;
+    std::lock_guard<std::recursive_mutex> guard(manager->PoolLock());
+    const TSoundIndexList& playing = manager->List(TXAudio2SoundManager::ListPlaying);
+    for (int i = 0; i < playing.count; ++i)
+    {
+        TXAudio2Sound* sound = manager->Sound(playing.entries[i]);
+        if (sound->Group() == group)
+            operation(sound);
+    }
+}
+
+} // namespace
+
+void TXAudio2SoundGroup::PauseSounds(int flag)
+{
+    ForPlayingSounds(this, [flag](TXAudio2Sound* sound) { flag ? sound->Pause() : sound->Resume(0); });
+}
+
+void TXAudio2SoundGroup::StopSounds()
+{
+    ForPlayingSounds(this, [](TXAudio2Sound* sound) { sound->Stop(0); });
 }

@@ -20,6 +20,8 @@ public:
     void SetPitch(float value, float time) override;
     void SetPitch(float value) override { SetPitch(value, 0.0f); }
     float GetVolume() override { return gain * effectiveVolume; }
+    void PauseSounds(int flag) override;
+    void StopSounds() override;
 
     // The parent group, or null for a root.
     TXAudio2SoundGroup* Parent();

@@ -10,7 +10,11 @@
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TStateManager.h"
 #include "platform/xaudio2/ComBase.h"
+#include "xaudio2/TDefaultSoundListenerHandler.h"
 #include "xaudio2/TXAudio2SoundManager_Private.h"
+#include "xaudio2/TXAudio2SoundObjects.h"
+
+#include <mutex>
 
 TXAudio2SoundManager* g_XAudio2SoundManager = nullptr;
 TXAudio2AudioState g_XAudio2State;
@@ -47,11 +51,17 @@ TXAudio2SoundManager::TXAudio2SoundManager()
         g_Cluster->AddManager(this, &TXAudio2SoundDataLibrary::Description());
         g_Cluster->AddManager(this, &TXAudio2SoundData::Description());
         g_Cluster->AddManager(this, &TXAudio2SoundParameter::Description());
+        g_Cluster->AddManager(this, &TXAudio2Sound::Description());
+        g_Cluster->AddManager(this, &TXAudio2SoundGeometry::Description());
+        g_Cluster->AddManager(this, &TXAudio2SoundReverb::Description());
+        g_Cluster->AddMemoryManager(this, MemoryKey);
     }
 }
 
 TXAudio2SoundManager::~TXAudio2SoundManager()
 {
+    if (g_Cluster)
+        g_Cluster->RemoveMemoryManager(this);
     if (g_XAudio2SoundManager == this)
         g_XAudio2SoundManager = nullptr;
     if (g_SoundManager == this)
@@ -74,6 +84,7 @@ void TXAudio2SoundManager::BeginManager()
     if (g_StateManager)
         g_StateManager->AddMethod(this);
     CoInitialize(nullptr);
+    SetListenerHandler(&g_DefaultSoundListenerHandler);
 }
 
 void TXAudio2SoundManager::RenderManager()
@@ -93,6 +104,9 @@ void TXAudio2SoundManager::ThreadUpdateManager(float dt)
     (void)dt;
     if (!g_XAudio2State.engine)
         return;
+    // Under the pool lock: sounds played on other threads read the groups.
+    std::lock_guard<std::recursive_mutex> guard(poolLock);
+    _QueryVoices();
     const float frame = g_Timer ? g_Timer->GetFrameTime() : 0.0f;
     // In array order: a child before its parent uses the parent's previous
     // value.
@@ -105,7 +119,15 @@ void TXAudio2SoundManager::UpdateManager(float dt)
     (void)dt;
     if (!g_XAudio2State.engine)
         return;
+    float step = g_Timer ? g_Timer->GetFrameTime() : 0.0f;
+    step = step < MaxTimeStep ? step : MaxTimeStep;
     g_XAudio2State.updateRan = 1;
+    // Sounds played on other threads read the listener and the operation
+    // set: the whole update holds the pool lock.
+    std::lock_guard<std::recursive_mutex> guard(poolLock);
+    _UpdateListener(step);
+    _UpdatePool(step);
+    _ProcessFinished();
     g_XAudio2State.engine->CommitChanges(g_XAudio2State.operationSet);
     if (++g_XAudio2State.operationSet == 0)
         g_XAudio2State.operationSet = 1;
@@ -179,6 +201,15 @@ int TXAudio2SoundManager::GetArray(uint32_t typeId, void** base, int32_t* count,
     case TSoundParameter::TypeId:
         *base = nullptr, *count = 0, *description = &TXAudio2SoundParameter::Description();
         return 0;
+    case TSound::TypeId:
+        *base = sounds.Data(), *count = sounds.Count(), *description = &TXAudio2Sound::Description();
+        return 0;
+    case SoundGeometryTypeId:
+        *base = nullptr, *count = 0, *description = &TXAudio2SoundGeometry::Description();
+        return 0;
+    case SoundReverbTypeId:
+        *base = nullptr, *count = 0, *description = &TXAudio2SoundReverb::Description();
+        return 0;
     default:
         return 1;
     }
@@ -196,6 +227,20 @@ int TXAudio2SoundManager::SetArray(uint32_t typeId, void* data, int32_t count)
     case TSoundData::TypeId:
         soundData.Attach(static_cast<TXAudio2SoundData*>(data), count);
         return 0;
+    case TSound::TypeId:
+    {
+        std::lock_guard<std::recursive_mutex> guard(poolLock);
+        sounds.Attach(static_cast<TXAudio2Sound*>(data), count);
+        for (int i = 0; i < count; ++i)
+            sounds[i].ForgetVoice();
+        if (count > PoolCapacity)
+            LOG_ERROR("TXAudio2SoundManager::SetArray(): error: ", "%d sounds; the first %d are pooled",
+                      static_cast<int>(count), PoolCapacity);
+        // Lists that come with the array replace these.
+        _ResetLists();
+        flags &= ~FlagListsRestored;
+        return 0;
+    }
     case TSoundDataLibrary::TypeId:
     case TSoundParameter::TypeId:
     case SoundGeometryTypeId:
@@ -218,6 +263,7 @@ void TXAudio2SoundManager::OnClusterLoad()
 {
     _Start();
     g_XAudio2State.updateRan = 0;
+    _RestartVoices();
     ThreadUpdateManager(0.0f);
 }
 
@@ -242,6 +288,12 @@ int TXAudio2SoundManager::OnLoadState(int pass, TStream* stream)
     (void)stream;
     if (pass == 1)
         _ReleaseResources();
+    if (pass == 4)
+    {
+        std::lock_guard<std::recursive_mutex> guard(poolLock);
+        for (int i = 0; i < _PoolSize(); ++i)
+            sounds[i].ForgetVoice();
+    }
     return 0;
 }
 
@@ -282,4 +334,20 @@ void TXAudio2SoundManager::__ResetAudioState()
     g_XAudio2State.unloading = 0;
     g_XAudio2State.updateRan = 0;
     g_XAudio2State.pending3D = 1;
+}
+
+void TXAudio2SoundManager::_UpdateListener(float dt)
+{
+    if (dt == 0.0f)
+        return;
+    TSoundListenerMethods* handler = GetListenerHandler();
+    if (!handler)
+        handler = &g_DefaultSoundListenerHandler;
+    handler->UpdateListener(dt, &listener);
+    X3DAUDIO_LISTENER& target = g_XAudio2State.listener3D;
+    target.OrientFront = {listener.front.x, listener.front.y, listener.front.z};
+    target.OrientTop = {listener.top.x, listener.top.y, listener.top.z};
+    target.Position = {listener.position.x, listener.position.y, listener.position.z};
+    target.Velocity = {listener.velocity.x, listener.velocity.y, listener.velocity.z};
+    target.pCone = nullptr;
 }

@@ -6,13 +6,23 @@
 // 6 channels, 44,100 Hz and 16 bits), one reverb submix voice running the
 // reverb effect with the chosen preset, and the 3-D audio handle.
 //
+// The pool: the sounds of the cluster image (at most 256 are pooled) with
+// three lists of positions, the free stack, the playing list and the
+// finished list, which travel in images and saved games as the memory
+// blocks 0, 1 and 2 under the key 73. A dynamic sound is popped from the free
+// stack, plays, and when it finishes is freed at the next update: its
+// listeners hear of it, its end script runs, its voice goes and the record
+// returns to the free stack.
+//
 // A start that fails at any step logs the step and its result, leaves audio
 // stopped and sets sound_enabled to 0, so that later starts only log "Sound
 // disabled.". Voice changes of an update carry the current operation set and
 // are committed together at its end.
 //
 // Threads: the main thread runs everything but ThreadUpdateManager, which
-// advances the group faders on a worker while the main thread renders.
+// queries the voices and advances the group faders on a worker while the
+// main thread renders. Other threads may make dynamic sounds: the pool lock
+// guards allocation, play, stop and every walk of the lists.
 
 #include "core/cluster/TClusterMethods.h"
 #include "core/system/TName.h"
@@ -27,9 +37,27 @@
 #include "platform/xaudio2/XAudio2fx.h"
 #include "xaudio2/LinkAnchorSound.h"
 #include "xaudio2/TXAudio2SoundData.h"
+#include "xaudio2/TXAudio2Sound.h"
 #include "xaudio2/TXAudio2SoundGroup.h"
 
 #include <cstdint>
+#include <mutex>
+
+// A list of pool positions: a count and 256 entries, stored as it is.
+struct TSoundIndexList
+{
+    static constexpr int Capacity = 256;
+
+    int32_t count = 0;
+    int32_t entries[Capacity] = {};
+
+    int Find(int32_t position) const;
+    void Push(int32_t position) { entries[count++] = position; }
+    // Removes an entry; those behind it move up.
+    void Remove(int32_t position);
+};
+
+static_assert(sizeof(TSoundIndexList) == 1028, "a list is a count and 256 entries");
 
 // The mastering format a start chose.
 struct TXAudio2MasterFormat
@@ -49,8 +77,17 @@ public:
 
     // Reverb zones and sound geometry of an image are accepted and have no
     // effect.
-    static constexpr uint32_t SoundGeometryTypeId = 75;
-    static constexpr uint32_t SoundReverbTypeId = 76;
+    static constexpr uint32_t SoundGeometryTypeId = TSoundGeometry::TypeId;
+    static constexpr uint32_t SoundReverbTypeId = TSoundReverb::TypeId;
+
+    static constexpr int32_t MemoryKey = 73;
+    static constexpr int PoolCapacity = TSoundIndexList::Capacity;
+    // Simultaneous sounds: one less than the list's entries.
+    static constexpr int MaxPlaying = PoolCapacity - 1;
+    static constexpr int ListCount = 3;
+    static constexpr int ListFree = 0;
+    static constexpr int ListPlaying = 1;
+    static constexpr int ListFinished = 2;
 
     // Flags.
     static constexpr int32_t FlagListsRestored = 0x1;
@@ -80,6 +117,8 @@ public:
     TSoundDataLibrary* CreateSoundDataLibrary(TSoundDataLibrary** library) override;
     int GetSoundDataCount() override { return soundData.Count(); }
     TSoundData* GetSoundData(TSoundData** data, int index) override;
+    int GetSoundCount() override { return _PoolSize(); }
+    TSound* GetSound(TSound** sound, int index) override;
     TSound* CreateSound(TSound** sound) override;
     int GetSoundReverbCount() override { return reverbPresets.Count(); }
     TSoundReverb* GetSoundReverb(TSoundReverb** reverb, int index) override;
@@ -92,17 +131,29 @@ public:
     int GetSoundGeometryCount() override { return 0; }
     TSoundGeometry* GetSoundGeometry(TSoundGeometry** geometry, int index) override;
     TSoundGeometry* CreateSoundGeometry(TSoundGeometry** geometry) override;
+    TSound* CreateDynamicSound(TSoundData* data, TNode* node, int playArgument, int play) override;
+    TSound* CreateDynamicSoundEx(TSoundData* data, TNode* node, int id1, float value1, int id2,
+                                 float value2) override;
     int IsRunning() override;
 
-    // Cluster arrays: groups (69) and sound data (71); libraries (70) and
-    // parameters (72) are answered empty, and they, sound geometry (75) and
-    // reverb zones (76) are accepted without effect.
+    // Cluster arrays: groups (69), sound data (71) and sounds (73, of which
+    // the first 256 are pooled; a new array rebuilds the lists, and the
+    // voice words it carries are forgotten). Libraries (70), parameters
+    // (72), sound geometry (75) and reverb zones (76) are answered empty and
+    // accepted without effect.
     int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override;
     int SetArray(uint32_t typeId, void* data, int32_t count) override;
+    // The three lists. A block that is not a list, or a count above 256,
+    // is refused and the lists are rebuilt as a stop leaves them.
+    int GetBlockCount() override { return ListCount; }
+    int GetDataSize() override { return ListCount * static_cast<int>(sizeof(TSoundIndexList)); }
+    int GetBlock(int index, const void** data, int32_t* size) override;
+    int SetBlock(int index, const void* data, int32_t size) override;
     void OnClusterUnload() override;
     void OnClusterLoad() override;
 
-    // Game-state files: pass 1 releases every group and sound data.
+    // Game-state files: pass 1 releases every group and sound data; pass 4
+    // of loading makes every pooled sound forget its voice.
     int OnSaveState(int pass, TStream* stream) override;
     int OnLoadState(int pass, TStream* stream) override;
 
@@ -111,6 +162,20 @@ public:
     void _Stop();
     // The device the start uses (see sound_device_index).
     int _GetDeviceIndex();
+
+    // The pool.
+    int _GetSoundIndex(const TSound* sound);
+    TXAudio2Sound* _AllocDynamicSound();
+    int _CanSoundPlay();
+    void _OnSoundPlayed(TXAudio2Sound* sound);
+    void _FreeDynamicSound(TXAudio2Sound* sound);
+    // A play that was refused or failed: a record taken from the free stack
+    // goes to the finished list, to be freed at the next update.
+    void _OnPlayFailed(TXAudio2Sound* sound);
+    std::recursive_mutex& PoolLock() { return poolLock; }
+    const TSoundIndexList& List(int index) const { return lists[index]; }
+    TXAudio2Sound* Sound(int index) { return &sounds[index]; }
+    const TSoundListener& Listener() const { return listener; }
 
     // What a start made; null and zeros while audio is stopped.
     static IXAudio2* Engine();
@@ -139,6 +204,23 @@ private:
     void _FailStart(const char* step, HRESULT result);
     // Releases every sound data and group resource.
     void _ReleaseResources();
+    int _PoolSize() const { return sounds.Count() < PoolCapacity ? sounds.Count() : PoolCapacity; }
+    // Main update steps: the listener, the pool and the finished sounds.
+    void _UpdateListener(float dt);
+    void _UpdatePool(float dt);
+    void _ProcessFinished();
+    // Starts again the voices of playing sounds that had them, after the
+    // lists were restored.
+    void _RestartVoices();
+    // Empty playing and finished lists; every position on the free stack in
+    // ascending order.
+    void _ResetLists();
+    // Checks restored lists against the pool: positions inside it (the free
+    // stack may hold -1) and none twice; rebuilds them when they fail.
+    void _ValidateLists();
+    // The worker's look at the voices: a started voice with nothing queued
+    // has played its buffer.
+    void _QueryVoices();
     // Builds the 30 presets from their I3DL2 rooms.
     void _BuildReverbPresets();
     // Creates the reverb voice with its effect and routing; false after a
@@ -150,6 +232,10 @@ private:
     DArray<TXAudio2SoundGroup, 1> groups;
     DArray<TXAudio2SoundData, 1> soundData;
     TReverbPresets reverbPresets;
+    DArray<TXAudio2Sound, 1> sounds;
+    TSoundIndexList lists[ListCount];
+    std::recursive_mutex poolLock;
+    TSoundListener listener;
 };
 
 // The process-wide sound manager of this implementation; null until it

@@ -13,9 +13,14 @@ struct TXAudio2AudioState
 {
     IXAudio2* engine = nullptr;
     IXAudio2MasteringVoice* masteringVoice = nullptr;
+    // Set while the mastering voice exists; read by the voice callback on
+    // the mixing thread.
+    std::atomic<int32_t> masteringAlive{0};
     IXAudio2SubmixVoice* reverbVoice = nullptr;
     TXAudio2MasterFormat format;
     X3DAUDIO_HANDLE audio3D = {};
+    // The listener the 3-D calculation uses.
+    X3DAUDIO_LISTENER listener3D = {{0, 0, 1}, {0, 1, 0}, {0, 0, 0}, {0, 0, 0}, nullptr};
     uint32_t operationSet = 0;
     uint32_t serial = 0;
     // Set while a cluster unload stops audio.

@@ -8,6 +8,8 @@
 #include "xaudio2/TXAudio2SoundManager_Private.h"
 #include "xaudio2/XAudio2OutputMatrix.h"
 
+#include <mutex>
+
 namespace {
 
 constexpr const char* StartPrefix = "TXAudio2SoundManager::_Start(): ";
@@ -78,6 +80,7 @@ void TXAudio2SoundManager::_FailStart(const char* step, HRESULT result)
 {
     LOG_ERROR(StartErrorPrefix, "%s FAILED [0x%X]. Disabling audio.", step, static_cast<uint32_t>(result));
     TXAudio2AudioState& audio = g_XAudio2State;
+    audio.masteringAlive.store(0, std::memory_order_release);
     if (audio.reverbVoice)
         audio.reverbVoice->DestroyVoice();
     if (audio.masteringVoice)
@@ -132,6 +135,8 @@ int TXAudio2SoundManager::_GetDeviceIndex()
 
 void TXAudio2SoundManager::_Start()
 {
+    // Other threads may ask for dynamic sounds while audio starts.
+    std::lock_guard<std::recursive_mutex> guard(poolLock);
     TXAudio2AudioState& audio = g_XAudio2State;
     if (audio.engine)
         return;
@@ -190,6 +195,7 @@ void TXAudio2SoundManager::_Start()
                                                  static_cast<UINT32>(format.sampleRate), 0,
                                                  static_cast<UINT32>(device), nullptr)))
         return;
+    audio.masteringAlive.store(1, std::memory_order_release);
 
     if (audio.pending3D)
     {
@@ -256,9 +262,17 @@ void TXAudio2SoundManager::_Stop()
     TXAudio2AudioState& audio = g_XAudio2State;
     if (!audio.engine)
         return;
+    std::lock_guard<std::recursive_mutex> guard(poolLock);
+    // The engine stops first: no buffer end arrives while voices go.
     audio.engine->StopEngine();
     flags &= ~FlagRunning;
+    flags &= ~FlagListsRestored;
+    for (int i = 0; i < _PoolSize(); ++i)
+        sounds[i].Stop(1);
     audio.engine->CommitChanges(XAUDIO2_COMMIT_ALL);
+    _UpdatePool(0.0f);
+    _ProcessFinished();
+    audio.masteringAlive.store(0, std::memory_order_release);
     if (audio.reverbVoice)
         audio.reverbVoice->DestroyVoice();
     audio.reverbVoice = nullptr;
@@ -268,4 +282,5 @@ void TXAudio2SoundManager::_Stop()
     audio.engine->Release();
     audio.engine = nullptr;
     audio.format = TXAudio2MasterFormat{};
+    _ResetLists();
 }

@@ -23,13 +23,14 @@ void DefaultOutputMatrix(int sourceChannels, int destinationChannels, float* lev
     TMatrix matrix = {sourceChannels, destinationChannels, levels};
     for (int i = 0; i < MaxMatrixChannels * MaxMatrixChannels; ++i)
         levels[i] = 0.0f;
-    if (sourceChannels == destinationChannels || sourceChannels > 3)
+    // Three or more source channels keep their channels on the outputs that
+    // exist (and on two outputs take the stereo downmix below as well).
+    if (sourceChannels == destinationChannels || sourceChannels >= 3)
     {
         for (int i = 0; i < sourceChannels && i < destinationChannels; ++i)
             matrix.Set(i, i, 1.0f);
-        return;
     }
-    if (sourceChannels == 1)
+    else if (sourceChannels == 1)
     {
         matrix.Set(0, 0, 1.0f), matrix.Set(0, 1, 1.0f), matrix.Set(0, 2, 0.75f);
         matrix.Set(0, 4, 0.8f), matrix.Set(0, 5, 0.8f), matrix.Set(0, 6, 0.2f), matrix.Set(0, 7, 0.2f);
@@ -39,8 +40,7 @@ void DefaultOutputMatrix(int sourceChannels, int destinationChannels, float* lev
         matrix.Set(0, 0, 1.0f), matrix.Set(1, 1, 1.0f), matrix.Set(0, 2, 0.375f), matrix.Set(1, 2, 0.375f);
         matrix.Set(0, 4, 0.8f), matrix.Set(1, 5, 0.8f), matrix.Set(0, 6, 0.2f), matrix.Set(1, 7, 0.2f);
     }
-    // The stereo downmix; of a 3-channel source only its third channel
-    // reaches two outputs.
+    // The stereo downmix of the channels past the front pair.
     if (destinationChannels == 2)
     {
         matrix.Set(2, 0, 0.5f), matrix.Set(2, 1, 0.5f);

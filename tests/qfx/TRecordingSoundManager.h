@@ -24,6 +24,8 @@ public:
     TSoundDataLibrary* CreateSoundDataLibrary(TSoundDataLibrary** library) override { return *library = nullptr; }
     int GetSoundDataCount() override { return 0; }
     TSoundData* GetSoundData(TSoundData** data, int) override { return *data = nullptr; }
+    int GetSoundCount() override { return 0; }
+    TSound* GetSound(TSound** sound, int) override { return *sound = nullptr; }
     TSound* CreateSound(TSound** sound) override { return *sound = nullptr; }
     int GetSoundReverbCount() override { return 0; }
     TSoundReverb* GetSoundReverb(TSoundReverb** reverb, int) override { return *reverb = nullptr; }
@@ -43,6 +45,7 @@ public:
         starts.push_back({data, node, playArgument, play});
         return nullptr;
     }
+    TSound* CreateDynamicSoundEx(TSoundData*, TNode*, int, float, int, float) override { return nullptr; }
 
     std::vector<TStart> starts;
 };

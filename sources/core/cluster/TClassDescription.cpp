@@ -7,8 +7,8 @@
 
 TClassDescription::TClassDescription(const char* className, uint16_t typeId, int32_t objectSize,
                                      const void* prototype, uint16_t flag,
-                                     std::initializer_list<TFieldDescription> fieldList)
-    : typeId(typeId), objectSize(objectSize), prototype(prototype), flag(flag)
+                                     std::initializer_list<TFieldDescription> fieldList, const TImageRules* rules)
+    : typeId(typeId), objectSize(objectSize), prototype(prototype), flag(flag), rules(rules)
 {
     strncpy(name, className ? className : "", sizeof(name) - 1);
     fields.SetCount(static_cast<int>(fieldList.size()));
@@ -32,6 +32,27 @@ TClassDescription::TClassDescription(const char* className, uint16_t typeId, int
             (field.kind == TFieldDescription::VirtualTable && field.typeId == 0))
             ABORT("TClassDescription::TClassDescription", "'%s': field '%s' does not fit the object", name,
                   field.name);
+    }
+    if (rules)
+    {
+        for (const TRunTimeField& field : rules->runTime)
+        {
+            if (field.offset < 0 || field.size <= 0 || field.offset + int64_t(field.size) > objectSize)
+                ABORT("TClassDescription::TClassDescription", "'%s': run-time field '%s' does not fit the object",
+                      name, field.name);
+        }
+        // The array's pointer word must be one of the fields, so that saving
+        // and relocation convert it.
+        for (const TEmbeddedArray& array : rules->arrays)
+        {
+            bool converted = false;
+            for (const TFieldDescription& field : fieldList)
+                converted = converted || (field.offset == array.offset + EmbeddedArrayPointer &&
+                                          field.typeId == array.elementTypeId && field.count == 1);
+            if (!converted || array.elementTypeId <= 0 || array.offset + EmbeddedArraySize > objectSize)
+                ABORT("TClassDescription::TClassDescription", "'%s': embedded array '%s' has no pointer field",
+                      name, array.name);
+        }
     }
 
     if (last)

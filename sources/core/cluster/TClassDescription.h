@@ -15,6 +15,10 @@
 //         });
 //     static TClassDescription s_MarkDescription = TClassDescription::Init("TMark", 160, sizeof(TMark), nullptr, 0);
 //
+// A class whose objects hold words that only mean something while the
+// program runs (a cached pointer, a state, a count of holders), or that embed
+// growable arrays, states so in TImageRules beside its fields; see below.
+//
 // Rules: every pointer field is one pointer-sized word (count consecutive
 // words for an array of pointers); type id 0 marks an untyped pointer whose
 // stored word carries its target's type. Type ids lie below MaxTypeIds, or
@@ -28,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 // Descriptions of classes with virtual functions take their offsets from
 // offsetof too; g++ gives them for such classes (without virtual bases) and
@@ -69,11 +74,52 @@ struct TFieldDescription
 
 static_assert(sizeof(TFieldDescription) == 64, "a field description is 64 bytes wherever it is kept");
 
+class TClusterImage;
+
+// A field an image never decides: every load gives it the value the class's
+// prototype holds there (zero bytes for a class without prototype), whatever
+// the image's bytes say.
+struct TRunTimeField
+{
+    const char* name;
+    int32_t offset;
+    int32_t size;
+};
+
+// A growable array {32-bit capacity, 32-bit count, pointer} embedded in the
+// object, whose pointer word is one of the class's fields. In an image it is
+// empty (capacity 0, count 0, null) or refers to count elements of its
+// element type's array (capacity -1), all of which must lie inside that
+// array.
+struct TEmbeddedArray
+{
+    const char* name;
+    int32_t offset;
+    int32_t elementTypeId;
+};
+
+// What the cluster registry must know of a class beyond its pointer fields
+// to load its objects safely. Every class that lives in cluster arrays states
+// its run-time fields and embedded arrays here; a class with neither needs
+// no rules.
+struct TImageRules
+{
+    std::span<const TRunTimeField> runTime;
+    std::span<const TEmbeddedArray> arrays;
+    // The class's own check of one element of a checked image, before the
+    // load changes anything (every pointer word and embedded array of the
+    // image already holds together): 0, or 1 with the reason written.
+    int (*check)(const TClusterImage& image, uint32_t typeId, int32_t element, char* reason, size_t size) = nullptr;
+};
+
 class TClassDescription
 {
 public:
     static constexpr int MaxFields = 64;
     static constexpr int MaxTypeIds = 1024;
+    // An embedded growable array: capacity and count, then the pointer word.
+    static constexpr int32_t EmbeddedArrayPointer = 2 * sizeof(int32_t);
+    static constexpr int32_t EmbeddedArraySize = EmbeddedArrayPointer + sizeof(void*);
     static constexpr uint16_t NoArray = 0xFFFF;
     using TFields = SArray<TFieldDescription, MaxFields, 0>;
 
@@ -81,7 +127,7 @@ public:
     // fatal ("count too big"), a field outside the object or a type id beyond
     // the type table is fatal too.
     TClassDescription(const char* name, uint16_t typeId, int32_t objectSize, const void* prototype, uint16_t flag,
-                      std::initializer_list<TFieldDescription> fields);
+                      std::initializer_list<TFieldDescription> fields, const TImageRules* rules = nullptr);
     // A class without pointer fields.
     static TClassDescription Init(const char* name, uint16_t typeId, int32_t objectSize, const void* prototype,
                                   uint16_t flag)
@@ -101,6 +147,8 @@ public:
     uint16_t GetFlag() const { return flag; }
     int GetFieldCount() const { return fields.Count(); }
     const TFieldDescription& GetField(int index) const { return fields[index]; }
+    // Null for a class whose every non-pointer byte is plain data.
+    const TImageRules* GetRules() const { return rules; }
 
     // Every description constructed so far, in construction order.
     static TClassDescription* First() { return first; }
@@ -113,6 +161,7 @@ private:
     const void* prototype = nullptr;
     uint16_t flag = 0;
     TFields fields;
+    const TImageRules* rules = nullptr;
 
     TClassDescription* next = nullptr;
     static inline constinit TClassDescription* first = nullptr;

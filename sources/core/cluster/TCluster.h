@@ -168,6 +168,9 @@ private:
     int _FindMemoryKey(TClusterManager* manager, int32_t* key) const;
     void _Save(const uint8_t* element, const TClassDescription& description, uint8_t* copy);
     int _Relocate(uint8_t* element, const TClassDescription& description);
+    static void _ResetRunTimeFields(uint8_t* element, const TClassDescription& description);
+    static void _CopyKeepingRunTimeFields(uint8_t* target, const uint8_t* source, int32_t count,
+                                          const TClassDescription& description);
 
     friend class TClusterImage;
 

@@ -36,6 +36,7 @@ int32_t TClusterImage::_ReadInt(int64_t offset) const
 
 int TClusterImage::Parse(TCluster& cluster, uint8_t* bytes, size_t size, int flags)
 {
+    registry = &cluster;
     image = bytes;
     if (!image || size < static_cast<size_t>(TCluster::HeaderSize))
         return _Fail("%zu bytes hold no header", size);
@@ -61,7 +62,7 @@ int TClusterImage::Parse(TCluster& cluster, uint8_t* bytes, size_t size, int fla
         return 1;
     if (position != end)
         return _Fail("%" PRId64 " bytes follow the user ids", end - position);
-    return _CheckPointers(cluster);
+    return _CheckPointers(cluster) || _CheckClasses();
 }
 
 int TClusterImage::_ParseArrays(TCluster& cluster, int32_t arrayCount, int flags)
@@ -191,9 +192,106 @@ int TClusterImage::_CheckPointers(TCluster& cluster)
                         return 1;
                 }
             }
+            if (const TImageRules* rules = description.GetRules())
+            {
+                for (const TEmbeddedArray& embedded : rules->arrays)
+                {
+                    if (_CheckEmbeddedArray(cluster, embedded, object, array, element))
+                        return 1;
+                }
+            }
         }
     }
     return 0;
+}
+
+int TClusterImage::_CheckEmbeddedArray(TCluster& cluster, const TEmbeddedArray& embedded, const uint8_t* object,
+                                       const TArray& array, int element)
+{
+    const char* className = array.description->GetName();
+    int32_t capacity;
+    int32_t count;
+    int64_t word;
+    memcpy(&capacity, object + embedded.offset, sizeof(capacity));
+    memcpy(&count, object + embedded.offset + sizeof(capacity), sizeof(count));
+    memcpy(&word, object + embedded.offset + TClassDescription::EmbeddedArrayPointer, sizeof(word));
+    if (count < 0 || (capacity >= 0 && count > capacity))
+        return _Fail("'%s' #%d array '%s': count %d exceeds capacity %d", className, element, embedded.name, count,
+                     capacity);
+    // An image's arrays own no memory: they refer to the image or are empty.
+    if (capacity == 0 ? word != NullWord : capacity != -1)
+        return _Fail("'%s' #%d array '%s': capacity %d does not refer to the image", className, element,
+                     embedded.name, capacity);
+    if (count == 0)
+        return 0;
+    if (word == NullWord)
+        return _Fail("'%s' #%d array '%s': %d elements at a null pointer", className, element, embedded.name, count);
+    const TClassDescription* target = cluster.types[embedded.elementTypeId].description;
+    if (!target)
+        return _Fail("'%s' #%d array '%s': type 0x%02x has no description", className, element, embedded.name,
+                     embedded.elementTypeId);
+    const int64_t last = word + static_cast<int64_t>(count) * target->GetObjectSize();
+    if (last > byteSizes[embedded.elementTypeId])
+        return _Fail("'%s' #%d array '%s': %d elements from offset 0x%" PRIx64 " pass the end of type 0x%02x",
+                     className, element, embedded.name, count, static_cast<uint64_t>(word), embedded.elementTypeId);
+    return 0;
+}
+
+int TClusterImage::_CheckClasses()
+{
+    for (int a = 0; a < arrays.Count(); ++a)
+    {
+        const TArray& array = arrays[a];
+        const TImageRules* rules = array.description->GetRules();
+        if (!rules || !rules->check)
+            continue;
+        for (int element = 0; element < array.count; ++element)
+        {
+            char reason[256] = {};
+            if (rules->check(*this, array.typeId, element, reason, sizeof(reason)) != 0)
+                return _Fail("'%s' #%d: %s", array.description->GetName(), element, reason);
+        }
+    }
+    return 0;
+}
+
+const TClusterImage::TArray* TClusterImage::FindArray(uint32_t typeId) const
+{
+    for (int i = 0; i < arrays.Count(); ++i)
+    {
+        if (arrays[i].typeId == typeId)
+            return &arrays[i];
+    }
+    return nullptr;
+}
+
+const TClassDescription* TClusterImage::GetDescription(uint32_t typeId) const
+{
+    return typeId < static_cast<uint32_t>(TCluster::MaxTypes) ? registry->types[typeId].description : nullptr;
+}
+
+const uint8_t* TClusterImage::Target(int32_t typeId, int64_t word, uint32_t* targetType) const
+{
+    if (word == NullWord || word < 0)
+        return nullptr;
+    int64_t type = typeId;
+    int64_t offset = word;
+    if (typeId == 0)
+    {
+        type = word >> UntypedShift;
+        offset = word & UntypedOffsetMask;
+    }
+    const TArray* array = type > 0 && type < TCluster::MaxTypes ? FindArray(static_cast<uint32_t>(type)) : nullptr;
+    if (!array || offset >= array->byteSize || offset % array->description->GetObjectSize() != 0)
+        return nullptr;
+    if (targetType)
+        *targetType = static_cast<uint32_t>(type);
+    return array->data + offset;
+}
+
+int64_t TClusterImage::EncodeWord(int32_t fieldTypeId, uint32_t typeId, int64_t offset)
+{
+    return fieldTypeId == 0 ? (static_cast<int64_t>(typeId) << UntypedShift) | offset : offset;
 }
 
 int TClusterImage::_CheckWord(TCluster& cluster, const TFieldDescription& field, int64_t word,
@@ -223,9 +321,15 @@ int TClusterImage::_CheckWord(TCluster& cluster, const TFieldDescription& field,
     if (!cluster.types[typeId].description)
         return _Fail("'%s' #%d field '%s': type 0x%02x has no description, the word must be null", className,
                      element, field.name, static_cast<int>(typeId));
-    if (offset < 0 || offset > byteSizes[typeId])
+    // A pointer names an element: its first byte, never the end of the array.
+    if (offset < 0 || offset >= byteSizes[typeId])
         return _Fail("'%s' #%d field '%s': offset 0x%" PRIx64 " lies outside the %" PRId64 " bytes of type 0x%02x",
                      className, element, field.name, static_cast<uint64_t>(offset), byteSizes[typeId],
+                     static_cast<int>(typeId));
+    const int32_t objectSize = cluster.types[typeId].description->GetObjectSize();
+    if (offset % objectSize != 0)
+        return _Fail("'%s' #%d field '%s': offset 0x%" PRIx64 " lies inside an element of %d bytes of type 0x%02x",
+                     className, element, field.name, static_cast<uint64_t>(offset), objectSize,
                      static_cast<int>(typeId));
     return 0;
 }

@@ -58,6 +58,18 @@ public:
     // 0 when the image holds together; 1 with the reason logged.
     int Parse(TCluster& cluster, uint8_t* image, size_t size, int flags);
 
+    // For the classes' own checks (TImageRules::check), on the image as it
+    // lies before relocation: its array of a type, the element an encoded
+    // word names in this image (null for a null word, a word that names no
+    // element, or a type whose array is not in the image; typeId 0 reads the
+    // word as untyped), and the description of a type.
+    const TArray* FindArray(uint32_t typeId) const;
+    const uint8_t* Target(int32_t typeId, int64_t word, uint32_t* targetType = nullptr) const;
+    const TClassDescription* GetDescription(uint32_t typeId) const;
+    // The word that names an element of this image, as a field of the given
+    // type id (0: untyped) holds it.
+    static int64_t EncodeWord(int32_t fieldTypeId, uint32_t typeId, int64_t offset);
+
     int32_t dataSize = 0;
     DArray<TArray, 0> arrays;
     DArray<TRecord, 0> records;
@@ -71,9 +83,13 @@ private:
     int _CheckPointers(TCluster& cluster);
     int _CheckWord(TCluster& cluster, const TFieldDescription& field, int64_t word, const TArray& array,
                    int element);
+    int _CheckEmbeddedArray(TCluster& cluster, const TEmbeddedArray& embedded, const uint8_t* object,
+                            const TArray& array, int element);
+    int _CheckClasses();
     int _Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int32_t _ReadInt(int64_t offset) const;
 
+    TCluster* registry = nullptr;
     uint8_t* image = nullptr;
     int64_t position = 0;
     int64_t end = 0;

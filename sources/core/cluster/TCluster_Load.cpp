@@ -65,7 +65,7 @@ int TCluster::Load(void* image, size_t size, int flags)
         {
             uint8_t* base = types[array.typeId].base;
             if (array.byteSize > 0)
-                memcpy(base, array.data, array.byteSize);
+                _CopyKeepingRunTimeFields(base, array.data, array.count, *array.description);
             targets.Add(base);
         }
         else
@@ -84,7 +84,12 @@ int TCluster::Load(void* image, size_t size, int flags)
         const TClusterImage::TArray& array = parsed.arrays[i];
         const int32_t objectSize = array.description->GetObjectSize();
         for (int32_t element = 0; element < array.count; ++element)
-            nulled += _Relocate(targets[i] + static_cast<int64_t>(element) * objectSize, *array.description);
+        {
+            uint8_t* object = targets[i] + static_cast<int64_t>(element) * objectSize;
+            nulled += _Relocate(object, *array.description);
+            if (!(flags & LoadCopy))
+                _ResetRunTimeFields(object, *array.description);
+        }
     }
     if (nulled > 0)
         LOG_ERROR("TCluster::Load(): error: ", "%d pointers lead outside the arrays their managers took; now null",
@@ -157,7 +162,7 @@ int TCluster::_Relocate(uint8_t* element, const TClassDescription& description)
                 // The words were checked before the load; a manager that
                 // changed them while adopting its array gets null.
                 const bool known = typeId > 0 && typeId < MaxTypes && types[typeId].description;
-                if (known && offset >= 0 && offset <= types[typeId].byteSize)
+                if (known && offset >= 0 && offset < types[typeId].byteSize)
                     pointer = reinterpret_cast<uintptr_t>(types[typeId].base) + static_cast<uintptr_t>(offset);
                 else
                     ++nulled;
@@ -166,4 +171,57 @@ int TCluster::_Relocate(uint8_t* element, const TClassDescription& description)
         }
     }
     return nulled;
+}
+
+// Copies an image's elements over living objects; what only means something
+// while the program runs stays as the objects had it.
+void TCluster::_CopyKeepingRunTimeFields(uint8_t* target, const uint8_t* source, int32_t count,
+                                         const TClassDescription& description)
+{
+    const TImageRules* rules = description.GetRules();
+    const int64_t objectSize = description.GetObjectSize();
+    if (!rules || rules->runTime.empty())
+    {
+        memcpy(target, source, count * objectSize);
+        return;
+    }
+    for (int32_t element = 0; element < count; ++element)
+    {
+        uint8_t* object = target + element * objectSize;
+        const uint8_t* from = source + element * objectSize;
+        for (int64_t at = 0; at < objectSize;)
+        {
+            // The next run-time field at or after this byte.
+            int64_t next = objectSize;
+            int64_t skip = 0;
+            for (const TRunTimeField& field : rules->runTime)
+            {
+                if (field.offset + field.size > at && field.offset < next)
+                {
+                    next = field.offset > at ? field.offset : at;
+                    skip = field.offset + field.size - next;
+                }
+            }
+            memcpy(object + at, from + at, next - at);
+            at = next + skip;
+        }
+    }
+}
+
+// Fields that only mean something while the program runs take the
+// prototype's values, never the image's (a load that hands the image to the
+// managers).
+void TCluster::_ResetRunTimeFields(uint8_t* element, const TClassDescription& description)
+{
+    const TImageRules* rules = description.GetRules();
+    if (!rules)
+        return;
+    const uint8_t* prototype = static_cast<const uint8_t*>(description.GetPrototype());
+    for (const TRunTimeField& field : rules->runTime)
+    {
+        if (prototype)
+            memcpy(element + field.offset, prototype + field.offset, field.size);
+        else
+            memset(element + field.offset, 0, field.size);
+    }
 }

@@ -46,7 +46,7 @@ public:
 
 private:
     int32_t paused = 0;
-    int32_t unused = 0;
+    [[maybe_unused]] int32_t unused = 0;
     int64_t frequency = 0;
     int64_t startCount = 0;
     int64_t lastCount = 0;

@@ -13,12 +13,20 @@
 // statics.
 TClassDescription& InputActionDescription()
 {
+    // The inputs an action is bound to are the running program's: a loaded
+    // action starts unbound until the manager restores its binds.
+    static const TRunTimeField runTime[] = {
+        {"TInputAction::pPrimary", offsetof(TInputAction, pPrimary), sizeof(TInputAction::pPrimary)},
+        {"TInputAction::pSecondary", offsetof(TInputAction, pSecondary), sizeof(TInputAction::pSecondary)},
+    };
+    static const TImageRules rules{runTime, {}, nullptr};
     static TClassDescription description(
         "TInputAction", TInputAction::TypeId, sizeof(TInputAction), nullptr, 0,
         {
             TFieldDescription(TFieldDescription::Pointer, "TInputAction::pGroup", offsetof(TInputAction, pGroup),
                               TInputActionGroup::TypeId),
-        });
+        },
+        &rules);
     return description;
 }
 

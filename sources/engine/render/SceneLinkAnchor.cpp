@@ -3,5 +3,5 @@
 int __SceneLinkAnchor()
 {
     return __DeviceCommandsLinkAnchor() + __LightManagerLinkAnchor() + __RenderSceneManagerLinkAnchor() +
-           __MeshLinkAnchor();
+           __MeshLinkAnchor() + __TriggerManagerLinkAnchor() + __AutomatManagerLinkAnchor();
 }

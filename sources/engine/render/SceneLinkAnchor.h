@@ -12,3 +12,5 @@ int __DeviceCommandsLinkAnchor();
 int __LightManagerLinkAnchor();
 int __RenderSceneManagerLinkAnchor();
 int __MeshLinkAnchor();
+int __TriggerManagerLinkAnchor();
+int __AutomatManagerLinkAnchor();

@@ -20,4 +20,9 @@ public:
     virtual void SetPitch(float value) = 0;
     // The volume of the group with its parents' share.
     virtual float GetVolume() = 0;
+    // Pauses (flag nonzero) every playing sound of the group; 0 asks them to
+    // resume with flag 0, which resumes nothing.
+    virtual void PauseSounds(int flag) = 0;
+    // Stops every playing sound of the group with its fade-out.
+    virtual void StopSounds() = 0;
 };

@@ -119,15 +119,23 @@ int TCommandManager::ExecuteString(const char* text)
     // One program serves every console line; a line run from inside another
     // gets its own.
     static TCommandProgram shared;
+    if (runDepth >= MaxRunDepth)
+    {
+        LOG_ERROR("TCommandManager::ExecuteString(): error: ", "command line nests deeper than %d runs", MaxRunDepth);
+        PrintError("command line nests deeper than %d runs", MaxRunDepth);
+        return 1;
+    }
     TCommandProgram nested;
     TCommandProgram& program = executeStringDepth == 0 ? shared : nested;
     const TName caller = currentScript;
     ++executeStringDepth;
+    ++runDepth;
     currentScript = TName();
     program.Parse(text);
     program.Resolve();
     program._Execute();
     currentScript = caller;
+    --runDepth;
     --executeStringDepth;
     return 0;
 }

@@ -112,8 +112,16 @@ public:
     void ExpandEnvironment(const char16_t* text, char16_t* target, int capacity);
 
     // Compiles, resolves and runs one line (console input, option screens);
-    // 0.
+    // 0, or 1 when runs already nest MaxRunDepth deep (an error line says so).
     int ExecuteString(const char* text);
+
+    // How deep scripts and lines may run one another (exec inside exec, a
+    // line that runs a script ...). A run past it is refused with an error
+    // line naming the script, and the caller goes on with its next
+    // instruction.
+    static constexpr int MaxRunDepth = 16;
+    // Execute's and __SystemExecute's result for a refused run.
+    static constexpr int RunTooDeep = 3;
 
     // Word completion for the console.
     void GetCompletion(const char* text, TCompletionList& completions, TCompletionList& descriptions);
@@ -130,7 +138,9 @@ public:
     // Marks every bind of this input id with these shift, alt and ctrl bits.
     void MarkPressed(uint32_t inputFlags, int32_t inputId);
 
-    // The script cache: see TCommandManager_Cache.cpp.
+    // The script cache: see TCommandManager_Cache.cpp. Execute and
+    // __SystemExecute: 0 run, 1 compile failed, 2 compiled file unreadable,
+    // RunTooDeep.
     int Compile(TName cacheName, TName sourceName);
     int Execute(TName scriptName);
     int __SystemExecute(TName scriptName);
@@ -157,6 +167,8 @@ private:
     SArray<TBind, MaxBinds, 1> binds;
     TEnvironmentSet environment;
     int32_t executeStringDepth = 0;
+    // Scripts and lines running inside one another.
+    int32_t runDepth = 0;
     int32_t keptStoreFull = 0;
 };
 

@@ -84,6 +84,13 @@ int TCommandManager::_RunCached(TName scriptName, int system)
         system ? "TCommandManager::__SystemExecute(): error: " : "TCommandManager::Execute(): error: ";
     if (system)
         LOG_PRINT(prefix, "'%s'", scriptName.asChar());
+    // A script that runs itself, directly or through others, ends here.
+    if (runDepth >= MaxRunDepth)
+    {
+        LOG_ERROR(errorPrefix, "'%s': scripts nest deeper than %d runs", scriptName.asChar(), MaxRunDepth);
+        PrintError("'%s': scripts nest deeper than %d runs", scriptName.asChar(), MaxRunDepth);
+        return RunTooDeep;
+    }
 
     const TName sourceName(__Format(system ? "%s.qcom" : "system/%s.qcom", scriptName.asChar()));
     const TName cacheName(__Format("%s%08x.qcom", CacheFolder(), scriptName.Value()));
@@ -143,7 +150,9 @@ int TCommandManager::_RunCached(TName scriptName, int system)
     {
         if (system)
             LOG_PRINT(prefix, "execute");
+        ++runDepth;
         program._Execute();
+        --runDepth;
     }
     currentScript = callerScript;
     currentInstruction = callerInstruction;

@@ -1,21 +1,64 @@
 #include "engine/system/TManagerHandOff.h"
 
+#include <chrono>
+#include <sched.h>
+
+namespace {
+
+// Looks at ready until it holds or the spin time is over; whether it holds.
+template <class TReady>
+bool Spin(const TReady& ready)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(TManagerHandOff::SpinMicroseconds);
+    for (int look = 0;; ++look)
+    {
+        if (ready())
+            return true;
+        // The thread waited for may share this processor.
+        if (look % 16 == 15)
+        {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            sched_yield();
+        }
+        else
+        {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    }
+}
+
+} // namespace
+
 void TManagerHandOff::Release(const TManagerFrame& handed, int workers)
 {
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        frame = handed;
-        pending = workers;
-        ++generation;
-    }
+    frame = handed;
+    pending.store(workers);
+    generation.fetch_add(1);
     released = true;
-    workersWake.notify_all();
+    // A worker counts itself asleep under the lock before it looks at the
+    // generation, so either it sees the new one or it is counted here.
+    if (sleepingWorkers.load() > 0)
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+        }
+        workersWake.notify_all();
+    }
 }
 
 void TManagerHandOff::Join()
 {
-    std::unique_lock<std::mutex> guard(lock);
-    mainWake.wait(guard, [this] { return pending == 0; });
+    const auto finished = [this] { return pending.load() == 0; };
+    if (!Spin(finished))
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        mainSleeping.store(true);
+        mainWake.wait(guard, finished);
+        mainSleeping.store(false);
+    }
     released = false;
 }
 
@@ -32,28 +75,36 @@ void TManagerHandOff::WakeAll()
 void TManagerHandOff::Reset()
 {
     std::lock_guard<std::mutex> guard(lock);
-    pending = 0;
+    pending.store(0);
     released = false;
 }
 
 bool TManagerHandOff::WaitForRelease(const TThread& thread, uint64_t& seen, TManagerFrame& handed)
 {
-    std::unique_lock<std::mutex> guard(lock);
-    workersWake.wait(guard, [&] { return thread.IsStopRequested() || generation != seen; });
+    const auto ready = [&] { return thread.IsStopRequested() || generation.load() != seen; };
+    if (!Spin(ready))
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        sleepingWorkers.fetch_add(1);
+        workersWake.wait(guard, ready);
+        sleepingWorkers.fetch_sub(1);
+    }
     if (thread.IsStopRequested())
         return false;
-    seen = generation;
+    seen = generation.load();
     handed = frame;
     return true;
 }
 
 void TManagerHandOff::Finished()
 {
-    bool last;
+    // The main thread says it sleeps before it looks at the count, so either
+    // it sees this decrement or it is woken here.
+    if (pending.fetch_sub(1) == 1 && mainSleeping.load())
     {
-        std::lock_guard<std::mutex> guard(lock);
-        last = --pending == 0;
-    }
-    if (last)
+        {
+            std::lock_guard<std::mutex> guard(lock);
+        }
         mainWake.notify_all();
+    }
 }

@@ -1,7 +1,13 @@
 #pragma once
 // TManagerHandOff: how the main thread hands the worker lists of a frame to
-// the worker threads and takes them back, on one mutex and two condition
-// variables.
+// the worker threads and takes them back.
+//
+// A frame's hand-off is short next to the time a sleeping thread needs to
+// wake, so both sides first wait by spinning on atomic counters for a short
+// while (yielding the processor between looks, so the thread they wait for
+// still runs), and only then sleep on the mutex and a condition variable. A
+// side about to wake the other takes the lock and notifies only when the
+// other says it sleeps.
 //
 // Each release increments a generation counter; a worker runs its list once
 // for every generation it has not seen, so a release can never be missed or
@@ -15,6 +21,7 @@
 #include "core/system/TThread.h"
 #include "engine/system/TManager.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -44,7 +51,10 @@ public:
     // workers did not run.
     void Reset();
     // The last release; only the main thread changes it.
-    uint64_t Generation() const { return generation; }
+    uint64_t Generation() const { return generation.load(std::memory_order_relaxed); }
+
+    // How long either side spins before it sleeps, in microseconds.
+    static constexpr int SpinMicroseconds = 200;
 
     // Worker threads.
 
@@ -58,8 +68,14 @@ private:
     std::mutex lock;
     std::condition_variable workersWake;
     std::condition_variable mainWake;
-    uint64_t generation = 0;
-    int pending = 0;
+    std::atomic<uint64_t> generation{0};
+    std::atomic<int> pending{0};
+    // Workers asleep on workersWake; whether the main thread sleeps on
+    // mainWake.
+    std::atomic<int> sleepingWorkers{0};
+    std::atomic<bool> mainSleeping{false};
+    // Written by the main thread before it publishes a generation, read by
+    // the workers after they saw it; never while a worker runs.
     TManagerFrame frame{};
     // Main thread only.
     bool released = false;

@@ -1,6 +1,8 @@
 #include "engine/system/TResource.h"
 
+#include "core/system/TSystemLog.h"
 #include "engine/system/TResourceManager.h"
+#include "engine/system/TResourceWalk.h"
 
 #include <cstddef>
 
@@ -9,7 +11,8 @@ namespace {
 const TResource s_ResourcePrototype;
 
 TClassDescription s_ResourceDescription("TResource", TResource::TypeId, sizeof(TResource), &s_ResourcePrototype, 1,
-                                        {TResource::DependenciesField(), TResource::DependentsField()});
+                                        {TResource::DependenciesField(), TResource::DependentsField()},
+                                        TResource::ImageRules());
 
 const char* const KindNames[TResource::KindCount] = {
     "unknown", "system", "mesh", "collision", "dynamic mesh", "texture", "render target", "material",
@@ -50,6 +53,11 @@ int TResource::Request()
 {
     if (state == StateLoaded)
         return 0;
+    TResourceWalk walk(this, TResourceWalk::WalkRequest);
+    if (!walk.Entered())
+        return 1;
+    if (walk.Revisited())
+        return state == StateLoaded ? 0 : 1;
     if (state == StateUnloaded)
     {
         // An unloaded resource caches no repository; an image may carry a
@@ -73,6 +81,9 @@ void TResource::SetLoaded(int flag, int unlock)
         state = StateUnloaded;
         return;
     }
+    TResourceWalk walk(this, TResourceWalk::WalkLoad);
+    if (!walk.Entered())
+        return;
     state = loadedDependencyCount == dependencies.Count() ? StateLoaded : StateWaiting;
     if (state == StateLoaded)
     {
@@ -106,6 +117,9 @@ void TResource::Release()
 {
     if (state == StateUnloaded)
         return;
+    TResourceWalk walk(this, TResourceWalk::WalkRelease);
+    if (!walk.Entered())
+        return;
     OnResourceUnload();
     state = StateUnloaded;
     repository = nullptr;
@@ -131,6 +145,9 @@ void TResource::_DropHolds()
 
 void TResource::_Unsettle()
 {
+    TResourceWalk walk(this, TResourceWalk::WalkUnload);
+    if (!walk.Entered())
+        return;
     state = StateWaiting;
     _DropHolds();
     for (int i = 0; i < dependents.Count(); ++i)
@@ -165,6 +182,13 @@ void TResource::AddDependency(TResource* dependent, TResource* dependency)
 {
     if (dependent->_FindDependency(dependency) >= 0)
         return;
+    // A loaded cycle could never be released again.
+    if (TResourceWalk::Reaches(dependency, dependent))
+    {
+        LOG_ERROR("TResource::AddDependency(): error: ", "'%s' would depend on itself through '%s'",
+                  dependent->name.asChar(), dependency->name.asChar());
+        return;
+    }
     const int i = dependent->dependencies.Count();
     const int j = dependency->dependents.Count();
     dependent->dependencies.Add(TResourceLink{static_cast<uint16_t>(j), 0, dependency});

@@ -15,7 +15,15 @@
 //
 // Resources live in cluster arrays. Their link arrays there refer to the
 // cluster's TResourceLink array (capacity -1, not owned); a derived class's
-// description lists the two link fields (DependenciesField, DependentsField).
+// description lists the two link fields (DependenciesField, DependentsField)
+// and the resource's image rules (ImageRules): its run-time fields (the
+// cached repository, the counts, the list index, the state) start from their
+// initial values on every load, and its link arrays must hold matching
+// pairs of links to resources of the same image.
+//
+// The walks along the graph (requests, releases, unloads) are bounded: one
+// that meets a cycle of dependencies, or nests deeper than MaxWalkDepth, is
+// refused with a log line naming the resource.
 // Everything here runs on the main thread.
 
 #include "core/cluster/TClassDescription.h"
@@ -27,12 +35,16 @@
 #include <cstdint>
 
 class TRepository;
+class TClusterImage;
+struct TImageRules;
 
 class TResource
 {
 public:
     static constexpr uint16_t TypeId = 21;
     static constexpr uint16_t NotListed = 0xFEFE;
+    // How deep requests, releases and unloads follow the graph.
+    static constexpr int MaxWalkDepth = 256;
 
     enum TState : int32_t
     {
@@ -127,6 +139,8 @@ public:
     // The display name of a kind ("texture"), "unknown" outside the table.
     static const char* GetKindName(int32_t kind);
     static TClassDescription* GetDescription();
+    // The image rules every resource class's description names.
+    static const TImageRules* ImageRules();
     // The link-array fields of a resource class's description.
     static constexpr TFieldDescription DependenciesField();
     static constexpr TFieldDescription DependentsField();
@@ -156,6 +170,7 @@ private:
     // Leaves state 3 for 2: drops the holds and tells the dependents.
     void _Unsettle();
     int _FindDependency(const TResource* dependency) const;
+    static int _CheckImage(const TClusterImage& image, uint32_t typeId, int32_t element, char* reason, size_t size);
 };
 
 // A growable array is {capacity, count, pointer}: its pointer word follows

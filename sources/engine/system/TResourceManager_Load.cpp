@@ -100,6 +100,14 @@ int TResourceManager::LoadRepository(const char* requested, int loadFlags)
         return 1;
     }
 
+    // Resident repositories stay open from load to load: a file can ask for
+    // more than there is room for.
+    if (repositories.Find(header.id) < 0 && repositories.Count() >= MaxRepositories)
+    {
+        LOG_ERROR(LoadErrorPrefix, "'%s': %d repositories are open already", name, MaxRepositories);
+        TrackedDelete(bytes);
+        return 1;
+    }
     TRepository* record = TrackedNew<TRepository>(header.id, header.flags);
     record->AdoptBuffer(bytes);
     // An id that is already open keeps its record; this one lives on beside
@@ -217,6 +225,11 @@ int TResourceManager::_OpenDependencies(const char* name, const TRepositoryHeade
 int TResourceManager::_MapDependency(int32_t id, const char* fileName, const TRepositoryHeader& header,
                                      int32_t fileSize)
 {
+    if (repositories.Find(id) < 0 && repositories.Count() >= MaxRepositories)
+    {
+        LOG_ERROR(LoadErrorPrefix, "'%s': %d repositories are open already", fileName, MaxRepositories);
+        return 1;
+    }
     TMemoryMappedStream* stream = TrackedNew<TMemoryMappedStream>();
     if (stream->Open(TName(fileName, 1), MappedStreamRead) != MappedStreamOpened)
     {

@@ -20,6 +20,7 @@
 #include "core/system/TMutex.h"
 #include "core/system/TName.h"
 #include "core/system/TSystemLog.h"
+#include "directx/render/DxState.h"
 #include "engine/render/SceneLinkAnchor.h"
 #include "engine/system/CommandLine.h"
 #include "engine/system/TCommandManager.h"
@@ -43,12 +44,15 @@ struct TMainFirstGroup
 {
     int coreStarted;
     int sceneLinked;
+    int directXStarted;
     int soundLinked;
+    int directXLinked;
     int particlesLinked;
     TMutex instance;
 
     TMainFirstGroup()
-        : coreStarted(CoreInitialize()), sceneLinked(__SceneLinkAnchor()), soundLinked(__LinkAnchorSound()),
+        : coreStarted(CoreInitialize()), sceneLinked(__SceneLinkAnchor()), directXStarted(InitializeDirectX()),
+          soundLinked(__LinkAnchorSound()), directXLinked(__LinkAnchorDirectX()),
           particlesLinked(__LinkAnchorParticles()), instance("Global\\Brenmarsh.Timberfall")
     {
     }

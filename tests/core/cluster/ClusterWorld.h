@@ -36,10 +36,10 @@ protected:
         for (int i = 0; i < NodeCount; ++i)
             nodes[i] = TTestNode{nullptr, nullptr, {nullptr, nullptr}, nullptr, 100 + i};
         nodes[1].pParent = &nodes[0];
-        nodes[2].pParent = &nodes[NodeCount]; // one past the end
+        nodes[2].pParent = &nodes[3];
         nodes[3].pParent = reinterpret_cast<TTestNode*>(uintptr_t(0xCDCDCDCD));
         nodes[0].pAny = &leaves[1];
-        nodes[1].pAny = reinterpret_cast<uint8_t*>(nodes) + 0x40;
+        nodes[1].pAny = &nodes[2];
         nodes[2].pAny = &holders[1];
         nodes[0].pLeaves[0] = &leaves[0];
         nodes[0].pLeaves[1] = &leaves[2];

@@ -85,4 +85,30 @@ TEST(TClassDescriptionDeath, DescriptionsThatDoNotFitTheirObjectAreFatal)
                  "'TSmall': invalid size or prototype words");
 }
 
+TEST(TClassDescriptionDeath, ImageRulesThatDoNotFitTheirObjectAreFatal)
+{
+    struct TOwner
+    {
+        int32_t state;
+        int32_t capacity;
+        int32_t count;
+        void* items;
+    };
+    static const TRunTimeField stateBeyond[] = {{"TOwner::state", 0, sizeof(TOwner) + 1}};
+    static const TEmbeddedArray items[] = {{"TOwner::items", offsetof(TOwner, capacity), 901}};
+    static const TImageRules badRunTime{stateBeyond, {}, nullptr};
+    static const TImageRules unconverted{{}, items, nullptr};
+    const auto runTimeBeyond = [] {
+        TClassDescription bad("TOwner", 903, sizeof(TOwner), nullptr, 0, {}, &badRunTime);
+    };
+    // The array's pointer word is not one of the fields.
+    const auto arrayWithoutField = [] {
+        TClassDescription bad("TOwner", 904, sizeof(TOwner), nullptr, 0, {}, &unconverted);
+    };
+    EXPECT_FATAL(runTimeBeyond(), "TClassDescription::TClassDescription",
+                 "'TOwner': run-time field 'TOwner::state' does not fit the object");
+    EXPECT_FATAL(arrayWithoutField(), "TClassDescription::TClassDescription",
+                 "'TOwner': embedded array 'TOwner::items' has no pointer field");
+}
+
 } // namespace

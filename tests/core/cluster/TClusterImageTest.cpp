@@ -93,6 +93,25 @@ TEST_F(TClusterImageTest, SpoiledImagesAreRefusedWithTheirReason)
         {"typed offset beyond the array",
          [&](auto& i, auto&) { WriteWord(i, node(1, pParent), NodeCount * sizeof(TTestNode) + 8); },
          "lies outside the 192 bytes of type 0x12"},
+        {"typed offset one past the end",
+         [&](auto& i, auto&) { WriteWord(i, node(1, pParent), NodeCount * sizeof(TTestNode)); },
+         "lies outside the 192 bytes of type 0x12"},
+        {"typed offset inside an element",
+         [&](auto& i, auto&) { WriteWord(i, node(1, pParent), sizeof(TTestNode) + 8); },
+         "'TTestNode' #1 field 'TTestNode::pParent': offset 0x38 lies inside an element of 48 bytes of type 0x12"},
+        {"untyped offset one past the end",
+         [&](auto& i, auto&) {
+             WriteWord(i, node(0, pAny), (int64_t(TestLeafType) << 24) | int64_t(LeafCount * sizeof(TTestLeaf)));
+         },
+         "lies outside"},
+        {"untyped offset inside an element",
+         [&](auto& i, auto&) { WriteWord(i, node(0, pAny), (int64_t(TestLeafType) << 24) | 8); },
+         "lies inside an element"},
+        {"untyped offset of another array",
+         [&](auto& i, auto&) {
+             WriteWord(i, node(0, pAny), (int64_t(TestHolderType) << 24) | int64_t(3 * sizeof(TTestNode)));
+         },
+         "lies outside"},
         {"negative typed offset", [&](auto& i, auto&) { WriteWord(i, node(1, pParent), -5); }, "lies outside"},
         {"untyped word of an unknown type", [&](auto& i, auto&) { WriteWord(i, node(0, pAny), int64_t(99) << 24); },
          "has no description, the word must be null"},

@@ -40,10 +40,10 @@ TEST_F(TClusterLoadTest, ARoundTripRelocatesEveryKindOfPointer)
 
     EXPECT_EQ(n[0].pParent, nullptr);
     EXPECT_EQ(n[1].pParent, &n[0]);
-    EXPECT_EQ(n[2].pParent, &n[NodeCount]);
+    EXPECT_EQ(n[2].pParent, &n[3]);
     EXPECT_EQ(n[3].pParent, nullptr); // the fill value
     EXPECT_EQ(n[0].pAny, &l[1]);
-    EXPECT_EQ(n[1].pAny, reinterpret_cast<uint8_t*>(n) + 0x40);
+    EXPECT_EQ(n[1].pAny, &n[2]);
     EXPECT_EQ(n[2].pAny, &h[1]);
     EXPECT_EQ(n[0].pLeaves[0], &l[0]);
     EXPECT_EQ(n[0].pLeaves[1], &l[2]);

@@ -58,6 +58,10 @@ TEST_F(TClusterSaveTest, TheTableListsTheArraysInRegistrationOrder)
 
 TEST_F(TClusterSaveTest, PointersAreSavedAsOffsets)
 {
+    // Saving takes the end of an array and the inside of an element too;
+    // only a load refuses them.
+    nodes[2].pParent = &nodes[NodeCount];
+    nodes[1].pAny = reinterpret_cast<uint8_t*>(nodes) + 0x40;
     const std::vector<uint8_t> image = Save();
     const TLayout layout = Layout(image);
     const auto word = [&](int array, int element, size_t elementSize, size_t field) {

@@ -220,6 +220,30 @@ TEST_F(TInputClusterTest, ALoadWithoutSavedBindsLeavesEveryActionUnbound)
     EXPECT_EQ(Environment("action:Jump"), "");
 }
 
+// The inputs of an action are the running program's: whatever words an
+// image holds there, a loaded action starts unbound.
+TEST_F(TInputClusterTest, AnActionsBoundInputsNeverComeFromTheImage)
+{
+    TContent content = Actions({"Jump", "Duck"});
+    std::vector<uint8_t> image = Save(content);
+    const size_t actions = ArrayOffset(image, TInputAction::TypeId);
+    for (int i = 0; i < 2; ++i)
+    {
+        for (size_t field : {offsetof(TInputAction, pPrimary), offsetof(TInputAction, pSecondary)})
+        {
+            const uint64_t garbage = 0x4141414141414141u;
+            memcpy(image.data() + actions + i * sizeof(TInputAction) + field, &garbage, sizeof(garbage));
+        }
+    }
+    ASSERT_EQ(Load(image), 0);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(manager->GetAction(i)->pPrimary, nullptr);
+        EXPECT_EQ(manager->GetAction(i)->pSecondary, nullptr);
+        EXPECT_FALSE(manager->GetAction(i)->IsDown());
+    }
+}
+
 TEST_F(TInputClusterTest, AnImageWithoutActionsLeavesNoActionsBehind)
 {
     TContent with = Actions({"Jump", "Fire"});

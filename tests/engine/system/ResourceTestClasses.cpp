@@ -39,7 +39,8 @@ std::string Labelled(const char* what, int label)
 
 TClassDescription g_TestResourceDescription("TTestResource", TestResourceType, sizeof(TTestResource),
                                             &TestResourcePrototype, 1,
-                                            {TResource::DependenciesField(), TResource::DependentsField()});
+                                            {TResource::DependenciesField(), TResource::DependentsField()},
+                                            TResource::ImageRules());
 
 int TTestResource::OnResourceLoad()
 {

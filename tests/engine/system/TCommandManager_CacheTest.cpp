@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -247,6 +249,48 @@ TEST_F(TCommandManagerCacheTest, TheStartUpScriptOpensTheFileSystemOnlyWhileItCo
                                                 "'system/missing.qcom'")})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     EXPECT_EQ(log.find(prefix + "execute"), log.rfind(prefix + "execute"));
+}
+
+} // namespace
+
+namespace {
+
+// A script that runs itself, and two that run each other, stop at the depth
+// limit with one error line naming the script; every level then goes on
+// with its next instruction.
+TEST_F(TCommandManagerCacheTest, ScriptsThatRunThemselvesStopAtTheDepthLimit)
+{
+    struct TCase
+    {
+        const char* first;
+        std::vector<std::pair<std::string, std::string>> scripts;
+        const char* error;
+    } cases[] = {
+        {"self", {{"self", "test.exec \"self\"\ntest.record"}},
+         "^Isystem/self.qcom(1): error: 'self': scripts nest deeper than 16 runs"},
+        {"ping",
+         {{"ping", "test.exec \"pong\"\ntest.record"}, {"pong", "test.record\ntest.exec \"ping\"\ntest.record"}},
+         "^Isystem/pong.qcom(2): error: 'ping': scripts nest deeper than 16 runs"},
+    };
+    for (const TCase& c : cases)
+    {
+        for (const auto& [name, text] : c.scripts)
+            WriteScript("system/" + name + ".qcom", text);
+        calls.clear();
+        execResults.clear();
+        Lines().clear();
+
+        EXPECT_EQ(manager->Execute(TName(c.first)), 0) << c.first;
+        EXPECT_EQ(Lines(), (std::vector<TOutputLine>{{c.error, 1}})) << c.first;
+        // The innermost exec is refused, the 15 around it ran.
+        ASSERT_EQ(execResults.size(), 16u) << c.first;
+        EXPECT_EQ(execResults.front(), TCommandManager::RunTooDeep) << c.first;
+        EXPECT_EQ(std::count(execResults.begin(), execResults.end(), 0), 15) << c.first;
+        EXPECT_EQ(manager->currentScript, TName()) << c.first;
+        EXPECT_NE(LogText().find(std::string("\"TCommandManager::Execute(): error: '") + c.first +
+                                 "': scripts nest deeper than 16 runs\""),
+                  std::string::npos);
+    }
 }
 
 } // namespace

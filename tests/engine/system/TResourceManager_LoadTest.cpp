@@ -311,6 +311,24 @@ TEST_F(TResourceManagerLoad, ADependencyCycleIsRefused)
                        "already\" );"));
 }
 
+// Resident repositories stay open from load to load; a file that would be
+// the ninth open repository is refused, and the eight stay open.
+TEST_F(TResourceManagerLoad, ANinthOpenRepositoryIsRefused)
+{
+    for (int i = 0; i < 9; ++i)
+    {
+        const std::string name = "resident" + std::to_string(i) + ".data";
+        RepositoryBuilder(0x40 + i, TRepositoryHeader::FlagResident).Write(name);
+        EXPECT_EQ(manager->LoadRepository(name.c_str(), 0), i < 8 ? 0 : 1) << i;
+    }
+    EXPECT_TRUE(Logged("TResourceManager::LoadRepository(): error: 'resident8.data': 8 repositories are open "
+                       "already\" );"));
+    EXPECT_EQ(manager->GetRepositories().Count(), 8);
+    EXPECT_EQ(manager->FindRepository(0x48), nullptr);
+    // One that is open already loads again.
+    EXPECT_EQ(manager->LoadRepository("resident3.data", 0), 0);
+}
+
 using TResourceManagerLoadDeathTest = TResourceManagerLoadTest;
 
 TEST_F(TResourceManagerLoadDeathTest, UnreadableOrForeignFilesAreFatal)

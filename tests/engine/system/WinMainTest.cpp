@@ -177,7 +177,12 @@ TEST_F(WinMainTest, RunsTheStartupScriptBetweenTheStartAndEndLines)
         "TCommandmanager_finalize::Execute(): 'main': 1 managers finalized: Test",
         "WinMain(): the end",
     };
-    EXPECT_EQ(Texts(run.log), expected);
+    std::vector<std::string> texts = Texts(run.log);
+    ASSERT_FALSE(texts.empty());
+    // Direct3D starts before the entry; the system's version is the machine's.
+    EXPECT_EQ(texts[0].rfind("InitializeDirectX(): OS Version: ", 0), 0u) << texts[0];
+    texts.erase(texts.begin());
+    EXPECT_EQ(texts, expected);
 }
 
 TEST_F(WinMainTest, SecondInstanceEndsWithOneAndLogsNothing)
@@ -279,39 +284,64 @@ TEST_F(WinMainTest, FatalReportCallStackEndsAtTheEntry)
     EXPECT_NE(run.log.back().text.find(" : WinMain+"), std::string::npos) << run.log.back().text;
 }
 
-// The device commands of the scene library stand in the program; without a
-// device they log their errors and the script ends normally.
-TEST_F(WinMainTest, DeviceCommandsWithoutADeviceLogAndGoOn)
+// The device manager stands in the program: quit reaches it, and its loop
+// without a window (no manager initialised it) is fatal.
+TEST_F(WinMainTest, DeviceLoopWithoutTheDeviceStartedIsFatal)
 {
     WriteStartupScript("system.directory \"data\"\n"
-                       "device.run\n"
-                       "quit\n");
+                       "quit\n"
+                       "device.run\n");
     const TRun run = Run();
 
-    EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(Has(run, "TCommanddevice_run::Execute(): error: no device manager"));
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(Has(run, "TCommandquit::Execute(): quit"));
-    EXPECT_TRUE(Has(run, "TCommandquit::Execute(): error: no device manager"));
-    EXPECT_EQ(run.log.back().text, "WinMain(): the end");
+    EXPECT_FALSE(Has(run, "no device manager"));
+    EXPECT_TRUE(Has(run, "abort in TDxDeviceManager::__Run: no window"));
 }
 
-// The shipped start-up script runs the managers' start and end on the data
-// it ships with.
-TEST_F(WinMainTest, ShippedStartupScriptInitializesAndFinalizes)
+// The shipped start-up script runs the managers' start, the main loop and
+// their end on the data it ships with; the test's copy of the saved actions
+// asks the loop to end at once, and the window is a headless one.
+TEST_F(WinMainTest, ShippedStartupScriptInitializesRunsAndFinalizes)
 {
     fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", folder.Path() / "system", 
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::ofstream(folder.Path() / "system/actions.qcom", std::ios::app) << "\nquit\n";
+    EnvironmentOverride driver("SDL_VIDEODRIVER", "offscreen");
     const TRun run = Run();
 
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(Has(run, "'main': 12 managers initialized: Command Resource Input State Localization Node "
-                         "RenderScene Light Sound Particle Console Test"));
-    EXPECT_TRUE(Has(run, "'main': 12 managers finalized: Test Console Particle Sound Light RenderScene Node Localization "
-                         "State Input Resource Command"));
+    EXPECT_TRUE(Has(run, "'main': 17 managers initialized: Command Resource Device Camera Viewport Input State "
+                         "Localization Node RenderScene Light Trigger Automat Sound Particle Console Test"));
+    EXPECT_TRUE(Has(run, "TDxDeviceManager::InitializeManager(): complete"));
+    EXPECT_TRUE(Has(run, "'main': 17 managers finalized: Test Console Particle Sound Automat Trigger Light "
+                         "RenderScene Node Localization State Input Viewport Camera Device Resource Command"));
     EXPECT_TRUE(Has(run, "XAudio2 initializing."));
     EXPECT_EQ(run.log.back().text, "WinMain(): the end");
     for (const TLogLine& line : run.log)
         EXPECT_LT(line.level, 50) << line.text;
+}
+
+} // namespace
+
+namespace {
+
+// Two scripts that run each other stop at the depth limit; the start-up
+// script goes on and the program ends normally.
+TEST_F(WinMainTest, ScriptsThatRunEachOtherStopAndTheProgramEndsNormally)
+{
+    WriteStartupScript("system.directory \".\"\n"
+                       "exec \"ping\"\n"
+                       "manager.system.create \"main\"\n"
+                       "manager.system.activate \"main\"\n");
+    WriteFile("system/ping.qcom", "exec \"pong\"\n");
+    WriteFile("system/pong.qcom", "exec \"ping\"\n");
+    const TRun run = Run();
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(Has(run, "TCommandManager::Execute(): error: 'pong': scripts nest deeper than 16 runs"));
+    EXPECT_TRUE(Has(run, "TManagerManager::__ActivateSystem(): main"));
+    EXPECT_TRUE(Has(run, "WinMain(): the end"));
 }
 
 } // namespace

@@ -234,7 +234,8 @@ TEST_F(AudioTest, ChangesOfAnOperationSetWaitForItsCommit)
     ASSERT_EQ(source->SetOutputMatrix(master, 1, 2, levels, 6), S_OK);
     ASSERT_EQ(engine->CommitChanges(6), S_OK);
     float read[2] = {};
-    for (int waited = 0; waited < 2000 && read[0] != 1.0f; waited += 10)
+    // The mixer's own matrix sends mono to both sides: wait for the second.
+    for (int waited = 0; waited < 2000 && (read[0] != 1.0f || read[1] != 0.0f); waited += 10)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         source->GetOutputMatrix(master, 1, 2, read);

@@ -166,15 +166,20 @@ private:
 
     // A union so that no element is constructed with the array; the
     // destructor stays trivial for plain data, keeping the array copyable.
-    union Storage
+    // (Two unions rather than a constrained destructor, which not every
+    // compiler we build with takes.)
+    union PlainStorage
     {
         T items[N];
-        Storage() {}
-        ~Storage()
-            requires std::is_trivially_destructible_v<T>
-        = default;
-        ~Storage() {}
+        PlainStorage() {}
     };
+    union ObjectStorage
+    {
+        T items[N];
+        ObjectStorage() {}
+        ~ObjectStorage() {}
+    };
+    using Storage = std::conditional_t<std::is_trivially_destructible_v<T>, PlainStorage, ObjectStorage>;
 
     int32_t count = 0;
     Storage storage;

@@ -1,0 +1,46 @@
+#!/bin/bash
+# Runs every fuzz target of a fuzz build tree for a set time, one after the
+# other: fuzz/run.sh <build tree> <seconds per target> [target...] (all
+# targets when none is named).
+# Each target starts from its saved inputs (fuzz/corpus/<target>/) and keeps
+# what it finds new in <build tree>/corpus/<target>/; a crash leaves its
+# reproducer in <build tree>/crashes/<target>/. A reproducer worth keeping
+# goes into fuzz/corpus/<target>/ once the fault is fixed, so that ctest
+# replays it from then on.
+set -u
+tree=$(cd "${1:?usage: fuzz/run.sh <build tree> <seconds>}" && pwd)
+seconds=${2:-60}
+shift 2 2>/dev/null || shift $#
+source_dir=$(cd "$(dirname "$0")" && pwd)
+programs=()
+if [ $# -eq 0 ]; then
+    programs=("$tree"/fuzz_*)
+else
+    for name in "$@"; do programs+=("$tree/fuzz_$name"); done
+fi
+failed=0
+printf '%-18s %12s %12s %s\n' target runs "runs/s" result
+for program in "${programs[@]}"; do
+    [ -x "$program" ] && [ -f "$program" ] || continue
+    target=$(basename "$program")
+    target=${target#fuzz_}
+    corpus="$tree/corpus/$target"
+    crashes="$tree/crashes/$target"
+    mkdir -p "$corpus" "$crashes"
+    log="$tree/fuzz-$target.log"
+    "$program" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+        -artifact_prefix="$crashes/" "$corpus" "$source_dir/corpus/$target" >"$log" 2>&1
+    status=$?
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$')
+    speed=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$')
+    result="no crash"
+    if [ "$status" -ne 0 ]; then
+        failed=1
+        result="FAILED (exit $status, log $log)"
+        for found in "$crashes"/*; do
+            [ -e "$found" ] && result="$result; reproducer $found"
+        done
+    fi
+    printf '%-18s %12s %12s %s\n' "$target" "${runs:-?}" "${speed:-?}" "$result"
+done
+exit $failed

@@ -1,0 +1,210 @@
+// Writes the first inputs of every fuzz target with the project's own
+// writers: cluster saving, the repository writer, the packer, the script
+// compiler, the state manager and the language-pack writer.
+//
+//     fuzz_seeds <folder>    writes <folder>/<target>/seed-<what>
+#include "FuzzEnvironment.h"
+#include "FuzzResource.h"
+#include "RepositoryBuilder.h"
+
+#include "core/cluster/TCluster.h"
+#include "core/stream/CompressedFile.h"
+#include "core/stream/TMemoryStream.h"
+#include "core/system/TNameManager.h"
+#include "engine/system/TCommandManager.h"
+#include "engine/system/TCommandProgram.h"
+#include "engine/system/TLanguagePack.h"
+#include "engine/system/TResourceLink.h"
+#include "engine/system/TStateManager.h"
+#include "platform/registry/TRegistryStore.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path s_Out;
+
+void Seed(const char* target, const char* what, const std::vector<uint8_t>& bytes)
+{
+    fs::create_directories(s_Out / target);
+    std::ofstream(s_Out / target / (std::string("seed-") + what), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void Seed(const char* target, const char* what, const std::string& text)
+{
+    Seed(target, what, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<uint8_t> Bytes(TMemoryStream& stream)
+{
+    const uint8_t* start = stream.GetSize() > 0 ? stream.GetBuffer(0) : nullptr;
+    return start ? std::vector<uint8_t>(start, start + stream.GetSize()) : std::vector<uint8_t>();
+}
+
+std::vector<uint8_t> ReadFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Three fuzz resources: 1 depends on 2 and 3, 2 on 3, each naming a range
+// of repository 0x70's bytes; saved with their link array.
+std::vector<uint8_t> ResourceImage(uint32_t bytesOffset)
+{
+    static TFuzzResource resources[3];
+    static std::vector<TResourceLink> links;
+    const char* names[] = {"seed_mesh", "seed_texture", "seed_shader"};
+    for (int i = 0; i < 3; ++i)
+    {
+        resources[i].name = TName(names[i]);
+        resources[i].kind = TResource::KindMesh + i;
+        resources[i].repositoryId = 0x70;
+        resources[i].offset = bytesOffset + 8 * i;
+        resources[i].size = 8;
+    }
+    TResource::AddDependency(&resources[0], &resources[1]);
+    TResource::AddDependency(&resources[0], &resources[2]);
+    TResource::AddDependency(&resources[1], &resources[2]);
+    // The links move into one array, as an image holds them.
+    links.clear();
+    for (TFuzzResource& resource : resources)
+    {
+        for (DArray<TResourceLink, 1>* side : {&resource.dependencies, &resource.dependents})
+        {
+            for (int k = 0; k < side->Count(); ++k)
+                links.push_back((*side)[k]);
+        }
+    }
+    size_t next = 0;
+    for (TFuzzResource& resource : resources)
+    {
+        for (DArray<TResourceLink, 1>* side : {&resource.dependencies, &resource.dependents})
+        {
+            const int n = side->Count();
+            side->Attach(&links[next], n);
+            next += n;
+        }
+    }
+    g_FuzzResources.items = resources;
+    g_FuzzResources.count = 3;
+    TClusterManager* linkArray = g_Cluster->GetType(TResourceLink::TypeId).manager;
+    linkArray->SetArray(TResourceLink::TypeId, links.data(), static_cast<int32_t>(links.size()));
+    TMemoryStream stream;
+    g_Cluster->__SaveManagers(&stream, {&g_FuzzResources, linkArray});
+    g_FuzzResources.items = nullptr;
+    g_FuzzResources.count = 0;
+    linkArray->SetArray(TResourceLink::TypeId, nullptr, 0);
+    return Bytes(stream);
+}
+
+// Every array manager of the program and the name manager.
+std::vector<uint8_t> ProgramImage()
+{
+    std::vector<TClusterManager*> managers;
+    for (int i = 0; i < g_Cluster->GetArrayCount(); ++i)
+        managers.push_back(g_Cluster->GetArrayEntry(i).manager);
+    managers.push_back(g_Cluster->FindMemoryManager(1));
+    TMemoryStream stream;
+    g_Cluster->__SaveManagers(&stream, managers);
+    return Bytes(stream);
+}
+
+std::vector<uint8_t> Compiled(const char* text)
+{
+    TCommandProgram program;
+    program.Parse(text);
+    program.Resolve();
+    TMemoryStream stream;
+    program.WriteToStream(stream, g_CommandManager->GetSignature());
+    return Bytes(stream);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        fprintf(stderr, "usage: fuzz_seeds <folder>\n");
+        return 2;
+    }
+    s_Out = fs::absolute(argv[1]);
+    FuzzStart();
+
+    const std::vector<uint8_t> program = ProgramImage();
+    Seed("cluster_image", "program", program);
+    RepositoryBuilder level(0x70);
+    const uint32_t bytesOffset = level.AddPattern(24, 3);
+    const std::vector<uint8_t> resources = ResourceImage(bytesOffset);
+    Seed("cluster_image", "resources", resources);
+
+    level.SetClusterImage(resources);
+    Seed("repository", "plain", level.Build());
+    level.Write("packed.data", true);
+    Seed("repository", "packed", ReadFile("packed.data"));
+    RepositoryBuilder bare(0x71, TRepositoryHeader::FlagResident);
+    bare.AddPattern(16, 9);
+    Seed("repository", "without-image", bare.Build());
+
+    TMemoryStream raw;
+    const std::string text = "the quick brown fox jumps over the lazy dog, twice: the quick brown fox";
+    raw.Write(text.data(), static_cast<int>(text.size()));
+    raw.Seek(0, StreamOriginStart);
+    TMemoryStream packed;
+    __CompressStream(&raw, &packed);
+    Seed("inda", "packed", Bytes(packed));
+    Seed("inda", "raw", text);
+
+    const char* script = "// a script\nfuzz.note one \"two words\" 3.5 -4\nfuzz.fail; fuzz.note x\nundeclared 7 \"text\"\n";
+    Seed("script_text", "commands", script);
+    Seed("script_text", "breaks", "fuzz.note a <__NC__> fuzz.note b c d e f g h\n\"unterminated");
+    Seed("compiled_script", "commands", Compiled(script));
+
+    g_StateManager->SetSaveFolder(FuzzFolder().c_str());
+    g_StateManager->Save("seed");
+    Seed("state_file", "program", ReadFile(fs::path(FuzzFolder()) / "seed.save"));
+
+    TLanguagePack pack;
+    pack.SetName("english");
+    pack.AddText(TName("menu_start"), u"Start");
+    pack.AddText(TName("menu_quit"), u"Quit the game");
+    TMemoryStream language;
+    pack.Write(&language);
+    Seed("language_pack", "english", Bytes(language));
+
+    Seed("input_bind", "modifiers", "shift+ctrl+F5");
+    Seed("input_bind", "mouse", "alt+LeftMouseButton");
+    Seed("input_bind", "unknown", "ctrl+NoSuchKey");
+
+    std::vector<uint8_t> blocks(4);
+    for (int i = 0; i < g_NameManager->GetBlockCount(); ++i)
+    {
+        const void* block = nullptr;
+        int32_t size = 0;
+        g_NameManager->GetBlock(i, &block, &size);
+        if (i < 2)
+        {
+            blocks[2 * i] = static_cast<uint8_t>(size);
+            blocks[2 * i + 1] = static_cast<uint8_t>(size >> 8);
+        }
+        blocks.insert(blocks.end(), static_cast<const uint8_t*>(block), static_cast<const uint8_t*>(block) + size);
+    }
+    Seed("name_blocks", "program", blocks);
+    TRegistryStore registry;
+    TRegistryKeyData& key = registry.MakeKey(0x80000001u, "Software\\Brenmarsh\\Timberfall");
+    key.values.push_back(TRegistryValueData{"Install Path", 1, {'/', 'g', 'a', 'm', 'e', 0}});
+    key.values.push_back(TRegistryValueData{"Volume%", 4, {0x40, 0, 0, 0}});
+    Seed("registry_file", "keys", registry.Text());
+
+    printf("seeds written to %s\n", s_Out.c_str());
+    return 0;
+}

@@ -1,0 +1,30 @@
+// A cluster image loaded through the cluster registry into the program's
+// managers (and the fuzz resources), then one frame of the managers, and a
+// request and release of every loaded resource.
+#include "FuzzEnvironment.h"
+#include "FuzzResource.h"
+
+#include "core/cluster/TCluster.h"
+#include "engine/system/TManagerManager.h"
+
+#include <cstring>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzStart();
+    // A loaded image is used in place until the next unload.
+    static std::vector<uint64_t> image;
+    g_Cluster->__Unload();
+    image.assign(size / sizeof(uint64_t) + 1, 0);
+    if (size > 0)
+        memcpy(image.data(), data, size);
+    if (g_Cluster->Load(image.data(), size, 0) != 0)
+        return 0;
+    g_ManagerManager->Update(1.0f / 60.0f);
+    for (int i = 0; i < g_FuzzResources.count; ++i)
+        g_FuzzResources.items[i].Request();
+    for (int i = 0; i < g_FuzzResources.count; ++i)
+        g_FuzzResources.items[i].Release();
+    return 0;
+}

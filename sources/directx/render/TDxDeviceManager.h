@@ -1,0 +1,157 @@
+#pragma once
+// TDxDeviceManager: the device manager over Direct3D 9, registered as
+// ("Device", "Dx"). It owns the game window (class "Quel1ary"), creates the
+// device with a chain of fallbacks, publishes the device's state into the
+// device variables, runs the main loop and answers the window's messages,
+// resets the device when the window's size or the settings change, and
+// keeps the display-mode list. Change requests are gathered in the pending
+// settings and applied at the start of the next activated pass of the loop.
+// Everything runs on the main thread.
+
+#include "directx/render/TDxDeviceSettings.h"
+#include "directx/render/TDxRenderTarget.h"
+#include "engine/render/TDeviceManager.h"
+
+#include "platform/window/Window.h"
+
+#include <cstdint>
+
+// The three figures the renderers' support checks read.
+struct TDxCapabilities
+{
+    int32_t maxRenderTargets;
+    // major x 1000 + minor.
+    int32_t pixelShaderVersion;
+    // All four format probes succeeded.
+    int32_t floatTargets;
+};
+
+class TDxDeviceManager : public TDeviceManager
+{
+public:
+    static constexpr int MaxDisplayModes = 256;
+    // Direct3D refuses a refresh rate for a window.
+    static constexpr UINT WindowedRefreshRate = 0;
+
+    TDxDeviceManager();
+    ~TDxDeviceManager() override;
+
+    // Manager hooks.
+    int InitializeManager() override;
+    void FinalizeManager() override;
+
+    // Frame (slots 15-19).
+    int BeginScene() override;
+    int EndScene() override;
+    int ActivateBackBuffer(int useDepthStencil) override;
+    int Clear(int flags, const uint32_t* color, float depth, int stencil) override;
+    int Present() override;
+    TRenderTarget* GetBackBuffer() override { return &backBuffer; }
+    TRenderTarget* GetDepthStencil() override { return &depthStencil; }
+
+    // Window (slots 24-32, 36-39, 43, 44).
+    int RequestFullScreen() override;
+    void SetWindowTitle(TName title) override;
+    TName GetWindowTitle() override;
+    void GetWindowPosition(int* left, int* top) override;
+    void SetWindowPosition(int left, int top) override;
+    void ResizeWindow(int width, int height) override;
+    int SetVideoMode(int width, int height, int fullScreen) override;
+    int SetWindowed() override;
+    int SetFullScreen() override;
+    int GetWidth() override;
+    int GetHeight() override;
+    int GetDisplayModeCount() override { return displayModeCount; }
+    const TDisplayMode* GetDisplayMode(int index) override;
+    int ShowCursor(int flag) override;
+    int ClipCursor(int flag) override;
+
+    // Loop and state (slots 45-59).
+    int ProcessMessages() override;
+    int IsActive() override { return activeFlag; }
+    int IsInitialized() override { return windowReady; }
+    void SetActive(int flag) override { activeFlag = flag; }
+    int IsInteractive() override { return interactiveFlag; }
+    void SetInteractive(int flag) override;
+    int PauseTimer() override;
+    int ResumeTimer(int ignored) override;
+    int GetTimerPauseCount() override { return timerPauseCount; }
+    void Quit() override { quitFlag = 1; }
+    int __Run() override;
+    HWND GetWindowHandle() override { return window; }
+    void* GetDirect3DDevice() override;
+    int IsDeviceReady() override { return activatedFlag; }
+    // Waiting on the graphics queue after present is not done by this back
+    // end: present returns once the frame is shown.
+    void __PresentFlush() override {}
+    const TDeviceMemory* GetDeviceInterface() override;
+
+    // Device creation and publishing.
+    int _CreateDevice(TDxDeviceSettings settings, int force);
+    int _CreateDeviceInt(TDxDeviceSettings settings, int force);
+    void _UpdateDeviceState();
+    void _ReleaseDeviceObjects();
+    int _ResetDevice();
+
+    // Display modes and monitors.
+    void _EnumerateDisplayModes(UINT adapter);
+    void PickNearestDisplayMode(TDxDeviceSettings& settings);
+    int FindAdapterForMonitor(HMONITOR monitor);
+    void GetAdapterMonitorRect(UINT adapter, int* left, int* top, int* width, int* height);
+    int ClampWindowToMonitor(int* left, int* top, UINT adapter);
+    void _SetFullScreenWindowStyle();
+    void _CheckWindowChangingMonitors();
+
+    // Window messages.
+    static LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    int __MsgProc(UINT message, WPARAM wParam, LPARAM lParam);
+    void _OnWindowMovedOrSized();
+
+    // Change requests (the device variables' handlers): the pending settings
+    // start as a copy of the current ones at the first request.
+    TDxDeviceSettings& _BeginChangeRequest(int recreate);
+    void RequestAdapter(int adapter);
+    void RequestVerticalSync(int enabled);
+    void RequestRefreshRate(int rate);
+
+    const TDxDeviceSettings& GetCurrentSettings() const { return currentSettings; }
+    const TDxDeviceSettings& GetPendingSettings() const { return pendingSettings; }
+    int GetPendingChangeCount() const { return pendingChangeCount; }
+    int GetRecreateFlag() const { return recreateFlag; }
+    const TDxCapabilities& GetCapabilities() const { return capabilities; }
+    int IsInSizeMove() const { return inSizeMove; }
+
+    // The manager behind g_DeviceManager when it is this back end's.
+    static TDxDeviceManager* Instance();
+
+    int32_t pendingChangeCount = 0;
+    int32_t recreateFlag = 0;
+    TDxDeviceSettings pendingSettings{};
+    int32_t gammaSaved = 0;
+    D3DGAMMARAMP initialGamma{};
+    int32_t maxTextureSize = 0;
+    int32_t powerOfTwo = 0;
+    int32_t inSizeMove = 0;
+    int32_t timerPauseCount = 0;
+    int32_t activatedFlag = 1;
+    WPARAM lastActivation = 1;
+    int32_t interactiveFlag = 0;
+    int32_t activeFlag = 1;
+    int32_t windowReady = 0;
+    HWND window = nullptr;
+    int32_t quitFlag = 0;
+    TDxDeviceSettings currentSettings{};
+    IDirect3DSurface9* backBufferSurface = nullptr;
+    IDirect3DSurface9* depthStencilSurface = nullptr;
+    TDxRenderTarget backBuffer;
+    TDxRenderTarget depthStencil;
+    int32_t displayModeCount = 0;
+    TDisplayMode displayModes[MaxDisplayModes] = {};
+    TDxCapabilities capabilities{};
+
+private:
+    void _PlaceWindowForWindowedDevice();
+    void _ApplyCursorSettings();
+    // Applies the pending change at the start of an activated pass.
+    void _ApplyPendingChange();
+};

@@ -1,0 +1,92 @@
+#include "directx/render/TDxViewportManager.h"
+
+#include "core/cluster/TCluster.h"
+#include "core/system/Abort.h"
+#include "directx/render/DxState.h"
+#include "engine/system/TManagerManager.h"
+
+namespace {
+
+TDxViewportManager s_ViewportManager;
+
+const int s_Registered =
+    g_ManagerManager->RegisterManager("Viewport", "Dx", &g_ViewportManager, &s_ViewportManager);
+
+} // namespace
+
+int __DxViewportManagerLinkAnchor()
+{
+    return s_Registered;
+}
+
+TDxViewportManager::TDxViewportManager()
+{
+    if (g_Cluster)
+    {
+        g_Cluster->AddManager(this, &TDxViewport::GetDescription());
+        g_Cluster->AddManager(this, &GetViewportSetDescription());
+    }
+}
+
+TDxViewportManager::~TDxViewportManager()
+{
+    viewports.Clear();
+    viewportSets.Clear();
+    if (g_ViewportManager == this)
+        g_ViewportManager = nullptr;
+}
+
+int TDxViewportManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
+{
+    switch (typeId)
+    {
+    case TViewport::TypeId:
+        *base = viewports.Count() > 0 ? viewports.Data() : nullptr;
+        *count = viewports.Count();
+        *description = &TDxViewport::GetDescription();
+        return 0;
+    case TViewportSet::TypeId:
+        *base = viewportSets.Count() > 0 ? viewportSets.Data() : nullptr;
+        *count = viewportSets.Count();
+        *description = &GetViewportSetDescription();
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+int TDxViewportManager::SetArray(uint32_t typeId, void* data, int32_t count)
+{
+    if (!data)
+        count = 0;
+    switch (typeId)
+    {
+    case TViewport::TypeId:
+        viewports.Attach(static_cast<TDxViewport*>(data), count);
+        return 0;
+    case TViewportSet::TypeId:
+        viewportSets.Attach(static_cast<TViewportSet*>(data), count);
+        if (count > 0)
+        {
+            pCurrentSet = &viewportSets[0];
+            pGameSet = &viewportSets[0];
+        }
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+TViewport* TDxViewportManager::__CreateViewport(TName name, int addToCurrentSet)
+{
+    TManagerManager::CheckUnlocked("TDxViewportManager::__CreateViewport");
+    // A set holds eight viewports: a ninth would be written past its end.
+    if (addToCurrentSet && pCurrentSet && pCurrentSet->count >= TViewportSet::MaxViewports)
+        ABORT("TDxViewportManager::__CreateViewport", "count too big");
+    viewports.Add(TDxViewport());
+    TDxViewport* viewport = &viewports[viewports.Count() - 1];
+    viewport->name = name;
+    if (addToCurrentSet && pCurrentSet)
+        pCurrentSet->aViewport[pCurrentSet->count++] = viewport;
+    return viewport;
+}

@@ -3,5 +3,6 @@
 int __SceneLinkAnchor()
 {
     return __DeviceCommandsLinkAnchor() + __LightManagerLinkAnchor() + __RenderSceneManagerLinkAnchor() +
-           __MeshLinkAnchor() + __TriggerManagerLinkAnchor() + __AutomatManagerLinkAnchor();
+           __MeshLinkAnchor() + __TriggerManagerLinkAnchor() + __AutomatManagerLinkAnchor() +
+           __AnimationManagerLinkAnchor() + __SkeletonManagerLinkAnchor() + __AnimationSkeletonLinkAnchor();
 }

@@ -12,5 +12,8 @@ int __DeviceCommandsLinkAnchor();
 int __LightManagerLinkAnchor();
 int __RenderSceneManagerLinkAnchor();
 int __MeshLinkAnchor();
+int __AnimationManagerLinkAnchor();
+int __SkeletonManagerLinkAnchor();
+int __AnimationSkeletonLinkAnchor();
 int __TriggerManagerLinkAnchor();
 int __AutomatManagerLinkAnchor();

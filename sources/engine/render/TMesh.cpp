@@ -7,6 +7,9 @@
 #include "engine/render/TMeshData.h"
 #include "engine/render/TMeshManager.h"
 #include "engine/render/TRenderQueue.h"
+#include "engine/render/TSkeleton.h"
+#include "engine/render/TSkeletonData.h"
+#include "engine/render/TSkeletonPose.h"
 #include "engine/system/TNode.h"
 
 #include <cmath>
@@ -161,9 +164,39 @@ void TMesh::RenderInstanced()
 
 const TBox* TMesh::GetBoundingBox()
 {
-    // Skinned meshes take their box from the bones once skeletons exist; until
-    // then every mesh answers its data's box.
-    return pMeshData ? &pMeshData->boundingBox : nullptr;
+    if (!pMeshData)
+        return nullptr;
+    const TSkeletonPose* pose = pSkeleton ? pSkeleton->__GetWritablePose() : nullptr;
+    if (!pose || boneCount == 0)
+        return &pMeshData->boundingBox;
+    // The binding is held to the bones the pose and the data both hold.
+    const int bones = pSkeleton->__GetBoneCount();
+    const int first = boneIndex;
+    const int count = first + boneCount > bones ? bones - first : boneCount;
+    if (count <= 0)
+        return &pMeshData->boundingBox;
+
+    static TBox s_SkinnedBox;
+    const TBox& box = pMeshData->boundingBox;
+    if (count == 1)
+    {
+        const TMatrix& local = GetNodeOrRoot()->localMatrix;
+        const TMatrix bone = TMatrix::Multiply(pSkeleton->pSkeletonData->bones[first].inverseBind,
+                                               pose->frontModel[first]);
+        const TMatrix m = TMatrix::Multiply(TMatrix::Multiply(local, bone), TMatrix::Inverse(local));
+        TBox::Transform(m, box, s_SkinnedBox);
+        return &s_SkinnedBox;
+    }
+    s_SkinnedBox = TBox{};
+    for (int b = first; b < first + count; ++b)
+        s_SkinnedBox.AddPoint(pose->frontModel[b].GetRow(3));
+    const TVector half(box.size.x * 0.5f, box.size.y * 0.5f, box.size.z * 0.5f);
+    s_SkinnedBox.minimum = TVector(s_SkinnedBox.minimum.x - half.x, s_SkinnedBox.minimum.y - half.y,
+                                   s_SkinnedBox.minimum.z - half.z, 1.0f);
+    s_SkinnedBox.maximum = TVector(s_SkinnedBox.maximum.x + half.x, s_SkinnedBox.maximum.y + half.y,
+                                   s_SkinnedBox.maximum.z + half.z, 1.0f);
+    s_SkinnedBox.Update();
+    return &s_SkinnedBox;
 }
 
 int TMesh::CastsShadow()

@@ -54,7 +54,12 @@ public:
     // Queues an instance of the LOD the distance selects (the mesh data's
     // slot 13), or forwards to that LOD mesh.
     void RenderInstanced() override;
-    // The mesh data's box; null without mesh data.
+    // The mesh data's box; null without mesh data. A skinned mesh (a
+    // skeleton whose pose is loaded, and a bone binding) answers a box in
+    // one shared record, valid until the next call: with one bone the data's
+    // box moved by L x inverse bind x model x inverse(L) (L the node's local
+    // matrix); with several, the box around the bones' translations widened
+    // by half the data's box on each side.
     const TBox* GetBoundingBox() override;
     // Bit 0 of the mesh data's flags.
     int CastsShadow() override;

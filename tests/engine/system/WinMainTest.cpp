@@ -311,10 +311,12 @@ TEST_F(WinMainTest, ShippedStartupScriptInitializesRunsAndFinalizes)
     const TRun run = Run();
 
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(Has(run, "'main': 17 managers initialized: Command Resource Device Camera Viewport Input State "
-                         "Localization Node RenderScene Light Trigger Automat Sound Particle Console Test"));
+    EXPECT_TRUE(Has(run, "'main': 19 managers initialized: Command Resource Device Camera Viewport Input State "
+                         "Localization Node RenderScene Light Trigger Automat Animation Skeleton Sound Particle "
+                         "Console Test"));
     EXPECT_TRUE(Has(run, "TDxDeviceManager::InitializeManager(): complete"));
-    EXPECT_TRUE(Has(run, "'main': 17 managers finalized: Test Console Particle Sound Automat Trigger Light "
+    EXPECT_TRUE(Has(run, "'main': 19 managers finalized: Test Console Particle Sound Skeleton Animation Automat "
+                         "Trigger Light "
                          "RenderScene Node Localization State Input Viewport Camera Device Resource Command"));
     EXPECT_TRUE(Has(run, "XAudio2 initializing."));
     EXPECT_EQ(run.log.back().text, "WinMain(): the end");

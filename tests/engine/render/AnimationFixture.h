@@ -1,0 +1,152 @@
+#pragma once
+// The scene fixture with animation: a resource manager and the animation and
+// skeleton managers of the test's own, installed as the program's ones, and
+// helpers that write animation keys into a repository byte for byte and load
+// them.
+#include "RepositoryBuilder.h"
+#include "SceneFixture.h"
+#include "engine/render/TAnimationManager.h"
+#include "engine/render/TSkeletonManager.h"
+#include "engine/system/TResourceManager.h"
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+// A key with rotation q (x, y, z, w in -1..1), a position and a scale.
+inline TAnimationKey Key(TQuaternion q, TVector position, TVector scale = TVector(1.0f, 1.0f, 1.0f))
+{
+    TAnimationKey key;
+    key.SetRotation(q);
+    key.position = position;
+    key.scale = scale;
+    return key;
+}
+
+inline const TQuaternion NoTurn(0.0f, 0.0f, 0.0f, 1.0f);
+
+// The keys as a repository holds them: per key four little-endian 16-bit
+// components, then eight little-endian floats.
+inline std::vector<uint8_t> KeyBytes(const std::vector<TAnimationKey>& keys)
+{
+    std::vector<uint8_t> bytes;
+    const auto put = [&bytes](uint32_t value, int count) {
+        for (int i = 0; i < count; ++i)
+            bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    for (const TAnimationKey& key : keys)
+    {
+        for (int16_t component : key.rotation)
+            put(static_cast<uint16_t>(component), 2);
+        for (const TVector* v : {&key.position, &key.scale})
+            for (float f : {v->x, v->y, v->z, v->w})
+            {
+                uint32_t word;
+                memcpy(&word, &f, 4);
+                put(word, 4);
+            }
+    }
+    return bytes;
+}
+
+inline bool SameBits(const TAnimationKey& a, const TAnimationKey& b)
+{
+    return memcmp(&a, &b, sizeof(a)) == 0;
+}
+
+inline bool SameMatrix(const TMatrix& a, const TMatrix& b, float tolerance = 1e-5f)
+{
+    for (int i = 0; i < 16; ++i)
+        if (!(std::abs(a.m[i] - b.m[i]) <= tolerance))
+            return false;
+    return true;
+}
+
+class AnimationTest : public SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        previousResources = g_ResourceManager;
+        resources = TrackedNew<TResourceManager>();
+        g_ResourceManager = resources;
+        previousAnimations = g_AnimationManager;
+        animations = TrackedNew<TAnimationManager>();
+        g_AnimationManager = animations;
+        previousSkeletons = g_SkeletonManager;
+        skeletons = TrackedNew<TSkeletonManager>();
+        g_SkeletonManager = skeletons;
+    }
+    void TearDown() override
+    {
+        for (TResource* resource : loaded)
+            resource->Release();
+        g_SkeletonManager = previousSkeletons;
+        TrackedDelete(skeletons);
+        g_AnimationManager = previousAnimations;
+        TrackedDelete(animations);
+        g_ResourceManager = previousResources;
+        TrackedDelete(resources);
+        SceneTest::TearDown();
+    }
+
+    // Writes the bytes as a resource of a new repository, points the data at
+    // them and requests it: the request's answer (0 loaded).
+    int LoadBytes(TResource& data, const std::vector<uint8_t>& bytes, uint32_t declaredSize)
+    {
+        const int32_t id = 0x300 + repositoryCount;
+        // Resident: a later load does not close it under the loaded keys.
+        RepositoryBuilder builder(id, TRepositoryHeader::FlagResident);
+        data.offset = builder.AddBytes(bytes);
+        data.size = declaredSize;
+        data.repositoryId = id;
+        const std::string file = "keys" + std::to_string(repositoryCount++) + ".data";
+        builder.Write(file);
+        EXPECT_EQ(resources->LoadRepository(file.c_str(), 0), 0);
+        loaded.push_back(&data);
+        return data.Request();
+    }
+    int LoadKeys(TAnimationData& data, const std::vector<TAnimationKey>& keys)
+    {
+        const std::vector<uint8_t> bytes = KeyBytes(keys);
+        return LoadBytes(data, bytes, static_cast<uint32_t>(bytes.size()));
+    }
+    // A loaded pose: nothing to read, the request allocates the block.
+    void LoadPose(TSkeletonPose& pose)
+    {
+        loaded.push_back(&pose);
+        EXPECT_EQ(pose.Request(), 0);
+    }
+
+    // Resources that outlive the test body, released before the managers go.
+    TAnimationData& NewData(int length, int tracks)
+    {
+        TAnimationData& data = dataStore.emplace_back();
+        data.name = TName(("animation" + std::to_string(dataStore.size())).c_str());
+        data.length = length;
+        data.trackCount = tracks;
+        return data;
+    }
+    TSkeletonPose& NewPose(int bones)
+    {
+        TSkeletonPose& pose = poseStore.emplace_back();
+        pose.boneCount = bones;
+        return pose;
+    }
+
+    std::deque<TAnimationData> dataStore;
+    std::deque<TSkeletonPose> poseStore;
+    TResourceManager* resources = nullptr;
+    TAnimationManager* animations = nullptr;
+    TSkeletonManager* skeletons = nullptr;
+    std::vector<TResource*> loaded;
+    int repositoryCount = 0;
+
+private:
+    TResourceManager* previousResources = nullptr;
+    TAnimationManager* previousAnimations = nullptr;
+    TSkeletonManager* previousSkeletons = nullptr;
+};

@@ -59,12 +59,7 @@ TParticleSystem* TQFXParticleManager::SpawnSystem(TParticleEmitterData* data, TT
 
     TQParticleEmitter& emitter = entry.emitter;
     if (!emitter.pNode)
-    {
-        // The pool's own pairing, made once; attaching through the node
-        // would be refused while the manager system runs.
-        node.aObject[node.objectCount++] = &emitter;
-        emitter.pNode = &node;
-    }
+        node.AddObject(&emitter);
     emitter.SetEmitterData(data);
     if (!system->pEmitter)
         system->SetEmitter(&emitter);

@@ -181,6 +181,15 @@ TEST_F(TQParticleEmitterTest, RateFallsWithDistance)
     }
 }
 
+TEST_F(TQParticleEmitterTest, PrewarmOfHoursIsCut)
+{
+    data->preWarm = {1.0e9f, 0.0f};
+    data->rate = {10.0f, 0.0f};
+    system->Start();
+    EXPECT_NEAR(emitter->time, 2000.0f, 0.1f);
+    EXPECT_EQ(LogLines("TQParticleEmitter::Presimulate(): error: 1e+09 seconds cut to 10000 steps of 0.2").size(), 1u);
+}
+
 TEST_F(TQParticleEmitterTest, NothingWithoutAMainCamera)
 {
     data->rate = {100.0f, 0.0f};

@@ -4,6 +4,7 @@
 // age modes, gravity and the bounding boxes.
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
+#include "engine/system/TManagerManager.h"
 #include "qfx/TQFXParticleManager.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +20,13 @@ constexpr float Step = 1.0f / 60.0f;
 
 void ParticleUpdateStep(benchmark::State& state)
 {
+    // Nodes take objects only while a manager system runs.
+    static const bool started = [] {
+        g_ManagerManager->CreateSystem(TName("Bench"));
+        g_ManagerManager->Initialize();
+        return true;
+    }();
+    (void)started;
     TCameraManager cameras;
     TNode cameraNode;
     TCamera camera;

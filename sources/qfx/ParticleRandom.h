@@ -11,7 +11,7 @@ inline float ParticleRandom()
 }
 
 // base + range x r.
-inline float Draw(const TParticlePair& pair)
+inline float DrawPair(const TParticlePair& pair)
 {
     return pair.base + pair.range * ParticleRandom();
 }

@@ -97,12 +97,12 @@ void TQParticleEmitter::Start()
         return;
     time = 0.0f;
     active = 1;
-    startDelay = Draw(data->startDelay);
+    startDelay = DrawPair(data->startDelay);
     countdown = 0.0f;
-    timeScale = Draw(data->timeScale);
+    timeScale = DrawPair(data->timeScale);
     // Only a burst with a range emits: the range, not the base, switches it.
     if (data->burst.range != 0.0f)
-        Emit(static_cast<int32_t>(Draw(data->burst)));
+        Emit(static_cast<int32_t>(DrawPair(data->burst)));
     if (visible && data->pSoundData)
     {
         if (g_SoundManager)
@@ -161,7 +161,7 @@ int32_t TQParticleEmitter::RateStep(float dt)
             factor = 1.0f / (std::log(d + 1.0f - data.lodDistance) / std::log(data.lodBase) + 1.0f);
     }
     const float lod = g_ParticleManager ? g_ParticleManager->GetLOD() : 1.0f;
-    const float x = factor * lod * data.rateFactor * Draw(data.rate) * dt;
+    const float x = factor * lod * data.rateFactor * DrawPair(data.rate) * dt;
     if (x == 0.0f)
         return 0;
     if (x >= 1.0f)

@@ -39,9 +39,9 @@ TVector RandomUnit()
 TVector PlaceParticle(TParticle& p, const TQParticleEmitterData& data, const TMatrix& f)
 {
     const TVector axis0 = f.GetRow(0), axis1 = f.GetRow(1), axis2 = f.GetRow(2), origin = f.GetRow(3);
-    const float sx = Draw(data.emitterSizeX);
-    const float sy = Draw(data.emitterSizeY);
-    const float sz = Draw(data.emitterSizeZ);
+    const float sx = DrawPair(data.emitterSizeX);
+    const float sy = DrawPair(data.emitterSizeY);
+    const float sz = DrawPair(data.emitterSizeZ);
     switch (data.emissionShape)
     {
     case TParticleEmitterData::ShapePoint:
@@ -96,7 +96,7 @@ TVector SpreadDirection(const TVector& axis, const TQParticleEmitterData& data)
     first.Normalize();
     TVector second = TVector::Cross(n, first);
     second.Normalize();
-    const float theta = Draw(data.spread) * Radians;
+    const float theta = DrawPair(data.spread) * Radians;
     const float phi = ParticleRandom() * 360.0f * Radians;
     const float s = std::sin(theta);
     return Sum(Sum(Scaled(n, std::cos(theta)), Scaled(first, s * std::sin(phi))), Scaled(second, s * std::cos(phi)));
@@ -126,42 +126,42 @@ void TQParticleEmitter::_EmitOne(TQParticleSystem& system, const TQParticleEmitt
     p.nextFree = TParticle::Alive;
     p.lodClass = static_cast<uint8_t>(system.freeHead & 15);
 
-    p.ageRate = 1.0f / Draw(data.lifetime);
+    p.ageRate = 1.0f / DrawPair(data.lifetime);
     p.age = 0.0f;
 
     const TMatrix frame = TMatrix::Multiply(data.emissionMatrix, GetNodeOrRoot()->worldMatrix);
     const TVector axis = PlaceParticle(p, data, frame);
     const TVector direction = SpreadDirection(axis, data);
 
-    const float speed = Draw(data.speed);
+    const float speed = DrawPair(data.speed);
     TVector velocity = Sum(Scaled(direction, speed), data.constantVelocity);
     p.speed = TVector::Length(velocity);
     if (p.speed >= 1e-30f)
         velocity = Scaled(velocity, 1.0f / p.speed);
     p.SetDirection(velocity);
 
-    p.speedChange = Draw(data.speedChange);
-    p.angle = Draw(data.startAngle);
+    p.speedChange = DrawPair(data.speedChange);
+    p.angle = DrawPair(data.startAngle);
     switch (data.rotationMode)
     {
     case 0:
     {
-        const float magnitude = Draw(data.angularSpeed);
+        const float magnitude = DrawPair(data.angularSpeed);
         p.angularSpeed = magnitude * RandomSign();
         break;
     }
     case 1:
-        p.angularSpeed = Draw(data.angularSpeed);
+        p.angularSpeed = DrawPair(data.angularSpeed);
         break;
     case 2:
-        p.angularSpeed = -Draw(data.angularSpeed);
+        p.angularSpeed = -DrawPair(data.angularSpeed);
         break;
     default:
         break;
     }
-    p.startSize = Draw(data.startSize);
-    p.middleSize = Draw(data.middleSize);
-    p.endSize = Draw(data.endSize);
-    p.sizeMiddleTime = Draw(data.sizeMiddleTime);
-    p.sizeFactor = Draw(data.sizeFactor);
+    p.startSize = DrawPair(data.startSize);
+    p.middleSize = DrawPair(data.middleSize);
+    p.endSize = DrawPair(data.endSize);
+    p.sizeMiddleTime = DrawPair(data.sizeMiddleTime);
+    p.sizeFactor = DrawPair(data.sizeFactor);
 }

@@ -2,11 +2,11 @@
 
 #include "core/cluster/TClassDescription.h"
 #include "core/math/TMatrix.h"
-#include "core/math/TRandom.h"
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
 #include "engine/render/TTexture.h"
 #include "engine/system/TNode.h"
+#include "qfx/ParticleRandom.h"
 #include "qfx/TQParticleEmitter.h"
 #include "qfx/TQParticleEmitterData.h"
 
@@ -100,7 +100,7 @@ void TQParticleSystem::Start()
     emitter->Start();
     const TQParticleEmitterData& data = *Data();
     if (data.preWarm.base != 0.0f || data.preWarm.range != 0.0f)
-        emitter->Presimulate(data.preWarm.base + data.preWarm.range * g_Random.GetFloat(), 0.2f);
+        emitter->Presimulate(DrawPair(data.preWarm), 0.2f);
     const int32_t count = SubSystems();
     for (int32_t i = 0; i < count; ++i)
     {

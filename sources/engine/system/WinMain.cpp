@@ -27,6 +27,7 @@
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TTestManager.h"
 #include "platform/faultward/Faultward.h"
+#include "qfx/LinkAnchorParticles.h"
 #include "xaudio2/LinkAnchorSound.h"
 #include "ageia/LinkAnchorPhysics.h"
 
@@ -48,12 +49,13 @@ struct TMainFirstGroup
     int soundLinked;
     int directXLinked;
     int physicsLinked;
+    int particlesLinked;
     TMutex instance;
 
     TMainFirstGroup()
         : coreStarted(CoreInitialize()), sceneLinked(__SceneLinkAnchor()), directXStarted(InitializeDirectX()),
           soundLinked(__LinkAnchorSound()), directXLinked(__LinkAnchorDirectX()), physicsLinked(__LinkAnchorPhysics()),
-          instance("Global\\Brenmarsh.Timberfall")
+          particlesLinked(__LinkAnchorParticles()), instance("Global\\Brenmarsh.Timberfall")
     {
     }
 };

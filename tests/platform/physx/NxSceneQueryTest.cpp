@@ -84,6 +84,18 @@ protected:
         groundDesc.shapes.pushBack(&groundShape);
         ground = scene->createActor(groundDesc)->getShapes()[0];
 
+        // The same square on a moving body at (20, 5, 0): at y = 6 over
+        // x 10..30.
+        NxBodyDesc body;
+        body.mass = 1;
+        body.massSpaceInertia = {1, 1, 1};
+        groundDesc.globalPose.t = {20, 5, 0};
+        groundDesc.body = &body;
+        groundDesc.density = 0;
+        NxActor* raft = scene->createActor(groundDesc);
+        ASSERT_NE(raft, nullptr);
+        movingMesh = raft->getShapes()[0];
+
         box = Box({-4, 2, 4}, {0.5f, 0.5f, 0.5f}, true)->getShapes()[0];
         box->setGroup(3);
         box->setGroupsMask({2, 0, 0, 0});
@@ -98,6 +110,7 @@ protected:
     }
 
     NxShape* ground = nullptr;
+    NxShape* movingMesh = nullptr;
     NxShape* box = nullptr;
     NxShape* sphere = nullptr;
 };
@@ -119,6 +132,7 @@ TEST_F(NxSceneQueryTest, TheClosestRayGivesShapePointNormalDistanceFaceAndUv)
     const Case cases[] = {
         {"ground, triangle 0", {5, 10, -5}, NX_ALL_SHAPES, ~0u, ground, 10, 0, 0.25f, 0.5f, 3},
         {"ground, triangle 1", {-6, 10, 2}, NX_ALL_SHAPES, ~0u, ground, 10, 1, 0.4f, 0.2f, 4},
+        {"moving mesh, triangle 0", {25, 10, -5}, NX_DYNAMIC_SHAPES, ~0u, movingMesh, 4, 0, 0.25f, 0.5f, 3},
         {"box top", {-4, 10, 4}, NX_ALL_SHAPES, ~0u, box, 7.5f, 0, 0, 0, 0},
         {"sphere top", {5, 10, 5}, NX_ALL_SHAPES, ~0u, sphere, 8, 0, 0, 0, 0},
         {"static shapes only", {-4, 10, 4}, NX_STATIC_SHAPES, ~0u, ground, 10, 1, 0.4f, 0.3f, 4},

@@ -31,3 +31,7 @@ public:
 private:
     DArray<TNxController, 1> controllers;
 };
+
+// The registration result of ("Controller", "Nx"); referencing it keeps the
+// store in the program.
+int __ControllerManagerLinkAnchor();

@@ -50,6 +50,7 @@ protected:
 
 TEST_F(TNxControllerManagerTest, TheStoreIsRegisteredAndEmptyAtFirst)
 {
+    EXPECT_EQ(__ControllerManagerLinkAnchor(), 0);
     ASSERT_NE(g_ControllerManager, nullptr);
     EXPECT_EQ(g_ControllerManager->GetControllerCount(), 0);
     TNxControllerManager store;

@@ -1,5 +1,6 @@
 #include "ageia/LinkAnchorPhysics.h"
 
+#include "ageia/TNxControllerManager.h"
 #include "ageia/TNxDynamicsManager.h"
 #include "engine/system/TManagerManager.h"
 
@@ -27,5 +28,5 @@ TDynamicsManagerInstance s_DynamicsManager;
 
 int __LinkAnchorPhysics()
 {
-    return s_DynamicsManager.registered;
+    return s_DynamicsManager.registered + __ControllerManagerLinkAnchor();
 }

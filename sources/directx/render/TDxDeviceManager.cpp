@@ -102,7 +102,10 @@ TDxDeviceManager::TDxDeviceManager()
     depthStencil.kind = TResource::KindRenderTarget;
 }
 
-TDxDeviceManager::~TDxDeviceManager() = default;
+TDxDeviceManager::~TDxDeviceManager()
+{
+    _ReleaseCapture();
+}
 
 int TDxDeviceManager::InitializeManager()
 {

@@ -86,7 +86,8 @@ int InitializeDirectX()
 
 int __LinkAnchorDirectX()
 {
-    return s_Registered + __DxCameraManagerLinkAnchor() + __DxViewportManagerLinkAnchor();
+    return s_Registered + __DxCameraManagerLinkAnchor() + __DxViewportManagerLinkAnchor() +
+           __DxDeviceCommandsLinkAnchor() + __DxBufferProfileLinkAnchor();
 }
 
 TDxDeviceManager* TDxDeviceManager::Instance()

@@ -81,6 +81,7 @@ public:
     void CopyToBackBuffer(const TPixelBlock* block) override;
     // Bytes of one padded 24-bit row.
     static int CaptureRowBytes(int width) { return (width * 3 + 3) & ~3; }
+    bool HasCopyStaging() const { return staging != nullptr; }
 
     // Loop and state (slots 45-59).
     int ProcessMessages() override;

@@ -6,10 +6,10 @@
 #include "directx/render/DxState.h"
 #include "engine/system/TCommandManager.h"
 
-#include <cmath>
-#include <cstring>
-#include <cstdlib>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 int TDxDeviceManager::EnableScissor(int flag)
 {

@@ -177,7 +177,8 @@ TEST_F(DeviceCommandsTest, AScreenshotThatCannotBeWrittenSaysSo)
 TEST_F(DeviceCommandsTest, DeviceInfoWaitsForTheDeviceAndListsTheAdapter)
 {
     EXPECT_EQ(Run("device.info"), std::vector<std::string>{"^Ierror: device is not ready"});
-    EXPECT_EQ(Run("device.info now"), std::vector<std::string>{"^Ierror: command does not take 1 parameter (0 expected)"});
+    EXPECT_EQ(Run("device.info now"),
+              std::vector<std::string>{"^Ierror: command does not take 1 parameter (0 expected)"});
     Start();
     const std::vector<std::string> lines = Run("device.info");
     D3DADAPTER_IDENTIFIER9 identifier{};

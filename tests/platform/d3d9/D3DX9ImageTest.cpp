@@ -45,7 +45,8 @@ TEST_F(D3DX9ImageTest, SurfacesAreWrittenAsJpegOnly)
         D3D9Log::ClearRecent();
         EXPECT_EQ(D3DXSaveSurfaceToFileA(c.file, c.format, c.surface, nullptr, c.rect), c.result) << c.file;
         EXPECT_EQ(std::filesystem::exists(c.file), c.result == D3D_OK) << c.file;
-        const std::vector<std::string> expected = c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{};
+        const std::vector<std::string> expected =
+            c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{};
         EXPECT_EQ(D3D9Log::Recent(), expected) << c.file;
     }
 }

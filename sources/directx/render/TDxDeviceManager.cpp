@@ -10,6 +10,7 @@
 #include "directx/render/DxFormats.h"
 #include "directx/render/DxState.h"
 #include "directx/render/TDxDeviceInt.h"
+#include "directx/render/TDxEffectStateFilter.h"
 #include "engine/system/TManagerManager.h"
 #include "platform/window/MessageBox.h"
 
@@ -250,6 +251,7 @@ void TDxDeviceManager::FinalizeManager()
         return;
     windowReady = 0;
     _ReleaseDeviceObjects();
+    DxFreeEffectStateFilter();
     TDxDeviceInt::ReleaseDevice(g_Dx.device);
     if (g_Dx.direct3D)
         g_Dx.direct3D->Release();

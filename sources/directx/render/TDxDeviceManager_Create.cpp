@@ -7,6 +7,7 @@
 #include "directx/render/DxFormats.h"
 #include "directx/render/DxState.h"
 #include "directx/render/TDxDeviceInt.h"
+#include "directx/render/TDxEffectStateFilter.h"
 #include "engine/input/TInputManager.h"
 #include "engine/system/TCommandManager.h"
 #include "engine/system/TResourceManager.h"
@@ -186,6 +187,8 @@ int TDxDeviceManager::_CreateDeviceInt(TDxDeviceSettings settings, int force)
         g_Dx.DeviceEx()->SetMaximumFrameLatency(static_cast<UINT>(latency));
     }
 
+    // The effects' state filter starts from the new device's defaults.
+    DxEffectStateFilter()->SetDevice(g_Dx.device);
     _UpdateDeviceState();
     if (replaced || restoringOnEntry)
         __NotifyDeviceCreated();
@@ -299,6 +302,8 @@ int TDxDeviceManager::_ResetDevice()
     }
     else
         g_Dx.device->Reset(&parameters);
+    // A reset puts every device state back at its default.
+    DxEffectStateFilter()->Reset();
     _UpdateDeviceState();
     if (g_ResourceManager)
         g_ResourceManager->OnDeviceReset();

@@ -87,7 +87,8 @@ int InitializeDirectX()
 
 int __LinkAnchorDirectX()
 {
-    return s_Registered + __DxCameraManagerLinkAnchor() + __DxViewportManagerLinkAnchor();
+    return s_Registered + __DxCameraManagerLinkAnchor() + __DxViewportManagerLinkAnchor() +
+           __DxDeviceCommandsLinkAnchor() + __DxBufferProfileLinkAnchor();
 }
 
 TDxDeviceManager* TDxDeviceManager::Instance()
@@ -103,7 +104,10 @@ TDxDeviceManager::TDxDeviceManager()
     depthStencil.kind = TResource::KindRenderTarget;
 }
 
-TDxDeviceManager::~TDxDeviceManager() = default;
+TDxDeviceManager::~TDxDeviceManager()
+{
+    _ReleaseCapture();
+}
 
 int TDxDeviceManager::InitializeManager()
 {

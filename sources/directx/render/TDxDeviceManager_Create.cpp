@@ -193,6 +193,8 @@ int TDxDeviceManager::_CreateDeviceInt(TDxDeviceSettings settings, int force)
     if (replaced || restoringOnEntry)
         __NotifyDeviceCreated();
 
+    __CreateFlushQueries();
+
     // Every buffer of the chain starts black.
     for (UINT i = 0; i < settings.present.BackBufferCount + 1; ++i)
     {
@@ -208,6 +210,8 @@ int TDxDeviceManager::_CreateDeviceInt(TDxDeviceSettings settings, int force)
 
 void TDxDeviceManager::_ReleaseDeviceObjects()
 {
+    _ReleaseQueries();
+    _ReleaseStaging();
     backBuffer.ForgetSurface();
     depthStencil.ForgetSurface();
     if (backBufferSurface)
@@ -303,6 +307,7 @@ int TDxDeviceManager::_ResetDevice()
     _UpdateDeviceState();
     if (g_ResourceManager)
         g_ResourceManager->OnDeviceReset();
+    __CreateFlushQueries();
     __NotifyDeviceReset();
     if (!g_Dx.changeInProgress)
         __NotifyDeviceChanged();

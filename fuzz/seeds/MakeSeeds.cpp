@@ -1,6 +1,7 @@
 // Writes the first inputs of every fuzz target with the project's own
 // writers: cluster saving, the repository writer, the packer, the script
-// compiler, the state manager and the language-pack writer.
+// compiler, the state manager and the language-pack writer (and, through
+// WriteReaderSeeds, the writers of the readers that need no engine).
 //
 //     fuzz_seeds <folder>    writes <folder>/<target>/seed-<what>
 #include "FuzzEnvironment.h"
@@ -130,6 +131,8 @@ std::vector<uint8_t> Compiled(const char* text)
 
 } // namespace
 
+void WriteReaderSeeds(const std::filesystem::path& out);
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -204,6 +207,8 @@ int main(int argc, char** argv)
     key.values.push_back(TRegistryValueData{"Install Path", 1, {'/', 'g', 'a', 'm', 'e', 0}});
     key.values.push_back(TRegistryValueData{"Volume%", 4, {0x40, 0, 0, 0}});
     Seed("registry_file", "keys", registry.Text());
+
+    WriteReaderSeeds(s_Out);
 
     printf("seeds written to %s\n", s_Out.c_str());
     return 0;

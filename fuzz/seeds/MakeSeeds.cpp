@@ -1,7 +1,8 @@
 // Writes the first inputs of every fuzz target with the project's own
 // writers: cluster saving, the repository writer, the packer, the script
 // compiler, the state manager and the language-pack writer (and, through
-// WriteReaderSeeds, the writers of the readers that need no engine).
+// WriteSceneSeeds, images of scenes and automats; through WriteReaderSeeds,
+// the writers of the readers that need no engine).
 //
 //     fuzz_seeds <folder>    writes <folder>/<target>/seed-<what>
 #include "FuzzEnvironment.h"
@@ -19,6 +20,7 @@
 #include "engine/system/TStateManager.h"
 #include "platform/registry/TRegistryStore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -110,10 +112,16 @@ std::vector<uint8_t> ResourceImage(uint32_t bytesOffset)
 // Every array manager of the program and the name manager.
 std::vector<uint8_t> ProgramImage()
 {
+    // A manager of several arrays is named once: naming it twice would save
+    // its memory block twice, which a load refuses.
     std::vector<TClusterManager*> managers;
+    const auto add = [&](TClusterManager* manager) {
+        if (manager && std::find(managers.begin(), managers.end(), manager) == managers.end())
+            managers.push_back(manager);
+    };
     for (int i = 0; i < g_Cluster->GetArrayCount(); ++i)
-        managers.push_back(g_Cluster->GetArrayEntry(i).manager);
-    managers.push_back(g_Cluster->FindMemoryManager(1));
+        add(g_Cluster->GetArrayEntry(i).manager);
+    add(g_Cluster->FindMemoryManager(1));
     TMemoryStream stream;
     g_Cluster->__SaveManagers(&stream, managers);
     return Bytes(stream);
@@ -132,6 +140,7 @@ std::vector<uint8_t> Compiled(const char* text)
 } // namespace
 
 void WriteReaderSeeds(const std::filesystem::path& out);
+void WriteSceneSeeds(const std::filesystem::path& out);
 
 int main(int argc, char** argv)
 {
@@ -208,6 +217,7 @@ int main(int argc, char** argv)
     key.values.push_back(TRegistryValueData{"Volume%", 4, {0x40, 0, 0, 0}});
     Seed("registry_file", "keys", registry.Text());
 
+    WriteSceneSeeds(s_Out);
     WriteReaderSeeds(s_Out);
 
     printf("seeds written to %s\n", s_Out.c_str());

@@ -1,12 +1,16 @@
 // First cluster images with elements for the managers that take arrays from
 // images: a scene of nodes (with child links) and lights, and automats with
-// their states. Saved by the cluster registry from the program's managers,
+// their states, trigger volumes with their actors, and animations. Saved by the cluster registry from the program's managers,
 // which let go of the arrays afterwards.
 #include "core/cluster/TCluster.h"
 #include "core/stream/TMemoryStream.h"
+#include "engine/render/TAnimation.h"
+#include "engine/render/TAnimationData.h"
 #include "engine/render/TAutomat.h"
 #include "engine/render/TLight.h"
 #include "engine/render/TLightSet.h"
+#include "engine/render/TTriggerActor.h"
+#include "engine/render/TTriggerGeometry.h"
 #include "engine/system/TNode.h"
 
 #include <filesystem>
@@ -99,10 +103,64 @@ void WriteAutomats(const fs::path& out)
     Seed(out, "automats", stream);
 }
 
+void WriteTriggers(const fs::path& out)
+{
+    std::vector<TNode> nodes(2);
+    nodes[0].name = TName("volume");
+    nodes[1].name = TName("walker");
+    std::vector<TTriggerGeometry> volume(1);
+    volume[0].shape = TTriggerGeometry::ShapeBox;
+    volume[0].insideMask = 0x10;
+    volume[0].bounds.maximum = TVector(1, 2, 3, 1);
+    std::vector<TTriggerGeometryLink> order{{&volume[0]}};
+    std::vector<TTriggerActor> walkers(2);
+    walkers[0].index = 4;
+    walkers[0].position = TVector(1, 2, 3, 1);
+    nodes[0].AddObject(&volume[0]);
+    nodes[1].AddObject(&walkers[0]);
+    TClusterManager* nodeManager = ManagerOf(TNode::TypeId);
+    TClusterManager* triggers = ManagerOf(TTriggerGeometry::TypeId);
+    nodeManager->SetArray(TNode::TypeId, nodes.data(), 2);
+    triggers->SetArray(TTriggerGeometry::TypeId, volume.data(), 1);
+    triggers->SetArray(TTriggerGeometryLink::TypeId, order.data(), 1);
+    triggers->SetArray(TTriggerActor::TypeId, walkers.data(), 2);
+    TMemoryStream stream;
+    g_Cluster->__SaveManagers(&stream, {nodeManager, triggers});
+    triggers->SetArray(TTriggerActor::TypeId, nullptr, 0);
+    triggers->SetArray(TTriggerGeometryLink::TypeId, nullptr, 0);
+    triggers->SetArray(TTriggerGeometry::TypeId, nullptr, 0);
+    nodeManager->SetArray(TNode::TypeId, nullptr, 0);
+    Seed(out, "triggers", stream);
+}
+
+void WriteAnimations(const fs::path& out)
+{
+    std::vector<TAnimationData> data(2);
+    data[0].name = TName("walk");
+    data[0].length = 2;
+    data[0].trackCount = 3;
+    data[1].name = TName("wave");
+    data[1].length = 0;
+    data[1].trackCount = 1;
+    std::vector<TAnimation> animations(2);
+    animations[0].pAnimationData = &data[0];
+    animations[1].pAnimationData = &data[1];
+    TClusterManager* manager = ManagerOf(TAnimation::TypeId);
+    manager->SetArray(TAnimationData::TypeId, data.data(), 2);
+    manager->SetArray(TAnimation::TypeId, animations.data(), 2);
+    TMemoryStream stream;
+    g_Cluster->__SaveManagers(&stream, {manager});
+    manager->SetArray(TAnimation::TypeId, nullptr, 0);
+    manager->SetArray(TAnimationData::TypeId, nullptr, 0);
+    Seed(out, "animations", stream);
+}
+
 } // namespace
 
 void WriteSceneSeeds(const fs::path& out)
 {
     WriteScene(out);
     WriteAutomats(out);
+    WriteTriggers(out);
+    WriteAnimations(out);
 }

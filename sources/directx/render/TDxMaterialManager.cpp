@@ -68,7 +68,6 @@ int TDxMaterialManager::SetArray(uint32_t typeId, void* data, int32_t count)
 
 TMaterial* TDxMaterialManager::CreateMaterial(TName name)
 {
-    TManagerManager::CheckUnlocked("TDxMaterialManager::CreateMaterial");
     materials.Add(TDxMaterial());
     TDxMaterial& material = materials[materials.Count() - 1];
     material.name = name;

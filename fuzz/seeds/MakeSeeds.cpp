@@ -16,6 +16,7 @@
 #include "engine/system/TLanguagePack.h"
 #include "engine/system/TResourceLink.h"
 #include "engine/system/TStateManager.h"
+#include "platform/d3d9/D3DXEffectFormat.h"
 #include "platform/registry/TRegistryStore.h"
 
 #include <cstdio>
@@ -204,6 +205,36 @@ int main(int argc, char** argv)
     key.values.push_back(TRegistryValueData{"Install Path", 1, {'/', 'g', 'a', 'm', 'e', 0}});
     key.values.push_back(TRegistryValueData{"Volume%", 4, {0x40, 0, 0, 0}});
     Seed("registry_file", "keys", registry.Text());
+
+    // A compiled effect with every kind of field: annotations of each kind,
+    // a default, a texture, bindings and states of each kind.
+    D3DXEffectFormat::TEffect effect;
+    D3DXEffectFormat::TParameter tint;
+    tint.name = "Tint";
+    tint.parameterClass = D3DXEffectFormat::ClassVector;
+    tint.columns = 4;
+    tint.value.assign(16, 0);
+    tint.annotations = {{"plugin", D3DXEffectFormat::AnnotationString, 0, 0.0f, "yes"},
+                        {"texturesampler", D3DXEffectFormat::AnnotationInt, 2, 0.0f, ""},
+                        {"weight", D3DXEffectFormat::AnnotationFloat, 0, 0.5f, ""}};
+    D3DXEffectFormat::TParameter texture;
+    texture.name = "Color0";
+    texture.parameterClass = D3DXEffectFormat::ClassObject;
+    texture.type = D3DXEffectFormat::TypeTexture;
+    texture.flags = D3DXEffectFormat::FlagShared;
+    effect.parameters = {tint, texture};
+    D3DXEffectFormat::TPass pass;
+    pass.name = "p0";
+    pass.vertex = "in vec4 POSITION0;\nvoid main() { gl_Position = POSITION0; }\n";
+    pass.pixel = "uniform vec4 pc[1];\nuniform sampler2D s0;\nout vec4 COLOR0;\n"
+                 "void main() { COLOR0 = pc[0] * texture(s0, vec2(0.5)); }\n";
+    pass.bindings = {{0, D3DXEffectFormat::PixelFloat, 0, 1}};
+    pass.states = {{D3DXEffectFormat::RenderState, 0, 22, 1},
+                   {D3DXEffectFormat::SamplerState, 0, 6, 2},
+                   {D3DXEffectFormat::StageState, 1, 1, 4},
+                   {D3DXEffectFormat::TextureState, 0, 0, 1}};
+    effect.techniques = {{"defaultshader", {pass}}};
+    Seed("compiled_effect", "quad", D3DXEffectFormat::Write(effect));
 
     printf("seeds written to %s\n", s_Out.c_str());
     return 0;

@@ -1,0 +1,366 @@
+#include "directx/render/TDxShaderManager.h"
+
+#include "core/system/Abort.h"
+#include "core/system/TPluginRegistry.h"
+#include "core/system/TSystemLog.h"
+#include "directx/render/DxState.h"
+#include "directx/render/TDxEffectStateFilter.h"
+#include "engine/render/TShaderParameterPlugin.h"
+#include "engine/render/TTexture.h"
+#include "engine/render/TDeviceManager.h"
+#include "engine/system/TManagerManager.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include <algorithm>
+
+namespace {
+
+// The program's shader manager, registered as ("Shader", "Dx").
+struct TDxShaderManagerInstance
+{
+    TDxShaderManager manager;
+    int registered;
+    TDxShaderManagerInstance()
+        : registered(g_ManagerManager->RegisterManager("Shader", "Dx", &g_ShaderManager, &manager))
+    {
+    }
+    ~TDxShaderManagerInstance()
+    {
+        if (g_ShaderManager == &manager)
+            g_ShaderManager = nullptr;
+    }
+};
+
+TDxShaderManagerInstance s_ShaderManager;
+
+[[maybe_unused]] const int s_NamesInterned = (DxTextureSlots::InternNames(), 0);
+
+} // namespace
+
+TDxShaderManager::TDxShaderManager()
+    : programPool(new TDxShaderProgram[MaxPrograms]), bindingPool(new TDxShaderParameter[MaxBindings]),
+      handleTable(new TDxEffectHandle[MaxHandles]), effectTable(new ID3DXEffect*[MaxEffects])
+{
+    freePrograms.reserve(MaxPrograms);
+    for (int i = MaxPrograms - 1; i >= 0; --i)
+        freePrograms.push_back(&programPool[i]);
+    freeBindings.reserve(MaxBindings);
+    for (int i = MaxBindings - 1; i >= 0; --i)
+        freeBindings.push_back(&bindingPool[i]);
+}
+
+TDxShaderManager::~TDxShaderManager()
+{
+    for (TDxShader& shader : shaders)
+        shader.OnResourceUnload();
+    ReleaseGlobalEffect();
+}
+
+void TDxShaderManager::BeginManager()
+{
+    if (g_DeviceManager)
+        g_DeviceManager->AddMethod(this);
+    pluginCount = 0;
+    if (!g_PluginRegistry)
+        return;
+    const TName interfaceName("TShaderParameterPlugin");
+    const int count = g_PluginRegistry->GetPlugins(interfaceName, nullptr, 0);
+    if (count > MaxPlugins)
+        ABORT("TDxShaderManager::BeginManager", "count too big");
+    TPlugin* plugins[MaxPlugins];
+    g_PluginRegistry->GetPlugins(interfaceName, plugins, MaxPlugins);
+    for (int i = 0; i < count; ++i)
+        EnterPlugin(plugins[i]->GetName())->plugin = static_cast<TShaderParameterPlugin*>(plugins[i]);
+}
+
+void TDxShaderManager::EndManager()
+{
+    if (g_DeviceManager)
+        g_DeviceManager->RemoveMethod(this);
+    pluginCount = 0;
+    ReleaseGlobalEffect();
+}
+
+int TDxShaderManager::GetDataSize()
+{
+    return static_cast<int>(globalEffectData.size() + 4 + globals.size() * sizeof(TDxGlobalParameter));
+}
+
+int TDxShaderManager::GetBlock(int index, const void** data, int32_t* size)
+{
+    (void)index, (void)data, (void)size;
+    return 1;
+}
+
+int TDxShaderManager::SetBlock(int index, const void* data, int32_t size)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    if (size < 0 || (size > 0 && !bytes))
+        return 1;
+    if (index == 1)
+    {
+        SetGlobalEffect(bytes, static_cast<uint32_t>(size));
+        return 0;
+    }
+    if (index != 0)
+        return 1;
+    // The count, then the records; only each record's name and flags are
+    // read, its parameter object is made here.
+    int32_t count = 0;
+    if (size < 4 || (std::memcpy(&count, bytes, 4), count < 0) ||
+        static_cast<size_t>(count) > (static_cast<size_t>(size) - 4) / sizeof(TDxGlobalParameter))
+    {
+        LOG_ERROR("TDxShaderManager::SetBlock(): error: ", "the global parameter table of %d bytes is damaged",
+                  static_cast<int>(size));
+        globals.clear();
+        return 1;
+    }
+    std::vector<TDxGlobalParameter> records(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint8_t* record = bytes + 4 + static_cast<size_t>(i) * sizeof(TDxGlobalParameter);
+        uint32_t key = 0;
+        uint32_t flags = 0;
+        std::memcpy(&key, record + offsetof(TDxGlobalParameter, key), 4);
+        std::memcpy(&flags, record + offsetof(TDxGlobalParameter, parameter) + offsetof(TDxShaderParameter, flags), 4);
+        records[i].key = TName(key);
+        records[i].parameter.flags = flags;
+    }
+    SetGlobalParameters(records.data(), count);
+    return 0;
+}
+
+void TDxShaderManager::OnDeviceCreated()
+{
+    // The program's device and filter, unless a caller gave its own.
+    if (g_Dx.device && device != g_Dx.device)
+        SetDevice(g_Dx.device, DxEffectStateFilter());
+    if (!globalEffectData.empty())
+        _PrepareGlobalParameters(globalEffectData.data(), static_cast<uint32_t>(globalEffectData.size()));
+}
+
+void TDxShaderManager::OnDeviceDestroyed()
+{
+    ReleaseGlobalEffect();
+    ClearTables();
+}
+
+void TDxShaderManager::OnDeviceRestore()
+{
+    if (globalEffect)
+        globalEffect->OnResetDevice();
+}
+
+TShader* TDxShaderManager::GetShader(int index)
+{
+    return index >= 0 && index < GetShaderCount() ? &shaders[index] : nullptr;
+}
+
+TShader* TDxShaderManager::CreateShader(TName shaderName)
+{
+    TManagerManager::CheckUnlocked("TDxShaderManager::CreateShader");
+    if (TShader* found = FindShader(shaderName))
+        return found;
+    shaders.emplace_back(this);
+    shaders.back().name = shaderName;
+    return &shaders.back();
+}
+
+TShader* TDxShaderManager::FindShader(TName shaderName)
+{
+    for (TDxShader& shader : shaders)
+        if (shader.name == shaderName)
+            return &shader;
+    return nullptr;
+}
+
+TShaderParameter* TDxShaderManager::GetGlobalParameter(int index)
+{
+    return index >= 0 && index < GetGlobalParameterCount() ? &globals[index].parameter : nullptr;
+}
+
+TShaderParameter* TDxShaderManager::FindGlobalParameter(TName parameterName)
+{
+    auto found = std::lower_bound(globals.begin(), globals.end(), parameterName,
+                                  [](const TDxGlobalParameter& entry, TName key) { return entry.key < key; });
+    return found != globals.end() && found->key == parameterName ? &found->parameter : nullptr;
+}
+
+void TDxShaderManager::UpdateGlobalParameters()
+{
+    for (int i = 0; i < pluginCount; ++i)
+    {
+        const TPluginEntry& entry = aPlugin[i];
+        if (!entry.plugin || !entry.global)
+            continue;
+        // An empty context record: every field zero.
+        uint8_t context[256] = {};
+        entry.plugin->SetParameter(nullptr, nullptr, entry.global, nullptr, context);
+    }
+}
+
+void TDxShaderManager::ReloadShaders()
+{
+    for (TDxShader& shader : shaders)
+    {
+        shader.Release();
+        shader.OnResourceUnload();
+        shader.SetVariants(nullptr, 0);
+    }
+}
+
+void TDxShaderManager::DropUnloadedTextures()
+{
+    // Slots 12 and 13 are kept.
+    for (TDxShader& shader : shaders)
+        for (int slot = 0; slot < 12; ++slot)
+            if (shader.aTexture[slot] && shader.aTexture[slot]->state != TResource::StateLoaded)
+                shader.SetTexture(slot, nullptr);
+}
+
+void TDxShaderManager::SetDevice(IDirect3DDevice9* newDevice, TDxEffectStateFilter* newFilter)
+{
+    device = newDevice;
+    filter = newFilter;
+}
+
+void TDxShaderManager::SetGlobalParameters(const TDxGlobalParameter* records, int count)
+{
+    globals.assign(records, records + count);
+    std::stable_sort(globals.begin(), globals.end(),
+                     [](const TDxGlobalParameter& a, const TDxGlobalParameter& b) { return a.key < b.key; });
+}
+
+void TDxShaderManager::SetGlobalEffect(const void* data, uint32_t size)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    globalEffectData.assign(bytes, bytes + size);
+    if (size != 0)
+        _PrepareGlobalParameters(globalEffectData.data(), size);
+}
+
+void TDxShaderManager::ReleaseGlobalEffect()
+{
+    if (globalEffect)
+        globalEffect->Release();
+    globalEffect = nullptr;
+    if (effectPool)
+        effectPool->Release();
+    effectPool = nullptr;
+}
+
+int TDxShaderManager::_PrepareGlobalParameters(const void* data, uint32_t size)
+{
+    ReleaseGlobalEffect();
+    D3DXCreateEffectPool(&effectPool);
+    ID3DXBuffer* error = nullptr;
+    const HRESULT hr = D3DXCreateEffectEx(device, data, size, nullptr, nullptr, nullptr, D3DXFX_NOT_CLONEABLE,
+                                          effectPool, &globalEffect, &error);
+    if (FAILED(hr))
+    {
+        const char* call = "D3DXCreateEffectEx( iDevice, data, size, 0, 0, 0, D3DXFX_NOT_CLONEABLE, "
+                           "pGlobalEffectPool, &pGlobalEffect, &pError ) error: ";
+        if (error)
+            LOG_ERROR("TDxShaderManager::_PrepareGlobalParameters(): error: ", "%s0x%08x info: %s", call,
+                      static_cast<unsigned>(hr), static_cast<const char*>(error->GetBufferPointer()));
+        else
+            LOG_ERROR("TDxShaderManager::_PrepareGlobalParameters(): error: ", "%s0x%08x (no info)", call,
+                      static_cast<unsigned>(hr));
+        if (error)
+            error->Release();
+        return 1;
+    }
+    if (filter)
+        globalEffect->SetStateManager(filter);
+    for (TDxGlobalParameter& global : globals)
+    {
+        global.parameter.name = global.key;
+        global.parameter.handle = globalEffect->GetParameterByName(nullptr, global.key.asChar());
+        global.parameter.effect = globalEffect;
+        if (!(global.parameter.flags & TDxShaderParameter::FlagPlugin))
+            continue;
+        TPluginEntry* entry = FindPlugin(global.key);
+        if (!entry || !entry->plugin)
+            LOG_ERROR("TDxShaderManager::_PrepareGlobalParameters(): error: ",
+                      "unable to find shader parameter plugin '%s'", global.key.asChar());
+        else
+            entry->global = &global.parameter;
+    }
+    return 0;
+}
+
+void TDxShaderManager::ClearTables()
+{
+    handleCount = 0;
+    effectCount = 0;
+}
+
+TDxShaderManager::TPluginEntry* TDxShaderManager::FindPlugin(TName pluginName)
+{
+    TPluginEntry* end = aPlugin + pluginCount;
+    TPluginEntry* found =
+        std::lower_bound(aPlugin, end, pluginName, [](const TPluginEntry& e, TName key) { return e.name < key; });
+    return found != end && found->name == pluginName ? found : nullptr;
+}
+
+TDxShaderManager::TPluginEntry* TDxShaderManager::EnterPlugin(TName pluginName)
+{
+    if (TPluginEntry* found = FindPlugin(pluginName))
+        return found;
+    if (pluginCount == MaxPlugins)
+        ABORT("TDxShaderManager::EnterPlugin", "count too big");
+    TPluginEntry* end = aPlugin + pluginCount;
+    TPluginEntry* at =
+        std::lower_bound(aPlugin, end, pluginName, [](const TPluginEntry& e, TName key) { return e.name < key; });
+    std::move_backward(at, end, end + 1);
+    *at = {pluginName, nullptr, nullptr};
+    ++pluginCount;
+    return at;
+}
+
+TDxShaderProgram* TDxShaderManager::TakeProgram()
+{
+    if (freePrograms.empty())
+        ABORT("TDxShaderManager::TakeProgram", "count too big");
+    TDxShaderProgram* program = freePrograms.back();
+    freePrograms.pop_back();
+    *program = TDxShaderProgram{};
+    return program;
+}
+
+void TDxShaderManager::ReturnProgram(TDxShaderProgram* program) { freePrograms.push_back(program); }
+
+TDxShaderParameter* TDxShaderManager::TakeBinding(D3DXHANDLE handle, ID3DXEffect* effect)
+{
+    if (freeBindings.empty())
+        ABORT("TDxShaderManager::TakeBinding", "count too big");
+    TDxShaderParameter* binding = freeBindings.back();
+    freeBindings.pop_back();
+    binding->name = TName();
+    binding->flags = 0;
+    binding->handle = handle;
+    binding->effect = effect;
+    return binding;
+}
+
+void TDxShaderManager::ReturnBinding(TDxShaderParameter* binding) { freeBindings.push_back(binding); }
+
+TDxEffectHandle* TDxShaderManager::TakeHandles(int count)
+{
+    if (count > MaxHandles - handleCount)
+        ABORT("TDxShaderManager::TakeHandles", "count too big");
+    TDxEffectHandle* slice = &handleTable[handleCount];
+    handleCount += count;
+    return slice;
+}
+
+ID3DXEffect** TDxShaderManager::TakeEffects(int count)
+{
+    if (count > MaxEffects - effectCount)
+        ABORT("TDxShaderManager::TakeEffects", "count too big");
+    ID3DXEffect** slice = &effectTable[effectCount];
+    effectCount += count;
+    return slice;
+}

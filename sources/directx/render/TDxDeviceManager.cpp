@@ -2,6 +2,7 @@
 // probe, the game window, the first device and the video-memory check.
 #include "directx/render/TDxDeviceManager.h"
 #include "directx/render/TDxMaterialManager.h"
+#include "directx/render/TDxRenderTargetManager.h"
 #include "directx/render/TDxTextureManager.h"
 
 #include "core/system/Abort.h"
@@ -89,7 +90,7 @@ int InitializeDirectX()
 int __LinkAnchorDirectX()
 {
     return s_Registered + __DxCameraManagerLinkAnchor() + __DxViewportManagerLinkAnchor() +
-           __DxTextureManagerLinkAnchor() + __DxMaterialManagerLinkAnchor();
+           __DxTextureManagerLinkAnchor() + __DxMaterialManagerLinkAnchor() + __DxRenderTargetManagerLinkAnchor();
 }
 
 TDxDeviceManager* TDxDeviceManager::Instance()

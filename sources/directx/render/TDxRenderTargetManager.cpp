@@ -42,7 +42,8 @@ void TDxRenderTargetManager::EndManager()
         if (targets[i].state != TResource::StateUnloaded)
             targets[i].Release();
     TDxRenderTarget::ReleaseLockSurfaces();
-    targets.SetCount(0);
+    if (targets.Count() > 0)
+        targets.SetCount(0);
     freeCount = 0;
     for (TRenderTarget*& bound : boundColour)
         bound = nullptr;

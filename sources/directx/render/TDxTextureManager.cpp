@@ -1,6 +1,7 @@
 #include "directx/render/TDxTextureManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "directx/render/DxNativeTexture.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TVariableValue.h"
 
@@ -27,8 +28,19 @@ int __DxTextureManagerLinkAnchor()
     return s_Registered;
 }
 
+namespace {
+
+IDirect3DBaseTexture9* NativeTextureOf(TTexture* texture)
+{
+    return static_cast<TDxTexture*>(texture)->pTexture;
+}
+
+} // namespace
+
 TDxTextureManager::TDxTextureManager()
 {
+    // Shaders bind the Direct3D texture of the textures made here.
+    DxSetNativeTextureFunction(NativeTextureOf);
     if (g_Cluster)
     {
         g_Cluster->AddManager(this, &TDxTexture::GetDescription());

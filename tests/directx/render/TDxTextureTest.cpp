@@ -1,5 +1,6 @@
 #include "DxTextureFixture.h"
 #include "FatalMatcher.h"
+#include "directx/render/DxNativeTexture.h"
 #include "directx/render/TextureLevelSkip.h"
 
 namespace {
@@ -99,6 +100,15 @@ TEST_P(TextureRouteTest, LevelsLoadFromRepositoryBytesAndReadBackThroughLock)
     EXPECT_EQ(g_Dx.memory.cubeTextures, 0u);
     EXPECT_EQ(g_Dx.memory.volumeTextures, 0u);
     EXPECT_EQ(made[0]->pTexture, nullptr);
+}
+
+TEST_F(DxTextureTest, ShadersBindTheTexturesDirect3DTexture)
+{
+    StartDevice(false);
+    TTexture* texture = textures->CreateTextureSized(TName("bound"), 8, 8, 1, 1, TTexture::Type2D, A8R8G8B8, 0);
+    ASSERT_EQ(texture->Request(), 0);
+    ASSERT_NE(DxNativeTexture(texture), nullptr);
+    EXPECT_EQ(DxNativeTexture(texture), static_cast<TDxTexture*>(texture)->pTexture);
 }
 
 TEST_F(DxTextureTest, TheLevelSkipReadsFromTheSecondEntry)

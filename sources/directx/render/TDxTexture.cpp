@@ -121,6 +121,16 @@ int TDxTexture::OnResourceUnload()
     byteCount = 0;
     if (lockedLevel >= 0)
         Unlock(lockedLevel);
+    if (pendingLevels > 0 && !pOrphan)
+    {
+        // Reads still on their way write into the texture being filled.
+        pOrphan = pFilling ? pFilling : pTexture;
+        orphanLevels = pendingLevels;
+        if (pOrphan == pTexture)
+            pTexture = nullptr;
+        else
+            pFilling = nullptr;
+    }
     if (pFilling)
     {
         pFilling->Release();

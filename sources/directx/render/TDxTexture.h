@@ -66,6 +66,10 @@ private:
     int32_t skippedLevels = 0;
     // The level an active Lock holds, -1 when none.
     int32_t lockedLevel = -1;
+    // A texture unloaded while the loader still copied into its levels:
+    // the texture those copies write stays alive until they have arrived.
+    IDirect3DBaseTexture9* pOrphan = nullptr;
+    int32_t orphanLevels = 0;
 
     // Checks the level table against the resource's bytes and the created
     // texture's levels; logs and answers false when it does not fit.

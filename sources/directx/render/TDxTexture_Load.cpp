@@ -228,6 +228,17 @@ void TDxTexture::_QueueLevels(IDirect3DBaseTexture9* target, int faces)
 
 int TDxTexture::OnResourceData(int32_t user, int32_t)
 {
+    if (pOrphan)
+    {
+        // Reads of an unloaded texture arrive first, as they were queued
+        // first.
+        if (--orphanLevels <= 0)
+        {
+            pOrphan->Release();
+            pOrphan = nullptr;
+        }
+        return 0;
+    }
     IDirect3DBaseTexture9* target = pFilling ? pFilling : pTexture;
     if (!target || pendingLevels <= 0)
         return 0;

@@ -102,6 +102,28 @@ TEST_P(TextureRouteTest, LevelsLoadFromRepositoryBytesAndReadBackThroughLock)
     EXPECT_EQ(made[0]->pTexture, nullptr);
 }
 
+TEST_F(DxTextureTest, ATextureReleasedWhileItsLevelsAreReadKeepsTheirMemoryUntilTheyArrive)
+{
+    StartDevice(false);
+    TDxTexture* texture = AddTexture("early", 16, 16, 1, 2, TTexture::Type2D, A8R8G8B8, Levels({1024, 256}));
+    builder->Write("textures.data");
+    ASSERT_EQ(resources->LoadRepository("textures.data", TResourceManager::LoadAdditive |
+                                                              TResourceManager::LoadSilent),
+              0);
+    // The loader starts only after the release.
+    EXPECT_EQ(texture->Request(), 1);
+    EXPECT_EQ(resources->GetLoader().PendingCount(), 2);
+    texture->Release();
+    EXPECT_EQ(texture->pTexture, nullptr);
+    resources->BeginManager();
+    while (resources->GetLoader().FinishedCount() < 2)
+        std::this_thread::yield();
+    resources->UpdateManager(0.0f);
+    EXPECT_EQ(texture->state, TResource::StateUnloaded);
+    ASSERT_TRUE(LoadTexture(texture));
+    EXPECT_EQ(LockedBytes(texture, 1, 256), Pattern(256, 2));
+}
+
 TEST_F(DxTextureTest, ShadersBindTheTexturesDirect3DTexture)
 {
     StartDevice(false);

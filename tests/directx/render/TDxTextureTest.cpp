@@ -269,3 +269,15 @@ TEST_F(DxTextureTest, FindTextureFallsBackToTheAnimationsPlaceholder)
     EXPECT_EQ(placeholder->GetTextureAnimation(), animation);
     EXPECT_EQ(textures->FindTexture(TName("missing")), nullptr);
 }
+
+TEST_F(DxTextureTest, FindAndCreateAreFatalWhileTheManagerSystemIsLocked)
+{
+    TManagerManager locked;
+    g_ManagerManager = &locked;
+    const char* const message = "manager system 'initialize' is locked";
+    EXPECT_FATAL(textures->FindTexture(TName("a")), "TDxTextureManager::FindTexture", message);
+    EXPECT_FATAL(textures->CreateTexture(TName("a")), "TDxTextureManager::CreateTextureSized", message);
+    EXPECT_FATAL(textures->FindTextureAnimation(TName("a")), "TDxTextureManager::FindTextureAnimation", message);
+    EXPECT_FATAL(textures->CreateTextureAnimation(TName("a")), "TDxTextureManager::CreateTextureAnimation", message);
+    g_ManagerManager = system;
+}

@@ -24,6 +24,7 @@ packages=(
     libgl1-mesa-dri
     xvfb
     xauth
+    libx11-dev
     libfreetype-dev
     libjpeg-dev
     libfaudio-dev

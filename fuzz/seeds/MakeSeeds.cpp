@@ -14,10 +14,12 @@
 #include "engine/system/TCommandManager.h"
 #include "engine/system/TCommandProgram.h"
 #include "engine/system/TLanguagePack.h"
+#include "engine/system/TNodeManager.h"
 #include "engine/system/TResourceLink.h"
 #include "engine/system/TStateManager.h"
 #include "platform/d3d9/D3DXEffectFormat.h"
 #include "platform/registry/TRegistryStore.h"
+#include "qfx/TQFXParticleManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -119,6 +121,53 @@ std::vector<uint8_t> ProgramImage()
     return Bytes(stream);
 }
 
+// A particle level: two nodes, one with a node system and one with the
+// emitter of a placed system, emitter data with a sub-emitter and an area.
+std::vector<uint8_t> ParticleImage()
+{
+    std::vector<TNode> nodes(2);
+    std::vector<TQParticleEmitterData> data(2);
+    for (TQParticleEmitterData& record : data)
+    {
+        record.rate = {50.0f, 10.0f};
+        record.lifetime = {1.0f, 0.5f};
+        record.timeScale = {1.0f, 0.0f};
+        record.burst = {4.0f, 1.0f};
+        record.AddArea(TName("pull", 0), TParticleArea::KindTurbulence, TVector(1.0f, 0.0f, 0.0f), 3.0f, 2.0f);
+    }
+    std::vector<TQParticleEmitter> emitters(1);
+    std::vector<TQParticleSystem> systems(1);
+    std::vector<TQParticleNodeSystem> nodeSystems(1);
+    data[0].particleCount = 64;
+    data[0].subEmitterCount = 1;
+    data[0].aSubEmitter[0] = &data[1];
+    data[1].particleCount = -16;
+    nodeSystems[0].pNode = &nodes[0];
+    nodeSystems[0].pEmitterData = &data[0];
+    nodes[0].aObject[0] = &nodeSystems[0];
+    nodes[0].objectCount = 1;
+    emitters[0].pNode = &nodes[1];
+    emitters[0].pEmitter = &data[1];
+    emitters[0].pSystem = &systems[0];
+    emitters[0].active = 1;
+    systems[0].pEmitter = &emitters[0];
+    nodes[1].aObject[0] = &emitters[0];
+    nodes[1].objectCount = 1;
+
+    TQFXParticleManager* particles = TQFXParticleManager::Instance();
+    g_NodeManager->SetArray(TNode::TypeId, nodes.data(), 2);
+    particles->SetArray(TParticleEmitterData::TypeId, data.data(), 2);
+    particles->SetArray(TParticleEmitter::TypeId, emitters.data(), 1);
+    particles->SetArray(TParticleSystem::TypeId, systems.data(), 1);
+    particles->SetArray(TParticleNodeSystem::TypeId, nodeSystems.data(), 1);
+    TMemoryStream stream;
+    g_Cluster->__SaveManagers(&stream, {g_NodeManager, particles});
+    g_NodeManager->SetArray(TNode::TypeId, nullptr, 0);
+    for (uint32_t type = TParticleEmitterData::TypeId; type <= TParticleNodeSystem::TypeId; ++type)
+        particles->SetArray(type, nullptr, 0);
+    return Bytes(stream);
+}
+
 std::vector<uint8_t> Compiled(const char* text)
 {
     TCommandProgram program;
@@ -147,6 +196,7 @@ int main(int argc, char** argv)
     const uint32_t bytesOffset = level.AddPattern(24, 3);
     const std::vector<uint8_t> resources = ResourceImage(bytesOffset);
     Seed("cluster_image", "resources", resources);
+    Seed("cluster_image", "particles", ParticleImage());
 
     level.SetClusterImage(resources);
     Seed("repository", "plain", level.Build());

@@ -1,10 +1,12 @@
 // A cluster image loaded through the cluster registry into the program's
-// managers (and the fuzz resources), then one frame of the managers, and a
-// request and release of every loaded resource.
+// managers (and the fuzz resources), then one frame of the managers and of
+// the dynamics manager, which builds its scene from the image's records and
+// settings block, and a request and release of every loaded resource.
 #include "FuzzEnvironment.h"
 #include "FuzzResource.h"
 
 #include "core/cluster/TCluster.h"
+#include "engine/dynamics/TDynamicsManager.h"
 #include "engine/system/TManagerManager.h"
 
 #include <cstring>
@@ -13,6 +15,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzStart();
+    static const int dynamicsStarted = [] {
+        if (!g_DynamicsManager || g_DynamicsManager->InitializeManager() != 0)
+            return 0;
+        g_DynamicsManager->BeginManager();
+        return 1;
+    }();
     // A loaded image is used in place until the next unload.
     static std::vector<uint64_t> image;
     g_Cluster->__Unload();
@@ -22,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (g_Cluster->Load(image.data(), size, 0) != 0)
         return 0;
     g_ManagerManager->Update(1.0f / 60.0f);
+    if (dynamicsStarted)
+    {
+        g_DynamicsManager->ThreadUpdateManager(1.0f / 60.0f);
+        g_DynamicsManager->UpdateManager(1.0f / 60.0f);
+    }
     for (int i = 0; i < g_FuzzResources.count; ++i)
         g_FuzzResources.items[i].Request();
     for (int i = 0; i < g_FuzzResources.count; ++i)

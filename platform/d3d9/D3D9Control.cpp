@@ -9,6 +9,8 @@ namespace {
 std::atomic<int> failures{0};
 std::atomic<bool> exHidden{false};
 std::atomic<uint64_t> textureMemory{0};
+std::atomic<bool> queriesPending{false};
+std::atomic<bool> gammaOffered{false};
 
 TDevice9* DeviceOf(IDirect3DDevice9* device)
 {
@@ -44,3 +46,11 @@ bool D3D9Control::TakeCreationFailure()
 bool D3D9Control::ExEntryHidden() { return exHidden; }
 
 uint64_t D3D9Control::TextureMemory() { return textureMemory; }
+
+void D3D9Control::KeepQueriesPending(bool keep) { queriesPending = keep; }
+
+void D3D9Control::OfferFullScreenGamma(bool offer) { gammaOffered = offer; }
+
+bool D3D9Control::QueriesKeptPending() { return queriesPending; }
+
+bool D3D9Control::FullScreenGammaOffered() { return gammaOffered; }

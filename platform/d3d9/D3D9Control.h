@@ -24,10 +24,18 @@ void SetTextureMemory(uint64_t bytes);
 uint64_t UploadedBytes(IDirect3DDevice9* device);
 // The window's pixels after the last Present, as A8R8G8B8 rows top first.
 bool ReadWindow(IDirect3DDevice9* device, std::vector<uint32_t>& pixels, int& width, int& height);
+// Every query's GetData answers S_FALSE ("not yet") while set.
+void KeepQueriesPending(bool keep);
+// The devices report D3DCAPS2_FULLSCREENGAMMA also where the window system
+// does not take ramps (the headless driver); false returns to what the
+// window system says.
+void OfferFullScreenGamma(bool offer);
 
 // Read by the back end.
 bool TakeCreationFailure();
 bool ExEntryHidden();
 uint64_t TextureMemory();
+bool QueriesKeptPending();
+bool FullScreenGammaOffered();
 
 } // namespace D3D9Control

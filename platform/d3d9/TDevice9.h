@@ -81,6 +81,7 @@ public:
                           IDirect3DSurface9** surface) override;
     void SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp) override;
     void GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) override;
+    HRESULT GetFrontBufferData(UINT swapChain, IDirect3DSurface9* dest) override;
     HRESULT PresentEx(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
                       const RGNDATA* dirtyRegion, DWORD flags) override;
     HRESULT SetMaximumFrameLatency(UINT maxLatency) override;

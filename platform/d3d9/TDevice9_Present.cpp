@@ -273,3 +273,33 @@ void TDevice9::GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp)
     if (swapChain == 0 && ramp)
         *ramp = gamma;
 }
+
+HRESULT TDevice9::GetFrontBufferData(UINT swapChain, IDirect3DSurface9* dest)
+{
+    D3DSURFACE_DESC desc{};
+    if (swapChain != 0 || !dest || FAILED(dest->GetDesc(&desc)) || desc.Pool != D3DPOOL_SYSTEMMEM ||
+        desc.Format != D3DFMT_A8R8G8B8)
+    {
+        D3D9_ERROR("the front buffer goes into a system-memory A8R8G8B8 surface of swap chain 0");
+        return D3DERR_INVALIDCALL;
+    }
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    if (!ReadWindow(pixels, width, height))
+        return D3DERR_DRIVERINTERNALERROR;
+    D3DLOCKED_RECT locked{};
+    if (FAILED(dest->LockRect(&locked, nullptr, 0)))
+        return D3DERR_INVALIDCALL;
+    // What lies outside the window's picture reads black.
+    for (UINT row = 0; row < desc.Height; ++row)
+    {
+        auto* line = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + row * locked.Pitch);
+        for (UINT column = 0; column < desc.Width; ++column)
+            line[column] = (static_cast<int>(row) < height && static_cast<int>(column) < width)
+                               ? (pixels[row * static_cast<size_t>(width) + column] | 0xFF000000u)
+                               : 0xFF000000u;
+    }
+    dest->UnlockRect();
+    return D3D_OK;
+}

@@ -7,6 +7,10 @@
 #include "platform/d3d9/TFormat9.h"
 #include "platform/window/WindowSystem.h"
 
+#include <SDL.h>
+
+#include <cstring>
+
 namespace {
 
 bool IsOurSdk(UINT version)
@@ -292,6 +296,12 @@ HRESULT TDirect3D9::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps)
         return D3DERR_INVALIDCALL;
     }
     *caps = probe->Caps();
+    // The offscreen and dummy drivers show no display whose ramp could change.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool rampsTaken =
+        driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+    if (!rampsTaken && !D3D9Control::FullScreenGammaOffered())
+        caps->Caps2 &= ~D3DCAPS2_FULLSCREENGAMMA;
     if (type != D3DDEVTYPE_HAL)
         return D3DERR_NOTAVAILABLE;
     if (!probe->HasGL())

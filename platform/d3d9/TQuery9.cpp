@@ -1,9 +1,16 @@
 #include "platform/d3d9/TQuery9.h"
 
+#include "platform/d3d9/D3D9Control.h"
 #include "platform/d3d9/D3D9Log.h"
 #include "platform/d3d9/TDevice9.h"
 
 #include <cstring>
+
+namespace {
+
+constexpr GLuint64 FlushPollNanoseconds = 1000000;
+
+} // namespace
 
 TQuery9::TQuery9(TDevice9* device, D3DQUERYTYPE type) : TDeviceChild9(device), type(type)
 {
@@ -93,6 +100,8 @@ HRESULT TQuery9::GetData(void* data, DWORD size, DWORD flags)
 {
     if (state == State::Building)
         return D3DERR_INVALIDCALL;
+    if (D3D9Control::QueriesKeptPending())
+        return S_FALSE;
     if (data && size < GetDataSize() && size != 0)
         return D3DERR_INVALIDCALL;
     device->MakeCurrent();
@@ -107,8 +116,11 @@ HRESULT TQuery9::GetData(void* data, DWORD size, DWORD flags)
     case D3DQUERYTYPE_EVENT:
         if (fence)
         {
+            // A flushing poll gives the driver a moment, as the runtime's
+            // own spin would: callers poll a bounded number of times.
+            const bool flush = (flags & D3DGETDATA_FLUSH) != 0;
             const GLenum status =
-                glClientWaitSync(fence, (flags & D3DGETDATA_FLUSH) ? GL_SYNC_FLUSH_COMMANDS_BIT : 0, 0);
+                glClientWaitSync(fence, flush ? GL_SYNC_FLUSH_COMMANDS_BIT : 0, flush ? FlushPollNanoseconds : 0);
             if (status == GL_TIMEOUT_EXPIRED)
                 return S_FALSE;
         }

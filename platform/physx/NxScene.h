@@ -14,6 +14,7 @@
 
 #include "platform/physx/NxActor.h"
 #include "platform/physx/NxMaterial.h"
+#include "platform/physx/NxSceneQuery.h"
 
 class NxJoint;
 class NxUserContactReport;
@@ -154,4 +155,40 @@ public:
     virtual NxUserTriggerReport* getUserTriggerReport() const = 0;
     virtual void setUserContactModify(NxUserContactModify* callback) = 0;
     virtual NxUserContactModify* getUserContactModify() const = 0;
+
+    // Scene queries (NxSceneQuery.h says which shapes take part). The
+    // overlap queries write up to nbShapes shapes to `shapes` (when not
+    // null), hand every found shape to the callback (when not null) and
+    // answer how many they found; an accurate test compares the shapes
+    // themselves, a coarse one their bounding boxes.
+    virtual NxShape* raycastClosestShape(const NxRay& worldRay, NxShapesType shapeType, NxRaycastHit& hit,
+                                         NxU32 groups = 0xffffffff, NxReal maxDist = NX_MAX_F32,
+                                         NxU32 hintFlags = 0xffffffff, const NxGroupsMask* groupsMask = nullptr,
+                                         NxShape** cache = nullptr) const = 0;
+    // Answers the number of shapes hit.
+    virtual NxU32 raycastAllShapes(const NxRay& worldRay, NxUserRaycastReport& report, NxShapesType shapeType,
+                                   NxU32 groups = 0xffffffff, NxReal maxDist = NX_MAX_F32,
+                                   NxU32 hintFlags = 0xffffffff, const NxGroupsMask* groupsMask = nullptr) const = 0;
+    virtual NxU32 overlapSphereShapes(const NxSphere& worldSphere, NxShapesType shapeType, NxU32 nbShapes,
+                                      NxShape** shapes, NxUserEntityReport<NxShape*>* callback,
+                                      NxU32 activeGroups = 0xffffffff, const NxGroupsMask* groupsMask = nullptr,
+                                      bool accurateCollision = false) = 0;
+    virtual NxU32 overlapOBBShapes(const NxBox& worldBox, NxShapesType shapeType, NxU32 nbShapes, NxShape** shapes,
+                                   NxUserEntityReport<NxShape*>* callback, NxU32 activeGroups = 0xffffffff,
+                                   const NxGroupsMask* groupsMask = nullptr, bool accurateCollision = false) = 0;
+    virtual NxU32 overlapCapsuleShapes(const NxCapsule& worldCapsule, NxShapesType shapeType, NxU32 nbShapes,
+                                       NxShape** shapes, NxUserEntityReport<NxShape*>* callback,
+                                       NxU32 activeGroups = 0xffffffff, const NxGroupsMask* groupsMask = nullptr,
+                                       bool accurateCollision = false) = 0;
+    // Whether any shape overlaps (accurate test).
+    virtual bool checkOverlapSphere(const NxSphere& worldSphere, NxShapesType shapeType = NX_ALL_SHAPES,
+                                    NxU32 activeGroups = 0xffffffff, const NxGroupsMask* groupsMask = nullptr) = 0;
+    virtual bool checkOverlapOBB(const NxBox& worldBox, NxShapesType shapeType = NX_ALL_SHAPES,
+                                 NxU32 activeGroups = 0xffffffff, const NxGroupsMask* groupsMask = nullptr) = 0;
+    virtual bool checkOverlapCapsule(const NxCapsule& worldCapsule, NxShapesType shapeType = NX_ALL_SHAPES,
+                                     NxU32 activeGroups = 0xffffffff, const NxGroupsMask* groupsMask = nullptr) = 0;
+    // Null when the description is not valid.
+    virtual NxSceneQuery* createSceneQuery(const NxSceneQueryDesc& desc) = 0;
+    // False when the object is not one of this scene's.
+    virtual bool releaseSceneQuery(NxSceneQuery& query) = 0;
 };

@@ -2,6 +2,7 @@
 // A shape of an actor. Kind-specific operations are reached through the
 // is*() casts, which answer null for another kind.
 
+#include "platform/physx/NxSceneQuery.h"
 #include "platform/physx/NxShapeDesc.h"
 
 class NxActor;
@@ -75,4 +76,9 @@ class NxTriangleMeshShape : public NxShape
 {
 public:
     virtual NxTriangleMesh& getTriangleMesh() = 0;
+    // Hands the indices of the triangles that overlap the bounds (world or
+    // shape space, NxQueryFlags) to the callback in batches; answers whether
+    // any was found.
+    virtual bool overlapAABBTriangles(const NxBounds3& bounds, NxU32 flags,
+                                      NxUserEntityReport<NxU32>* callback) const = 0;
 };

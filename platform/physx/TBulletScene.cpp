@@ -1,6 +1,7 @@
 #include "platform/physx/TBulletScene.h"
 
 #include "platform/physx/TBulletCallbacks.h"
+#include "platform/physx/TBulletSceneQuery.h"
 #include "platform/physx/TBulletSdk.h"
 #include "platform/physx/TConvert.h"
 #include "platform/physx/TRefusals.h"

@@ -22,6 +22,8 @@ class btConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btOverlapFilterCallback;
 class TBulletSdk;
+class TBulletSceneQuery;
+struct TQueryVolume;
 
 class TBulletScene : public NxScene
 {
@@ -51,6 +53,8 @@ public:
     // Dominance of actor a against actor b: 0 when b's contacts do not move a.
     float DominanceOf(const TBulletActor& a, const TBulletActor& b) const;
     int StepsOfLastSimulate() const { return lastSteps; }
+    // The groups-mask test of the filter operations and constants.
+    bool MaskTestPasses(const NxGroupsMask& a, const NxGroupsMask& b) const;
 
     NxPhysicsSDK& getPhysicsSDK() override;
 
@@ -106,15 +110,43 @@ public:
     void setUserContactModify(NxUserContactModify* callback) override { userContactModify = callback; }
     NxUserContactModify* getUserContactModify() const override { return userContactModify; }
 
+    NxShape* raycastClosestShape(const NxRay& worldRay, NxShapesType shapeType, NxRaycastHit& hit, NxU32 groups,
+                                 NxReal maxDist, NxU32 hintFlags, const NxGroupsMask* groupsMask,
+                                 NxShape** cache) const override;
+    NxU32 raycastAllShapes(const NxRay& worldRay, NxUserRaycastReport& report, NxShapesType shapeType,
+                           NxU32 groups, NxReal maxDist, NxU32 hintFlags,
+                           const NxGroupsMask* groupsMask) const override;
+    NxU32 overlapSphereShapes(const NxSphere& worldSphere, NxShapesType shapeType, NxU32 nbShapes, NxShape** shapes,
+                              NxUserEntityReport<NxShape*>* callback, NxU32 activeGroups,
+                              const NxGroupsMask* groupsMask, bool accurateCollision) override;
+    NxU32 overlapOBBShapes(const NxBox& worldBox, NxShapesType shapeType, NxU32 nbShapes, NxShape** shapes,
+                           NxUserEntityReport<NxShape*>* callback, NxU32 activeGroups,
+                           const NxGroupsMask* groupsMask, bool accurateCollision) override;
+    NxU32 overlapCapsuleShapes(const NxCapsule& worldCapsule, NxShapesType shapeType, NxU32 nbShapes,
+                               NxShape** shapes, NxUserEntityReport<NxShape*>* callback, NxU32 activeGroups,
+                               const NxGroupsMask* groupsMask, bool accurateCollision) override;
+    bool checkOverlapSphere(const NxSphere& worldSphere, NxShapesType shapeType, NxU32 activeGroups,
+                            const NxGroupsMask* groupsMask) override;
+    bool checkOverlapOBB(const NxBox& worldBox, NxShapesType shapeType, NxU32 activeGroups,
+                         const NxGroupsMask* groupsMask) override;
+    bool checkOverlapCapsule(const NxCapsule& worldCapsule, NxShapesType shapeType, NxU32 activeGroups,
+                             const NxGroupsMask* groupsMask) override;
+    NxSceneQuery* createSceneQuery(const NxSceneQueryDesc& desc) override;
+    bool releaseSceneQuery(NxSceneQuery& query) override;
+
 private:
     using PairKey = std::pair<const void*, const void*>;
     static PairKey KeyOf(const void* a, const void* b) { return a < b ? PairKey(a, b) : PairKey(b, a); }
+    // The shapes overlapping a volume, found under the lock, then handed to
+    // the buffer and the callback.
+    NxU32 OverlapShapes(const TQueryVolume& volume, NxShapesType shapeType, NxU32 nbShapes, NxShape** shapes,
+                        NxUserEntityReport<NxShape*>* callback, NxU32 activeGroups, const NxGroupsMask* groupsMask,
+                        bool accurate, bool firstOnly);
     void StepOnce(float step, int index, int count);
     void UpdateSleep(float step);
     void ApplyRefilter();
     // Reports the sleep changes since the last report to the user notify.
     void DeliverSleepReports();
-    bool MaskTestPasses(const NxGroupsMask& a, const NxGroupsMask& b) const;
 
     TBulletSdk& sdk;
     std::unique_ptr<btCollisionConfiguration> configuration;
@@ -123,7 +155,7 @@ private:
     std::unique_ptr<btConstraintSolver> solver;
     std::unique_ptr<btOverlapFilterCallback> filter;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
-    std::shared_mutex lock;
+    mutable std::shared_mutex lock;
 
     std::vector<std::unique_ptr<TBulletActor>> actors;
     std::vector<NxActor*> actorList;
@@ -153,4 +185,6 @@ private:
     bool refilterAll = false;
     std::unordered_set<TBulletActor*> refilterActors;
     std::unordered_set<TBulletActor*> sleepChanges;
+    // Last, so that query workers stop before anything they read goes.
+    std::vector<std::unique_ptr<TBulletSceneQuery>> sceneQueries;
 };

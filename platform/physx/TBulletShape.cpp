@@ -2,6 +2,8 @@
 
 #include "platform/physx/TBulletActor.h"
 #include "platform/physx/TBulletMeshes.h"
+#include "platform/physx/TBulletQuery.h"
+#include "platform/physx/TBulletScene.h"
 #include "platform/physx/TConvert.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
@@ -9,7 +11,10 @@
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 
 #include <algorithm>
+#include <mutex>
 #include <numbers>
+#include <shared_mutex>
+#include <vector>
 
 namespace {
 
@@ -119,6 +124,37 @@ TTriangleMeshShape::~TTriangleMeshShape()
 NxTriangleMesh& TTriangleMeshShape::getTriangleMesh()
 {
     return *core.triangles;
+}
+
+bool TTriangleMeshShape::overlapAABBTriangles(const NxBounds3& bounds, NxU32 flags,
+                                              NxUserEntityReport<NxU32>* callback) const
+{
+    std::vector<NxU32> found;
+    {
+        std::shared_lock guard(core.actor->Scene().Lock());
+        btVector3 min = ToBullet(bounds.min), max = ToBullet(bounds.max);
+        if (flags & NX_QUERY_WORLD_SPACE)
+        {
+            // The shape-space box around the world box; triangles are then
+            // tested against the world box itself.
+            btTransform toShape = ToBullet(core.GlobalPose()).inverse();
+            btBoxShape box((max - min) * 0.5f);
+            box.setMargin(0);
+            btTransform local = toShape * btTransform(btMatrix3x3::getIdentity(), (min + max) * 0.5f);
+            box.getAabb(local, min, max);
+            TrianglesInVolume(core, box, local, min, max, flags & NX_QUERY_FIRST_CONTACT, found);
+        }
+        else
+            TrianglesInBounds(core, min, max, flags & NX_QUERY_FIRST_CONTACT, found);
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    // Batches of this many indices.
+    constexpr size_t Batch = 64;
+    for (size_t start = 0; callback && start < found.size(); start += Batch)
+        if (!callback->onEvent(NxU32(std::min(Batch, found.size() - start)), found.data() + start))
+            break;
+    return !found.empty();
 }
 
 template class TShapeOf<NxBoxShape>;

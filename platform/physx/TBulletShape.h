@@ -119,6 +119,8 @@ public:
     ~TTriangleMeshShape() override;
     NxTriangleMeshShape* isTriangleMesh() override { return this; }
     NxTriangleMesh& getTriangleMesh() override;
+    bool overlapAABBTriangles(const NxBounds3& bounds, NxU32 flags,
+                              NxUserEntityReport<NxU32>* callback) const override;
 };
 
 // Makes the shape of a description for an actor; null with the reason when

@@ -10,7 +10,13 @@
 #include <pwd.h>
 #include <unistd.h>
 
-const char* g_FileVersionText = "1.0.0.0";
+// The version text sits in a section of its own, ".fileversion", where a
+// reader of the program file finds it without running the program.
+namespace {
+__attribute__((section(".fileversion"), used)) const char s_FileVersion[] = "1.0.0.0";
+} // namespace
+
+const char* g_FileVersionText = s_FileVersion;
 
 void __Sleep(float seconds)
 {

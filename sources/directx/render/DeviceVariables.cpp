@@ -1,6 +1,7 @@
 #include "directx/render/DeviceVariables.h"
 
 #include "directx/render/TDxDeviceManager.h"
+#include "engine/system/TCommandManager.h"
 #include "engine/system/TVariableValue.h"
 
 namespace {
@@ -152,6 +153,49 @@ public:
     }
 };
 
+// The game's gamma steps: 5 is 1.0.
+class Tgame_gammaVariable : public TVariable
+{
+public:
+    Tgame_gammaVariable() : TVariable("game_gamma", "Game gamma setting.", 0, TVariableValue::Int(5)) {}
+    void OnValueChanged() override
+    {
+        if (g_DeviceManager)
+            g_DeviceManager->SetGamma(1.5f - 0.1f * static_cast<float>(value.ToInt()));
+    }
+};
+
+class Tdevice_gammaVariable : public TVariable
+{
+public:
+    Tdevice_gammaVariable()
+        : TVariable("device_gamma", "Device gamma correction.", Startup, TVariableValue::Float(1.0f))
+    {
+    }
+    void OnValueChanged() override
+    {
+        if (g_DeviceManager && g_DeviceManager->SetGamma(value.ToFloat()) != 0 && g_CommandManager)
+            g_CommandManager->PrintError("Gamma correction not supported.");
+    }
+};
+
+class Tdevice_present_flushVariable : public TVariable
+{
+public:
+    Tdevice_present_flushVariable()
+        : TVariable("device_present_flush", "Enable flushing of the GPU command buffer on each frame.", Startup,
+                    TVariableValue::Int(1))
+    {
+    }
+    void OnValueChanged() override
+    {
+        if (value.ToInt() == 0)
+            return;
+        if (TDxDeviceManager* manager = TDxDeviceManager::Instance())
+            manager->__CreateFlushQueries();
+    }
+};
+
 TVariable s_VideoAspectRatio("device_video_aspectratio", "", Startup, TVariableValue::Int(1));
 Tdevice_adapterVariable s_Adapter;
 Tdevice_posVariable s_Position;
@@ -166,6 +210,13 @@ Tdevice_cursor_showVariable s_CursorShow;
 Tdevice_cursor_clipVariable s_CursorClip;
 TVariable s_FrameLatency("device_frame_latency", "Maximum frame latency (Vista+ only).", Startup,
                          TVariableValue::Int(1));
+TVariable s_ScreenshotName("screenshot_name", "screen shot name", 0, "quellary");
+Tgame_gammaVariable s_GameGamma;
+Tdevice_gammaVariable s_DeviceGamma;
+Tdevice_present_flushVariable s_PresentFlush;
+TVariable s_InterleaveFlush("device_present_interleave_flush",
+                            "Flush previous frame's command buffer instead of current frame's.", Startup,
+                            TVariableValue::Int(0));
 
 } // namespace
 
@@ -184,6 +235,11 @@ TVariable& windowTitle = s_WindowTitle;
 TVariable& cursorShow = s_CursorShow;
 TVariable& cursorClip = s_CursorClip;
 TVariable& frameLatency = s_FrameLatency;
+TVariable& screenshotName = s_ScreenshotName;
+TVariable& gameGamma = s_GameGamma;
+TVariable& deviceGamma = s_DeviceGamma;
+TVariable& presentFlush = s_PresentFlush;
+TVariable& interleaveFlush = s_InterleaveFlush;
 
 void Store(TVariable& variable, const TVariableValue& value)
 {

@@ -21,6 +21,11 @@ extern TVariable& windowTitle;      // window_title
 extern TVariable& cursorShow;       // device_cursor_show
 extern TVariable& cursorClip;       // device_cursor_clip
 extern TVariable& frameLatency;     // device_frame_latency
+extern TVariable& screenshotName;   // screenshot_name
+extern TVariable& gameGamma;        // game_gamma
+extern TVariable& deviceGamma;      // device_gamma
+extern TVariable& presentFlush;     // device_present_flush
+extern TVariable& interleaveFlush;  // device_present_interleave_flush
 
 // Writes a value without calling the handler or marking the variable
 // modified: the device publishing its own state.

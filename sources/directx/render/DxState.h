@@ -52,3 +52,5 @@ int __LinkAnchorDirectX();
 // One per registering unit.
 int __DxCameraManagerLinkAnchor();
 int __DxViewportManagerLinkAnchor();
+int __DxDeviceCommandsLinkAnchor();
+int __DxBufferProfileLinkAnchor();

@@ -13,6 +13,7 @@
 #include "directx/render/DxFormats.h"
 #include "directx/render/DxState.h"
 #include "directx/render/TDxDeviceInt.h"
+#include "directx/render/TDxEffectStateFilter.h"
 #include "engine/system/TManagerManager.h"
 #include "platform/window/MessageBox.h"
 
@@ -90,7 +91,8 @@ int InitializeDirectX()
 int __LinkAnchorDirectX()
 {
     return s_Registered + __DxCameraManagerLinkAnchor() + __DxViewportManagerLinkAnchor() +
-           __DxTextureManagerLinkAnchor() + __DxMaterialManagerLinkAnchor() + __DxRenderTargetManagerLinkAnchor();
+           __DxDeviceCommandsLinkAnchor() + __DxBufferProfileLinkAnchor() + __DxTextureManagerLinkAnchor() +
+           __DxMaterialManagerLinkAnchor() + __DxRenderTargetManagerLinkAnchor();
 }
 
 TDxDeviceManager* TDxDeviceManager::Instance()
@@ -106,7 +108,10 @@ TDxDeviceManager::TDxDeviceManager()
     depthStencil.kind = TResource::KindRenderTarget;
 }
 
-TDxDeviceManager::~TDxDeviceManager() = default;
+TDxDeviceManager::~TDxDeviceManager()
+{
+    _ReleaseCapture();
+}
 
 int TDxDeviceManager::InitializeManager()
 {
@@ -250,6 +255,7 @@ void TDxDeviceManager::FinalizeManager()
         return;
     windowReady = 0;
     _ReleaseDeviceObjects();
+    DxFreeEffectStateFilter();
     TDxDeviceInt::ReleaseDevice(g_Dx.device);
     if (g_Dx.direct3D)
         g_Dx.direct3D->Release();

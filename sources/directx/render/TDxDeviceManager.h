@@ -9,6 +9,7 @@
 // Everything runs on the main thread.
 
 #include "directx/render/TDxDeviceSettings.h"
+#include "directx/render/TDxRenderQuery.h"
 #include "directx/render/TDxRenderTarget.h"
 #include "engine/render/TDeviceManager.h"
 
@@ -49,6 +50,10 @@ public:
     TRenderTarget* GetBackBuffer() override { return &backBuffer; }
     TRenderTarget* GetDepthStencil() override { return &depthStencil; }
 
+    // Render queries (slots 22, 23): records of a pool of MaxQueries.
+    TRenderQuery* CreateRenderQuery(int type, int create) override;
+    void DeleteRenderQuery(TRenderQuery* query) override;
+
     // Window (slots 24-32, 36-39, 43, 44).
     int RequestFullScreen() override;
     void SetWindowTitle(TName title) override;
@@ -66,6 +71,18 @@ public:
     int ShowCursor(int flag) override;
     int ClipCursor(int flag) override;
 
+    // Scissor, gamma, capture and copy (slots 33-35, 42, 51, 60).
+    int EnableScissor(int flag) override;
+    float* GetScissorRect(float* rect) override;
+    int SetScissorRect(float left, float top, float right, float bottom) override;
+    // Bottom-up rows of blue, green and red, each row padded to 4 bytes.
+    const uint8_t* CaptureWindow() override;
+    int SetGamma(float gamma) override;
+    void CopyToBackBuffer(const TPixelBlock* block) override;
+    // Bytes of one padded 24-bit row.
+    static int CaptureRowBytes(int width) { return (width * 3 + 3) & ~3; }
+    bool HasCopyStaging() const { return staging != nullptr; }
+
     // Loop and state (slots 45-59).
     int ProcessMessages() override;
     int IsActive() override { return activeFlag; }
@@ -81,9 +98,10 @@ public:
     HWND GetWindowHandle() override { return window; }
     void* GetDirect3DDevice() override;
     int IsDeviceReady() override { return activatedFlag; }
-    // Waiting on the graphics queue after present is not done by this back
-    // end: present returns once the frame is shown.
-    void __PresentFlush() override {}
+    // Waits after present for the frame's commands (or, interleaved, the
+    // previous frame's) as device_present_flush asks.
+    void __PresentFlush() override;
+    void __CreateFlushQueries();
     const TDeviceMemory* GetDeviceInterface() override;
 
     // Device creation and publishing.
@@ -121,6 +139,11 @@ public:
     const TDxCapabilities& GetCapabilities() const { return capabilities; }
     int IsInSizeMove() const { return inSizeMove; }
 
+    int GetQueryCount() const { return usedQueryCount; }
+    int GetQueryHighWater() const { return queryHighWater; }
+    TDxRenderQuery* GetFlushQuery(int index) const { return flushQueries[index]; }
+    int GetFlushIndex() const { return flushIndex; }
+
     // The manager behind g_DeviceManager when it is this back end's.
     static TDxDeviceManager* Instance();
 
@@ -149,7 +172,30 @@ public:
     TDisplayMode displayModes[MaxDisplayModes] = {};
     TDxCapabilities capabilities{};
 
+    static constexpr int MaxQueries = 256;
+
 private:
+    // Native queries go with the other device objects before a reset.
+    void _ReleaseQueries();
+    void _ReleaseStaging();
+    void _ReleaseCapture();
+
+    TDxRenderQuery queries[MaxQueries];
+    int32_t queryHighWater = 0;
+    int32_t freeQueryCount = 0;
+    int32_t freeQueries[MaxQueries] = {};
+    int32_t usedQueryCount = 0;
+    int32_t usedQueries[MaxQueries] = {};
+    // Per record its place in usedQueries; -1 while free.
+    int32_t usedPosition[MaxQueries] = {};
+    TDxRenderQuery* flushQueries[2] = {};
+    uint8_t* captureBuffer = nullptr;
+    int32_t captureSize = 0;
+    IDirect3DTexture9* staging = nullptr;
+    int32_t stagingWidth = 0;
+    int32_t stagingRows = 0;
+    int32_t flushIndex = 0;
+
     void _PlaceWindowForWindowedDevice();
     void _ApplyCursorSettings();
     // Applies the pending change at the start of an activated pass.

@@ -7,6 +7,7 @@
 #include "directx/render/DxFormats.h"
 #include "directx/render/DxState.h"
 #include "directx/render/TDxDeviceInt.h"
+#include "directx/render/TDxEffectStateFilter.h"
 #include "engine/input/TInputManager.h"
 #include "engine/system/TCommandManager.h"
 #include "engine/system/TResourceManager.h"
@@ -186,9 +187,13 @@ int TDxDeviceManager::_CreateDeviceInt(TDxDeviceSettings settings, int force)
         g_Dx.DeviceEx()->SetMaximumFrameLatency(static_cast<UINT>(latency));
     }
 
+    // The effects' state filter starts from the new device's defaults.
+    DxEffectStateFilter()->SetDevice(g_Dx.device);
     _UpdateDeviceState();
     if (replaced || restoringOnEntry)
         __NotifyDeviceCreated();
+
+    __CreateFlushQueries();
 
     // Every buffer of the chain starts black.
     for (UINT i = 0; i < settings.present.BackBufferCount + 1; ++i)
@@ -205,6 +210,8 @@ int TDxDeviceManager::_CreateDeviceInt(TDxDeviceSettings settings, int force)
 
 void TDxDeviceManager::_ReleaseDeviceObjects()
 {
+    _ReleaseQueries();
+    _ReleaseStaging();
     backBuffer.ForgetSurface();
     depthStencil.ForgetSurface();
     if (backBufferSurface)
@@ -295,9 +302,12 @@ int TDxDeviceManager::_ResetDevice()
     }
     else
         g_Dx.device->Reset(&parameters);
+    // A reset puts every device state back at its default.
+    DxEffectStateFilter()->Reset();
     _UpdateDeviceState();
     if (g_ResourceManager)
         g_ResourceManager->OnDeviceReset();
+    __CreateFlushQueries();
     __NotifyDeviceReset();
     if (!g_Dx.changeInProgress)
         __NotifyDeviceChanged();

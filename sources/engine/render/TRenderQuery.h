@@ -22,8 +22,9 @@ public:
     virtual int NeedsBegin() { UNIMPLEMENTED("TRenderQuery::NeedsBegin"); }
     // Whether the native query exists.
     virtual int IsCreated() { UNIMPLEMENTED("TRenderQuery::IsCreated"); }
-    virtual void Begin() { UNIMPLEMENTED("TRenderQuery::Begin"); }
-    virtual void End() { UNIMPLEMENTED("TRenderQuery::End"); }
+    virtual int Begin() { UNIMPLEMENTED("TRenderQuery::Begin"); }
+    // -1 when the query needs a begin that was never made.
+    virtual int End() { UNIMPLEMENTED("TRenderQuery::End"); }
     // -1 without a native query.
     virtual int GetDataSize() { UNIMPLEMENTED("TRenderQuery::GetDataSize"); }
     // 0 with the result once it is available; nonzero while it is pending.

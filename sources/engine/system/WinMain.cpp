@@ -27,7 +27,9 @@
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TTestManager.h"
 #include "platform/faultward/Faultward.h"
+#include "qfx/LinkAnchorParticles.h"
 #include "xaudio2/LinkAnchorSound.h"
+#include "ageia/LinkAnchorPhysics.h"
 
 namespace {
 
@@ -46,11 +48,14 @@ struct TMainFirstGroup
     int directXStarted;
     int soundLinked;
     int directXLinked;
+    int physicsLinked;
+    int particlesLinked;
     TMutex instance;
 
     TMainFirstGroup()
         : coreStarted(CoreInitialize()), sceneLinked(__SceneLinkAnchor()), directXStarted(InitializeDirectX()),
-          soundLinked(__LinkAnchorSound()), directXLinked(__LinkAnchorDirectX()), instance("Global\\Brenmarsh.Timberfall")
+          soundLinked(__LinkAnchorSound()), directXLinked(__LinkAnchorDirectX()), physicsLinked(__LinkAnchorPhysics()),
+          particlesLinked(__LinkAnchorParticles()), instance("Global\\Brenmarsh.Timberfall")
     {
     }
 };

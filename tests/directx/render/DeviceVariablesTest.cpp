@@ -40,6 +40,12 @@ TEST(DeviceVariablesTable, HelpTextsAndFlags)
         {&cursorShow, "device_cursor_show", "Cursor visibility.", startup},
         {&cursorClip, "device_cursor_clip", "Cursor clipping.", startup},
         {&frameLatency, "device_frame_latency", "Maximum frame latency (Vista+ only).", startup},
+        {&screenshotName, "screenshot_name", "screen shot name", 0},
+        {&gameGamma, "game_gamma", "Game gamma setting.", 0},
+        {&deviceGamma, "device_gamma", "Device gamma correction.", startup},
+        {&presentFlush, "device_present_flush", "Enable flushing of the GPU command buffer on each frame.", startup},
+        {&interleaveFlush, "device_present_interleave_flush",
+         "Flush previous frame's command buffer instead of current frame's.", startup},
     };
     for (const TVariableCase& test : cases)
     {
@@ -70,6 +76,10 @@ TEST(DeviceVariablesTable, Defaults)
         {&cursorShow, "0"},
         {&cursorClip, "1"},
         {&frameLatency, "1"},
+        {&gameGamma, "5"},
+        {&deviceGamma, "1.000000"},
+        {&presentFlush, "1"},
+        {&interleaveFlush, "0"},
     };
     EXPECT_EXIT(
         {
@@ -84,11 +94,14 @@ TEST(DeviceVariablesTable, Defaults)
                 }
             }
             // A name by its value: no name manager holds its text here.
-            const TVariableValue& title = windowTitle.GetValue();
-            if (title.type != TVariableValue::TypeName || title.name != TName("quellary"))
+            for (const TVariable* named : {&windowTitle, &screenshotName})
             {
-                fprintf(stderr, "window_title is not quellary\n");
-                ++wrong;
+                const TVariableValue& title = named->GetValue();
+                if (title.type != TVariableValue::TypeName || title.name != TName("quellary"))
+                {
+                    fprintf(stderr, "%s is not quellary\n", named->identifier);
+                    ++wrong;
+                }
             }
             fprintf(stderr, "%d wrong\n", wrong);
             exit(wrong == 0 ? 0 : 1);

@@ -30,6 +30,7 @@ class TRecordingDevice9 final : public IDirect3DDevice9
     HRESULT GetBackBuffer(UINT, UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface9 **) override { return D3D_OK; }
     void SetGammaRamp(UINT, DWORD, const D3DGAMMARAMP *) override {}
     void GetGammaRamp(UINT, D3DGAMMARAMP *) override {}
+    HRESULT GetFrontBufferData(UINT, IDirect3DSurface9 *) override { return D3D_OK; }
     HRESULT CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture9 **, HANDLE *) override
     {
         return D3D_OK;

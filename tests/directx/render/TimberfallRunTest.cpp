@@ -133,6 +133,8 @@ TEST_F(TimberfallRunTest, QuitBeforeTheLoopEndsAtOnceAfterTheDeviceStarted)
         "TDxDeviceManager::InitializeManager(): driver '",
         "TDxDeviceManager::InitializeManager(): maxRTs 4, ps 3.0, res 1111",
         "TDxDeviceManager::InitializeManager(): texture max 16384 pow2 0",
+        // device_present_flush is on by default: the new device makes its queries.
+        "TDxDeviceManager::__CreateFlushQueries(): Creating present event query.",
         "TDxDeviceManager::InitializeManager(): available video memory ",
         "TDxDeviceManager::InitializeManager(): complete",
         "TCommandquit::Execute(): quit",

@@ -1,0 +1,3 @@
+#include "engine/dynamics/TControllerManager.h"
+
+TControllerManager* g_ControllerManager = nullptr;

@@ -1,0 +1,125 @@
+#include "ParticleFixture.h"
+#include "core/stream/TMemoryStream.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A level image: node "fire" (enabled) and "cold" (disabled) with a node
+// system each, node "placed" with the emitter of placed system 0, a placed
+// system 1 without emitter, emitter data 0 that keeps emitting and emitter
+// data 1 whose counts lie beyond what a record holds.
+class TQFXParticleManager_ClusterTest : public ParticleTest
+{
+protected:
+    void SetUp() override
+    {
+        ParticleTest::SetUp();
+        g_Cluster->AddMethods(particles);
+    }
+
+    std::vector<uint8_t> SaveLevel()
+    {
+        std::vector<TNode> nodes(3);
+        nodes[0].name = TName("fire", 1);
+        nodes[1].name = TName("cold", 1);
+        nodes[1].Enable(0, 0);
+        nodes[2].name = TName("placed", 1);
+        std::vector<TQParticleEmitterData> data(2);
+        data[0].name = TName("flame", 1);
+        data[0].rate = {100.0f, 0.0f};
+        data[0].lifetime = {10.0f, 0.0f};
+        data[0].timeScale = {1.0f, 0.0f};
+        data[0].particleCount = 16;
+        data[1].name = TName("broken", 1);
+        data[1].subEmitterCount = 12;
+        data[1].areaCount = 9;
+        std::vector<TQParticleEmitter> emitters(1);
+        std::vector<TQParticleSystem> systems(2);
+        std::vector<TQParticleNodeSystem> nodeSystems(2);
+        emitters[0].pNode = &nodes[2];
+        emitters[0].pEmitter = &data[0];
+        emitters[0].pSystem = &systems[0];
+        emitters[0].active = 1;
+        systems[0].pEmitter = &emitters[0];
+        systems[0].subSystemCount = 20;
+        for (int i = 0; i < 2; ++i)
+        {
+            nodeSystems[i].pNode = &nodes[i];
+            nodeSystems[i].pEmitterData = &data[0];
+            nodes[i].aObject[0] = &nodeSystems[i];
+            nodes[i].objectCount = 1;
+        }
+        nodes[2].aObject[0] = &emitters[0];
+        nodes[2].objectCount = 1;
+
+        TClusterManager* linkArray = g_Cluster->GetType(TNodeLink::TypeId).manager;
+        linkArray->SetArray(TNodeLink::TypeId, nullptr, 0);
+        nodeManager->SetArray(TNode::TypeId, nodes.data(), 3);
+        particles->SetArray(TParticleEmitterData::TypeId, data.data(), 2);
+        particles->SetArray(TParticleEmitter::TypeId, emitters.data(), 1);
+        particles->SetArray(TParticleSystem::TypeId, systems.data(), 2);
+        particles->SetArray(TParticleNodeSystem::TypeId, nodeSystems.data(), 2);
+        TMemoryStream stream;
+        EXPECT_EQ(g_Cluster->__SaveManagers(&stream, {nodeManager, linkArray, particles}), 0);
+        std::vector<uint8_t> image(stream.GetSize());
+        memcpy(image.data(), stream.GetBuffer(0), image.size());
+        nodeManager->SetArray(TNode::TypeId, nullptr, 0);
+        for (uint32_t type = 85; type <= 90; ++type)
+            particles->SetArray(type, nullptr, 0);
+        return image;
+    }
+};
+
+TEST_F(TQFXParticleManager_ClusterTest, LoadReleasesSpawnedAndStartsEnabledNodeSystems)
+{
+    std::vector<uint8_t> image = SaveLevel();
+    TQParticleEmitterData* before = MakeData("before");
+    before->rate = {10.0f, 0.0f};
+    for (int i = 0; i < 3; ++i)
+        particles->SpawnSystem(before, nullptr, TMatrix(1.0f), nullptr);
+    particles->SetVisible(0, 1);
+    ASSERT_EQ(particles->GetLiveCount(), 3);
+
+    ASSERT_EQ(g_Cluster->Load(image.data(), image.size(), 0), 0) << LogText();
+    EXPECT_TRUE(particles->IsLoaded());
+    EXPECT_TRUE(particles->IsVisible());
+    ASSERT_EQ(particles->GetNodeSystemCount(), 2);
+    TParticleSystem* fire = particles->GetNodeSystem(0)->pParticleSystem;
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(particles->GetNodeSystem(1)->pParticleSystem, nullptr);
+    ASSERT_EQ(particles->GetLiveCount(), 1);
+    EXPECT_EQ(particles->GetLiveSystem(0), fire);
+    EXPECT_EQ(fire->pEmitter->pNode->GetParent(), nodeManager->FindNode(TName("fire")));
+
+    // The placed system of an active emitter has its particles; the counts
+    // beyond the records are cut, the system without emitter skipped.
+    EXPECT_EQ(particles->GetSystem(0)->particles.Count(), 16);
+    EXPECT_EQ(particles->GetSystem(0)->subSystemCount, 8);
+    EXPECT_EQ(particles->GetEmitterData(1)->GetSubEmitterCount(), 8);
+    EXPECT_EQ(particles->GetEmitterData(1)->GetAreaCount(), 4);
+    const char* const lines[] = {
+        "TQFXParticleManager::OnClusterLoad(): error: emitter data 'broken': 12 sub-emitters cut to 8",
+        "TQFXParticleManager::OnClusterLoad(): error: emitter data 'broken': 9 areas cut to 4",
+        "TQFXParticleManager::OnClusterLoad(): error: particle system #0: 20 sub-systems cut to 8",
+        "TQFXParticleManager::OnClusterLoad(): error: particle system #1 ('') has no emitter; it is skipped",
+    };
+    for (const char* line : lines)
+        EXPECT_EQ(LogLines(line).size(), 1u) << line;
+
+    particles->UpdateManager(0.1f);
+    ASSERT_EQ(particles->GetDrawCount(), 2);
+    EXPECT_EQ(particles->GetSystem(0)->liveCount, 10);
+    EXPECT_EQ(fire->liveCount, 10);
+
+    // Enabling the cold node spawns its system; the unload releases both.
+    nodeManager->FindNode(TName("cold"))->Enable(1, 0);
+    EXPECT_EQ(particles->GetLiveCount(), 2);
+    g_Cluster->__Unload();
+    EXPECT_FALSE(particles->IsLoaded());
+    EXPECT_EQ(particles->GetLiveCount(), 0);
+    EXPECT_EQ(particles->GetDrawCount(), 0);
+}
+
+} // namespace

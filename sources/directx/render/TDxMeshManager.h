@@ -6,6 +6,7 @@
 
 #include "core/math/TMatrix.h"
 #include "engine/render/TMeshManager.h"
+#include "engine/system/TManager.h"
 #include "platform/d3d9/D3D9.h"
 
 #include <memory>
@@ -14,29 +15,33 @@
 class TDxEffectStateFilter;
 class TDxMeshData;
 
-class TDxMeshManager : public TMeshManager
-{
+class TDxMeshManager : public TMeshManager {
 public:
-    TDxMeshManager();
-    ~TDxMeshManager() override;
+  TDxMeshManager();
+  ~TDxMeshManager() override;
 
-    int GetMeshDataCount() override;
-    TMeshData* GetMeshData(int index) override;
-    TMeshData* CreateMeshData(TName name) override;
-    TMeshData* FindMeshData(TName name) override;
+  int GetMeshDataCount() override;
+  TMeshData *GetMeshData(int index) override;
+  TMeshData *CreateMeshData(TName name) override;
+  TMeshData *FindMeshData(TName name) override;
 
-    // The device buffers are made on and the filter draws go through; null
-    // takes the device manager's.
-    void SetDevice(IDirect3DDevice9* device, TDxEffectStateFilter* filter);
-    IDirect3DDevice9* GetDevice() const;
-    TDxEffectStateFilter* GetFilter() const;
+  // The device buffers are made on, the filter draws go through and the
+  // draw counters; null takes the device manager's device and filter and
+  // the render scene manager's counters.
+  void SetDevice(IDirect3DDevice9 *device, TDxEffectStateFilter *filter,
+                 TManagerStatistics *counters = nullptr);
+  IDirect3DDevice9 *GetDevice() const;
+  TDxEffectStateFilter *GetFilter() const;
+  // Adds one static-mesh batch of that many vertices and faces.
+  void CountBatch(int32_t vertices, int32_t faces);
 
-    // The world matrix of the object being drawn, read by the object matrix
-    // parameter.
-    TMatrix currentObjectMatrix = TMatrix(1);
+  // The world matrix of the object being drawn, read by the object matrix
+  // parameter.
+  TMatrix currentObjectMatrix = TMatrix(1);
 
 private:
-    std::vector<TDxMeshData*> meshData;
-    IDirect3DDevice9* device = nullptr;
-    TDxEffectStateFilter* filter = nullptr;
+  std::vector<TDxMeshData *> meshData;
+  IDirect3DDevice9 *device = nullptr;
+  TDxEffectStateFilter *filter = nullptr;
+  TManagerStatistics *counters = nullptr;
 };

@@ -1,8 +1,10 @@
 #include "directx/render/DxVertexDeclaration.h"
 
-namespace DxVertexDeclaration {
+namespace DxVertexDeclaration
+{
 
-namespace {
+namespace
+{
 
 // Engine element type -> Direct3D declaration type; index 0 is unused.
 constexpr BYTE DeclarationType[TVertexFormat::TypeCount] = {

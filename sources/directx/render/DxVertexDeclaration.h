@@ -7,7 +7,8 @@
 #include "engine/render/TVertexFormat.h"
 #include "platform/d3d9/D3D9.h"
 
-namespace DxVertexDeclaration {
+namespace DxVertexDeclaration
+{
 
 // Fills elements (room for MaxElements + 1 entries); the entries written,
 // end marker included.

@@ -95,10 +95,12 @@ protected:
     }
     void TearDown() override
     {
+        // No read may land in a buffer after its mesh data has gone.
+        if (resources)
+            resources->GetLoader().Shutdown();
         meshes.reset();
         if (resources)
         {
-            resources->GetLoader().Shutdown();
             TrackedDelete(resources);
             g_ResourceManager = previousResources;
             TrackedDelete(g_Cluster);
@@ -242,6 +244,16 @@ TEST_F(TDxMeshDataTest, LoadedSurfacesAreDrawnWithTheShaderAndEmptyOnesSkipped)
     EXPECT_EQ(at(40, 24), 0u);        // between the rectangles
     EXPECT_EQ(at(56, 8), 0xFF0000u);  // second rectangle, upper half
     EXPECT_EQ(at(56, 40), 0xFF0000u); // and lower half
+
+    // Unloading frees the device buffers; a draw then only requests a load.
+    data->Release();
+    EXPECT_EQ(data->GetVertexBuffer(), nullptr);
+    EXPECT_EQ(data->GetIndexBuffer(), nullptr);
+    drawCounters = {};
+    data->DrawWithShader(&world, shader, nullptr);
+    EXPECT_EQ(drawCounters.batches, 0);
+    EXPECT_EQ(data->state, TResource::StateLoading);
+    EXPECT_EQ(LoadMesh(data), 0);
 }
 
 TEST_F(TDxMeshDataTest, FilledByLockingEachSurfaceIsDrawnWithItsOwnMaterial)

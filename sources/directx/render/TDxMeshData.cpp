@@ -1,0 +1,315 @@
+#include "directx/render/TDxMeshData.h"
+
+#include "core/system/Abort.h"
+#include "core/system/TSystemLog.h"
+#include "directx/render/DxState.h"
+#include "directx/render/TDxEffectStateFilter.h"
+#include "directx/render/TDxMeshDataInstancing.h"
+#include "directx/render/TDxMeshDataInstancing.h"
+#include "directx/render/TDxMeshManager.h"
+#include "engine/render/TMaterial.h"
+#include "engine/render/TShader.h"
+#include "engine/system/TRepository.h"
+#include "engine/system/TResourceManager.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace
+{
+
+template <class T> void ReleaseObject(T*& object)
+{
+    if (object)
+        object->Release();
+    object = nullptr;
+}
+
+} // namespace
+
+TDxMeshData::~TDxMeshData()
+{
+    _Release();
+}
+
+void TDxMeshData::SetVertexFormat(const TVertexFormat* format)
+{
+    vertexFormat = *format;
+    DxVertexDeclaration::Build(vertexFormat, aDeclarationElement);
+}
+
+void TDxMeshData::SetGeometry(int32_t vertices, int32_t indices, const TMeshSurface* surfaces, int32_t count)
+{
+    if (count < 0 || count > MaxSurfaces)
+        ABORT("TDxMeshData::SetGeometry", "count too big");
+    vertexCount = vertices;
+    indexCount = indices;
+    surfaceCount = count;
+    for (int i = 0; i < count; ++i)
+        aSurface[i] = surfaces[i];
+}
+
+void TDxMeshData::_Create()
+{
+    IDirect3DDevice9* device = manager->GetDevice();
+    if (!declaration)
+        device->CreateVertexDeclaration(aDeclarationElement, &declaration);
+    const D3DPOOL pool = g_Dx.resourcePool;
+    if (!vertexBuffer)
+        device->CreateVertexBuffer(static_cast<UINT>(vertexCount * vertexFormat.stride), D3DUSAGE_WRITEONLY, 0, pool,
+                                   &vertexBuffer, nullptr);
+    if (!indexBuffer)
+        device->CreateIndexBuffer(static_cast<UINT>(indexCount * 2), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, pool,
+                                  &indexBuffer, nullptr);
+    if (!declaration || !vertexBuffer || !indexBuffer)
+        ABORT("TDxMeshData::_Create", "unable to create DirectX resource");
+}
+
+void TDxMeshData::_Release()
+{
+    UnlockVertices();
+    UnlockIndices();
+    ReleaseObject(declaration);
+    ReleaseObject(vertexBuffer);
+    ReleaseObject(indexBuffer);
+}
+
+const char* TDxMeshData::_CheckSizes(char* reason, size_t room) const
+{
+    if (vertexCount <= 0 || indexCount <= 0 || vertexFormat.stride <= 0)
+    {
+        snprintf(reason, room, "%d vertices of %d bytes and %d indices", vertexCount, vertexFormat.stride, indexCount);
+        return reason;
+    }
+    const uint64_t needed =
+        static_cast<uint64_t>(vertexCount) * static_cast<uint64_t>(vertexFormat.stride) + 2ull * indexCount;
+    if (needed > size)
+    {
+        snprintf(reason, room, "%" PRIu64 " bytes of vertices and indices, %u in the resource", needed, size);
+        return reason;
+    }
+    if (surfaceCount < 0 || surfaceCount > MaxSurfaces)
+    {
+        snprintf(reason, room, "%d surfaces", surfaceCount);
+        return reason;
+    }
+    for (int i = 0; i < surfaceCount; ++i)
+    {
+        const TMeshSurface& surface = aSurface[i];
+        const int64_t end = static_cast<int64_t>(surface.startIndex) + 3ll * surface.primitiveCount;
+        const int64_t lastVertex =
+            static_cast<int64_t>(surface.baseVertexIndex) + surface.minVertexIndex + surface.vertexCount;
+        if (surface.startIndex < 0 || surface.primitiveCount < 0 || end > indexCount || surface.vertexCount < 0 ||
+            surface.minVertexIndex < 0 || surface.baseVertexIndex < 0 || lastVertex > vertexCount)
+        {
+            snprintf(reason, room, "surface %d lies outside the %d vertices and %d indices", i, vertexCount,
+                     indexCount);
+            return reason;
+        }
+    }
+    return nullptr;
+}
+
+int64_t TDxMeshData::_FindStrayIndex(const uint16_t* indices) const
+{
+    // Each surface's indices, moved by its base vertex, stay inside the
+    // vertices.
+    for (int s = 0; s < surfaceCount; ++s)
+    {
+        const TMeshSurface& surface = aSurface[s];
+        const int64_t end = static_cast<int64_t>(surface.startIndex) + 3ll * surface.primitiveCount;
+        for (int64_t i = surface.startIndex; i < end; ++i)
+            if (static_cast<int64_t>(indices[i]) + surface.baseVertexIndex >= vertexCount)
+                return i;
+    }
+    return -1;
+}
+
+void TDxMeshData::_Fail(const char* reason)
+{
+    LOG_ERROR("TDxMeshData::OnResourceLoad(): error: ", "mesh data '%s': %s", name.asChar(), reason);
+    _Release();
+    SetLoaded(0, 0);
+}
+
+int TDxMeshData::OnResourceLoad()
+{
+    finishedReads = 0;
+    char reason[160];
+    if (_CheckSizes(reason, sizeof(reason)))
+    {
+        _Fail(reason);
+        return 1;
+    }
+    // Both reads must be queued or neither: a read left queued alone would
+    // write into a released buffer.
+    TRepository* source = g_ResourceManager ? g_ResourceManager->FindRepository(repositoryId) : nullptr;
+    const int64_t byteCount = static_cast<int64_t>(vertexCount) * vertexFormat.stride + 2ll * indexCount;
+    if (!source || !source->Contains(offset, byteCount))
+    {
+        snprintf(reason, sizeof(reason), "repository 0x%04x does not hold bytes %u to %" PRId64, repositoryId, offset,
+                 static_cast<int64_t>(offset) + byteCount);
+        _Fail(reason);
+        return 1;
+    }
+    _Create();
+    if (FAILED(vertexBuffer->Lock(0, 0, &lockedVertices, 0)) || !lockedVertices)
+        ABORT("TDxMeshData::OnResourceLoad", "unable to lock DirectX resource");
+    const int32_t vertexBytes = vertexCount * vertexFormat.stride;
+    if (ReadAsync(lockedVertices, 0, vertexBytes, PartVertices, ReadQueued) != 0)
+    {
+        _Fail("the vertices cannot be read");
+        return 1;
+    }
+    if (FAILED(indexBuffer->Lock(0, 0, &lockedIndices, 0)) || !lockedIndices)
+        ABORT("TDxMeshData::OnResourceLoad", "unable to lock DirectX resource");
+    if (ReadAsync(lockedIndices, vertexBytes, indexCount * 2, PartIndices, ReadQueued) != 0)
+    {
+        _Fail("the indices cannot be read");
+        return 1;
+    }
+    return 0;
+}
+
+int TDxMeshData::OnResourceData(int32_t user, int32_t /*reserved*/)
+{
+    if (user == PartVertices)
+        UnlockVertices();
+    else if (user == PartIndices)
+    {
+        const int64_t stray = lockedIndices ? _FindStrayIndex(static_cast<const uint16_t*>(lockedIndices)) : -1;
+        if (stray >= 0)
+        {
+            char reason[160];
+            snprintf(reason, sizeof(reason), "index %" PRId64 " lies outside the %d vertices", stray, vertexCount);
+            LOG_ERROR("TDxMeshData::OnResourceData(): error: ", "mesh data '%s': %s", name.asChar(), reason);
+            Release();
+            return 1;
+        }
+        UnlockIndices();
+    }
+    else
+        return 1;
+    if (++finishedReads == 2)
+        SetLoaded(1, 0);
+    return 0;
+}
+
+int TDxMeshData::OnResourceUnload()
+{
+    _Release();
+    return 0;
+}
+
+void* TDxMeshData::LockVertices()
+{
+    _Create();
+    UnlockVertices();
+    if (FAILED(vertexBuffer->Lock(0, 0, &lockedVertices, 0)))
+        lockedVertices = nullptr;
+    return lockedVertices;
+}
+
+void TDxMeshData::UnlockVertices()
+{
+    if (lockedVertices && vertexBuffer)
+        vertexBuffer->Unlock();
+    lockedVertices = nullptr;
+}
+
+void* TDxMeshData::LockIndices()
+{
+    _Create();
+    if (state != StateLoaded)
+        SetLoaded(1, 0);
+    UnlockIndices();
+    if (FAILED(indexBuffer->Lock(0, 0, &lockedIndices, 0)))
+        lockedIndices = nullptr;
+    return lockedIndices;
+}
+
+void TDxMeshData::UnlockIndices()
+{
+    if (lockedIndices && indexBuffer)
+        indexBuffer->Unlock();
+    lockedIndices = nullptr;
+}
+
+TMeshDataInstancing* TDxMeshData::CreateInstancing(int maxCount, const void* fields)
+{
+    const TMeshInstancingFields defaults;
+    pInstancing = manager->CreateInstancing(this, maxCount,
+                                            fields ? *static_cast<const TMeshInstancingFields*>(fields) : defaults);
+    return pInstancing;
+}
+
+void TDxMeshData::BindStreams()
+{
+    TDxEffectStateFilter* filter = manager->GetFilter();
+    filter->SetVertexDeclaration(declaration);
+    filter->SetStreamSource(0, vertexBuffer, 0, static_cast<UINT>(vertexFormat.stride));
+    filter->SetIndices(indexBuffer);
+}
+
+bool TDxMeshData::_AddInstance(const TMatrix* world, TShader* shader, const float* color)
+{
+    return pInstancing && world && pInstancing->AddInstance(world, shader, color) == 0;
+}
+
+void TDxMeshData::_SetStreams(const TMatrix* world)
+{
+    BindStreams();
+    if (world)
+        manager->currentObjectMatrix = *world;
+}
+
+void TDxMeshData::_DrawSurface(const TMeshSurface& surface)
+{
+    manager->CountBatch(surface.vertexCount, surface.primitiveCount);
+    manager->GetDevice()->DrawIndexedPrimitive(
+        D3DPT_TRIANGLELIST, surface.baseVertexIndex, static_cast<UINT>(surface.minVertexIndex),
+        static_cast<UINT>(surface.vertexCount), static_cast<UINT>(surface.startIndex),
+        static_cast<UINT>(surface.primitiveCount));
+}
+
+void TDxMeshData::Draw(const TMatrix* world, TRenderObject* object)
+{
+    if (Request() != 0)
+        return;
+    static const float White[4] = {1, 1, 1, 1};
+    TMaterial* first = surfaceCount > 0 ? aSurface[0].pMaterial : nullptr;
+    if (_AddInstance(world, first ? first->pShader : nullptr, White))
+        return;
+    _SetStreams(world);
+    for (int i = 0; i < surfaceCount; ++i)
+    {
+        TMaterial* material = aSurface[i].pMaterial;
+        if (!material)
+            continue;
+        if (material->Begin(object, &vertexFormat) != 0)
+            continue;
+        _DrawSurface(aSurface[i]);
+        material->End();
+    }
+}
+
+void TDxMeshData::DrawWithShader(const TMatrix* world, TShader* shader, TRenderObject* object)
+{
+    if (Request() != 0 || !shader || shader->Request() != 0)
+        return;
+    // Before any record has been drawn, instances take white.
+    static const float White[4] = {1, 1, 1, 1};
+    if (_AddInstance(world, shader, manager->lastFlushed ? manager->lastFlushed->fields.color : White))
+        return;
+    _SetStreams(world);
+    for (int i = 0; i < surfaceCount; ++i)
+    {
+        const TMeshSurface& surface = aSurface[i];
+        if (surface.vertexCount == 0 || surface.primitiveCount == 0)
+            continue;
+        if (shader->Begin(object, &vertexFormat, surface.pMaterial) != 0)
+            continue;
+        _DrawSurface(surface);
+        shader->End();
+    }
+}

@@ -4,7 +4,9 @@
 #include "DynamicsFixture.h"
 #include "FatalMatcher.h"
 
+#include "ageia/LinkAnchorPhysics.h"
 #include "ageia/TNxCollisionManager.h"
+#include "ageia/TSceneQueryReport.h"
 #include "engine/system/TNode.h"
 
 #include <gtest/gtest.h>
@@ -317,4 +319,75 @@ TEST_F(CollisionQueryDeathTest, OperationsNotOfferedAreFatal)
 {
     EXPECT_FATAL(collision.Sphere(), "TNxCollisionManager::Sphere", "unimplemented");
     EXPECT_FATAL(collision.Capsule(), "TNxCollisionManager::Capsule", "unimplemented");
+}
+
+// A body's shape retagged as a collision mesh stands for a mesh here: the
+// queries go by the tag's kind.
+TEST_F(CollisionQueryTest, AShapeTaggedAsACollisionMeshFillsTheMeshFieldOnly)
+{
+    TNxDynamicsBody& box = MakeBox(0.0f, 1.0f, 0.0f, 0.5f, false);
+    dynamics->OnClusterLoad();
+    ASSERT_NE(box.actor, nullptr);
+    NxShape* shape = box.actor->getShapes()[0];
+    void* geometryTag = shape->userData;
+    int meshStandIn = 0;
+    TNxUserTag meshTag{TNxUserTag::KindCollisionMesh, &meshStandIn};
+    shape->userData = &meshTag;
+    auto* mesh = reinterpret_cast<TCollisionMesh*>(&meshStandIn);
+    const TCollisionRay ray = Down(0.0f, 0.0f);
+    const TVector centre(0.0f, 1.0f, 0.0f, 1.0f);
+
+    TCollisionResult result = Sentinel(1);
+    ASSERT_EQ(collision.RaycastClosest(&ray, &result), 1);
+    EXPECT_EQ(result.pCollisionMesh, mesh);
+    EXPECT_EQ(result.pGeometry, nullptr);
+    result = Sentinel(1);
+    ASSERT_EQ(collision.FindSphereShape(&centre, 0.25f, &result), 1);
+    EXPECT_EQ(result.pCollisionMesh, mesh);
+
+    TCollisionResult batched = Sentinel(1);
+    ASSERT_EQ(collision.QueueRaycast(&ray, &batched), 1);
+    collision.ExecuteQueries();
+    EXPECT_TRUE(collision.FinishQueries(1));
+    EXPECT_EQ(batched.hit, 1);
+    EXPECT_EQ(batched.pCollisionMesh, mesh);
+    shape->userData = geometryTag;
+}
+
+TEST(TSceneQueryReportTest, ARayResultTakesTheFirstHitAndEveryReportGoesOn)
+{
+    TSceneQueryReport& report = TSceneQueryReport::Get();
+    NxRaycastHit hits[2];
+    hits[0].worldImpact = NxVec3(1, 2, 3);
+    hits[0].worldNormal = NxVec3(0, 0, 1);
+    hits[0].u = 0.25f;
+    hits[0].v = 0.5f;
+    hits[1].worldImpact = NxVec3(7, 7, 7);
+    TCollisionResult result = Sentinel(1);
+    const TCollisionResult before = result;
+
+    EXPECT_EQ(report.onRaycastQuery(&result, 0, hits), NX_SQR_CONTINUE);
+    EXPECT_TRUE(SameBytes(result, before));
+    EXPECT_EQ(report.onRaycastQuery(nullptr, 2, hits), NX_SQR_CONTINUE);
+    EXPECT_EQ(report.onRaycastQuery(&result, 2, hits), NX_SQR_CONTINUE);
+    EXPECT_EQ(result.hit, 1);
+    EXPECT_EQ(result.point.x, 1.0f);
+    EXPECT_EQ(result.point.z, 3.0f);
+    EXPECT_EQ(result.normal.z, 1.0f);
+    EXPECT_EQ(result.surface.x, 0.25f);
+    EXPECT_EQ(result.surface.y, 0.5f);
+    EXPECT_EQ(result.surface.w, 1.0f);
+    EXPECT_EQ(result.pCollisionMesh, nullptr);
+    EXPECT_EQ(result.pGeometry, before.pGeometry);
+    EXPECT_EQ(report.onBooleanQuery(&result, true), NX_SQR_CONTINUE);
+    EXPECT_EQ(report.onShapeQuery(&result, 0, nullptr), NX_SQR_CONTINUE);
+    EXPECT_EQ(report.onSweepQuery(&result, 0, nullptr), NX_SQR_CONTINUE);
+}
+
+TEST(TNxCollisionManagerRegistrationTest, TheManagerIsRegisteredAndCountedByThePhysicsAnchor)
+{
+    EXPECT_EQ(__CollisionManagerLinkAnchor(), 0);
+    ASSERT_NE(g_CollisionManager, nullptr);
+    EXPECT_NE(dynamic_cast<TNxCollisionManager*>(g_CollisionManager), nullptr);
+    EXPECT_EQ(__LinkAnchorPhysics(), 0);
 }

@@ -1,6 +1,8 @@
 // Writes the first inputs of every fuzz target with the project's own
 // writers: cluster saving, the repository writer, the packer, the script
-// compiler, the state manager and the language-pack writer.
+// compiler, the state manager and the language-pack writer (and, through
+// WriteSceneSeeds, images of scenes and automats; through WriteReaderSeeds,
+// the writers of the readers that need no engine).
 //
 //     fuzz_seeds <folder>    writes <folder>/<target>/seed-<what>
 #include "FuzzEnvironment.h"
@@ -21,6 +23,7 @@
 #include "platform/registry/TRegistryStore.h"
 #include "qfx/TQFXParticleManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -112,10 +115,16 @@ std::vector<uint8_t> ResourceImage(uint32_t bytesOffset)
 // Every array manager of the program and the name manager.
 std::vector<uint8_t> ProgramImage()
 {
+    // A manager of several arrays is named once: naming it twice would save
+    // its memory block twice, which a load refuses.
     std::vector<TClusterManager*> managers;
+    const auto add = [&](TClusterManager* manager) {
+        if (manager && std::find(managers.begin(), managers.end(), manager) == managers.end())
+            managers.push_back(manager);
+    };
     for (int i = 0; i < g_Cluster->GetArrayCount(); ++i)
-        managers.push_back(g_Cluster->GetArrayEntry(i).manager);
-    managers.push_back(g_Cluster->FindMemoryManager(1));
+        add(g_Cluster->GetArrayEntry(i).manager);
+    add(g_Cluster->FindMemoryManager(1));
     TMemoryStream stream;
     g_Cluster->__SaveManagers(&stream, managers);
     return Bytes(stream);
@@ -179,6 +188,9 @@ std::vector<uint8_t> Compiled(const char* text)
 }
 
 } // namespace
+
+void WriteReaderSeeds(const std::filesystem::path& out);
+void WriteSceneSeeds(const std::filesystem::path& out);
 
 int main(int argc, char** argv)
 {
@@ -285,6 +297,8 @@ int main(int argc, char** argv)
                    {D3DXEffectFormat::TextureState, 0, 0, 1}};
     effect.techniques = {{"defaultshader", {pass}}};
     Seed("compiled_effect", "quad", D3DXEffectFormat::Write(effect));
+    WriteSceneSeeds(s_Out);
+    WriteReaderSeeds(s_Out);
 
     printf("seeds written to %s\n", s_Out.c_str());
     return 0;

@@ -133,12 +133,16 @@ HRESULT TQuery9::GetData(void* data, DWORD size, DWORD flags)
             return D3DERR_INVALIDCALL;
         GLuint ready = 0;
         glGetQueryObjectuiv(query, GL_QUERY_RESULT_AVAILABLE, &ready);
-        if (!ready)
+        if (!ready && (flags & D3DGETDATA_FLUSH))
         {
-            if (flags & D3DGETDATA_FLUSH)
-                glFlush();
-            return S_FALSE;
+            // A flushing poll lets the driver finish the work the query
+            // counts, as the event query's bounded wait does: a software
+            // rasteriser under load may not finish between a caller's polls.
+            glFinish();
+            glGetQueryObjectuiv(query, GL_QUERY_RESULT_AVAILABLE, &ready);
         }
+        if (!ready)
+            return S_FALSE;
         GLuint64 value = 0;
         glGetQueryObjectui64v(query, GL_QUERY_RESULT, &value);
         if (type == D3DQUERYTYPE_OCCLUSION)

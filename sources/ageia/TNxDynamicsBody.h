@@ -35,7 +35,7 @@ public:
     TDynamicsGeometry* GetGeometry(int index) override;
     TDynamicsGeometry* __CreateGeometry(TCollisionMesh* mesh, int kind) override;
     TDynamicsGeometry* __CreateGeometry(TNode* node, int kind) override;
-    void SetSkeletonJoint(TSkeleton* skeleton, TSkeletonJoint* joint) override;
+    void SetSkeletonJoint(TSkeleton* skeleton, TSkeletonBone* joint) override;
     uint32_t& GetFlags() override { return flags; }
     const uint32_t* GetFlagsCopy() override;
     void SetFlags(uint32_t value) override;

@@ -17,7 +17,7 @@ TMatrix Binding(TDynamicsSkeletonAccess* access, TSkeleton* skeleton, int joint,
 
 } // namespace
 
-void TNxDynamicsBody::SetSkeletonJoint(TSkeleton* skeleton, TSkeletonJoint* joint)
+void TNxDynamicsBody::SetSkeletonJoint(TSkeleton* skeleton, TSkeletonBone* joint)
 {
     pSkeleton = skeleton;
     skeletonJoint = -1;

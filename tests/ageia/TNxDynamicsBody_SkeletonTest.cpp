@@ -17,7 +17,7 @@ class TFakeSkeletonAccess : public TDynamicsSkeletonAccess
 public:
     bool RequestData(TSkeleton*) override { return loaded; }
     int GetJointCount(TSkeleton*) override { return 2; }
-    int FindJoint(TSkeleton*, TSkeletonJoint* joint) override
+    int FindJoint(TSkeleton*, TSkeletonBone* joint) override
     {
         for (int i = 0; i < 2; ++i)
             if (joint == Joint(i))
@@ -25,7 +25,7 @@ public:
         return -1;
     }
     TMatrix GetJointMatrix(TSkeleton*, int) override { return TMatrix(1.0f); }
-    const char* GetJointName(TSkeletonJoint*) override { return "Hand"; }
+    const char* GetJointName(TSkeletonBone*) override { return "Hand"; }
     const char* GetDataName(TSkeleton*) override { return "Crane"; }
     TMatrix GetNodeWorldMatrix(TSkeleton*) override { return Translation(10, 0, 0); }
     void WriteJointPose(TSkeleton*, int index, const TMatrix& pose) override { Add("joint", index, pose); }
@@ -33,7 +33,7 @@ public:
     int FindAttachment(TSkeleton*, TName name) override { return name == TName("Hook") ? 0 : -1; }
     void WriteAttachment(TSkeleton*, int index, const TMatrix& pose) override { Add("attachment", index, pose); }
 
-    TSkeletonJoint* Joint(int i) { return reinterpret_cast<TSkeletonJoint*>(&joints[i]); }
+    TSkeletonBone* Joint(int i) { return reinterpret_cast<TSkeletonBone*>(&joints[i]); }
     void Add(const char* kind, int index, const TMatrix& pose)
     {
         char line[64];
@@ -52,15 +52,17 @@ protected:
     void SetUp() override
     {
         DynamicsTest::SetUp();
+        previousAccess = g_DynamicsSkeletonAccess;
         g_DynamicsSkeletonAccess = &access;
     }
     void TearDown() override
     {
-        g_DynamicsSkeletonAccess = nullptr;
+        g_DynamicsSkeletonAccess = previousAccess;
         DynamicsTest::TearDown();
     }
 
     TFakeSkeletonAccess access;
+    TDynamicsSkeletonAccess* previousAccess = nullptr;
     TSkeleton* skeleton = reinterpret_cast<TSkeleton*>(&access);
 };
 
@@ -68,7 +70,7 @@ TEST_F(DynamicsSkeletonTest, AJointOfAnotherSkeletonIsNotBound)
 {
     TNxDynamicsBody& box = MakeBox(0, 3, 0, 0.5f);
     int stranger = 0;
-    box.SetSkeletonJoint(skeleton, reinterpret_cast<TSkeletonJoint*>(&stranger));
+    box.SetSkeletonJoint(skeleton, reinterpret_cast<TSkeletonBone*>(&stranger));
     EXPECT_EQ(box.skeletonJoint, -1);
     EXPECT_EQ(LogLines("TNxDynamicsBody::SetSkeletonJoint(): error: Can't find joint index for 'Hand' on skeleton "
                        "'Crane'.")

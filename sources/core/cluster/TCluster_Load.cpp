@@ -70,6 +70,24 @@ int TCluster::Load(void* image, size_t size, int flags)
         }
         else
         {
+            // A manager adopts objects of its classes: their virtual tables
+            // (the leading words and those of embedded objects) are this
+            // program's before it sees them.
+            const TClassDescription& description = *array.description;
+            const int32_t objectSize = description.GetObjectSize();
+            for (int32_t element = 0; element < array.count; ++element)
+            {
+                uint8_t* object = array.data + static_cast<int64_t>(element) * objectSize;
+                if (description.GetPrototype() && description.GetFlag() > 0)
+                    memcpy(object, description.GetPrototype(), description.GetFlag() * sizeof(void*));
+                for (int f = 0; f < description.GetFieldCount(); ++f)
+                {
+                    const TFieldDescription& field = description.GetField(f);
+                    for (int w = 0; field.kind == TFieldDescription::VirtualTable && w < field.count; ++w)
+                        memcpy(object + field.offset + w * sizeof(uintptr_t),
+                               types[field.typeId].description->GetPrototype(), sizeof(uintptr_t));
+                }
+            }
             if (array.manager->SetArray(array.typeId, array.data, array.count) != 0)
                 ABORT("TCluster::Load", "unable to set manager");
             targets.Add(array.data);

@@ -1,6 +1,9 @@
 // The device manager's start and end: the Direct3D object, the hardware
 // probe, the game window, the first device and the video-memory check.
 #include "directx/render/TDxDeviceManager.h"
+#include "directx/render/TDxMaterialManager.h"
+#include "directx/render/TDxRenderTargetManager.h"
+#include "directx/render/TDxTextureManager.h"
 
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
@@ -88,7 +91,8 @@ int InitializeDirectX()
 int __LinkAnchorDirectX()
 {
     return s_Registered + __DxCameraManagerLinkAnchor() + __DxViewportManagerLinkAnchor() +
-           __DxDeviceCommandsLinkAnchor() + __DxBufferProfileLinkAnchor();
+           __DxDeviceCommandsLinkAnchor() + __DxBufferProfileLinkAnchor() + __DxTextureManagerLinkAnchor() +
+           __DxMaterialManagerLinkAnchor() + __DxRenderTargetManagerLinkAnchor();
 }
 
 TDxDeviceManager* TDxDeviceManager::Instance()

@@ -13,7 +13,7 @@ class TCollisionMesh;
 class TDynamicsGeometry;
 class TNode;
 class TSkeleton;
-class TSkeletonJoint;
+struct TSkeletonBone;
 
 // A skeleton attachment request: the attachment's name, the joint it hangs
 // on, and a state word that binding sets to 2.
@@ -71,7 +71,7 @@ public:
     virtual TDynamicsGeometry* __CreateGeometry(TCollisionMesh* mesh, int kind) = 0;
     // Primitive form (kinds 0, 1, 5, 7); node may be null.
     virtual TDynamicsGeometry* __CreateGeometry(TNode* node, int kind) = 0;
-    virtual void SetSkeletonJoint(TSkeleton* skeleton, TSkeletonJoint* joint) = 0;
+    virtual void SetSkeletonJoint(TSkeleton* skeleton, TSkeletonBone* joint) = 0;
     virtual uint32_t& GetFlags() = 0;
     virtual const uint32_t* GetFlagsCopy() = 0;
     virtual void SetFlags(uint32_t flags) = 0;

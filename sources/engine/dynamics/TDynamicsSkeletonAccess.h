@@ -1,6 +1,7 @@
 #pragma once
-// What a dynamics body needs of the skeleton it drives: its joints, the pose
-// arrays it writes and its attachment entries. The skeleton's owner installs
+// What a dynamics body needs of the skeleton it drives: its joints (the bones
+// of its skeleton data), the pose arrays it writes and its attachment entries
+// (the joint records of its pose, which game code steers). The skeleton's owner installs
 // the program's one access object in g_DynamicsSkeletonAccess; without one
 // bodies bind to and write nothing.
 
@@ -8,7 +9,7 @@
 #include "core/system/TName.h"
 
 class TSkeleton;
-class TSkeletonJoint;
+struct TSkeletonBone;
 
 class TDynamicsSkeletonAccess
 {
@@ -18,9 +19,9 @@ public:
     virtual bool RequestData(TSkeleton* skeleton) = 0;
     virtual int GetJointCount(TSkeleton* skeleton) = 0;
     // Index of the joint among the skeleton data's joints (by identity), or -1.
-    virtual int FindJoint(TSkeleton* skeleton, TSkeletonJoint* joint) = 0;
+    virtual int FindJoint(TSkeleton* skeleton, TSkeletonBone* joint) = 0;
     virtual TMatrix GetJointMatrix(TSkeleton* skeleton, int index) = 0;
-    virtual const char* GetJointName(TSkeletonJoint* joint) = 0;
+    virtual const char* GetJointName(TSkeletonBone* joint) = 0;
     // The name of the skeleton's data.
     virtual const char* GetDataName(TSkeleton* skeleton) = 0;
     virtual TMatrix GetNodeWorldMatrix(TSkeleton* skeleton) = 0;

@@ -4,6 +4,7 @@
 #include "core/system/TSystemLog.h"
 #include "engine/render/TAnimation.h"
 #include "engine/render/TAnimationData.h"
+#include "engine/render/TSkeletonDynamicsAccess.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TNode.h"
 
@@ -13,17 +14,22 @@ TSkeletonManager* g_SkeletonManager = nullptr;
 
 namespace {
 
-// The program's skeleton manager, registered as ("Skeleton", "Skeleton").
+// The program's skeleton manager, registered as ("Skeleton", "Skeleton"),
+// and the way dynamics bodies reach its skeletons for as long as it lives.
 struct TSkeletonManagerInstance
 {
     TSkeletonManager manager;
+    TSkeletonDynamicsAccess dynamicsAccess;
     int registered;
     TSkeletonManagerInstance()
         : registered(g_ManagerManager->RegisterManager("Skeleton", "Skeleton", &g_SkeletonManager, &manager))
     {
+        g_DynamicsSkeletonAccess = &dynamicsAccess;
     }
     ~TSkeletonManagerInstance()
     {
+        if (g_DynamicsSkeletonAccess == &dynamicsAccess)
+            g_DynamicsSkeletonAccess = nullptr;
         if (g_SkeletonManager == &manager)
             g_SkeletonManager = nullptr;
     }

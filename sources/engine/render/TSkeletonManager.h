@@ -6,6 +6,8 @@
 // and back arrays, re-applies the joints, and drives the mapped nodes.
 // Skeletons with FlagManual, with a disabled node or whose pose is not
 // loaded are left alone.
+// The program's one manager also installs the dynamics bodies' access to
+// skeletons (TSkeletonDynamicsAccess) for as long as it lives.
 
 #include "core/system/TName.h"
 #include "core/system/templates/DArray.h"

@@ -5,6 +5,7 @@
 #include "core/cluster/TClusterManager.h"
 
 #include <cstdint>
+#include <functional>
 
 enum TTestType : uint16_t
 {
@@ -107,6 +108,8 @@ public:
         base = static_cast<T*>(data);
         count = dataCount;
         ++setArrayCalls;
+        if (onAdopt)
+            onAdopt(base, count);
         return 0;
     }
 
@@ -114,4 +117,6 @@ public:
     T* base = nullptr;
     int32_t count = 0;
     int setArrayCalls = 0;
+    // Looks at an adopted array as a manager's SetArray may.
+    std::function<void(T*, int32_t)> onAdopt;
 };

@@ -27,8 +27,19 @@ TEST_F(TClusterLoadTest, ARoundTripRelocatesEveryKindOfPointer)
         WriteWord(image, layout.arrays[3] + i * sizeof(TTestTwin), 0);
         WriteWord(image, layout.arrays[3] + i * sizeof(TTestTwin) + 8, 0);
     }
+    // Managers adopt objects whose virtual tables already work.
+    std::vector<int> adoptedKinds;
+    leafManager.onAdopt = [&](TTestLeaf* items, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            adoptedKinds.push_back(items[i].Kind());
+    };
+    twinManager.onAdopt = [&](TTestTwin* items, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            adoptedKinds.push_back(items[i].First() + static_cast<const TTestSecond&>(items[i]).Second());
+    };
 
     ASSERT_EQ(Load(image), 0);
+    EXPECT_EQ(adoptedKinds, (std::vector<int>{20, 20, 20, 33, 33}));
     TTestNode* n = nodeManager.base;
     TTestLeaf* l = leafManager.base;
     TTestHolder* h = holderManager.base;

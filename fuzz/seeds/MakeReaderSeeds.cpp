@@ -1,0 +1,57 @@
+// First inputs of the readers that need no running engine: cooked meshes,
+// OBJ texts, sound data and program blobs.
+#include "SoundDataWriter.h"
+#include "platform/d3d9/D3D9ShaderBlob.h"
+#include "platform/physx/TCookedMesh.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Seed(const fs::path& out, const char* target, const char* what, const void* bytes, size_t size)
+{
+    fs::create_directories(out / target);
+    std::ofstream(out / target / (std::string("seed-") + what), std::ios::binary)
+        .write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+}
+
+void Seed(const fs::path& out, const char* target, const char* what, const std::vector<uint8_t>& bytes)
+{
+    Seed(out, target, what, bytes.data(), bytes.size());
+}
+
+} // namespace
+
+void WriteReaderSeeds(const fs::path& out)
+{
+    TCookedMesh box;
+    box.kind = TCookedMeshKind::Convex;
+    box.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    box.indices = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+    Seed(out, "cooked_mesh", "convex", box.Write());
+    box.kind = TCookedMeshKind::Triangles;
+    box.materials = {1, 2, 3};
+    box.indices.resize(9);
+    Seed(out, "cooked_mesh", "materials", box.Write());
+
+    const std::string obj = "# a quad\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\n"
+                            "usemtl bark\nf 1/1/1 2/1/1 3/1/1 4/1/1\nusemtl leaf\nf -4 -2 -1\n";
+    Seed(out, "obj_mesh", "quad", obj.data(), obj.size());
+
+    Seed(out, "sound_data", "pcm", SoundDataWriter::ConstantPcm(2, 2, 1000));
+    Seed(out, "sound_data", "adpcm", SoundDataWriter::SilentAdpcm(2));
+    Seed(out, "sound_data", "packets",
+         SoundDataWriter::Bytes(WAVE_FORMAT_WMAUDIO2, 1, 44100, 64, 16, {0, 0}, {128, 256}, std::vector<uint8_t>(128, 7)));
+
+    const std::vector<DWORD> vertex = D3D9ShaderBlob::Build(
+        D3D9ShaderBlob::Vertex, "in vec4 POSITION0; uniform vec4 vc[4];\nvoid main() { gl_Position = POSITION0 * vc[0]; }\n");
+    Seed(out, "shader_blob", "vertex", vertex.data(), vertex.size() * sizeof(DWORD));
+    const std::vector<DWORD> pixel = D3D9ShaderBlob::Build(
+        D3D9ShaderBlob::Pixel, "#version 330 core\nout vec4 COLOR0;\nvoid main() { COLOR0 = vec4(1.0); }");
+    Seed(out, "shader_blob", "pixel", pixel.data(), pixel.size() * sizeof(DWORD));
+}

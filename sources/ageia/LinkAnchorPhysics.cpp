@@ -1,5 +1,6 @@
 #include "ageia/LinkAnchorPhysics.h"
 
+#include "ageia/TNxCollisionManager.h"
 #include "ageia/TNxControllerManager.h"
 #include "ageia/TNxDynamicsManager.h"
 #include "engine/system/TManagerManager.h"
@@ -28,5 +29,5 @@ TDynamicsManagerInstance s_DynamicsManager;
 
 int __LinkAnchorPhysics()
 {
-    return s_DynamicsManager.registered + __ControllerManagerLinkAnchor();
+    return __CollisionManagerLinkAnchor() + __ControllerManagerLinkAnchor() + s_DynamicsManager.registered;
 }

@@ -2,6 +2,7 @@
 
 #include "ageia/DynamicsConsole.h"
 #include "ageia/TNxCallbacks.h"
+#include "ageia/TSceneQueryReport.h"
 #include "core/cluster/TCluster.h"
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
@@ -56,6 +57,7 @@ void TNxDynamicsManager::FinalizeManager()
     if (sdk && scene)
     {
         _ReleaseObjects();
+        _ReleaseSceneQuery();
         sdk->releaseScene(*scene);
     }
     scene = nullptr;
@@ -109,6 +111,22 @@ void TNxDynamicsManager::_CreateScene()
     scene->setFilterBool(true);
     scene->setFilterConstant0(NxGroupsMask());
     scene->setFilterConstant1(NxGroupsMask());
+    // The collision manager's batched rays: queued, run on execute, reported
+    // at finish.
+    NxSceneQueryDesc queryDescription;
+    queryDescription.report = &TSceneQueryReport::Get();
+    queryDescription.executeMode = NX_SQE_ASYNCHRONOUS;
+    sceneQuery = scene->createSceneQuery(queryDescription);
+}
+
+void TNxDynamicsManager::_ReleaseSceneQuery()
+{
+    if (scene && sceneQuery)
+    {
+        sceneQuery->finish(true);
+        scene->releaseSceneQuery(*sceneQuery);
+    }
+    sceneQuery = nullptr;
 }
 
 void TNxDynamicsManager::OnClusterLoad()
@@ -119,6 +137,7 @@ void TNxDynamicsManager::OnClusterLoad()
     if (scene)
     {
         _ReleaseObjects();
+        _ReleaseSceneQuery();
         sdk->releaseScene(*scene);
         scene = nullptr;
     }

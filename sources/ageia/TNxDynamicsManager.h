@@ -123,6 +123,9 @@ public:
     const TSceneSettings& GetSettings() const { return settings; }
     NxPhysicsSDK* GetSdk() const { return sdk; }
     NxScene* GetScene() const { return scene; }
+    // The scene's query object for batched rays, reporting through
+    // TSceneQueryReport; null without a scene.
+    NxSceneQuery* GetSceneQuery() const { return sceneQuery; }
 
     // The awake-body list.
     TNxDynamicsBody* GetAwakeHead() const { return awakeHead; }
@@ -137,6 +140,7 @@ public:
     void _CreateScene();
     void _CreateObjects();
     void _ReleaseObjects();
+    void _ReleaseSceneQuery();
 
 protected:
     // One simulate call of dt seconds, with a blocking fetch.
@@ -153,6 +157,7 @@ private:
 
     NxPhysicsSDK* sdk = nullptr;
     NxScene* scene = nullptr;
+    NxSceneQuery* sceneQuery = nullptr;
     TStableArray<TNxDynamicsMaterial, MaxMaterials> materials;
     TStableArray<TNxDynamicsGeometry, MaxGeometries> geometries;
     TStableArray<TNxDynamicsBody, MaxBodies> bodies;

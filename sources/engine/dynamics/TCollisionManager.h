@@ -1,0 +1,104 @@
+#pragma once
+// TCollisionManager: the manager "Collision", the scene queries against
+// everything that collides (the static collision meshes and the shapes of
+// the dynamics bodies). The physics back end registers its implementation
+// as ("Collision", "Nx").
+//
+// Queries answer 1 when they found something and 0 otherwise; a query that
+// finds nothing leaves the result as it was (callers clear its hit field).
+
+#include "core/math/TBox.h"
+#include "core/math/TMatrix.h"
+#include "core/math/TVector.h"
+#include "engine/system/TManager.h"
+
+#include <cstdint>
+
+class TCollisionFilter;
+class TCollisionMesh;
+class TDynamicsGeometry;
+class TNode;
+
+// A ray: origin, a word that is not read, a unit direction and the
+// maximum distance.
+struct TCollisionRay
+{
+    float origin[3];
+    float unused;
+    float direction[3];
+    float distance;
+};
+static_assert(sizeof(TCollisionRay) == 32, "a ray is eight floats");
+
+// What a query found. The mask is an input: the collision groups the query
+// considers (see each operation).
+struct TCollisionResult
+{
+    uint32_t mask;
+    int32_t hit;
+    TVector point;
+    TVector normal;
+    // (u, v, 0, 1): the barycentric coordinates of the hit on its triangle.
+    TVector surface;
+    TCollisionMesh* pCollisionMesh;
+    TDynamicsGeometry* pGeometry;
+};
+
+// The two end points of a segment and the radius around it.
+struct TCollisionCapsule
+{
+    float start[3];
+    float radius;
+    float end[3];
+};
+
+class TCollisionManager : public TManager
+{
+public:
+    // The collision flag of two 16-bit collision groups.
+    virtual void SetGroupCollision(uint16_t groupA, uint16_t groupB, int enable) = 0;
+
+    // The nearest hit whose object is below none of the null-terminated
+    // nodes (objects on the nodes themselves are kept).
+    virtual int RaycastExcludingNodes(const TCollisionRay* ray, TCollisionResult* result, TNode** nodes) = 0;
+    // The nearest hit whose object is not below the node.
+    virtual int RaycastExcludingNode(const TCollisionRay* ray, TCollisionResult* result, TNode* node) = 0;
+    // The nearest hit on an enabled node that the filter accepts; the
+    // result's mask is the first word of the rays' groups mask.
+    virtual int Raycast(const TCollisionRay* ray, TCollisionResult* result, TCollisionFilter* filter) = 0;
+    // The nearest hit of any shape the result's groups mask passes.
+    virtual int RaycastClosest(const TCollisionRay* ray, TCollisionResult* result) = 0;
+    virtual int Sphere() = 0;
+    // One shape overlapping the sphere among the collision groups of the
+    // result's mask; writes only the collision mesh field.
+    virtual int FindSphereShape(const TVector* centre, float radius, TCollisionResult* result) = 0;
+    virtual int FindBoxShapeExcludingNodes(const TMatrix* matrix, TBox box, TCollisionResult* result,
+                                           TNode** nodes) = 0;
+    virtual int FindBoxShapeExcludingNode(const TMatrix* matrix, TBox box, TCollisionResult* result,
+                                          TNode* node) = 0;
+    // The first of up to 32 shapes overlapping the box (result's mask as the
+    // groups mask) whose node the filter accepts.
+    virtual int FindBoxShapeFiltered(const TMatrix* matrix, TBox box, TCollisionResult* result,
+                                     TCollisionFilter* filter) = 0;
+    // One shape overlapping the box among the collision groups of the
+    // result's mask.
+    virtual int FindBoxShape(const TMatrix* matrix, TBox box, TCollisionResult* result) = 0;
+    virtual int Capsule() = 0;
+    // One shape overlapping the capsule; the result's mask is the groups
+    // mask.
+    virtual int FindCapsuleShape(const TCollisionCapsule* capsule, TCollisionResult* result) = 0;
+    // Queues a closest-hit ray; the result is filled when the batch runs.
+    // Answers whether the ray was taken.
+    virtual int QueueRaycast(const TCollisionRay* ray, TCollisionResult* result) = 0;
+    virtual void ExecuteQueries() = 0;
+    // Whether every executed ray has been answered; waits when wait is
+    // nonzero.
+    virtual bool FinishQueries(int wait) = 0;
+    // Whether any shape of the collision groups in mask overlaps.
+    virtual bool CheckSphere(const TVector* centre, float radius, uint32_t mask) = 0;
+    virtual bool CheckBox(const TMatrix* matrix, TBox box, uint32_t mask) = 0;
+    virtual bool CheckCapsule(const TCollisionCapsule* capsule, uint32_t mask) = 0;
+};
+
+// The program's "Collision" manager; null until an implementation registers.
+inline TCollisionManager* g_CollisionManager = nullptr;

@@ -130,7 +130,9 @@ bool TCookedMesh::Parse(const uint8_t* bytes, size_t size, TCookedMesh& mesh, st
     const uint8_t* at = bytes + HeaderSize;
     mesh.kind = TCookedMeshKind(kind);
     mesh.positions.resize(size_t(vertices) * 3);
-    memcpy(mesh.positions.data(), at, mesh.positions.size() * 4);
+    // No bytes to copy for an empty array, whose data pointer may be null.
+    if (!mesh.positions.empty())
+        memcpy(mesh.positions.data(), at, mesh.positions.size() * 4);
     at += mesh.positions.size() * 4;
     for (uint32_t i = 0; i < vertices * 3; ++i)
         if (!std::isfinite(mesh.positions[i]))
@@ -139,7 +141,8 @@ bool TCookedMesh::Parse(const uint8_t* bytes, size_t size, TCookedMesh& mesh, st
             return false;
         }
     mesh.indices.resize(size_t(triangles) * 3);
-    memcpy(mesh.indices.data(), at, mesh.indices.size() * 4);
+    if (!mesh.indices.empty())
+        memcpy(mesh.indices.data(), at, mesh.indices.size() * 4);
     at += mesh.indices.size() * 4;
     for (uint32_t i = 0; i < triangles * 3; ++i)
         if (mesh.indices[i] >= vertices)
@@ -152,7 +155,8 @@ bool TCookedMesh::Parse(const uint8_t* bytes, size_t size, TCookedMesh& mesh, st
     if (flags & MaterialsFlag)
     {
         mesh.materials.resize(triangles);
-        memcpy(mesh.materials.data(), at, size_t(triangles) * 2);
+        if (!mesh.materials.empty())
+            memcpy(mesh.materials.data(), at, size_t(triangles) * 2);
         for (const uint8_t* pad = at + size_t(triangles) * 2; pad < bytes + size; ++pad)
             if (*pad != 0)
             {

@@ -27,6 +27,17 @@ constexpr float HiddenStep = 0.5f;
 // would stall the frame.
 constexpr int MaxPresimulationSteps = 10000;
 
+// A particle count drawn from data: none for NaN or below one, and no more
+// than an int holds (a system never has that many free particles anyway).
+int32_t __ParticleCount(float count)
+{
+    if (!(count >= 1.0f))
+        return 0;
+    if (count >= 2147483520.0f)
+        return 2147483647;
+    return static_cast<int32_t>(count);
+}
+
 TCamera* MainCamera()
 {
     return g_CameraManager ? g_CameraManager->GetMainCamera() : nullptr;
@@ -102,7 +113,7 @@ void TQParticleEmitter::Start()
     timeScale = DrawPair(data->timeScale);
     // Only a burst with a range emits: the range, not the base, switches it.
     if (data->burst.range != 0.0f)
-        Emit(static_cast<int32_t>(DrawPair(data->burst)));
+        Emit(__ParticleCount(DrawPair(data->burst)));
     if (visible && data->pSoundData)
     {
         if (g_SoundManager)
@@ -165,7 +176,7 @@ int32_t TQParticleEmitter::RateStep(float dt)
     if (x == 0.0f)
         return 0;
     if (x >= 1.0f)
-        return static_cast<int32_t>(x);
+        return __ParticleCount(x);
     if (countdown <= 0.0f)
         elapsed = 0.0f;
     countdown = dt / x;

@@ -9,14 +9,12 @@
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TNode.h"
 
-#include <BulletCollision/CollisionShapes/btBoxShape.h>
-#include <btBulletDynamicsCommon.h>
+#include "BoxStack.h"
 
 #include <benchmark/benchmark.h>
 
 #include <deque>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -27,10 +25,7 @@ constexpr float Step = 1.0f / 120.0f;
 template <class Function>
 void ForEachBox(Function place)
 {
-    for (int x = 0; x < SideX; ++x)
-        for (int y = 0; y < SideY; ++y)
-            for (int z = 0; z < SideZ; ++z)
-                place(float(x - SideX / 2) * 1.5f, 1.0f + float(y) * 1.5f, float(z - SideZ / 2) * 1.5f);
+    ForEachBoxOfGrid(SideX, SideY, SideZ, place);
 }
 
 TNode& MakeNode(std::deque<TNode>& nodes, float x, float y, float z)
@@ -90,37 +85,7 @@ BENCHMARK(ManagerFrames)->Unit(benchmark::kMillisecond);
 
 void PlainBulletSteps(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        btDefaultCollisionConfiguration configuration;
-        btCollisionDispatcher dispatcher(&configuration);
-        btDbvtBroadphase broadphase;
-        btSequentialImpulseConstraintSolver solver;
-        btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-        world.setGravity(btVector3(0, -9.8f, 0));
-        btBoxShape groundShape(btVector3(50, 0.5f, 50));
-        btRigidBody ground(0, nullptr, &groundShape);
-        ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-        world.addRigidBody(&ground);
-        btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
-        btVector3 inertia;
-        boxShape.calculateLocalInertia(1, inertia);
-        std::vector<std::unique_ptr<btRigidBody>> boxes;
-        ForEachBox([&](float x, float y, float z) {
-            boxes.push_back(std::make_unique<btRigidBody>(1, nullptr, &boxShape, inertia));
-            boxes.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(x, y, z)));
-            world.addRigidBody(boxes.back().get());
-        });
-        state.ResumeTiming();
-        for (int step = 0; step < 120; ++step)
-            world.stepSimulation(Step, 0, Step);
-        state.PauseTiming();
-        for (auto& box : boxes)
-            world.removeRigidBody(box.get());
-        world.removeRigidBody(&ground);
-        state.ResumeTiming();
-    }
+    StepPlainBulletBoxes(state, [](auto place) { ForEachBox(place); }, Step, 120);
 }
 BENCHMARK(PlainBulletSteps)->Unit(benchmark::kMillisecond);
 

@@ -5,13 +5,9 @@
 // force bookkeeping and sleep tracking.
 #include "platform/physx/NxPhysicsSDK.h"
 
-#include <BulletCollision/CollisionShapes/btBoxShape.h>
-#include <btBulletDynamicsCommon.h>
+#include "BoxStack.h"
 
 #include <benchmark/benchmark.h>
-
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -21,10 +17,7 @@ constexpr float Step = 1.0f / 120.0f;
 template <class Function>
 void ForEachBox(Function place)
 {
-    for (int x = 0; x < Side; ++x)
-        for (int y = 0; y < Side; ++y)
-            for (int z = 0; z < Side; ++z)
-                place(float(x - Side / 2) * 1.5f, 1.0f + float(y) * 1.5f, float(z - Side / 2) * 1.5f);
+    ForEachBoxOfGrid(Side, Side, Side, place);
 }
 
 void SteppingThroughTheStandIn(benchmark::State& state)
@@ -70,37 +63,7 @@ BENCHMARK(SteppingThroughTheStandIn)->Unit(benchmark::kMillisecond);
 
 void SteppingPlainBullet(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        btDefaultCollisionConfiguration configuration;
-        btCollisionDispatcher dispatcher(&configuration);
-        btDbvtBroadphase broadphase;
-        btSequentialImpulseConstraintSolver solver;
-        btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-        world.setGravity(btVector3(0, -9.8f, 0));
-        btBoxShape groundShape(btVector3(50, 0.5f, 50));
-        btRigidBody ground(0, nullptr, &groundShape);
-        ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-        world.addRigidBody(&ground);
-        btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
-        btVector3 inertia;
-        boxShape.calculateLocalInertia(1, inertia);
-        std::vector<std::unique_ptr<btRigidBody>> boxes;
-        ForEachBox([&](float x, float y, float z) {
-            boxes.push_back(std::make_unique<btRigidBody>(1, nullptr, &boxShape, inertia));
-            boxes.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(x, y, z)));
-            world.addRigidBody(boxes.back().get());
-        });
-        state.ResumeTiming();
-        for (int step = 0; step < 120; ++step)
-            world.stepSimulation(Step, 0, Step);
-        state.PauseTiming();
-        for (auto& box : boxes)
-            world.removeRigidBody(box.get());
-        world.removeRigidBody(&ground);
-        state.ResumeTiming();
-    }
+    StepPlainBulletBoxes(state, [](auto place) { ForEachBox(place); }, Step, 120);
 }
 BENCHMARK(SteppingPlainBullet)->Unit(benchmark::kMillisecond);
 

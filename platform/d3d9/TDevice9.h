@@ -213,6 +213,11 @@ private:
     HRESULT _Reset(D3DPRESENT_PARAMETERS* parameters, D3DDISPLAYMODEEX* mode, const char* caller);
     HRESULT _Present(const RECT* sourceRect, const RECT* destRect);
     bool _LossCondition() const;
+    // A render-target or depth-stencil surface in the default pool; kind
+    // names it in the refusal of multisampling.
+    HRESULT _CreateDefaultSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                  DWORD usage, bool lockable, IDirect3DSurface9** surface, HANDLE* sharedHandle,
+                                  const char* kind, const char* caller);
 
     // Draw preparation (TDevice9_Apply.cpp)
     HRESULT _PrepareDraw(const char* caller);

@@ -172,58 +172,47 @@ HRESULT TDevice9::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, 
     return Hand(new TIndexBuffer9(this, length, usage, format, pool), pool, buffer);
 }
 
-HRESULT TDevice9::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
-                                     DWORD, BOOL lockable, IDirect3DSurface9** surface, HANDLE* sharedHandle)
+HRESULT TDevice9::_CreateDefaultSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                        DWORD usage, bool lockable, IDirect3DSurface9** surface,
+                                        HANDLE* sharedHandle, const char* kind, const char* caller)
 {
     if (!surface || sharedHandle)
     {
-        D3D9_ERROR("no result pointer, or a shared handle");
+        D3D9Log::Write(D3D9Log::Error, caller, "no result pointer, or a shared handle");
         return D3DERR_INVALIDCALL;
     }
     *surface = nullptr;
     if (multiSample != D3DMULTISAMPLE_NONE)
     {
-        D3D9_ERROR("multisampled targets are not available");
+        D3D9Log::Write(D3D9Log::Error, caller, "multisampled %s are not available", kind);
         return D3DERR_NOTAVAILABLE;
     }
     UINT levels = 1;
-    const HRESULT hr = CheckTexture(ex, adapter, Shape::Flat, width, height, 1, levels, D3DUSAGE_RENDERTARGET, format,
-                                    D3DPOOL_DEFAULT, __func__);
+    const HRESULT hr =
+        CheckTexture(ex, adapter, Shape::Flat, width, height, 1, levels, usage, format, D3DPOOL_DEFAULT, caller);
     if (FAILED(hr))
         return hr;
     MakeCurrent();
-    auto store =
-        std::make_unique<TTextureStore9>(this, TTextureStore9::TDesc{D3DRTYPE_SURFACE, format, D3DUSAGE_RENDERTARGET,
-                                                                     D3DPOOL_DEFAULT, width, height, 1, 1});
-    store->SetLockable(lockable != FALSE);
+    auto store = std::make_unique<TTextureStore9>(
+        this, TTextureStore9::TDesc{D3DRTYPE_SURFACE, format, usage, D3DPOOL_DEFAULT, width, height, 1, 1});
+    store->SetLockable(lockable);
     return Hand(new TSurface9(this, std::move(store)), D3DPOOL_DEFAULT, surface);
+}
+
+HRESULT TDevice9::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                     DWORD, BOOL lockable, IDirect3DSurface9** surface, HANDLE* sharedHandle)
+{
+    return _CreateDefaultSurface(width, height, format, multiSample, D3DUSAGE_RENDERTARGET, lockable != FALSE,
+                                 surface, sharedHandle, "targets", __func__);
 }
 
 HRESULT TDevice9::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
                                             DWORD, BOOL, IDirect3DSurface9** surface, HANDLE* sharedHandle)
 {
-    if (!surface || sharedHandle)
-    {
-        D3D9_ERROR("no result pointer, or a shared handle");
-        return D3DERR_INVALIDCALL;
-    }
-    *surface = nullptr;
-    if (multiSample != D3DMULTISAMPLE_NONE)
-    {
-        D3D9_ERROR("multisampled depth buffers are not available");
-        return D3DERR_NOTAVAILABLE;
-    }
-    UINT levels = 1;
-    const HRESULT hr = CheckTexture(ex, adapter, Shape::Flat, width, height, 1, levels, D3DUSAGE_DEPTHSTENCIL, format,
-                                    D3DPOOL_DEFAULT, __func__);
-    if (FAILED(hr))
-        return hr;
-    MakeCurrent();
-    auto store =
-        std::make_unique<TTextureStore9>(this, TTextureStore9::TDesc{D3DRTYPE_SURFACE, format, D3DUSAGE_DEPTHSTENCIL,
-                                                                     D3DPOOL_DEFAULT, width, height, 1, 1});
-    store->SetLockable(format == D3DFMT_D16_LOCKABLE || format == D3DFMT_D32F_LOCKABLE);
-    return Hand(new TSurface9(this, std::move(store)), D3DPOOL_DEFAULT, surface);
+    // Only the lockable depth formats can be locked, whatever the caller asks.
+    const bool lockable = format == D3DFMT_D16_LOCKABLE || format == D3DFMT_D32F_LOCKABLE;
+    return _CreateDefaultSurface(width, height, format, multiSample, D3DUSAGE_DEPTHSTENCIL, lockable, surface,
+                                 sharedHandle, "depth buffers", __func__);
 }
 
 HRESULT TDevice9::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,

@@ -17,3 +17,4 @@ int __SkeletonManagerLinkAnchor();
 int __AnimationSkeletonLinkAnchor();
 int __TriggerManagerLinkAnchor();
 int __AutomatManagerLinkAnchor();
+int __TextureFontManagerLinkAnchor();

@@ -1,6 +1,7 @@
 // First inputs of the readers that need no running engine: cooked meshes,
-// OBJ texts, sound data and program blobs.
+// OBJ texts, sound data, program blobs and glyph tables.
 #include "SoundDataWriter.h"
+#include "engine/render/TextureGlyphTable.h"
 #include "platform/d3d9/D3D9ShaderBlob.h"
 #include "platform/physx/TCookedMesh.h"
 
@@ -23,6 +24,17 @@ void Seed(const fs::path& out, const char* target, const char* what, const void*
 void Seed(const fs::path& out, const char* target, const char* what, const std::vector<uint8_t>& bytes)
 {
     Seed(out, target, what, bytes.data(), bytes.size());
+}
+
+// A glyph table behind its declared count, as the glyph-table target reads it.
+std::vector<uint8_t> GlyphTableSeed(int32_t declared, const std::vector<TTextureGlyph>& glyphs)
+{
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(declared) >> (8 * i)));
+    const std::vector<uint8_t> table = WriteTextureGlyphTable(glyphs);
+    bytes.insert(bytes.end(), table.begin(), table.end());
+    return bytes;
 }
 
 } // namespace
@@ -54,4 +66,16 @@ void WriteReaderSeeds(const fs::path& out)
     const std::vector<DWORD> pixel = D3D9ShaderBlob::Build(
         D3D9ShaderBlob::Pixel, "#version 330 core\nout vec4 COLOR0;\nvoid main() { COLOR0 = vec4(1.0); }");
     Seed(out, "shader_blob", "pixel", pixel.data(), pixel.size() * sizeof(DWORD));
+
+    // Codes 32-126 at code - 32 and the euro sign searched for at the end.
+    std::vector<TTextureGlyph> glyphs;
+    for (int code = 32; code <= 126; ++code)
+        glyphs.push_back(TTextureGlyph{static_cast<uint16_t>(code), 0, 0.01f * static_cast<float>(code - 32), 0.0f,
+                                       0.01f * static_cast<float>(code - 31), 0.1f, code == 32 ? 0.0f : 0.5f, 8.0f,
+                                       1.5f});
+    glyphs.push_back(TTextureGlyph{0x20AC, 0, 0.95f, 0.0f, 0.96f, 0.1f, 0.5f, 8.0f, 1.5f});
+    Seed(out, "texture_glyph_table", "ascii", GlyphTableSeed(static_cast<int32_t>(glyphs.size()), glyphs));
+    Seed(out, "texture_glyph_table", "declared-past-bytes",
+         GlyphTableSeed(10, std::vector<TTextureGlyph>(glyphs.begin(), glyphs.begin() + 3)));
+    Seed(out, "texture_glyph_table", "empty", GlyphTableSeed(0, {}));
 }

@@ -131,7 +131,7 @@ private:
 
     // The current font, requested; null without one.
     TTextureFont* _RequestFont();
-    // The canvas, or null (logged once per call site kind).
+    // The program's canvas; null (logged) when there is none.
     static TCanvasManager* _Canvas();
 
     // The width rule over count characters.

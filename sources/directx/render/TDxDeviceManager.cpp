@@ -2,6 +2,7 @@
 // probe, the game window, the first device and the video-memory check.
 #include "directx/render/TDxDeviceManager.h"
 #include "directx/render/TDxDynamicMeshManager.h"
+#include "directx/render/TDxMeshManager.h"
 #include "directx/render/TDxMaterialManager.h"
 #include "directx/render/TDxRenderTargetManager.h"
 #include "directx/render/TDxTextureManager.h"
@@ -93,7 +94,8 @@ int __LinkAnchorDirectX()
 {
     return s_Registered + __DxCameraManagerLinkAnchor() + __DxViewportManagerLinkAnchor() +
            __DxDeviceCommandsLinkAnchor() + __DxBufferProfileLinkAnchor() + __DxTextureManagerLinkAnchor() +
-           __DxMaterialManagerLinkAnchor() + __DxRenderTargetManagerLinkAnchor() + __DxDynamicMeshManagerLinkAnchor();
+           __DxMaterialManagerLinkAnchor() + __DxRenderTargetManagerLinkAnchor() + __DxDynamicMeshManagerLinkAnchor() +
+           __DxMeshManagerLinkAnchor();
 }
 
 TDxDeviceManager* TDxDeviceManager::Instance()

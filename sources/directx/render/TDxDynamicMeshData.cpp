@@ -1,6 +1,7 @@
 #include "directx/render/TDxDynamicMeshData.h"
 
 #include "core/system/Abort.h"
+#include "core/system/TSystemLog.h"
 #include "directx/render/DxVertexDeclaration.h"
 #include "directx/render/TDxDynamicMeshManager.h"
 #include "directx/render/TDxEffectStateFilter.h"
@@ -50,6 +51,13 @@ D3DPRIMITIVETYPE TDxDynamicMeshData::PrimitiveType(int kind)
 void TDxDynamicMeshData::SetFormat(int newVertexCapacity, int newIndexCapacity, const TVertexFormat* format,
                                    TShader* shader)
 {
+    char reason[96];
+    if (format && DxVertexDeclaration::Check(*format, reason, sizeof(reason)))
+    {
+        LOG_ERROR("TDxDynamicMeshData::SetFormat(): error: ", "dynamic mesh '%s': %s; the format is refused",
+                  name.asChar(), reason);
+        return;
+    }
     ReleaseBuffers();
     vertexCapacity = newVertexCapacity > 0 ? newVertexCapacity : 0;
     indexCapacity = newIndexCapacity > 0 ? newIndexCapacity : 0;

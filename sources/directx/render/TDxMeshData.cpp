@@ -123,10 +123,24 @@ void TDxMeshData::Adopt(TDxMeshManager* owner)
     finishedReads = 0;
     countedVertexBytes = 0;
     countedIndexBytes = 0;
+    // The elements are made from the format, never taken from an image; a
+    // format that cannot be drawn fails the load.
+    char reason[96];
+    const D3DVERTEXELEMENT9 end = D3DDECL_END();
+    aDeclarationElement[0] = end;
+    if (!DxVertexDeclaration::Check(vertexFormat, reason, sizeof(reason)))
+        DxVertexDeclaration::Build(vertexFormat, aDeclarationElement);
 }
 
 void TDxMeshData::SetVertexFormat(const TVertexFormat* format)
 {
+    char reason[96];
+    if (DxVertexDeclaration::Check(*format, reason, sizeof(reason)))
+    {
+        LOG_ERROR("TDxMeshData::SetVertexFormat(): error: ", "mesh data '%s': %s; the format is refused",
+                  name.asChar(), reason);
+        return;
+    }
     vertexFormat = *format;
     DxVertexDeclaration::Build(vertexFormat, aDeclarationElement);
 }
@@ -181,6 +195,8 @@ void TDxMeshData::_Release()
 
 const char* TDxMeshData::_CheckSizes(char* reason, size_t room) const
 {
+    if (DxVertexDeclaration::Check(vertexFormat, reason, room))
+        return reason;
     if (vertexCount <= 0 || indexCount <= 0 || vertexFormat.stride <= 0)
     {
         snprintf(reason, room, "%d vertices of %d bytes and %d indices", vertexCount, vertexFormat.stride, indexCount);

@@ -215,4 +215,39 @@ TEST_F(TDxMeshManagerTest, CreatingAMeshWhileTheSystemIsLockedIsFatal)
                  "manager system 'initialize' is locked");
 }
 
+TEST_F(TDxMeshManagerTest, FormatsThatCannotBeDrawnAreRefusedWithALine)
+{
+    TVertexFormat tooMany = format;
+    tooMany.count = TVertexFormat::MaxElements + 1;
+    TVertexFormat tooWide = MeshFormat({{1, 3}, {3, 3}});
+    tooWide.stride = 16;
+    const struct
+    {
+        const TVertexFormat* format;
+        const char* line;
+    } cases[] = {
+        {&tooMany, "TDxMeshData::SetVertexFormat(): error: mesh data 'kept': 17 vertex elements, at most 16 fit; "
+                   "the format is refused"},
+        {&tooWide, "TDxMeshData::SetVertexFormat(): error: mesh data 'kept': vertex elements of 24 bytes in a "
+                   "stride of 16; the format is refused"},
+    };
+    auto* data = static_cast<TDxMeshData*>(meshes->CreateMeshData(TName("kept", 1)));
+    data->SetVertexFormat(&format);
+    for (const auto& entry : cases)
+    {
+        data->SetVertexFormat(entry.format);
+        EXPECT_EQ(data->vertexFormat.count, 1);
+        EXPECT_EQ(data->vertexFormat.stride, 12);
+        EXPECT_EQ(LogLines(entry.line).size(), 1u) << LogText();
+    }
+    // A record handed over with such a format does not load.
+    data->vertexFormat = tooMany;
+    data->Adopt(meshes.get());
+    const TMeshSurface surface = {0, 0, 4, 0, 2, nullptr};
+    data->SetGeometry(4, 6, &surface, 1);
+    EXPECT_EQ(data->Request(), 1);
+    EXPECT_EQ(data->state, TResource::StateUnloaded);
+    EXPECT_EQ(LogLines("mesh data 'kept': 17 vertex elements, at most 16 fit").size(), 2u) << LogText();
+}
+
 } // namespace

@@ -43,6 +43,8 @@ TEST(DxVertexDeclarationTest, ElementsFollowEachOtherInStreamZeroAndEndWithTheMa
         EXPECT_EQ(elements[1].Usage, D3DDECLUSAGE_NORMAL) << entry.type;
         EXPECT_EQ(elements[1].UsageIndex, 1) << entry.type;
         EXPECT_EQ(elements[2].Offset, 12 + entry.size) << entry.type;
+        // The engine's stride leaves room for exactly the declared elements.
+        EXPECT_EQ(format.stride, 12 + entry.size + 4) << entry.type;
         EXPECT_EQ(elements[2].Usage, D3DDECLUSAGE_COLOR) << entry.type;
         for (int i = 0; i < 3; ++i)
         {

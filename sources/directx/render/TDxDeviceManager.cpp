@@ -1,6 +1,7 @@
 // The device manager's start and end: the Direct3D object, the hardware
 // probe, the game window, the first device and the video-memory check.
 #include "directx/render/TDxDeviceManager.h"
+#include "directx/render/DxShaderPlugins.h"
 #include "directx/render/TDxDynamicMeshManager.h"
 #include "directx/render/TDxMeshManager.h"
 #include "directx/render/TDxMaterialManager.h"
@@ -95,7 +96,8 @@ int __LinkAnchorDirectX()
     return s_Registered + __DxCameraManagerLinkAnchor() + __DxViewportManagerLinkAnchor() +
            __DxDeviceCommandsLinkAnchor() + __DxBufferProfileLinkAnchor() + __DxTextureManagerLinkAnchor() +
            __DxMaterialManagerLinkAnchor() + __DxRenderTargetManagerLinkAnchor() + __DxDynamicMeshManagerLinkAnchor() +
-           __DxMeshManagerLinkAnchor();
+           __DxMeshManagerLinkAnchor() + __DxObjectPluginsLinkAnchor() + __DxCameraPluginsLinkAnchor() +
+           __DxScreenPluginsLinkAnchor();
 }
 
 TDxDeviceManager* TDxDeviceManager::Instance()

@@ -9,6 +9,7 @@
 #include "directx/render/TDxRenderTargetManager.h"
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
+#include "engine/render/TMaterial.h"
 #include "engine/render/TMesh.h"
 #include "engine/render/TShaderParameterPlugin.h"
 #include "engine/render/TVertexFormat.h"
@@ -16,6 +17,7 @@
 #include "engine/render/TViewportManager.h"
 #include "engine/system/TNode.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -278,6 +280,113 @@ TEST_F(DxShaderPluginsTest, NoiseAndRandomVectorsCarryTheTimesInTheirFourthCompo
         EXPECT_EQ((*vectors)[11], timer.GetFrameTime());
         EXPECT_EQ((*vectors)[15], 0.5f);
     }
+}
+
+// Instancing through the plug-ins: every instance is drawn at its own matrix
+// in its own colour, and the object matrix is the identity meanwhile.
+TEST_F(DxShaderPluginsTest, InstancesAreDrawnAtTheirOwnMatricesInTheirOwnColours)
+{
+    // Four copies of a small square around the origin; z carries the copy's
+    // instance index.
+    std::vector<float> positions;
+    std::vector<uint16_t> indices;
+    for (int copy = 0; copy < 4; ++copy)
+    {
+        const float k = static_cast<float>(copy);
+        positions.insert(positions.end(), {-0.2f, 0.2f, k, 0.2f, 0.2f, k, -0.2f, -0.2f, k, 0.2f, -0.2f, k});
+        for (int index : {0, 1, 2, 1, 3, 2})
+            indices.push_back(static_cast<uint16_t>(4 * copy + index));
+    }
+    std::vector<TDxShaderProgramData> placed = {Variant(format.key, TName(), 0, Compiled(R"(
+parameter float4x4 TObjectInstanceMatrix[4]
+{
+    string plugin = "yes"
+}
+parameter float4 TObjectInstanceColor[4]
+{
+    string plugin = "yes"
+}
+technique defaultshader
+{
+    pass p0
+    {
+        state ZEnable = 0
+        vertex <<<
+        in vec4 POSITION0;
+        out vec4 tint;
+        void main()
+        {
+            int i = int(POSITION0.z + 0.5);
+            gl_Position = TObjectInstanceMatrix(i) * vec4(POSITION0.xy, 0.5, 1.0);
+            tint = TObjectInstanceColor(i);
+        }
+        >>>
+        pixel <<<
+        in vec4 tint;
+        out vec4 COLOR0;
+        void main() { COLOR0 = tint; }
+        >>>
+    }
+}
+)"))};
+    TDxShader* instanced = Load("instanced", placed);
+    TMaterial material;
+    material.pShader = instanced;
+    const TMeshSurface surface = {0, 0, 16, 0, 8, &material};
+    auto* data = static_cast<TDxMeshData*>(meshes.CreateMeshData(TName("squares", 1)));
+    meshes.SetDevice(device, filter.get());
+    data->SetVertexFormat(&format);
+    data->SetGeometry(16, 24, &surface, 1);
+    std::memcpy(data->LockVertices(), positions.data(), positions.size() * 4);
+    data->UnlockVertices();
+    std::memcpy(data->LockIndices(), indices.data(), indices.size() * 2);
+    data->UnlockIndices();
+    TMeshDataInstancing* record = data->CreateInstancing(4, nullptr);
+    meshes.PrepareInstanceBuffers();
+
+    // One instance per quarter centre, each its own colour.
+    const float centres[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, -0.5f}};
+    const float colours[4][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}};
+    TMatrix world(1);
+    world.m[13] = 9.0f;
+    meshes.currentObjectMatrix = world;
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    for (int i = 0; i < 4; ++i)
+    {
+        TMatrix at(1);
+        at.m[12] = centres[i][0];
+        at.m[13] = centres[i][1];
+        ASSERT_EQ(record->AddInstance(&at, instanced, colours[i]), 0);
+    }
+    meshes.FlushInstancing();
+    device->EndScene();
+    EXPECT_EQ(meshes.currentObjectMatrix.m[13], 0.0f);
+    EXPECT_EQ(meshes.instanceCount, 0);
+
+    IDirect3DSurface9* target = nullptr;
+    device->GetRenderTarget(0, &target);
+    IDirect3DSurface9* copy = nullptr;
+    device->CreateOffscreenPlainSurface(Width, Height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+    device->GetRenderTargetData(target, copy);
+    D3DLOCKED_RECT locked{};
+    copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    const auto pixel = [&](int x, int y) {
+        uint32_t value = 0;
+        std::memcpy(&value, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+        return value & 0xFFFFFF;
+    };
+    EXPECT_EQ(pixel(Width / 4, Height / 4), 0xFF0000u);
+    EXPECT_EQ(pixel(3 * Width / 4, Height / 4), 0x00FF00u);
+    EXPECT_EQ(pixel(Width / 4, 3 * Height / 4), 0x0000FFu);
+    EXPECT_EQ(pixel(3 * Width / 4, 3 * Height / 4), 0xFFFFFFu);
+    // Between the squares nothing is drawn.
+    EXPECT_EQ(pixel(Width / 2, Height / 2), 0u);
+    copy->UnlockRect();
+    copy->Release();
+    target->Release();
+    // The device goes with the fixture; the buffers go first.
+    data->Release();
 }
 
 } // namespace

@@ -365,6 +365,25 @@ TEST_F(TDxMeshDataTest, BytesThatDoNotFitFailTheLoadWithALine)
     }
 }
 
+TEST_F(TDxMeshDataTest, AFormatTheDeviceTakesNoDeclarationOfFailsTheLoad)
+{
+    // Two elements of the same usage and index, as a record may bring them.
+    const TVertexElement twice[2] = {{TName(), 1, 3, 0}, {TName(), 1, 3, 0}};
+    TVertexFormat::Set(&format, 2, twice);
+    const std::vector<uint8_t> bytes =
+        Geometry({-1, 1, 0.5f, 0, 1, 0.5f, -1, 0, 0.5f, 0, 0, 0.5f, 0, 0, 0, 0, 0, 0}, {0, 1, 2});
+    TDxMeshData* data = MeshData("twice", Repository({bytes})[0], bytes.size(), 3, 3, {{0, 0, 3, 0, 1, nullptr}});
+    EXPECT_EQ(LoadMesh(data), 1);
+    EXPECT_EQ(data->state, TResource::StateUnloaded);
+    EXPECT_EQ(data->GetVertexBuffer(), nullptr);
+    EXPECT_EQ(resources->GetLoader().PendingCount(), 0);
+    EXPECT_EQ(LogLines("TDxMeshData::OnResourceLoad(): error: mesh data 'twice': its vertex format makes no vertex "
+                       "declaration")
+                  .size(),
+              1u)
+        << LogText();
+}
+
 TEST_F(TDxMeshDataTest, ResourceOutsideItsRepositoryFailsBeforeAnyRead)
 {
     const std::vector<uint8_t> bytes = Geometry(TwoRectangles, RectangleIndices);

@@ -49,7 +49,7 @@ TEST_F(TViewportManagerTest, StepZeroDrawsTheFlaggedViewportsAndEndsOnTheFirst)
 {
     TFrameRenderer own(journal, "Own", TRenderer::IndexForward, 0);
     TFrameViewport& hidden = AddViewport("Hidden", TViewport::FlagDrawScenes);
-    TFrameViewport& main = AddViewport("Main", TViewport::FlagDrawnByManager);
+    AddViewport("Main", TViewport::FlagDrawnByManager);
     TFrameViewport& side = AddViewport("Side", TViewport::FlagDrawnByManager);
     side.pRenderer = &own;
     Step(0);
@@ -57,7 +57,6 @@ TEST_F(TViewportManagerTest, StepZeroDrawsTheFlaggedViewportsAndEndsOnTheFirst)
                                     "Viewport.Activate(Side)", "Own.BeginFrame", "Own.Render(Side,0)"}));
     EXPECT_EQ(viewports->pCurrentViewport, &hidden);
     EXPECT_EQ(render->pCurrentRenderer, &own);
-    (void)main;
 
     // An empty set leaves no current viewport.
     set.count = 0;
@@ -172,10 +171,9 @@ TEST_F(TViewportManagerTest, BeginRegistersTheDeviceAndClusterListener)
     ASSERT_EQ(device->GetMethodCount(), 1);
     EXPECT_EQ(device->GetMethod(0), static_cast<TDeviceMethods*>(viewports));
     device->RemoveMethod(viewports);
-    TFrameViewport& follows = AddViewport("Main", TViewport::FlagFollowScreen);
+    AddViewport("Main", TViewport::FlagFollowScreen);
     g_Cluster->__Unload();
     EXPECT_EQ(viewports->pCurrentSet, nullptr);
-    (void)follows;
 }
 
 TEST_F(TViewportManagerTest, ScenesAreDrawnOnlyWithTheFlag)

@@ -69,6 +69,16 @@ TDxMeshManager::~TDxMeshManager()
         g_MeshManager = nullptr;
 }
 
+void TDxMeshManager::EndManager()
+{
+    flushQueue.clear();
+    lastFlushed = nullptr;
+    PublishInstances(0, nullptr, nullptr);
+    for (int i = 0; i < meshData.Count(); ++i)
+        if (meshData[i].state != TResource::StateUnloaded)
+            meshData[i].Release();
+}
+
 int TDxMeshManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
     if (typeId == TMeshDataInstancing::TypeId)

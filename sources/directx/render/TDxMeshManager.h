@@ -39,6 +39,10 @@ public:
     TDxMeshManager();
     ~TDxMeshManager() override;
 
+    // Unloads every mesh data, so no buffer outlives the device, and forgets
+    // the frame's batches.
+    void EndManager() override;
+
     int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override;
     int SetArray(uint32_t typeId, void* data, int32_t count) override;
 

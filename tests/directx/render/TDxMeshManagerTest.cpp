@@ -191,19 +191,25 @@ TEST_F(TDxMeshManagerTest, BufferSizesCountInTheDeviceMemoryRecordWhileTheBuffer
     TDxMeshData* data = UpperHalf("counted", nullptr);
     EXPECT_EQ(g_Dx.memory.vertexBuffers, 4u * 12u);
     EXPECT_EQ(g_Dx.memory.indexBuffers, 6u * 2u);
-    auto* other = static_cast<TDxMeshData*>(meshes->CreateMeshData(TName("other", 1)));
+    meshes->CreateMeshData(TName("other", 1));
+    data = static_cast<TDxMeshData*>(meshes->FindMeshData(TName("counted")));
+    auto* other = static_cast<TDxMeshData*>(meshes->FindMeshData(TName("other")));
     other->SetVertexFormat(&format);
     const TMeshSurface surface = {0, 0, 8, 0, 4, nullptr};
     other->SetGeometry(8, 12, &surface, 1);
     other->LockVertices();
     other->UnlockVertices();
+    other->LockIndices();
+    other->UnlockIndices();
     EXPECT_EQ(g_Dx.memory.vertexBuffers, 4u * 12u + 8u * 12u);
     EXPECT_EQ(g_Dx.memory.indexBuffers, 6u * 2u + 12u * 2u);
-    data = static_cast<TDxMeshData*>(meshes->FindMeshData(TName("counted")));
     data->Release();
     EXPECT_EQ(g_Dx.memory.vertexBuffers, 8u * 12u);
     EXPECT_EQ(g_Dx.memory.indexBuffers, 12u * 2u);
-    meshes.reset();
+    // Ending the manager unloads the rest before the device goes.
+    meshes->EndManager();
+    EXPECT_EQ(other->state, TResource::StateUnloaded);
+    EXPECT_EQ(other->GetVertexBuffer(), nullptr);
     EXPECT_EQ(g_Dx.memory.vertexBuffers, 0u);
     EXPECT_EQ(g_Dx.memory.indexBuffers, 0u);
 }

@@ -2,6 +2,7 @@
 
 #include "directx/render/TDxMeshData.h"
 #include "directx/render/TDxMeshManager.h"
+#include "engine/render/TMesh.h"
 #include "engine/render/TShader.h"
 
 #include <algorithm>
@@ -70,7 +71,10 @@ void TDxMeshDataInstancing::Flush()
 {
     if (count == 0)
         return;
+    // The instances carry their own matrices: the object's and the mesh's
+    // texture matrix are the identity for the batches.
     manager->currentObjectMatrix = TMatrix(1);
+    TMesh::SetTextureMatrixValue(TMatrix(1));
     pMeshData->BindStreams();
     manager->lastFlushed = this;
     const TMeshSurface& surface = pMeshData->aSurface[0];

@@ -9,6 +9,7 @@
 #include "directx/render/TDxMeshDataInstancing.h"
 #include "directx/render/TDxMeshManager.h"
 #include "engine/render/TMaterial.h"
+#include "engine/render/TMesh.h"
 #include "engine/render/TVertexFormat.h"
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TResourceThreadLoad.h"
@@ -266,8 +267,13 @@ TEST_F(TDxMeshDataTest, InstancesAreDrawnInBatchesWhenTheRecordFillsChangesShade
         EXPECT_EQ(record->GetCount(), held[n]) << n + 1;
         EXPECT_EQ(drawCounters.batches, batches[n]) << n + 1;
     }
+    TMatrix scrolled(1);
+    scrolled.m[12] = 0.25f;
+    TMesh::SetTextureMatrixValue(scrolled);
     meshes->FlushInstancing();
     device->EndScene();
+    // The batches ran with the identity as the mesh's texture matrix.
+    EXPECT_EQ(TMesh::GetTextureMatrixValue().m[12], 0.0f);
     EXPECT_EQ(record->GetCount(), 0);
     EXPECT_EQ(drawCounters.batches, 3);
     EXPECT_EQ(meshes->lastFlushed, record);

@@ -74,9 +74,18 @@ void TDxMeshManager::EndManager()
     flushQueue.clear();
     lastFlushed = nullptr;
     PublishInstances(0, nullptr, nullptr);
+    _UnloadMeshData();
+}
+
+void TDxMeshManager::_UnloadMeshData()
+{
+    // Records filled through the locks hold buffers without being listed.
     for (int i = 0; i < meshData.Count(); ++i)
+    {
         if (meshData[i].state != TResource::StateUnloaded)
             meshData[i].Release();
+        meshData[i].OnResourceUnload();
+    }
 }
 
 int TDxMeshManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
@@ -121,6 +130,8 @@ int TDxMeshManager::SetArray(uint32_t typeId, void* data, int32_t count)
     }
     if (typeId == TMeshData::TypeId)
     {
+        // Records of an image are never destroyed: their buffers go here.
+        _UnloadMeshData();
         meshData.Attach(static_cast<TDxMeshData*>(data), data ? count : 0);
         for (int i = 0; i < meshData.Count(); ++i)
             meshData[i].Adopt(this);

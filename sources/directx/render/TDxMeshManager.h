@@ -99,6 +99,8 @@ private:
     void _MovedMeshData(const TDxMeshData* oldBase, int count);
     void _MovedInstancing(const TDxMeshDataInstancing* oldBase, int count);
     void _MovedMeshes(const TMesh* oldBase, int count);
+    // Unloads every mesh data and frees its device objects.
+    void _UnloadMeshData();
     // Refuses to move mesh data whose reads are on their way.
     void _CheckNoneLoading(const char* function);
 

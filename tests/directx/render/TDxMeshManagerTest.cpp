@@ -5,6 +5,8 @@
 #include "directx/render/TDxMeshData.h"
 #include "directx/render/TDxMeshDataInstancing.h"
 #include "directx/render/TDxMeshManager.h"
+#include "core/cluster/TCluster.h"
+#include "core/stream/TMemoryStream.h"
 #include "engine/render/TMaterial.h"
 #include "engine/render/TRenderQueue.h"
 #include "engine/system/TManagerManager.h"
@@ -254,6 +256,48 @@ TEST_F(TDxMeshManagerTest, FormatsThatCannotBeDrawnAreRefusedWithALine)
     EXPECT_EQ(data->Request(), 1);
     EXPECT_EQ(data->state, TResource::StateUnloaded);
     EXPECT_EQ(LogLines("mesh data 'kept': 17 vertex elements, at most 16 fit").size(), 2u) << LogText();
+}
+
+TEST_F(TDxMeshManagerTest, RecordsSavedInAClusterComeBackLinkedAndWithoutDeviceObjects)
+{
+    TDxMeshData* data = UpperHalf("saved", nullptr);
+    data->CreateInstancing(3, nullptr);
+    meshes->CreateMesh(nullptr);
+    data = static_cast<TDxMeshData*>(meshes->FindMeshData(TName("saved")));
+    meshes->GetMesh(0)->pMeshData = data;
+    ASSERT_NE(data->GetVertexBuffer(), nullptr);
+
+    TMemoryStream stream;
+    ASSERT_EQ(g_Cluster->__SaveManagers(&stream, {meshes.get()}), 0);
+    std::vector<uint64_t> image(stream.GetSize() / sizeof(uint64_t) + 1);
+    std::memcpy(image.data(), stream.GetBuffer(0), stream.GetSize());
+    for (uint32_t type : {43u, 42u, 41u})
+        meshes->SetArray(type, nullptr, 0);
+    EXPECT_EQ(g_Dx.memory.vertexBuffers, 0u);
+    ASSERT_EQ(g_Cluster->Load(image.data(), stream.GetSize(), 0), 0);
+
+    auto* loaded = static_cast<TDxMeshData*>(meshes->FindMeshData(TName("saved")));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->state, TResource::StateUnloaded);
+    EXPECT_EQ(loaded->GetVertexBuffer(), nullptr);
+    EXPECT_EQ(loaded->vertexCount, 4);
+    EXPECT_EQ(loaded->GetDeclarationElements()[0].Type, D3DDECLTYPE_FLOAT3);
+    ASSERT_EQ(meshes->GetInstancingCount(), 1);
+    TDxMeshDataInstancing* record = meshes->GetInstancing(0);
+    EXPECT_EQ(loaded->pInstancing, record);
+    EXPECT_EQ(record->pMeshData, loaded);
+    EXPECT_EQ(meshes->GetMesh(0)->pMeshData, loaded);
+    // The adopted record got its slices.
+    const TMatrix world(1);
+    const float colour[4] = {1, 1, 1, 1};
+    EXPECT_EQ(record->AddInstance(&world, nullptr, colour), 0);
+    meshes->FlushInstancing();
+    // Buffers made for a record of the image go with the image.
+    ASSERT_NE(loaded->LockVertices(), nullptr);
+    loaded->UnlockVertices();
+    g_Cluster->__Unload();
+    EXPECT_EQ(meshes->GetMeshDataCount(), 0);
+    EXPECT_EQ(g_Dx.memory.vertexBuffers, 0u);
 }
 
 } // namespace

@@ -81,8 +81,8 @@ void TDxMeshDataInstancing::Flush()
     for (int drawn = 0; drawn < count;)
     {
         const int batch = std::min(BatchSize, count - drawn);
-        const int vertices = batch * surface.vertexCount / maxCount;
-        const int primitives = batch * surface.primitiveCount / maxCount;
+        const int vertices = static_cast<int>(int64_t{batch} * surface.vertexCount / maxCount);
+        const int primitives = static_cast<int>(int64_t{batch} * surface.primitiveCount / maxCount);
         manager->PublishInstances(batch, aMatrix + drawn, aColor + drawn);
         if (shader && shader->Begin(nullptr, &pMeshData->vertexFormat, surface.pMaterial) == 0)
         {

@@ -141,19 +141,27 @@ TEST_F(TDxMeshManagerTest, ArraysAnswerTheirTypesAndGrowingKeepsWhatPointsAtTheR
 TEST_F(TDxMeshManagerTest, AdoptedInstancingRecordsGetTheirSlicesOfTheInstanceBuffers)
 {
     TDxMeshData* data = UpperHalf("adopted", nullptr);
-    // Records as a loaded cluster hands them over.
-    std::vector<TDxMeshDataInstancing> records(2);
+    // Records as a loaded cluster hands them over; the third asks for more
+    // instances than the buffers give one record.
+    std::vector<TDxMeshDataInstancing> records(3);
     for (TDxMeshDataInstancing& record : records)
     {
         record.maxCount = 3;
         record.pMeshData = data;
     }
+    records[2].maxCount = 1 << 30;
     // Without slices a record holds nothing.
     const TMatrix world(1);
     const float colour[4] = {1, 1, 1, 1};
     EXPECT_EQ(records[1].AddInstance(&world, nullptr, colour), 1);
-    ASSERT_EQ(meshes->SetArray(TMeshDataInstancing::TypeId, records.data(), 2), 0);
-    EXPECT_EQ(meshes->GetInstancingCount(), 2);
+    ASSERT_EQ(meshes->SetArray(TMeshDataInstancing::TypeId, records.data(), 3), 0);
+    EXPECT_EQ(meshes->GetInstancingCount(), 3);
+    EXPECT_EQ(records[2].AddInstance(&world, nullptr, colour), 1);
+    EXPECT_EQ(LogLines("TDxMeshManager::PrepareInstanceBuffers(): error: instancing record 2 of 'adopted': "
+                       "1073741824 instances exceed the instance buffers")
+                  .size(),
+              1u)
+        << LogText();
     EXPECT_EQ(records[1].AddInstance(&world, nullptr, colour), 0);
     EXPECT_EQ(records[1].GetCount(), 1);
     EXPECT_EQ(meshes->GetFlushQueueCount(), 1);

@@ -84,6 +84,8 @@ TEST_F(TDxMeshManagerTest, ArraysAnswerTheirTypesAndGrowingKeepsWhatPointsAtTheR
     TNode node;
     node.name = TName("tree", 1);
     meshes->CreateMesh(&node)->pMeshData = first;
+    TRenderQueue queue;
+    meshes->GetMesh(0)->SetRenderQueue(&queue);
 
     // Enough records to move every array a few times.
     for (int i = 0; i < 9; ++i)
@@ -103,6 +105,8 @@ TEST_F(TDxMeshManagerTest, ArraysAnswerTheirTypesAndGrowingKeepsWhatPointsAtTheR
     EXPECT_EQ(node.FindObject(TName("TRenderObject")), mesh);
     EXPECT_EQ(mesh->pNode, &node);
     EXPECT_EQ(mesh->pMeshData, moved);
+    EXPECT_EQ(queue.lObject.pFirst, mesh);
+    EXPECT_EQ(queue.lObject.pLast, mesh);
     EXPECT_EQ(meshes->FindMesh(TName("first")), mesh);
     EXPECT_EQ(meshes->FindMesh(TName("missing")), nullptr);
     EXPECT_EQ(meshes->FindMeshByNode(TName("missing")), nullptr);

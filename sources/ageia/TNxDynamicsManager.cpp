@@ -2,6 +2,7 @@
 
 #include "ageia/DynamicsConsole.h"
 #include "ageia/TNxCallbacks.h"
+#include "ageia/TNxCollisionManager.h"
 #include "ageia/TSceneQueryReport.h"
 #include "core/cluster/TCluster.h"
 #include "core/system/Abort.h"
@@ -56,6 +57,7 @@ void TNxDynamicsManager::FinalizeManager()
 {
     if (sdk && scene)
     {
+        __ReleaseCollisionActors();
         _ReleaseObjects();
         _ReleaseSceneQuery();
         sdk->releaseScene(*scene);
@@ -69,6 +71,7 @@ void TNxDynamicsManager::FinalizeManager()
 
 void TNxDynamicsManager::BeginManager()
 {
+    begun = true;
     if (g_Cluster)
         g_Cluster->AddMethods(this);
     if (g_ResourceManager)
@@ -136,6 +139,8 @@ void TNxDynamicsManager::OnClusterLoad()
         return;
     if (scene)
     {
+        // Collision meshes heard first made their actors in this scene.
+        __ReleaseCollisionActors();
         _ReleaseObjects();
         _ReleaseSceneQuery();
         sdk->releaseScene(*scene);

@@ -77,7 +77,9 @@ public:
     int InitializeManager() override;
     void FinalizeManager() override;
     void BeginManager() override;
-    void EndManager() override {}
+    void EndManager() override { begun = false; }
+    // Between BeginManager and EndManager.
+    bool IsBegun() const { return begun; }
     void RenderManager() override;
     void ThreadUpdateManager(float dt) override;
     void UpdateManager(float dt) override;
@@ -170,4 +172,5 @@ private:
     TNxDynamicsBody* awakeHead = nullptr;
     TNxDynamicsBody* awakeTail = nullptr;
     std::vector<TDynamicsDebugBody> debugSnapshot;
+    bool begun = false;
 };

@@ -173,7 +173,7 @@ TEST_F(CollisionMeshObjectTest, LoadingAStateBringsActorsInStepAtPass4)
 // naming what is missing.
 TEST_F(CollisionMeshObjectTest, MeshesWithoutNodeDataOrSdkMeshGetNoActor)
 {
-    TNxCollisionMesh* noNode = static_cast<TNxCollisionMesh*>(collision->CreateCollisionMesh(nullptr, &NewHullData(), 0));
+    auto* noNode = static_cast<TNxCollisionMesh*>(collision->CreateCollisionMesh(nullptr, &NewHullData(), 0));
     noNode->__CreateActor();
     EXPECT_EQ(noNode->actor, nullptr);
     EXPECT_TRUE(Logged("TNxCollisionMesh::__CreateActor(): error: a collision mesh without node gets no actor"));

@@ -6,6 +6,7 @@
 #include "FatalMatcher.h"
 
 #include "ageia/TNxPose.h"
+#include "core/stream/TMemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +263,78 @@ TEST_F(CollisionMeshObjectDeathTest, MeshDataCannotBeCreated)
 {
     EXPECT_FATAL(collision->CreateCollisionMeshData(), "TNxCollisionManager::CreateCollisionMeshData",
                  "unimplemented");
+}
+
+} // namespace
+
+namespace {
+
+// Mesh data and collision meshes saved in an image with their nodes come
+// back relocated; the load makes the actor of the enabled node's mesh, the
+// unload releases it and lets go of the records.
+TEST_F(CollisionMeshObjectTest, AClusterImageBringsMeshesAndTheirDataBack)
+{
+    const std::vector<uint8_t> hull = CookedUnitHull();
+    TNxCollisionMeshData& source = NewData(TCollisionMeshData::TypeConvex, hull, int32_t(hull.size()),
+                                           uint32_t(hull.size()));
+    std::vector<TNxCollisionMeshData> dataRecords(1);
+    for (TNxCollisionMeshData& record : dataRecords)
+    {
+        record.name = TName("hull");
+        record.dataType = source.dataType;
+        record.cookedSize = source.cookedSize;
+        record.repositoryId = source.repositoryId;
+        record.offset = source.offset;
+        record.size = source.size;
+    }
+    collision->SetArray(TCollisionMeshData::TypeId, dataRecords.data(), 1);
+    std::vector<TNode> sceneNodes(2);
+    for (TNode& node : sceneNodes)
+        node.flags = TNode::FlagEnabled | TNode::FlagParentEnabled;
+    sceneNodes[1].flags &= ~TNode::FlagEnabled;
+    sceneNodes[0].SetLocalTransform(Translation(0, 2, 0), TName());
+    for (TNode& node : sceneNodes)
+    {
+        auto* mesh = static_cast<TNxCollisionMesh*>(collision->CreateCollisionMesh(&node, &dataRecords[0], 0));
+        mesh->SetGroupsMask(1);
+        mesh->materialIndex = 3;
+    }
+    nodeManager->SetArray(TNode::TypeId, sceneNodes.data(), 2);
+    TMemoryStream stream;
+    ASSERT_EQ(g_Cluster->__SaveManagers(&stream, {nodeManager, collision}), 0);
+    std::vector<uint8_t> image(stream.GetSize());
+    memcpy(image.data(), stream.GetBuffer(0), image.size());
+    nodeManager->SetArray(TNode::TypeId, nullptr, 0);
+    collision->SetArray(TCollisionMeshData::TypeId, nullptr, 0);
+    collision->SetArray(TCollisionMesh::TypeId, nullptr, 0);
+
+    g_Cluster->AddMethods(dynamics);
+    collision->BeginManager();
+    ASSERT_EQ(Load(image), 0);
+    ASSERT_EQ(collision->GetCollisionMeshDataCount(), 1);
+    ASSERT_EQ(collision->GetCollisionMeshCount(), 2);
+    auto* data = static_cast<TNxCollisionMeshData*>(collision->GetCollisionMeshData(0));
+    auto* shown = static_cast<TNxCollisionMesh*>(collision->GetCollisionMesh(0));
+    auto* hidden = static_cast<TNxCollisionMesh*>(collision->GetCollisionMesh(1));
+    EXPECT_EQ(shown->pCollisionMeshData, data);
+    ASSERT_NE(shown->pNode, nullptr);
+    EXPECT_EQ(shown->pNode->FindObject(ClassNames::TCollisionMesh), shown);
+    ASSERT_NE(data->GetConvexMesh(), nullptr);
+    ASSERT_NE(shown->actor, nullptr);
+    EXPECT_EQ(shown->shape->getMaterial(), 3);
+    EXPECT_TRUE(shown->actor->getGlobalPose().t == NxVec3(0.0f, 2.0f, 0.0f));
+    EXPECT_EQ(hidden->actor, nullptr);
+    hidden->pNode->Enable(1, 0);
+    EXPECT_NE(hidden->actor, nullptr);
+
+    // Appending would move the image's records.
+    TNode extra;
+    EXPECT_EQ(collision->CreateCollisionMesh(&extra, data, 0), nullptr);
+
+    g_Cluster->__Unload();
+    EXPECT_EQ(collision->GetCollisionMeshCount(), 0);
+    EXPECT_EQ(Actors(), 0u);
+    data->Release();
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // A cluster image loaded through the cluster registry into the program's
 // managers (and the fuzz resources), then one frame of the managers and of
 // the dynamics manager, which builds its scene from the image's records and
-// settings block, and a request and release of every loaded resource.
+// settings block (the collision manager adds its meshes' actors), and a
+// request and release of every loaded resource.
 #include "FuzzEnvironment.h"
 #include "FuzzResource.h"
 
@@ -21,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!g_DynamicsManager || g_DynamicsManager->InitializeManager() != 0)
             return 0;
         g_DynamicsManager->BeginManager();
+        // The collision manager hears loads after the dynamics manager and
+        // makes its meshes' actors in the fresh scene.
+        if (g_CollisionManager)
+            g_CollisionManager->BeginManager();
         return 1;
     }();
     // A loaded image is used in place until the next unload.

@@ -3,12 +3,11 @@
 // meshes' static actors in step with cluster loads and saved states.
 #include "ageia/TNxCollisionManager.h"
 
-#include "ageia/TNxDynamicsBody.h"
 #include "ageia/TNxDynamicsManager.h"
 #include "core/cluster/TCluster.h"
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/dynamics/TDynamicsBody.h"
 #include "engine/system/TNode.h"
 #include "engine/system/TStateManager.h"
 
@@ -18,11 +17,9 @@ void __ReleaseCollisionActors()
         collision->__ReleaseActors();
 }
 
-TNxCollisionManager::~TNxCollisionManager()
-{
-    // Owned records go with their arrays; their actors went with the scene's
-    // release or EndManager.
-}
+// Owned records go with their arrays; their actors went with the scene's
+// release or with EndManager.
+TNxCollisionManager::~TNxCollisionManager() = default;
 
 void TNxCollisionManager::BeginManager()
 {

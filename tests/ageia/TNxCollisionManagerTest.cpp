@@ -314,15 +314,16 @@ TEST_F(CollisionQueryTest, RaysFromWorkersWhileTheSceneSteps)
     // The steps start once the workers are casting.
     while (casts < 4)
         std::this_thread::yield();
+    // At least 30 steps, and on until 40 rays were cast during the steps.
     const int castsBefore = casts;
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 30 || (casts - castsBefore < 40 && i < 100000); ++i)
         dynamics->ThreadUpdateManager(Frame);
     const int castsDuring = casts - castsBefore;
     stop = true;
     for (std::thread& worker : workers)
         worker.join();
     EXPECT_EQ(misses, 0);
-    EXPECT_GT(castsDuring, 0);
+    EXPECT_GE(castsDuring, 40);
 }
 
 using CollisionQueryDeathTest = CollisionQueryTest;

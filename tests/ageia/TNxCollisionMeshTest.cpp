@@ -60,6 +60,18 @@ TEST_F(CollisionMeshObjectTest, GroupAndGroupsMaskReachTheActor)
     EXPECT_EQ(mesh.shape->getGroupsMask().bits0, 0x80000001u);
 }
 
+TEST_F(CollisionMeshObjectTest, MeshPairCollisionSwitchesTheActorsIgnorePair)
+{
+    TNxCollisionMeshData& data = NewHullData();
+    TNxCollisionMesh& a = MakeMesh(data, 0.0f, 0.0f, 0.0f);
+    TNxCollisionMesh& b = MakeMesh(data, 0.5f, 0.0f, 0.0f);
+    NxScene* scene = dynamics->GetScene();
+    collision->EnableMeshPairCollision(&a, &b, 0);
+    EXPECT_NE(scene->getActorPairFlags(*a.actor, *b.actor) & NX_IGNORE_PAIR, 0u);
+    collision->EnableMeshPairCollision(&b, &a, 1);
+    EXPECT_EQ(scene->getActorPairFlags(*a.actor, *b.actor) & NX_IGNORE_PAIR, 0u);
+}
+
 // A hull below a body's node becomes the body's convex geometry; a triangle
 // mesh does so too, with one warning naming its node.
 TEST_F(CollisionMeshObjectTest, AMeshBelowADynamicsBodyBecomesItsGeometry)

@@ -3,8 +3,10 @@
 #include "ageia/TNxStream.h"
 #include "core/stream/TMemoryStream.h"
 #include "core/system/TSystemLog.h"
+#include "platform/physx/TCookedMesh.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -48,6 +50,16 @@ int ReadCollisionMeshBytes(NxPhysicsSDK& sdk, int32_t dataType, const uint8_t* b
     {
         LOG_ERROR(prefix, "'%s': cooked size %d lies outside the %u bytes of the resource; no SDK mesh",
                   resourceName, cookedSize, bytes ? size : 0u);
+        return 1;
+    }
+    // The cooked mesh must fill exactly its cooked size: a header announcing
+    // more would have the SDK build a mesh of bytes that are not there.
+    TCookedMesh cookedMesh;
+    std::string error;
+    if (!TCookedMesh::Parse(bytes, uint32_t(cookedSize), cookedMesh, error))
+    {
+        LOG_ERROR(prefix, "'%s': the %d cooked bytes hold no mesh (%s); no SDK mesh", resourceName, cookedSize,
+                  error.c_str());
         return 1;
     }
     TCheckedMemoryStream memory;

@@ -6,8 +6,9 @@
 // float pointer.
 //
 // The reader checks every size against the bytes it was given: the cooked
-// size lies inside them, the SDK reads exactly the cooked bytes, and the
-// normals of every vertex follow. Refused bytes give no SDK mesh and one log
+// size lies inside them, the cooked bytes hold exactly one mesh of the SDK's
+// format (checked before the SDK builds anything of them), the SDK reads
+// exactly those bytes, and the normals of every vertex follow. Refused bytes give no SDK mesh and one log
 // line naming the resource.
 
 #include "core/math/TVector.h"

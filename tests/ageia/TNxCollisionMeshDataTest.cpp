@@ -5,6 +5,8 @@
 #include "CollisionMeshFixture.h"
 #include "FatalMatcher.h"
 
+#include "platform/physx/TRefusals.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -71,16 +73,20 @@ TEST_F(CollisionMeshDataTest, BytesThatDoNotHoldTogetherGiveNoSdkMesh)
         std::vector<uint8_t> bytes;
         int32_t cookedSize;
         uint32_t size;
-        const char* logged;
+        std::string logged;
     };
     const Case cases[] = {
         {"cooked size past the bytes", whole, int32_t(whole.size()) + 1, uint32_t(whole.size()),
          "lies outside the"},
         {"negative cooked size", whole, -4, uint32_t(whole.size()), "cooked size -4 lies outside"},
-        {"cooked size cutting the mesh", whole, cookedSize - 12, uint32_t(whole.size()), "takes more bytes"},
-        {"cooked size beyond the mesh", padded, cookedSize + 8, uint32_t(padded.size()), "takes fewer bytes"},
+        {"cooked size cutting the mesh", whole, cookedSize - 12, uint32_t(whole.size()),
+         "cooked bytes hold no mesh (" + std::to_string(cookedSize) + " bytes expected, " +
+             std::to_string(cookedSize - 12) + " given)"},
+        {"cooked size beyond the mesh", padded, cookedSize + 8, uint32_t(padded.size()),
+         "cooked bytes hold no mesh (" + std::to_string(cookedSize) + " bytes expected, " +
+             std::to_string(cookedSize + 8) + " given)"},
         {"normals cut short", whole, cookedSize, uint32_t(whole.size()) - 1, "4 vertex normals need 48 bytes, 47"},
-        {"bytes the SDK refuses", spoiled, cookedSize, uint32_t(spoiled.size()), "the SDK refused"},
+        {"no cooked mesh", spoiled, cookedSize, uint32_t(spoiled.size()), "hold no mesh (bad magic)"},
     };
     for (const Case& c : cases)
     {
@@ -94,6 +100,16 @@ TEST_F(CollisionMeshDataTest, BytesThatDoNotHoldTogetherGiveNoSdkMesh)
         EXPECT_TRUE(Logged(c.logged)) << c.name;
         EXPECT_EQ(dynamics->GetSdk()->getNbTriangleMeshes(), 0u) << c.name;
     }
+}
+
+TEST_F(CollisionMeshDataTest, AMeshTheSdkRefusesIsNoneAndLoaded)
+{
+    TNxCollisionMeshData& data = NewSquareData();
+    RefuseNextCreation(TRefusedCreation::Mesh);
+    EXPECT_EQ(data.Request(), 0);
+    EXPECT_EQ(data.pMesh, nullptr);
+    EXPECT_TRUE(Logged(std::string("TNxCollisionMeshData::OnResourceLoad(): error: '") + data.GetNameText() +
+                       "': the SDK refused the cooked mesh; no SDK mesh"));
 }
 
 using CollisionMeshDataDeathTest = CollisionMeshDataTest;

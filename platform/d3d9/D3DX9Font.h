@@ -10,9 +10,10 @@
 //
 // A font is a face at a pixel size (platform/window/FontFace.h: "Arial" is
 // Liberation Sans, other faces DejaVu Sans). Glyphs are rendered by FreeType
-// into managed A8R8G8B8 textures of the device (white, the coverage in
-// alpha) and drawn as alpha-blended quads through a sprite: the caller's,
-// begun, or the font's own. 8-bit texts are Windows-1252.
+// into A8R8G8B8 textures of the device (managed; dynamic default-pool ones
+// on an Ex device, whose default pool outlives resets), white with the
+// coverage in alpha, and drawn as alpha-blended quads through a sprite: the
+// caller's, begun, or the font's own. 8-bit texts are Windows-1252.
 
 #include "platform/d3d9/D3D9.h"
 #include "platform/window/GdiText.h"

@@ -1,5 +1,6 @@
 #include "platform/d3d9/TFont9.h"
 
+#include "platform/d3d9/D3D9Control.h"
 #include "platform/d3d9/D3D9Log.h"
 #include "platform/d3d9/TSprite9.h"
 
@@ -34,6 +35,11 @@ HRESULT D3DXCreateFontA(IDirect3DDevice9* device, INT height, UINT width, UINT w
     }
     *font = nullptr;
     const char* name = faceName ? faceName : "";
+    if (D3D9Control::TakeFontCreationFailure())
+    {
+        D3D9_ERROR("no room for the font '%s'", name);
+        return E_OUTOFMEMORY;
+    }
     std::shared_ptr<TFontFace> face = TFontFace::Open(name, height);
     if (!face)
     {
@@ -132,8 +138,13 @@ bool TFont9::_Reserve(int width, int height, int* page, int* x, int* y)
     }
     TPage made;
     made.size = PageSizeFor(width, height);
-    if (FAILED(device->CreateTexture(made.size, made.size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &made.texture,
-                                     nullptr)))
+    // An Ex device has no managed pool; its default pool outlives resets.
+    IDirect3DDevice9Ex* ex = nullptr;
+    const bool isEx = SUCCEEDED(device->QueryInterface(IID_IDirect3DDevice9Ex, reinterpret_cast<void**>(&ex)));
+    if (ex)
+        ex->Release();
+    if (FAILED(device->CreateTexture(made.size, made.size, 1, isEx ? D3DUSAGE_DYNAMIC : 0, D3DFMT_A8R8G8B8,
+                                     isEx ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, &made.texture, nullptr)))
     {
         D3D9_ERROR("no texture of %d x %d for the glyphs of '%s'", made.size, made.size, desc.FaceName);
         return false;

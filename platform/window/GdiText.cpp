@@ -27,12 +27,10 @@ std::map<HDC, HFONT>& Selected()
     return selected;
 }
 
-// The stock font: never deleted, the face opened on first need.
+// The stock font: never deleted, its face opened when it first measures.
 HFONT StockFont()
 {
     static HFONT__ stock;
-    if (!stock.face)
-        stock.face = TFontFace::Open("System", 16);
     return &stock;
 }
 
@@ -46,7 +44,10 @@ BOOL Extent(HDC context, const char16_t* text, int count, SIZE* size)
 {
     if (!context || !size || count < 0 || (count > 0 && !text))
         return FALSE;
-    const std::shared_ptr<TFontFace>& face = SelectedFont(context)->face;
+    HFONT font = SelectedFont(context);
+    if (font == StockFont() && !font->face)
+        font->face = TFontFace::Open("System", 16);
+    const std::shared_ptr<TFontFace>& face = font->face;
     if (!face)
         return FALSE;
     size->cx = face->Width(text, count);

@@ -6,7 +6,10 @@
 // dynamic default-pool vertex buffer), one texel a pixel. Unless told not
 // to, it saves the device state it changes and puts it back after drawing.
 // Its default-pool buffer goes in OnLostDevice and comes back in
-// OnResetDevice, so a device holding it can still be reset.
+// OnResetDevice, so a device holding it can still be reset. Quads are drawn
+// in screen space in the order given, or grouped by texture with
+// D3DXSPRITE_SORT_TEXTURE; object space, billboards and depth sorting are
+// not offered.
 //
 // A font is a face at a pixel size (platform/window/FontFace.h: "Arial" is
 // Liberation Sans, other faces DejaVu Sans). Glyphs are rendered by FreeType
@@ -91,10 +94,11 @@ struct ID3DXFont : IUnknown
     virtual HRESULT PreloadCharacters(UINT first, UINT last) = 0;
     virtual HRESULT PreloadGlyphs(UINT first, UINT last) = 0;
     // count -1: up to the terminator. Lines end at '\n'; DT_WORDBREAK also
-    // breaks them between words that would pass the rectangle's right edge.
-    // Without DT_NOCLIP nothing is drawn outside the rectangle; DT_CALCRECT
-    // only sets the rectangle's right and bottom. Returns the height of the
-    // text, 0 on failure.
+    // breaks them between words that would pass the rectangle's right edge
+    // (tabs are drawn as the face's glyph, not expanded). Without DT_NOCLIP
+    // nothing is drawn outside the rectangle; DT_CALCRECT only sets the
+    // rectangle's right and bottom. Returns the height of the text, 0 on
+    // failure.
     virtual INT DrawTextA(ID3DXSprite* sprite, LPCSTR text, INT count, RECT* rect, DWORD format,
                           D3DCOLOR color) = 0;
     virtual INT DrawTextW(ID3DXSprite* sprite, LPCWSTR text, INT count, RECT* rect, DWORD format,

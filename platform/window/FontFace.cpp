@@ -19,6 +19,8 @@
 namespace {
 
 constexpr int DefaultHeight = 16;
+// Sizes are held to what a glyph texture can take.
+constexpr int MaxPixels = 2048;
 
 struct TFamily
 {
@@ -119,18 +121,23 @@ const std::string& FileOf(const TFamily& family)
     return files[&family];
 }
 
-// The em height in pixels for a GDI height.
+int Held(int64_t pixels)
+{
+    return static_cast<int>(pixels < 1 ? 1 : (pixels > MaxPixels ? MaxPixels : pixels));
+}
+
+// The em height in pixels for a GDI height: a negative height is the em
+// height, a positive one the cell's (the face is needed to convert it).
 int EmPixels(FT_Face face, int height)
 {
     if (height < 0)
-        return -height;
+        return Held(-static_cast<int64_t>(height));
     if (height == 0)
         height = DefaultHeight;
-    const int cell = face->ascender - face->descender;
+    const int64_t cell = face->ascender - face->descender;
     if (cell <= 0)
-        return height;
-    const int em = (height * face->units_per_EM + cell / 2) / cell;
-    return em > 0 ? em : 1;
+        return Held(height);
+    return Held((height * static_cast<int64_t>(face->units_per_EM) + cell / 2) / cell);
 }
 
 } // namespace
@@ -170,6 +177,11 @@ std::shared_ptr<TFontFace> TFontFace::Open(const char* faceName, int height)
         LOG_ERROR("TFontFace::Open(): error: ", "no font file for %s (face '%s')", family.name, faceName);
         return nullptr;
     }
+    // Faces of one file and size are shared.
+    static std::map<std::pair<std::string, int>, std::weak_ptr<TFontFace>> shared;
+    if (height < 0)
+        if (std::shared_ptr<TFontFace> existing = shared[std::make_pair(file, EmPixels(nullptr, height))].lock())
+            return existing;
     FT_Face ftFace = nullptr;
     if (FT_New_Face(library, file.c_str(), 0, &ftFace) != 0)
     {
@@ -177,8 +189,6 @@ std::shared_ptr<TFontFace> TFontFace::Open(const char* faceName, int height)
         return nullptr;
     }
     const int em = EmPixels(ftFace, height);
-    // Faces of one file and size are shared.
-    static std::map<std::pair<std::string, int>, std::weak_ptr<TFontFace>> shared;
     const auto key = std::make_pair(file, em);
     if (std::shared_ptr<TFontFace> existing = shared[key].lock())
     {

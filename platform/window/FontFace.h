@@ -8,7 +8,7 @@
 // logs one line. Files are found through fontconfig where the build has it,
 // else at Debian's paths. Heights are GDI's: a negative height is the
 // character (em) height in pixels, a positive one the cell height (ascent
-// plus descent), 0 a default of 16 pixels.
+// plus descent), 0 a default of 16 pixels; em heights are held to 1..2048.
 //
 // Widths are the sums of the glyphs' hinted advances, without kerning, as
 // GDI's plain measure gives them. Glyphs are kept once rendered. Characters

@@ -15,7 +15,8 @@
 // - "\n" starts a new line 15 pixels down.
 //
 // Colours are packed with the first component in the lowest byte and handed
-// to the D3DX font as they are.
+// to the D3DX font as they are. DrawMarkupTextInRect answers how far its
+// last line reaches from the rectangle's left edge.
 
 #include "core/math/TColor.h"
 #include "core/system/TName.h"

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -78,6 +79,17 @@ TEST(GdiText, WiderFontsMeasureWiderAndBytesAreWindows1252)
     EXPECT_EQ(SelectObject(context, large), nullptr);
     EXPECT_FALSE(DeleteObject(large));
     ReleaseDC(nullptr, context);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GdiText, AbsurdHeightsAreHeldToWhatATextureTakes)
+{
+    EXPECT_EQ(TFontFace::Open("Arial", INT32_MIN)->PixelSize(), 2048);
+    EXPECT_EQ(TFontFace::Open("Arial", 1000000)->PixelSize(), 2048);
+    EXPECT_EQ(TFontFace::Open("Arial", 0)->LineHeight(), TFontFace::Open("Arial", 16)->LineHeight());
 }
 
 } // namespace

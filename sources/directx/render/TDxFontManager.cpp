@@ -107,6 +107,7 @@ TFontData* TDxFontManager::CreateFont(TName name, int size)
 {
     if (TFontData* existing = FindFont(name, size))
         return existing;
+    TManagerManager::CheckUnlocked("TDxFontManager::CreateFont");
     // The key set refuses a 33rd font before the table grows.
     const int index = fonts.Count();
     keys.Insert(TMapKey<TFontKey, int32_t>{TFontKey{name, size, 0}, index});

@@ -2,7 +2,8 @@
 // TDxFontManager: the font manager of the back end, registered as ("Font",
 // "Dx"). It holds up to 32 fonts, each a (face name, size) key in a sorted
 // set with the index of its record; a 33rd is the set's fatal "count too
-// big". Fonts load on their first draw.
+// big"; a new one while the manager system is locked is fatal too. Fonts load
+// on their first draw.
 //
 // It also keeps four cache render targets, "Font 0" to "Font 3" (1024 x 100,
 // 512 x 200, 256 x 400 and 128 x 1000, engine format 0x809, rows of 20

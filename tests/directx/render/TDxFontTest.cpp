@@ -343,6 +343,20 @@ TEST_F(DxFontTest, AThirtyThirdFontIsFatal)
     EXPECT_EXIT(fonts->CreateFont(TName("Arial"), 99), ::testing::ExitedWithCode(1), "count too big");
 }
 
+TEST_F(DxFontTest, ANewFontWhileTheSystemIsLockedIsFatal)
+{
+    TFontData* existing = fonts->CreateFont(TName("Arial"), 16);
+    const auto lockSystem = [] { g_ManagerManager = TrackedNew<TManagerManager>(); };
+    EXPECT_FATAL((lockSystem(), fonts->CreateFont(TName("Arial"), 17)), "TDxFontManager::CreateFont",
+                 "manager system 'initialize' is locked");
+    // Finding one that exists creates nothing.
+    TManagerManager* unlocked = g_ManagerManager;
+    g_ManagerManager = TrackedNew<TManagerManager>();
+    EXPECT_EQ(fonts->CreateFont(TName("Arial"), 16), existing);
+    TrackedDelete(g_ManagerManager);
+    g_ManagerManager = unlocked;
+}
+
 TEST_F(DxFontTest, CacheTargetsFollowTheDevice)
 {
     // Without the Ex entry a reset refuses while default-pool objects live,

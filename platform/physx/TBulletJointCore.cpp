@@ -188,9 +188,14 @@ void TBulletJointCore::Rebuild()
 
 std::unique_ptr<btTypedConstraint> TBulletJointCore::MakeConstraint()
 {
-    btRigidBody& a = BodyOf(0);
-    btRigidBody& b = BodyOf(1);
-    const btTransform frameA = FrameInBody(0), frameB = FrameInBody(1);
+    // The line or plane of these kinds lies on the second actor (the world
+    // without one), the point on the first; Bullet measures the free
+    // translation in its first body's frame.
+    swapped = Type() == NX_JOINT_POINT_ON_LINE || Type() == NX_JOINT_POINT_IN_PLANE;
+    const int first = swapped ? 1 : 0;
+    btRigidBody& a = BodyOf(first);
+    btRigidBody& b = BodyOf(1 - first);
+    const btTransform frameA = FrameInBody(first), frameB = FrameInBody(1 - first);
     switch (Type())
     {
     case NX_JOINT_FIXED:
@@ -469,10 +474,11 @@ bool TBulletJointCore::PastLimits(float step, NxReal& impulse) const
         return false;
     // Force and torque on the first actor (the second without a first),
     // the torque taken about the anchor.
-    const bool first = actors[0] != nullptr;
-    const btVector3 force = first ? feedback.m_appliedForceBodyA : feedback.m_appliedForceBodyB;
-    const btVector3 torqueAtCentre = first ? feedback.m_appliedTorqueBodyA : feedback.m_appliedTorqueBodyB;
-    const btVector3 arm = ToBullet(GlobalAnchor()) - BodyOf(first ? 0 : 1).getCenterOfMassPosition();
+    const int side = actors[0] ? 0 : 1;
+    const bool bulletFirst = (side == 0) != swapped;
+    const btVector3 force = bulletFirst ? feedback.m_appliedForceBodyA : feedback.m_appliedForceBodyB;
+    const btVector3 torqueAtCentre = bulletFirst ? feedback.m_appliedTorqueBodyA : feedback.m_appliedTorqueBodyB;
+    const btVector3 arm = ToBullet(GlobalAnchor()) - BodyOf(side).getCenterOfMassPosition();
     const btScalar forceSize = force.length();
     const btScalar torqueSize = (torqueAtCentre - arm.cross(force)).length();
     if (forceSize > d.maxForce)

@@ -10,7 +10,8 @@
 // btGeneric6DofSpring2Constraint (x the joint axis, y the normal; each axis
 // locked, limited or free, with its motor and spring); spherical on
 // btConeTwistConstraint; distance, pulley and limit planes on constraints
-// of our own (TBulletOwnConstraints.h).
+// of our own (TBulletOwnConstraints.h). The line of a point-on-line joint
+// and the plane of a point-in-plane joint lie on the second actor.
 
 #include "platform/physx/NxJoint.h"
 
@@ -112,6 +113,8 @@ private:
     alignas(8) unsigned char desc[NX_JOINT_DESC_MAX_BYTES] = {};
     TBulletActor* actors[2] = {nullptr, nullptr};
     NxJointState state = NX_JS_SIMULATING;
+    // Bullet's first body is the second actor.
+    bool swapped = false;
     std::unique_ptr<btTypedConstraint> constraint;
     std::unique_ptr<TLimitPlanesConstraint> planesConstraint;
     btJointFeedback feedback;

@@ -49,7 +49,7 @@ protected:
 
     // The record's descriptor as the SDK joint holds it now.
     template <class D>
-    D Saved(TNxDynamicsJoint& joint)
+    static D Saved(TNxDynamicsJoint& joint)
     {
         D desc;
         joint.joint->saveToDesc(desc);

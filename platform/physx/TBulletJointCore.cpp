@@ -14,6 +14,7 @@
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -368,6 +369,11 @@ NxVec3 TBulletJointCore::GlobalAxis() const
 
 void TBulletJointCore::SetGlobalAnchor(const NxVec3& anchor)
 {
+    if (!std::isfinite(anchor.x) || !std::isfinite(anchor.y) || !std::isfinite(anchor.z))
+    {
+        SDK_REPORT(scene.Output(), NXE_INVALID_PARAMETER, "setGlobalAnchor: an anchor that is not finite");
+        return;
+    }
     for (int side = 0; side < 2; ++side)
         Desc<NxJointDesc>().localAnchor[side] = PoseOf(side).inverseRigid() * anchor;
     Rebuild();
@@ -375,6 +381,11 @@ void TBulletJointCore::SetGlobalAnchor(const NxVec3& anchor)
 
 void TBulletJointCore::SetGlobalAxis(const NxVec3& axis)
 {
+    if (!std::isfinite(axis.x) || !std::isfinite(axis.y) || !std::isfinite(axis.z))
+    {
+        SDK_REPORT(scene.Output(), NXE_INVALID_PARAMETER, "setGlobalAxis: an axis that is not finite");
+        return;
+    }
     NxJointDesc& d = Desc<NxJointDesc>();
     const NxVec3 worldAxis = Normalized(axis, {0, 0, 1});
     // Both sides keep one world normal, the first side's as far as it is
@@ -391,6 +402,11 @@ void TBulletJointCore::SetGlobalAxis(const NxVec3& axis)
 
 void TBulletJointCore::SetLimitPoint(const NxVec3& point, bool onActor2)
 {
+    if (!std::isfinite(point.magnitudeSquared()))
+    {
+        SDK_REPORT(scene.Output(), NXE_INVALID_PARAMETER, "setLimitPoint: a point that is not finite");
+        return;
+    }
     pointSide = onActor2 ? 1 : 0;
     limitPoint = PoseOf(pointSide).inverseRigid() * point;
     hasLimitPoint = true;
@@ -411,6 +427,11 @@ bool TBulletJointCore::AddLimitPlane(const NxVec3& normal, const NxVec3& point, 
     {
         SDK_REPORT(scene.Output(), NXE_INVALID_OPERATION, "addLimitPlane: the joint holds %zu planes already",
                    MaxLimitPlanes);
+        return false;
+    }
+    if (!std::isfinite(normal.magnitudeSquared() + point.magnitudeSquared() + restitution))
+    {
+        SDK_REPORT(scene.Output(), NXE_INVALID_PARAMETER, "addLimitPlane: a plane that is not finite");
         return false;
     }
     const NxMat34 toLocal = PoseOf(1 - pointSide).inverseRigid();

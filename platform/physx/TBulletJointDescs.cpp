@@ -5,6 +5,7 @@
 #include "platform/physx/TBulletActor.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -18,8 +19,42 @@ bool Unit(const NxVec3& v)
     return Finite(v) && std::abs(v.magnitude() - 1.0f) < 1e-3f;
 }
 
+bool AllFinite(std::initializer_list<NxReal> values)
+{
+    for (NxReal value : values)
+        if (!std::isfinite(value))
+            return false;
+    return true;
+}
+
+bool LimitFinite(const NxJointLimitDesc& l)
+{
+    return AllFinite({l.value, l.restitution, l.hardness});
+}
+
+bool SoftLimitFinite(const NxJointLimitSoftDesc& l)
+{
+    return AllFinite({l.value, l.restitution, l.spring, l.damping});
+}
+
+bool SpringFinite(const NxSpringDesc& s)
+{
+    return AllFinite({s.spring, s.damper, s.targetValue});
+}
+
+const char* SphericalProblem(const NxSphericalJointDesc& d)
+{
+    if (!Finite(d.swingAxis) || !LimitFinite(d.twistLimit.low) || !LimitFinite(d.twistLimit.high) ||
+        !LimitFinite(d.swingLimit) || !SpringFinite(d.twistSpring) || !SpringFinite(d.swingSpring) ||
+        !SpringFinite(d.jointSpring))
+        return "limits or springs that are not finite";
+    return nullptr;
+}
+
 const char* DistanceProblem(const NxDistanceJointDesc& d)
 {
+    if (!SpringFinite(d.spring))
+        return "a spring that is not finite";
     if (!std::isfinite(d.minDistance) || !std::isfinite(d.maxDistance) || d.minDistance < 0 || d.maxDistance < 0)
         return "distance limits that are negative or not finite";
     if ((d.flags & NX_DJF_MIN_DISTANCE_ENABLED) && (d.flags & NX_DJF_MAX_DISTANCE_ENABLED) &&
@@ -35,8 +70,8 @@ const char* PulleyProblem(const NxPulleyJointDesc& d)
     if (!Finite(d.pulley[0]) || !Finite(d.pulley[1]) || !(d.distance >= 0) || !(d.ratio > 0) ||
         !(d.stiffness >= 0 && d.stiffness <= 1))
         return "pulley points, distance, ratio or stiffness out of range";
-    if (d.motor.maxForce < 0)
-        return "a negative motor force";
+    if (!(d.motor.maxForce >= 0) || !std::isfinite(d.motor.velTarget))
+        return "a negative motor force or a motor velocity that is not finite";
     return nullptr;
 }
 
@@ -46,8 +81,12 @@ const char* D6Problem(const NxD6JointDesc& d)
         if (motion < NX_D6JOINT_MOTION_LOCKED || motion > NX_D6JOINT_MOTION_FREE)
             return "a motion that is not locked, limited or free";
     for (const NxJointDriveDesc* drive : {&d.xDrive, &d.yDrive, &d.zDrive, &d.swingDrive, &d.twistDrive, &d.slerpDrive})
-        if (drive->spring < 0 || drive->damping < 0 || drive->forceLimit < 0)
+        if (!(drive->spring >= 0) || !(drive->damping >= 0) || !(drive->forceLimit >= 0) ||
+            !AllFinite({drive->spring, drive->damping, drive->forceLimit}))
             return "a drive with a negative spring, damping or force limit";
+    if (!SoftLimitFinite(d.linearLimit) || !SoftLimitFinite(d.swing1Limit) || !SoftLimitFinite(d.swing2Limit) ||
+        !SoftLimitFinite(d.twistLimit.low) || !SoftLimitFinite(d.twistLimit.high))
+        return "limits that are not finite";
     if (!(d.linearLimit.value >= 0) || !Finite(d.drivePosition) || !Finite(d.driveLinearVelocity) ||
         !Finite(d.driveAngularVelocity))
         return "a negative linear limit or drive values that are not finite";
@@ -157,12 +196,17 @@ const char* JointDescProblem(const NxJointDesc& desc)
     case NX_JOINT_REVOLUTE:
     {
         const auto& d = static_cast<const NxRevoluteJointDesc&>(desc);
+        if (!LimitFinite(d.limit.low) || !LimitFinite(d.limit.high) || !SpringFinite(d.spring) ||
+            !AllFinite({d.motor.velTarget, d.motor.maxForce}))
+            return "limits, motor or spring that are not finite";
         if ((d.flags & NX_RJF_LIMIT_ENABLED) && !(d.limit.low.value <= d.limit.high.value))
             return "a low limit above the high one";
         if (d.motor.maxForce < 0 || d.spring.spring < 0 || d.spring.damper < 0)
             return "a negative motor force or spring";
         return nullptr;
     }
+    case NX_JOINT_SPHERICAL:
+        return SphericalProblem(static_cast<const NxSphericalJointDesc&>(desc));
     default:
         return nullptr;
     }

@@ -263,6 +263,11 @@ TEST_F(JointTest, AFixedJointIsRebuiltWhenBodyBsNodeMoves)
     ASSERT_NE(joint.joint, nullptr);
     RunFrames(30);
     EXPECT_NEAR(Position(hanging).y, 4.0f, 0.01f);
+    // Attaching body B again reloads the joint from its own state.
+    NxJoint* before = joint.joint;
+    joint.AttachBodyB(&hanging);
+    EXPECT_EQ(joint.joint, before);
+    EXPECT_EQ(joint.joint->getState(), NX_JS_SIMULATING);
     // Moving body B's node builds the joint again at the new pose.
     hanging.pNode->SetLocalTransform(Translation(1, 4, 0), TName());
     ASSERT_NE(joint.joint, nullptr);

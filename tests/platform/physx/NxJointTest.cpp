@@ -328,6 +328,42 @@ TEST_F(NxJointTest, AD6PositionDriveMovesTheBodyToTheTarget)
     EXPECT_NEAR(p.z, 0.0f, 0.02f);
 }
 
+TEST_F(NxJointTest, ALimitPlaneWithRestitutionBouncesThePointBack)
+{
+    scene->setGravity({0, 0, 0});
+    NxActor* slider = Weight({0, 3, 0});
+    NxJoint* joint = scene->createJoint(Describe<NxPrismaticJointDesc>(slider, nullptr, {0, 3, 0}, {1, 0, 0}));
+    ASSERT_NE(joint, nullptr);
+    joint->setLimitPoint({0, 3, 0}, false);
+    ASSERT_TRUE(joint->addLimitPlane({-1, 0, 0}, {0.5f, 3, 0}, 1.0f));
+    slider->setLinearVelocity({2, 0, 0});
+    Run(0.5f);
+    EXPECT_NEAR(slider->getLinearVelocity().x, -2.0f, 0.2f);
+    EXPECT_LT(slider->getGlobalPosition().x, 0.5f);
+}
+
+TEST_F(NxJointTest, AD6SlerpDriveTurnsTheBodyToTheDriveOrientation)
+{
+    scene->setGravity({0, 0, 0});
+    NxActor* body = Weight({0, 3, 0});
+    auto desc = Describe<NxD6JointDesc>(body, nullptr, {0, 3, 0}, {1, 0, 0});
+    desc.xMotion = desc.yMotion = desc.zMotion = NX_D6JOINT_MOTION_LOCKED;
+    desc.flags = NX_D6JOINT_SLERP_DRIVE;
+    desc.slerpDrive.driveType = NX_D6JOINT_DRIVE_POSITION;
+    desc.slerpDrive.spring = 5.0f;
+    desc.slerpDrive.damping = 0.5f;
+    auto* joint = static_cast<NxD6Joint*>(scene->createJoint(desc));
+    ASSERT_NE(joint, nullptr);
+    // A quarter turn about the joint's z axis (the world's z): the world's
+    // frame turns by it against the body's, the body by its opposite.
+    const float h = 0.7853982f / 2;
+    joint->setDriveOrientation(NxQuat(0, 0, std::sin(h), std::cos(h)));
+    Run(4.0f);
+    const NxMat33 m = body->getGlobalOrientation();
+    EXPECT_NEAR(std::atan2(m(1, 0), m(0, 0)), -0.7853982f, 0.02f);
+    EXPECT_NEAR(body->getGlobalPosition().x, 0.0f, 1e-3f);
+}
+
 TEST_F(NxJointTest, ReleasingAnActorUnbindsItsJoints)
 {
     NxActor* weight = Weight({0, 4, 0});

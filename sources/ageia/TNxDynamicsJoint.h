@@ -124,6 +124,8 @@ private:
     void _SetD6Spring(float spring, float damper, float third, int32_t selector);
 };
 
+static_assert(TNxDynamicsJoint::DescriptorBytes == 400, "a joint record holds a 400-byte descriptor");
+
 template <class D, class F>
 void TNxDynamicsJoint::_Reload(F change)
 {

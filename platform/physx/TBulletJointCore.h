@@ -9,7 +9,8 @@
 // cylindrical, point on line, point in plane and D6 on
 // btGeneric6DofSpring2Constraint (x the joint axis, y the normal; each axis
 // locked, limited or free, with its motor and spring); spherical on
-// btConeTwistConstraint; distance, pulley and limit planes on constraints
+// btConeTwistConstraint (with its joint spring on a 6-dof spring whose
+// translations are springs and whose turns are free); distance, pulley and limit planes on constraints
 // of our own (TBulletOwnConstraints.h). The line of a point-on-line joint
 // and the plane of a point-in-plane joint lie on the second actor.
 

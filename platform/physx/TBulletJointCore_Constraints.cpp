@@ -72,6 +72,22 @@ std::unique_ptr<btTypedConstraint> TBulletJointCore::MakeConstraint()
     case NX_JOINT_SPHERICAL:
     {
         const NxSphericalJointDesc& d = Desc<NxSphericalJointDesc>();
+        if ((d.flags & NX_SJF_JOINT_SPRING_ENABLED) && d.jointSpring.spring > 0)
+        {
+            // The joint spring works against the anchors' separation: the
+            // ball holds like a spring, turning freely.
+            auto c = std::make_unique<btGeneric6DofSpring2Constraint>(a, b, frameA, frameB, RO_XYZ);
+            for (int i = 0; i < 6; ++i)
+                c->setLimit(i, 1, -1);
+            for (int i = 0; i < 3; ++i)
+            {
+                c->enableSpring(i, true);
+                c->setStiffness(i, Finite(d.jointSpring.spring));
+                c->setDamping(i, Finite(d.jointSpring.damper));
+                c->setEquilibriumPoint(i, 0);
+            }
+            return c;
+        }
         auto c = std::make_unique<btConeTwistConstraint>(a, b, frameA, frameB);
         const btScalar swing = (d.flags & NX_SJF_SWING_LIMIT_ENABLED) ? d.swingLimit.value : NoSpan;
         const btScalar twist = (d.flags & NX_SJF_TWIST_LIMIT_ENABLED)

@@ -364,6 +364,19 @@ TEST_F(NxJointTest, AD6SlerpDriveTurnsTheBodyToTheDriveOrientation)
     EXPECT_NEAR(body->getGlobalPosition().x, 0.0f, 1e-3f);
 }
 
+TEST_F(NxJointTest, ASphericalJointSpringLetsTheWeightSagByItsStiffness)
+{
+    NxActor* weight = Weight({0, 4, 0});
+    auto desc = Describe<NxSphericalJointDesc>(weight, nullptr, {0, 4, 0}, {0, 0, 1});
+    desc.flags = NX_SJF_JOINT_SPRING_ENABLED;
+    desc.jointSpring.spring = 98.0f;
+    desc.jointSpring.damper = 5.0f;
+    ASSERT_NE(scene->createJoint(desc), nullptr);
+    Run(3.0f);
+    // 1 kg pulls 9.8 against 98 per unit: a sag of 0.1.
+    EXPECT_NEAR(weight->getGlobalPosition().y, 3.9f, 0.01f);
+}
+
 TEST_F(NxJointTest, ReleasingAnActorUnbindsItsJoints)
 {
     NxActor* weight = Weight({0, 4, 0});

@@ -281,6 +281,31 @@ TEST_F(NxJointTest, AJointBreaksPastItsForceAndIsReportedOnce)
     EXPECT_EQ(scene->getNbJoints(), 1u);
 }
 
+TEST_F(NxJointTest, AFixedJointBreaksPastItsTorqueAboutTheAnchor)
+{
+    // A 1 kg weight held one unit beside the anchor: 9.8 about the anchor.
+    struct TCase
+    {
+        NxReal maxTorque;
+        bool breaks;
+    };
+    const TCase cases[] = {{12.0f, false}, {8.0f, true}};
+    float z = 0;
+    for (const TCase& c : cases)
+    {
+        z += 5.0f;
+        NxActor* weight = Weight({1, 4, z});
+        auto desc = Describe<NxFixedJointDesc>(weight, nullptr, {0, 4, z}, {0, 0, 1});
+        desc.maxForce = 20.0f;
+        desc.maxTorque = c.maxTorque;
+        NxJoint* joint = scene->createJoint(desc);
+        ASSERT_NE(joint, nullptr);
+        breakNotify.breaks.clear();
+        Run(0.5f);
+        EXPECT_EQ(breakNotify.breaks.size(), c.breaks ? 1u : 0u) << c.maxTorque;
+    }
+}
+
 TEST_F(NxJointTest, AStrongJointHoldsAndSavesIntoItsDescriptor)
 {
     NxActor* weight = Weight({0, 4, 0});

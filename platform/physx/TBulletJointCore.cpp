@@ -294,8 +294,19 @@ NxReal TBulletJointCore::RevoluteVelocity() const
     return NxReal((BodyOf(0).getAngularVelocity() - BodyOf(1).getAngularVelocity()).dot(axis));
 }
 
-void TBulletJointCore::ClearFeedback()
+void TBulletJointCore::BeforeStep()
 {
+    if (Type() == NX_JOINT_REVOLUTE)
+    {
+        const NxRevoluteJointDesc& d = Desc<NxRevoluteJointDesc>();
+        auto* c = dynamic_cast<btGeneric6DofSpring2Constraint*>(constraint.get());
+        if (c && (d.flags & NX_RJF_MOTOR_ENABLED) && d.motor.freeSpin)
+        {
+            const NxReal velocity = RevoluteVelocity(), target = d.motor.velTarget;
+            const bool faster = target >= 0 ? velocity > target : velocity < target;
+            c->enableMotor(3, !faster);
+        }
+    }
     feedback = btJointFeedback();
     feedback.m_appliedForceBodyA.setZero();
     feedback.m_appliedTorqueBodyA.setZero();

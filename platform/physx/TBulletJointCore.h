@@ -81,9 +81,11 @@ public:
     NxReal RevoluteAngle() const;
     NxReal RevoluteVelocity() const;
 
-    // The step loop: feedback cleared before a step; after it, true with
-    // the breaking impulse when the force or torque went past the limits.
-    void ClearFeedback();
+    // The step loop: before a step the feedback is cleared and a free
+    // spinning motor let go while the joint turns past its target; after
+    // it, true with the breaking impulse when the force or torque went
+    // past the limits.
+    void BeforeStep();
     bool PastLimits(float step, NxReal& impulse) const;
     // The joint stops acting: broken (the SDK broke it) or unbound (one of
     // its actors went).

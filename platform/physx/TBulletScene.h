@@ -153,10 +153,11 @@ private:
     void ApplyRefilter();
     // Reports the sleep changes since the last report to the user notify.
     void DeliverSleepReports();
-    // Joints around a step: feedback cleared before it, breaks found after
-    // it and reported at the next fetch; the joints of a released actor
+    // Joints around a step: prepared before it (feedback cleared, free
+    // spinning motors), breaks found after it and reported at the next
+    // fetch; the joints of a released actor
     // stop acting.
-    void ClearJointFeedback();
+    void PrepareJointsForStep();
     void FindJointBreaks(float step);
     void DeliverJointBreaks();
     void UnbindJoints(const TBulletActor& actor);

@@ -50,10 +50,10 @@ void TBulletScene::releaseJoint(NxJoint& released)
     joints.erase(found);
 }
 
-void TBulletScene::ClearJointFeedback()
+void TBulletScene::PrepareJointsForStep()
 {
     for (TJointEntry& entry : joints)
-        entry.core->ClearFeedback();
+        entry.core->BeforeStep();
 }
 
 void TBulletScene::FindJointBreaks(float step)

@@ -52,7 +52,7 @@ void TBulletScene::StepOnce(float step, int index, int count)
     for (auto& actor : actors)
         if (actor->isDynamic())
             actor->BeforeStep(step, index, count);
-    ClearJointFeedback();
+    PrepareJointsForStep();
     world->stepSimulation(step, 0, step);
     FindJointBreaks(step);
     UpdateSleep(step);

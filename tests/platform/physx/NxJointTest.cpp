@@ -183,6 +183,27 @@ TEST_F(NxJointTest, AMotorTurnsAWheelAtItsVelocity)
     EXPECT_NEAR(wheel->getAngularVelocity().z, -1.0f, 0.05f);
 }
 
+TEST_F(NxJointTest, AFreeSpinningMotorDoesNotBrakeAFasterWheel)
+{
+    scene->setGravity({0, 0, 0});
+    float x = 0;
+    for (NxU32 freeSpin : {0u, 1u})
+    {
+        x += 5.0f;
+        NxActor* wheel = Box({x, 5, 0}, {0.5f, 0.5f, 0.1f}, true);
+        auto desc = Describe<NxRevoluteJointDesc>(wheel, nullptr, {x, 5, 0}, {0, 0, 1});
+        desc.flags = NX_RJF_MOTOR_ENABLED;
+        desc.motor.velTarget = 1.0f;
+        desc.motor.maxForce = 100.0f;
+        desc.motor.freeSpin = freeSpin;
+        ASSERT_NE(scene->createJoint(desc), nullptr);
+        wheel->setAngularVelocity({0, 0, 5});
+        Run(0.5f);
+        const float spin = wheel->getAngularVelocity().z;
+        EXPECT_TRUE(freeSpin ? spin > 4.0f : std::abs(spin - 1.0f) < 0.05f) << spin;
+    }
+}
+
 TEST_F(NxJointTest, LimitPlanesStopAPrismaticSlider)
 {
     // A slider along x through (0, 3, 0) pushed along x stops at x = 1.

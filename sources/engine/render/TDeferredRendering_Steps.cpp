@@ -97,6 +97,7 @@ void TDeferredRendering::_RenderGBuffer(TViewport* viewport)
     _ResetChain();
     _Bind(Color, Position, Normal, Temp1,
           TRenderManager::TargetDepth | TRenderManager::TargetClearDepth | TRenderManager::TargetClearStencil);
+    // Imposters join the G-buffer here, with the imposter shader.
     TShader* gbuffer = gbufferShader.GetAs<TShader>();
     if (viewport && gbuffer)
         TViewportManager::DrawViewportScenes(viewport, gbuffer);
@@ -115,6 +116,7 @@ void TDeferredRendering::_RenderOpaqueLighting()
         // The A-buffer: the alpha-blended objects into "Temp2".
         SetDefine(gbuffer, AlphaPass);
         SetDefine(imposter, AlphaPass);
+        // Imposters join the A-buffer here.
         if (gbuffer && g_RenderSceneManager)
             g_RenderSceneManager->__DrawRenderQueue(gbuffer, pAlphaQueue);
         _Capture("A-Buffer create", gbuffer);
@@ -129,6 +131,8 @@ void TDeferredRendering::_RenderOpaqueLighting()
     _Capture("Alpha blend combine", combine);
     RemoveDefine(combine, AlphaCombine);
 
+    // With shadows, their positions and masks are drawn here, before the
+    // lights.
     _Bind(Temp2, -1, -1, -1, TRenderManager::TargetDepth);
     _LightPass(0);
 
@@ -160,6 +164,7 @@ void TDeferredRendering::_RenderTransparentGBuffer()
     _Bind(Color, Position, Normal, Temp1, TRenderManager::TargetDepth | TRenderManager::TargetClearStencil);
     if (pAlphaQueue)
     {
+        // Imposters join the transparent G-buffer here.
         if (gbuffer && g_RenderSceneManager)
             g_RenderSceneManager->__DrawRenderQueue(gbuffer, pAlphaQueue);
         _Capture("G-Buffer create (transparent)", gbuffer);

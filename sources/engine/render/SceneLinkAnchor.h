@@ -20,3 +20,6 @@ int __AutomatManagerLinkAnchor();
 int __RenderManagerLinkAnchor();
 int __ForwardRenderingLinkAnchor();
 int __LightSettingsLinkAnchor();
+int __ImposterManagerLinkAnchor();
+int __ImposterPluginsLinkAnchor();
+int __EnvironmentManagerLinkAnchor();

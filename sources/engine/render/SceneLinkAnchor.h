@@ -20,6 +20,8 @@ int __AutomatManagerLinkAnchor();
 int __RenderManagerLinkAnchor();
 int __ForwardRenderingLinkAnchor();
 int __LightSettingsLinkAnchor();
+int __DeferredRenderingLinkAnchor();
+int __DeferredPluginsLinkAnchor();
 int __ImposterManagerLinkAnchor();
 int __ImposterPluginsLinkAnchor();
 int __EnvironmentManagerLinkAnchor();

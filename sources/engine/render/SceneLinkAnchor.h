@@ -25,3 +25,4 @@ int __DeferredPluginsLinkAnchor();
 int __ImposterManagerLinkAnchor();
 int __ImposterPluginsLinkAnchor();
 int __EnvironmentManagerLinkAnchor();
+int __ReflectionPluginLinkAnchor();

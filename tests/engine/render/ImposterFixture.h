@@ -28,6 +28,8 @@ public:
         TShader* shader;
         TTexture* colorTexture;
         std::vector<TImposterQuad> quads;
+        // The shader's defines at the draw.
+        std::string variant;
     };
 
     explicit TRecordingVertexBuffer(TRenderJournal& journal) : journal(journal) {}
@@ -59,7 +61,8 @@ public:
     void Draw(int vertexCount, int indexCount, int reset) override
     {
         journal.Add("VB", "Draw", vertexCount, indexCount, reset);
-        TDraw draw{pShader, pShader ? pShader->aTexture[0] : nullptr, {}};
+        TDraw draw{pShader, pShader ? pShader->aTexture[0] : nullptr, {},
+                   pShader ? pShader->GetVariantKey().asChar() : ""};
         draw.quads.resize(vertexCount / TImposterQuad::VertexCount);
         memcpy(draw.quads.data(), bytes.data(), draw.quads.size() * sizeof(TImposterQuad));
         draws.push_back(std::move(draw));

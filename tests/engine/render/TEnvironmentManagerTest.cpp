@@ -3,6 +3,10 @@
 #include "RecordingBackEnd.h"
 #include "SceneFixture.h"
 #include "core/cluster/TClassDescription.h"
+#include "core/system/TPluginRegistry.h"
+#include "engine/render/TRenderObject.h"
+#include "engine/render/TShaderParameter.h"
+#include "engine/render/TShaderParameterPlugin.h"
 #include "engine/system/TNode.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +15,16 @@
 #include <vector>
 
 namespace {
+
+// A render object that draws nothing; only its node matters.
+class TTestObject : public TRenderObject
+{
+public:
+    TTestObject() : TRenderObject(TName("TTestObject")) {}
+    void Render(TShader*) override {}
+    void RenderInstanced() override {}
+    const TBox* GetBoundingBox() override { return nullptr; }
+};
 
 class TEnvironmentManagerTest : public SceneTest
 {
@@ -158,6 +172,72 @@ TEST_F(TEnvironmentManagerTest, ALocalEnvironmentWithoutANodeMeasuresFromTheOrig
     EXPECT_EQ(other, &global);
     EXPECT_FLOAT_EQ(blend, 0.5f);
     manager->SetArray(TEnvironment::TypeId, nullptr, 0);
+}
+
+} // namespace
+
+namespace {
+
+class TVectorRecorder : public TShaderParameter
+{
+public:
+    void SetVector(const float* vector) override { values.assign(vector, vector + 4); }
+    std::vector<float> values;
+};
+
+TEST_F(TEnvironmentManagerTest, TheReflectionPluginBindsTheFoundTexturesAndTheBlend)
+{
+    TPluginRegistry* previousRegistry = g_PluginRegistry;
+    g_PluginRegistry = TrackedNew<TPluginRegistry>();
+    TEnvironmentManager* previousManager = g_EnvironmentManager;
+    g_EnvironmentManager = manager;
+    auto* plugin = static_cast<TShaderParameterPlugin*>(
+        g_PluginRegistry->Find(TName("TShaderParameterPlugin"), TName("TReflection")));
+    ASSERT_NE(plugin, nullptr);
+
+    std::vector<TEnvironment> array(2);
+    array[0].pTexture = &global;
+    array[1] = Local(0.0f, 2.0f, 4.0f, &first);
+    manager->SetArray(TEnvironment::TypeId, array.data(), 2);
+    for (TRecordingTexture* texture : {&global, &first, &second})
+        texture->state = TResource::StateLoaded;
+    TRecordingShader shader(journal, "Shader");
+    TTestObject object;
+
+    struct TCase
+    {
+        const char* what;
+        TNode* node;
+        float x;
+        TTexture* slot4;
+        TTexture* slot5;
+        float blend;
+    };
+    nodes.emplace_back();
+    TNode& place = nodes.back();
+    const TCase cases[] = {
+        {"inside", &place, 1.0f, &first, &second, 1.0f},
+        {"half-way", &place, 4.0f, &first, &global, 0.5f},
+        {"no object measures from the origin", nullptr, 0.0f, &first, &second, 1.0f},
+        {"out of reach", &place, 50.0f, &global, &second, 1.0f},
+    };
+    for (const TCase& c : cases)
+    {
+        shader.SetTexture(4, &second);
+        shader.SetTexture(5, &second);
+        place.SetLocalTransform(Translation(c.x, 0.0f, 0.0f), TName());
+        object.pNode = c.node;
+        TVectorRecorder parameter;
+        plugin->SetParameter(c.node ? &object : nullptr, &shader, &parameter, nullptr, nullptr);
+        EXPECT_EQ(shader.aTexture[4], c.slot4) << c.what;
+        EXPECT_EQ(shader.aTexture[5], c.slot5) << c.what;
+        EXPECT_EQ(parameter.values, (std::vector<float>{c.blend, c.blend, c.blend, 1.0f})) << c.what;
+    }
+
+    manager->SetArray(TEnvironment::TypeId, nullptr, 0);
+    g_EnvironmentManager = previousManager;
+    TrackedDelete(g_PluginRegistry);
+    g_PluginRegistry = previousRegistry;
 }
 
 } // namespace

@@ -145,6 +145,12 @@ void TImposterManager::OnClusterLoad()
     renderObjectCount = 0;
 }
 
+void TImposterManager::OnClusterUnload()
+{
+    pRenderQueue = nullptr;
+    _EmptyBatch();
+}
+
 void TImposterManager::OnDeviceRestore()
 {
     _ForgetLock();

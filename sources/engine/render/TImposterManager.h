@@ -67,6 +67,9 @@ public:
     // Creates the vertex buffer once, forgets its lock, finds the first
     // scene's "Normal" queue (fatal when there is none) and empties the queue.
     void OnClusterLoad() override;
+    // The unloaded cluster took the render queue and the data with it: the
+    // queue is forgotten and the batch emptied.
+    void OnClusterUnload() override;
     // Forgets the vertex buffer's lock, write position and last texture.
     void OnDeviceRestore() override;
     // Draws the batch with the pending shader after a flagged queue.

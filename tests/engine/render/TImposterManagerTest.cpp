@@ -418,4 +418,14 @@ TEST_F(TImposterManagerTest, TheForwardRendererDrawsImpostersWithItsShaderInEach
     node.DeleteObject(&placed);
 }
 
+TEST_F(TImposterManagerTest, AnUnloadForgetsTheQueueAndEmptiesTheBatch)
+{
+    LoadData(1);
+    imposters->SetPendingShader(shader, 0);
+    QueueQuads(3);
+    imposters->OnClusterUnload();
+    EXPECT_EQ(imposters->GetRenderQueue(), nullptr);
+    EXPECT_EQ(imposters->GetQueuedCount(), 0);
+}
+
 } // namespace

@@ -101,6 +101,14 @@ int TImposterManager::SetArray(uint32_t typeId, void* data, int32_t count)
         return 0;
     case TImposter::TypeId:
         imposters.Attach(static_cast<TImposter*>(data), count);
+        // The linked objects are found again by LinkMeshes; an image carries
+        // no pointers there.
+        for (int i = 0; i < count; ++i)
+        {
+            imposters[i].linkedCount = 0;
+            for (TRenderObject*& linked : imposters[i].aLinked)
+                linked = nullptr;
+        }
         return 0;
     default:
         return 1;

@@ -418,6 +418,21 @@ TEST_F(TImposterManagerTest, TheForwardRendererDrawsImpostersWithItsShaderInEach
     node.DeleteObject(&placed);
 }
 
+TEST_F(TImposterManagerTest, AttachedImpostersStartWithoutLinkedObjects)
+{
+    std::vector<TImposter> loaded(2);
+    loaded[1].linkedCount = 5;
+    loaded[1].aLinked[3] = reinterpret_cast<TRenderObject*>(0x1234);
+    imposters->SetArray(TImposter::TypeId, loaded.data(), 2);
+    EXPECT_EQ(imposters->GetImposterCount(), 2);
+    EXPECT_EQ(imposters->GetImposter(1)->linkedCount, 0);
+    EXPECT_EQ(imposters->GetImposter(1)->aLinked[3], nullptr);
+    // A mesh fade then touches nothing.
+    imposters->GetImposter(1)->SetMeshFade(0.5f);
+    imposters->SetArray(TImposter::TypeId, nullptr, 0);
+    EXPECT_EQ(imposters->GetImposterCount(), 0);
+}
+
 TEST_F(TImposterManagerTest, AnUnloadForgetsTheQueueAndEmptiesTheBatch)
 {
     LoadData(1);

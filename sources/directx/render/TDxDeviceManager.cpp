@@ -92,7 +92,7 @@ int __LinkAnchorDirectX()
 {
     return s_Registered + __DxCameraManagerLinkAnchor() + __DxViewportManagerLinkAnchor() +
            __DxDeviceCommandsLinkAnchor() + __DxBufferProfileLinkAnchor() + __DxTextureManagerLinkAnchor() +
-           __DxMaterialManagerLinkAnchor() + __DxRenderTargetManagerLinkAnchor();
+           __DxMaterialManagerLinkAnchor() + __DxRenderTargetManagerLinkAnchor() + __DxCanvasManagerLinkAnchor();
 }
 
 TDxDeviceManager* TDxDeviceManager::Instance()

@@ -1,0 +1,501 @@
+// The canvas's bookkeeping over neighbours that keep what it asked: the
+// batches, the aperture, fonts and texts, shapes' vertices, shaders and the
+// fatal paths. Drawing on a device is in TDxCanvasDrawTest.
+#include "CanvasFakes.h"
+#include "FatalMatcher.h"
+#include "engine/render/RenderFixture.h"
+
+#include "core/system/TPluginRegistry.h"
+#include "directx/render/DxScreenMatrix.h"
+#include "directx/render/TDxCanvasManager.h"
+#include "engine/render/TCameraManager.h"
+#include "engine/render/TShaderParameterPlugin.h"
+#include "engine/render/TTexture.h"
+#include "engine/render/TViewport.h"
+#include "engine/render/TViewportManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace
+{
+
+bool s_SceneOpen = false;
+int SceneOpen()
+{
+    return s_SceneOpen ? 1 : 0;
+}
+
+class TDxCanvasManagerTest : public RenderTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        device->width = 320;
+        device->height = 200;
+        previousMeshes = g_DynamicMeshManager;
+        g_DynamicMeshManager = &meshes;
+        previousFonts = g_FontManager;
+        g_FontManager = &fonts;
+        previousShaders = g_ShaderManager;
+        g_ShaderManager = &shaders;
+        s_SceneOpen = true;
+        TDxCanvasManager::SetSceneOpenQuery(SceneOpen);
+        for (const char* name : {"Shader_canvas", "Shader_canvas2d", "Shader_canvas2dline", "Shader_canvas3d",
+                                 "Shader_canvas3dline"})
+            shaders.Add(name);
+        canvas.BeginManager();
+    }
+    void TearDown() override
+    {
+        canvas.OnClusterUnload();
+        canvas.EndManager();
+        TDxCanvasManager::SetSceneOpenQuery(nullptr);
+        g_ShaderManager = previousShaders;
+        g_FontManager = previousFonts;
+        g_DynamicMeshManager = previousMeshes;
+        RenderTest::TearDown();
+    }
+
+    TFakeDynamicMesh* Mesh(int batch) { return meshes.Mesh(batch); }
+    // The vertices the batch holds now.
+    std::vector<TCanvasVertex> Held(int batch)
+    {
+        const TDxCanvasBatch& held = canvas.GetBatch(batch);
+        return std::vector<TCanvasVertex>(held.pVertices, held.pVertices + held.count);
+    }
+
+    TFakeDynamicMeshManager meshes;
+    TFakeFontManager fonts;
+    TFakeShaderManager shaders;
+    TDxCanvasManager canvas;
+    TDynamicMeshManager* previousMeshes = nullptr;
+    TFontManager* previousFonts = nullptr;
+    TShaderManager* previousShaders = nullptr;
+};
+
+TEST_F(TDxCanvasManagerTest, BeginMakesFourBatchesTakesArialAndTheScreenAperture)
+{
+    const struct
+    {
+        int capacity;
+        int primitive;
+    } expected[TDxCanvasManager::BatchCount] = {{2048, 1}, {8192, 1}, {1152, 3}, {768, 3}};
+    ASSERT_EQ(meshes.meshes.size(), 4u);
+    for (int i = 0; i < TDxCanvasManager::BatchCount; ++i)
+    {
+        EXPECT_EQ(canvas.GetBatch(i).capacity, expected[i].capacity) << i;
+        EXPECT_EQ(Mesh(i)->capacity, expected[i].capacity) << i;
+        EXPECT_EQ(Mesh(i)->primitiveKind, expected[i].primitive) << i;
+        EXPECT_EQ(Mesh(i)->format.stride, 24) << i;
+        EXPECT_EQ(Mesh(i)->format.count, 3) << i;
+        EXPECT_EQ(Mesh(i)->pShader, nullptr) << i;
+    }
+    const TVertexFormat& format = canvas.GetVertexFormat();
+    EXPECT_EQ(format.aElement[0].name, TName("__Pos"));
+    EXPECT_EQ(format.aElement[1].usage, 6);
+    EXPECT_EQ(format.aElement[2].type, 5);
+    ASSERT_EQ(fonts.asked.size(), 1u);
+    EXPECT_EQ(fonts.asked[0], (std::pair<std::string, int>("Arial", 16)));
+    EXPECT_EQ(canvas.GetCurrentFont(), fonts.fonts[0].get());
+    EXPECT_EQ(canvas.GetApertureWidth(), 320.0f);
+    EXPECT_EQ(canvas.GetApertureHeight(), 200.0f);
+    EXPECT_FALSE(canvas.IsFixedAperture());
+}
+
+TEST_F(TDxCanvasManagerTest, ApertureSizesScalesAndTheApertureVector)
+{
+    const struct
+    {
+        float width, height;
+        int fit;
+        float expectedWidth, expectedHeight;
+    } cases[] = {
+        {640.0f, 480.0f, 0, 640.0f, 480.0f},
+        // The screen is wider than 4:3: the width grows to keep the height.
+        {640.0f, 480.0f, 1, 768.0f, 480.0f},
+        // Narrower than 2:1: the height grows.
+        {800.0f, 400.0f, 1, 800.0f, 500.0f},
+    };
+    for (const auto& c : cases)
+    {
+        canvas.SetApertureSize(c.width, c.height, c.fit);
+        EXPECT_FLOAT_EQ(canvas.GetApertureWidth(), c.expectedWidth);
+        EXPECT_FLOAT_EQ(canvas.GetApertureHeight(), c.expectedHeight);
+        EXPECT_FLOAT_EQ(canvas.GetScaleX(), c.fit ? 320.0f / c.expectedWidth : 1.0f);
+        EXPECT_FLOAT_EQ(canvas.GetScaleY(), c.fit ? 200.0f / c.expectedHeight : 1.0f);
+        const float* aperture = DxScreenMatrix::Vectors() + DxScreenMatrix::ApertureMapping * 4;
+        EXPECT_FLOAT_EQ(aperture[0], 1.0f / c.expectedWidth);
+        EXPECT_FLOAT_EQ(aperture[1], -0.5f);
+        EXPECT_FLOAT_EQ(aperture[2], -1.0f / c.expectedHeight);
+        EXPECT_FLOAT_EQ(aperture[3], 0.5f);
+    }
+
+    // A fixed aperture survives a device reset; clearing the flag takes the
+    // screen's size.
+    canvas.SetFixedAperture(1);
+    device->width = 400;
+    canvas.OnDeviceReset();
+    EXPECT_EQ(canvas.GetApertureWidth(), 800.0f);
+    canvas.SetFixedAperture(0);
+    EXPECT_EQ(canvas.GetApertureWidth(), 400.0f);
+    EXPECT_EQ(canvas.GetScaleX(), 1.0f);
+    device->width = 320;
+    canvas.OnDeviceReset();
+    EXPECT_EQ(canvas.GetApertureWidth(), 320.0f);
+    canvas.SetApertureSize(10.0f, 10.0f, 0);
+    canvas.ResetAperture();
+    EXPECT_EQ(canvas.GetApertureHeight(), 200.0f);
+}
+
+TEST_F(TDxCanvasManagerTest, FontSizesFollowTheVerticalScale)
+{
+    device->width = 300;
+    device->height = 300;
+    canvas.SetApertureSize(200.0f, 200.0f, 1);
+    ASSERT_EQ(canvas.GetScaleY(), 1.5f);
+    canvas.SetFont(TName("Tahoma"), 16.0f);
+    EXPECT_EQ(fonts.asked.back(), (std::pair<std::string, int>("Tahoma", 24)));
+    auto* font = static_cast<TFakeFont*>(canvas.GetCurrentFont());
+    EXPECT_EQ(canvas.GetMarkupTextWidth("abc", -1), 21);
+    EXPECT_EQ(canvas.GetWideTextWidth(u"ab", -1), 14);
+
+    // Texts are placed in screen pixels, coloured red lowest.
+    canvas.DrawWideText(10.0f, 20.0f, TColor(1.0f, 0.0f, 0.0f, 1.0f), u"hi", 1);
+    ASSERT_EQ(font->drawn.size(), 1u);
+    EXPECT_EQ(font->drawn[0].x, 15);
+    EXPECT_EQ(font->drawn[0].y, 30);
+    EXPECT_EQ(font->drawn[0].color, 0xFF0000FFu);
+    EXPECT_EQ(font->drawn[0].alignment, 1);
+    EXPECT_EQ(font->drawn[0].text, "hi");
+
+    canvas.SetDefaultFont();
+    EXPECT_EQ(canvas.GetCurrentFont(), fonts.fonts[0].get());
+}
+
+TEST_F(TDxCanvasManagerTest, WithoutAFontWidthsAreMinusOneAndTextIsReported)
+{
+    g_FontManager = nullptr;
+    TDxCanvasManager bare;
+    bare.BeginManager();
+    EXPECT_EQ(bare.GetMarkupTextWidth("word", -1), -1);
+    EXPECT_EQ(bare.GetWideTextWidth(u"word", -1), -1);
+    bare.DrawWideText(1.0f, 2.0f, TColor(1.0f, 1.0f, 1.0f, 1.0f), u"lonely", 0);
+    EXPECT_EQ(LogLines("TFont::Write(): warning: font with no font data (text 'lonely')").size(), 1u);
+    EXPECT_EQ(LogLines("no font manager").size(), 1u);
+    bare.SetFont(TName("Arial"), 12.0f);
+    EXPECT_EQ(bare.GetCurrentFont(), nullptr);
+    bare.EndManager();
+    g_FontManager = &fonts;
+}
+
+TEST_F(TDxCanvasManagerTest, CircleSegmentsFollowTheRadius)
+{
+    const struct
+    {
+        float radius;
+        int segments;
+    } cases[] = {{200.0f, 100}, {10.0f, 11}, {0.0f, 6}, {187.0f, 99}, {500.0f, 100}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TDxCanvasManager::CircleSegments(c.radius), c.segments) << c.radius;
+
+    canvas.DrawCircle(50.0f, 60.0f, 10.0f, TColor(0.0f, 1.0f, 0.0f, 1.0f));
+    const std::vector<TCanvasVertex> held = Held(TDxCanvasManager::BatchLines2D);
+    ASSERT_EQ(held.size(), 22u);
+    // Chords run from (x + radius, y) around and back to it.
+    EXPECT_FLOAT_EQ(held[0].x, 60.0f);
+    EXPECT_FLOAT_EQ(held[0].y, 60.0f);
+    EXPECT_NEAR(held[21].x, 60.0f, 1e-4f);
+    EXPECT_NEAR(held[21].y, 60.0f, 1e-4f);
+    for (size_t i = 1; i + 1 < held.size(); i += 2)
+    {
+        EXPECT_EQ(held[i].x, held[i + 1].x);
+        EXPECT_NEAR(std::hypot(held[i].x - 50.0f, held[i].y - 60.0f), 10.0f, 1e-4f);
+    }
+    EXPECT_EQ(held[0].color, 0xFF00FF00u);
+    EXPECT_EQ(held[0].z, 0.0f);
+}
+
+TEST_F(TDxCanvasManagerTest, RectangleEdgesRunTopRightBottomLeft)
+{
+    canvas.DrawRectangle(1.0f, 2.0f, 3.0f, 4.0f, TColor(1.0f, 1.0f, 1.0f, 1.0f));
+    const std::vector<TCanvasVertex> held = Held(TDxCanvasManager::BatchLines2D);
+    const float expected[8][2] = {{1, 2}, {3, 2}, {3, 2}, {3, 4}, {3, 4}, {1, 4}, {1, 4}, {1, 2}};
+    ASSERT_EQ(held.size(), 8u);
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(held[i].x, expected[i][0]) << i;
+        EXPECT_EQ(held[i].y, expected[i][1]) << i;
+    }
+}
+
+TEST_F(TDxCanvasManagerTest, ThreeDimensionalShapesFillTheLineBatch)
+{
+    const TColor white(1.0f, 1.0f, 1.0f, 1.0f);
+    TMatrix moved(1.0f);
+    moved.m[12] = 10.0f;
+    TBox box{};
+    box.minimum = TVector(-1.0f, -2.0f, -3.0f);
+    box.maximum = TVector(1.0f, 2.0f, 3.0f);
+    const struct
+    {
+        const char* shape;
+        std::function<void()> draw;
+        size_t vertices;
+    } cases[] = {
+        {"line", [&] { canvas.DrawLine3D(TVector(0, 0, 0), TVector(1, 1, 1), white); }, 2},
+        {"box", [&] { canvas.DrawOrientedBox(moved, box, white); }, 24},
+        {"frustum", [&] { canvas.DrawFrustum(moved, 30.0f, 45.0f, 1.0f, 10.0f, white); }, 24},
+        {"axes", [&] { canvas.DrawAxesAt(TVector(1, 2, 3), 2.0f); }, 12},
+        {"flat arrow", [&] { canvas.DrawFlatArrow(TVector(0, 0, 0), TVector(0, 0, 5), TVector(1, 0, 0), 1.0f, white, 0.5f); }, 6},
+        {"arrow", [&] { canvas.DrawArrow(TVector(0, 0, 0), TVector(0, 0, 5), 1.0f, white, 0.5f); }, 14},
+        {"sphere", [&] { canvas.DrawSphere(TVector(0, 0, 0), 1.0f, white, 1.0f); }, 128},
+    };
+    for (const auto& c : cases)
+    {
+        canvas.Flush();
+        c.draw();
+        EXPECT_EQ(Held(TDxCanvasManager::BatchLines3D).size(), c.vertices) << c.shape;
+    }
+
+    // The box's edges join corners that differ on one axis, moved by the
+    // matrix.
+    canvas.Flush();
+    canvas.DrawOrientedBox(moved, box, white);
+    for (const TCanvasVertex& v : Held(TDxCanvasManager::BatchLines3D))
+    {
+        EXPECT_TRUE(v.x == 9.0f || v.x == 11.0f);
+        EXPECT_TRUE(std::fabs(v.z) == 3.0f);
+    }
+    // The far corners of the frustum lie at sin(angle) x distance.
+    canvas.Flush();
+    canvas.DrawFrustum(TMatrix(1.0f), 30.0f, 90.0f, 1.0f, 10.0f, white);
+    float widest = 0.0f, highest = 0.0f;
+    for (const TCanvasVertex& v : Held(TDxCanvasManager::BatchLines3D))
+    {
+        widest = std::max(widest, v.x);
+        highest = std::max(highest, v.y);
+    }
+    EXPECT_NEAR(widest, 10.0f, 1e-4f);
+    EXPECT_NEAR(highest, 5.0f, 1e-4f);
+    // Axes: grey backwards, then red, green and blue forwards.
+    canvas.Flush();
+    canvas.DrawAxesAt(TVector(1, 2, 3), 2.0f);
+    const std::vector<TCanvasVertex> axes = Held(TDxCanvasManager::BatchLines3D);
+    EXPECT_EQ(axes[1].color, 0xff808080u);
+    EXPECT_EQ(axes[1].x, -1.0f);
+    EXPECT_EQ(axes[3].color, 0xffff0000u);
+    EXPECT_EQ(axes[3].x, 3.0f);
+    EXPECT_EQ(axes[7].color, 0xff00ff00u);
+    EXPECT_EQ(axes[7].y, 4.0f);
+    EXPECT_EQ(axes[11].color, 0xff0000ffu);
+    EXPECT_EQ(axes[11].z, 5.0f);
+    // The arrow's head is a cross of lines around the base.
+    canvas.Flush();
+    canvas.DrawArrow(TVector(0, 0, 0), TVector(0, 0, 5), 1.0f, white, 0.5f);
+    const std::vector<TCanvasVertex> arrow = Held(TDxCanvasManager::BatchLines3D);
+    for (int i : {3, 5, 6, 7, 9, 11, 12, 13})
+    {
+        EXPECT_NEAR(arrow[i].z, 4.0f, 1e-5f) << i;
+        EXPECT_NEAR(std::hypot(arrow[i].x, arrow[i].y), 0.5f, 1e-5f) << i;
+    }
+}
+
+TEST_F(TDxCanvasManagerTest, SpheresChooseTheirDetailByDistance)
+{
+    const struct
+    {
+        float distance, radius, scale;
+        int detail;
+    } cases[] = {{10.0f, 1.0f, 1.0f, 2},    {49.0f, 1.0f, 1.0f, 2},   {60.0f, 1.0f, 1.0f, 1},
+                 {600.0f, 1.0f, 1.0f, 0},   {1001.0f, 1.0f, 1.0f, -1}, {100.0f, 0.01f, 1.0f, 0},
+                 {100.0f, 1.0f, 0.01f, 0},  {4990.0f, 10.0f, 1.0f, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TDxCanvasManager::SphereDetail(c.distance, c.radius, c.scale), c.detail) << c.distance;
+
+    // With a viewport current, the camera (at the origin here) decides.
+    TViewportManager viewports;
+    TViewport viewport;
+    viewports.pCurrentViewport = &viewport;
+    TCameraManager cameras;
+    TViewportManager* previousViewports = g_ViewportManager;
+    TCameraManager* previousCameras = g_CameraManager;
+    g_ViewportManager = &viewports;
+    g_CameraManager = &cameras;
+    const TColor white(1.0f, 1.0f, 1.0f, 1.0f);
+    canvas.DrawSphere(TVector(0.0f, 0.0f, 5000.0f), 1.0f, white, 1.0f);
+    EXPECT_EQ(canvas.GetBatch(TDxCanvasManager::BatchLines3D).count, 0);
+    canvas.DrawSphere(TVector(0.0f, 0.0f, 10.0f), 1.0f, white, 1.0f);
+    const std::vector<TCanvasVertex> near = Held(TDxCanvasManager::BatchLines3D);
+    EXPECT_EQ(near.size(), 128u * 4u);
+    for (const TCanvasVertex& v : near)
+        EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + (v.z - 10.0f) * (v.z - 10.0f)), 1.0f, 1e-5f);
+    g_ViewportManager = previousViewports;
+    g_CameraManager = previousCameras;
+}
+
+TEST_F(TDxCanvasManagerTest, AFullBatchDrawsItselfAndStartsAgain)
+{
+    canvas.OnClusterLoad();
+    for (int i = 0; i < 1025; ++i)
+        canvas.DrawLine(static_cast<float>(i), 0.0f, static_cast<float>(i), 10.0f, TColor(1, 1, 1, 1));
+    TFakeDynamicMesh* mesh = Mesh(TDxCanvasManager::BatchLines2D);
+    ASSERT_EQ(mesh->draws.size(), 1u);
+    EXPECT_EQ(mesh->draws[0].vertices.size(), 2048u);
+    EXPECT_EQ(mesh->draws[0].vertices[2046].x, 1023.0f);
+    EXPECT_EQ(mesh->draws[0].shader, shaders.FindShader(TName("Shader_canvas2dline")));
+    ASSERT_EQ(canvas.GetBatch(TDxCanvasManager::BatchLines2D).count, 2);
+    EXPECT_EQ(Held(TDxCanvasManager::BatchLines2D)[0].x, 1024.0f);
+
+    // The flush draws the rest, with a white colour and the aperture in
+    // vector 0.
+    canvas.SetColor(TColor(0.5f, 0.5f, 0.5f, 0.5f));
+    canvas.Flush();
+    ASSERT_EQ(mesh->draws.size(), 2u);
+    EXPECT_EQ(mesh->draws[1].vertices.size(), 2u);
+    EXPECT_EQ(shaders.canvasColor.value[0], 1.0f);
+    EXPECT_EQ(shaders.canvasColor.value[3], 1.0f);
+    EXPECT_FLOAT_EQ(DxScreenMatrix::Vectors()[0], 1.0f / 320.0f);
+    EXPECT_FLOAT_EQ(DxScreenMatrix::Vectors()[2], -1.0f / 200.0f);
+    EXPECT_EQ(canvas.GetBatch(TDxCanvasManager::BatchLines2D).count, 0);
+}
+
+TEST_F(TDxCanvasManagerTest, RequestsBeyondABatchAreRefused)
+{
+    const struct
+    {
+        std::function<TCanvasVertex*(int)> alloc;
+        int capacity;
+    } batches[] = {
+        {[&](int n) { return canvas.AllocLineVertices2D(n, nullptr, nullptr); }, 2048},
+        {[&](int n) { return canvas.AllocLineVertices3D(n, nullptr, nullptr); }, 8192},
+        {[&](int n) { return canvas.AllocTriangleVertices2D(n, nullptr, nullptr); }, 1152},
+        {[&](int n) { return canvas.AllocTriangleVertices3D(n, nullptr, nullptr); }, 768},
+    };
+    for (const auto& batch : batches)
+    {
+        EXPECT_EQ(batch.alloc(batch.capacity + 1), nullptr);
+        EXPECT_NE(batch.alloc(batch.capacity), nullptr);
+    }
+    EXPECT_EQ(LogLines("TDxCanvasManager::AllocVertices(): error: 2049 vertices asked of a batch that holds 2048")
+                  .size(),
+              1u);
+    EXPECT_EQ(LogLines("vertices asked of a batch").size(), 4u);
+    // Caller vertices past the batch are refused as a whole.
+    std::vector<TCanvasVertex> many(769);
+    canvas.DrawTexturedVertices(769, many.data(), nullptr);
+    EXPECT_EQ(LogLines("769 vertices asked of a batch that holds 768").size(), 2u);
+}
+
+TEST_F(TDxCanvasManagerTest, ChangingShaderOrTextureDrawsTheBatchFirst)
+{
+    TFakeShader* first = shaders.Add("first");
+    TFakeShader* second = shaders.Add("second");
+    TTexture texture;
+    texture.state = TResource::StateLoaded;
+    TTexture before;
+    second->SetTexture(0, &before);
+    ASSERT_NE(canvas.AllocTriangleVertices2D(3, second, &texture), nullptr);
+    // Same shader, no texture: the batch goes on.
+    ASSERT_NE(canvas.AllocTriangleVertices2D(3, second, nullptr), nullptr);
+    TFakeDynamicMesh* mesh = Mesh(TDxCanvasManager::BatchTriangles2D);
+    EXPECT_TRUE(mesh->draws.empty());
+    ASSERT_NE(canvas.AllocTriangleVertices2D(3, first, nullptr), nullptr);
+    ASSERT_EQ(mesh->draws.size(), 1u);
+    EXPECT_EQ(mesh->draws[0].vertices.size(), 6u);
+    EXPECT_EQ(mesh->draws[0].shader, second);
+    // The batch's texture sat in slot 0 while it drew, and left again.
+    EXPECT_EQ(mesh->draws[0].slot0, &texture);
+    EXPECT_EQ(second->aTexture[0], &before);
+    EXPECT_EQ(mesh->pShader, first);
+}
+
+TEST_F(TDxCanvasManagerTest, VerticesOutsideAnOpenSceneAreDropped)
+{
+    s_SceneOpen = false;
+    canvas.DrawLine(0, 0, 10, 10, TColor(1, 1, 1, 1));
+    canvas.DrawLine3D(TVector(0, 0, 0), TVector(1, 1, 1), TColor(1, 1, 1, 1));
+    const int resets = Mesh(0)->resets;
+    canvas.SetApertureSize(100.0f, 100.0f, 0);
+    EXPECT_EQ(LogLines("TDxCanvasManager::_SetApertureSize(): error: render data but not in render begin").size(),
+              1u);
+    EXPECT_EQ(canvas.GetBatch(0).count, 0);
+    EXPECT_EQ(canvas.GetBatch(1).count, 0);
+    EXPECT_EQ(Mesh(0)->resets, resets + 1);
+    // A flush outside the scene drops silently; nothing was ever drawn.
+    canvas.DrawLine(0, 0, 10, 10, TColor(1, 1, 1, 1));
+    canvas.Flush();
+    EXPECT_EQ(canvas.GetBatch(0).count, 0);
+    EXPECT_TRUE(Mesh(0)->draws.empty());
+    canvas.SetApertureSize(200.0f, 100.0f, 0);
+    EXPECT_EQ(LogLines("render data but not in render begin").size(), 1u);
+
+    // Inside a scene the aperture change draws what the batches hold.
+    s_SceneOpen = true;
+    canvas.DrawLine(0, 0, 10, 10, TColor(1, 1, 1, 1));
+    canvas.SetApertureSize(300.0f, 100.0f, 0);
+    EXPECT_EQ(Mesh(0)->draws.size(), 1u);
+    EXPECT_EQ(LogLines("render data but not in render begin").size(), 1u);
+}
+
+TEST_F(TDxCanvasManagerTest, ClusterLoadBindsTheColourAndTheBatchShaders)
+{
+    EXPECT_EQ(canvas.GetCanvasColor(), nullptr);
+    canvas.EnsureBound();
+    EXPECT_EQ(canvas.GetCanvasColor(), &shaders.canvasColor);
+    const char* expected[] = {"Shader_canvas2dline", "Shader_canvas3dline", "Shader_canvas2d", "Shader_canvas3d"};
+    for (int i = 0; i < TDxCanvasManager::BatchCount; ++i)
+        EXPECT_EQ(Mesh(i)->pShader, shaders.FindShader(TName(expected[i]))) << i;
+    // Kinds without a number of their own are the plain canvas shader.
+    EXPECT_EQ(canvas.GetShader(0), shaders.FindShader(TName("Shader_canvas")));
+    EXPECT_EQ(canvas.GetShader(12), canvas.GetShader(0));
+    EXPECT_EQ(canvas.GetShader(-3), canvas.GetShader(0));
+    EXPECT_EQ(canvas.GetShader(8), nullptr);
+    TTexture texture;
+    texture.state = TResource::StateLoaded;
+    TShader* shader = canvas.GetTextureShader(&texture, 5);
+    EXPECT_EQ(shader->aTexture[0], &texture);
+    EXPECT_EQ(shader->textureMask & 1u, 1u);
+
+    // Shapes draw with "CanvasColor" white; SetColor writes it.
+    canvas.SetColor(TColor(0.25f, 0.5f, 0.75f, 1.0f));
+    EXPECT_EQ(shaders.canvasColor.value[2], 0.75f);
+    canvas.DrawLine(0, 0, 1, 1, TColor(1, 0, 0, 1));
+    EXPECT_EQ(shaders.canvasColor.value[2], 1.0f);
+
+    // Unloading forgets the colour and what the batches held.
+    canvas.OnClusterUnload();
+    EXPECT_EQ(canvas.GetCanvasColor(), nullptr);
+    EXPECT_EQ(canvas.GetBatch(0).count, 0);
+    EXPECT_EQ(Mesh(0)->pShader, nullptr);
+}
+
+TEST_F(TDxCanvasManagerTest, FatalPaths)
+{
+    EXPECT_FATAL(canvas.GetShader(2), "TDxCanvasManager::GetShader", "unimplemented");
+    shaders.declared = false;
+    EXPECT_FATAL(canvas.OnClusterLoad(), "TDxCanvasManager::OnClusterLoad",
+                 "'CanvasColor' undeclared shared shader manager parameter");
+    // The texture-font operations stay with the base.
+    EXPECT_FATAL(canvas.DrawText(0, 0, TColor(1, 1, 1, 1), "x", 0), "TCanvasManager::DrawText", "unimplemented");
+}
+
+TEST_F(TDxCanvasManagerTest, TheScreenMatrixPluginWritesTheThreeVectors)
+{
+    TPluginRegistry* previous = g_PluginRegistry;
+    g_PluginRegistry = TrackedNew<TPluginRegistry>();
+    TPlugin* plugin = g_PluginRegistry->Find(TName("TShaderParameterPlugin"), TName("TScreenMatrix"));
+    TrackedDelete(g_PluginRegistry);
+    g_PluginRegistry = previous;
+    ASSERT_NE(plugin, nullptr);
+    canvas.SetApertureSize(100.0f, 50.0f, 0);
+    TFakeParameter parameter;
+    static_cast<TShaderParameterPlugin*>(plugin)->SetParameter(nullptr, nullptr, &parameter, nullptr, nullptr);
+    ASSERT_EQ(parameter.array.size(), 12u);
+    EXPECT_FLOAT_EQ(parameter.array[8], 0.01f);
+    EXPECT_FLOAT_EQ(parameter.array[10], -0.02f);
+}
+
+} // namespace

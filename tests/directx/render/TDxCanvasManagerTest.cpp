@@ -13,6 +13,7 @@
 #include "engine/render/TTexture.h"
 #include "engine/render/TViewport.h"
 #include "engine/render/TViewportManager.h"
+#include "engine/system/TLocalizationManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,6 +171,15 @@ TEST_F(TDxCanvasManagerTest, FontSizesFollowTheVerticalScale)
     EXPECT_EQ(font->drawn[0].color, 0xFF0000FFu);
     EXPECT_EQ(font->drawn[0].alignment, 1);
     EXPECT_EQ(font->drawn[0].text, "hi");
+
+    // Without a current language a localized text is empty: nothing draws.
+    TLocalizationManager localization;
+    TLocalizationManager* previousLocalization = g_LocalizationManager;
+    g_LocalizationManager = &localization;
+    canvas.DrawLocalizedText(1.0f, 2.0f, TColor(1.0f, 1.0f, 1.0f, 1.0f), TName("menu.quit"), 0);
+    canvas.DrawLocalizedTextInRect(TCanvasRect{0, 0, 10, 10}, TColor(1.0f, 1.0f, 1.0f, 1.0f), TName("menu.quit"), 0);
+    g_LocalizationManager = previousLocalization;
+    EXPECT_EQ(font->drawn.size(), 1u);
 
     canvas.SetDefaultFont();
     EXPECT_EQ(canvas.GetCurrentFont(), fonts.fonts[0].get());

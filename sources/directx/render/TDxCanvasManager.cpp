@@ -306,6 +306,28 @@ void TDxCanvasManager::DrawLocalizedText(float x, float y, const TColor& color, 
     DrawWideText(x, y, color, text, alignment);
 }
 
+void TDxCanvasManager::DrawTextInRect(const TCanvasRect& rect, const TColor& color, const char* text, int alignment)
+{
+    if (!pCurrentFont)
+    {
+        _ReportNoFont(text);
+        return;
+    }
+    const TFontRect scaled = Scaled(rect, scaleX, scaleY);
+    pCurrentFont->DrawMarkupTextInRect(&scaled, color.Pack(), text, alignment);
+}
+
+void TDxCanvasManager::DrawText(float x, float y, const TColor& color, const char* text, int alignment)
+{
+    if (!pCurrentFont)
+    {
+        _ReportNoFont(text);
+        return;
+    }
+    pCurrentFont->DrawText(static_cast<int>(x * scaleX), static_cast<int>(y * scaleY), color.Pack(), text,
+                           alignment);
+}
+
 void TDxCanvasManager::DrawWideText(float x, float y, const TColor& color, const char16_t* text, int alignment)
 {
     if (!pCurrentFont)

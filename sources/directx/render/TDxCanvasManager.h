@@ -73,6 +73,8 @@ public:
     int GetMarkupTextWidth(const char* text, int length) override;
     void DrawLocalizedTextInRect(const TCanvasRect& rect, const TColor& color, TName textId, int alignment) override;
     void DrawLocalizedText(float x, float y, const TColor& color, TName textId, int alignment) override;
+    void DrawTextInRect(const TCanvasRect& rect, const TColor& color, const char* text, int alignment) override;
+    void DrawText(float x, float y, const TColor& color, const char* text, int alignment) override;
     void DrawWideText(float x, float y, const TColor& color, const char16_t* text, int alignment) override;
     TMeshData* GetUnitRect() override;
     TShader* GetTextureShader(TTexture* texture, int kind) override;

@@ -111,6 +111,16 @@ public:
         drawn.push_back({x, y, 0, 0, color, alignment, Narrow(text)});
         return 0;
     }
+    int DrawMarkupTextInRect(const TFontRect* rect, uint32_t color, const char* text, int alignment) override
+    {
+        drawn.push_back({rect->left, rect->top, rect->right, rect->bottom, color, alignment, text});
+        return 0;
+    }
+    int DrawText(int x, int y, uint32_t color, const char* text, int alignment) override
+    {
+        drawn.push_back({x, y, 0, 0, color, alignment, text});
+        return 0;
+    }
 
     struct TText
     {

@@ -171,6 +171,18 @@ TEST_F(TDxCanvasManagerTest, FontSizesFollowTheVerticalScale)
     EXPECT_EQ(font->drawn[0].color, 0xFF0000FFu);
     EXPECT_EQ(font->drawn[0].alignment, 1);
     EXPECT_EQ(font->drawn[0].text, "hi");
+    canvas.DrawTextInRect(TCanvasRect{2.0f, 4.0f, 20.0f, 40.0f}, TColor(0.0f, 0.0f, 1.0f, 1.0f), "^cred", 2);
+    canvas.DrawText(4.0f, 6.0f, TColor(0.0f, 1.0f, 0.0f, 1.0f), "plain", 0);
+    ASSERT_EQ(font->drawn.size(), 3u);
+    EXPECT_EQ(font->drawn[1].x, 3);
+    EXPECT_EQ(font->drawn[1].y, 6);
+    EXPECT_EQ(font->drawn[1].right, 30);
+    EXPECT_EQ(font->drawn[1].bottom, 60);
+    EXPECT_EQ(font->drawn[1].color, 0xFFFF0000u);
+    EXPECT_EQ(font->drawn[1].text, "^cred");
+    EXPECT_EQ(font->drawn[2].x, 6);
+    EXPECT_EQ(font->drawn[2].y, 9);
+    EXPECT_EQ(font->drawn[2].color, 0xFF00FF00u);
 
     // Without a current language a localized text is empty: nothing draws.
     TLocalizationManager localization;
@@ -179,7 +191,7 @@ TEST_F(TDxCanvasManagerTest, FontSizesFollowTheVerticalScale)
     canvas.DrawLocalizedText(1.0f, 2.0f, TColor(1.0f, 1.0f, 1.0f, 1.0f), TName("menu.quit"), 0);
     canvas.DrawLocalizedTextInRect(TCanvasRect{0, 0, 10, 10}, TColor(1.0f, 1.0f, 1.0f, 1.0f), TName("menu.quit"), 0);
     g_LocalizationManager = previousLocalization;
-    EXPECT_EQ(font->drawn.size(), 1u);
+    EXPECT_EQ(font->drawn.size(), 3u);
 
     canvas.SetDefaultFont();
     EXPECT_EQ(canvas.GetCurrentFont(), fonts.fonts[0].get());
@@ -193,7 +205,9 @@ TEST_F(TDxCanvasManagerTest, WithoutAFontWidthsAreMinusOneAndTextIsReported)
     EXPECT_EQ(bare.GetMarkupTextWidth("word", -1), -1);
     EXPECT_EQ(bare.GetWideTextWidth(u"word", -1), -1);
     bare.DrawWideText(1.0f, 2.0f, TColor(1.0f, 1.0f, 1.0f, 1.0f), u"lonely", 0);
-    EXPECT_EQ(LogLines("TFont::Write(): warning: font with no font data (text 'lonely')").size(), 1u);
+    bare.DrawText(1.0f, 2.0f, TColor(1.0f, 1.0f, 1.0f, 1.0f), "lonely", 0);
+    bare.DrawTextInRect(TCanvasRect{0, 0, 1, 1}, TColor(1.0f, 1.0f, 1.0f, 1.0f), "lonely", 0);
+    EXPECT_EQ(LogLines("TFont::Write(): warning: font with no font data (text 'lonely')").size(), 3u);
     EXPECT_EQ(LogLines("no font manager").size(), 1u);
     bare.SetFont(TName("Arial"), 12.0f);
     EXPECT_EQ(bare.GetCurrentFont(), nullptr);
@@ -488,8 +502,6 @@ TEST_F(TDxCanvasManagerTest, FatalPaths)
     shaders.declared = false;
     EXPECT_FATAL(canvas.OnClusterLoad(), "TDxCanvasManager::OnClusterLoad",
                  "'CanvasColor' undeclared shared shader manager parameter");
-    // The texture-font operations stay with the base.
-    EXPECT_FATAL(canvas.DrawText(0, 0, TColor(1, 1, 1, 1), "x", 0), "TCanvasManager::DrawText", "unimplemented");
 }
 
 TEST_F(TDxCanvasManagerTest, TheScreenMatrixPluginWritesTheThreeVectors)

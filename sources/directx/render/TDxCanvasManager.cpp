@@ -142,6 +142,16 @@ void TDxCanvasManager::EndManager()
 {
     if (g_DeviceManager)
         g_DeviceManager->RemoveMethod(this);
+    // The batches' buffers go before the device does.
+    for (TDxCanvasBatch& batch : aBatch)
+    {
+        if (!batch.pMesh)
+            continue;
+        batch.Discard();
+        if (g_DynamicMeshManager)
+            g_DynamicMeshManager->DeleteMeshData(batch.pMesh);
+        batch.pMesh = nullptr;
+    }
 }
 
 void TDxCanvasManager::OnDeviceReset()

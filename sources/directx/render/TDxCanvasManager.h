@@ -49,6 +49,7 @@ public:
     // ("Arial", 16), makes the four batches and sets the screen-sized
     // aperture.
     void BeginManager() override;
+    // Leaves the device and deletes the batches' dynamic meshes.
     void EndManager() override;
     void RenderManager() override { Flush(); }
 

@@ -79,9 +79,11 @@ public:
         meshes.push_back(std::make_unique<TFakeDynamicMesh>());
         return meshes.back().get();
     }
+    void DeleteMeshData(TDynamicMeshData* data) override { deleted.push_back(data); }
     TFakeDynamicMesh* Mesh(int index) { return meshes[static_cast<size_t>(index)].get(); }
 
     std::vector<std::unique_ptr<TFakeDynamicMesh>> meshes;
+    std::vector<TDynamicMeshData*> deleted;
 };
 
 // Measures 8-bit texts as 7 pixels a character at every size.

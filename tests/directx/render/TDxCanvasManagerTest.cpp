@@ -104,6 +104,11 @@ TEST_F(TDxCanvasManagerTest, BeginMakesFourBatchesTakesArialAndTheScreenAperture
     EXPECT_EQ(canvas.GetApertureWidth(), 320.0f);
     EXPECT_EQ(canvas.GetApertureHeight(), 200.0f);
     EXPECT_FALSE(canvas.IsFixedAperture());
+
+    // Ending deletes the four meshes.
+    canvas.EndManager();
+    EXPECT_EQ(meshes.deleted.size(), 4u);
+    EXPECT_EQ(canvas.GetBatch(0).pMesh, nullptr);
 }
 
 TEST_F(TDxCanvasManagerTest, ApertureSizesScalesAndTheApertureVector)

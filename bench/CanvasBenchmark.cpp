@@ -9,6 +9,7 @@
 #include "directx/render/TDxEffectStateFilter.h"
 #include "directx/render/TDxShaderManager.h"
 #include "engine/render/TDynamicMeshData.h"
+#include "engine/render/TRenderManager.h"
 #include "engine/system/TManagerManager.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/D3D9Log.h"
@@ -38,11 +39,6 @@ std::vector<uint8_t> Compile(const std::string& source)
     if (!CompileEffectSource(source, effect, error))
         return {};
     return D3DXEffectFormat::Write(effect);
-}
-
-int SceneIsOpen()
-{
-    return 1;
 }
 
 struct TScene
@@ -117,7 +113,8 @@ technique defaultshader
         meshes = std::make_unique<TDxDynamicMeshManager>();
         meshes->SetDevice(device, filter.get(), &counters);
         g_DynamicMeshManager = meshes.get();
-        TDxCanvasManager::SetSceneOpenQuery(SceneIsOpen);
+        render.sceneOpen = 1;
+        g_RenderManager = &render;
         canvas = std::make_unique<TDxCanvasManager>();
         canvas->BeginManager();
         canvas->SetApertureSize(static_cast<float>(Width), static_cast<float>(Height), 0);
@@ -137,7 +134,7 @@ technique defaultshader
             canvas->EndManager();
         }
         canvas.reset();
-        TDxCanvasManager::SetSceneOpenQuery(nullptr);
+        g_RenderManager = nullptr;
         g_DynamicMeshManager = nullptr;
         meshes.reset();
         g_ShaderManager = nullptr;
@@ -173,6 +170,7 @@ technique defaultshader
     std::unique_ptr<TDxEffectStateFilter> filter;
     std::unique_ptr<TDxShaderManager> shaders;
     std::unique_ptr<TDxDynamicMeshManager> meshes;
+    TRenderManager render;
     std::unique_ptr<TDxCanvasManager> canvas;
     std::vector<uint8_t> globalBytes;
     std::vector<uint8_t> effectBytes;

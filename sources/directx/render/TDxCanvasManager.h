@@ -36,11 +36,6 @@ public:
     // Shader kinds (GetShader).
     static constexpr int KindCount = 12;
 
-    // Whether the render manager has a device scene open; the answer is 0
-    // while no query is set.
-    using TSceneOpenQuery = int (*)();
-    static void SetSceneOpenQuery(TSceneOpenQuery query);
-
     TDxCanvasManager();
     ~TDxCanvasManager() override;
 

@@ -2,8 +2,8 @@
 // The canvas drawing on the mesh fixture's device: its batches are dynamic
 // meshes of the back end, its shaders are the shipped canvas effect sources
 // compiled in the test, the unit rectangle is mesh data made here, and
-// "CanvasColor" comes through the global effect. A scene is open unless a
-// test closes it.
+// "CanvasColor" comes through the global effect. The render manager's scene is
+// open unless a test closes it.
 #include "DxMeshFixture.h"
 
 #include "directx/render/DxNativeTexture.h"
@@ -13,6 +13,7 @@
 #include "directx/render/TDxMeshManager.h"
 #include "engine/render/TFontManager.h"
 #include "engine/render/TMeshManager.h"
+#include "engine/render/TRenderManager.h"
 #include "engine/render/TShaderManager.h"
 #include "engine/render/TTexture.h"
 
@@ -34,13 +35,6 @@ public:
     static constexpr int TargetWidth = Width;
 
 protected:
-    static bool& SceneOpen()
-    {
-        static bool open = true;
-        return open;
-    }
-    static int QueryScene() { return SceneOpen() ? 1 : 0; }
-
     void SetUp() override
     {
         DxMeshTest::SetUp();
@@ -57,8 +51,9 @@ protected:
         g_ShaderManager = manager.get();
         DxSetNativeTextureFunction(
             [](TTexture* texture) -> IDirect3DBaseTexture9* { return static_cast<TCanvasTestTexture*>(texture)->native; });
-        SceneOpen() = true;
-        TDxCanvasManager::SetSceneOpenQuery(QueryScene);
+        render.sceneOpen = 1;
+        previousRender = g_RenderManager;
+        g_RenderManager = &render;
 
         GlobalEffect();
         for (const char* name : {"Shader_canvas", "Shader_canvasalpha", "Shader_canvasadd", "Shader_canvasmul",
@@ -84,7 +79,7 @@ protected:
             canvas->EndManager();
         }
         canvas.reset();
-        TDxCanvasManager::SetSceneOpenQuery(nullptr);
+        g_RenderManager = previousRender;
         DxSetNativeTextureFunction(nullptr);
         g_DynamicMeshManager = previous.dynamicMeshes;
         g_MeshManager = previous.meshes;
@@ -208,6 +203,8 @@ technique defaultshader
     std::unique_ptr<TDxDynamicMeshManager> dynamicMeshes;
     std::unique_ptr<TDxMeshManager> meshes;
     std::unique_ptr<TDxCanvasManager> canvas;
+    TRenderManager render;
+    TRenderManager* previousRender = nullptr;
     std::vector<uint8_t> globalBytes;
     std::vector<std::unique_ptr<TCanvasTestTexture>> textures;
 };

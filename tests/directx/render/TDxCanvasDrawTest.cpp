@@ -105,12 +105,12 @@ TEST_F(CanvasDrawTest, TexturedQuadsDrawAtTheFlush)
 
 TEST_F(CanvasDrawTest, VerticesOutsideAnOpenSceneDrawNothing)
 {
-    SceneOpen() = false;
+    render.sceneOpen = 0;
     canvas->DrawLine(0.0f, 5.0f, 64.0f, 5.0f, TColor(1.0f, 1.0f, 1.0f, 1.0f));
     canvas->SetApertureSize(64.0f, 48.0f, 0);
     EXPECT_EQ(LogLines("TDxCanvasManager::_SetApertureSize(): error: render data but not in render begin").size(),
               1u);
-    SceneOpen() = true;
+    render.sceneOpen = 1;
     canvas->Flush();
     EXPECT_EQ(At(Pixels(), 30, 5), Black);
     EXPECT_EQ(drawCounters.dynamicBatches, 0);

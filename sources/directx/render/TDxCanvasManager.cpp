@@ -19,7 +19,6 @@
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
 
-
 namespace {
 
 TDxCanvasManager s_CanvasManager;

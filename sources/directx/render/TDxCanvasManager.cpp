@@ -144,6 +144,12 @@ void TDxCanvasManager::EndManager()
     }
 }
 
+void TDxCanvasManager::OnDeviceLost()
+{
+    for (TDxCanvasBatch& batch : aBatch)
+        batch.Discard();
+}
+
 void TDxCanvasManager::OnDeviceReset()
 {
     if (!fixedAperture && g_DeviceManager)

@@ -52,6 +52,8 @@ public:
     // Binds "CanvasColor" (fatal when the shader manager has no such global
     // parameter) and gives the batches their shaders.
     void OnClusterLoad() override;
+    // Drops what the batches hold: their locked buffers go with the device.
+    void OnDeviceLost() override;
     // The screen-sized aperture, unless it is fixed.
     void OnDeviceReset() override;
 

@@ -263,6 +263,17 @@ TEST_F(TDxCanvasManagerTest, VerticesOutsideAnOpenSceneAreDropped)
     EXPECT_EQ(LogLines("render data but not in render begin").size(), 1u);
 }
 
+TEST_F(TDxCanvasManagerTest, ALostDeviceTakesWhatTheBatchesHold)
+{
+    canvas.DrawLine(0, 0, 10, 10, TColor(1, 1, 1, 1));
+    ASSERT_NE(canvas.GetBatch(0).pVertices, nullptr);
+    canvas.OnDeviceLost();
+    EXPECT_EQ(canvas.GetBatch(0).pVertices, nullptr);
+    EXPECT_EQ(canvas.GetBatch(0).count, 0);
+    canvas.Flush();
+    EXPECT_TRUE(Mesh(0)->draws.empty());
+}
+
 TEST_F(TDxCanvasManagerTest, ClusterLoadBindsTheColourAndTheBatchShaders)
 {
     EXPECT_EQ(canvas.GetCanvasColor(), nullptr);

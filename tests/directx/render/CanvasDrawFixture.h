@@ -98,17 +98,19 @@ protected:
         return text.str();
     }
 
-    // "CanvasColor" and the slot-0 texture as the engine repository's global
-    // table declares them.
+    // "CanvasColor", the slot-0 texture and the camera's view-projection as
+    // the engine repository's global table declares them.
     void GlobalEffect()
     {
-        TDxGlobalParameter records[2] = {};
+        TDxGlobalParameter records[3] = {};
         records[0].key = TName("CanvasColor", 1);
         records[1].key = TName("Color0", 1);
-        manager->SetGlobalParameters(records, 2);
+        records[2].key = TName("TFinalMatrix", 1);
+        manager->SetGlobalParameters(records, 3);
         globalBytes = Compiled(R"(
 parameter shared float4 CanvasColor = 1, 1, 1, 1
 parameter shared texture Color0
+parameter shared float4x4 TFinalMatrix
 technique defaultshader
 {
     pass p0
@@ -180,7 +182,7 @@ technique defaultshader
         return textures.back().get();
     }
 
-    void Clear(uint32_t color) { device->Clear(0, nullptr, D3DCLEAR_TARGET, color, 1.0f, 0); }
+    void Clear(uint32_t color) { device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, color, 1.0f, 0); }
 
     // The target's pixels, X8R8G8B8 without the top byte.
     std::vector<uint32_t> Pixels()

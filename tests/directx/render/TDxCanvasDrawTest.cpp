@@ -2,6 +2,8 @@
 // rectangles and images land on the pixels they name.
 #include "CanvasDrawFixture.h"
 
+#include "core/math/TMatrix.h"
+
 namespace
 {
 
@@ -101,6 +103,27 @@ TEST_F(CanvasDrawTest, TexturedQuadsDrawAtTheFlush)
     const std::vector<uint32_t> pixels = Pixels();
     EXPECT_EQ(At(pixels, 16, 16), 0xFF0000u);
     EXPECT_EQ(At(pixels, 30, 16), Black);
+}
+
+TEST_F(CanvasDrawTest, ThreeDimensionalLinesGoThroughTheCamera)
+{
+    // A camera that halves x: clip space is the world at half its width.
+    TMatrix camera(1.0f);
+    camera.m[0] = 0.5f;
+    manager->FindGlobalParameter(TName("TFinalMatrix"))->SetMatrix(&camera);
+    canvas->DrawLine3D(TVector(-1.0f, 0.0f, 0.5f), TVector(1.0f, 0.0f, 0.5f), TColor(1.0f, 1.0f, 1.0f, 1.0f));
+    canvas->DrawAxesAt(TVector(-1.0f, -0.5f, 0.5f), 0.5f);
+    canvas->Flush();
+    const std::vector<uint32_t> pixels = Pixels();
+    // From a quarter to three quarters of the width, on the middle row.
+    EXPECT_EQ(At(pixels, 20, Height / 2), White);
+    EXPECT_EQ(At(pixels, 44, Height / 2), White);
+    EXPECT_EQ(At(pixels, 12, Height / 2), Black);
+    EXPECT_EQ(At(pixels, 52, Height / 2), Black);
+    EXPECT_EQ(At(pixels, 32, Height / 2 - 2), Black);
+    // The axes' red X runs right from (16, 36), the grey half left of it.
+    EXPECT_EQ(At(pixels, 19, 36), 0xFF0000u);
+    EXPECT_EQ(At(pixels, 13, 36), 0x808080u);
 }
 
 TEST_F(CanvasDrawTest, VerticesOutsideAnOpenSceneDrawNothing)

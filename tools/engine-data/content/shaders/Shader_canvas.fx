@@ -1,8 +1,11 @@
 // An image or 2-D triangles: the slot-0 texture times the vertex colour and
 // "CanvasColor", replacing what lies below.
 // Canvas vertex: POSITION0 (x, y, z), TEXCOORD0, COLOR0.
+//! vertex canvas
+//! textures 0 1
 
 parameter shared float4 CanvasColor = 1, 1, 1, 1
+// Written at every draw: the image's rectangle and texture mapping.
 parameter float4 TScreenMatrix[3]
 {
     string plugin = "yes"

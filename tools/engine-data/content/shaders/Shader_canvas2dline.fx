@@ -1,7 +1,10 @@
 // The 2-D line batch: the vertex colour, blended by alpha.
 // Canvas vertex: POSITION0 (x, y, z), TEXCOORD0, COLOR0.
+//! vertex canvas
+//! textures 0
 
 parameter shared float4 CanvasColor = 1, 1, 1, 1
+// Written at every draw: the image's rectangle and texture mapping.
 parameter float4 TScreenMatrix[3]
 {
     string plugin = "yes"

@@ -1,11 +1,11 @@
 // The 3-D triangle batch: textured, depth-tested, through the camera.
 // Canvas vertex: POSITION0 (x, y, z), TEXCOORD0, COLOR0.
+//! vertex canvas
+//! textures 0 1
 
 parameter shared float4 CanvasColor = 1, 1, 1, 1
-parameter float4x4 TFinalMatrix
-{
-    string plugin = "yes"
-}
+// The camera's view-projection, written for the viewport being drawn.
+parameter shared float4x4 TFinalMatrix
 parameter shared texture Color0
 
 technique defaultshader

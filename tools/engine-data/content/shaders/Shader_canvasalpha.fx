@@ -1,7 +1,10 @@
 // As Shader_canvas, blended by its alpha.
 // Canvas vertex: POSITION0 (x, y, z), TEXCOORD0, COLOR0.
+//! vertex canvas
+//! textures 0 1
 
 parameter shared float4 CanvasColor = 1, 1, 1, 1
+// Written at every draw: the image's rectangle and texture mapping.
 parameter float4 TScreenMatrix[3]
 {
     string plugin = "yes"

@@ -145,22 +145,16 @@ technique defaultshader
         return shader;
     }
 
-    // The unit rectangle: -0.5..0.5 on x and y (y up), texture coordinates 0
-    // at the top left, two triangles.
+    // The unit rectangle as the engine repository holds it.
     void UnitRect()
     {
         auto* rect = static_cast<TDxMeshData*>(meshes->CreateMeshData(TName("MeshData__canvas_unit_rect", 1)));
         rect->SetVertexFormat(&TDxCanvasManager::GetVertexFormat());
         const TMeshSurface surface{0, 0, 4, 0, 2, nullptr};
         rect->SetGeometry(4, 6, &surface, 1);
-        const TCanvasVertex vertices[4] = {{-0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 0xFFFFFFFFu},
-                                           {0.5f, 0.5f, 0.0f, 1.0f, 0.0f, 0xFFFFFFFFu},
-                                           {0.5f, -0.5f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu},
-                                           {-0.5f, -0.5f, 0.0f, 0.0f, 1.0f, 0xFFFFFFFFu}};
-        std::memcpy(rect->LockVertices(), vertices, sizeof(vertices));
+        std::memcpy(rect->LockVertices(), CanvasUnitRect::Vertices, sizeof(CanvasUnitRect::Vertices));
         rect->UnlockVertices();
-        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        std::memcpy(rect->LockIndices(), indices, sizeof(indices));
+        std::memcpy(rect->LockIndices(), CanvasUnitRect::Indices, sizeof(CanvasUnitRect::Indices));
         rect->UnlockIndices();
     }
 

@@ -3,6 +3,7 @@
 #include "directx/render/TDxDeviceManager.h"
 #include "directx/render/DxShaderPlugins.h"
 #include "directx/render/TDxDynamicMeshManager.h"
+#include "directx/render/TDxFontManager.h"
 #include "directx/render/TDxMeshManager.h"
 #include "directx/render/TDxMaterialManager.h"
 #include "directx/render/TDxRenderTargetManager.h"
@@ -97,7 +98,7 @@ int __LinkAnchorDirectX()
            __DxDeviceCommandsLinkAnchor() + __DxBufferProfileLinkAnchor() + __DxTextureManagerLinkAnchor() +
            __DxMaterialManagerLinkAnchor() + __DxRenderTargetManagerLinkAnchor() + __DxDynamicMeshManagerLinkAnchor() +
            __DxMeshManagerLinkAnchor() + __DxObjectPluginsLinkAnchor() + __DxCameraPluginsLinkAnchor() +
-           __DxScreenPluginsLinkAnchor() + __DxCanvasManagerLinkAnchor();
+           __DxScreenPluginsLinkAnchor() + __DxFontManagerLinkAnchor() + __DxCanvasManagerLinkAnchor();
 }
 
 TDxDeviceManager* TDxDeviceManager::Instance()

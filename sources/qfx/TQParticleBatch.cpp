@@ -17,10 +17,19 @@ void TQParticleBatch::SetUp()
         mesh->name = TName("Particles", 1);
         TVertexFormat::SetPosTexCoordColor(&format);
     }
-    mesh->SetFormat(Capacity, 0, &format, nullptr);
     mesh->primitiveKind = TDynamicMeshData::TriangleList;
+    formatted = false;
     region = nullptr;
     pending = 0;
+}
+
+void TQParticleBatch::_Format()
+{
+    // The buffers are made on the device: the first draw after a load sets
+    // them up, so that a load without a device (tools, tests) needs none.
+    mesh->SetFormat(Capacity, 0, &format, mesh->pShader);
+    mesh->primitiveKind = TDynamicMeshData::TriangleList;
+    formatted = true;
 }
 
 TShader* TQParticleBatch::GetShader() const
@@ -45,6 +54,8 @@ TPosTexColorVertex* TQParticleBatch::Reserve(int n)
         return room;
     }
     Flush();
+    if (!formatted)
+        _Format();
     region = static_cast<TPosTexColorVertex*>(mesh->LockVertices(Capacity));
     if (!region)
         return nullptr;

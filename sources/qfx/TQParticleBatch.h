@@ -31,7 +31,8 @@ public:
     static constexpr int TextureSlot = 0;
 
     // Creates the dynamic mesh the first time (through the program's dynamic
-    // mesh manager) and sets its format; nothing without a manager.
+    // mesh manager); the first reservation after it sets the mesh up for
+    // Capacity vertices of TPosTexColorVertex. Nothing without a manager.
     void SetUp();
     // Room for n vertices: the next n of the locked region, or, when they do
     // not fit, the first n of a fresh region after a flush. Null when no
@@ -49,7 +50,10 @@ public:
     int32_t GetPending() const { return pending; }
 
 private:
+    void _Format();
+
     TDynamicMeshData* mesh = nullptr;
+    bool formatted = false;
     TVertexFormat format;
     TPosTexColorVertex* region = nullptr;
     int32_t pending = 0;

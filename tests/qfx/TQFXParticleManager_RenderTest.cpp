@@ -94,18 +94,26 @@ TEST_F(TQFXParticleManagerRenderTest, ClusterLoadsSetTheBatchUpAndDropTheShaders
     particles->OnClusterLoad();
     particles->OnClusterUnload();
     particles->OnClusterLoad();
-    // One mesh of 8,000 vertices of 24 bytes, no indices, triangle list; set
-    // up and emptied at every load.
+    // One mesh, emptied at every load; its buffers wait for the first draw.
     EXPECT_EQ(journal.Matching("DynamicMesh."), (std::vector<std::string>{"DynamicMesh.CreateMeshData"}));
-    EXPECT_EQ(journal.Matching("Mesh."),
-              (std::vector<std::string>{"Mesh.SetFormat(8000,0,24,null)", "Mesh.Reset",
-                                        "Mesh.SetFormat(8000,0,24,null)", "Mesh.Reset"}));
-    EXPECT_EQ(Mesh().primitiveKind, TDynamicMeshData::TriangleList);
-    EXPECT_EQ(Mesh().format.key, [] {
+    EXPECT_EQ(journal.Matching("Mesh."), (std::vector<std::string>{"Mesh.Reset", "Mesh.Reset"}));
+
+    // The first draw after each load sets it up: 8,000 vertices of 24 bytes,
+    // no indices, a triangle list, drawn with the current shader.
+    for (int load = 0; load < 2; ++load)
+    {
+        SCOPED_TRACE(load);
+        ListTwoSystems();
+        particles->RenderManager();
+        EXPECT_EQ(journal.Matching("Mesh.SetFormat"), (std::vector<std::string>{"Mesh.SetFormat(8000,0,24,ptr)"}));
+        EXPECT_EQ(journal.IndexOf("Mesh.SetFormat(8000,0,24,ptr)") + 1, journal.IndexOf("Mesh.LockVertices(8000)"));
+        EXPECT_EQ(Mesh().primitiveKind, TDynamicMeshData::TriangleList);
         TVertexFormat format;
         TVertexFormat::SetPosTexCoordColor(&format);
-        return format.key;
-    }());
+        EXPECT_EQ(Mesh().format.key, format.key);
+        particles->OnClusterUnload();
+    }
+    EXPECT_EQ(dynamicMeshes.meshes.size(), 1u);
 
     ListTwoSystems();
     particles->RenderManager();
@@ -124,7 +132,8 @@ TEST_F(TQFXParticleManagerRenderTest, TheRestoreAfterADeviceResetEmptiesTheBatch
     ASSERT_NE(particles->GetBatch().GetTexture(), nullptr);
 
     particles->OnDeviceRestore();
-    EXPECT_EQ(journal.Matching("Mesh."), (std::vector<std::string>{"Mesh.LockVertices(8000)", "Mesh.Reset"}));
+    EXPECT_EQ(journal.Matching("Mesh."), (std::vector<std::string>{"Mesh.SetFormat(8000,0,24,ptr)",
+                                                                     "Mesh.LockVertices(8000)", "Mesh.Reset"}));
     EXPECT_EQ(particles->GetBatch().GetPending(), 0);
     EXPECT_EQ(particles->GetBatch().GetTexture(), nullptr);
     // The vertices reserved before the reset are never drawn: the next

@@ -54,7 +54,8 @@ TEST_F(TQParticleSystemDrawTest, FourteenHundredQuadsFillTwoBatches)
     // region.
     // Without a batch texture the shader draws with its own.
     EXPECT_EQ(journal.Matching("Mesh."),
-              (std::vector<std::string>{"Mesh.LockVertices(8000)", "Mesh.Draw(7998,0,1,alphablend,own)",
+              (std::vector<std::string>{"Mesh.SetFormat(8000,0,24,ptr)", "Mesh.LockVertices(8000)",
+                                        "Mesh.Draw(7998,0,1,alphablend,own)",
                                         "Mesh.LockVertices(8000)", "Mesh.Draw(402,0,1,alphablend,own)"}));
     EXPECT_EQ(Drawn().size(), 8400u);
     EXPECT_EQ(particles->GetBatch().GetPending(), 0);

@@ -19,8 +19,8 @@
 // - The render step (TQFXParticleManager_Render.cpp) draws the listed systems
 //   through the one vertex batch with the blend shaders of the loaded
 //   cluster; while no cluster is loaded it draws nothing. Each cluster load
-//   sets the batch up, drops the shaders and empties the batch; so does the
-//   restore after a device reset (the batch only).
+//   sets the batch up (its buffers at the first draw), drops the shaders and
+//   empties the batch; the restore after a device reset empties the batch.
 
 #include "core/cluster/TClusterMethods.h"
 #include "core/system/templates/DArray.h"

@@ -6,5 +6,7 @@ int __SceneLinkAnchor()
            __MeshLinkAnchor() + __TriggerManagerLinkAnchor() + __AutomatManagerLinkAnchor() +
            __AnimationManagerLinkAnchor() + __SkeletonManagerLinkAnchor() + __AnimationSkeletonLinkAnchor() +
            __RenderManagerLinkAnchor() + __ForwardRenderingLinkAnchor() + __LightSettingsLinkAnchor() +
-           __DeferredRenderingLinkAnchor() + __DeferredPluginsLinkAnchor() + __TextureFontManagerLinkAnchor();
+           __DeferredRenderingLinkAnchor() + __DeferredPluginsLinkAnchor() + __ImposterManagerLinkAnchor() +
+           __ImposterPluginsLinkAnchor() + __EnvironmentManagerLinkAnchor() + __ReflectionPluginLinkAnchor() +
+           __TextureFontManagerLinkAnchor();
 }

@@ -22,4 +22,8 @@ int __ForwardRenderingLinkAnchor();
 int __LightSettingsLinkAnchor();
 int __DeferredRenderingLinkAnchor();
 int __DeferredPluginsLinkAnchor();
+int __ImposterManagerLinkAnchor();
+int __ImposterPluginsLinkAnchor();
+int __EnvironmentManagerLinkAnchor();
+int __ReflectionPluginLinkAnchor();
 int __TextureFontManagerLinkAnchor();

@@ -137,6 +137,7 @@ void TBulletScene::releaseActor(NxActor& released)
     }
     TBulletActor* actor = found->get();
     UnbindJoints(*actor);
+    ForgetWheelContacts(*actor);
     RemoveBody(*actor);
     sleepChanges.erase(actor);
     refilterActors.erase(actor);

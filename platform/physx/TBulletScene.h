@@ -52,6 +52,9 @@ public:
     const NxMaterialDesc& MaterialOf(NxMaterialIndex index) const;
     bool ActorsMayCollide(const TBulletActor& a, const TBulletActor& b) const;
     bool ShapesMayCollide(const TShapeCore& a, const TShapeCore& b) const;
+    // The flags, groups, groups masks and pair flags of two shapes allow
+    // them to touch (what kind of shapes they are aside).
+    bool PairFiltersPass(const TShapeCore& a, const TShapeCore& b) const;
     // Dominance of actor a against actor b: 0 when b's contacts do not move a.
     float DominanceOf(const TBulletActor& a, const TBulletActor& b) const;
     int StepsOfLastSimulate() const { return lastSteps; }
@@ -149,6 +152,9 @@ private:
                         NxUserEntityReport<NxShape*>* callback, NxU32 activeGroups, const NxGroupsMask* groupsMask,
                         bool accurate, bool firstOnly);
     void StepOnce(float step, int index, int count);
+    // The wheels of the awake moving actors act before Bullet's step.
+    void StepWheels(float step);
+    void ForgetWheelContacts(const TBulletActor& actor);
     void UpdateSleep(float step);
     void ApplyRefilter();
     // Reports the sleep changes since the last report to the user notify.

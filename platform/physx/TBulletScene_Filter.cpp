@@ -264,10 +264,16 @@ bool TBulletScene::MaskTestPasses(const NxGroupsMask& a, const NxGroupsMask& b) 
 
 bool TBulletScene::ShapesMayCollide(const TShapeCore& a, const TShapeCore& b) const
 {
-    if ((a.flags | b.flags) & NX_SF_DISABLE_COLLISION)
+    // Trigger shapes report overlaps and wheels act through their rays;
+    // neither pushes by its volume.
+    if (a.IsTrigger() || b.IsTrigger() || a.type == NX_SHAPE_WHEEL || b.type == NX_SHAPE_WHEEL)
         return false;
-    // Trigger shapes report overlaps; they never push.
-    if (a.IsTrigger() || b.IsTrigger())
+    return PairFiltersPass(a, b);
+}
+
+bool TBulletScene::PairFiltersPass(const TShapeCore& a, const TShapeCore& b) const
+{
+    if ((a.flags | b.flags) & NX_SF_DISABLE_COLLISION)
         return false;
     if (!getGroupCollisionFlag(a.group, b.group))
         return false;

@@ -52,6 +52,7 @@ void TBulletScene::StepOnce(float step, int index, int count)
     for (auto& actor : actors)
         if (actor->isDynamic())
             actor->BeforeStep(step, index, count);
+    StepWheels(step);
     PrepareJointsForStep();
     world->stepSimulation(step, 0, step);
     FindJointBreaks(step);

@@ -138,6 +138,7 @@ void TBulletScene::releaseActor(NxActor& released)
     TBulletActor* actor = found->get();
     UnbindJoints(*actor);
     ForgetWheelContacts(*actor);
+    ForgetReportsOf(*actor);
     RemoveBody(*actor);
     sleepChanges.erase(actor);
     refilterActors.erase(actor);

@@ -4,8 +4,8 @@
 // Contact reports: after each step, one pair per touching actor pair whose
 // actors' contact report flags, actor group pair flags or actor pair flags
 // ask for an event of NxContactPairFlag (start touch, touch, end touch,
-// forces and the force-threshold variants, the latter against the larger
-// of the two actors' thresholds). The forces are the step's summed normal
+// forces and the force-threshold variants, the latter against the smaller
+// of the two dynamic actors' thresholds). The forces are the step's summed normal
 // and friction impulses over the step length. An actor released while
 // touching gives an end-touch pair with its deleted flag at the next fetch.
 //

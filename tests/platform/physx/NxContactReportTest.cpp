@@ -278,9 +278,16 @@ protected:
 TEST_F(ModifyTest, OnlyPairsThatAskAreModified)
 {
     Ground();
-    Box({0, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, true);
+    NxActor* plain = Box({0, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, true);
     Run(0.2f);
     EXPECT_EQ(modify.calls, 0);
+    // Kept unchanged, a modified pair's contact holds like any other.
+    NxActor* asking = Box({3, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, true);
+    asking->raiseActorFlag(NX_AF_CONTACT_MODIFICATION);
+    Run(1.0f);
+    EXPECT_GT(modify.calls, 0);
+    EXPECT_NEAR(asking->getGlobalPosition().y, 0.5f, 0.02f);
+    EXPECT_NEAR(plain->getGlobalPosition().y, 0.5f, 0.02f);
 }
 
 TEST_F(ModifyTest, ZeroMaximumImpulseLetsSpheresPassThrough)
@@ -331,6 +338,7 @@ TEST_F(ModifyTest, ChangedFrictionReplacesTheMaterials)
     Run(0.5f);
     // Without friction it slides on; the default materials' 0.5 would stop it.
     EXPECT_NEAR(box->getLinearVelocity().x, 3.0f, 0.1f);
+    EXPECT_NEAR(box->getGlobalPosition().y, 0.5f, 0.02f);
     EXPECT_EQ(modify.seen.dynamicFriction0, 0.5f);
 }
 

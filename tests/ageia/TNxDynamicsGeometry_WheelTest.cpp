@@ -157,12 +157,17 @@ TEST_F(WheelGeometryTest, ParameterEdgeCases)
         EXPECT_EQ(wheel.GetParameter(c.id), c.value) << c.id;
     }
     EXPECT_EQ(shape->getRadius(), 0.6f);
+    // The size gives a shaped wheel its radius and travel.
+    wheel.SetSize(TVector(0.45f, 0.35f, 0, 1));
+    EXPECT_EQ(shape->getRadius(), 0.45f);
+    EXPECT_EQ(shape->getSuspensionTravel(), 0.35f);
+    EXPECT_EQ(static_cast<NxWheelShapeDesc*>(wheel.GetShapeDesc(0))->radius, 0.45f);
     for (int id : {6, 7, 8, 18, -1})
         EXPECT_EQ(wheel.GetParameter(id), -1.0f) << id;
     EXPECT_EQ(notWheel->GetParameter(0), -1.0f);
 
     // In the air a dynamic body's wheel hangs at full travel.
-    EXPECT_EQ(wheel.GetParameter(16), 0.25f);
+    EXPECT_EQ(wheel.GetParameter(16), 0.35f);
 
     // A kinematic body's wheel keeps its axle speed and suspension in the
     // record.

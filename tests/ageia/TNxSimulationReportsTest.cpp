@@ -68,6 +68,20 @@ protected:
     TRecordingListener groundListener, boxListener;
 };
 
+TEST_F(ReportsTest, EverySceneGetsTheCallbackObjects)
+{
+    for (int load = 0; load < 2; ++load)
+    {
+        NxScene* scene = dynamics->GetScene();
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->getUserContactReport(), &TNxContactReport::Get());
+        EXPECT_EQ(scene->getUserTriggerReport(), &TNxTriggerReport::Get());
+        EXPECT_EQ(scene->getUserContactModify(), &TNxContactModify::Get());
+        // A cluster load makes a fresh scene.
+        dynamics->OnClusterLoad();
+    }
+}
+
 constexpr uint32_t Start = NX_NOTIFY_ON_START_TOUCH, Touch = NX_NOTIFY_ON_TOUCH, End = NX_NOTIFY_ON_END_TOUCH,
                    Forces = NX_NOTIFY_FORCES;
 

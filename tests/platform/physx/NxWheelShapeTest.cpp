@@ -206,6 +206,46 @@ TEST_F(WheelTest, ModifiedPositionSetsTheSuspension)
     EXPECT_NEAR(car->getGlobalPosition().y, 0.35f, 0.02f);
 }
 
+TEST_F(WheelTest, ContactNormalFlagPushesAlongTheGroundsNormal)
+{
+    // A slope rising towards +x, under a floating wheel.
+    NxBoxShapeDesc slope;
+    slope.dimensions = {5, 0.5f, 5};
+    const float angle = 0.3f;
+    slope.localPose.M.setRow(0, {std::cos(angle), -std::sin(angle), 0});
+    slope.localPose.M.setRow(1, {std::sin(angle), std::cos(angle), 0});
+    NxActorDesc slopeDesc;
+    slopeDesc.shapes.pushBack(&slope);
+    ASSERT_NE(scene->createActor(slopeDesc), nullptr);
+    for (NxU32 flags : {0u, NxU32(NX_WF_WHEEL_AXIS_CONTACT_NORMAL)})
+    {
+        NxWheelShapeDesc wheelDesc;
+        wheelDesc.radius = Radius;
+        wheelDesc.suspensionTravel = Travel;
+        wheelDesc.suspension = {1000.0f, 0.0f, 0.0f};
+        wheelDesc.wheelFlags = flags;
+        NxBodyDesc body;
+        body.mass = 10;
+        body.massSpaceInertia = {1, 1, 1};
+        body.flags |= NX_BF_DISABLE_GRAVITY;
+        NxActorDesc desc;
+        desc.shapes.pushBack(&wheelDesc);
+        desc.body = &body;
+        desc.globalPose.t = {0, 1.0f, 0};
+        NxActor* floating = scene->createActor(desc);
+        ASSERT_NE(floating, nullptr);
+        scene->simulate(Step);
+        scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+        NxVec3 v = floating->getLinearVelocity();
+        EXPECT_GT(v.y, 0.0f);
+        if (flags)
+            EXPECT_NEAR(v.x / v.y, -std::tan(angle), 1e-3f);
+        else
+            EXPECT_EQ(v.x, 0.0f);
+        scene->releaseActor(*floating);
+    }
+}
+
 TEST_F(WheelTest, ReleasedGroundLeavesNoContact)
 {
     NxActor* ground = Ground();

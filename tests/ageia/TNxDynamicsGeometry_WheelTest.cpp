@@ -101,13 +101,11 @@ TEST_F(WheelGeometryTest, CarRestsDrivesTurnsAndStops)
 TEST_F(WheelGeometryTest, ParameterEdgeCases)
 {
     MakeCar(5.0f);
-    TNode& node = MakeNode(0, 20, 0);
     TNxDynamicsBody& box = MakeBox(0, 20, 0, 0.5f);
     auto* notWheel = static_cast<TNxDynamicsGeometry*>(box.GetGeometry(0));
     // Without a shape a wheel answers -1.0 and takes nothing.
     wheels[0]->SetParameter(0, 5.0f, -1, -1, -1, -1);
     EXPECT_EQ(wheels[0]->GetParameter(0), -1.0f);
-    (void)node;
     dynamics->OnClusterLoad();
     TNxDynamicsGeometry& wheel = *wheels[0];
     NxWheelShape* shape = wheel.shape->isWheel();
@@ -327,7 +325,7 @@ TEST_F(WheelPoseTest, JointIndicesOutsideTheSkeletonAreSkipped)
 TEST_F(WheelPoseTest, SimulatedWheelFollowsItsShape)
 {
     MakeGround();
-    TNxDynamicsBody& car = MakeCar(1.5f);
+    MakeCar(1.5f);
     for (TNxDynamicsGeometry* wheel : wheels)
     {
         wheel->pSkeleton = reinterpret_cast<TSkeleton*>(&access);
@@ -347,7 +345,6 @@ TEST_F(WheelPoseTest, SimulatedWheelFollowsItsShape)
     const NxVec3 origin = wheels[0]->shape->getGlobalPose().t;
     EXPECT_NEAR(access.writes[1].pose.m[13], origin.y - wheels[0]->GetParameter(16), 2e-3f);
     EXPECT_NEAR(access.writes[1].pose.m[12], origin.x, 2e-3f);
-    (void)car;
 }
 
 }  // namespace

@@ -108,7 +108,8 @@ TEST_F(ReportTest, TouchesReportStartTouchAndEndWithForces)
 TEST_F(ReportTest, PairsReportOnlyWhatSomeoneAsks)
 {
     NxActor* ground = Ground();
-    NxActor* quiet = Box({-3, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, true);
+    // Nobody asks for this one's reports.
+    Box({-3, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, true);
     Box({3, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, true)->setGroup(4);
     NxActor* paired = Box({0, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, true);
     scene->setActorGroupPairFlags(0, 4, Start);
@@ -117,7 +118,6 @@ TEST_F(ReportTest, PairsReportOnlyWhatSomeoneAsks)
     // The group pair's start; the actor pair asks only for the end.
     ASSERT_EQ(contacts.events.size(), 1u);
     EXPECT_EQ(contacts.events[0].events, Start);
-    (void)quiet;
     contacts.events.clear();
     paired->setGlobalPosition({0, 5, 0});
     Step();
@@ -362,8 +362,7 @@ TEST_F(ModifyTest, ForcesAddedInsideTheStepActFromTheNextStep)
     PushingModify pushing;
     scene->setUserContactModify(&pushing);
     NxActor* left = Sphere({-0.45f, 5, 0}, {0, 0, 0});
-    NxActor* right = Sphere({0.45f, 5, 0}, {0, 0, 0});
-    (void)right;
+    Sphere({0.45f, 5, 0}, {0, 0, 0});
     float mass = left->getMass();
     Step();
     // The push waits for the next step.

@@ -20,3 +20,4 @@ int __AutomatManagerLinkAnchor();
 int __RenderManagerLinkAnchor();
 int __ForwardRenderingLinkAnchor();
 int __LightSettingsLinkAnchor();
+int __DecalManagerLinkAnchor();

@@ -136,8 +136,11 @@ int TDecalManager::SetArray(uint32_t typeId, void* data, int32_t count)
         return 0;
     case TStaticDecalPool::TypeId:
         staticPools.Attach(static_cast<TStaticDecalPool*>(data), count);
+        // An image's record names no vertex copy of this run; a record that
+        // is loaded already keeps its own.
         for (int i = 0; i < staticPools.Count(); ++i)
-            staticPools[i].__ResetRuntime();
+            if (staticPools[i].state != TResource::StateLoaded)
+                staticPools[i].__ResetRuntime();
         return 0;
     default:
         return 1;

@@ -1,12 +1,14 @@
 #include "engine/render/TTrackDecal.h"
 
 #include "DecalFixture.h"
+#include "PythonReader.h"
 #include "core/math/HalfFloat.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -310,6 +312,49 @@ TEST(DecalPoolTest, StampThatDoesNotFitStartsAtZeroAndTheHighestCountStays)
     pool.Clear();
     EXPECT_EQ(pool.validCount, 0);
     EXPECT_EQ(pool.writePosition, 0);
+}
+
+} // namespace
+
+namespace {
+
+// An independent reader: the 64-byte vertex as Python's struct module sees
+// it (little-endian floats, IEEE halves, then the A8R8G8B8 colour word).
+TEST_F(DecalTest, VertexBytesReadBackByAnIndependentReader)
+{
+    AddGround();
+    track.color = TColor(1.0f, 0.5f, 0.25f, 0.75f);
+    Start(RotationY(0.0f, 0, 0, 0));
+    Move(RotationY(0.0f, 0, 0, 0.8f));
+    ASSERT_EQ(decals->GetPoolCount(), 1);
+    const TDecalVertex& vertex = decals->GetPool(0)->Vertices()[0];
+    {
+        FILE* file = fopen("vertex.bin", "wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(&vertex, sizeof(vertex), 1, file);
+        fclose(file);
+    }
+    const std::string script = R"(
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+assert len(data) == 64, len(data)
+v = struct.unpack('<3f4e4e4e2f2f2fI', data)
+print('y=%.3f' % v[1])
+print('frames=' + ','.join('%g' % f for f in v[3:15]))
+print('uv1=%g,%g uv2=%g,%g' % v[17:21])
+c = v[21]
+print('argb=%08X a=%d r=%d g=%d b=%d' % (c, c >> 24, (c >> 16) & 255, (c >> 8) & 255, c & 255))
+print('pos=%.4f,%.4f uv0=%.4f,%.4f' % (v[0], v[2], v[15], v[16]))
+)";
+    const std::string output = RunPython(script, "vertex.bin");
+    EXPECT_NE(output.find("y=0.005\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("frames=0,1,0,0,-1,0,0,0,0,0,1,0\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("uv1=0,0 uv2=1,1\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("argb=BFFF7F3F a=191 r=255 g=127 b=63\n"), std::string::npos) << output;
+    char expected[96];
+    snprintf(expected, sizeof(expected), "pos=%.4f,%.4f uv0=%.4f,%.4f", vertex.position[0], vertex.position[2],
+             vertex.texture0[0], vertex.texture0[1]);
+    EXPECT_NE(output.find(expected), std::string::npos) << output;
 }
 
 } // namespace

@@ -42,7 +42,7 @@ public:
 
         bool operator<(const TNodeDecalKey& other) const { return memcmp(this, &other, sizeof(*this)) < 0; }
     };
-    using TPoolMap = SSet<TMapKey<TNodeDecalKey, TDecalPool*>, MaxKeys, TNodeDecalKey, 1>;
+    using TPoolMap = SSet<TMapKey<TNodeDecalKey, TDecalPool*>, MaxKeys, TNodeDecalKey, 0>;
 
     // Registers the four arrays.
     TDecalManager();

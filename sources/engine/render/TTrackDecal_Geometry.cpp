@@ -232,6 +232,10 @@ int TTrackDecal::__PlaceArea(TDecalSegment* last)
     box.maximum.y += last->halfHeight;
     box.Update();
     last->queryBox = box;
+    // A stamp box or node matrix that is not finite marks nothing.
+    for (float f : {box.minimum.x, box.minimum.y, box.minimum.z, box.maximum.x, box.maximum.y, box.maximum.z})
+        if (!std::isfinite(f))
+            return 0;
     if (!g_CollisionManager)
     {
         LOG_ERROR("TTrackDecal::__PlaceArea(): error: ", "no collision manager");

@@ -24,10 +24,10 @@
 #include <vector>
 
 // Appends what is locked, draws into a journal of draw sizes.
-class TRecordingDynamicMesh : public TDynamicMeshData
+class TDecalRecordingMesh : public TDynamicMeshData
 {
 public:
-    explicit TRecordingDynamicMesh(TRenderJournal& journal) : journal(journal) { state = StateLoaded; }
+    explicit TDecalRecordingMesh(TRenderJournal& journal) : journal(journal) { state = StateLoaded; }
 
     int IsCreated() override { return 1; }
     void SetFormat(int vertexCapacity, int indexCapacity, const TVertexFormat* newFormat, TShader* shader) override
@@ -67,17 +67,17 @@ public:
     std::vector<TMaterial*> materials;
 };
 
-class TRecordingDynamicMeshManager : public TDynamicMeshManager
+class TDecalMeshManager : public TDynamicMeshManager
 {
 public:
-    explicit TRecordingDynamicMeshManager(TRenderJournal& journal) : mesh(journal) {}
+    explicit TDecalMeshManager(TRenderJournal& journal) : mesh(journal) {}
     TDynamicMeshData* CreateMeshData(const TDynamicMeshDescription* description) override
     {
         (void)description;
         ++created;
         return &mesh;
     }
-    TRecordingDynamicMesh mesh;
+    TDecalRecordingMesh mesh;
     int created = 0;
 };
 
@@ -299,7 +299,7 @@ protected:
     TDecalManager* decals = nullptr;
     TResourceManager* resources = nullptr;
     TScriptedCollision collision;
-    TRecordingDynamicMeshManager meshes{journal};
+    TDecalMeshManager meshes{journal};
     TRecordingRenderer renderer{journal, "Forward"};
     TRecordingShader shader{journal, "DecalShader"};
     TRecordingTexture colorTexture{"DecalColor"};

@@ -39,7 +39,7 @@ TEST_F(DecalManagerTest, ClusterLoadMakesTheSharedMeshOfDecalVertices)
     EXPECT_EQ(meshes.created, 1);
     decals->OnClusterLoad();
     EXPECT_EQ(meshes.created, 1);
-    const TRecordingDynamicMesh& mesh = meshes.mesh;
+    const TDecalRecordingMesh& mesh = meshes.mesh;
     EXPECT_EQ(mesh.capacity, 7500);
     EXPECT_EQ(mesh.primitiveKind, 3);
     EXPECT_EQ(mesh.format.stride, 64);

@@ -8,5 +8,5 @@ int __SceneLinkAnchor()
            __RenderManagerLinkAnchor() + __ForwardRenderingLinkAnchor() + __LightSettingsLinkAnchor() +
            __DeferredRenderingLinkAnchor() + __DeferredPluginsLinkAnchor() + __ImposterManagerLinkAnchor() +
            __ImposterPluginsLinkAnchor() + __EnvironmentManagerLinkAnchor() + __ReflectionPluginLinkAnchor() +
-           __TextureFontManagerLinkAnchor();
+           __TextureFontManagerLinkAnchor() + __DecalManagerLinkAnchor();
 }

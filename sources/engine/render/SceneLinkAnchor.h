@@ -27,3 +27,4 @@ int __ImposterPluginsLinkAnchor();
 int __EnvironmentManagerLinkAnchor();
 int __ReflectionPluginLinkAnchor();
 int __TextureFontManagerLinkAnchor();
+int __DecalManagerLinkAnchor();

@@ -22,3 +22,4 @@ int __ForwardRenderingLinkAnchor();
 int __LightSettingsLinkAnchor();
 int __DeferredRenderingLinkAnchor();
 int __DeferredPluginsLinkAnchor();
+int __ShadowManagerLinkAnchor();

@@ -193,12 +193,17 @@ void TShadowManager::_RenderDirectionalShadow(TLight& light, int mask)
     if (g_CanvasManager)
         g_CanvasManager->SetApertureSize(mapWidth, mapHeight, 0);
 
-    // The spare camera stands at the light while the maps are drawn; its
-    // node goes back where it was at the end.
+    // The spare camera stands at the light while a split's map is drawn;
+    // its node goes back where it was after each map.
     TCamera* spare = g_CameraManager->GetCameraCount() > 0 ? g_CameraManager->GetCameras() : nullptr;
     TNode* spareNode = spare ? spare->pNode : nullptr;
     const TMatrix spareLocal = spareNode ? spareNode->localMatrix : TMatrix(1.0f);
-    bool spareMoved = false;
+    auto restoreSpare = [&] {
+        spareNode->SetLocalTransform(spareLocal, TName());
+        spareNode->UpdateTransform(TName());
+        spare->UpdateMatrices();
+        g_CameraManager->SetActiveCamera(camera);
+    };
 
     const TMatrix cameraWorld = TMatrix::Inverse(camera->view);
     float lastFar = camera->nearClip;
@@ -235,7 +240,6 @@ void TShadowManager::_RenderDirectionalShadow(TLight& light, int mask)
             spareNode->SetWorldTransform(lightWorld, TName());
             spareNode->UpdateTransform(TName());
             spare->UpdateMatrices();
-            spareMoved = true;
         }
 
         g_ShadowParameters.matrix = lightViewProjection;
@@ -246,6 +250,11 @@ void TShadowManager::_RenderDirectionalShadow(TLight& light, int mask)
         Capture(pass, BufferShader());
         if (g_DeviceManager)
             g_DeviceManager->EndScene();
+        // The spare camera may be the one being rendered (camera 0 is the
+        // main camera when no other is chosen): it goes back before the
+        // projection and the next split read it.
+        if (spare && spareNode)
+            restoreSpare();
 
         g_ShadowParameters.matrix = projectionPass;
         aMask[0]->ActivateMultiple(aMask[1], nullptr, nullptr, nullptr);
@@ -279,11 +288,4 @@ void TShadowManager::_RenderDirectionalShadow(TLight& light, int mask)
     }
     if (g_CanvasManager)
         g_CanvasManager->ResetAperture();
-
-    if (spareMoved)
-    {
-        spareNode->SetLocalTransform(spareLocal, TName());
-        spareNode->UpdateTransform(TName());
-        spare->UpdateMatrices();
-    }
 }

@@ -144,9 +144,11 @@ bool DeviceReady()
     return g_DeviceManager && g_DeviceManager->IsInitialized();
 }
 
+// Nothing while no cluster registry exists to look the shader up in.
 void SetShaderTexture(TShader* shader, int slot, TRenderTarget* target)
 {
-    shader->SetTexture(slot, target ? target->GetTexture() : nullptr);
+    if (shader)
+        shader->SetTexture(slot, target ? target->GetTexture() : nullptr);
 }
 
 } // namespace

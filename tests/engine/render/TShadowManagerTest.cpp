@@ -348,4 +348,28 @@ TEST_F(ShadowManagerTest, TheDeferredRendererDrawsTheShadowsBeforeTheLightsAndBi
     EXPECT_EQ(journal.IndexOf("Caster.Render"), -1);
 }
 
+TEST_F(ShadowManagerTest, AMissingShaderIsFatal)
+{
+    TCluster empty;
+    EXPECT_DEATH(
+        {
+            g_Cluster = &empty;
+            shadow.OnClusterLoad();
+            shadow.RenderShadows();
+        },
+        "unable to find cluster object with user id 0x[0-9a-f]+ \\('Shader_shadow_projection'\\)");
+}
+
+TEST_F(ShadowManagerTest, AClusterLoadForgetsTheShadersAndFindsThemAgain)
+{
+    shadow._CreateTargets();
+    EXPECT_EQ(shadow.ProjectionShader(), projection);
+    shadow.regather = 0;
+    shadow.OnClusterLoad();
+    EXPECT_EQ(shadow.regather, 1);
+    EXPECT_EQ(shadow.BufferShader(), buffer);
+    EXPECT_EQ(shadow.ImposterShader(), imposterShadow);
+    EXPECT_EQ(shadow.ProjectionShader(), projection);
+}
+
 } // namespace

@@ -6,5 +6,6 @@ int __SceneLinkAnchor()
            __MeshLinkAnchor() + __TriggerManagerLinkAnchor() + __AutomatManagerLinkAnchor() +
            __AnimationManagerLinkAnchor() + __SkeletonManagerLinkAnchor() + __AnimationSkeletonLinkAnchor() + __RenderManagerLinkAnchor() + __ForwardRenderingLinkAnchor() +
            __LightSettingsLinkAnchor() + __DeferredRenderingLinkAnchor() + __DeferredPluginsLinkAnchor() +
-           __ShadowManagerLinkAnchor();
+           __ImposterManagerLinkAnchor() + __ImposterPluginsLinkAnchor() + __EnvironmentManagerLinkAnchor() +
+           __ReflectionPluginLinkAnchor() + __ShadowManagerLinkAnchor();
 }

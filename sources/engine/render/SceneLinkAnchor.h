@@ -23,3 +23,7 @@ int __LightSettingsLinkAnchor();
 int __DeferredRenderingLinkAnchor();
 int __DeferredPluginsLinkAnchor();
 int __ShadowManagerLinkAnchor();
+int __ImposterManagerLinkAnchor();
+int __ImposterPluginsLinkAnchor();
+int __EnvironmentManagerLinkAnchor();
+int __ReflectionPluginLinkAnchor();

@@ -1,6 +1,7 @@
 // The deferred renderer's steps: the G-buffers, the light passes and the
-// combines, and the shadow masks the light passes read. Imposters have no
-// part in them yet.
+// combines, and the shadow masks the light passes read. Before each G-buffer
+// pass the imposter manager draws what it holds with the imposter shader and
+// takes it as the shader of the imposters the pass queues.
 #include "engine/render/TDeferredRendering.h"
 
 #include "core/math/TColor.h"
@@ -9,6 +10,7 @@
 #include "engine/render/LightSettings.h"
 #include "engine/render/TCanvasManager.h"
 #include "engine/render/TDeviceManager.h"
+#include "engine/render/TImposterManager.h"
 #include "engine/render/TLight.h"
 #include "engine/render/TLightManager.h"
 #include "engine/render/TLightSet.h"
@@ -61,6 +63,12 @@ bool ShadowsEnabled()
     return g_ShadowManager && g_ShadowManager->enabled;
 }
 
+void BeginImposters(TShader* imposter)
+{
+    if (imposter && g_ImposterManager)
+        g_ImposterManager->BeginPass(imposter, 0);
+}
+
 bool IsLit(const TLight& light)
 {
     return light.pNode && light.pNode->IsEnabled() && light.pLightSet && light.pLightSet->IsActive();
@@ -105,8 +113,8 @@ void TDeferredRendering::_RenderGBuffer(TViewport* viewport)
     _ResetChain();
     _Bind(Color, Position, Normal, Temp1,
           TRenderManager::TargetDepth | TRenderManager::TargetClearDepth | TRenderManager::TargetClearStencil);
-    // Imposters join the G-buffer here, with the imposter shader.
     TShader* gbuffer = gbufferShader.GetAs<TShader>();
+    BeginImposters(imposterShader.GetAs<TShader>());
     if (viewport && gbuffer)
         TViewportManager::DrawViewportScenes(viewport, gbuffer);
     _Capture("G-Buffer create (opaque)", gbuffer);
@@ -124,7 +132,7 @@ void TDeferredRendering::_RenderOpaqueLighting()
         // The A-buffer: the alpha-blended objects into "Temp2".
         SetDefine(gbuffer, AlphaPass);
         SetDefine(imposter, AlphaPass);
-        // Imposters join the A-buffer here.
+        BeginImposters(imposter);
         if (gbuffer && g_RenderSceneManager)
             g_RenderSceneManager->__DrawRenderQueue(gbuffer, pAlphaQueue);
         _Capture("A-Buffer create", gbuffer);
@@ -168,6 +176,7 @@ void TDeferredRendering::_RenderShadowPositions()
         TShader* imposter = imposterShader.GetAs<TShader>();
         SetDefine(gbuffer, PositionOutput);
         SetDefine(imposter, PositionOutput);
+        BeginImposters(imposter);
         if (gbuffer && g_RenderSceneManager)
             g_RenderSceneManager->__DrawRenderQueue(gbuffer, pAlphaQueue);
         _Capture("Render transparency position", gbuffer);
@@ -182,6 +191,7 @@ void TDeferredRendering::_RenderShadowPositions()
 void TDeferredRendering::_RenderTransparentGBuffer()
 {
     TShader* gbuffer = gbufferShader.GetAs<TShader>();
+    TShader* imposter = imposterShader.GetAs<TShader>();
     TShader* combine = combineShader.GetAs<TShader>();
 
     _ResetChain();
@@ -195,7 +205,7 @@ void TDeferredRendering::_RenderTransparentGBuffer()
     _Bind(Color, Position, Normal, Temp1, TRenderManager::TargetDepth | TRenderManager::TargetClearStencil);
     if (pAlphaQueue)
     {
-        // Imposters join the transparent G-buffer here.
+        BeginImposters(imposter);
         if (gbuffer && g_RenderSceneManager)
             g_RenderSceneManager->__DrawRenderQueue(gbuffer, pAlphaQueue);
         _Capture("G-Buffer create (transparent)", gbuffer);

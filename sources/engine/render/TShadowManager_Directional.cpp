@@ -9,6 +9,7 @@
 #include "engine/render/TCameraManager.h"
 #include "engine/render/TCanvasManager.h"
 #include "engine/render/TDeviceManager.h"
+#include "engine/render/TImposterManager.h"
 #include "engine/render/TLight.h"
 #include "engine/render/TRenderManager.h"
 #include "engine/render/TRenderObject.h"

@@ -7,6 +7,7 @@
 #include "engine/render/TCameraManager.h"
 #include "engine/render/TCanvasManager.h"
 #include "engine/render/TDeviceManager.h"
+#include "engine/render/TImposterManager.h"
 #include "engine/render/TLight.h"
 #include "engine/render/TMeshManager.h"
 #include "engine/render/TRenderObject.h"
@@ -135,9 +136,14 @@ void TShadowManager::_RenderSpotShadow(TLight& light, int mask)
 void TShadowManager::_DrawCasters(const DArray<TRenderObject*, 0>& casters)
 {
     TShader* shader = BufferShader();
+    // Imposters the casters queue are drawn into the map with their shadow
+    // shader.
+    if (g_ImposterManager)
+        g_ImposterManager->SetPendingShader(ImposterShader(), 1);
     for (int i = 0; i < casters.Count(); ++i)
         casters[i]->Render(shader);
     if (g_MeshManager)
         g_MeshManager->FlushInstancing();
-    // Imposters join the shadow map here, with "Shader_imposter_shadow".
+    if (g_ImposterManager)
+        g_ImposterManager->DrawImposters(ImposterShader(), 1);
 }

@@ -1,6 +1,7 @@
 // The shadow manager: variables, targets, mask channels and the point and
 // spot shadow maps, on the recording back end.
 #include "ShadowFixture.h"
+#include "engine/render/TImposterManager.h"
 
 #include <cmath>
 
@@ -198,6 +199,11 @@ TEST_F(ShadowManagerTest, ASpotShadowDrawsTheMapThenProjectsIntoBothMasks)
                          "Canvas.DrawFullScreenQuad(Projection[0=Position 1=Temp3 3=Shadow RT])",
                          "Device.EndScene",
                      }));
+    // Imposters queued by the casters go into the map with their shadow
+    // shader.
+    ASSERT_NE(g_ImposterManager, nullptr);
+    EXPECT_EQ(g_ImposterManager->GetPendingShader(), imposterShadow);
+    g_ImposterManager->SetPendingShader(nullptr, 0);
 }
 
 TEST_F(ShadowManagerTest, APointShadowDrawsFourWhiteStripsOverTheMap)

@@ -8,5 +8,6 @@ int __SceneLinkAnchor()
            __RenderManagerLinkAnchor() + __ForwardRenderingLinkAnchor() + __LightSettingsLinkAnchor() +
            __DeferredRenderingLinkAnchor() + __DeferredPluginsLinkAnchor() + __ImposterManagerLinkAnchor() +
            __ImposterPluginsLinkAnchor() + __EnvironmentManagerLinkAnchor() + __ReflectionPluginLinkAnchor() +
-           __TextureFontManagerLinkAnchor() + __DecalManagerLinkAnchor();
+           __TextureFontManagerLinkAnchor() + __DecalManagerLinkAnchor() +
+           __ShadowManagerLinkAnchor();
 }

@@ -22,6 +22,7 @@ int __ForwardRenderingLinkAnchor();
 int __LightSettingsLinkAnchor();
 int __DeferredRenderingLinkAnchor();
 int __DeferredPluginsLinkAnchor();
+int __ShadowManagerLinkAnchor();
 int __ImposterManagerLinkAnchor();
 int __ImposterPluginsLinkAnchor();
 int __EnvironmentManagerLinkAnchor();

@@ -131,6 +131,9 @@ void TDxShaderManager::OnClusterLoad()
 
 void TDxShaderManager::BeginManager()
 {
+    // The device made before the managers began is the one effects use.
+    if (g_Dx.device && !device)
+        SetDevice(g_Dx.device, DxEffectStateFilter());
     if (g_DeviceManager)
         g_DeviceManager->AddMethod(this);
     if (g_Cluster)
@@ -339,7 +342,8 @@ void TDxShaderManager::SetGlobalEffect(const void* data, uint32_t size)
 {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     globalEffectData.assign(bytes, bytes + size);
-    if (size != 0)
+    // Without a device yet, the device's creation builds it.
+    if (size != 0 && device)
         _PrepareGlobalParameters(globalEffectData.data(), size);
 }
 

@@ -112,7 +112,7 @@ public:
     ID3DXEffect* GetGlobalEffect() const { return globalEffect; }
 
     // The global parameter table (sorted here by name) and the compiled
-    // global effect, which is built at once when it has bytes.
+    // global effect, which is built at once when it has bytes and a device.
     void SetGlobalParameters(const TDxGlobalParameter* records, int count);
     void SetGlobalEffect(const void* data, uint32_t size);
     int _PrepareGlobalParameters(const void* data, uint32_t size);

@@ -1,0 +1,251 @@
+#include "tools/content/EngineContent.h"
+
+#include "core/cluster/TCluster.h"
+#include "core/stream/TMemoryStream.h"
+#include "core/system/TNameManager.h"
+#include "engine/render/TCamera.h"
+#include "engine/render/TCameraManager.h"
+#include "engine/render/TViewport.h"
+#include "engine/render/TViewportManager.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Fail(TContentError& error, const std::string& file, int line, const std::string& text)
+{
+    error = {file, line, text};
+    return false;
+}
+
+TDxShaderManager* Shaders() { return dynamic_cast<TDxShaderManager*>(g_ShaderManager); }
+
+bool BuildShaders(const std::string& folder, TEngineContent& content, TContentError& error)
+{
+    TDxShaderManager* shaders = Shaders();
+    if (!shaders)
+        return Fail(error, folder, 0, "the program has no Direct3D shader manager");
+
+    TGlobalEffect global;
+    const std::string globalPath = folder + "/global.fx";
+    if (!CompileGlobalEffect(globalPath, global, error))
+        return false;
+    if (!global.missingPlugins.empty())
+    {
+        std::string names;
+        for (const std::string& name : global.missingPlugins)
+            names += (names.empty() ? "" : ", ") + name;
+        content.warnings.push_back(globalPath + ": warning: this program has no plug-in for " + names +
+                                   "; written as plain shared parameters");
+    }
+    shaders->SetGlobalParameters(global.table.data(), static_cast<int>(global.table.size()));
+    shaders->SetGlobalEffect(global.effect.data(), static_cast<uint32_t>(global.effect.size()));
+    shaders->WriteBlocks(true);
+
+    TVertexFormats formats;
+    if (!ReadVertexFormats(folder + "/vertex-formats.txt", formats, error))
+        return false;
+
+    // Every shader source, in name order; a content without shaders has no
+    // folder for them.
+    std::vector<std::string> paths;
+    std::error_code failure;
+    if (fs::exists(folder + "/shaders"))
+    {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder + "/shaders", failure))
+            if (entry.is_regular_file() && entry.path().extension() == ".fx")
+                paths.push_back(entry.path().string());
+        if (failure)
+            return Fail(error, folder + "/shaders", 0, "unable to list the folder");
+    }
+    std::sort(paths.begin(), paths.end());
+
+    std::vector<TShaderSource> sources(paths.size());
+    size_t variantCount = 0;
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        if (!CompileShaderSource(paths[i], formats, sources[i], error))
+            return false;
+        if (shaders->FindShader(TName(sources[i].name.c_str())))
+            return Fail(error, paths[i], 0, "shader '" + sources[i].name + "' is made twice");
+        shaders->CreateShader(TName(sources[i].name.c_str(), 1));
+        variantCount += sources[i].variants.size();
+    }
+
+    // The variant records lie in one array, which the image carries as type
+    // 34; the shaders are complete once no more are made (making one may
+    // move the others).
+    content.variants.clear();
+    content.variants.reserve(variantCount);
+    for (const TShaderSource& source : sources)
+        content.variants.insert(content.variants.end(), source.variants.begin(), source.variants.end());
+    shaders->SetVariantRecords(content.variants.data(), static_cast<int>(content.variants.size()));
+    size_t first = 0;
+    for (const TShaderSource& source : sources)
+    {
+        auto* shader = static_cast<TDxShader*>(shaders->FindShader(TName(source.name.c_str())));
+        shader->SetVariants(content.variants.data() + first, static_cast<int>(source.variants.size()));
+        shader->globalTextureMask = source.globalTextureMask;
+        shader->repositoryId = content.repository.header.id;
+        shader->offset = content.repository.AddBytes(source.effect);
+        shader->size = static_cast<uint32_t>(source.effect.size());
+        first += source.variants.size();
+    }
+    return true;
+}
+
+bool Number(const std::string& text, float& value)
+{
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtof(text.c_str(), &end);
+    return !text.empty() && *end == 0 && errno == 0;
+}
+
+// "camera KEY VALUE...", "set NAME", "viewport NAME LEFT TOP RIGHT BOTTOM
+// [follow]"; '#' starts a comment.
+bool BuildViews(const std::string& folder, TEngineContent& content, TContentError& error)
+{
+    const std::string path = folder + "/views.txt";
+    std::string text;
+    if (!ReadContentFile(path, text, error))
+        return false;
+    if (!g_CameraManager || !g_ViewportManager)
+        return Fail(error, path, 0, "the program has no camera or viewport manager");
+
+    TCamera* camera = nullptr;
+    TViewportSet* set = nullptr;
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number)
+    {
+        std::istringstream stream(line.substr(0, line.find('#')));
+        std::vector<std::string> words;
+        for (std::string word; stream >> word;)
+            words.push_back(word);
+        if (words.empty())
+            continue;
+        if (words[0] == "camera")
+        {
+            if (camera)
+                return Fail(error, path, number, "the content has one camera");
+            camera = g_CameraManager->__CreateCamera(nullptr);
+            for (size_t w = 1; w < words.size(); w += 2)
+            {
+                float value = 0.0f;
+                float second = 0.0f;
+                const bool pair = words[w] == "aperture";
+                if (w + 1 >= words.size() || !Number(words[w + 1], value) ||
+                    (pair && (w + 2 >= words.size() || !Number(words[w + 2], second))))
+                    return Fail(error, path, number, "camera '" + words[w] + "' needs a number");
+                if (words[w] == "focal")
+                    camera->focalLength = value;
+                else if (pair)
+                {
+                    camera->apertureWidth = value;
+                    camera->apertureHeight = second;
+                    ++w;
+                }
+                else if (words[w] == "near")
+                    camera->nearClip = value;
+                else if (words[w] == "far")
+                    camera->farClip = value;
+                else if (words[w] == "fit" && value >= 0 && value <= static_cast<float>(TCamera::FitAngles))
+                    camera->fitMode = static_cast<int32_t>(value);
+                else
+                    return Fail(error, path, number, "unknown camera field '" + words[w] + "'");
+            }
+        }
+        else if (words[0] == "set" && words.size() == 2)
+        {
+            if (set)
+                return Fail(error, path, number, "the content has one viewport set");
+            content.viewportSets = std::make_unique<TViewportSet[]>(1);
+            set = &content.viewportSets[0];
+            set->name = TName(words[1].c_str(), 1);
+            g_ViewportManager->SetArray(TViewportSet::TypeId, set, 1);
+        }
+        else if (words[0] == "viewport" && (words.size() == 6 || (words.size() == 7 && words[6] == "follow")))
+        {
+            float rect[4];
+            for (int k = 0; k < 4; ++k)
+                if (!Number(words[2 + k], rect[k]))
+                    return Fail(error, path, number, "a viewport's rectangle is four numbers");
+            if (!set || !camera)
+                return Fail(error, path, number, "a viewport needs the camera and a set before it");
+            if (set->count == TViewportSet::MaxViewports)
+                return Fail(error, path, number, "a set holds 8 viewports");
+            TViewport* viewport = g_ViewportManager->__CreateViewport(TName(words[1].c_str(), 1), 1);
+            viewport->SetRect(rect[0], rect[1], rect[2], rect[3]);
+            viewport->flags = TViewport::FlagDrawScenes | (words.size() == 7 ? TViewport::FlagFollowScreen : 0);
+            viewport->SetCamera(camera);
+        }
+        else
+            return Fail(error, path, number, "a line is 'camera ...', 'set NAME' or 'viewport NAME L T R B [follow]'");
+    }
+    if (!camera || !set || set->count == 0)
+        return Fail(error, path, 0, "the content needs a camera and a set with a viewport");
+    // Viewports made later moved the earlier ones: the set names them anew.
+    for (int i = 0; i < set->count; ++i)
+        set->aViewport[i] = g_ViewportManager->GetViewport(i);
+    return true;
+}
+
+} // namespace
+
+bool BuildEngineContent(const std::string& folder, TEngineContent& content, TContentError& error)
+{
+    return BuildShaders(folder, content, error) && BuildViews(folder, content, error);
+}
+
+std::vector<TClusterManager*> EngineContentManagers()
+{
+    std::vector<TClusterManager*> managers = {g_NameManager};
+    if (TDxShaderManager* shaders = Shaders())
+    {
+        managers.push_back(shaders);
+        managers.push_back(shaders->GetVariantArray());
+    }
+    managers.push_back(g_CameraManager);
+    managers.push_back(g_ViewportManager);
+    managers.erase(std::remove(managers.begin(), managers.end(), nullptr), managers.end());
+    return managers;
+}
+
+std::vector<uint8_t> SaveEngineCluster()
+{
+    const std::vector<TClusterManager*> managers = EngineContentManagers();
+    TMemoryStream stream;
+    if (g_Cluster->__SaveManagers(&stream, std::span<TClusterManager* const>(managers.data(), managers.size())) != 0)
+        return {};
+    std::vector<uint8_t> image(stream.GetSize());
+    std::memcpy(image.data(), stream.GetBuffer(0), image.size());
+    return image;
+}
+
+bool WriteEngineRepository(TEngineContent& content, const std::string& path)
+{
+    const std::vector<uint8_t> image = SaveEngineCluster();
+    if (image.empty())
+        return false;
+    content.repository.SetClusterImage(image);
+    const std::string temporary = path + ".tmp";
+    if (!content.repository.Write(temporary))
+    {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    std::error_code failure;
+    fs::rename(temporary, path, failure);
+    if (failure)
+        std::remove(temporary.c_str());
+    return !failure;
+}

@@ -134,8 +134,8 @@ TDxShaderProgram* TDxShader::_Compile(const TVertexFormat* context, uint32_t mat
     const uint32_t mask = textureMask | materialMask;
     const TDxVariantKey key = TDxVariantKey::Make(vertex, defineKey, mask);
     TDxShaderProgram* end = aProgram + programCount;
-    TDxShaderProgram* found = std::lower_bound(
-        aProgram, end, key, [](const TDxShaderProgram& program, const TDxVariantKey& wanted) { return program.key < wanted; });
+    const auto before = [](const TDxShaderProgram& program, const TDxVariantKey& k) { return program.key < k; };
+    TDxShaderProgram* found = std::lower_bound(aProgram, end, key, before);
     if (found != end && found->key == key)
         return found;
     const char* meshName = object ? object->typeName.asChar() : "";

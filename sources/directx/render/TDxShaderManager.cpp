@@ -107,6 +107,19 @@ int TDxShaderManager::SetArray(uint32_t typeId, void* data, int32_t count)
         shaders.Attach(static_cast<TDxShader*>(data), count);
     else
         shaders.Clear();
+    // The counts of an image's shaders index the records' own arrays.
+    for (int i = 0; i < shaders.Count(); ++i)
+    {
+        TDxShader& shader = shaders[i];
+        if (shader.parameterCount < 0 || shader.parameterCount > TDxShader::MaxLocalParameters ||
+            shader.defineCount < 0 || shader.defineCount > TShader::MaxDefines)
+        {
+            LOG_ERROR("TDxShaderManager::SetArray(): error: ", "shader #%d: %d parameters and %d defines; both dropped",
+                      i, static_cast<int>(shader.parameterCount), static_cast<int>(shader.defineCount));
+            shader.parameterCount = 0;
+            shader.defineCount = 0;
+        }
+    }
     return 0;
 }
 

@@ -11,13 +11,17 @@
 
 struct TDxShaderLayout
 {
-    static constexpr size_t Local(int i) { return offsetof(TDxShader, aLocal) + i * sizeof(TDxShaderLocalParameter); }
+    static constexpr size_t Local(int i)
+    {
+        return offsetof(TDxShader, aLocal) + i * sizeof(TDxShaderLocalParameter);
+    }
 
     static std::vector<TRunTimeField> RunTimeFields()
     {
         const TImageRules* resource = TResource::ImageRules();
         std::vector<TRunTimeField> fields(resource->runTime.begin(), resource->runTime.end());
-#define QUELLARY_RUN_TIME(member) fields.push_back({"TDxShader::" #member, offsetof(TDxShader, member), sizeof(TDxShader::member)})
+#define QUELLARY_RUN_TIME(member)                                                                                  \
+    fields.push_back({"TDxShader::" #member, offsetof(TDxShader, member), sizeof(TDxShader::member)})
         QUELLARY_RUN_TIME(aProgram);
         QUELLARY_RUN_TIME(programCount);
         QUELLARY_RUN_TIME(activeProgram);

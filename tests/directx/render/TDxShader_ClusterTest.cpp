@@ -156,4 +156,22 @@ TEST_F(TDxShaderClusterTest, ImageWithVariantsOutsideTheVariantArrayIsRefused)
     EXPECT_EQ(LogLines("pass the end of type 0x22").size(), 1u);
 }
 
+TEST_F(TDxShaderClusterTest, LoadedShaderWithImpossibleCountsIsLoggedAndEmptied)
+{
+    shaders->CreateShader(TName("counted", 1));
+    std::vector<uint8_t> image = Save();
+    const size_t shadersStart = (TCluster::HeaderSize + 2 * 8 + 15) / 16 * 16;
+    const int32_t tooMany = TDxShader::MaxLocalParameters + 1;
+    std::memcpy(image.data() + shadersStart + offsetof(TDxShader, parameterCount), &tooMany, 4);
+    ASSERT_EQ(g_Cluster->Load(image.data(), image.size(), 0), 0);
+    ASSERT_EQ(shaders->GetShaderCount(), 1);
+    EXPECT_EQ(shaders->GetShader(0)->GetParameterCount(), 0);
+    EXPECT_EQ(shaders->GetShader(0)->GetParameter(16), nullptr);
+    EXPECT_EQ(LogLines("TDxShaderManager::SetArray(): error: shader #0: 17 parameters and 0 defines; both dropped")
+                  .size(),
+              1u);
+    // The shaders lie in the image, which goes with the test.
+    g_Cluster->__Unload();
+}
+
 } // namespace

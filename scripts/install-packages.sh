@@ -26,6 +26,7 @@ packages=(
     xauth
     libx11-dev
     libfreetype-dev
+    libfontconfig-dev
     libjpeg-dev
     libfaudio-dev
     libbullet-dev

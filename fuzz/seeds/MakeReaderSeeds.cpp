@@ -1,6 +1,7 @@
 // First inputs of the readers that need no running engine: cooked meshes,
-// OBJ texts, sound data and program blobs.
+// collision mesh resources, OBJ texts, sound data and program blobs.
 #include "SoundDataWriter.h"
+#include "ageia/CollisionMeshBytes.h"
 #include "platform/d3d9/D3D9ShaderBlob.h"
 #include "platform/physx/TCookedMesh.h"
 
@@ -25,6 +26,19 @@ void Seed(const fs::path& out, const char* target, const char* what, const std::
     Seed(out, target, what, bytes.data(), bytes.size());
 }
 
+// A collision mesh input: {data type, cooked size}, then the resource's
+// bytes.
+std::vector<uint8_t> CollisionMeshInput(int32_t dataType, const std::vector<uint8_t>& cooked,
+                                        const std::vector<float>& normals)
+{
+    const int32_t header[2] = {dataType, static_cast<int32_t>(cooked.size())};
+    std::vector<uint8_t> input(reinterpret_cast<const uint8_t*>(header),
+                               reinterpret_cast<const uint8_t*>(header) + sizeof(header));
+    const std::vector<uint8_t> bytes = WriteCollisionMeshBytes(cooked, normals);
+    input.insert(input.end(), bytes.begin(), bytes.end());
+    return input;
+}
+
 } // namespace
 
 void WriteReaderSeeds(const fs::path& out)
@@ -38,6 +52,12 @@ void WriteReaderSeeds(const fs::path& out)
     box.materials = {1, 2, 3};
     box.indices.resize(9);
     Seed(out, "cooked_mesh", "materials", box.Write());
+    Seed(out, "collision_mesh", "triangles",
+         CollisionMeshInput(2, box.Write(), {0, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0}));
+    box.kind = TCookedMeshKind::Convex;
+    box.materials.clear();
+    box.indices = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+    Seed(out, "collision_mesh", "convex", CollisionMeshInput(1, box.Write(), {}));
 
     const std::string obj = "# a quad\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\n"
                             "usemtl bark\nf 1/1/1 2/1/1 3/1/1 4/1/1\nusemtl leaf\nf -4 -2 -1\n";

@@ -1,7 +1,9 @@
 // First cluster images with elements for the managers that take arrays from
 // images: a scene of nodes (with child links) and lights, and automats with
-// their states, trigger volumes with their actors, and animations. Saved by the cluster registry from the program's managers,
-// which let go of the arrays afterwards.
+// their states, trigger volumes with their actors, animations, and collision
+// meshes with their mesh data. Saved by the cluster registry from the
+// program's managers, which let go of the arrays afterwards.
+#include "ageia/TNxCollisionMeshData.h"
 #include "core/cluster/TCluster.h"
 #include "core/stream/TMemoryStream.h"
 #include "engine/render/TAnimation.h"
@@ -11,6 +13,8 @@
 #include "engine/render/TLightSet.h"
 #include "engine/render/TTriggerActor.h"
 #include "engine/render/TTriggerGeometry.h"
+#include "engine/dynamics/TCollisionManager.h"
+#include "engine/dynamics/TCollisionMesh.h"
 #include "engine/system/TNode.h"
 
 #include <filesystem>
@@ -155,6 +159,35 @@ void WriteAnimations(const fs::path& out)
     Seed(out, "animations", stream);
 }
 
+// Two collision meshes on two nodes, over mesh data of both types whose
+// bytes lie in no repository.
+void WriteCollisionMeshes(const fs::path& out)
+{
+    if (!g_CollisionManager)
+        return;
+    std::vector<TNode> nodes(2);
+    nodes[1].flags &= ~TNode::FlagEnabled;
+    std::vector<TNxCollisionMeshData> data(2);
+    for (int i = 0; i < 2; ++i)
+    {
+        data[i].dataType = i + 1;
+        data[i].cookedSize = 24;
+        data[i].size = 64;
+    }
+    TClusterManager* nodeManager = ManagerOf(TNode::TypeId);
+    TClusterManager* collision = ManagerOf(TCollisionMesh::TypeId);
+    nodeManager->SetArray(TNode::TypeId, nodes.data(), static_cast<int32_t>(nodes.size()));
+    collision->SetArray(TCollisionMeshData::TypeId, data.data(), static_cast<int32_t>(data.size()));
+    for (int i = 0; i < 2; ++i)
+        g_CollisionManager->CreateCollisionMesh(&nodes[i], &data[i], 0)->SetGroupsMask(1);
+    TMemoryStream stream;
+    g_Cluster->__SaveManagers(&stream, {nodeManager, collision});
+    collision->SetArray(TCollisionMesh::TypeId, nullptr, 0);
+    collision->SetArray(TCollisionMeshData::TypeId, nullptr, 0);
+    nodeManager->SetArray(TNode::TypeId, nullptr, 0);
+    Seed(out, "collision", stream);
+}
+
 } // namespace
 
 void WriteSceneSeeds(const fs::path& out)
@@ -163,4 +196,5 @@ void WriteSceneSeeds(const fs::path& out)
     WriteAutomats(out);
     WriteTriggers(out);
     WriteAnimations(out);
+    WriteCollisionMeshes(out);
 }

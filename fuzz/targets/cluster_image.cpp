@@ -1,11 +1,14 @@
 // A cluster image loaded through the cluster registry into the program's
 // managers (and the fuzz resources), then one frame of the managers and of
 // the dynamics manager, which builds its scene from the image's records and
-// settings block, and a request and release of every loaded resource.
+// settings block (the collision manager adds its meshes' actors), and a
+// request and release of every loaded resource.
 #include "FuzzEnvironment.h"
 #include "FuzzResource.h"
 
+#include "ageia/TNxCollisionMeshData.h"
 #include "core/cluster/TCluster.h"
+#include "engine/dynamics/TCollisionManager.h"
 #include "engine/dynamics/TDynamicsManager.h"
 #include "engine/system/TManagerManager.h"
 
@@ -19,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!g_DynamicsManager || g_DynamicsManager->InitializeManager() != 0)
             return 0;
         g_DynamicsManager->BeginManager();
+        // The collision manager hears loads after the dynamics manager and
+        // makes its meshes' actors in the fresh scene.
+        if (g_CollisionManager)
+            g_CollisionManager->BeginManager();
         return 1;
     }();
     // A loaded image is used in place until the next unload.
@@ -27,8 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     image.assign(size / sizeof(uint64_t) + 1, 0);
     if (size > 0)
         memcpy(image.data(), data, size);
-    if (g_Cluster->Load(image.data(), size, 0) != 0)
+    if (g_Cluster->Load(image.data(), size, TCluster::LoadSilent) != 0)
         return 0;
+    // Collision mesh data of a type other than 1 or 2 stops the program on
+    // purpose when it loads (a geometry or a collision mesh requests it).
+    for (int i = 0; g_CollisionManager && i < g_CollisionManager->GetCollisionMeshDataCount(); ++i)
+    {
+        const auto* meshData = static_cast<TNxCollisionMeshData*>(g_CollisionManager->GetCollisionMeshData(i));
+        const int32_t type = meshData->dataType;
+        if (type != TCollisionMeshData::TypeConvex && type != TCollisionMeshData::TypeTriangles)
+        {
+            g_Cluster->__Unload();
+            return 0;
+        }
+    }
+    g_Cluster->__NotifyLoad();
     g_ManagerManager->Update(1.0f / 60.0f);
     if (dynamicsStarted)
     {

@@ -7,6 +7,7 @@
 namespace {
 
 std::atomic<int> failures{0};
+std::atomic<int> fontFailures{0};
 std::atomic<bool> exHidden{false};
 std::atomic<uint64_t> textureMemory{0};
 std::atomic<bool> queriesPending{false};
@@ -34,14 +35,24 @@ bool D3D9Control::ReadWindow(IDirect3DDevice9* device, std::vector<uint32_t>& pi
     return DeviceOf(device)->ReadWindow(pixels, width, height);
 }
 
-bool D3D9Control::TakeCreationFailure()
+void D3D9Control::FailNextFontCreations(int count) { fontFailures = count; }
+
+namespace {
+
+bool TakeOne(std::atomic<int>& counter)
 {
-    int left = failures.load();
+    int left = counter.load();
     while (left > 0)
-        if (failures.compare_exchange_weak(left, left - 1))
+        if (counter.compare_exchange_weak(left, left - 1))
             return true;
     return false;
 }
+
+} // namespace
+
+bool D3D9Control::TakeCreationFailure() { return TakeOne(failures); }
+
+bool D3D9Control::TakeFontCreationFailure() { return TakeOne(fontFailures); }
 
 bool D3D9Control::ExEntryHidden() { return exHidden; }
 

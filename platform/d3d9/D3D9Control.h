@@ -12,6 +12,9 @@ namespace D3D9Control {
 
 // The next count device creations fail with D3DERR_NOTAVAILABLE.
 void FailNextCreations(int count);
+// The next count D3DXCreateFontA calls fail with E_OUTOFMEMORY, as when the
+// driver has no room for the font's textures.
+void FailNextFontCreations(int count);
 // The device is lost: Present reports D3DERR_DEVICELOST and
 // TestCooperativeLevel D3DERR_DEVICENOTRESET (D3DERR_DEVICELOST while a
 // full-screen window is minimised) until Reset.
@@ -33,6 +36,7 @@ void OfferFullScreenGamma(bool offer);
 
 // Read by the back end.
 bool TakeCreationFailure();
+bool TakeFontCreationFailure();
 bool ExEntryHidden();
 uint64_t TextureMemory();
 bool QueriesKeptPending();

@@ -17,6 +17,7 @@
 #include "platform/physx/NxSceneQuery.h"
 
 class NxJoint;
+class NxJointDesc;
 class NxUserContactReport;
 class NxUserTriggerReport;
 class NxUserContactModify;
@@ -107,6 +108,12 @@ public:
     virtual void releaseActor(NxActor& actor) = 0;
     virtual NxU32 getNbActors() const = 0;
     virtual NxActor** getActors() = 0;
+
+    // Joints (NxJoint.h): null, with an invalid-parameter report, for a
+    // descriptor the SDK refuses.
+    virtual NxJoint* createJoint(const NxJointDesc& desc) = 0;
+    virtual void releaseJoint(NxJoint& joint) = 0;
+    virtual NxU32 getNbJoints() const = 0;
 
     virtual NxMaterial* createMaterial(const NxMaterialDesc& desc) = 0;
     virtual void releaseMaterial(NxMaterial& material) = 0;

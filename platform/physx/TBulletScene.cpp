@@ -48,6 +48,7 @@ TBulletScene::TBulletScene(TBulletSdk& owner, const NxSceneDesc& desc)
 
 TBulletScene::~TBulletScene()
 {
+    ReleaseJoints();
     for (auto& actor : actors)
         RemoveBody(*actor);
     actors.clear();
@@ -135,6 +136,7 @@ void TBulletScene::releaseActor(NxActor& released)
         return;
     }
     TBulletActor* actor = found->get();
+    UnbindJoints(*actor);
     RemoveBody(*actor);
     sleepChanges.erase(actor);
     refilterActors.erase(actor);

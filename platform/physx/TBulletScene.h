@@ -4,6 +4,7 @@
 // pair callbacks; materials are combined when a contact point is added;
 // dominance is applied to the solver's contact rows.
 
+#include "platform/physx/NxJoint.h"
 #include "platform/physx/NxScene.h"
 #include "platform/physx/TBulletActor.h"
 #include "platform/physx/TBulletMaterial.h"
@@ -21,6 +22,7 @@ class btCollisionDispatcher;
 class btConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btOverlapFilterCallback;
+class TBulletJointCore;
 class TBulletSdk;
 class TBulletSceneQuery;
 struct TQueryVolume;
@@ -62,6 +64,10 @@ public:
     void releaseActor(NxActor& actor) override;
     NxU32 getNbActors() const override { return NxU32(actorList.size()); }
     NxActor** getActors() override { return actorList.data(); }
+
+    NxJoint* createJoint(const NxJointDesc& desc) override;
+    void releaseJoint(NxJoint& joint) override;
+    NxU32 getNbJoints() const override { return NxU32(joints.size()); }
 
     NxMaterial* createMaterial(const NxMaterialDesc& desc) override;
     void releaseMaterial(NxMaterial& material) override;
@@ -147,6 +153,15 @@ private:
     void ApplyRefilter();
     // Reports the sleep changes since the last report to the user notify.
     void DeliverSleepReports();
+    // Joints around a step: prepared before it (feedback cleared, free
+    // spinning motors), breaks found after it and reported at the next
+    // fetch; the joints of a released actor
+    // stop acting.
+    void PrepareJointsForStep();
+    void FindJointBreaks(float step);
+    void DeliverJointBreaks();
+    void UnbindJoints(const TBulletActor& actor);
+    void ReleaseJoints();
 
     TBulletSdk& sdk;
     std::unique_ptr<btCollisionConfiguration> configuration;
@@ -160,6 +175,13 @@ private:
     std::vector<std::unique_ptr<TBulletActor>> actors;
     std::vector<NxActor*> actorList;
     std::vector<std::unique_ptr<TBulletMaterial>> materials;  // by index; null when released
+    struct TJointEntry
+    {
+        std::unique_ptr<NxJoint> joint;
+        TBulletJointCore* core;
+    };
+    std::vector<TJointEntry> joints;
+    std::vector<std::pair<NxJoint*, NxReal>> brokenJoints;
 
     NxVec3 gravity;
     NxReal stepLength = 1.0f / 60.0f;

@@ -52,7 +52,9 @@ void TBulletScene::StepOnce(float step, int index, int count)
     for (auto& actor : actors)
         if (actor->isDynamic())
             actor->BeforeStep(step, index, count);
+    PrepareJointsForStep();
     world->stepSimulation(step, 0, step);
+    FindJointBreaks(step);
     UpdateSleep(step);
 }
 
@@ -110,6 +112,7 @@ bool TBulletScene::fetchResults(NxSimulationStatus, bool, NxU32* errorState)
         simulating = false;
     }
     DeliverSleepReports();
+    DeliverJointBreaks();
     return true;
 }
 

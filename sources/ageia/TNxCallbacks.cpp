@@ -2,6 +2,7 @@
 
 #include "ageia/TNxDynamicsManager.h"
 #include "core/system/TSystemLog.h"
+#include "engine/system/TNode.h"
 
 #include <string>
 
@@ -53,8 +54,28 @@ TNxUserNotify& TNxUserNotify::Get()
 
 bool TNxUserNotify::onJointBreak(NxReal breakingImpulse, NxJoint& brokenJoint)
 {
-    (void)breakingImpulse, (void)brokenJoint;
-    return true;
+    auto* joint = static_cast<TNxDynamicsJoint*>(brokenJoint.userData);
+    if (!joint)
+        return true;
+    const TNode* node = joint->pNode;
+    const TNode* parent = node ? node->pParent : nullptr;
+    LOG_PRINT("TNxUserNotify::onJointBreak(): ", "'%s:%s' PropProxy break %.2f", parent ? parent->name.asChar() : "",
+              node ? node->name.asChar() : "", double(breakingImpulse));
+    int result = 1;
+    auto* bodyA = static_cast<TNxDynamicsBody*>(joint->pBodyA);
+    auto* bodyB = static_cast<TNxDynamicsBody*>(joint->pBodyB);
+    if (bodyA && bodyA->pMethods)
+        result = bodyA->pMethods->OnJointBreak(joint, breakingImpulse);
+    if (bodyB && bodyB->pMethods)
+        result = bodyB->pMethods->OnJointBreak(joint, breakingImpulse);
+    // The SDK releases the joint on any nonzero answer, so the engine lets
+    // go of it on any too.
+    if (result != 0)
+    {
+        joint->joint = nullptr;
+        joint->broken = 1;
+    }
+    return result != 0;
 }
 
 void TNxUserNotify::onWake(NxActor** actors, NxU32 count)

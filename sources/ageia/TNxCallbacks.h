@@ -9,7 +9,10 @@
 class TNxUserNotify : public NxUserNotify
 {
 public:
-    // No joints in this build: the SDK releases the joint.
+    // Logs the break; body A's and then body B's listener answer (1
+    // without listeners). Any nonzero answer marks the engine joint broken,
+    // clears its SDK joint and lets the SDK release it; 0 keeps the broken
+    // SDK joint, inert, with the engine joint.
     bool onJointBreak(NxReal breakingImpulse, NxJoint& brokenJoint) override;
     // Appends each body to the awake list, clears its sleeping flag and
     // tells its listener.

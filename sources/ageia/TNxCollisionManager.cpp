@@ -2,6 +2,7 @@
 
 #include "ageia/TNxDynamicsManager.h"
 #include "ageia/TNxUserTag.h"
+#include "core/cluster/TCluster.h"
 #include "core/system/Abort.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TNode.h"
@@ -87,6 +88,11 @@ bool TUserRaycastReportFilter::onHit(const NxRaycastHit& hit)
 TNxCollisionManager::TNxCollisionManager()
 {
     flags = 0;
+    if (g_Cluster)
+    {
+        g_Cluster->AddManager(this, &TNxCollisionMeshData::GetDescription());
+        g_Cluster->AddManager(this, &TNxCollisionMesh::GetDescription());
+    }
 }
 
 NxScene* TNxCollisionManager::_Scene()
@@ -122,6 +128,8 @@ TNode* TNxCollisionManager::_NodeOfShape(const NxShape* shape)
         return static_cast<TNxDynamicsBody*>(tag->object)->pNode;
     case TNxUserTag::KindGeometry:
         return static_cast<TNxDynamicsGeometry*>(tag->object)->pNode;
+    case TNxUserTag::KindCollisionMesh:
+        return static_cast<TNxCollisionMesh*>(tag->object)->pNode;
     default:
         return nullptr;
     }

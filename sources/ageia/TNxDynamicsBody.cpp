@@ -1,5 +1,6 @@
 #include "ageia/TNxDynamicsBody.h"
 
+#include "ageia/TNxCollisionMesh.h"
 #include "ageia/TNxDynamicsManager.h"
 #include "ageia/TNxPose.h"
 #include "core/cluster/TClassDescription.h"
@@ -116,10 +117,17 @@ TDynamicsGeometry* TNxDynamicsBody::GetGeometry(int index)
 
 TDynamicsGeometry* TNxDynamicsBody::__CreateGeometry(TCollisionMesh* mesh, int kind)
 {
-    (void)mesh, (void)kind;
-    TManagerManager::CheckUnlocked("TNxDynamicsBody::__CreateGeometry");
-    LOG_ERROR("TNxDynamicsBody::__CreateGeometry(): error: ", "no collision meshes in this build (kind %d)", kind);
-    return nullptr;
+    // The primitive form does the common part on the mesh's node.
+    auto* collisionMesh = static_cast<TNxCollisionMesh*>(mesh);
+    TDynamicsGeometry* made = __CreateGeometry(collisionMesh ? collisionMesh->pNode : nullptr, kind);
+    auto* geometry = static_cast<TNxDynamicsGeometry*>(made);
+    const bool meshKind = kind == TDynamicsGeometry::KindConvex || kind == TDynamicsGeometry::KindTriangleMesh;
+    if (geometry && collisionMesh && meshKind)
+    {
+        geometry->pCollisionData = collisionMesh->pCollisionMeshData;
+        collisionMesh->SetGeometry(geometry);
+    }
+    return geometry;
 }
 
 TDynamicsGeometry* TNxDynamicsBody::__CreateGeometry(TNode* node, int kind)

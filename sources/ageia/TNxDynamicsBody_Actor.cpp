@@ -116,6 +116,8 @@ void TNxDynamicsBody::OnTransform(TName cause)
         actor->wakeUp(1.0f);
     }
     __WriteSkeleton(pNode->worldMatrix);
+    if (auto* manager = static_cast<TNxDynamicsManager*>(actor->getScene().userData))
+        manager->__RebuildFixedJoints(this, target);
     if (state & StateNotCopiedBack)
     {
         const NxVec3 push = (before.t - target.t) * 10.0f;

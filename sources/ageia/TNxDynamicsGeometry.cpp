@@ -1,5 +1,6 @@
 #include "ageia/TNxDynamicsGeometry.h"
 
+#include "ageia/TNxCollisionMeshData.h"
 #include "ageia/TNxDynamicsBody.h"
 #include "ageia/TNxDynamicsManager.h"
 #include "ageia/TNxPose.h"
@@ -15,6 +16,10 @@ static_assert(sizeof(NxCapsuleShapeDesc) <= TNxDynamicsGeometry::DescriptionByte
               "a capsule description fits the record");
 static_assert(sizeof(NxSphereShapeDesc) <= TNxDynamicsGeometry::DescriptionBytes,
               "a sphere description fits the record");
+static_assert(sizeof(NxConvexShapeDesc) <= TNxDynamicsGeometry::DescriptionBytes,
+              "a convex description fits the record");
+static_assert(sizeof(NxTriangleMeshShapeDesc) <= TNxDynamicsGeometry::DescriptionBytes,
+              "a triangle-mesh description fits the record");
 
 namespace {
 
@@ -26,8 +31,14 @@ const NxShapeDesc* PrototypeOf(int32_t kind)
     static const NxBoxShapeDesc box;
     static const NxCapsuleShapeDesc capsule;
     static const NxSphereShapeDesc sphere;
+    static const NxConvexShapeDesc convex;
+    static const NxTriangleMeshShapeDesc triangles;
     switch (kind)
     {
+    case TDynamicsGeometry::KindConvex:
+        return &convex;
+    case TDynamicsGeometry::KindTriangleMesh:
+        return &triangles;
     case TDynamicsGeometry::KindBox:
         return &box;
     case TDynamicsGeometry::KindCapsule:
@@ -94,6 +105,12 @@ void TNxDynamicsGeometry::__ResetDescription()
     case KindSphere:
         new (description) NxSphereShapeDesc();
         break;
+    case KindConvex:
+        new (description) NxConvexShapeDesc();
+        break;
+    case KindTriangleMesh:
+        new (description) NxTriangleMeshShapeDesc();
+        break;
     default:
         break;
     }
@@ -109,7 +126,19 @@ void TNxDynamicsGeometry::__ClearRunTime()
         shapeDescription->ccdSkeleton = nullptr;
         shapeDescription->userData = nullptr;
         shapeDescription->name = nullptr;
+        __SetMesh(nullptr);
     }
+}
+
+void TNxDynamicsGeometry::__SetMesh(void* mesh)
+{
+    NxShapeDesc* shapeDescription = _Description();
+    if (!shapeDescription)
+        return;
+    if (kind == KindConvex)
+        static_cast<NxConvexShapeDesc*>(shapeDescription)->meshData = static_cast<NxConvexMesh*>(mesh);
+    else if (kind == KindTriangleMesh)
+        static_cast<NxTriangleMeshShapeDesc*>(shapeDescription)->meshData = static_cast<NxTriangleMesh*>(mesh);
 }
 
 void TNxDynamicsGeometry::_AddShapeDesc(NxActorDesc& actorDescription)
@@ -117,6 +146,26 @@ void TNxDynamicsGeometry::_AddShapeDesc(NxActorDesc& actorDescription)
     NxShapeDesc* shapeDescription = _Description();
     if (!shapeDescription)
         return;
+    if (kind == KindConvex || kind == KindTriangleMesh)
+    {
+        // The mesh comes from the collision data, loaded just before use.
+        auto* data = static_cast<TNxCollisionMeshData*>(pCollisionData);
+        void* mesh = nullptr;
+        if (data)
+        {
+            data->Request();
+            mesh = kind == KindConvex ? static_cast<void*>(data->GetConvexMesh())
+                                      : static_cast<void*>(data->GetTriangleMesh());
+        }
+        __SetMesh(mesh);
+        if (!mesh)
+        {
+            LOG_ERROR("TNxDynamicsGeometry::_AddShapeDesc(): error: ",
+                      "'%s': mesh data '%s' holds no SDK mesh of kind %d; the geometry gets no shape",
+                      GetNodeOrRoot()->GetPath(), data ? data->GetNameText() : "(none)", kind);
+            return;
+        }
+    }
     shapeDescription->userData = &tag;
     actorDescription.shapes.pushBack(shapeDescription);
 }

@@ -2,8 +2,10 @@
 // TNxDynamicsGeometry: a dynamics geometry (class type 79). The record keeps
 // the SDK shape description of its kind in a 256-byte field; its interface
 // word is set from the kind whenever the description is handed out, since a
-// loaded image cannot carry it. Boxes, capsules and spheres have a
-// description; other kinds hand out none here.
+// loaded image cannot carry it. Boxes, capsules, spheres, convex and
+// triangle meshes have a description; other kinds hand out none here. The
+// mesh kinds take their SDK mesh from their collision data (pCollisionData)
+// when their body's actor is made.
 
 #include "ageia/TNxUserTag.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
@@ -54,6 +56,8 @@ public:
     // Puts the description, with its user data pointing at the tag, into the
     // actor description's shape list; nothing for a kind without one.
     void _AddShapeDesc(NxActorDesc& actorDescription);
+    // The SDK mesh of a convex or triangle-mesh description.
+    void __SetMesh(void* mesh);
 
     static TClassDescription& GetDescription();
 

@@ -2,6 +2,7 @@
 
 #include "ageia/DynamicsConsole.h"
 #include "ageia/TNxCallbacks.h"
+#include "ageia/TNxCollisionManager.h"
 #include "ageia/TSceneQueryReport.h"
 #include "core/cluster/TCluster.h"
 #include "core/system/Abort.h"
@@ -23,6 +24,7 @@ TNxDynamicsManager::TNxDynamicsManager()
         g_Cluster->AddManager(this, &TNxDynamicsMaterial::GetDescription());
         g_Cluster->AddManager(this, &TNxDynamicsGeometry::GetDescription());
         g_Cluster->AddManager(this, &TNxDynamicsBody::GetDescription());
+        g_Cluster->AddManager(this, &TNxDynamicsJoint::GetDescription());
         g_Cluster->AddMemoryManager(this, SettingsKey);
     }
 }
@@ -56,6 +58,7 @@ void TNxDynamicsManager::FinalizeManager()
 {
     if (sdk && scene)
     {
+        __ReleaseCollisionActors();
         _ReleaseObjects();
         _ReleaseSceneQuery();
         sdk->releaseScene(*scene);
@@ -69,6 +72,7 @@ void TNxDynamicsManager::FinalizeManager()
 
 void TNxDynamicsManager::BeginManager()
 {
+    begun = true;
     if (g_Cluster)
         g_Cluster->AddMethods(this);
     if (g_ResourceManager)
@@ -136,6 +140,8 @@ void TNxDynamicsManager::OnClusterLoad()
         return;
     if (scene)
     {
+        // Collision meshes heard first made their actors in this scene.
+        __ReleaseCollisionActors();
         _ReleaseObjects();
         _ReleaseSceneQuery();
         sdk->releaseScene(*scene);
@@ -157,6 +163,9 @@ void TNxDynamicsManager::_PrepareLoaded()
     if (unprepared & PrepareBodies)
         for (int i = 0; i < bodies.Count(); ++i)
             bodies[i].__ClearRunTime(i);
+    if (unprepared & PrepareJoints)
+        for (int i = 0; i < joints.Count(); ++i)
+            joints[i].__ClearRunTime(i);
     unprepared = 0;
 }
 
@@ -194,11 +203,13 @@ void TNxDynamicsManager::_CreateObjects()
         materials[i]._CreateMaterial(scene);
     for (int i = 0; i < bodies.Count(); ++i)
         bodies[i]._CreateActor(scene);
+    _CreateJoints();
 }
 
 void TNxDynamicsManager::_ReleaseObjects()
 {
     awakeHead = awakeTail = nullptr;
+    _ReleaseJoints();
     for (int i = 0; i < bodies.Count(); ++i)
     {
         bodies[i].pNext = bodies[i].pPrevious = nullptr;
@@ -243,6 +254,11 @@ int TNxDynamicsManager::GetArray(uint32_t typeId, void** base, int32_t* count, T
         *count = bodies.Count();
         *description = &TNxDynamicsBody::GetDescription();
         return 0;
+    case TDynamicsJoint::TypeId:
+        *base = joints.Count() ? joints.Data() : nullptr;
+        *count = joints.Count();
+        *description = &TNxDynamicsJoint::GetDescription();
+        return 0;
     default:
         return 1;
     }
@@ -265,6 +281,12 @@ int TNxDynamicsManager::SetArray(uint32_t typeId, void* data, int32_t count)
         debugSnapshot.clear();
         bodies.Attach(static_cast<TNxDynamicsBody*>(data), count);
         unprepared |= PrepareBodies;
+        return 0;
+    case TDynamicsJoint::TypeId:
+        // The scene's joints point at the records that go.
+        _ReleaseJoints();
+        joints.Attach(static_cast<TNxDynamicsJoint*>(data), count);
+        unprepared |= PrepareJoints;
         return 0;
     default:
         return 1;

@@ -9,8 +9,8 @@
 // so RenderManager never reads the awake list or the actors while the
 // worker steps and the SDK's notices relink the list.
 //
-// Arrays: materials, geometries and bodies never move once created (nodes,
-// geometries and SDK tags point at them); while an array refers to a loaded
+// Arrays: materials, geometries, bodies and joints never move once created
+// (nodes, geometries, joints and SDK tags point at them); while an array refers to a loaded
 // image, creating another element is refused with a log line.
 //
 // Settings: the 172-byte block (cluster memory key 78). A block of another
@@ -20,6 +20,7 @@
 
 #include "ageia/TNxDynamicsBody.h"
 #include "ageia/TNxDynamicsGeometry.h"
+#include "ageia/TNxDynamicsJoint.h"
 #include "ageia/TNxDynamicsMaterial.h"
 #include "ageia/TSceneSettings.h"
 #include "ageia/TStableArray.h"
@@ -69,6 +70,7 @@ public:
     static constexpr int32_t MaxMaterials = 4096;
     static constexpr int32_t MaxGeometries = 65536;
     static constexpr int32_t MaxBodies = 32768;
+    static constexpr int32_t MaxJoints = 16384;
 
     TNxDynamicsManager();
     ~TNxDynamicsManager() override;
@@ -77,7 +79,9 @@ public:
     int InitializeManager() override;
     void FinalizeManager() override;
     void BeginManager() override;
-    void EndManager() override {}
+    void EndManager() override { begun = false; }
+    // Between BeginManager and EndManager.
+    bool IsBegun() const { return begun; }
     void RenderManager() override;
     void ThreadUpdateManager(float dt) override;
     void UpdateManager(float dt) override;
@@ -105,6 +109,10 @@ public:
     int GetBodyCount() override { return bodies.Count(); }
     TDynamicsBody* GetBody(int index) override { return &bodies[index]; }
     TDynamicsBody* CreateBody(TNode* node) override;
+    int GetJointCount() override { return joints.Count(); }
+    TDynamicsJoint* FindJoint(TName name) override;
+    TDynamicsJoint* GetJoint(int index) override { return &joints[index]; }
+    TDynamicsJoint* CreateJoint(TNode* node, int kind) override;
     void SetGravity(const TVector& gravity) override;
     TVector GetGravity() override;
     void EnableBodyPairCollision(TDynamicsBody* a, TDynamicsBody* b, int enable) override;
@@ -115,6 +123,10 @@ public:
 
     int GetGeometryCount() { return geometries.Count(); }
     TNxDynamicsGeometry* GetGeometry(int index) { return &geometries[index]; }
+    // The body moved to the target pose: every enabled fixed joint whose
+    // body B it is is built again at the bodies' poses, body A following
+    // its own node.
+    void __RebuildFixedJoints(TNxDynamicsBody* body, const NxMat34& target);
     // A default geometry at the end of the array, or null when refused.
     TNxDynamicsGeometry* __AddGeometry(const char* function);
 
@@ -154,6 +166,8 @@ private:
     void _PrepareLoaded();
     void _TakeDebugSnapshot();
     void _CopyBack(TNxDynamicsBody* body, float dt);
+    void _CreateJoints();
+    void _ReleaseJoints();
 
     NxPhysicsSDK* sdk = nullptr;
     NxScene* scene = nullptr;
@@ -161,13 +175,16 @@ private:
     TStableArray<TNxDynamicsMaterial, MaxMaterials> materials;
     TStableArray<TNxDynamicsGeometry, MaxGeometries> geometries;
     TStableArray<TNxDynamicsBody, MaxBodies> bodies;
+    TStableArray<TNxDynamicsJoint, MaxJoints> joints;
     float fixedStep = 1.0f / 120.0f;
     TSceneSettings settings;
     static constexpr int PrepareMaterials = 1;
     static constexpr int PrepareGeometries = 2;
     static constexpr int PrepareBodies = 4;
+    static constexpr int PrepareJoints = 8;
     int unprepared = 0;
     TNxDynamicsBody* awakeHead = nullptr;
     TNxDynamicsBody* awakeTail = nullptr;
     std::vector<TDynamicsDebugBody> debugSnapshot;
+    bool begun = false;
 };

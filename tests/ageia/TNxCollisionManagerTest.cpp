@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -292,6 +293,7 @@ TEST_F(CollisionQueryTest, RaysFromWorkersWhileTheSceneSteps)
     dynamics->OnClusterLoad();
     std::atomic<bool> stop{false};
     std::atomic<int> misses{0};
+    std::atomic<int> casts{0};
     std::vector<std::thread> workers;
     for (int t = 0; t < 4; ++t)
     {
@@ -302,15 +304,26 @@ TEST_F(CollisionQueryTest, RaysFromWorkersWhileTheSceneSteps)
                 TCollisionResult result = Sentinel(1);
                 if (collision.RaycastClosest(&ray, &result) != 1 || std::abs(result.point.y - 0.5f) > 1e-3f)
                     ++misses;
+                ++casts;
+                // A breath between rays, as a game step casts a few at a
+                // time: readers back to back would hold the step off.
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
             }
         });
     }
-    for (int i = 0; i < 30; ++i)
+    // The steps start once the workers are casting.
+    while (casts < 4)
+        std::this_thread::yield();
+    // At least 30 steps, and on until 40 rays were cast during the steps.
+    const int castsBefore = casts;
+    for (int i = 0; i < 30 || (casts - castsBefore < 40 && i < 100000); ++i)
         dynamics->ThreadUpdateManager(Frame);
+    const int castsDuring = casts - castsBefore;
     stop = true;
     for (std::thread& worker : workers)
         worker.join();
     EXPECT_EQ(misses, 0);
+    EXPECT_GE(castsDuring, 40);
 }
 
 using CollisionQueryDeathTest = CollisionQueryTest;

@@ -26,7 +26,7 @@ TEST_F(DynamicsTest, TheProgramsManagerIsRegisteredAsDynamicsNx)
     void* base = nullptr;
     int32_t count = 0;
     TClassDescription* description = nullptr;
-    for (uint32_t other : {16u, 77u, 82u, 83u})
+    for (uint32_t other : {16u, 77u, 83u})
     {
         EXPECT_EQ(dynamics->GetArray(other, &base, &count, &description), 1) << other;
         EXPECT_EQ(dynamics->SetArray(other, nullptr, 0), 1) << other;

@@ -3,8 +3,11 @@
 #include "core/cluster/TCluster.h"
 #include "core/stream/TMemoryStream.h"
 #include "core/system/TNameManager.h"
+#include "directx/render/TDxMeshData.h"
+#include "directx/render/TDxMeshManager.h"
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
+#include "engine/render/TMeshManager.h"
 #include "engine/render/TViewport.h"
 #include "engine/render/TViewportManager.h"
 
@@ -28,7 +31,8 @@ bool Fail(TContentError& error, const std::string& file, int line, const std::st
 
 TDxShaderManager* Shaders() { return dynamic_cast<TDxShaderManager*>(g_ShaderManager); }
 
-bool BuildShaders(const std::string& folder, TEngineContent& content, TContentError& error)
+bool BuildShaders(const std::string& folder, const TVertexFormats& formats, TEngineContent& content,
+                  TContentError& error)
 {
     TDxShaderManager* shaders = Shaders();
     if (!shaders)
@@ -49,10 +53,6 @@ bool BuildShaders(const std::string& folder, TEngineContent& content, TContentEr
     shaders->SetGlobalParameters(global.table.data(), static_cast<int>(global.table.size()));
     shaders->SetGlobalEffect(global.effect.data(), static_cast<uint32_t>(global.effect.size()));
     shaders->WriteBlocks(true);
-
-    TVertexFormats formats;
-    if (!ReadVertexFormats(folder + "/vertex-formats.txt", formats, error))
-        return false;
 
     // Every shader source, in name order; a content without shaders has no
     // folder for them.
@@ -108,6 +108,147 @@ bool Number(const std::string& text, float& value)
     char* end = nullptr;
     value = std::strtof(text.c_str(), &end);
     return !text.empty() && *end == 0 && errno == 0;
+}
+
+bool Integer(const std::string& text, uint64_t high, uint64_t& value)
+{
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtoull(text.c_str(), &end, 0);
+    return !text.empty() && text[0] != '-' && *end == 0 && errno == 0 && value <= high;
+}
+
+void Append(std::vector<uint8_t>& bytes, const void* data, size_t size)
+{
+    const auto* from = static_cast<const uint8_t*>(data);
+    bytes.insert(bytes.end(), from, from + size);
+}
+
+// One vertex of a format from its words: floats for the float types, one
+// number for a colour (0xAARRGGBB).
+bool Vertex(const TVertexFormat& format, const std::vector<std::string>& words, std::vector<uint8_t>& bytes,
+            std::string& reason)
+{
+    size_t w = 1;
+    for (int e = 0; e < format.count; ++e)
+    {
+        const int type = format.aElement[e].type;
+        if (type >= 1 && type <= 4)
+        {
+            for (int k = 0; k < type; ++k, ++w)
+            {
+                float value = 0.0f;
+                if (w >= words.size() || !Number(words[w], value))
+                    return reason = "element " + std::to_string(e) + " needs " + std::to_string(type) + " numbers",
+                           false;
+                Append(bytes, &value, sizeof(value));
+            }
+        }
+        else if (type == 5)
+        {
+            uint64_t colour = 0;
+            if (w >= words.size() || !Integer(words[w++], 0xFFFFFFFFu, colour))
+                return reason = "element " + std::to_string(e) + " needs a colour 0xAARRGGBB", false;
+            const uint32_t packed = static_cast<uint32_t>(colour);
+            Append(bytes, &packed, sizeof(packed));
+        }
+        else
+            return reason = "element " + std::to_string(e) + " has a type meshes.txt cannot write", false;
+    }
+    if (w != words.size())
+        return reason = "the vertex has more numbers than its format", false;
+    return true;
+}
+
+// "mesh NAME FORMAT", then its "vertex ..." lines and one "indices ..."
+// line; every mesh data has one surface over all its indices.
+bool BuildMeshes(const std::string& folder, const TVertexFormats& formats, TEngineContent& content,
+                 TContentError& error)
+{
+    const std::string path = folder + "/meshes.txt";
+    std::string text;
+    if (!ReadContentFile(path, text, error))
+        return false;
+    if (!g_MeshManager)
+        return Fail(error, path, 0, "the program has no mesh manager");
+
+    struct TMeshSource
+    {
+        std::string name;
+        const TVertexFormat* format = nullptr;
+        std::vector<uint8_t> vertices;
+        int32_t vertexCount = 0;
+        std::vector<uint16_t> indices;
+        int line = 0;
+    };
+    std::vector<TMeshSource> meshes;
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number)
+    {
+        std::istringstream stream(line.substr(0, line.find('#')));
+        std::vector<std::string> words;
+        for (std::string word; stream >> word;)
+            words.push_back(word);
+        if (words.empty())
+            continue;
+        if (words[0] == "mesh" && words.size() == 3)
+        {
+            const auto found = formats.find(words[2]);
+            if (found == formats.end())
+                return Fail(error, path, number, "unknown vertex format '" + words[2] + "'");
+            meshes.push_back({words[1], &found->second, {}, 0, {}, number});
+            continue;
+        }
+        if (meshes.empty())
+            return Fail(error, path, number, "a vertex or index line needs a mesh before it");
+        TMeshSource& mesh = meshes.back();
+        std::string reason;
+        if (words[0] == "vertex")
+        {
+            if (!Vertex(*mesh.format, words, mesh.vertices, reason))
+                return Fail(error, path, number, reason);
+            ++mesh.vertexCount;
+        }
+        else if (words[0] == "indices")
+        {
+            for (size_t w = 1; w < words.size(); ++w)
+            {
+                uint64_t index = 0;
+                if (!Integer(words[w], 0xFFFF, index))
+                    return Fail(error, path, number, "an index is a number below 65536");
+                mesh.indices.push_back(static_cast<uint16_t>(index));
+            }
+        }
+        else
+            return Fail(error, path, number, "a line is 'mesh NAME FORMAT', 'vertex ...' or 'indices ...'");
+    }
+
+    for (const TMeshSource& mesh : meshes)
+    {
+        if (mesh.vertexCount == 0 || mesh.indices.empty() || mesh.indices.size() % 3 != 0)
+            return Fail(error, path, mesh.line, "mesh '" + mesh.name + "' needs vertices and whole triangles");
+        for (uint16_t index : mesh.indices)
+            if (index >= mesh.vertexCount)
+                return Fail(error, path, mesh.line, "mesh '" + mesh.name + "' has an index past its vertices");
+        if (g_MeshManager->FindMeshData(TName(mesh.name.c_str())))
+            return Fail(error, path, mesh.line, "mesh '" + mesh.name + "' is made twice");
+    }
+    // Making mesh data may move the earlier ones: each is complete when made.
+    for (const TMeshSource& mesh : meshes)
+    {
+        auto* data = static_cast<TDxMeshData*>(g_MeshManager->CreateMeshData(TName(mesh.name.c_str(), 1)));
+        data->SetVertexFormat(mesh.format);
+        const int32_t indexCount = static_cast<int32_t>(mesh.indices.size());
+        const TMeshSurface surface{0, 0, mesh.vertexCount, 0, indexCount / 3, nullptr};
+        data->SetGeometry(mesh.vertexCount, indexCount, &surface, 1);
+        std::vector<uint8_t> bytes = mesh.vertices;
+        Append(bytes, mesh.indices.data(), mesh.indices.size() * sizeof(uint16_t));
+        data->repositoryId = content.repository.header.id;
+        data->offset = content.repository.AddBytes(bytes);
+        data->size = static_cast<uint32_t>(bytes.size());
+    }
+    return true;
 }
 
 // "camera KEY VALUE...", "set NAME", "viewport NAME LEFT TOP RIGHT BOTTOM
@@ -203,7 +344,10 @@ bool BuildViews(const std::string& folder, TEngineContent& content, TContentErro
 
 bool BuildEngineContent(const std::string& folder, TEngineContent& content, TContentError& error)
 {
-    return BuildShaders(folder, content, error) && BuildViews(folder, content, error);
+    TVertexFormats formats;
+    return ReadVertexFormats(folder + "/vertex-formats.txt", formats, error) &&
+           BuildShaders(folder, formats, content, error) && BuildMeshes(folder, formats, content, error) &&
+           BuildViews(folder, content, error);
 }
 
 std::vector<TClusterManager*> EngineContentManagers()
@@ -214,6 +358,7 @@ std::vector<TClusterManager*> EngineContentManagers()
         managers.push_back(shaders);
         managers.push_back(shaders->GetVariantArray());
     }
+    managers.push_back(g_MeshManager);
     managers.push_back(g_CameraManager);
     managers.push_back(g_ViewportManager);
     managers.erase(std::remove(managers.begin(), managers.end(), nullptr), managers.end());
@@ -223,8 +368,17 @@ std::vector<TClusterManager*> EngineContentManagers()
 std::vector<uint8_t> SaveEngineCluster()
 {
     const std::vector<TClusterManager*> managers = EngineContentManagers();
+    // Mesh data hold their manager's address, which every load gives them
+    // again: the image holds none, so that it is the same in every run.
+    auto* meshes = dynamic_cast<TDxMeshManager*>(g_MeshManager);
+    for (int i = 0; meshes && i < meshes->GetMeshDataCount(); ++i)
+        static_cast<TDxMeshData*>(meshes->GetMeshData(i))->Adopt(nullptr);
     TMemoryStream stream;
-    if (g_Cluster->__SaveManagers(&stream, std::span<TClusterManager* const>(managers.data(), managers.size())) != 0)
+    const int saved =
+        g_Cluster->__SaveManagers(&stream, std::span<TClusterManager* const>(managers.data(), managers.size()));
+    for (int i = 0; meshes && i < meshes->GetMeshDataCount(); ++i)
+        static_cast<TDxMeshData*>(meshes->GetMeshData(i))->Adopt(meshes);
+    if (saved != 0)
         return {};
     std::vector<uint8_t> image(stream.GetSize());
     std::memcpy(image.data(), stream.GetBuffer(0), image.size());

@@ -6,13 +6,14 @@
 //                         parameter table
 //     vertex-formats.txt  named vertex formats the shaders' variants use
 //     shaders/NAME.fx     one shader NAME each (ShaderContent.h)
+//     meshes.txt          mesh data: vertices of a named format, indices
 //     views.txt           the camera, the viewport set and its viewports
 //
 // A cluster load replaces every array, so each repository the program loads
 // must carry this content again: later repository builders call
 // BuildEngineContent first and add their own content after it. Shader bytes
 // go into the repository being built; the records go into the managers of
-// the running program (the shader, camera and viewport managers), from which
+// the running program (shader, mesh, camera and viewport managers), from which
 // SaveEngineCluster writes the cluster image. Output is deterministic: the
 // same sources give the same bytes.
 

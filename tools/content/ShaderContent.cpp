@@ -116,10 +116,10 @@ bool ReadVertexFormats(const std::string& path, TVertexFormats& formats, TConten
         {
             const std::vector<std::string> fields = Words(part);
             long long usage = 0, type = 0, usageIndex = 0;
-            if (fields.size() != 4 || !ParseNumber(fields[1], 0, 13, usage) ||
+            if (fields.size() != 4 || !ParseNumber(fields[1], 1, 14, usage) ||
                 !ParseNumber(fields[2], 1, TVertexFormat::TypeCount - 1, type) ||
                 !ParseNumber(fields[3], 0, 15, usageIndex))
-                return Fail(error, path, number, "an element is NAME USAGE TYPE USAGEINDEX (usage 0-13, type 1-16)");
+                return Fail(error, path, number, "an element is NAME USAGE TYPE USAGEINDEX (usage 1-14, type 1-16)");
             elements.push_back(TVertexElement{TName(fields[0].c_str(), 1), static_cast<int32_t>(usage),
                                               static_cast<int32_t>(type), static_cast<int32_t>(usageIndex)});
         }

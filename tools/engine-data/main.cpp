@@ -1,9 +1,9 @@
 // engine-data CONTENT OUTPUT
 // Builds the engine's own repository (README.md beside this file) from the
-// content folder: the global effect and table, the shaders, the camera and
-// the viewport set, saved with the engine's cluster writer. Errors go to
-// standard error as "FILE(LINE): error: TEXT"; the exit code is then 1 and
-// no output is left. It opens no window and needs no display.
+// content folder: the global effect and table, the shaders, the mesh data,
+// the camera and the viewport set, saved with the engine's cluster writer.
+// Errors go to standard error as "FILE(LINE): error: TEXT"; the exit code is
+// then 1 and no output is left. It opens no window and needs no display.
 #include "core/cluster/TCluster.h"
 #include "core/system/CoreStartup.h"
 #include "engine/system/TManagerManager.h"

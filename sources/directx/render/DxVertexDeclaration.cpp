@@ -1,5 +1,7 @@
 #include "directx/render/DxVertexDeclaration.h"
 
+#include <cstdio>
+
 namespace DxVertexDeclaration
 {
 
@@ -60,6 +62,28 @@ int Build(const TVertexFormat& format, D3DVERTEXELEMENT9* elements)
     }
     elements[count] = D3DDECL_END();
     return count + 1;
+}
+
+const char* Check(const TVertexFormat& format, char* reason, size_t room)
+{
+    if (format.count < 0 || format.count > TVertexFormat::MaxElements)
+    {
+        snprintf(reason, room, "%d vertex elements, at most %d fit", format.count, TVertexFormat::MaxElements);
+        return reason;
+    }
+    int bytes = 0;
+    for (int i = 0; i < format.count; ++i)
+    {
+        const int type = format.aElement[i].type;
+        if (type >= 1 && type < TVertexFormat::TypeCount)
+            bytes += DeclarationSize[type];
+    }
+    if (bytes > format.stride)
+    {
+        snprintf(reason, room, "vertex elements of %d bytes in a stride of %d", bytes, format.stride);
+        return reason;
+    }
+    return nullptr;
 }
 
 } // namespace DxVertexDeclaration

@@ -1,6 +1,10 @@
 // The device manager's start and end: the Direct3D object, the hardware
 // probe, the game window, the first device and the video-memory check.
 #include "directx/render/TDxDeviceManager.h"
+#include "directx/render/DxShaderPlugins.h"
+#include "directx/render/TDxDynamicMeshManager.h"
+#include "directx/render/TDxFontManager.h"
+#include "directx/render/TDxMeshManager.h"
 #include "directx/render/TDxMaterialManager.h"
 #include "directx/render/TDxRenderTargetManager.h"
 #include "directx/render/TDxTextureManager.h"
@@ -92,7 +96,9 @@ int __LinkAnchorDirectX()
 {
     return s_Registered + __DxCameraManagerLinkAnchor() + __DxViewportManagerLinkAnchor() +
            __DxDeviceCommandsLinkAnchor() + __DxBufferProfileLinkAnchor() + __DxTextureManagerLinkAnchor() +
-           __DxMaterialManagerLinkAnchor() + __DxRenderTargetManagerLinkAnchor();
+           __DxMaterialManagerLinkAnchor() + __DxRenderTargetManagerLinkAnchor() + __DxDynamicMeshManagerLinkAnchor() +
+           __DxMeshManagerLinkAnchor() + __DxObjectPluginsLinkAnchor() + __DxCameraPluginsLinkAnchor() +
+           __DxScreenPluginsLinkAnchor() + __DxFontManagerLinkAnchor();
 }
 
 TDxDeviceManager* TDxDeviceManager::Instance()

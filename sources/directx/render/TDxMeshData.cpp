@@ -5,15 +5,17 @@
 #include "directx/render/DxState.h"
 #include "directx/render/TDxEffectStateFilter.h"
 #include "directx/render/TDxMeshDataInstancing.h"
-#include "directx/render/TDxMeshDataInstancing.h"
 #include "directx/render/TDxMeshManager.h"
 #include "engine/render/TMaterial.h"
 #include "engine/render/TShader.h"
 #include "engine/system/TRepository.h"
 #include "engine/system/TResourceManager.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cstddef>
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -27,13 +29,118 @@ template <class T> void ReleaseObject(T*& object)
 
 } // namespace
 
+TDxMeshData::TDxMeshData(const TDxMeshData& other) : TMeshData(other)
+{
+    _CopyFields(other);
+    // A copy starts unloaded and unlinked: the original keeps its place in
+    // the resource list and in its dependencies' links.
+    repository = nullptr;
+    holdCount = 0;
+    loadedDependencyCount = 0;
+    listIndex = NotListed;
+    state = StateUnloaded;
+    dependencies.Clear();
+    dependents.Clear();
+}
+
+TDxMeshData::TDxMeshData(TDxMeshData&& other) noexcept : TMeshData(other)
+{
+    _CopyFields(other);
+    std::swap(declaration, other.declaration);
+    std::swap(vertexBuffer, other.vertexBuffer);
+    std::swap(indexBuffer, other.indexBuffer);
+    std::swap(lockedVertices, other.lockedVertices);
+    std::swap(lockedIndices, other.lockedIndices);
+    std::swap(countedVertexBytes, other.countedVertexBytes);
+    std::swap(countedIndexBytes, other.countedIndexBytes);
+    finishedReads = other.finishedReads;
+}
+
+void TDxMeshData::_CopyFields(const TDxMeshData& other)
+{
+    manager = other.manager;
+    vertexFormat = other.vertexFormat;
+    vertexCount = other.vertexCount;
+    indexCount = other.indexCount;
+    surfaceCount = other.surfaceCount;
+    for (int i = 0; i < MaxSurfaces; ++i)
+        aSurface[i] = other.aSurface[i];
+    pInstancing = other.pInstancing;
+    for (int i = 0; i <= TVertexFormat::MaxElements; ++i)
+        aDeclarationElement[i] = other.aDeclarationElement[i];
+}
+
 TDxMeshData::~TDxMeshData()
 {
     _Release();
 }
 
+TClassDescription& TDxMeshData::GetDescription()
+{
+    using F = TFieldDescription;
+    static const TDxMeshData prototype;
+    static TClassDescription description(
+        "TMeshData", TypeId, sizeof(TDxMeshData), &prototype, 1,
+        {
+            TResource::DependenciesField(),
+            TResource::DependentsField(),
+            F(F::Pointer, "TMeshData::pInstancing", offsetof(TDxMeshData, pInstancing), TMeshDataInstancing::TypeId),
+            F(F::Pointer, "TMeshSurface::pMaterial 0", offsetof(TDxMeshData, aSurface[0].pMaterial), TMaterial::TypeId),
+            F(F::Pointer, "TMeshSurface::pMaterial 1", offsetof(TDxMeshData, aSurface[1].pMaterial), TMaterial::TypeId),
+            F(F::Pointer, "TMeshSurface::pMaterial 2", offsetof(TDxMeshData, aSurface[2].pMaterial), TMaterial::TypeId),
+            F(F::Pointer, "TMeshSurface::pMaterial 3", offsetof(TDxMeshData, aSurface[3].pMaterial), TMaterial::TypeId),
+            F(F::Pointer, "TMeshSurface::pMaterial 4", offsetof(TDxMeshData, aSurface[4].pMaterial), TMaterial::TypeId),
+            F(F::Pointer, "TMeshSurface::pMaterial 5", offsetof(TDxMeshData, aSurface[5].pMaterial), TMaterial::TypeId),
+            F(F::Pointer, "TMeshSurface::pMaterial 6", offsetof(TDxMeshData, aSurface[6].pMaterial), TMaterial::TypeId),
+            F(F::Pointer, "TMeshSurface::pMaterial 7", offsetof(TDxMeshData, aSurface[7].pMaterial), TMaterial::TypeId),
+            F(F::Pointer, "TMeshSurface::pMaterial 8", offsetof(TDxMeshData, aSurface[8].pMaterial), TMaterial::TypeId),
+            F(F::Pointer, "TMeshSurface::pMaterial 9", offsetof(TDxMeshData, aSurface[9].pMaterial), TMaterial::TypeId),
+            F(F::Pointer, "TMeshSurface::pMaterial 10", offsetof(TDxMeshData, aSurface[10].pMaterial),
+              TMaterial::TypeId),
+            F(F::Pointer, "TMeshSurface::pMaterial 11", offsetof(TDxMeshData, aSurface[11].pMaterial),
+              TMaterial::TypeId),
+            F(F::Pointer, "TMeshSurface::pMaterial 12", offsetof(TDxMeshData, aSurface[12].pMaterial),
+              TMaterial::TypeId),
+            F(F::Pointer, "TMeshSurface::pMaterial 13", offsetof(TDxMeshData, aSurface[13].pMaterial),
+              TMaterial::TypeId),
+            F(F::Pointer, "TMeshSurface::pMaterial 14", offsetof(TDxMeshData, aSurface[14].pMaterial),
+              TMaterial::TypeId),
+            F(F::Pointer, "TMeshSurface::pMaterial 15", offsetof(TDxMeshData, aSurface[15].pMaterial),
+              TMaterial::TypeId),
+        },
+        TResource::ImageRules());
+    return description;
+}
+
+void TDxMeshData::Adopt(TDxMeshManager* owner)
+{
+    manager = owner;
+    declaration = nullptr;
+    vertexBuffer = nullptr;
+    indexBuffer = nullptr;
+    lockedVertices = nullptr;
+    lockedIndices = nullptr;
+    finishedReads = 0;
+    countedVertexBytes = 0;
+    countedIndexBytes = 0;
+    // The elements are made from the format, never taken from an image; a
+    // format that cannot be drawn fails the load.
+    char reason[96];
+    const D3DVERTEXELEMENT9 end = D3DDECL_END();
+    aDeclarationElement[0] = end;
+    if (!DxVertexDeclaration::Check(vertexFormat, reason, sizeof(reason)))
+        DxVertexDeclaration::Build(vertexFormat, aDeclarationElement);
+}
+
 void TDxMeshData::SetVertexFormat(const TVertexFormat* format)
 {
+    char reason[96];
+    if (DxVertexDeclaration::Check(*format, reason, sizeof(reason)))
+    {
+        LOG_ERROR("TDxMeshData::SetVertexFormat(): error: ", "mesh data '%s': %s; the format is refused",
+                  name.asChar(), reason);
+        return;
+    }
     vertexFormat = *format;
     DxVertexDeclaration::Build(vertexFormat, aDeclarationElement);
 }
@@ -55,12 +162,20 @@ void TDxMeshData::_Create()
     if (!declaration)
         device->CreateVertexDeclaration(aDeclarationElement, &declaration);
     const D3DPOOL pool = g_Dx.resourcePool;
-    if (!vertexBuffer)
-        device->CreateVertexBuffer(static_cast<UINT>(vertexCount * vertexFormat.stride), D3DUSAGE_WRITEONLY, 0, pool,
-                                   &vertexBuffer, nullptr);
-    if (!indexBuffer)
-        device->CreateIndexBuffer(static_cast<UINT>(indexCount * 2), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, pool,
-                                  &indexBuffer, nullptr);
+    const uint32_t vertexBytes = static_cast<uint32_t>(vertexCount) * static_cast<uint32_t>(vertexFormat.stride);
+    const uint32_t indexBytes = static_cast<uint32_t>(indexCount) * 2;
+    if (!vertexBuffer && SUCCEEDED(device->CreateVertexBuffer(vertexBytes, D3DUSAGE_WRITEONLY, 0, pool,
+                                                              &vertexBuffer, nullptr)) && vertexBuffer)
+    {
+        countedVertexBytes = vertexBytes;
+        g_Dx.memory.vertexBuffers += vertexBytes;
+    }
+    if (!indexBuffer && SUCCEEDED(device->CreateIndexBuffer(indexBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, pool,
+                                                            &indexBuffer, nullptr)) && indexBuffer)
+    {
+        countedIndexBytes = indexBytes;
+        g_Dx.memory.indexBuffers += indexBytes;
+    }
     if (!declaration || !vertexBuffer || !indexBuffer)
         ABORT("TDxMeshData::_Create", "unable to create DirectX resource");
 }
@@ -72,10 +187,16 @@ void TDxMeshData::_Release()
     ReleaseObject(declaration);
     ReleaseObject(vertexBuffer);
     ReleaseObject(indexBuffer);
+    g_Dx.memory.vertexBuffers -= std::min(g_Dx.memory.vertexBuffers, countedVertexBytes);
+    g_Dx.memory.indexBuffers -= std::min(g_Dx.memory.indexBuffers, countedIndexBytes);
+    countedVertexBytes = 0;
+    countedIndexBytes = 0;
 }
 
 const char* TDxMeshData::_CheckSizes(char* reason, size_t room) const
 {
+    if (DxVertexDeclaration::Check(vertexFormat, reason, room))
+        return reason;
     if (vertexCount <= 0 || indexCount <= 0 || vertexFormat.stride <= 0)
     {
         snprintf(reason, room, "%d vertices of %d bytes and %d indices", vertexCount, vertexFormat.stride, indexCount);

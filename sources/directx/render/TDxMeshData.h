@@ -7,7 +7,12 @@
 // first vertex count x stride bytes of vertices (part 0), then index count
 // x 2 bytes of indices (part 1). The resource is loaded once both parts have
 // arrived. Counts and surfaces that do not fit the resource's bytes, and
-// indices outside the vertices, fail the load with a log line.
+// indices outside the vertices, fail the load with a log line. The buffer
+// sizes count in the device memory record while the buffers exist.
+//
+// Records live in the mesh manager's array (cluster type 42). Moving a record
+// (the array grew) carries its device objects along; a copy starts unloaded
+// with none.
 
 #include "directx/render/DxVertexDeclaration.h"
 #include "engine/render/TMeshData.h"
@@ -29,8 +34,17 @@ public:
         PartIndices = 1,
     };
 
+    TDxMeshData() = default;
     explicit TDxMeshData(TDxMeshManager* manager) : manager(manager) {}
+    TDxMeshData(const TDxMeshData& other);
+    TDxMeshData(TDxMeshData&& other) noexcept;
+    TDxMeshData& operator=(const TDxMeshData&) = delete;
     ~TDxMeshData() override;
+
+    static TClassDescription& GetDescription();
+    // The manager the record draws through; device objects an image carries
+    // are stale and forgotten.
+    void Adopt(TDxMeshManager* owner);
 
     int OnResourceLoad() override;
     int OnResourceUnload() override;
@@ -71,6 +85,8 @@ private:
     // Creates the declaration and both buffers; fatal when one is missing.
     void _Create();
     void _Release();
+    // Takes the engine fields of other, without device objects.
+    void _CopyFields(const TDxMeshData& other);
     // Why the counts and surfaces do not fit the resource's bytes, or null.
     const char* _CheckSizes(char* reason, size_t room) const;
     // The first index at or past the vertex count, or -1.
@@ -82,7 +98,7 @@ private:
     bool _AddInstance(const TMatrix* world, TShader* shader, const float* color);
     void _DrawSurface(const TMeshSurface& surface);
 
-    TDxMeshManager* manager;
+    TDxMeshManager* manager = nullptr;
     IDirect3DVertexDeclaration9* declaration = nullptr;
     IDirect3DVertexBuffer9* vertexBuffer = nullptr;
     IDirect3DIndexBuffer9* indexBuffer = nullptr;
@@ -90,4 +106,7 @@ private:
     void* lockedIndices = nullptr;
     D3DVERTEXELEMENT9 aDeclarationElement[TVertexFormat::MaxElements + 1] = {};
     int32_t finishedReads = 0;
+    // The bytes counted in the device memory record.
+    uint32_t countedVertexBytes = 0;
+    uint32_t countedIndexBytes = 0;
 };

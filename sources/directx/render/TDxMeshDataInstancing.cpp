@@ -5,7 +5,31 @@
 #include "engine/render/TShader.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+
+TClassDescription& TDxMeshDataInstancing::GetDescription()
+{
+    static const TDxMeshDataInstancing prototype;
+    static TClassDescription description("TMeshDataInstancing", TypeId, sizeof(TDxMeshDataInstancing), &prototype,
+                                         1,
+                                         {
+                                             TFieldDescription(TFieldDescription::Pointer,
+                                                               "TMeshDataInstancing::pMeshData",
+                                                               offsetof(TDxMeshDataInstancing, pMeshData),
+                                                               TMeshData::TypeId),
+                                         });
+    return description;
+}
+
+void TDxMeshDataInstancing::Adopt(TDxMeshManager* owner)
+{
+    manager = owner;
+    shader = nullptr;
+    count = 0;
+    aMatrix = nullptr;
+    aColor = nullptr;
+}
 
 void TDxMeshDataInstancing::SetSlices(TMatrix* matrices, float (*colors)[4])
 {
@@ -16,6 +40,10 @@ void TDxMeshDataInstancing::SetSlices(TMatrix* matrices, float (*colors)[4])
 int TDxMeshDataInstancing::AddInstance(const TMatrix* world, TShader* newShader, const float* color)
 {
     if (!enabled)
+        return 1;
+    // A record without slices (no buffers prepared, or no manager yet) holds
+    // nothing: the caller draws the mesh data itself.
+    if (!aMatrix || !manager || maxCount <= 0)
         return 1;
     if (count > 0)
     {
@@ -32,9 +60,6 @@ int TDxMeshDataInstancing::AddInstance(const TMatrix* world, TShader* newShader,
         shader = newShader;
         manager->QueueFlush(this);
     }
-    // A record without slices (no buffers prepared) holds nothing.
-    if (!aMatrix || count >= maxCount)
-        return 1;
     aMatrix[count] = *world;
     std::memcpy(aColor[count], color, sizeof(aColor[count]));
     ++count;

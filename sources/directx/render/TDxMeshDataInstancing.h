@@ -5,6 +5,7 @@
 // most 48 with one call each, when the record fills up, changes shader, or
 // when the manager flushes the frame's queue.
 
+#include "core/cluster/TClassDescription.h"
 #include "core/math/TMatrix.h"
 #include "core/system/TName.h"
 #include "engine/render/TMeshDataInstancing.h"
@@ -31,7 +32,13 @@ public:
     // A record holding more than this flushes before taking another.
     static constexpr int MaxHeld = 255;
 
+    TDxMeshDataInstancing() = default;
     explicit TDxMeshDataInstancing(TDxMeshManager* manager) : manager(manager) {}
+
+    static TClassDescription& GetDescription();
+    // The manager the record draws through; what an image carries of the
+    // frame's state is stale and forgotten.
+    void Adopt(TDxMeshManager* owner);
 
     int GetMaxCount() override { return maxCount; }
     int GetCount() override { return count; }
@@ -48,7 +55,7 @@ public:
     int32_t maxCount = 0;
 
 private:
-    TDxMeshManager* manager;
+    TDxMeshManager* manager = nullptr;
     TShader* shader = nullptr;
     int32_t count = 0;
     TMatrix* aMatrix = nullptr;

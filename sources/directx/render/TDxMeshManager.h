@@ -1,42 +1,69 @@
 #pragma once
-// TDxMeshManager: the Direct3D implementation of the "Mesh" manager. It
-// holds the mesh data records by name and the device and effect state filter
-// they create their buffers on and draw through. The engine side (animated
-// texture matrices, LOD factor, cluster listener) is inherited as it is.
+// TDxMeshManager: the Direct3D implementation of the "Mesh" manager,
+// registered as ("Mesh", "Dx"). It owns three cluster arrays: instancing
+// records (type 41), mesh data (type 42) and meshes (type 43), adopted from
+// a loaded cluster or appended by the create operations; an appended record
+// grows its array to twice its capacity plus one. Growing moves the records:
+// the manager carries over what points at them from its own records, the
+// nodes, the render queues and the resource list, but callers' pointers are
+// valid only until the next creation. Adopting instancing records sizes the
+// instance buffers again.
+//
+// It also holds the device and effect state filter mesh data create their
+// buffers on and draw through, the instance buffers with a slice per
+// instancing record, the frame's flush queue and the batch being drawn. The
+// engine side (animated texture matrices, LOD factor, cluster listener) is
+// inherited as it is.
 
 #include "core/math/TMatrix.h"
+#include "core/system/templates/DArray.h"
+#include "directx/render/TDxMeshData.h"
+#include "directx/render/TDxMeshDataInstancing.h"
+#include "engine/render/TMesh.h"
 #include "engine/render/TMeshManager.h"
 #include "engine/system/TManager.h"
 #include "platform/d3d9/D3D9.h"
 
 #include <array>
-#include <memory>
 #include <vector>
 
 class TDxEffectStateFilter;
-class TDxMeshData;
-class TDxMeshDataInstancing;
-struct TMeshInstancingFields;
+class TClassDescription;
 
 class TDxMeshManager : public TMeshManager
 {
 public:
+    // Records queued for the end of the pass; a full queue flushes first.
+    static constexpr int FlushQueueSize = 512;
+
     TDxMeshManager();
     ~TDxMeshManager() override;
 
-    int GetMeshDataCount() override;
+    int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override;
+    int SetArray(uint32_t typeId, void* data, int32_t count) override;
+
+    int GetMeshDataCount() override { return meshData.Count(); }
     TMeshData* GetMeshData(int index) override;
     TMeshData* CreateMeshData(TName name) override;
     TMeshData* FindMeshData(TName name) override;
+    int GetMeshCount() override { return meshes.Count(); }
+    TMesh* GetMesh(int index) override;
+    // Fatal while the manager system is locked.
+    TMesh* CreateMesh(TNode* node) override;
+    TMesh* FindMeshByNode(TName name) override;
+    // The mesh whose mesh data has that name.
+    TMesh* FindMesh(TName name) override;
 
     void PrepareInstanceBuffers() override;
     void FlushInstancing() override;
 
     // A new instancing record of the mesh data for up to maxCount instances.
     TDxMeshDataInstancing* CreateInstancing(TDxMeshData* data, int maxCount, const TMeshInstancingFields& fields);
-    int GetInstancingCount() const { return static_cast<int>(instancing.size()); }
+    int GetInstancingCount() const { return instancing.Count(); }
+    TDxMeshDataInstancing* GetInstancing(int index) { return &instancing[index]; }
     // The record is flushed by the next FlushInstancing.
-    void QueueFlush(TDxMeshDataInstancing* record) { flushQueue.push_back(record); }
+    void QueueFlush(TDxMeshDataInstancing* record);
+    int GetFlushQueueCount() const { return static_cast<int>(flushQueue.size()); }
     // The instances of the batch being drawn, for the instance parameters.
     void PublishInstances(int count, const TMatrix* matrices, const float (*colors)[4]);
 
@@ -48,6 +75,9 @@ public:
     TDxEffectStateFilter* GetFilter() const;
     // Adds one static-mesh batch of that many vertices and faces.
     void CountBatch(int32_t vertices, int32_t faces);
+
+    // The program's manager when it is this back end's, else null.
+    static TDxMeshManager* Instance();
 
     // The world matrix of the object being drawn, read by the object matrix
     // parameter.
@@ -61,8 +91,16 @@ public:
     const float (*pInstanceColors)[4] = nullptr;
 
 private:
-    std::vector<TDxMeshData*> meshData;
-    std::vector<TDxMeshDataInstancing*> instancing;
+    // Carry what pointed at the records of a moved array to their new places.
+    void _MovedMeshData(const TDxMeshData* oldBase, int count);
+    void _MovedInstancing(const TDxMeshDataInstancing* oldBase, int count);
+    void _MovedMeshes(const TMesh* oldBase, int count);
+    // Refuses to move mesh data whose reads are on their way.
+    void _CheckNoneLoading(const char* function);
+
+    DArray<TDxMeshDataInstancing, 1> instancing;
+    DArray<TDxMeshData, 1> meshData;
+    DArray<TMesh, 1> meshes;
     std::vector<TDxMeshDataInstancing*> flushQueue;
     // One matrix and one colour per instance of every record.
     std::vector<TMatrix> instanceMatrices;
@@ -71,3 +109,5 @@ private:
     TDxEffectStateFilter* filter = nullptr;
     TManagerStatistics* counters = nullptr;
 };
+
+int __DxMeshManagerLinkAnchor();

@@ -2,6 +2,7 @@
 
 #include "core/cluster/TCluster.h"
 #include "core/system/Abort.h"
+#include "core/system/TSystemLog.h"
 #include "directx/render/DxState.h"
 #include "engine/system/TManagerManager.h"
 
@@ -63,9 +64,13 @@ int TDxViewportManager::SetArray(uint32_t typeId, void* data, int32_t count)
     {
     case TViewport::TypeId:
         viewports.Attach(static_cast<TDxViewport*>(data), count);
+        for (int i = 0; i < viewports.Count(); ++i)
+            _CutCount(viewports[i].renderSceneCount, TViewport::MaxRenderScenes, "viewport", viewports[i].name);
         return 0;
     case TViewportSet::TypeId:
         viewportSets.Attach(static_cast<TViewportSet*>(data), count);
+        for (int i = 0; i < viewportSets.Count(); ++i)
+            _CutCount(viewportSets[i].count, TViewportSet::MaxViewports, "viewport set", viewportSets[i].name);
         if (count > 0)
         {
             pCurrentSet = &viewportSets[0];
@@ -75,6 +80,16 @@ int TDxViewportManager::SetArray(uint32_t typeId, void* data, int32_t count)
     default:
         return 1;
     }
+}
+
+void TDxViewportManager::_CutCount(int32_t& count, int32_t capacity, const char* what, TName owner)
+{
+    if (count >= 0 && count <= capacity)
+        return;
+    const int32_t cut = count < 0 ? 0 : capacity;
+    LOG_ERROR("TDxViewportManager::SetArray(): error: ", "%s '%s' has %d entries; cut to %d", what, owner.asChar(),
+              count, cut);
+    count = cut;
 }
 
 TViewport* TDxViewportManager::__CreateViewport(TName name, int addToCurrentSet)

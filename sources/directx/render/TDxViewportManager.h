@@ -2,14 +2,17 @@
 // TDxViewportManager: the viewport manager of the back end, registered as
 // ("Viewport", "Dx"). It holds the viewports (class type 46) and the viewport
 // sets (type 47), adopted from a loaded cluster or created at run time, the
-// current set and a second set reference that game code reads.
+// current set and a second set reference that game code reads. Counts of
+// loaded sets and of loaded viewports' render scenes are cut to the arrays'
+// eight entries when the arrays arrive. The manager and listener hooks are
+// the engine's (TViewportManagerBase).
 
 #include "core/system/templates/DArray.h"
 #include "directx/render/TDxViewport.h"
-#include "engine/render/TViewportManager.h"
+#include "engine/render/TViewportManagerBase.h"
 #include "engine/render/TViewportSet.h"
 
-class TDxViewportManager : public TViewportManager
+class TDxViewportManager : public TViewportManagerBase
 {
 public:
     TDxViewportManager();
@@ -30,6 +33,9 @@ public:
     TViewportSet* pGameSet = nullptr;
 
 private:
+    // Keeps a loaded count within 0..capacity, with an error line.
+    static void _CutCount(int32_t& count, int32_t capacity, const char* what, TName owner);
+
     DArray<TViewportSet, 0> viewportSets;
     DArray<TDxViewport, 1> viewports;
 };

@@ -16,6 +16,7 @@
 
 class TCollisionFilter;
 class TCollisionMesh;
+class TCollisionMeshData;
 class TDynamicsGeometry;
 class TNode;
 
@@ -52,9 +53,36 @@ struct TCollisionCapsule
     float end[3];
 };
 
+// The triangle callback of OverlapBox, called in two roles with the caller's
+// user value last; a nonzero answer ends the reports of the current mesh:
+//   per batch of a mesh's triangles: (triangle count, the mesh's node, its
+//       tag kind, its tag object, 0, user);
+//   per triangle: (triangle index, null, points, normals, material, user),
+//       where kindOrPoints points at the three corners (TVector, w = 0) in
+//       the mesh's local space and objectOrNormals at their three vertex
+//       normals (TVector, w = 0), and material is the triangle's 16-bit
+//       material index.
+using TOverlapTriangleCallback = int (*)(int32_t value, TNode* node, intptr_t kindOrPoints,
+                                         const void* objectOrNormals, uint32_t material, void* user);
+
 class TCollisionManager : public TManager
 {
 public:
+    // The level's collision mesh data and collision meshes.
+    virtual int GetCollisionMeshDataCount() = 0;
+    // No bounds check.
+    virtual TCollisionMeshData* GetCollisionMeshData(int index) = 0;
+    virtual TCollisionMeshData* CreateCollisionMeshData() = 0;
+    virtual int GetCollisionMeshCount() = 0;
+    // No bounds check.
+    virtual TCollisionMesh* GetCollisionMesh(int index) = 0;
+    // A new collision mesh of the data on the node; with bodyFlag set and a
+    // dynamics body on the node or an ancestor, it becomes a geometry of the
+    // nearest such body instead of static collision.
+    virtual TCollisionMesh* CreateCollisionMesh(TNode* node, TCollisionMeshData* data, int bodyFlag) = 0;
+    // Whether the static actors of two meshes collide with each other.
+    virtual void EnableMeshPairCollision(TCollisionMesh* a, TCollisionMesh* b, int enable) = 0;
+
     // The collision flag of two 16-bit collision groups.
     virtual void SetGroupCollision(uint16_t groupA, uint16_t groupB, int enable) = 0;
 
@@ -96,6 +124,11 @@ public:
     virtual bool FinishQueries(int wait) = 0;
     // Whether any shape of the collision groups in mask overlaps.
     virtual bool CheckSphere(const TVector* centre, float radius, uint32_t mask) = 0;
+    // Hands the triangles of the collision meshes (of a groups mask sharing
+    // a bit with mask) inside the box to the callback; answers whether any
+    // shape at all overlapped the box.
+    virtual bool OverlapBox(const TMatrix* matrix, TBox box, uint32_t mask, TOverlapTriangleCallback callback,
+                            void* user) = 0;
     virtual bool CheckBox(const TMatrix* matrix, TBox box, uint32_t mask) = 0;
     virtual bool CheckCapsule(const TCollisionCapsule* capsule, uint32_t mask) = 0;
 };

@@ -17,3 +17,6 @@ int __SkeletonManagerLinkAnchor();
 int __AnimationSkeletonLinkAnchor();
 int __TriggerManagerLinkAnchor();
 int __AutomatManagerLinkAnchor();
+int __RenderManagerLinkAnchor();
+int __ForwardRenderingLinkAnchor();
+int __LightSettingsLinkAnchor();

@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr int TypeSizes[] = {0, 4, 8, 12, 16, 4, 4, 4, 8, 4, 4, 8, 4, 8, 12, 4, 8};
+// Type 14 (dec3n) packs three signed 10-bit components into one 32-bit word.
+constexpr int TypeSizes[] = {0, 4, 8, 12, 16, 4, 4, 4, 8, 4, 4, 8, 4, 8, 4, 4, 8};
 static_assert(sizeof(TypeSizes) / sizeof(TypeSizes[0]) == TVertexFormat::TypeCount, "one size per element type");
 
 constexpr const char* TransformNames[] = {

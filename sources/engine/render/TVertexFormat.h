@@ -8,7 +8,7 @@
 //
 // Element types 1 to 16 are float1 to float4, colour, ubyte4, short2,
 // short4, ubyte4n, short2n, short4n, ushort2n, ushort4n, dec3n, half2 and
-// half4; a type outside 0..16 has size 0.
+// half4 (dec3n is one 32-bit word); a type outside 0..16 has size 0.
 
 #include "core/system/TName.h"
 

@@ -141,6 +141,12 @@ void TResourceManager::__ResourceAdd(TResource* resource)
     resource->listIndex = static_cast<uint16_t>(index);
 }
 
+void TResourceManager::__ResourceMoved(const TResource* from, TResource* to)
+{
+    if (to->listIndex < resources.Count() && resources[to->listIndex] == from)
+        resources[to->listIndex] = to;
+}
+
 void TResourceManager::__ResourceDelete(TResource* resource)
 {
     __CheckResourceUnlocked("TResourceManager::__ResourceDelete");

@@ -98,6 +98,8 @@ public:
     void __ResourceAdd(TResource* resource);
     // Kind 1 ("system") resources stay listed.
     void __ResourceDelete(TResource* resource);
+    // A listed resource now lives at another address (its array grew).
+    void __ResourceMoved(const TResource* from, TResource* to);
     // Cancels the loader's jobs and releases every listed resource.
     void ReleaseAll();
     // Around a device reset: the device listeners' OnDeviceRelease, then the

@@ -73,6 +73,10 @@ protected:
 
     void TearDown() override
     {
+        // The manager leaves the device listeners while listeners may still
+        // change.
+        if (manager)
+            manager->EndManager();
         manager.reset();
         filter.reset();
         TrackedDelete(g_PluginRegistry);

@@ -1,5 +1,4 @@
-#include "DxQuadPainter.h"
-#include "DxShaderFixture.h"
+#include "DxMeshFixture.h"
 #include "FatalMatcher.h"
 #include "RepositoryBuilder.h"
 
@@ -19,17 +18,6 @@
 namespace
 {
 
-// A vertex format of the elements {usage, type}.
-TVertexFormat Format(std::initializer_list<std::pair<int, int>> elements)
-{
-    std::vector<TVertexElement> records;
-    for (const auto& [usage, type] : elements)
-        records.push_back({TName(), usage, type, static_cast<int32_t>(records.size() % 2)});
-    TVertexFormat format;
-    TVertexFormat::Set(&format, static_cast<int>(records.size()), records.data());
-    return format;
-}
-
 TEST(DxVertexDeclarationTest, ElementsFollowEachOtherInStreamZeroAndEndWithTheMarker)
 {
     // Every engine type with its declaration type and the offset after it.
@@ -47,7 +35,7 @@ TEST(DxVertexDeclarationTest, ElementsFollowEachOtherInStreamZeroAndEndWithTheMa
     for (const auto& entry : types)
     {
         // The element under test sits after a position and before a colour.
-        const TVertexFormat format = Format({{1, 3}, {4, entry.type}, {11, 5}});
+        const TVertexFormat format = MeshFormat({{1, 3}, {4, entry.type}, {11, 5}});
         D3DVERTEXELEMENT9 elements[TVertexFormat::MaxElements + 1];
         ASSERT_EQ(DxVertexDeclaration::Build(format, elements), 4);
         EXPECT_EQ(elements[1].Type, entry.declaration) << entry.type;
@@ -55,6 +43,8 @@ TEST(DxVertexDeclarationTest, ElementsFollowEachOtherInStreamZeroAndEndWithTheMa
         EXPECT_EQ(elements[1].Usage, D3DDECLUSAGE_NORMAL) << entry.type;
         EXPECT_EQ(elements[1].UsageIndex, 1) << entry.type;
         EXPECT_EQ(elements[2].Offset, 12 + entry.size) << entry.type;
+        // The engine's stride leaves room for exactly the declared elements.
+        EXPECT_EQ(format.stride, 12 + entry.size + 4) << entry.type;
         EXPECT_EQ(elements[2].Usage, D3DDECLUSAGE_COLOR) << entry.type;
         for (int i = 0; i < 3; ++i)
         {
@@ -65,7 +55,7 @@ TEST(DxVertexDeclarationTest, ElementsFollowEachOtherInStreamZeroAndEndWithTheMa
         EXPECT_EQ(elements[3].Type, D3DDECLTYPE_UNUSED);
     }
     // A type outside the table is type 0 and takes no room.
-    const TVertexFormat stray = Format({{1, 3}, {3, 40}, {6, 2}});
+    const TVertexFormat stray = MeshFormat({{1, 3}, {3, 40}, {6, 2}});
     D3DVERTEXELEMENT9 elements[TVertexFormat::MaxElements + 1];
     DxVertexDeclaration::Build(stray, elements);
     EXPECT_EQ(elements[1].Type, 0);
@@ -74,24 +64,18 @@ TEST(DxVertexDeclarationTest, ElementsFollowEachOtherInStreamZeroAndEndWithTheMa
 
 // Mesh data loaded from a repository file by the resource manager's loader
 // and drawn on the shader fixture's device.
-class TDxMeshDataTest : public DxShaderTest
+class TDxMeshDataTest : public DxMeshTest
 {
 protected:
     static constexpr int32_t Id = 0x31;
 
     void SetUp() override
     {
-        DxShaderTest::SetUp();
+        DxMeshTest::SetUp();
         if (HasFatalFailure())
             return;
-        previousCluster = g_Cluster;
-        g_Cluster = TrackedNew<TCluster>();
-        previousResources = g_ResourceManager;
-        resources = TrackedNew<TResourceManager>();
-        g_ResourceManager = resources;
         meshes = std::make_unique<TDxMeshManager>();
         meshes->SetDevice(device, filter.get(), &drawCounters);
-        format = Format({{1, 3}});
     }
     void TearDown() override
     {
@@ -99,14 +83,7 @@ protected:
         if (resources)
             resources->GetLoader().Shutdown();
         meshes.reset();
-        if (resources)
-        {
-            TrackedDelete(resources);
-            g_ResourceManager = previousResources;
-            TrackedDelete(g_Cluster);
-            g_Cluster = previousCluster;
-        }
-        DxShaderTest::TearDown();
+        DxMeshTest::TearDown();
     }
 
     // Writes the byte blocks as the resources of an open repository; their
@@ -149,51 +126,8 @@ protected:
         return data->state == TResource::StateLoaded ? 0 : 1;
     }
 
-    TDxShader* FlatShader(const char* colour)
-    {
-        const std::vector<uint8_t> effect = Compiled(R"(
-technique defaultshader
-{
-    pass p0
-    {
-        state ZEnable = 0
-        vertex <<<
-        in vec4 POSITION0;
-        void main() { gl_Position = POSITION0; }
-        >>>
-        pixel <<<
-        out vec4 COLOR0;
-        void main() { COLOR0 = )" + std::string(colour) +
-                                                     R"(; }
-        >>>
-    }
-}
-)");
-        std::vector<TDxShaderProgramData> variants = {Variant(format.key, TName(), 0, effect)};
-        keptVariants.push_back(variants);
-        return DxShaderTest::Load(colour, keptVariants.back());
-    }
-
-    // The centre pixel of each quarter: upper left, upper right, lower left,
-    // lower right.
-    std::vector<uint32_t> Quarters()
-    {
-        int width = 0, height = 0;
-        const std::vector<uint32_t> pixels = TDxQuadPainter::ReadBack(device, width, height);
-        std::vector<uint32_t> found;
-        for (int y : {height / 4, 3 * height / 4})
-            for (int x : {width / 4, 3 * width / 4})
-                found.push_back(pixels[y * width + x]);
-        return found;
-    }
-
     TManagerStatistics drawCounters{};
-    TVertexFormat format;
     std::unique_ptr<TDxMeshManager> meshes;
-    TResourceManager* resources = nullptr;
-    TResourceManager* previousResources = nullptr;
-    TCluster* previousCluster = nullptr;
-    std::vector<std::vector<TDxShaderProgramData>> keptVariants;
 };
 
 // Bytes of float positions then 16-bit indices.

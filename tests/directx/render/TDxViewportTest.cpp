@@ -133,3 +133,38 @@ TEST_F(TDxViewportTest, ActivateSetsTheViewportAndCameraBeforeTheParameters)
 }
 
 } // namespace
+
+namespace {
+
+// A loaded image's counts are cut to the eight entries of the arrays they
+// count, so that drawing never walks past them.
+TEST_F(TDxViewportTest, LoadedCountsBeyondTheArraysAreCutWithALine)
+{
+    std::vector<TDxViewport> loaded(3);
+    loaded[0].name = TName("Main");
+    loaded[0].renderSceneCount = 9;
+    loaded[1].name = TName("Side");
+    loaded[1].renderSceneCount = -3;
+    loaded[2].renderSceneCount = 8;
+    std::vector<TViewportSet> sets(1);
+    sets[0].name = TName("Game");
+    sets[0].count = 12;
+    ASSERT_EQ(viewports.SetArray(TViewport::TypeId, loaded.data(), 3), 0);
+    ASSERT_EQ(viewports.SetArray(TViewportSet::TypeId, sets.data(), 1), 0);
+
+    EXPECT_EQ(loaded[0].renderSceneCount, 8);
+    EXPECT_EQ(loaded[1].renderSceneCount, 0);
+    EXPECT_EQ(loaded[2].renderSceneCount, 8);
+    EXPECT_EQ(sets[0].count, 8);
+    const std::string log = LogText();
+    for (const char* line : {"TDxViewportManager::SetArray(): error: viewport 'Main' has 9 entries; cut to 8",
+                             "TDxViewportManager::SetArray(): error: viewport 'Side' has -3 entries; cut to 0",
+                             "TDxViewportManager::SetArray(): error: viewport set 'Game' has 12 entries; cut to 8"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(viewports.pCurrentSet, &sets[0]);
+
+    viewports.SetArray(TViewport::TypeId, nullptr, 0);
+    viewports.SetArray(TViewportSet::TypeId, nullptr, 0);
+}
+
+} // namespace

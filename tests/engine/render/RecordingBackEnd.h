@@ -63,6 +63,14 @@ public:
             }
         }
     }
+    // "name=value|" for every define in set order.
+    TName GetVariantKey() override
+    {
+        std::string key;
+        for (int i = 0; i < defineCount; ++i)
+            key += std::string(aDefine[i].name.asChar()) + "=" + aDefine[i].value.asChar() + "|";
+        return key.empty() ? TName() : TName(key.c_str());
+    }
     // The value of a define, or null when it is not set.
     const TShaderDefine* FindDefine(const char* defineName) const
     {

@@ -27,7 +27,8 @@ TVertexElement Element(const char* elementName, int usage, int type, int usageIn
 
 TEST_F(TVertexFormatTest, StridesSumTheTypeSizes)
 {
-    const int sizes[] = {0, 4, 8, 12, 16, 4, 4, 4, 8, 4, 4, 8, 4, 8, 12, 4, 8};
+    // dec3n (14) is three 10-bit components in one 32-bit word.
+    const int sizes[] = {0, 4, 8, 12, 16, 4, 4, 4, 8, 4, 4, 8, 4, 8, 4, 4, 8};
     for (int type = 0; type < TVertexFormat::TypeCount; ++type)
     {
         TVertexFormat format;

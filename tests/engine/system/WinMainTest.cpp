@@ -314,13 +314,15 @@ TEST_F(WinMainTest, ShippedStartupScriptInitializesRunsAndFinalizes)
     const TRun run = Run();
 
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(Has(run, "'main': 24 managers initialized: Command Resource Device Shader Camera Viewport Texture "
-                         "Material RenderTarget Input State Localization Node RenderScene Light Trigger Automat "
-                         "Animation Skeleton Dynamics Sound Particle Console Test"));
+    EXPECT_TRUE(Has(run, "'main': 30 managers initialized: Command Resource Device Shader Camera Viewport Texture "
+                         "Material RenderTarget Mesh DynamicMesh Font Input State Localization Node RenderScene "
+                         "Render Light Trigger Automat Animation Skeleton Dynamics Collision Controller Sound "
+                         "Particle Console Test"));
     EXPECT_TRUE(Has(run, "TDxDeviceManager::InitializeManager(): complete"));
-    EXPECT_TRUE(Has(run, "'main': 24 managers finalized: Test Console Particle Sound Dynamics Skeleton Animation "
-                         "Automat Trigger Light RenderScene Node Localization State Input RenderTarget Material "
-                         "Texture Viewport Camera Shader Device Resource Command"));
+    EXPECT_TRUE(Has(run, "'main': 30 managers finalized: Test Console Particle Sound Controller Collision Dynamics "
+                         "Skeleton Animation Automat Trigger Light Render RenderScene Node Localization State Input "
+                         "Font DynamicMesh Mesh "
+                         "RenderTarget Material Texture Viewport Camera Shader Device Resource Command"));
     EXPECT_TRUE(Has(run, "TResourceManager::LoadRepository(): 'engine.data'"));
     EXPECT_TRUE(Has(run, "XAudio2 initializing."));
     EXPECT_TRUE(Has(run, "TNxDynamicsManager::InitializeManager(): AGEIA physics SDK version 2.8.1"));

@@ -8,7 +8,9 @@
 #include "directx/render/TDxShaderManager.h"
 #include "directx/render/TDxViewportManager.h"
 #include "engine/render/TCamera.h"
+#include "directx/render/TDxMeshData.h"
 #include "engine/render/TCameraManager.h"
+#include "engine/render/TMeshManager.h"
 #include "engine/render/TViewport.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
@@ -82,6 +84,17 @@ TEST(EngineDataLoadTest, BuiltRepositoryLoadsInTheGamesOrder)
     EXPECT_EQ(g_ShaderManager->GetGlobalParameterCount(), static_cast<int>(globals.size()));
     for (const std::string& name : globals)
         EXPECT_NE(g_ShaderManager->FindGlobalParameter(TName(name.c_str())), nullptr) << name;
+
+    // The canvas's unit rectangle: four canvas vertices, two triangles.
+    auto* rectangle =
+        static_cast<TDxMeshData*>(g_MeshManager->FindMeshData(TName("MeshData__canvas_unit_rect")));
+    ASSERT_NE(rectangle, nullptr);
+    EXPECT_EQ(rectangle->vertexCount, 4);
+    EXPECT_EQ(rectangle->indexCount, 6);
+    EXPECT_EQ(rectangle->vertexFormat.stride, 24);
+    ASSERT_EQ(rectangle->surfaceCount, 1);
+    EXPECT_EQ(rectangle->aSurface[0].primitiveCount, 2);
+    EXPECT_EQ(rectangle->size, 4u * 24 + 6 * 2);
 
     // One camera, the main one, and one full-screen viewport through it in
     // the current set.

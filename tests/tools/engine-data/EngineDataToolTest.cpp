@@ -40,7 +40,7 @@ void CopyContent(const fs::path& to)
 {
     const fs::path from = QUELLARY_CONTENT_PATH;
     fs::create_directories(to);
-    for (const char* name : {"global.fx", "vertex-formats.txt", "views.txt"})
+    for (const char* name : {"global.fx", "vertex-formats.txt", "meshes.txt", "views.txt"})
         fs::copy_file(from / name, to / name);
 }
 
@@ -89,7 +89,7 @@ TEST(EngineDataToolTest, GoodContentGivesARepositoryWithAClusterImage)
 
     // The same sources give the same bytes.
     EXPECT_EQ(RunTool("content again.data").status, 0);
-    EXPECT_EQ(ReadWholeFile("again.data"), bytes);
+    EXPECT_TRUE(ReadWholeFile("again.data") == bytes);
 }
 
 TEST(EngineDataToolTest, BadContentIsReportedWithItsFileAndLineAndLeavesNoOutput)
@@ -108,6 +108,10 @@ TEST(EngineDataToolTest, BadContentIsReportedWithItsFileAndLineAndLeavesNoOutput
          "content/shaders/Shader_bad.fx(1): error: a texture mask is a number below 0x4000"},
         {"vertex-formats.txt", "canvas __Pos 1 3\n",
          "content/vertex-formats.txt(1): error: an element is NAME USAGE TYPE USAGEINDEX"},
+        {"meshes.txt", "mesh quad canvas\nvertex 0 0 0 0 0\n",
+         "content/meshes.txt(2): error: element 2 needs a colour 0xAARRGGBB"},
+        {"meshes.txt", "mesh quad canvas\nvertex 0 0 0 0 0 0xFFFFFFFF\nindices 0 0 1\n",
+         "content/meshes.txt(1): error: mesh 'quad' has an index past its vertices"},
         {"views.txt", "camera focal\n", "content/views.txt(1): error: camera 'focal' needs a number"},
         {"views.txt", "camera focal 35\n", "content/views.txt(0): error: the content needs a camera and a set"},
     };

@@ -1,0 +1,219 @@
+// The Bullet constraint of each joint type, configured from the descriptor.
+#include "platform/physx/TBulletJointCore.h"
+
+#include "platform/physx/TBulletJoint.h"
+#include "platform/physx/TBulletOwnConstraints.h"
+#include "platform/physx/TConvert.h"
+
+#include <BulletDynamics/ConstraintSolver/btConeTwistConstraint.h>
+#include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Spans a cone-twist joint without limits never reaches.
+constexpr btScalar NoSpan = 1e6f;
+// Target speeds and forces Bullet can compute with.
+constexpr btScalar MaxFinite = 1e18f;
+
+btScalar Finite(NxReal value)
+{
+    return std::clamp<btScalar>(value, -MaxFinite, MaxFinite);
+}
+
+void SetMotion(btGeneric6DofSpring2Constraint& c, int index, NxD6JointMotion motion, btScalar low, btScalar high)
+{
+    if (motion == NX_D6JOINT_MOTION_LOCKED)
+        c.setLimit(index, 0, 0);
+    else if (motion == NX_D6JOINT_MOTION_LIMITED)
+        c.setLimit(index, low, high);
+    else
+        c.setLimit(index, 1, -1);
+}
+
+void SetDrive(btGeneric6DofSpring2Constraint& c, int index, const NxJointDriveDesc& drive, btScalar target,
+              btScalar velocity)
+{
+    if ((drive.driveType & NX_D6JOINT_DRIVE_POSITION) && (drive.spring > 0 || drive.damping > 0))
+    {
+        c.enableSpring(index, true);
+        c.setStiffness(index, Finite(drive.spring));
+        c.setDamping(index, Finite(drive.damping));
+        c.setEquilibriumPoint(index, target);
+    }
+    if (drive.driveType & NX_D6JOINT_DRIVE_VELOCITY)
+    {
+        c.enableMotor(index, true);
+        c.setTargetVelocity(index, velocity);
+        c.setMaxMotorForce(index, Finite(drive.forceLimit));
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<btTypedConstraint> TBulletJointCore::MakeConstraint()
+{
+    // The line or plane of these kinds lies on the second actor (the world
+    // without one), the point on the first; Bullet measures the free
+    // translation in its first body's frame.
+    swapped = Type() == NX_JOINT_POINT_ON_LINE || Type() == NX_JOINT_POINT_IN_PLANE;
+    const int first = swapped ? 1 : 0;
+    btRigidBody& a = BodyOf(first);
+    btRigidBody& b = BodyOf(1 - first);
+    const btTransform frameA = FrameInBody(first), frameB = FrameInBody(1 - first);
+    switch (Type())
+    {
+    case NX_JOINT_FIXED:
+        return std::make_unique<btFixedConstraint>(a, b, frameA, frameB);
+    case NX_JOINT_SPHERICAL:
+    {
+        const NxSphericalJointDesc& d = Desc<NxSphericalJointDesc>();
+        if ((d.flags & NX_SJF_JOINT_SPRING_ENABLED) && d.jointSpring.spring > 0)
+        {
+            // The joint spring works against the anchors' separation: the
+            // ball holds like a spring, turning freely.
+            auto c = std::make_unique<btGeneric6DofSpring2Constraint>(a, b, frameA, frameB, RO_XYZ);
+            for (int i = 0; i < 6; ++i)
+                c->setLimit(i, 1, -1);
+            for (int i = 0; i < 3; ++i)
+            {
+                c->enableSpring(i, true);
+                c->setStiffness(i, Finite(d.jointSpring.spring));
+                c->setDamping(i, Finite(d.jointSpring.damper));
+                c->setEquilibriumPoint(i, 0);
+            }
+            return c;
+        }
+        auto c = std::make_unique<btConeTwistConstraint>(a, b, frameA, frameB);
+        const btScalar swing = (d.flags & NX_SJF_SWING_LIMIT_ENABLED) ? d.swingLimit.value : NoSpan;
+        const btScalar twist = (d.flags & NX_SJF_TWIST_LIMIT_ENABLED)
+                                   ? std::max(std::abs(d.twistLimit.low.value), std::abs(d.twistLimit.high.value))
+                                   : NoSpan;
+        c->setLimit(swing, swing, twist);
+        return c;
+    }
+    case NX_JOINT_DISTANCE:
+    {
+        const NxDistanceJointDesc& d = Desc<NxDistanceJointDesc>();
+        auto c = std::make_unique<TDistanceConstraint>(a, b, frameA.getOrigin(), frameB.getOrigin());
+        c->useMax = (d.flags & NX_DJF_MAX_DISTANCE_ENABLED) != 0;
+        c->useMin = (d.flags & NX_DJF_MIN_DISTANCE_ENABLED) != 0;
+        c->useSpring = (d.flags & NX_DJF_SPRING_ENABLED) != 0;
+        c->maxDistance = d.maxDistance;
+        c->minDistance = d.minDistance;
+        c->spring = d.spring.spring;
+        c->damper = d.spring.damper;
+        return c;
+    }
+    case NX_JOINT_PULLEY:
+    {
+        const NxPulleyJointDesc& d = Desc<NxPulleyJointDesc>();
+        auto c = std::make_unique<TPulleyConstraint>(a, b, frameA.getOrigin(), frameB.getOrigin());
+        c->pulleyA = ToBullet(d.pulley[0]);
+        c->pulleyB = ToBullet(d.pulley[1]);
+        c->distance = d.distance;
+        c->ratio = d.ratio;
+        c->stiffness = d.stiffness;
+        c->rigid = (d.flags & NX_PJF_IS_RIGID) != 0;
+        c->motor = (d.flags & NX_PJF_MOTOR_ENABLED) != 0;
+        c->motorVelocity = Finite(d.motor.velTarget);
+        c->motorForce = Finite(d.motor.maxForce);
+        return c;
+    }
+    default:
+    {
+        auto c = std::make_unique<btGeneric6DofSpring2Constraint>(a, b, frameA, frameB, RO_XYZ);
+        ConfigureSixDof(*c);
+        return c;
+    }
+    }
+}
+
+// Indices 0-2 move along x (the axis), y (the normal) and z; 3-5 turn
+// about them.
+void TBulletJointCore::ConfigureSixDof(btGeneric6DofSpring2Constraint& c) const
+{
+    constexpr NxD6JointMotion L = NX_D6JOINT_MOTION_LOCKED, F = NX_D6JOINT_MOTION_FREE;
+    struct TMotions
+    {
+        NxD6JointMotion m[6];
+    };
+    TMotions motions;
+    switch (Type())
+    {
+    case NX_JOINT_PRISMATIC:
+        motions = {{F, L, L, L, L, L}};
+        break;
+    case NX_JOINT_CYLINDRICAL:
+        motions = {{F, L, L, F, L, L}};
+        break;
+    case NX_JOINT_POINT_ON_LINE:
+        motions = {{F, L, L, F, F, F}};
+        break;
+    case NX_JOINT_POINT_IN_PLANE:
+        motions = {{L, F, F, F, F, F}};
+        break;
+    case NX_JOINT_REVOLUTE:
+    {
+        const NxRevoluteJointDesc& d = Desc<NxRevoluteJointDesc>();
+        const bool limited = (d.flags & NX_RJF_LIMIT_ENABLED) != 0;
+        motions = {{L, L, L, limited ? NX_D6JOINT_MOTION_LIMITED : F, L, L}};
+        for (int i = 0; i < 6; ++i)
+            SetMotion(c, i, motions.m[i], d.limit.low.value, d.limit.high.value);
+        if (limited)
+            c.setBounce(3, std::max(d.limit.low.restitution, d.limit.high.restitution));
+        if (d.flags & NX_RJF_MOTOR_ENABLED)
+        {
+            c.enableMotor(3, true);
+            c.setTargetVelocity(3, Finite(d.motor.velTarget));
+            c.setMaxMotorForce(3, Finite(d.motor.maxForce));
+        }
+        if (d.flags & NX_RJF_SPRING_ENABLED)
+        {
+            c.enableSpring(3, true);
+            c.setStiffness(3, Finite(d.spring.spring));
+            c.setDamping(3, Finite(d.spring.damper));
+            c.setEquilibriumPoint(3, d.spring.targetValue);
+        }
+        return;
+    }
+    case NX_JOINT_D6:
+    {
+        const NxD6JointDesc& d = Desc<NxD6JointDesc>();
+        const NxD6JointMotion linear[3] = {d.xMotion, d.yMotion, d.zMotion};
+        for (int i = 0; i < 3; ++i)
+            SetMotion(c, i, linear[i], -d.linearLimit.value, d.linearLimit.value);
+        SetMotion(c, 3, d.twistMotion, d.twistLimit.low.value, d.twistLimit.high.value);
+        SetMotion(c, 4, d.swing1Motion, -d.swing1Limit.value, d.swing1Limit.value);
+        SetMotion(c, 5, d.swing2Motion, -d.swing2Limit.value, d.swing2Limit.value);
+        const NxJointDriveDesc* linearDrives[3] = {&d.xDrive, &d.yDrive, &d.zDrive};
+        const NxVec3& position = d.drivePosition;
+        const btScalar targets[3] = {position.x, position.y, position.z};
+        const btScalar velocities[3] = {d.driveLinearVelocity.x, d.driveLinearVelocity.y, d.driveLinearVelocity.z};
+        for (int i = 0; i < 3; ++i)
+            SetDrive(c, i, *linearDrives[i], targets[i], velocities[i]);
+        const NxQuat& q = d.driveOrientation;
+        btVector3 angles(0, 0, 0);
+        btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(btQuaternion(q.x, q.y, q.z, q.w)), angles);
+        const bool slerp = (d.flags & NX_D6JOINT_SLERP_DRIVE) != 0;
+        const NxJointDriveDesc* angularDrives[3] = {slerp ? &d.slerpDrive : &d.twistDrive,
+                                                    slerp ? &d.slerpDrive : &d.swingDrive,
+                                                    slerp ? &d.slerpDrive : &d.swingDrive};
+        const NxVec3& spin = d.driveAngularVelocity;
+        const btScalar spins[3] = {spin.x, spin.y, spin.z};
+        for (int i = 0; i < 3; ++i)
+            SetDrive(c, 3 + i, *angularDrives[i], angles[i], spins[i]);
+        return;
+    }
+    default:
+        motions = {{L, L, L, L, L, L}};
+        break;
+    }
+    for (int i = 0; i < 6; ++i)
+        SetMotion(c, i, motions.m[i], 0, 0);
+}
+

@@ -1,0 +1,84 @@
+#include "directx/render/TDxDynamicMeshManager.h"
+
+#include "core/system/Abort.h"
+#include "directx/render/DxState.h"
+#include "directx/render/TDxEffectStateFilter.h"
+#include "engine/render/TRenderSceneManager.h"
+#include "engine/system/TManagerManager.h"
+
+namespace {
+
+TDxDynamicMeshManager s_DynamicMeshManager;
+
+const int s_Registered =
+    g_ManagerManager->RegisterManager("DynamicMesh", "Dx", &g_DynamicMeshManager, &s_DynamicMeshManager);
+
+} // namespace
+
+int __DxDynamicMeshManagerLinkAnchor()
+{
+    return s_Registered;
+}
+
+TDxDynamicMeshManager::TDxDynamicMeshManager() = default;
+
+TDxDynamicMeshManager::~TDxDynamicMeshManager()
+{
+    for (std::optional<TDxDynamicMeshData>& record : table)
+        record.reset();
+    if (g_DynamicMeshManager == this)
+        g_DynamicMeshManager = nullptr;
+}
+
+TDynamicMeshData* TDxDynamicMeshManager::GetDynamicMeshData(int index)
+{
+    if (index < 0 || index >= count)
+        return nullptr;
+    return &*table[index];
+}
+
+TDynamicMeshData* TDxDynamicMeshManager::CreateMeshData(const TDynamicMeshDescription* /*description*/)
+{
+    TManagerManager::CheckUnlocked("TDxDynamicMeshManager::CreateMeshData");
+    // The table is fixed: a 33rd record would lie past it.
+    if (count >= MaxMeshes)
+        ABORT("TDxDynamicMeshManager::CreateMeshData", "count too big");
+    return &table[count++].emplace(this);
+}
+
+void TDxDynamicMeshManager::DeleteMeshData(TDynamicMeshData* data)
+{
+    TManagerManager::CheckUnlocked("TDxDynamicMeshManager::DeleteMeshData");
+    if (data && data->state != TResource::StateUnloaded)
+        data->Release();
+}
+
+void TDxDynamicMeshManager::SetDevice(IDirect3DDevice9* newDevice, TDxEffectStateFilter* newFilter,
+                                      TManagerStatistics* newCounters)
+{
+    device = newDevice;
+    filter = newFilter;
+    counters = newCounters;
+}
+
+IDirect3DDevice9* TDxDynamicMeshManager::GetDevice() const
+{
+    return device ? device : g_Dx.device;
+}
+
+TDxEffectStateFilter* TDxDynamicMeshManager::GetFilter() const
+{
+    return filter ? filter : DxEffectStateFilter();
+}
+
+void TDxDynamicMeshManager::CountBatch(int32_t vertices, int32_t faces)
+{
+    TManagerStatistics* target = counters;
+    if (!target && g_RenderSceneManager)
+        target = &g_RenderSceneManager->counters;
+    if (!target)
+        return;
+    target->dynamicVertices += vertices;
+    target->dynamicFaces += faces;
+    target->dynamicBatches += 1;
+}

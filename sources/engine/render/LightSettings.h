@@ -1,0 +1,32 @@
+#pragma once
+// The light-settings block: twenty four-float vectors that describe the light
+// being drawn, filled by the renderers before each light's pass and written
+// into shaders by the plug-in TLightSettings.
+//
+//  0 the light node's world position, shadow distance
+//  1 the negated third row of the node's world matrix, multiplier x intensity
+//  2, 3 colours 1 and 2
+//  4, 5, 6 lighting vectors 1 to 3
+//  7, 8 shadow channel vectors 1 and 2
+//  9, 10 colours 3 and 4
+//  11, 12 shading vectors 1 and 2
+// The renderers write the others as they need.
+
+#include "core/math/TVector.h"
+
+class TLight;
+
+namespace LightSettings {
+
+constexpr int VectorCount = 20;
+constexpr int LightingVector3 = 6;
+// The forward renderer's light number lies in x.
+constexpr int ForwardLightNumber = 15;
+
+// Fills vectors 0 to 12 from the light and its node.
+void Fill(const TLight& light);
+
+} // namespace LightSettings
+
+// The block itself.
+extern TVector g_LightSettings[LightSettings::VectorCount];

@@ -1,10 +1,13 @@
 // First inputs of the readers that need no running engine: cooked meshes,
-// collision mesh resources, OBJ texts, sound data and program blobs.
+// collision mesh resources, OBJ texts, sound data and program blobs; and of
+// mesh data.
+#include "MeshDataInput.h"
 #include "SoundDataWriter.h"
 #include "ageia/CollisionMeshBytes.h"
 #include "platform/d3d9/D3D9ShaderBlob.h"
 #include "platform/physx/TCookedMesh.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -74,4 +77,37 @@ void WriteReaderSeeds(const fs::path& out)
     const std::vector<DWORD> pixel = D3D9ShaderBlob::Build(
         D3D9ShaderBlob::Pixel, "#version 330 core\nout vec4 COLOR0;\nvoid main() { COLOR0 = vec4(1.0); }");
     Seed(out, "shader_blob", "pixel", pixel.data(), pixel.size() * sizeof(DWORD));
+
+    // A rectangle of float3 positions in one surface; the same with an index
+    // past its vertices; counts that claim more bytes than there are.
+    TMeshDataInput mesh;
+    mesh.vertexCount = 4;
+    mesh.indexCount = 6;
+    mesh.stride = 12;
+    mesh.elements = {{1, 3}};
+    mesh.surfaces = {{0, 0, 4, 0, 2}};
+    const float positions[12] = {-1, 1, 0.5f, 0, 1, 0.5f, -1, 0, 0.5f, 0, 0, 0.5f};
+    const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
+    mesh.bytes.resize(sizeof(positions) + sizeof(indices));
+    std::memcpy(mesh.bytes.data(), positions, sizeof(positions));
+    std::memcpy(mesh.bytes.data() + sizeof(positions), indices, sizeof(indices));
+    mesh.claimedSize = static_cast<uint32_t>(mesh.bytes.size());
+    Seed(out, "mesh_data", "rectangle", MeshDataInput::Write(mesh));
+    mesh.bytes[sizeof(positions) + 10] = 9;
+    Seed(out, "mesh_data", "stray-index", MeshDataInput::Write(mesh));
+    mesh.bytes[sizeof(positions) + 10] = 3;
+    mesh.vertexCount = 40;
+    mesh.claimedSize = 1000;
+    Seed(out, "mesh_data", "short", MeshDataInput::Write(mesh));
+    // Position, a dec3n normal and a half4 colour: 24 bytes a vertex.
+    mesh.vertexCount = 4;
+    mesh.elements = {{1, 3}, {3, 14}, {4, 16}};
+    mesh.stride = 24;
+    mesh.bytes.assign(4 * 24, 0);
+    for (int v = 0; v < 4; ++v)
+        std::memcpy(mesh.bytes.data() + 24 * v, positions + 3 * v, 12);
+    mesh.bytes.insert(mesh.bytes.end(), reinterpret_cast<const uint8_t*>(indices),
+                      reinterpret_cast<const uint8_t*>(indices) + sizeof(indices));
+    mesh.claimedSize = static_cast<uint32_t>(mesh.bytes.size());
+    Seed(out, "mesh_data", "three-elements", MeshDataInput::Write(mesh));
 }

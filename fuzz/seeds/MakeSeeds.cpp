@@ -10,6 +10,8 @@
 #include "RepositoryBuilder.h"
 
 #include "core/cluster/TCluster.h"
+#include "directx/render/TDxMeshManager.h"
+#include "engine/render/TVertexFormat.h"
 #include "core/stream/CompressedFile.h"
 #include "core/stream/TMemoryStream.h"
 #include "core/system/TNameManager.h"
@@ -130,6 +132,30 @@ std::vector<uint8_t> ProgramImage()
     return Bytes(stream);
 }
 
+// The mesh manager's three arrays: a mesh data of one surface with its
+// instancing record, and a mesh drawing it.
+std::vector<uint8_t> MeshImage()
+{
+    TDxMeshManager* meshes = TDxMeshManager::Instance();
+    if (!meshes)
+        return {};
+    auto* data = static_cast<TDxMeshData*>(meshes->CreateMeshData(TName("MeshData_seed", 1)));
+    const TVertexElement position{TName(), 1, 3, 0};
+    TVertexFormat format;
+    TVertexFormat::Set(&format, 1, &position);
+    data->SetVertexFormat(&format);
+    const TMeshSurface surface = {0, 0, 4, 0, 2, nullptr};
+    data->SetGeometry(4, 6, &surface, 1);
+    data->size = 60;
+    data->CreateInstancing(4, nullptr);
+    meshes->CreateMesh(nullptr)->pMeshData = meshes->GetMeshData(0);
+    TMemoryStream stream;
+    g_Cluster->__SaveManagers(&stream, std::vector<TClusterManager*>{meshes});
+    for (uint32_t type : {43u, 42u, 41u})
+        meshes->SetArray(type, nullptr, 0);
+    return Bytes(stream);
+}
+
 // A particle level: two nodes, one with a node system and one with the
 // emitter of a placed system, emitter data with a sub-emitter and an area.
 std::vector<uint8_t> ParticleImage()
@@ -209,6 +235,7 @@ int main(int argc, char** argv)
     const std::vector<uint8_t> resources = ResourceImage(bytesOffset);
     Seed("cluster_image", "resources", resources);
     Seed("cluster_image", "particles", ParticleImage());
+    Seed("cluster_image", "meshes", MeshImage());
 
     level.SetClusterImage(resources);
     Seed("repository", "plain", level.Build());

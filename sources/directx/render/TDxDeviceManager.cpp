@@ -18,6 +18,8 @@
 #include "directx/render/DxState.h"
 #include "directx/render/TDxDeviceInt.h"
 #include "directx/render/TDxEffectStateFilter.h"
+#include "engine/render/TRenderer.h"
+#include "engine/system/TDeferredVariable.h"
 #include "engine/system/TManagerManager.h"
 #include "platform/window/MessageBox.h"
 
@@ -41,6 +43,8 @@ constexpr int MinimumVideoMemoryMb = 128;
 
 TDxDeviceManager s_DeviceManager;
 TDxDeviceInt s_DeviceInt;
+// The game's detail level.
+TDeferredVariable s_DetailLevel("device_detaillevel");
 
 [[maybe_unused]] const int s_Registered =
     g_ManagerManager->RegisterManager("Device", "Dx", &g_DeviceManager, &s_DeviceManager);
@@ -180,6 +184,31 @@ int TDxDeviceManager::InitializeManager()
     LOG_PRINT(Prefix, "maxRTs %d, ps %d.%d, res %d", capabilities.maxRenderTargets, psMajor, psMinor,
               blend8 * 1000 + blend16f * 100 + target32f * 10 + depth24);
     LOG_PRINT(Prefix, "texture max %d pow2 %d", maxTextureSize, powerOfTwo);
+
+    const TRendererCapabilities record{capabilities.maxRenderTargets, capabilities.pixelShaderVersion,
+                                       capabilities.floatTargets};
+    if (g_ForwardRenderer)
+        g_ForwardRenderer->CheckSupport(&record);
+    if (g_DeferredRenderer)
+        g_DeferredRenderer->CheckSupport(&record);
+    if (g_ForwardRenderer && !g_ForwardRenderer->supported)
+    {
+        char text[1600];
+        snprintf(text, sizeof(text),
+                 "We apologize but Quellary Engine(tm) is unable to run on this hardware configuration.\n\nCause:\n"
+                 "   Adapter %d on %s appears to be incompatible with Quellary Engine(tm).\n"
+                 "   Quellary Engine(tm) requires at least pixel shader 2.0 supported on graphics card.\n\n"
+                 "Please contact support for more information.",
+                 adapterIndex, identifier.Description);
+        RefuseHardware(text, identifier.Description);
+    }
+    if (g_DeferredRenderer && !g_DeferredRenderer->supported)
+    {
+        // The game's detail levels above 1 need the deferred renderer.
+        const TVariableValue& level = s_DetailLevel.GetValue();
+        if (level.type != TVariableValue::TypeNone && level.ToInt() > 1)
+            s_DetailLevel.SetInt(1);
+    }
 
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);

@@ -30,6 +30,13 @@ TDxDynamicMeshManager::~TDxDynamicMeshManager()
         g_DynamicMeshManager = nullptr;
 }
 
+void TDxDynamicMeshManager::EndManager()
+{
+    for (int i = 0; i < count; ++i)
+        if (table[i]->state != TResource::StateUnloaded)
+            table[i]->Release();
+}
+
 TDynamicMeshData* TDxDynamicMeshManager::GetDynamicMeshData(int index)
 {
     if (index < 0 || index >= count)

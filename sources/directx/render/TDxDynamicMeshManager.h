@@ -22,6 +22,9 @@ public:
     TDxDynamicMeshManager();
     ~TDxDynamicMeshManager() override;
 
+    // Unloads every dynamic mesh, so no buffer outlives the device.
+    void EndManager() override;
+
     int GetDynamicMeshDataCount() override { return count; }
     TDynamicMeshData* GetDynamicMeshData(int index) override;
     // The description is not read: the owner sets the format afterwards.

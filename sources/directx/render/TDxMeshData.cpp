@@ -273,6 +273,16 @@ int TDxMeshData::OnResourceLoad()
         _Fail(reason);
         return 1;
     }
+    // The format comes with the data: one the device takes no declaration of
+    // fails the load rather than the program.
+    IDirect3DDevice9* device = manager->GetDevice();
+    if (!declaration &&
+        (!device || FAILED(device->CreateVertexDeclaration(aDeclarationElement, &declaration)) || !declaration))
+    {
+        declaration = nullptr;
+        _Fail("its vertex format makes no vertex declaration");
+        return 1;
+    }
     _Create();
     if (FAILED(vertexBuffer->Lock(0, 0, &lockedVertices, 0)) || !lockedVertices)
         ABORT("TDxMeshData::OnResourceLoad", "unable to lock DirectX resource");

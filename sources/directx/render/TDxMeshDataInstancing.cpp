@@ -2,6 +2,7 @@
 
 #include "directx/render/TDxMeshData.h"
 #include "directx/render/TDxMeshManager.h"
+#include "engine/render/TMesh.h"
 #include "engine/render/TShader.h"
 
 #include <algorithm>
@@ -70,15 +71,18 @@ void TDxMeshDataInstancing::Flush()
 {
     if (count == 0)
         return;
+    // The instances carry their own matrices: the object's and the mesh's
+    // texture matrix are the identity for the batches.
     manager->currentObjectMatrix = TMatrix(1);
+    TMesh::SetTextureMatrixValue(TMatrix(1));
     pMeshData->BindStreams();
     manager->lastFlushed = this;
     const TMeshSurface& surface = pMeshData->aSurface[0];
     for (int drawn = 0; drawn < count;)
     {
         const int batch = std::min(BatchSize, count - drawn);
-        const int vertices = batch * surface.vertexCount / maxCount;
-        const int primitives = batch * surface.primitiveCount / maxCount;
+        const int vertices = static_cast<int>(int64_t{batch} * surface.vertexCount / maxCount);
+        const int primitives = static_cast<int>(int64_t{batch} * surface.primitiveCount / maxCount);
         manager->PublishInstances(batch, aMatrix + drawn, aColor + drawn);
         if (shader && shader->Begin(nullptr, &pMeshData->vertexFormat, surface.pMaterial) == 0)
         {

@@ -2,6 +2,7 @@
 
 #include "core/cluster/TCluster.h"
 #include "core/system/Abort.h"
+#include "core/system/TSystemLog.h"
 #include "directx/render/DxState.h"
 #include "directx/render/TDxEffectStateFilter.h"
 #include "engine/render/TRenderQueue.h"
@@ -69,6 +70,25 @@ TDxMeshManager::~TDxMeshManager()
         g_MeshManager = nullptr;
 }
 
+void TDxMeshManager::EndManager()
+{
+    flushQueue.clear();
+    lastFlushed = nullptr;
+    PublishInstances(0, nullptr, nullptr);
+    _UnloadMeshData();
+}
+
+void TDxMeshManager::_UnloadMeshData()
+{
+    // Records filled through the locks hold buffers without being listed.
+    for (int i = 0; i < meshData.Count(); ++i)
+    {
+        if (meshData[i].state != TResource::StateUnloaded)
+            meshData[i].Release();
+        meshData[i].OnResourceUnload();
+    }
+}
+
 int TDxMeshManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
     if (typeId == TMeshDataInstancing::TypeId)
@@ -111,6 +131,8 @@ int TDxMeshManager::SetArray(uint32_t typeId, void* data, int32_t count)
     }
     if (typeId == TMeshData::TypeId)
     {
+        // Records of an image are never destroyed: their buffers go here.
+        _UnloadMeshData();
         meshData.Attach(static_cast<TDxMeshData*>(data), data ? count : 0);
         for (int i = 0; i < meshData.Count(); ++i)
             meshData[i].Adopt(this);
@@ -291,11 +313,22 @@ void TDxMeshManager::_MovedMeshes(const TMesh* oldBase, int count)
     }
 }
 
+int32_t TDxMeshManager::_SliceSize(const TDxMeshDataInstancing& record, size_t before)
+{
+    // Maximum counts come with the data: a record past the limits gets no
+    // slice and draws its mesh data itself.
+    if (record.maxCount <= 0)
+        return 0;
+    if (record.maxCount > MaxInstancesPerRecord || before + record.maxCount > MaxInstances)
+        return -1;
+    return record.maxCount;
+}
+
 void TDxMeshManager::PrepareInstanceBuffers()
 {
     size_t total = 0;
     for (int i = 0; i < instancing.Count(); ++i)
-        total += static_cast<size_t>(std::max(instancing[i].maxCount, 0));
+        total += static_cast<size_t>(std::max(_SliceSize(instancing[i], total), 0));
     if (instanceMatrices.size() < total)
     {
         instanceMatrices.clear();
@@ -312,9 +345,18 @@ void TDxMeshManager::PrepareInstanceBuffers()
     for (int i = 0; i < instancing.Count(); ++i)
     {
         TDxMeshDataInstancing& record = instancing[i];
-        record.SetSlices(instanceMatrices.data() + first,
-                         reinterpret_cast<float(*)[4]>(instanceColors.data() + first));
-        first += static_cast<size_t>(std::max(record.maxCount, 0));
+        const int32_t size = _SliceSize(record, first);
+        if (size < 0)
+        {
+            LOG_ERROR("TDxMeshManager::PrepareInstanceBuffers(): error: ",
+                      "instancing record %d of '%s': %d instances exceed the instance buffers", i,
+                      record.pMeshData ? record.pMeshData->name.asChar() : "", record.maxCount);
+            record.SetSlices(nullptr, nullptr);
+            continue;
+        }
+        record.SetSlices(size > 0 ? instanceMatrices.data() + first : nullptr,
+                         size > 0 ? reinterpret_cast<float(*)[4]>(instanceColors.data() + first) : nullptr);
+        first += static_cast<size_t>(size);
     }
 }
 

@@ -35,9 +35,17 @@ class TDxMeshManager : public TMeshManager
 public:
     // Records queued for the end of the pass; a full queue flushes first.
     static constexpr int FlushQueueSize = 512;
+    // The instance buffers' limits: a record asking for more gets no slice
+    // (logged) and leaves its mesh data to draw itself.
+    static constexpr int32_t MaxInstancesPerRecord = 4096;
+    static constexpr size_t MaxInstances = 1 << 18;
 
     TDxMeshManager();
     ~TDxMeshManager() override;
+
+    // Unloads every mesh data, so no buffer outlives the device, and forgets
+    // the frame's batches.
+    void EndManager() override;
 
     int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override;
     int SetArray(uint32_t typeId, void* data, int32_t count) override;
@@ -95,6 +103,10 @@ private:
     void _MovedMeshData(const TDxMeshData* oldBase, int count);
     void _MovedInstancing(const TDxMeshDataInstancing* oldBase, int count);
     void _MovedMeshes(const TMesh* oldBase, int count);
+    // The instances a record's slice holds; -1 past the limits.
+    static int32_t _SliceSize(const TDxMeshDataInstancing& record, size_t before);
+    // Unloads every mesh data and frees its device objects.
+    void _UnloadMeshData();
     // Refuses to move mesh data whose reads are on their way.
     void _CheckNoneLoading(const char* function);
 

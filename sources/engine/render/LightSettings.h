@@ -10,7 +10,10 @@
 //  7, 8 shadow channel vectors 1 and 2
 //  9, 10 colours 3 and 4
 //  11, 12 shading vectors 1 and 2
-// The renderers write the others as they need.
+// The renderers write the others as they need: the deferred renderer 13 to
+// 16 (the rigid inverse of the node's world matrix, row by row) and 17 (the
+// light's number in the pass, the directional lights drawn before it, the
+// game time twice); the forward renderer its light number in 15.x.
 
 #include "core/math/TVector.h"
 
@@ -20,6 +23,8 @@ namespace LightSettings {
 
 constexpr int VectorCount = 20;
 constexpr int LightingVector3 = 6;
+constexpr int InverseWorld = 13;
+constexpr int PassVector = 17;
 // The forward renderer's light number lies in x.
 constexpr int ForwardLightNumber = 15;
 

@@ -20,3 +20,5 @@ int __AutomatManagerLinkAnchor();
 int __RenderManagerLinkAnchor();
 int __ForwardRenderingLinkAnchor();
 int __LightSettingsLinkAnchor();
+int __DeferredRenderingLinkAnchor();
+int __DeferredPluginsLinkAnchor();

@@ -142,8 +142,14 @@ void TForwardRendering::_DrawViewport(TViewport* viewport)
         ClearDevice(TDeviceManager::ClearDepth | TDeviceManager::ClearStencil);
     else
     {
+        // The reset forgets the open scene; end it, so the next bind does
+        // not begin a second one.
         if (g_RenderManager)
+        {
+            if (g_RenderManager->sceneOpen && g_DeviceManager)
+                g_DeviceManager->EndScene();
             g_RenderManager->ResetChainState();
+        }
         ClearDevice(TDeviceManager::ClearStencil);
     }
 

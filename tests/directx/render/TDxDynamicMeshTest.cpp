@@ -231,6 +231,13 @@ TEST_F(TDxDynamicMeshTest, ALostDeviceTakesTheBuffersAndItsResetMakesThemAgain)
     EXPECT_EQ(meshes->GetDynamicMeshDataCount(), 1);
     EXPECT_EQ(meshes->GetDynamicMeshData(0), data);
     EXPECT_EQ(meshes->GetDynamicMeshData(1), nullptr);
+
+    // Ending the manager unloads every dynamic mesh before the device goes.
+    TDxDynamicMeshData* second = Mesh(3, 0);
+    EXPECT_EQ(second->IsCreated(), 1);
+    meshes->EndManager();
+    EXPECT_EQ(second->state, TResource::StateUnloaded);
+    EXPECT_EQ(second->IsCreated(), 0);
 }
 
 TEST_F(TDxDynamicMeshTest, TheTableHoldsThirtyTwoAndTheLockedSystemRefusesChanges)

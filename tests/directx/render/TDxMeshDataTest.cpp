@@ -9,6 +9,7 @@
 #include "directx/render/TDxMeshDataInstancing.h"
 #include "directx/render/TDxMeshManager.h"
 #include "engine/render/TMaterial.h"
+#include "engine/render/TMesh.h"
 #include "engine/render/TVertexFormat.h"
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TResourceThreadLoad.h"
@@ -266,8 +267,13 @@ TEST_F(TDxMeshDataTest, InstancesAreDrawnInBatchesWhenTheRecordFillsChangesShade
         EXPECT_EQ(record->GetCount(), held[n]) << n + 1;
         EXPECT_EQ(drawCounters.batches, batches[n]) << n + 1;
     }
+    TMatrix scrolled(1);
+    scrolled.m[12] = 0.25f;
+    TMesh::SetTextureMatrixValue(scrolled);
     meshes->FlushInstancing();
     device->EndScene();
+    // The batches ran with the identity as the mesh's texture matrix.
+    EXPECT_EQ(TMesh::GetTextureMatrixValue().m[12], 0.0f);
     EXPECT_EQ(record->GetCount(), 0);
     EXPECT_EQ(drawCounters.batches, 3);
     EXPECT_EQ(meshes->lastFlushed, record);
@@ -363,6 +369,25 @@ TEST_F(TDxMeshDataTest, BytesThatDoNotFitFailTheLoadWithALine)
         EXPECT_EQ(data->GetVertexBuffer(), nullptr) << entry.name;
         EXPECT_EQ(LogLines(entry.line).size(), 1u) << entry.name << "\n" << LogText();
     }
+}
+
+TEST_F(TDxMeshDataTest, AFormatTheDeviceTakesNoDeclarationOfFailsTheLoad)
+{
+    // Two elements of the same usage and index, as a record may bring them.
+    const TVertexElement twice[2] = {{TName(), 1, 3, 0}, {TName(), 1, 3, 0}};
+    TVertexFormat::Set(&format, 2, twice);
+    const std::vector<uint8_t> bytes =
+        Geometry({-1, 1, 0.5f, 0, 1, 0.5f, -1, 0, 0.5f, 0, 0, 0.5f, 0, 0, 0, 0, 0, 0}, {0, 1, 2});
+    TDxMeshData* data = MeshData("twice", Repository({bytes})[0], bytes.size(), 3, 3, {{0, 0, 3, 0, 1, nullptr}});
+    EXPECT_EQ(LoadMesh(data), 1);
+    EXPECT_EQ(data->state, TResource::StateUnloaded);
+    EXPECT_EQ(data->GetVertexBuffer(), nullptr);
+    EXPECT_EQ(resources->GetLoader().PendingCount(), 0);
+    EXPECT_EQ(LogLines("TDxMeshData::OnResourceLoad(): error: mesh data 'twice': its vertex format makes no vertex "
+                       "declaration")
+                  .size(),
+              1u)
+        << LogText();
 }
 
 TEST_F(TDxMeshDataTest, ResourceOutsideItsRepositoryFailsBeforeAnyRead)

@@ -5,6 +5,8 @@
 #include "directx/render/TDxMeshData.h"
 #include "directx/render/TDxMeshDataInstancing.h"
 #include "directx/render/TDxMeshManager.h"
+#include "core/cluster/TCluster.h"
+#include "core/stream/TMemoryStream.h"
 #include "engine/render/TMaterial.h"
 #include "engine/render/TRenderQueue.h"
 #include "engine/system/TManagerManager.h"
@@ -82,6 +84,8 @@ TEST_F(TDxMeshManagerTest, ArraysAnswerTheirTypesAndGrowingKeepsWhatPointsAtTheR
     TNode node;
     node.name = TName("tree", 1);
     meshes->CreateMesh(&node)->pMeshData = first;
+    TRenderQueue queue;
+    meshes->GetMesh(0)->SetRenderQueue(&queue);
 
     // Enough records to move every array a few times.
     for (int i = 0; i < 9; ++i)
@@ -101,6 +105,8 @@ TEST_F(TDxMeshManagerTest, ArraysAnswerTheirTypesAndGrowingKeepsWhatPointsAtTheR
     EXPECT_EQ(node.FindObject(TName("TRenderObject")), mesh);
     EXPECT_EQ(mesh->pNode, &node);
     EXPECT_EQ(mesh->pMeshData, moved);
+    EXPECT_EQ(queue.lObject.pFirst, mesh);
+    EXPECT_EQ(queue.lObject.pLast, mesh);
     EXPECT_EQ(meshes->FindMesh(TName("first")), mesh);
     EXPECT_EQ(meshes->FindMesh(TName("missing")), nullptr);
     EXPECT_EQ(meshes->FindMeshByNode(TName("missing")), nullptr);
@@ -139,19 +145,27 @@ TEST_F(TDxMeshManagerTest, ArraysAnswerTheirTypesAndGrowingKeepsWhatPointsAtTheR
 TEST_F(TDxMeshManagerTest, AdoptedInstancingRecordsGetTheirSlicesOfTheInstanceBuffers)
 {
     TDxMeshData* data = UpperHalf("adopted", nullptr);
-    // Records as a loaded cluster hands them over.
-    std::vector<TDxMeshDataInstancing> records(2);
+    // Records as a loaded cluster hands them over; the third asks for more
+    // instances than the buffers give one record.
+    std::vector<TDxMeshDataInstancing> records(3);
     for (TDxMeshDataInstancing& record : records)
     {
         record.maxCount = 3;
         record.pMeshData = data;
     }
+    records[2].maxCount = 1 << 30;
     // Without slices a record holds nothing.
     const TMatrix world(1);
     const float colour[4] = {1, 1, 1, 1};
     EXPECT_EQ(records[1].AddInstance(&world, nullptr, colour), 1);
-    ASSERT_EQ(meshes->SetArray(TMeshDataInstancing::TypeId, records.data(), 2), 0);
-    EXPECT_EQ(meshes->GetInstancingCount(), 2);
+    ASSERT_EQ(meshes->SetArray(TMeshDataInstancing::TypeId, records.data(), 3), 0);
+    EXPECT_EQ(meshes->GetInstancingCount(), 3);
+    EXPECT_EQ(records[2].AddInstance(&world, nullptr, colour), 1);
+    EXPECT_EQ(LogLines("TDxMeshManager::PrepareInstanceBuffers(): error: instancing record 2 of 'adopted': "
+                       "1073741824 instances exceed the instance buffers")
+                  .size(),
+              1u)
+        << LogText();
     EXPECT_EQ(records[1].AddInstance(&world, nullptr, colour), 0);
     EXPECT_EQ(records[1].GetCount(), 1);
     EXPECT_EQ(meshes->GetFlushQueueCount(), 1);
@@ -191,19 +205,25 @@ TEST_F(TDxMeshManagerTest, BufferSizesCountInTheDeviceMemoryRecordWhileTheBuffer
     TDxMeshData* data = UpperHalf("counted", nullptr);
     EXPECT_EQ(g_Dx.memory.vertexBuffers, 4u * 12u);
     EXPECT_EQ(g_Dx.memory.indexBuffers, 6u * 2u);
-    auto* other = static_cast<TDxMeshData*>(meshes->CreateMeshData(TName("other", 1)));
+    meshes->CreateMeshData(TName("other", 1));
+    data = static_cast<TDxMeshData*>(meshes->FindMeshData(TName("counted")));
+    auto* other = static_cast<TDxMeshData*>(meshes->FindMeshData(TName("other")));
     other->SetVertexFormat(&format);
     const TMeshSurface surface = {0, 0, 8, 0, 4, nullptr};
     other->SetGeometry(8, 12, &surface, 1);
     other->LockVertices();
     other->UnlockVertices();
+    other->LockIndices();
+    other->UnlockIndices();
     EXPECT_EQ(g_Dx.memory.vertexBuffers, 4u * 12u + 8u * 12u);
     EXPECT_EQ(g_Dx.memory.indexBuffers, 6u * 2u + 12u * 2u);
-    data = static_cast<TDxMeshData*>(meshes->FindMeshData(TName("counted")));
     data->Release();
     EXPECT_EQ(g_Dx.memory.vertexBuffers, 8u * 12u);
     EXPECT_EQ(g_Dx.memory.indexBuffers, 12u * 2u);
-    meshes.reset();
+    // Ending the manager unloads the rest before the device goes.
+    meshes->EndManager();
+    EXPECT_EQ(other->state, TResource::StateUnloaded);
+    EXPECT_EQ(other->GetVertexBuffer(), nullptr);
     EXPECT_EQ(g_Dx.memory.vertexBuffers, 0u);
     EXPECT_EQ(g_Dx.memory.indexBuffers, 0u);
 }
@@ -248,6 +268,48 @@ TEST_F(TDxMeshManagerTest, FormatsThatCannotBeDrawnAreRefusedWithALine)
     EXPECT_EQ(data->Request(), 1);
     EXPECT_EQ(data->state, TResource::StateUnloaded);
     EXPECT_EQ(LogLines("mesh data 'kept': 17 vertex elements, at most 16 fit").size(), 2u) << LogText();
+}
+
+TEST_F(TDxMeshManagerTest, RecordsSavedInAClusterComeBackLinkedAndWithoutDeviceObjects)
+{
+    TDxMeshData* data = UpperHalf("saved", nullptr);
+    data->CreateInstancing(3, nullptr);
+    meshes->CreateMesh(nullptr);
+    data = static_cast<TDxMeshData*>(meshes->FindMeshData(TName("saved")));
+    meshes->GetMesh(0)->pMeshData = data;
+    ASSERT_NE(data->GetVertexBuffer(), nullptr);
+
+    TMemoryStream stream;
+    ASSERT_EQ(g_Cluster->__SaveManagers(&stream, {meshes.get()}), 0);
+    std::vector<uint64_t> image(stream.GetSize() / sizeof(uint64_t) + 1);
+    std::memcpy(image.data(), stream.GetBuffer(0), stream.GetSize());
+    for (uint32_t type : {43u, 42u, 41u})
+        meshes->SetArray(type, nullptr, 0);
+    EXPECT_EQ(g_Dx.memory.vertexBuffers, 0u);
+    ASSERT_EQ(g_Cluster->Load(image.data(), stream.GetSize(), 0), 0);
+
+    auto* loaded = static_cast<TDxMeshData*>(meshes->FindMeshData(TName("saved")));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->state, TResource::StateUnloaded);
+    EXPECT_EQ(loaded->GetVertexBuffer(), nullptr);
+    EXPECT_EQ(loaded->vertexCount, 4);
+    EXPECT_EQ(loaded->GetDeclarationElements()[0].Type, D3DDECLTYPE_FLOAT3);
+    ASSERT_EQ(meshes->GetInstancingCount(), 1);
+    TDxMeshDataInstancing* record = meshes->GetInstancing(0);
+    EXPECT_EQ(loaded->pInstancing, record);
+    EXPECT_EQ(record->pMeshData, loaded);
+    EXPECT_EQ(meshes->GetMesh(0)->pMeshData, loaded);
+    // The adopted record got its slices.
+    const TMatrix world(1);
+    const float colour[4] = {1, 1, 1, 1};
+    EXPECT_EQ(record->AddInstance(&world, nullptr, colour), 0);
+    meshes->FlushInstancing();
+    // Buffers made for a record of the image go with the image.
+    ASSERT_NE(loaded->LockVertices(), nullptr);
+    loaded->UnlockVertices();
+    g_Cluster->__Unload();
+    EXPECT_EQ(meshes->GetMeshDataCount(), 0);
+    EXPECT_EQ(g_Dx.memory.vertexBuffers, 0u);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -172,15 +173,23 @@ TEST_F(TimberfallRunTest, SigtermEndsTheLoopWithExitCodeZero)
     EXPECT_EQ(Log().back(), "WinMain(): the end");
 }
 
-// Mesa offering no OpenGL 3.3 stands for a machine without a usable one.
-TEST_F(TimberfallRunTest, WithoutOpenGLTheFallbacksEndInTheFatalError)
+// Mesa offering no OpenGL 3.3 stands for a machine without a usable one: the
+// adapter reports no pixel shaders, so the hardware is refused before any
+// device is made.
+TEST_F(TimberfallRunTest, WithoutOpenGLTheHardwareIsRefusedBeforeTheDevice)
 {
     WriteScript(true);
     EXPECT_EQ(Wait(Start({"MESA_GL_VERSION_OVERRIDE=3.0"})), 1);
-    EXPECT_TRUE(LogHas("TDxDeviceManager::_CreateDeviceInt(): error: unable to create DirectX device "
-                       "(mitigate - windowed 800x600)"));
-    EXPECT_TRUE(LogHas("TDxDeviceManager::_CreateDeviceInt(): error: unable to create DirectX device"));
-    EXPECT_TRUE(LogHas("abort in TDxDeviceManager::_CreateDeviceInt: Unable to create DirectX device."));
+    EXPECT_TRUE(LogHas("TDxDeviceManager::InitializeManager(): maxRTs 0, ps 0.0, res 0"));
+    EXPECT_TRUE(LogHas("TDeferredRendering::CheckSupport(): disabled (device does not support pixel shader 3)"));
+    std::ifstream file(folder.Path() / "system.log.js");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("TDxDeviceManager::InitializeManager(): error: We apologize but Quellary Engine(tm) is "
+                        "unable to run on this hardware configuration."),
+              std::string::npos);
+    EXPECT_NE(text.find("   Quellary Engine(tm) requires at least pixel shader 2.0 supported on graphics card."),
+              std::string::npos);
+    EXPECT_FALSE(LogHas("Unable to create DirectX device."));
     EXPECT_FALSE(LogHas("WinMain(): the end"));
 }
 

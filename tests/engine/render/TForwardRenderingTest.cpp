@@ -165,6 +165,28 @@ TEST_F(TForwardRenderingTest, StepZeroClearsDepthForFlagEightElseResetsTheChain)
     EXPECT_EQ(render->pActiveTarget, nullptr);
 }
 
+// Resetting the chain in step 0 ends the scene the viewport's bind opened,
+// so step 21's bind begins the next one and scenes never nest.
+TEST_F(TForwardRenderingTest, TheChainResetEndsTheOpenSceneSoScenesNeverNest)
+{
+    Draw();
+    forward.Render(nullptr, 21);
+    forward.Render(nullptr, 1);
+    int depth = 0;
+    for (const std::string& call : journal.calls)
+    {
+        if (call == "Device.BeginScene")
+        {
+            EXPECT_EQ(++depth, 1) << "a scene begun inside another";
+        }
+        else if (call == "Device.EndScene")
+        {
+            EXPECT_EQ(--depth, 0);
+        }
+    }
+    EXPECT_EQ(journal.Matching("Device.BeginScene").size(), 2u);
+}
+
 TEST_F(TForwardRenderingTest, DirectionalLightsDrawTheScenesAndSpotLightsWhatTheyReach)
 {
     AddObject(solid, "Crate", 3.0f, 0.0f, 20.0f);

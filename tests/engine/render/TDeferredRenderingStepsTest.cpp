@@ -1,0 +1,318 @@
+#include "engine/render/TDeferredRendering.h"
+
+#include "DeferredFixture.h"
+#include "engine/render/TLight.h"
+#include "engine/render/TLightSet.h"
+#include "engine/system/TNode.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// After ClearFrame's scene.
+const Calls StepZero = {
+    "Device.EndScene",
+    "Device.GetDepthStencil",
+    "Color.ActivateMultiple(Position,Normal,Temp1,DepthStencil)",
+    "Device.Clear(6,0,1,0)",
+    "Device.BeginScene",
+    "Crate.Render",
+    "Mesh.FlushInstancing",
+    "Capture(G-Buffer create (opaque),GBuffer)",
+};
+
+const Calls ABuffer = {
+    "GBuffer.SetDefine(DAlphaBlendAlphaPass,1)",
+    "Imposter.SetDefine(DAlphaBlendAlphaPass,1)",
+    "Glass.Render",
+    "Mesh.FlushInstancing",
+    "Capture(A-Buffer create,GBuffer)",
+    "GBuffer.RemoveDefine(DAlphaBlendAlphaPass)",
+    "Imposter.RemoveDefine(DAlphaBlendAlphaPass)",
+};
+
+// Step 1 around the A-buffer.
+const Calls StepOneBefore = {
+    "Device.EndScene",
+    "Device.GetDepthStencil",
+    "Temp2.Activate(DepthStencil)",
+    "Device.Clear(1,0,1,0)",
+    "Device.BeginScene",
+};
+const Calls StepOneAfter = {
+    "Device.EndScene",
+    "Color.Activate(null)",
+    "Device.BeginScene",
+    "Combine.SetDefine(DAlphaBlendAlphaCombine,1)",
+    "Canvas.DrawFullScreenQuad(Combine[0=Temp2 1=Temp2]{DAlphaBlendAlphaCombine=1|})",
+    "Capture(Alpha blend combine,Combine)",
+    "Combine.RemoveDefine(DAlphaBlendAlphaCombine)",
+    // The light pass into "Temp2".
+    "Device.EndScene",
+    "Device.GetDepthStencil",
+    "Temp2.Activate(DepthStencil)",
+    "Device.BeginScene",
+    "Device.Clear(1,0,1,0)",
+    // The chain: A "Temp3", B "Temp2".
+    "Device.EndScene",
+    "Device.GetDepthStencil",
+    "Temp3.Activate(DepthStencil)",
+    "Device.Clear(1,0,1,0)",
+    "Device.BeginScene",
+    "Canvas.GetTextureShader(Color,0)",
+    "Canvas.DrawFullScreenQuad([0=Color])",
+    "Canvas.DrawFullScreenQuad(Combine[0=Color 1=Temp2])",
+    "Capture(Opaque combine,Combine)",
+};
+
+const Calls StepTwenty = {
+    "Device.EndScene",
+    "Temp3.Activate(null)",
+    "Device.BeginScene",
+    "Combine.SetDefine(DAlphaBlendAlphaCombine2,1)",
+    "Canvas.DrawFullScreenQuad(Combine[0=Color]{DAlphaBlendAlphaCombine2=1|})",
+    "Capture(A-Buffer alpha combine 2,Combine)",
+    "Combine.RemoveDefine(DAlphaBlendAlphaCombine2)",
+    "Device.EndScene",
+    "Device.GetDepthStencil",
+    "Color.ActivateMultiple(Position,Normal,Temp1,DepthStencil)",
+    "Device.Clear(4,0,1,0)",
+    "Device.BeginScene",
+};
+const Calls TransparentGBuffer = {
+    "Glass.Render",
+    "Mesh.FlushInstancing",
+    "Capture(G-Buffer create (transparent),GBuffer)",
+};
+
+const Calls StepTwentyOne = {
+    "Device.EndScene",
+    "Device.GetDepthStencil",
+    "Temp2.Activate(DepthStencil)",
+    "Device.Clear(1,0,1,0)",
+    "Device.BeginScene",
+    "Device.Clear(1,0,1,0)",
+    // The chain: A "Temp1", B "Temp2".
+    "Device.EndScene",
+    "Device.GetDepthStencil",
+    "Temp1.Activate(DepthStencil)",
+    "Device.Clear(1,0,1,0)",
+    "Device.BeginScene",
+    "Combine.SetDefine(DTransparent,1)",
+    "Canvas.GetTextureShader(Temp3,0)",
+    "Canvas.DrawFullScreenQuad([0=Temp3])",
+    "Canvas.DrawFullScreenQuad(Combine[0=Color 1=Temp2 6=Temp3]{DTransparent=1|})",
+    "Capture(Transparency combine,Combine)",
+    "Combine.RemoveDefine(DTransparent)",
+};
+
+Calls Join(std::initializer_list<Calls> parts)
+{
+    Calls joined;
+    for (const Calls& part : parts)
+        joined.insert(joined.end(), part.begin(), part.end());
+    return joined;
+}
+
+class TDeferredStepsTest : public DeferredTest
+{
+protected:
+    void SetUp() override
+    {
+        DeferredTest::SetUp();
+        Intern({"Crate", "Glass", "Projection"});
+        lights.reserve(16);
+        activeSet.flags = TLightSet::FlagActive;
+        viewport = &AddViewport("Main", TViewport::FlagDrawScenes);
+    }
+    void TearDown() override
+    {
+        for (auto& object : objects)
+            object->SetRenderQueue(nullptr);
+        DeferredTest::TearDown();
+    }
+
+    // The renderer ready for a frame: shaders, a scene with a crate and,
+    // when asked, a glass in "Alpha blend", and the targets published.
+    void Ready(bool withAlpha)
+    {
+        Prepare(withAlpha);
+        AddObject(solid, "Crate");
+        AddObject(alpha, "Glass");
+        deferred.BeginFrame();
+        render->pCurrentRenderer = &deferred;
+        render->sceneOpen = 1;
+        JournalCaptures();
+    }
+    void AddObject(TRenderQueue& queue, const char* label)
+    {
+        nodes.emplace_back();
+        objects.push_back(std::make_unique<TTestRenderObject>(journal, label));
+        nodes.back().AddObject(objects.back().get());
+        objects.back()->SetRenderQueue(&queue);
+    }
+    TLight& AddLight(int32_t kind, float x, TLightSet* lightSet = nullptr)
+    {
+        nodes.emplace_back();
+        TMatrix place(1.0f);
+        place.SetRotationY(90.0f);
+        place.SetRow(3, TVector(x, 2.0f, 3.0f, 1.0f));
+        nodes.back().SetLocalTransform(place, TName());
+        lights.emplace_back();
+        TLight& light = lights.back();
+        light.kind = kind;
+        light.pNode = &nodes.back();
+        light.pLightSet = lightSet ? lightSet : &activeSet;
+        light.lighting[2] = TVector(7.0f, 8.0f, 9.0f, 1.0f);
+        return light;
+    }
+    Calls Step(int step)
+    {
+        journal.Clear();
+        deferred.Render(step == 0 ? viewport : nullptr, step);
+        return Story();
+    }
+
+    TFrameViewport* viewport = nullptr;
+    TLightSet activeSet;
+    std::deque<TNode> nodes;
+    std::vector<TLight> lights;
+    std::vector<std::unique_ptr<TTestRenderObject>> objects;
+};
+
+TEST_F(TDeferredStepsTest, EachStepBindsClearsDrawsAndCapturesInOrder)
+{
+    Ready(true);
+    EXPECT_EQ(Step(0), StepZero);
+    EXPECT_EQ(render->chainIndex, -1);
+    EXPECT_EQ(Step(1), Join({StepOneBefore, ABuffer, StepOneAfter}));
+    EXPECT_EQ(render->chainIndex, 6);
+    EXPECT_EQ(render->pActiveTarget, deferred.aTarget[TDeferredRendering::Temp3]);
+    // The combine shader's light slot is cleared again.
+    EXPECT_EQ(TDeferredCanvas::Describe(combine), "Combine[0=Color]");
+    EXPECT_EQ(Step(20), Join({StepTwenty, TransparentGBuffer}));
+    EXPECT_EQ(Step(21), StepTwentyOne);
+    EXPECT_EQ(render->chainIndex, 4);
+    EXPECT_EQ(render->pActiveTarget, deferred.aTarget[TDeferredRendering::Temp1]);
+    EXPECT_EQ(TDeferredCanvas::Describe(combine), "Combine[0=Color]");
+    // Other steps draw nothing.
+    EXPECT_TRUE(Step(10).empty());
+    EXPECT_TRUE(Step(2).empty());
+}
+
+TEST_F(TDeferredStepsTest, WithoutAnAlphaBlendQueueTheABufferPassesAreSkipped)
+{
+    Ready(false);
+    EXPECT_EQ(Step(0), StepZero);
+    EXPECT_EQ(Step(1), Join({StepOneBefore, StepOneAfter}));
+    EXPECT_EQ(Step(20), StepTwenty);
+    EXPECT_EQ(Step(21), StepTwentyOne);
+}
+
+TEST_F(TDeferredStepsTest, WithoutTargetsNoStepDraws)
+{
+    Ready(true);
+    deferred.ReleaseResources();
+    for (int step : {0, 1, 20, 21})
+        EXPECT_TRUE(Step(step).empty()) << step;
+    // Nor without a native device, where none are made.
+    device->direct3DDevice = nullptr;
+    deferred.CreateResources();
+    for (int step : {0, 1, 20, 21})
+        EXPECT_TRUE(Step(step).empty()) << step;
+}
+
+TEST_F(TDeferredStepsTest, TheLightPassDrawsDirectionalPointAndSpotLights)
+{
+    TLightSet inactiveSet;
+    TRecordingTexture projection("Projection");
+    AddLight(TLight::KindDirectional, 1.0f).pProjection = &projection;
+    AddLight(TLight::KindPoint, 2.0f);
+    AddLight(TLight::KindDirectional, 3.0f, &inactiveSet);
+    AddLight(TLight::KindSpot, 4.0f).pProjection = &projection;
+    AddLight(TLight::KindNone, 5.0f);
+    TLight& hidden = AddLight(TLight::KindSpot, 6.0f);
+    hidden.pNode->flags &= ~TNode::FlagEnabled;
+    TLight& last = AddLight(TLight::KindDirectional, 7.0f);
+    last.castsShadow = 1;
+    Ready(false);
+    lightManager->SetArray(TLight::TypeId, lights.data(), static_cast<int32_t>(lights.size()));
+
+    Step(1);
+    quads.passVectors.clear();
+    const Calls pass = Step(21);
+    const Calls lightCalls(pass.begin() + 5, pass.begin() + 13);
+    EXPECT_EQ(lightCalls, (Calls{
+                              "Device.Clear(1,0,1,0)",
+                              "Canvas.DrawFullScreenQuad(Directional[0=Position 2=Temp1 13=Projection])",
+                              "Capture(Lighting (directional light),Directional)",
+                              "Canvas.DrawFullScreenQuad(Point[0=Position 2=Temp1])",
+                              "Canvas.DrawFullScreenQuad(Spot[0=Position 2=Temp1 13=Projection])",
+                              "Capture(Lighting (spot light),Spot)",
+                              "Canvas.DrawFullScreenQuad(Directional[0=Position 2=Temp1])",
+                              "Capture(Lighting (directional light),Directional)",
+                          }));
+    // Light numbers count every lit light (the kind-6 one too), the second
+    // figure the directional lights before it.
+    ASSERT_GE(quads.passVectors.size(), 4u);
+    const float expected[4][2] = {{0, 0}, {1, 1}, {2, 1}, {4, 1}};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(quads.passVectors[i].x, expected[i][0]) << i;
+        EXPECT_EQ(quads.passVectors[i].y, expected[i][1]) << i;
+    }
+    EXPECT_EQ(projection.state, TResource::StateLoaded);
+
+    // The last light's block: unshadowed, with its rigid inverse.
+    const TMatrix inverse = TMatrix::InvertRigid(last.pNode->worldMatrix);
+    EXPECT_EQ(g_LightSettings[LightSettings::LightingVector3].x, 0.0f);
+    EXPECT_EQ(g_LightSettings[LightSettings::LightingVector3].y, 8.0f);
+    EXPECT_FLOAT_EQ(g_LightSettings[0].x, 7.0f);
+    for (int row = 0; row < 4; ++row)
+    {
+        const TVector want = inverse.GetRow(row);
+        const TVector& got = g_LightSettings[LightSettings::InverseWorld + row];
+        EXPECT_NEAR(got.x, want.x, 1e-5f) << row;
+        EXPECT_NEAR(got.y, want.y, 1e-5f) << row;
+        EXPECT_NEAR(got.z, want.z, 1e-5f) << row;
+        EXPECT_NEAR(got.w, want.w, 1e-5f) << row;
+    }
+    // The shadow masks are cleared while there are no shadows.
+    for (TRecordingShader* light : {directional, point, spot})
+        EXPECT_EQ(light->aTexture[TDeferredRendering::SlotShadowMask], nullptr);
+}
+
+TEST_F(TDeferredStepsTest, AWholeFrameKeepsOneSceneOpenAtATime)
+{
+    Ready(true);
+    render->captureOn = 0;
+    journal.onCall = nullptr;
+    render->sceneOpen = 0;
+    int open = 0;
+    bool nested = false;
+    journal.onCall = [&](const std::string& call) {
+        if (call == "Device.BeginScene")
+            nested = nested || ++open > 1;
+        else if (call == "Device.EndScene")
+            nested = nested || --open < 0;
+    };
+    viewport->flags |= TViewport::FlagDrawnByManager;
+    render->currentStep = 0;
+    render->RenderManager();
+    for (int step : {0, 1, 20, 21, 2})
+        viewports->__RenderStep(step);
+    render->currentStep = 1;
+    render->RenderManager();
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(open, 0);
+    // The last chain target reaches the back buffer.
+    EXPECT_EQ(journal.Matching("Canvas.GetTextureShader").back(), "Canvas.GetTextureShader(Temp1,0)");
+}
+
+} // namespace

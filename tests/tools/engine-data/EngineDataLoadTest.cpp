@@ -82,8 +82,16 @@ TEST(EngineDataLoadTest, BuiltRepositoryLoadsInTheGamesOrder)
     for (int slot = 0; slot < DxTextureSlots::Count; ++slot)
         globals.push_back(DxTextureSlots::Name(slot));
     EXPECT_EQ(g_ShaderManager->GetGlobalParameterCount(), static_cast<int>(globals.size()));
-    for (const std::string& name : globals)
-        EXPECT_NE(g_ShaderManager->FindGlobalParameter(TName(name.c_str())), nullptr) << name;
+    for (size_t i = 0; i < globals.size(); ++i)
+    {
+        TShaderParameter* found = g_ShaderManager->FindGlobalParameter(TName(globals[i].c_str()));
+        auto* global = static_cast<TDxShaderParameter*>(found);
+        ASSERT_NE(global, nullptr) << globals[i];
+        // The program has every plug-in the table names: the 13 after the
+        // canvas colour are fed by theirs.
+        const bool plugin = i >= 1 && i <= 13;
+        EXPECT_EQ((global->flags & TDxShaderParameter::FlagPlugin) != 0, plugin) << globals[i];
+    }
 
     // The canvas's unit rectangle: four canvas vertices, two triangles.
     auto* rectangle =

@@ -12,6 +12,7 @@
 #include "engine/dynamics/TDynamicsManager.h"
 #include "engine/system/TManagerManager.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -30,6 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     // A loaded image is used in place until the next unload.
     static std::vector<uint64_t> image;
+    // The last image is unloaded before its storage goes at exit, so what
+    // the managers made for it is freed rather than lost.
+    static const bool unloadAtExit = [] {
+        std::atexit([] { g_Cluster->__Unload(); });
+        return true;
+    }();
+    (void)unloadAtExit;
     g_Cluster->__Unload();
     image.assign(size / sizeof(uint64_t) + 1, 0);
     if (size > 0)

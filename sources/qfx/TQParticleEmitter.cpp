@@ -13,6 +13,7 @@
 #include "qfx/TQParticleEmitterData.h"
 #include "qfx/TQParticleSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -24,8 +25,10 @@ constexpr float HiddenBase = 10.0f;
 constexpr float HiddenRange = 4.0f;
 constexpr float HiddenStep = 0.5f;
 // Pre-simulation beyond this many steps (a pre-warm of hours from an image)
-// would stall the frame.
+// would stall the frame, and so would more particle steps than the second
+// bound (every step walks the whole particle array).
 constexpr int MaxPresimulationSteps = 10000;
+constexpr int MaxPresimulationParticleSteps = 4000000;
 
 // A particle count drawn from data: none for NaN or below one, and no more
 // than an int holds (a system never has that many free particles anyway).
@@ -189,13 +192,15 @@ void TQParticleEmitter::Presimulate(float total, float step)
 {
     if (!(step > 0.0f))
         return;
-    if (total > step * MaxPresimulationSteps)
-    {
-        LOG_ERROR("TQParticleEmitter::Presimulate(): error: ", "%g seconds cut to %d steps of %g", total,
-                  MaxPresimulationSteps, step);
-        total = step * MaxPresimulationSteps;
-    }
     TQParticleSystem* system = System();
+    const int32_t particles = system ? std::max(system->particles.Count(), 1) : 1;
+    const int maxSteps = std::clamp(MaxPresimulationParticleSteps / particles, 1, MaxPresimulationSteps);
+    if (total > step * maxSteps)
+    {
+        LOG_ERROR("TQParticleEmitter::Presimulate(): error: ", "%g seconds cut to %d steps of %g", total, maxSteps,
+                  step);
+        total = step * maxSteps;
+    }
     float done = 0.0f;
     do
     {

@@ -6,6 +6,7 @@
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
 #include "core/system/TTimer.h"
+#include "engine/render/TCanvasManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TStateManager.h"
@@ -89,8 +90,13 @@ void TXAudio2SoundManager::BeginManager()
 
 void TXAudio2SoundManager::RenderManager()
 {
-    // Canvas batches are flushed here once a canvas manager exists in the
-    // program; until then there is nothing to draw.
+    // Draws and empties the canvas batches (the sound debug shapes among
+    // them); a program without a canvas has nothing to draw.
+    if (g_CanvasManager)
+    {
+        g_CanvasManager->Flush();
+        return;
+    }
     static bool reported = false;
     if (!reported)
     {

@@ -1,6 +1,7 @@
 #include "FatalMatcher.h"
 #include "SoundFixture.h"
 #include "core/cluster/TCluster.h"
+#include "engine/render/TCanvasManager.h"
 #include "engine/system/TStateManager.h"
 
 #include <memory>
@@ -195,4 +196,25 @@ TEST_F(SoundTest, BeginningListensToTheClusterTheResourcesAndTheGameState)
     g_StateManager = previousState;
     TrackedDelete(g_Cluster);
     g_Cluster = previousCluster;
+}
+
+namespace {
+
+class TCountingCanvas : public TCanvasManager
+{
+public:
+    void Flush() override { ++flushes; }
+    int flushes = 0;
+};
+
+} // namespace
+
+TEST_F(SoundTest, TheRenderStepFlushesTheCanvas)
+{
+    TCountingCanvas canvas;
+    TCanvasManager* previous = g_CanvasManager;
+    g_CanvasManager = &canvas;
+    manager->RenderManager();
+    g_CanvasManager = previous;
+    EXPECT_EQ(canvas.flushes, 1);
 }

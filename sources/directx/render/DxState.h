@@ -52,5 +52,6 @@ int __LinkAnchorDirectX();
 // One per registering unit.
 int __DxCameraManagerLinkAnchor();
 int __DxViewportManagerLinkAnchor();
+int __DxCanvasManagerLinkAnchor();
 int __DxDeviceCommandsLinkAnchor();
 int __DxBufferProfileLinkAnchor();

@@ -102,7 +102,7 @@ int __LinkAnchorDirectX()
            __DxDeviceCommandsLinkAnchor() + __DxBufferProfileLinkAnchor() + __DxTextureManagerLinkAnchor() +
            __DxMaterialManagerLinkAnchor() + __DxRenderTargetManagerLinkAnchor() + __DxDynamicMeshManagerLinkAnchor() +
            __DxMeshManagerLinkAnchor() + __DxObjectPluginsLinkAnchor() + __DxCameraPluginsLinkAnchor() +
-           __DxScreenPluginsLinkAnchor() + __DxFontManagerLinkAnchor();
+           __DxScreenPluginsLinkAnchor() + __DxFontManagerLinkAnchor() + __DxCanvasManagerLinkAnchor();
 }
 
 TDxDeviceManager* TDxDeviceManager::Instance()

@@ -34,3 +34,18 @@ struct TCanvasRect
     float right;
     float bottom;
 };
+
+// The geometry of the canvas's unit rectangle, the mesh data
+// "MeshData__canvas_unit_rect" (canvas vertex format, one surface of two
+// triangles) that images are drawn with: -0.5 to 0.5 on x and y, y up,
+// texture coordinates (0, 0) at the top left, white. The screen-matrix
+// vectors move and scale it.
+namespace CanvasUnitRect {
+
+constexpr TCanvasVertex Vertices[4] = {{-0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 0xFFFFFFFFu},
+                                       {0.5f, 0.5f, 0.0f, 1.0f, 0.0f, 0xFFFFFFFFu},
+                                       {0.5f, -0.5f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu},
+                                       {-0.5f, -0.5f, 0.0f, 0.0f, 1.0f, 0xFFFFFFFFu}};
+constexpr uint16_t Indices[6] = {0, 1, 2, 0, 2, 3};
+
+} // namespace CanvasUnitRect

@@ -345,9 +345,18 @@ bool BuildViews(const std::string& folder, TEngineContent& content, TContentErro
 bool BuildEngineContent(const std::string& folder, TEngineContent& content, TContentError& error)
 {
     TVertexFormats formats;
-    return ReadVertexFormats(folder + "/vertex-formats.txt", formats, error) &&
-           BuildShaders(folder, formats, content, error) && BuildMeshes(folder, formats, content, error) &&
-           BuildViews(folder, content, error);
+    if (!ReadVertexFormats(folder + "/vertex-formats.txt", formats, error) ||
+        !BuildShaders(folder, formats, content, error) || !BuildMeshes(folder, formats, content, error) ||
+        !BuildViews(folder, content, error))
+        return false;
+    // Shaders and mesh data are found by their names as user ids as well
+    // (cluster references); every record is in place now.
+    TShaderManager* shaders = g_ShaderManager;
+    for (int i = 0; shaders && i < shaders->GetShaderCount(); ++i)
+        g_Cluster->AddUserId(shaders->GetShader(i)->name, g_Cluster->GetHandle(shaders->GetShader(i)));
+    for (int i = 0; g_MeshManager && i < g_MeshManager->GetMeshDataCount(); ++i)
+        g_Cluster->AddUserId(g_MeshManager->GetMeshData(i)->name, g_Cluster->GetHandle(g_MeshManager->GetMeshData(i)));
+    return true;
 }
 
 std::vector<TClusterManager*> EngineContentManagers()

@@ -70,6 +70,8 @@ TEST(EngineDataLoadTest, BuiltRepositoryLoadsInTheGamesOrder)
         ASSERT_NE(shader, nullptr) << name;
         EXPECT_GT(shader->GetVariantCount(), 0) << name;
         EXPECT_STREQ(shader->name.asChar(), name.c_str());
+        // Cluster references find it by its name as user id.
+        EXPECT_EQ(g_Cluster->GetObject(g_Cluster->FindUserIdObject(TName(name.c_str()))), shader) << name;
     }
 
     // The global table: the canvas colour, the plug-in parameters and the
@@ -97,6 +99,7 @@ TEST(EngineDataLoadTest, BuiltRepositoryLoadsInTheGamesOrder)
     auto* rectangle =
         static_cast<TDxMeshData*>(g_MeshManager->FindMeshData(TName("MeshData__canvas_unit_rect")));
     ASSERT_NE(rectangle, nullptr);
+    EXPECT_EQ(g_Cluster->GetObject(g_Cluster->FindUserIdObject(TName("MeshData__canvas_unit_rect"))), rectangle);
     EXPECT_EQ(rectangle->vertexCount, 4);
     EXPECT_EQ(rectangle->indexCount, 6);
     EXPECT_EQ(rectangle->vertexFormat.stride, 24);

@@ -168,6 +168,14 @@ void TDxShaderManager::EndManager()
 {
     if (g_DeviceManager)
         g_DeviceManager->RemoveMethod(this);
+    // Effects are the device's objects: loaded shaders let go of them now,
+    // before the device goes.
+    for (int i = 0; i < shaders.Count(); ++i)
+    {
+        if (shaders[i].state != TResource::StateUnloaded)
+            shaders[i].Release();
+        shaders[i].OnResourceUnload();
+    }
     pluginCount = 0;
     ReleaseGlobalEffect();
 }

@@ -290,3 +290,23 @@ TEST_F(TDxShaderDrawTest, ReloadingShadersEmptiesTheirVariantsAndReturnsTheirPro
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TDxShaderDrawTest, EndingTheManagerReleasesLoadedShadersBeforeTheDeviceGoes)
+{
+    std::vector<TDxShaderProgramData> variants = {
+        Variant(format.key, TName(), 0, Compiled(QuadSource("", "vec4(1.0)")))};
+    const int freePrograms = manager->GetFreeProgramCount();
+    TDxShader* shader = Load("ending", variants);
+    ID3DXEffect* effect = shader->GetEffect(0);
+    ASSERT_NE(effect, nullptr);
+    effect->AddRef();
+    manager->EndManager();
+    EXPECT_EQ(effect->Release(), 0u);
+    EXPECT_EQ(shader->GetProgramCount(), 0);
+    EXPECT_EQ(shader->state, TResource::StateUnloaded);
+    EXPECT_EQ(manager->GetFreeProgramCount(), freePrograms);
+}
+
+} // namespace

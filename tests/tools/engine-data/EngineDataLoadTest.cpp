@@ -1,6 +1,8 @@
 // The built data/engine.data loaded as the game loads it: the program's own
 // managers begin, then the repository is loaded; its shaders, global
 // parameter table, camera and viewport set stand in the managers.
+#include "TemporaryFolder.h"
+
 #include "core/cluster/TCluster.h"
 #include "core/system/CoreStartup.h"
 #include "core/system/TFileSystemLock.h"
@@ -47,8 +49,10 @@ std::vector<std::string> ShippedShaders()
 
 TEST(EngineDataLoadTest, BuiltRepositoryLoadsInTheGamesOrder)
 {
-    const fs::path previous = fs::current_path();
-    fs::current_path(QUELLARY_DATA_PATH);
+    // The game's data folder holds the built file; the test runs in a folder
+    // of its own, as the game would in the data folder.
+    TemporaryFolder folder;
+    fs::copy_file(fs::path(QUELLARY_DATA_PATH) / "engine.data", folder.Path() / "engine.data");
     g_FileSystemLock->Unlock(TName("data"));
     g_Cluster->__BuildTypeTable();
     TManager* managers[] = {g_ResourceManager, g_ShaderManager, g_CameraManager, g_ViewportManager};
@@ -128,7 +132,6 @@ TEST(EngineDataLoadTest, BuiltRepositoryLoadsInTheGamesOrder)
 
     g_ManagerManager->End();
     g_ManagerManager->Finalize();
-    fs::current_path(previous);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
 #include "engine/render/TMeshManager.h"
+#include "engine/render/TRenderSceneManager.h"
 #include "engine/render/TViewport.h"
 #include "engine/render/TViewportManager.h"
 
@@ -251,19 +252,22 @@ bool BuildMeshes(const std::string& folder, const TVertexFormats& formats, TEngi
     return true;
 }
 
-// "camera KEY VALUE...", "set NAME", "viewport NAME LEFT TOP RIGHT BOTTOM
-// [follow]"; '#' starts a comment.
+// "scene NAME", "queue FLAGS NAME", "camera KEY VALUE...", "set NAME",
+// "viewport NAME LEFT TOP RIGHT BOTTOM [follow]"; '#' starts a comment.
 bool BuildViews(const std::string& folder, TEngineContent& content, TContentError& error)
 {
     const std::string path = folder + "/views.txt";
     std::string text;
     if (!ReadContentFile(path, text, error))
         return false;
-    if (!g_CameraManager || !g_ViewportManager)
-        return Fail(error, path, 0, "the program has no camera or viewport manager");
+    if (!g_CameraManager || !g_ViewportManager || !g_RenderSceneManager)
+        return Fail(error, path, 0, "the program has no camera, viewport or render scene manager");
 
     TCamera* camera = nullptr;
     TViewportSet* set = nullptr;
+    TRenderScene* scene = nullptr;
+    content.renderQueues = std::make_unique<TRenderQueue[]>(TRenderScene::MaxRenderQueues);
+    int queueCount = 0;
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number)
@@ -274,7 +278,32 @@ bool BuildViews(const std::string& folder, TEngineContent& content, TContentErro
             words.push_back(word);
         if (words.empty())
             continue;
-        if (words[0] == "camera")
+        if (words[0] == "scene" && words.size() == 2)
+        {
+            if (scene)
+                return Fail(error, path, number, "the content has one render scene");
+            content.renderScenes = std::make_unique<TRenderScene[]>(1);
+            scene = &content.renderScenes[0];
+            scene->name = TName(words[1].c_str(), 1);
+        }
+        else if (words[0] == "queue" && words.size() >= 3)
+        {
+            uint64_t flags = 0;
+            if (!scene || queueCount == TRenderScene::MaxRenderQueues)
+                return Fail(error, path, number, "a queue needs a scene before it, which holds 16");
+            if (!Integer(words[1], 15, flags))
+                return Fail(error, path, number, "a queue's flags are a number below 16");
+            // The name is the rest of the line ("Alpha blend").
+            std::string name = words[2];
+            for (size_t w = 3; w < words.size(); ++w)
+                name += " " + words[w];
+            TRenderQueue& queue = content.renderQueues[queueCount];
+            queue.name = TName(name.c_str(), 1);
+            queue.flags = static_cast<uint32_t>(flags);
+            scene->aRenderQueue[queueCount] = &queue;
+            scene->renderQueueCount = ++queueCount;
+        }
+        else if (words[0] == "camera")
         {
             if (camera)
                 return Fail(error, path, number, "the content has one camera");
@@ -328,10 +357,21 @@ bool BuildViews(const std::string& folder, TEngineContent& content, TContentErro
             viewport->SetRect(rect[0], rect[1], rect[2], rect[3]);
             viewport->flags = TViewport::FlagDrawScenes | (words.size() == 7 ? TViewport::FlagFollowScreen : 0);
             viewport->SetCamera(camera);
+            if (scene)
+            {
+                viewport->aRenderScene[0] = scene;
+                viewport->renderSceneCount = 1;
+            }
         }
         else
-            return Fail(error, path, number, "a line is 'camera ...', 'set NAME' or 'viewport NAME L T R B [follow]'");
+            return Fail(error, path, number,
+                        "a line is 'scene NAME', 'queue NAME FLAGS', 'camera ...', 'set NAME' or "
+                        "'viewport NAME L T R B [follow]'");
     }
+    if (!scene || queueCount == 0)
+        return Fail(error, path, 0, "the content needs a render scene with a queue");
+    g_RenderSceneManager->SetArray(TRenderQueue::TypeId, content.renderQueues.get(), queueCount);
+    g_RenderSceneManager->SetArray(TRenderScene::TypeId, scene, 1);
     if (!camera || !set || set->count == 0)
         return Fail(error, path, 0, "the content needs a camera and a set with a viewport");
     // Viewports made later moved the earlier ones: the set names them anew.
@@ -368,6 +408,7 @@ std::vector<TClusterManager*> EngineContentManagers()
         managers.push_back(shaders->GetVariantArray());
     }
     managers.push_back(g_MeshManager);
+    managers.push_back(g_RenderSceneManager);
     managers.push_back(g_CameraManager);
     managers.push_back(g_ViewportManager);
     managers.erase(std::remove(managers.begin(), managers.end(), nullptr), managers.end());

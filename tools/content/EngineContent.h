@@ -7,19 +7,23 @@
 //     vertex-formats.txt  named vertex formats the shaders' variants use
 //     shaders/NAME.fx     one shader NAME each (ShaderContent.h)
 //     meshes.txt          mesh data: vertices of a named format, indices
-//     views.txt           the camera, the viewport set and its viewports
+//     views.txt           the render scene and its queues, the camera, the
+//                         viewport set and its viewports
 //
 // A cluster load replaces every array, so each repository the program loads
 // must carry this content again: later repository builders call
 // BuildEngineContent first and add their own content after it. Shader bytes
 // go into the repository being built; the records go into the managers of
-// the running program (shader, mesh, camera and viewport managers), from which
+// the running program (shader, mesh, render scene, camera and viewport
+// managers), from which
 // SaveEngineCluster writes the cluster image. Output is deterministic: the
 // same sources give the same bytes.
 
 #include "tools/content/RepositoryBuilder.h"
 #include "tools/content/ShaderContent.h"
 
+#include "engine/render/TRenderQueue.h"
+#include "engine/render/TRenderScene.h"
 #include "engine/render/TViewportSet.h"
 
 #include <cstdint>
@@ -43,6 +47,8 @@ struct TEngineContent
     // Storage the managers' arrays refer to until the image is saved.
     std::vector<TDxShaderProgramData> variants;
     std::unique_ptr<TViewportSet[]> viewportSets;
+    std::unique_ptr<TRenderScene[]> renderScenes;
+    std::unique_ptr<TRenderQueue[]> renderQueues;
     // Warnings for the tool's user ("FILE: warning: TEXT").
     std::vector<std::string> warnings;
 };

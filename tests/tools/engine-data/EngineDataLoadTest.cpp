@@ -13,6 +13,9 @@
 #include "directx/render/TDxMeshData.h"
 #include "engine/render/TCameraManager.h"
 #include "engine/render/TMeshManager.h"
+#include "engine/render/TRenderQueue.h"
+#include "engine/render/TRenderScene.h"
+#include "engine/render/TRenderSceneManager.h"
 #include "engine/render/TViewport.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
@@ -124,6 +127,13 @@ TEST(EngineDataLoadTest, BuiltRepositoryLoadsInTheGamesOrder)
     EXPECT_EQ(viewport->pCamera, camera);
     EXPECT_NE(viewport->flags & TViewport::FlagFollowScreen, 0);
     EXPECT_FLOAT_EQ(viewport->right, 1280.0f);
+    // The render scene the viewport draws, with the queues looked up by name.
+    ASSERT_EQ(g_RenderSceneManager->GetRenderSceneCount(), 1);
+    TRenderScene* scene = g_RenderSceneManager->GetRenderScene(0);
+    ASSERT_EQ(viewport->renderSceneCount, 1);
+    EXPECT_EQ(viewport->aRenderScene[0], scene);
+    for (const char* queue : {"Normal", "Alpha blend", "Overlay blend"})
+        EXPECT_NE(TRenderScene::FindRenderQueue(TName(queue), scene), nullptr) << queue;
     TViewportSet* set = g_ViewportManager->pCurrentSet;
     ASSERT_NE(set, nullptr);
     EXPECT_STREQ(set->name.asChar(), "main");

@@ -113,7 +113,10 @@ TEST(EngineDataToolTest, BadContentIsReportedWithItsFileAndLineAndLeavesNoOutput
         {"meshes.txt", "mesh quad canvas\nvertex 0 0 0 0 0 0xFFFFFFFF\nindices 0 0 1\n",
          "content/meshes.txt(1): error: mesh 'quad' has an index past its vertices"},
         {"views.txt", "camera focal\n", "content/views.txt(1): error: camera 'focal' needs a number"},
-        {"views.txt", "camera focal 35\n", "content/views.txt(0): error: the content needs a camera and a set"},
+        {"views.txt", "camera focal 35\n",
+         "content/views.txt(0): error: the content needs a render scene with a queue"},
+        {"views.txt", "scene main\nqueue 1 Normal\ncamera focal 35\n",
+         "content/views.txt(0): error: the content needs a camera and a set"},
     };
     for (const Case& bad : cases)
     {

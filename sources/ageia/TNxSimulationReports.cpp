@@ -64,7 +64,12 @@ void Convey(TDynamicsBody* belt, TDynamicsBody* other, bool beltIsBody1, NxU32& 
         auto* manager = dynamic_cast<TNxDynamicsManager*>(g_DynamicsManager);
         const float step = manager ? manager->GetFixedStep() : 1.0f / 120.0f;
         const float share = std::min((1.0f - speed) * 0.0002f, 0.000002f);
-        const float scale = other->GetMass() / (step * step) * share;
+        // A body whose mass comes from its shapes' densities stores none;
+        // its actor knows the mass it was given.
+        float mass = other->GetMass();
+        if (auto* nxOther = dynamic_cast<TNxDynamicsBody*>(other); !(mass > 0.0f) && nxOther && nxOther->actor)
+            mass = nxOther->actor->getMass();
+        const float scale = mass / (step * step) * share;
         other->AddForceAtPosition(TVector(along.x * scale, along.y * scale, along.z * scale, 0.0f), point,
                                   NX_SMOOTH_IMPULSE, 1);
     }

@@ -211,6 +211,24 @@ TEST_F(ConveyorTest, BeltPushesABoxAtRestAndGivesItsGrip)
     EXPECT_GT(std::fabs(box->GetAngularVelocity().y), 0.0f);
 }
 
+// A box whose mass comes from its shape's density stores no mass; the belt
+// pushes it with the mass its actor has, as it pushes one of stored mass.
+TEST_F(ConveyorTest, BeltPushesABoxWhoseMassComesFromItsDensity)
+{
+    MakeBelt();
+    box->SetMass(0.0f);
+    dynamics->OnClusterLoad();
+    NxU32 flags = 0;
+    NxContactCallbackData data;
+    data.localpos0 = NxVec3(0, 0, 0);
+    TNxContactModify::Get().onContactConstraint(flags, ShapeOf(*box), ShapeOf(*belt), 0, 0, data);
+    RunFrames(1);
+    const float step = dynamics->GetFixedStep();
+    const float expected = 0.000002f / (step * step);
+    const TVector v = Velocity();
+    EXPECT_NEAR(v.x * along.x + v.y * along.y + v.z * along.z, expected, expected * 1e-3f);
+}
+
 TEST_F(ConveyorTest, BeltAsShapeZeroReadsTheSecondPointAndSparesAFastBox)
 {
     MakeBelt();

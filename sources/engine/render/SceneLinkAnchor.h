@@ -26,3 +26,4 @@ int __ImposterManagerLinkAnchor();
 int __ImposterPluginsLinkAnchor();
 int __EnvironmentManagerLinkAnchor();
 int __ReflectionPluginLinkAnchor();
+int __TextureFontManagerLinkAnchor();

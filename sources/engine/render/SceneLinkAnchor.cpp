@@ -6,6 +6,7 @@ int __SceneLinkAnchor()
            __MeshLinkAnchor() + __TriggerManagerLinkAnchor() + __AutomatManagerLinkAnchor() +
            __AnimationManagerLinkAnchor() + __SkeletonManagerLinkAnchor() + __AnimationSkeletonLinkAnchor() + __RenderManagerLinkAnchor() + __ForwardRenderingLinkAnchor() +
            __LightSettingsLinkAnchor() + __DeferredRenderingLinkAnchor() + __DeferredPluginsLinkAnchor() +
-           __ImposterManagerLinkAnchor() + __ImposterPluginsLinkAnchor() + __EnvironmentManagerLinkAnchor() +
+           __ImposterManagerLinkAnchor() + __ImposterPluginsLinkAnchor() + __PropManagerLinkAnchor() +
+           __EnvironmentManagerLinkAnchor() +
            __ReflectionPluginLinkAnchor();
 }

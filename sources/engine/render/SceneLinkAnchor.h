@@ -24,5 +24,6 @@ int __DeferredRenderingLinkAnchor();
 int __DeferredPluginsLinkAnchor();
 int __ImposterManagerLinkAnchor();
 int __ImposterPluginsLinkAnchor();
+int __PropManagerLinkAnchor();
 int __EnvironmentManagerLinkAnchor();
 int __ReflectionPluginLinkAnchor();

@@ -311,13 +311,13 @@ TEST_F(WinMainTest, ShippedStartupScriptInitializesRunsAndFinalizes)
     const TRun run = Run();
 
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(Has(run, "'main': 33 managers initialized: Command Resource Device Shader Camera Viewport Texture "
+    EXPECT_TRUE(Has(run, "'main': 34 managers initialized: Command Resource Device Shader Camera Viewport Texture "
                          "Material RenderTarget Mesh DynamicMesh Font Canvas Input State Localization Node "
-                         "RenderScene Render Light Imposter Environment Trigger Automat Animation Skeleton Dynamics "
+                         "RenderScene Render Light Imposter Prop Environment Trigger Automat Animation Skeleton Dynamics "
                          "Collision Controller Sound Particle Console Test"));
     EXPECT_TRUE(Has(run, "TDxDeviceManager::InitializeManager(): complete"));
-    EXPECT_TRUE(Has(run, "'main': 33 managers finalized: Test Console Particle Sound Controller Collision Dynamics "
-                         "Skeleton Animation Automat Trigger Environment Imposter Light Render RenderScene Node "
+    EXPECT_TRUE(Has(run, "'main': 34 managers finalized: Test Console Particle Sound Controller Collision Dynamics "
+                         "Skeleton Animation Automat Trigger Environment Prop Imposter Light Render RenderScene Node "
                          "Localization State Input Canvas Font DynamicMesh Mesh "
                          "RenderTarget Material Texture Viewport Camera Shader Device Resource Command"));
     EXPECT_TRUE(Has(run, "XAudio2 initializing."));

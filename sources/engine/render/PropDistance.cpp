@@ -19,12 +19,10 @@ public:
     // value is written in place: a setter would call this handler again.
     void OnValueChanged() override
     {
-        TVariableValue typed = value.type == TVariableValue::TypeFloat4 ? value
-                                                                         : TVariableValue::Float4(0.0f, 0.0f, 0.0f, 1.0f);
+        const TVariableValue typed =
+            value.type == TVariableValue::TypeFloat4 ? value : TVariableValue::Float4(0.0f, 0.0f, 0.0f, 1.0f);
         const float outer = typed.y != 0.0f ? typed.x + typed.y : typed.x + typed.x;
-        const TName keptName = value.name;
         value = TVariableValue::Float4(typed.x, typed.y, outer, typed.w);
-        value.name = keptName;
     }
 };
 

@@ -20,10 +20,10 @@
 using TEvents = std::vector<std::string>;
 
 // Records every change of the particle visibility counter.
-class TRecordingParticles : public TParticleManager
+class TPropTestParticles : public TParticleManager
 {
 public:
-    explicit TRecordingParticles(TEvents& events) : events(events) {}
+    explicit TPropTestParticles(TEvents& events) : events(events) {}
     void SetVisible(int32_t on, int32_t absolute) override
     {
         counter = absolute ? (on == 1 ? 1 : 0) : counter + (on ? 1 : -1);
@@ -62,10 +62,10 @@ public:
 
 // A script function with one object parameter; records its calls and the
 // object it was given.
-class TRecordingScript : public TScript
+class TPropTestScript : public TScript
 {
 public:
-    TRecordingScript(TEvents& events, const char* label) : events(events), label(label)
+    TPropTestScript(TEvents& events, const char* label) : events(events), label(label)
     {
         parameterCount = 1;
         parameters[0].type = ScriptObjectArgumentType;
@@ -89,10 +89,10 @@ public:
     void* lastObject = nullptr;
 };
 
-class TRecordingPropListener : public TPropMethods
+class TPropTestListener : public TPropMethods
 {
 public:
-    TRecordingPropListener(TEvents& events, const char* label) : events(events), label(label) {}
+    TPropTestListener(TEvents& events, const char* label) : events(events), label(label) {}
     void OnPropActivate(TProp* prop, TPropData* instance) override
     {
         (void)prop, (void)instance;
@@ -108,10 +108,10 @@ public:
     std::string label;
 };
 
-class TRecordingProxy : public TPropProxy
+class TPropTestProxy : public TPropProxy
 {
 public:
-    explicit TRecordingProxy(TEvents& events, std::string label = "Proxy") : events(events), label(std::move(label)) {}
+    explicit TPropTestProxy(TEvents& events, std::string label = "Proxy") : events(events), label(std::move(label)) {}
     void OnInstanceAttach(TPropData*) override { events.push_back(label + ".OnInstanceAttach"); }
     void OnInstanceActive(TPropData*) override { events.push_back(label + ".OnInstanceActive"); }
     void OnInstanceDetach(TPropData*) override { events.push_back(label + ".OnInstanceDetach"); }
@@ -133,7 +133,7 @@ protected:
         props = TrackedNew<TPropManager>();
         g_PropManager = props;
         previousParticles = g_ParticleManager;
-        particles = std::make_unique<TRecordingParticles>(events);
+        particles = std::make_unique<TPropTestParticles>(events);
         g_ParticleManager = particles.get();
         cameras->SetMainCamera(&camera);
     }
@@ -214,7 +214,7 @@ protected:
 
     TEvents events;
     TPropManager* props = nullptr;
-    std::unique_ptr<TRecordingParticles> particles;
+    std::unique_ptr<TPropTestParticles> particles;
     TCamera camera;
     std::vector<TNode> nodes;
     std::vector<TImposter> imposterRecords;

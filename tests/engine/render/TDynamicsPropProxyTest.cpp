@@ -1,5 +1,5 @@
 #include "PropFixture.h"
-#include "RecordingDynamics.h"
+#include "PropTestDynamics.h"
 #include "engine/render/TDynamicsPropProxy.h"
 
 #include <gtest/gtest.h>
@@ -38,15 +38,15 @@ protected:
         Prop(0).pProxy = &proxy;
         Place(0, 20.0f);
     }
-    TRecordingBody& AddBody(TNode& node, const std::string& label)
+    TPropTestBody& AddBody(TNode& node, const std::string& label)
     {
-        bodies.push_back(std::make_unique<TRecordingBody>(events, label));
+        bodies.push_back(std::make_unique<TPropTestBody>(events, label));
         node.AddObject(bodies.back().get());
         return *bodies.back();
     }
-    TRecordingJoint& AddJoint(TNode& node)
+    TPropTestJoint& AddJoint(TNode& node)
     {
-        joints.push_back(std::make_unique<TRecordingJoint>());
+        joints.push_back(std::make_unique<TPropTestJoint>());
         node.AddObject(joints.back().get());
         return *joints.back();
     }
@@ -70,8 +70,8 @@ protected:
     }
 
     TDynamicsPropProxy proxy;
-    std::vector<std::unique_ptr<TRecordingBody>> bodies;
-    std::vector<std::unique_ptr<TRecordingJoint>> joints;
+    std::vector<std::unique_ptr<TPropTestBody>> bodies;
+    std::vector<std::unique_ptr<TPropTestJoint>> joints;
 };
 
 TEST_F(TDynamicsPropProxyTest, TwentyBodiesRecordTheFirstSixteenDepthFirst)
@@ -110,7 +110,7 @@ TEST_F(TDynamicsPropProxyTest, ABrokenJointStaysDisabledOnAnyInstance)
 {
     Build(2, 1);
     AddJoint(instances[0].pNode[1]);
-    TRecordingJoint& other = AddJoint(instances[1].pNode[1]);
+    TPropTestJoint& other = AddJoint(instances[1].pNode[1]);
     TDynamicsStateSave::Initialize(proxy.state, instances[0].pNode);
     ASSERT_EQ(proxy.state.entryCount, 1);
 
@@ -129,8 +129,8 @@ TEST_F(TDynamicsPropProxyTest, ABrokenJointStaysDisabledOnAnyInstance)
 TEST_F(TDynamicsPropProxyTest, ASleepingBodySleepsAgainAndAMovedOneKeepsItsMatrixAtRest)
 {
     Build(1, 2);
-    TRecordingBody& sleeper = AddBody(instances[0].pNode[1], "Sleeper");
-    TRecordingBody& mover = AddBody(instances[0].pNode[2], "Mover");
+    TPropTestBody& sleeper = AddBody(instances[0].pNode[1], "Sleeper");
+    TPropTestBody& mover = AddBody(instances[0].pNode[2], "Mover");
     TDynamicsStateSave::Initialize(proxy.state, instances[0].pNode);
 
     LendNext(0);
@@ -192,7 +192,7 @@ TEST_F(TDynamicsPropProxyTest, InitializeTakesAnInstanceAndGivesItBack)
 TEST_F(TDynamicsPropProxyTest, ImageStateBeyondItsRoomOrOffTheNodesIsIgnored)
 {
     Build(1, 2);
-    TRecordingBody& body = AddBody(instances[0].pNode[1], "Body");
+    TPropTestBody& body = AddBody(instances[0].pNode[1], "Body");
     proxy.state.entryCount = 1000;
     proxy.state.bodyMask = 0xFFFFFFFFu;
     for (int32_t& offset : proxy.state.aNodeOffset)

@@ -126,11 +126,11 @@ TEST_F(TPropManagerTest, TheLendingPassWalksTheImposterRangeFurtherAfterAJump)
 {
     BuildProps(4, 0);
     const float distances[] = {150.1f, 150.3f, 100000.1f, 100000.3f};
-    std::vector<std::unique_ptr<TRecordingProxy>> proxies;
+    std::vector<std::unique_ptr<TPropTestProxy>> proxies;
     for (int i = 0; i < 4; ++i)
     {
         Place(i, distances[i]);
-        proxies.push_back(std::make_unique<TRecordingProxy>(events, "P" + std::to_string(i)));
+        proxies.push_back(std::make_unique<TPropTestProxy>(events, "P" + std::to_string(i)));
         Prop(i).pProxy = proxies.back().get();
         Prop(i).__Queue();
     }
@@ -159,10 +159,10 @@ TEST_F(TPropManagerTest, TheLendingPassWalksTheImposterRangeFurtherAfterAJump)
 TEST_F(TPropManagerTest, APoolThatCannotChangeIsSkipped)
 {
     BuildProps(3, 1, false);
-    std::vector<std::unique_ptr<TRecordingProxy>> proxies;
+    std::vector<std::unique_ptr<TPropTestProxy>> proxies;
     for (int i = 0; i < 3; ++i)
     {
-        proxies.push_back(std::make_unique<TRecordingProxy>(events, "P" + std::to_string(i)));
+        proxies.push_back(std::make_unique<TPropTestProxy>(events, "P" + std::to_string(i)));
         Prop(i).pProxy = proxies.back().get();
     }
     Prop(0).key = 20.0f;

@@ -218,11 +218,11 @@ TEST_F(TPropTest, LendingCallsScriptsListenersAndTheProxyInOrder)
     {
         SCOPED_TRACE(notify);
         BuildProps(1, 1);
-        TRecordingPropListener managerListener(events, "Manager");
-        TRecordingPropListener ownListener(events, "Own");
-        TRecordingProxy proxy(events);
-        TRecordingScript activate(events, "Activate");
-        TRecordingScript deactivate(events, "Deactivate");
+        TPropTestListener managerListener(events, "Manager");
+        TPropTestListener ownListener(events, "Own");
+        TPropTestProxy proxy(events);
+        TPropTestScript activate(events, "Activate");
+        TPropTestScript deactivate(events, "Deactivate");
         ASSERT_EQ(props->AddListener(&managerListener), 0);
         Prop(0).pMethods = &ownListener;
         Prop(0).pProxy = &proxy;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-class TRecordingBody : public TDynamicsBody
+class TPropTestBody : public TDynamicsBody
 {
 public:
-    TRecordingBody(std::vector<std::string>& events, std::string label)
+    TPropTestBody(std::vector<std::string>& events, std::string label)
         : TDynamicsBody(ClassNames::TDynamicsBody), events(events), label(std::move(label))
     {
     }
@@ -81,10 +81,10 @@ public:
     uint32_t flagsWord = 0;
 };
 
-class TRecordingJoint : public TDynamicsJoint
+class TPropTestJoint : public TDynamicsJoint
 {
 public:
-    TRecordingJoint() : TDynamicsJoint(ClassNames::TDynamicsJoint) {}
+    TPropTestJoint() : TDynamicsJoint(ClassNames::TDynamicsJoint) {}
     TDynamicsBody* GetBodyA() override { return nullptr; }
     TDynamicsBody* GetBodyB() override { return nullptr; }
     void SetBodyA(TDynamicsBody*) override {}

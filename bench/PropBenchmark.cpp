@@ -36,6 +36,10 @@ struct TPropScene
         previousProps = g_PropManager;
         g_PropManager = &manager;
 
+        // Plain nodes: their objects hear of moves at once, without a node
+        // manager's moved list.
+        for (TNode& node : nodes)
+            node.flags &= ~TNode::FlagDeferred;
         std::mt19937 random(7);
         std::uniform_real_distribution<float> place(-500.0f, 500.0f);
         for (TPropDataPool& pool : pools)

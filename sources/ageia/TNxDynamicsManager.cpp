@@ -8,6 +8,8 @@
 #include "core/cluster/TCluster.h"
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
+#include "engine/render/TProp.h"
+#include "engine/render/TPropData.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TNode.h"
 #include "engine/system/TResourceManager.h"
@@ -26,6 +28,7 @@ TNxDynamicsManager::TNxDynamicsManager()
         g_Cluster->AddManager(this, &TNxDynamicsGeometry::GetDescription());
         g_Cluster->AddManager(this, &TNxDynamicsBody::GetDescription());
         g_Cluster->AddManager(this, &TNxDynamicsJoint::GetDescription());
+        g_Cluster->AddManager(this, &TDynamicsPropProxy::GetDescription());
         g_Cluster->AddMemoryManager(this, SettingsKey);
     }
 }
@@ -33,6 +36,7 @@ TNxDynamicsManager::TNxDynamicsManager()
 TNxDynamicsManager::~TNxDynamicsManager()
 {
     FinalizeManager();
+    propProxies.Clear();
 }
 
 int TNxDynamicsManager::InitializeManager()
@@ -224,13 +228,35 @@ void TNxDynamicsManager::_ReleaseObjects()
     debugSnapshot.clear();
 }
 
+void TNxDynamicsManager::_KeepPropStates(bool capture)
+{
+    for (int i = 0; i < propProxies.Count(); ++i)
+    {
+        TDynamicsPropProxy& proxy = propProxies[i];
+        TPropData* instance = proxy.pProp ? proxy.pProp->pPropData : nullptr;
+        if (!instance || !instance->pNode)
+            continue;
+        if (capture)
+            TDynamicsStateSave::Capture(proxy.state, instance->pNode);
+        else
+            TDynamicsStateSave::Restore(proxy.state, instance->pNode,
+                                        TDynamicsStateSave::RestoreBrokenJoints | TDynamicsStateSave::RestoreSleep);
+    }
+}
+
 int TNxDynamicsManager::OnSaveState(int pass, TStream* stream)
 {
     (void)stream;
     if (pass == 0)
+    {
+        _KeepPropStates(true);
         _ReleaseObjects();
+    }
     else if (pass == 4)
+    {
         _CreateObjects();
+        _KeepPropStates(false);
+    }
     return 0;
 }
 
@@ -263,6 +289,11 @@ int TNxDynamicsManager::GetArray(uint32_t typeId, void** base, int32_t* count, T
         *count = joints.Count();
         *description = &TNxDynamicsJoint::GetDescription();
         return 0;
+    case TDynamicsPropProxy::TypeId:
+        *base = propProxies.Count() ? propProxies.Data() : nullptr;
+        *count = propProxies.Count();
+        *description = &TDynamicsPropProxy::GetDescription();
+        return 0;
     default:
         return 1;
     }
@@ -291,6 +322,9 @@ int TNxDynamicsManager::SetArray(uint32_t typeId, void* data, int32_t count)
         _ReleaseJoints();
         joints.Attach(static_cast<TNxDynamicsJoint*>(data), count);
         unprepared |= PrepareJoints;
+        return 0;
+    case TDynamicsPropProxy::TypeId:
+        propProxies.Attach(static_cast<TDynamicsPropProxy*>(data), data ? count : 0);
         return 0;
     default:
         return 1;

@@ -25,7 +25,9 @@
 #include "ageia/TSceneSettings.h"
 #include "ageia/TStableArray.h"
 #include "core/cluster/TClusterMethods.h"
+#include "core/system/templates/DArray.h"
 #include "engine/dynamics/TDynamicsManager.h"
+#include "engine/render/TDynamicsPropProxy.h"
 #include "engine/system/TResourceMethods.h"
 #include "engine/system/TStateMethods.h"
 #include "platform/physx/NxPhysicsSDK.h"
@@ -157,6 +159,9 @@ public:
     void _CreateScene();
     void _CreateObjects();
     void _ReleaseObjects();
+    // Pass 0 of a game-state save or load captures the state of every lent
+    // prop instance with a dynamics proxy; pass 4 writes it back.
+    void _KeepPropStates(bool capture);
     void _ReleaseSceneQuery();
 
 protected:
@@ -184,6 +189,8 @@ private:
     TStableArray<TNxDynamicsGeometry, MaxGeometries> geometries;
     TStableArray<TNxDynamicsBody, MaxBodies> bodies;
     TStableArray<TNxDynamicsJoint, MaxJoints> joints;
+    // The prop proxies that keep the pieces of lent prop instances.
+    DArray<TDynamicsPropProxy, 1> propProxies;
     float fixedStep = 1.0f / 120.0f;
     TSceneSettings settings;
     static constexpr int PrepareMaterials = 1;

@@ -9,5 +9,5 @@ int __SceneLinkAnchor()
            __DeferredRenderingLinkAnchor() + __DeferredPluginsLinkAnchor() + __ImposterManagerLinkAnchor() +
            __ImposterPluginsLinkAnchor() + __EnvironmentManagerLinkAnchor() + __ReflectionPluginLinkAnchor() +
            __TextureFontManagerLinkAnchor() + __DecalManagerLinkAnchor() +
-           __ShadowManagerLinkAnchor();
+           __ShadowManagerLinkAnchor() + __PropManagerLinkAnchor();
 }

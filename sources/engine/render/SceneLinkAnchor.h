@@ -25,6 +25,7 @@ int __DeferredPluginsLinkAnchor();
 int __ShadowManagerLinkAnchor();
 int __ImposterManagerLinkAnchor();
 int __ImposterPluginsLinkAnchor();
+int __PropManagerLinkAnchor();
 int __EnvironmentManagerLinkAnchor();
 int __ReflectionPluginLinkAnchor();
 int __TextureFontManagerLinkAnchor();

@@ -22,3 +22,7 @@ int __ForwardRenderingLinkAnchor();
 int __LightSettingsLinkAnchor();
 int __DeferredRenderingLinkAnchor();
 int __DeferredPluginsLinkAnchor();
+int __ImposterManagerLinkAnchor();
+int __ImposterPluginsLinkAnchor();
+int __EnvironmentManagerLinkAnchor();
+int __ReflectionPluginLinkAnchor();

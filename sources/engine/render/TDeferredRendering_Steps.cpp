@@ -1,5 +1,7 @@
 // The deferred renderer's steps: the G-buffers, the light passes and the
-// combines. Shadows and imposters have no part in them yet.
+// combines. Shadows have no part in them yet. Before each G-buffer pass the
+// imposter manager draws what it holds with the imposter shader and takes it
+// as the shader of the imposters the pass queues.
 #include "engine/render/TDeferredRendering.h"
 
 #include "core/math/TColor.h"
@@ -8,6 +10,7 @@
 #include "engine/render/LightSettings.h"
 #include "engine/render/TCanvasManager.h"
 #include "engine/render/TDeviceManager.h"
+#include "engine/render/TImposterManager.h"
 #include "engine/render/TLight.h"
 #include "engine/render/TLightManager.h"
 #include "engine/render/TLightSet.h"
@@ -51,6 +54,12 @@ void SetTexture(TShader* shader, int slot, TTexture* texture)
 {
     if (shader)
         shader->SetTexture(slot, texture);
+}
+
+void BeginImposters(TShader* imposter)
+{
+    if (imposter && g_ImposterManager)
+        g_ImposterManager->BeginPass(imposter, 0);
 }
 
 bool IsLit(const TLight& light)
@@ -97,8 +106,8 @@ void TDeferredRendering::_RenderGBuffer(TViewport* viewport)
     _ResetChain();
     _Bind(Color, Position, Normal, Temp1,
           TRenderManager::TargetDepth | TRenderManager::TargetClearDepth | TRenderManager::TargetClearStencil);
-    // Imposters join the G-buffer here, with the imposter shader.
     TShader* gbuffer = gbufferShader.GetAs<TShader>();
+    BeginImposters(imposterShader.GetAs<TShader>());
     if (viewport && gbuffer)
         TViewportManager::DrawViewportScenes(viewport, gbuffer);
     _Capture("G-Buffer create (opaque)", gbuffer);
@@ -116,7 +125,7 @@ void TDeferredRendering::_RenderOpaqueLighting()
         // The A-buffer: the alpha-blended objects into "Temp2".
         SetDefine(gbuffer, AlphaPass);
         SetDefine(imposter, AlphaPass);
-        // Imposters join the A-buffer here.
+        BeginImposters(imposter);
         if (gbuffer && g_RenderSceneManager)
             g_RenderSceneManager->__DrawRenderQueue(gbuffer, pAlphaQueue);
         _Capture("A-Buffer create", gbuffer);
@@ -151,6 +160,7 @@ void TDeferredRendering::_RenderOpaqueLighting()
 void TDeferredRendering::_RenderTransparentGBuffer()
 {
     TShader* gbuffer = gbufferShader.GetAs<TShader>();
+    TShader* imposter = imposterShader.GetAs<TShader>();
     TShader* combine = combineShader.GetAs<TShader>();
 
     _ResetChain();
@@ -164,7 +174,7 @@ void TDeferredRendering::_RenderTransparentGBuffer()
     _Bind(Color, Position, Normal, Temp1, TRenderManager::TargetDepth | TRenderManager::TargetClearStencil);
     if (pAlphaQueue)
     {
-        // Imposters join the transparent G-buffer here.
+        BeginImposters(imposter);
         if (gbuffer && g_RenderSceneManager)
             g_RenderSceneManager->__DrawRenderQueue(gbuffer, pAlphaQueue);
         _Capture("G-Buffer create (transparent)", gbuffer);

@@ -8,6 +8,7 @@
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
 #include "engine/render/TDeviceManager.h"
+#include "engine/render/TImposterManager.h"
 #include "engine/render/TLight.h"
 #include "engine/render/TLightManager.h"
 #include "engine/render/TLightSet.h"
@@ -188,7 +189,11 @@ void TForwardRendering::_DrawViewport(TViewport* viewport)
 void TForwardRendering::_DrawDirectional(TViewport* viewport, TShader* shader, TLight& light)
 {
     (void)light;
-    // Imposters join this pass once the imposter manager exists.
+    // The imposters queued by the scenes' "Normal" queue are drawn with the
+    // forward imposter shader when that queue ends.
+    TShader* imposter = imposterShader.GetAs<TShader>();
+    if (g_ImposterManager && imposter)
+        g_ImposterManager->BeginPass(imposter, 0);
     TViewportManager::DrawViewportScenes(viewport, shader);
     if (alphaQueue && g_RenderSceneManager)
         g_RenderSceneManager->__DrawRenderQueue(shader, alphaQueue);

@@ -311,14 +311,14 @@ TEST_F(WinMainTest, ShippedStartupScriptInitializesRunsAndFinalizes)
     const TRun run = Run();
 
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(Has(run, "'main': 31 managers initialized: Command Resource Device Shader Camera Viewport Texture "
+    EXPECT_TRUE(Has(run, "'main': 33 managers initialized: Command Resource Device Shader Camera Viewport Texture "
                          "Material RenderTarget Mesh DynamicMesh Font Canvas Input State Localization Node "
-                         "RenderScene Render Light Trigger Automat Animation Skeleton Dynamics Collision Controller "
-                         "Sound Particle Console Test"));
+                         "RenderScene Render Light Imposter Environment Trigger Automat Animation Skeleton Dynamics "
+                         "Collision Controller Sound Particle Console Test"));
     EXPECT_TRUE(Has(run, "TDxDeviceManager::InitializeManager(): complete"));
-    EXPECT_TRUE(Has(run, "'main': 31 managers finalized: Test Console Particle Sound Controller Collision Dynamics "
-                         "Skeleton Animation Automat Trigger Light Render RenderScene Node Localization State Input "
-                         "Canvas Font DynamicMesh Mesh "
+    EXPECT_TRUE(Has(run, "'main': 33 managers finalized: Test Console Particle Sound Controller Collision Dynamics "
+                         "Skeleton Animation Automat Trigger Environment Imposter Light Render RenderScene Node "
+                         "Localization State Input Canvas Font DynamicMesh Mesh "
                          "RenderTarget Material Texture Viewport Camera Shader Device Resource Command"));
     EXPECT_TRUE(Has(run, "XAudio2 initializing."));
     EXPECT_TRUE(Has(run, "TNxDynamicsManager::InitializeManager(): AGEIA physics SDK version 2.8.1"));

@@ -50,6 +50,7 @@ TQFXParticleManager::TQFXParticleManager() : pool(new TPoolEntry[PoolSize])
 TQFXParticleManager::~TQFXParticleManager()
 {
     _ResetPool();
+    blendShaders.Drop();
     if (g_ParticleManager == this)
         g_ParticleManager = nullptr;
 }
@@ -216,7 +217,10 @@ void TQFXParticleManager::OnClusterLoad()
     loaded = 1;
     drawList.SetCount(0);
     visibility = 1;
+    batch.SetUp();
+    blendShaders.Drop();
     _ResetPool();
+    batch.Empty();
     for (int32_t i = 0; i < emitterData.Count(); ++i)
         emitterData[i].CheckCounts("TQFXParticleManager::OnClusterLoad(): error: ");
     for (int32_t i = 0; i < animations.Count(); ++i)

@@ -16,6 +16,11 @@
 //   placed systems without emitter or data are skipped, with a log line.
 // - A released system is dropped from every node system and from every
 //   sub-system list that names it.
+// - The render step (TQFXParticleManager_Render.cpp) draws the listed systems
+//   through the one vertex batch with the blend shaders of the loaded
+//   cluster; while no cluster is loaded it draws nothing. Each cluster load
+//   sets the batch up (its buffers at the first draw), drops the shaders and
+//   empties the batch; the restore after a device reset empties the batch.
 
 #include "core/cluster/TClusterMethods.h"
 #include "core/system/templates/DArray.h"
@@ -23,6 +28,8 @@
 #include "engine/render/TDeviceMethods.h"
 #include "engine/system/TNode.h"
 #include "engine/system/TResourceMethods.h"
+#include "qfx/TQParticleBatch.h"
+#include "qfx/TQParticleBlendShaders.h"
 #include "qfx/TQParticleEmitter.h"
 #include "qfx/TQParticleEmitterAnimation.h"
 #include "qfx/TQParticleEmitterData.h"
@@ -84,12 +91,16 @@ public:
     void ThreadUpdateManager(float dt) override;
     // The update step, then the draw list ordered far to near.
     void UpdateManager(float dt) override;
+    // The render step: every listed system drawn in list order.
+    void RenderManager() override;
 
     void OnClusterLoad() override;
     void OnClusterUnload() override;
     int OnSaveState(int pass, TStream* stream) override;
     int OnLoadState(int pass, TStream* stream) override;
     void OnDeviceDestroyed() override { Restart(); }
+    // Resources have their device data again: the batch starts afresh.
+    void OnDeviceRestore() override;
 
     bool IsLoaded() const { return loaded != 0; }
     int32_t GetEnabled() const { return enabled; }
@@ -101,6 +112,9 @@ public:
     TQParticleSystem* GetLiveSystem(int32_t position) const;
     // The pool entry a spawned system lives in, or -1.
     int32_t PoolIndex(const TParticleSystem* system) const;
+
+    TQParticleBatch& GetBatch() { return batch; }
+    TQParticleBlendShaders& GetBlendShaders() { return blendShaders; }
 
     // The node that fills an emptied link slot.
     static TNode* Placeholder();
@@ -145,6 +159,8 @@ private:
     int32_t livePosition[PoolSize] = {};
 
     DArray<TQParticleSystem*, 0> drawList;
+    TQParticleBatch batch;
+    TQParticleBlendShaders blendShaders;
     // The placed systems' particle arrays are this process's: set by the
     // cluster load's check, cleared when a new array arrives.
     bool placedReady = false;

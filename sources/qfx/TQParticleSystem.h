@@ -3,12 +3,16 @@
 // emitter's time scale, lets the emitter emit, steps every particle
 // (TQParticleSystem_Step.cpp), keeps nearer particles first when the data
 // asks for it, and grows the box of the live particles by the largest
-// particle size. Null sub-system entries are skipped.
+// particle size. Null sub-system entries are skipped. Draw turns the live
+// particles into sprites in the shared batch (TQParticleSystem_Draw.cpp).
 
 #include "engine/particle/TParticleSystem.h"
 
+class TCamera;
 class TClassDescription;
 class TMatrix;
+class TQParticleBatch;
+class TQParticleBlendShaders;
 class TQParticleEmitter;
 class TQParticleEmitterData;
 
@@ -38,6 +42,12 @@ public:
     // One particle's step: ages, moves and pushes it; 1 when it is (or
     // becomes) dead.
     int StepParticle(int32_t index, float dt, const TMatrix& world, const TQParticleEmitterData& data);
+
+    // Appends the sprites of the live particles seen by the camera to the
+    // batch, switching the batch's shader and texture first when they
+    // differ. Nothing for a system outside the camera's frustum, a blend mode
+    // without its shader or a facing mode outside 0..9.
+    void Draw(TQParticleBatch& batch, TQParticleBlendShaders& shaders, const TCamera& camera);
 
     // The sub-system count within what the record holds.
     int32_t SubSystems() const;

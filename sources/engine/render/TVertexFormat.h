@@ -42,6 +42,9 @@ struct TVertexFormat
     // Replaces the elements with count records, sums the stride and makes the
     // key; more than 16 elements are fatal ("count too big").
     static void Set(TVertexFormat* format, int count, const TVertexElement* elements);
+    // The layout of TPosTexColorVertex: "__Pos" three floats, "__TexCoord"
+    // two floats and "__Color" a packed colour.
+    static void SetPosTexCoordColor(TVertexFormat* format);
 
     int32_t stride = 0;
     int32_t count = 0;

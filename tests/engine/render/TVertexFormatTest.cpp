@@ -1,4 +1,5 @@
 #include "engine/render/TVertexFormat.h"
+#include "engine/render/TPosTexColorVertex.h"
 
 #include "FatalMatcher.h"
 #include "RenderFixture.h"
@@ -99,6 +100,33 @@ TEST_F(TVertexFormatTest, MoreThanSixteenElementsAreFatal)
     TVertexFormat::Set(&format, 16, elements.data());
     EXPECT_EQ(format.stride, 64);
     EXPECT_FATAL(TVertexFormat::Set(&format, 17, elements.data()), "TVertexFormat::Set", "count too big");
+}
+
+TEST_F(TVertexFormatTest, PosTexCoordColorDescribesTheTwentyFourByteVertex)
+{
+    TVertexFormat format;
+    TVertexFormat::SetPosTexCoordColor(&format);
+    EXPECT_EQ(format.stride, static_cast<int32_t>(sizeof(TPosTexColorVertex)));
+    ASSERT_EQ(format.count, 3);
+    // Position, texture coordinate and colour usages; float3, float2, colour.
+    const TVertexElement expected[] = {Element("__Pos", 1, 3, 0), Element("__TexCoord", 6, 2, 0),
+                                       Element("__Color", 11, 5, 0)};
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(format.aElement[i].name, expected[i].name);
+        EXPECT_EQ(format.aElement[i].usage, expected[i].usage);
+        EXPECT_EQ(format.aElement[i].type, expected[i].type);
+        EXPECT_EQ(format.aElement[i].usageIndex, 0);
+    }
+    EXPECT_STREQ(format.key.asChar(), "...|__Pos:010300|__TexCoord:060200|__Color:0b0500|");
+
+    TPosTexColorVertex vertex;
+    vertex.Set(TVector(1.0f, 2.0f, 3.0f), 0.25f, 0.75f, 0x80FF4020u);
+    EXPECT_EQ(vertex.x, 1.0f);
+    EXPECT_EQ(vertex.z, 3.0f);
+    EXPECT_EQ(vertex.v, 0.75f);
+    EXPECT_EQ(vertex.color, 0x80FF4020u);
 }
 
 } // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// TQParticleBatch: the one vertex batch every particle system draws through:
+// a dynamic mesh of Capacity TPosTexColorVertex, no indices, drawn as a
+// triangle list with the current shader and the batch texture. A region of
+// Capacity vertices is locked and filled until it is full or the shader or
+// texture changes; then it is drawn (Flush) and the next reservation locks a
+// fresh region.
+//
+// Rules:
+// - Everything runs on the main thread under the particle lock.
+// - Flush draws only with a shader; pending vertices without one are dropped.
+//   The batch texture goes into the shader's slot TextureSlot for the draw and
+//   the shader's own texture is put back afterwards.
+// - Empty (cluster load, device reset) forgets the region, the pending
+//   vertices, the texture and the shader, which may belong to a cluster that
+//   is gone.
+
+#include "engine/render/TPosTexColorVertex.h"
+#include "engine/render/TVertexFormat.h"
+
+#include <cstdint>
+
+class TDynamicMeshData;
+class TShader;
+class TTexture;
+
+class TQParticleBatch
+{
+public:
+    static constexpr int Capacity = 8000;
+    static constexpr int TextureSlot = 0;
+
+    // Creates the dynamic mesh the first time (through the program's dynamic
+    // mesh manager); the first reservation after it sets the mesh up for
+    // Capacity vertices of TPosTexColorVertex. Nothing without a manager.
+    void SetUp();
+    // Room for n vertices: the next n of the locked region, or, when they do
+    // not fit, the first n of a fresh region after a flush. Null when no
+    // region can be locked.
+    TPosTexColorVertex* Reserve(int n);
+    // Draws the pending vertices.
+    void Flush();
+    void Empty();
+
+    TDynamicMeshData* GetMesh() const { return mesh; }
+    TShader* GetShader() const;
+    void SetShader(TShader* shader);
+    TTexture* GetTexture() const { return texture; }
+    void SetTexture(TTexture* value) { texture = value; }
+    int32_t GetPending() const { return pending; }
+
+private:
+    void _Format();
+
+    TDynamicMeshData* mesh = nullptr;
+    bool formatted = false;
+    TVertexFormat format;
+    TPosTexColorVertex* region = nullptr;
+    int32_t pending = 0;
+    TTexture* texture = nullptr;
+};

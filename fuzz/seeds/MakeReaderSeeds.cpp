@@ -1,9 +1,10 @@
 // First inputs of the readers that need no running engine: cooked meshes,
-// collision mesh resources, OBJ texts, sound data and program blobs; and of
-// mesh data.
+// collision mesh resources, OBJ texts, sound data, program blobs and glyph
+// tables; and of mesh data.
 #include "MeshDataInput.h"
 #include "SoundDataWriter.h"
 #include "ageia/CollisionMeshBytes.h"
+#include "engine/render/TextureGlyphTable.h"
 #include "platform/d3d9/D3D9ShaderBlob.h"
 #include "platform/physx/TCookedMesh.h"
 
@@ -40,6 +41,17 @@ std::vector<uint8_t> CollisionMeshInput(int32_t dataType, const std::vector<uint
     const std::vector<uint8_t> bytes = WriteCollisionMeshBytes(cooked, normals);
     input.insert(input.end(), bytes.begin(), bytes.end());
     return input;
+}
+
+// A glyph table behind its declared count, as the glyph-table target reads it.
+std::vector<uint8_t> GlyphTableSeed(int32_t declared, const std::vector<TTextureGlyph>& glyphs)
+{
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(declared) >> (8 * i)));
+    const std::vector<uint8_t> table = WriteTextureGlyphTable(glyphs);
+    bytes.insert(bytes.end(), table.begin(), table.end());
+    return bytes;
 }
 
 } // namespace
@@ -110,4 +122,16 @@ void WriteReaderSeeds(const fs::path& out)
                       reinterpret_cast<const uint8_t*>(indices) + sizeof(indices));
     mesh.claimedSize = static_cast<uint32_t>(mesh.bytes.size());
     Seed(out, "mesh_data", "three-elements", MeshDataInput::Write(mesh));
+
+    // Codes 32-126 at code - 32 and the euro sign searched for at the end.
+    std::vector<TTextureGlyph> glyphs;
+    for (int code = 32; code <= 126; ++code)
+        glyphs.push_back(TTextureGlyph{static_cast<uint16_t>(code), 0, 0.01f * static_cast<float>(code - 32), 0.0f,
+                                       0.01f * static_cast<float>(code - 31), 0.1f, code == 32 ? 0.0f : 0.5f, 8.0f,
+                                       1.5f});
+    glyphs.push_back(TTextureGlyph{0x20AC, 0, 0.95f, 0.0f, 0.96f, 0.1f, 0.5f, 8.0f, 1.5f});
+    Seed(out, "texture_glyph_table", "ascii", GlyphTableSeed(static_cast<int32_t>(glyphs.size()), glyphs));
+    Seed(out, "texture_glyph_table", "declared-past-bytes",
+         GlyphTableSeed(10, std::vector<TTextureGlyph>(glyphs.begin(), glyphs.begin() + 3)));
+    Seed(out, "texture_glyph_table", "empty", GlyphTableSeed(0, {}));
 }

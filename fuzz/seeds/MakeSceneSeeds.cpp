@@ -1,7 +1,7 @@
 // First cluster images with elements for the managers that take arrays from
 // images: a scene of nodes (with child links) and lights, and automats with
-// their states, trigger volumes with their actors, animations, and collision
-// meshes with their mesh data. Saved by the cluster registry from the
+// their states, trigger volumes with their actors, animations, collision
+// meshes with their mesh data, and decals. Saved by the cluster registry from the
 // program's managers, which let go of the arrays afterwards.
 #include "ageia/TNxCollisionMeshData.h"
 #include "core/cluster/TCluster.h"
@@ -9,6 +9,7 @@
 #include "engine/render/TAnimation.h"
 #include "engine/render/TAnimationData.h"
 #include "engine/render/TAutomat.h"
+#include "engine/render/TDecalManager.h"
 #include "engine/render/TLight.h"
 #include "engine/render/TLightSet.h"
 #include "engine/render/TTriggerActor.h"
@@ -188,6 +189,42 @@ void WriteCollisionMeshes(const fs::path& out)
     Seed(out, "collision", stream);
 }
 
+// Decal data with two types, decals of both, a track decal on a node and a
+// static pool whose bytes lie in no repository.
+void WriteDecals(const fs::path& out)
+{
+    std::vector<TNode> nodes(2);
+    std::vector<TDecalData> data(1);
+    data[0].types.SetCount(2);
+    data[0].types[1].aSurface[0] = TName("Mud");
+    std::vector<TDecal> decals(2);
+    decals[0].pDecalData = &data[0];
+    decals[1].pDecalData = &data[0];
+    decals[1].typeIndex = 1;
+    std::vector<TTrackDecal> tracks(1);
+    tracks[0].pDecal = &decals[1];
+    tracks[0].stampBox.size = TVector(0.4f, 1.0f, 0.2f, 0.0f);
+    nodes[0].AddObject(&tracks[0]);
+    std::vector<TStaticDecalPool> pools(1);
+    pools[0].pNode = &nodes[1];
+    pools[0].pDecalData = &data[0];
+    pools[0].vertexCount = 3;
+    pools[0].size = 192;
+    TClusterManager* nodeManager = ManagerOf(TNode::TypeId);
+    TClusterManager* manager = ManagerOf(TDecalData::TypeId);
+    nodeManager->SetArray(TNode::TypeId, nodes.data(), 2);
+    manager->SetArray(TDecalData::TypeId, data.data(), 1);
+    manager->SetArray(TDecal::TypeId, decals.data(), 2);
+    manager->SetArray(TTrackDecal::TypeId, tracks.data(), 1);
+    manager->SetArray(TStaticDecalPool::TypeId, pools.data(), 1);
+    TMemoryStream stream;
+    g_Cluster->__SaveManagers(&stream, {nodeManager, manager});
+    for (uint32_t type : {TStaticDecalPool::TypeId, TTrackDecal::TypeId, TDecal::TypeId, TDecalData::TypeId})
+        manager->SetArray(type, nullptr, 0);
+    nodeManager->SetArray(TNode::TypeId, nullptr, 0);
+    Seed(out, "decals", stream);
+}
+
 } // namespace
 
 void WriteSceneSeeds(const fs::path& out)
@@ -197,4 +234,5 @@ void WriteSceneSeeds(const fs::path& out)
     WriteTriggers(out);
     WriteAnimations(out);
     WriteCollisionMeshes(out);
+    WriteDecals(out);
 }

@@ -14,6 +14,7 @@
 // motors or drives.
 
 #include "platform/physx/NxActor.h"
+#include "platform/physx/NxSpringDesc.h"
 
 #include <cstddef>
 #include <type_traits>
@@ -52,13 +53,6 @@ public:
     bool operator==(const NxQuat& q) const { return x == q.x && y == q.y && z == q.z && w == q.w; }
 };
 
-// A spring pulling towards a target value.
-struct NxSpringDesc
-{
-    NxReal spring = 0;
-    NxReal damper = 0;
-    NxReal targetValue = 0;
-};
 
 // A motor driving towards a velocity with a limited force; free spin lets
 // the joint turn faster than the target.

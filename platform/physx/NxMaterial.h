@@ -21,7 +21,7 @@ enum NxMaterialFlag
     NX_MF_DISABLE_STRONG_FRICTION = 1 << 5,
 };
 
-class NxSpringDesc;
+struct NxSpringDesc;
 
 class NxMaterialDesc
 {

@@ -53,9 +53,22 @@ enum NxFilterOp
     NX_FILTEROP_SWAP_AND = 6,
 };
 
+// Pair flags (actor pairs, actor group pairs, actors' contact report
+// flags): whether a pair collides, and which contact events it reports.
 enum NxContactPairFlag
 {
     NX_IGNORE_PAIR = 1 << 0,
+    NX_NOTIFY_ON_START_TOUCH = 1 << 1,
+    NX_NOTIFY_ON_END_TOUCH = 1 << 2,
+    NX_NOTIFY_ON_TOUCH = 1 << 3,
+    NX_NOTIFY_ON_IMPACT = 1 << 4,
+    NX_NOTIFY_ON_ROLL = 1 << 5,
+    NX_NOTIFY_ON_SLIDE = 1 << 6,
+    NX_NOTIFY_FORCES = 1 << 7,
+    NX_NOTIFY_ON_START_TOUCH_FORCE_THRESHOLD = 1 << 8,
+    NX_NOTIFY_ON_END_TOUCH_FORCE_THRESHOLD = 1 << 9,
+    NX_NOTIFY_ON_TOUCH_FORCE_THRESHOLD = 1 << 10,
+    NX_NOTIFY_CONTACT_MODIFICATION = 1 << 16,
 };
 
 // How much each actor of a contact gives way: 0 means the actor is not moved

@@ -11,6 +11,7 @@ class NxSphereShape;
 class NxCapsuleShape;
 class NxConvexShape;
 class NxTriangleMeshShape;
+class NxWheelShape;
 
 class NxShape
 {
@@ -42,6 +43,7 @@ public:
     virtual NxCapsuleShape* isCapsule() { return nullptr; }
     virtual NxConvexShape* isConvexMesh() { return nullptr; }
     virtual NxTriangleMeshShape* isTriangleMesh() { return nullptr; }
+    virtual NxWheelShape* isWheel() { return nullptr; }
 };
 
 class NxBoxShape : public NxShape

@@ -200,10 +200,22 @@ void TBulletActor::AddMassScaledTorque(const NxVec3& torque, NxForceMode mode)
     }
 }
 
+// A force call made while Bullet steps (from a callback) waits for the next
+// step; what the smooth modes would spread over a simulate comes at once.
+static NxForceMode DeferredMode(NxForceMode mode)
+{
+    return mode == NX_SMOOTH_IMPULSE ? NX_IMPULSE : mode == NX_SMOOTH_VELOCITY_CHANGE ? NX_VELOCITY_CHANGE : mode;
+}
+
 void TBulletActor::addForce(const NxVec3& force, NxForceMode mode, bool wakeup)
 {
     if (RefuseStatic("addForce") || IsKinematic())
         return;
+    if (scene.Stepping())
+    {
+        scene.Defer(*this, [this, force, mode, wakeup] { addForce(force, DeferredMode(mode), wakeup); });
+        return;
+    }
     bool massless = mode == NX_ACCELERATION || mode == NX_VELOCITY_CHANGE || mode == NX_SMOOTH_VELOCITY_CHANGE;
     AddMassScaled(massless ? force * mass : force, mode);
     WakeForApi(wakeup);
@@ -213,6 +225,11 @@ void TBulletActor::addTorque(const NxVec3& torque, NxForceMode mode, bool wakeup
 {
     if (RefuseStatic("addTorque") || IsKinematic())
         return;
+    if (scene.Stepping())
+    {
+        scene.Defer(*this, [this, torque, mode, wakeup] { addTorque(torque, DeferredMode(mode), wakeup); });
+        return;
+    }
     if (mode == NX_ACCELERATION || mode == NX_VELOCITY_CHANGE || mode == NX_SMOOTH_VELOCITY_CHANGE)
     {
         // An angular acceleration or velocity change, whatever the inertia.
@@ -231,6 +248,13 @@ void TBulletActor::addForceAtPos(const NxVec3& force, const NxVec3& position, Nx
 {
     if (RefuseStatic("addForceAtPos") || IsKinematic())
         return;
+    if (scene.Stepping())
+    {
+        scene.Defer(*this, [this, force, position, mode, wakeup] {
+            addForceAtPos(force, position, DeferredMode(mode), wakeup);
+        });
+        return;
+    }
     bool massless = mode == NX_ACCELERATION || mode == NX_VELOCITY_CHANGE || mode == NX_SMOOTH_VELOCITY_CHANGE;
     NxVec3 scaled = massless ? force * mass : force;
     AddMassScaled(scaled, mode);

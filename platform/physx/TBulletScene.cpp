@@ -137,6 +137,8 @@ void TBulletScene::releaseActor(NxActor& released)
     }
     TBulletActor* actor = found->get();
     UnbindJoints(*actor);
+    ForgetWheelContacts(*actor);
+    ForgetReportsOf(*actor);
     RemoveBody(*actor);
     sleepChanges.erase(actor);
     refilterActors.erase(actor);

@@ -4,13 +4,16 @@
 // pair callbacks; materials are combined when a contact point is added;
 // dominance is applied to the solver's contact rows.
 
+#include "platform/physx/NxContactReport.h"
 #include "platform/physx/NxJoint.h"
 #include "platform/physx/NxScene.h"
 #include "platform/physx/TBulletActor.h"
 #include "platform/physx/TBulletMaterial.h"
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <shared_mutex>
 #include <unordered_set>
 #include <utility>
@@ -52,9 +55,16 @@ public:
     const NxMaterialDesc& MaterialOf(NxMaterialIndex index) const;
     bool ActorsMayCollide(const TBulletActor& a, const TBulletActor& b) const;
     bool ShapesMayCollide(const TShapeCore& a, const TShapeCore& b) const;
+    // The flags, groups, groups masks and pair flags of two shapes allow
+    // them to touch (what kind of shapes they are aside).
+    bool PairFiltersPass(const TShapeCore& a, const TShapeCore& b) const;
     // Dominance of actor a against actor b: 0 when b's contacts do not move a.
     float DominanceOf(const TBulletActor& a, const TBulletActor& b) const;
     int StepsOfLastSimulate() const { return lastSteps; }
+    // True while Bullet steps: callbacks (contact modification) run then,
+    // and force calls they make wait for the next step.
+    bool Stepping() const { return stepping; }
+    void Defer(TBulletActor& actor, std::function<void()> call);
     // The groups-mask test of the filter operations and constants.
     bool MaskTestPasses(const NxGroupsMask& a, const NxGroupsMask& b) const;
 
@@ -149,6 +159,16 @@ private:
                         NxUserEntityReport<NxShape*>* callback, NxU32 activeGroups, const NxGroupsMask* groupsMask,
                         bool accurate, bool firstOnly);
     void StepOnce(float step, int index, int count);
+    // The wheels of the awake moving actors act before Bullet's step.
+    void StepWheels(float step);
+    void ForgetWheelContacts(const TBulletActor& actor);
+    // Contact pairs and trigger overlaps after a step, reported at the next
+    // fetch; a released actor ends its touches and drops its overlaps.
+    void CollectContacts(float step);
+    void CollectTriggers();
+    void DeliverReports();
+    void ForgetReportsOf(TBulletActor& actor);
+    void RunDeferred();
     void UpdateSleep(float step);
     void ApplyRefilter();
     // Reports the sleep changes since the last report to the user notify.
@@ -207,6 +227,33 @@ private:
     bool refilterAll = false;
     std::unordered_set<TBulletActor*> refilterActors;
     std::unordered_set<TBulletActor*> sleepChanges;
+    struct TTouch
+    {
+        NxActor* actors[2];
+        bool above;  // the normal force was above the pair's threshold
+    };
+    std::map<PairKey, TTouch> touches;
+    struct TContactReportEntry
+    {
+        NxContactPair pair;
+        NxU32 events;
+    };
+    std::vector<TContactReportEntry> contactReports;
+    std::set<std::pair<NxShape*, NxShape*>> overlaps;  // trigger shape, other shape
+    struct TTriggerReportEntry
+    {
+        NxShape* trigger;
+        NxShape* other;
+        NxTriggerFlag status;
+    };
+    std::vector<TTriggerReportEntry> triggerReports;
+    bool stepping = false;
+    struct TDeferredCall
+    {
+        TBulletActor* actor;
+        std::function<void()> call;
+    };
+    std::vector<TDeferredCall> deferred;
     // Last, so that query workers stop before anything they read goes.
     std::vector<std::unique_ptr<TBulletSceneQuery>> sceneQueries;
 };

@@ -1,5 +1,6 @@
 // Which shapes collide, what their contacts are made of, and who gives way.
 #include "platform/physx/TBulletCallbacks.h"
+#include "platform/physx/TBulletContactModify.h"
 #include "platform/physx/TBulletMeshes.h"
 #include "platform/physx/TBulletScene.h"
 
@@ -10,6 +11,8 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -148,6 +151,14 @@ bool ContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrappe
                                                 b.frictionCombineMode);
     point.m_combinedRestitution =
         TBulletMaterial::Combine(a.restitution, a.restitutionCombineMode, b.restitution, b.restitutionCombineMode);
+    // Which shape of each actor the point lies on, for the contact
+    // modification.
+    auto indexOf = [](const TShapeCore& core) {
+        const auto& cores = core.actor->Cores();
+        return int(std::find(cores.begin(), cores.end(), &core) - cores.begin());
+    };
+    point.m_partId0 = indexOf(*core0);
+    point.m_partId1 = indexOf(*core1);
     return true;
 }
 
@@ -159,6 +170,12 @@ class TDominanceSolver : public btSequentialImpulseConstraintSolver
 protected:
     void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override
     {
+        // Contact rows are solved with both their limits, so that a modified
+        // contact's maximum impulse holds. Bullet picks its row functions
+        // again when a solve starts, so this is done for every solve.
+        m_resolveSingleConstraintRowLowerLimit = m_resolveSingleConstraintRowGeneric;
+        limits.clear();
+        ModifyContacts(manifolds, count, limits);
         // Warm starting would hand last step's impulse to the dominating
         // body before the rows below are changed.
         for (int i = 0; i < count; ++i)
@@ -172,12 +189,26 @@ protected:
                 }
         btSequentialImpulseConstraintSolver::convertContacts(manifolds, count, info);
         for (int i = 0; i < m_tmpSolverContactConstraintPool.size(); ++i)
-            Adjust(m_tmpSolverContactConstraintPool[i]);
+        {
+            btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+            auto found = limits.find(row.m_originalContactPoint);
+            if (found != limits.end())
+            {
+                row.m_lowerLimit = found->second.minImpulse;
+                row.m_upperLimit = found->second.maxImpulse;
+                row.m_appliedImpulse = std::clamp(row.m_appliedImpulse, row.m_lowerLimit, row.m_upperLimit);
+                // No push out of the penetration beside the bounded impulse.
+                row.m_rhsPenetration = 0;
+            }
+            Adjust(row);
+        }
         for (int i = 0; i < m_tmpSolverContactFrictionConstraintPool.size(); ++i)
             Adjust(m_tmpSolverContactFrictionConstraintPool[i]);
     }
 
 private:
+    std::unordered_map<const void*, TContactLimits> limits;
+
     static bool IsDominancePair(TBulletActor* a, TBulletActor* b)
     {
         if (!a || !b || !a->IsMoving() || !b->IsMoving())
@@ -264,10 +295,16 @@ bool TBulletScene::MaskTestPasses(const NxGroupsMask& a, const NxGroupsMask& b) 
 
 bool TBulletScene::ShapesMayCollide(const TShapeCore& a, const TShapeCore& b) const
 {
-    if ((a.flags | b.flags) & NX_SF_DISABLE_COLLISION)
+    // Trigger shapes report overlaps and wheels act through their rays;
+    // neither pushes by its volume.
+    if (a.IsTrigger() || b.IsTrigger() || a.type == NX_SHAPE_WHEEL || b.type == NX_SHAPE_WHEEL)
         return false;
-    // Trigger shapes report overlaps; they never push.
-    if (a.IsTrigger() || b.IsTrigger())
+    return PairFiltersPass(a, b);
+}
+
+bool TBulletScene::PairFiltersPass(const TShapeCore& a, const TShapeCore& b) const
+{
+    if ((a.flags | b.flags) & NX_SF_DISABLE_COLLISION)
         return false;
     if (!getGroupCollisionFlag(a.group, b.group))
         return false;

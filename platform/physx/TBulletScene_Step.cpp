@@ -49,11 +49,17 @@ void TBulletScene::simulate(NxReal elapsedTime)
 void TBulletScene::StepOnce(float step, int index, int count)
 {
     ApplyRefilter();
+    RunDeferred();
     for (auto& actor : actors)
         if (actor->isDynamic())
             actor->BeforeStep(step, index, count);
+    StepWheels(step);
     PrepareJointsForStep();
+    stepping = true;
     world->stepSimulation(step, 0, step);
+    stepping = false;
+    CollectContacts(step);
+    CollectTriggers();
     FindJointBreaks(step);
     UpdateSleep(step);
 }
@@ -113,6 +119,7 @@ bool TBulletScene::fetchResults(NxSimulationStatus, bool, NxU32* errorState)
     }
     DeliverSleepReports();
     DeliverJointBreaks();
+    DeliverReports();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/physx/TBulletMeshes.h"
 #include "platform/physx/TBulletQuery.h"
 #include "platform/physx/TBulletScene.h"
+#include "platform/physx/TBulletWheel.h"
 #include "platform/physx/TConvert.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
@@ -83,7 +84,7 @@ void TShapeOf<Interface>::setSkinWidth(NxReal width)
     // spheres and capsules are their own margin.
     if (auto* box = this->isBox())
         box->setDimensions(box->getDimensions());
-    else if (core.type != NX_SHAPE_SPHERE && core.type != NX_SHAPE_CAPSULE)
+    else if (core.type != NX_SHAPE_SPHERE && core.type != NX_SHAPE_CAPSULE && core.type != NX_SHAPE_WHEEL)
         core.bullet->setMargin(width);
 }
 
@@ -162,6 +163,7 @@ template class TShapeOf<NxSphereShape>;
 template class TShapeOf<NxCapsuleShape>;
 template class TShapeOf<NxConvexShape>;
 template class TShapeOf<NxTriangleMeshShape>;
+template class TShapeOf<NxWheelShape>;
 
 std::unique_ptr<NxShape> CreateShape(TBulletActor& actor, const NxShapeDesc& desc, bool moving, NxReal defaultSkin,
                                      TShapeCore*& core, const char*& reason)
@@ -233,6 +235,14 @@ std::unique_ptr<NxShape> CreateShape(TBulletActor& actor, const NxShapeDesc& des
         shape = std::move(mesh);
         break;
     }
+    case NX_SHAPE_WHEEL:
+    {
+        auto wheel = std::make_unique<TWheelShape>(static_cast<const NxWheelShapeDesc&>(desc));
+        bullet = MakeWheelVolume(wheel->getRadius());
+        core = &wheel->core;
+        shape = std::move(wheel);
+        break;
+    }
     default:
         reason = "a shape type this SDK does not make";
         return nullptr;
@@ -256,6 +266,9 @@ TShapeMass MeasureShape(const NxShape& shape, const TShapeCore& core)
 {
     TShapeMass result;
     auto& editable = const_cast<NxShape&>(shape);
+    // A wheel has no volume of its own.
+    if (core.type == NX_SHAPE_WHEEL)
+        return result;
     if (auto* box = editable.isBox())
     {
         NxVec3 h = box->getDimensions();

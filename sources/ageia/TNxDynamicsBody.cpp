@@ -157,6 +157,11 @@ TDynamicsGeometry* TNxDynamicsBody::__CreateGeometry(TNode* node, int kind)
     geometry->pBody = this;
     geometry->kind = kind;
     geometry->__ResetDescription();
+    if (kind == TDynamicsGeometry::KindWheel)
+    {
+        geometry->storedAxleSpeed = 0.0f;
+        geometry->storedSuspension = 0.0f;
+    }
     return geometry;
 }
 

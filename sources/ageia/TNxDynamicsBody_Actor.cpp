@@ -24,8 +24,9 @@ void TNxDynamicsBody::_CreateActor(NxScene* scene)
         if (!geometry)
             continue;
         geometry->_AddShapeDesc(description);
+        // Triggers and wheels carry no mass.
         const uint32_t* shapeFlags = geometry->GetShapeFlags();
-        if (shapeFlags && !(*shapeFlags & NX_TRIGGER_ENABLE))
+        if (shapeFlags && !(*shapeFlags & NX_TRIGGER_ENABLE) && geometry->kind != TDynamicsGeometry::KindWheel)
             massive = true;
     }
     if (!massive)

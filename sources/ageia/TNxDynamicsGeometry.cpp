@@ -4,9 +4,11 @@
 #include "ageia/TNxDynamicsBody.h"
 #include "ageia/TNxDynamicsManager.h"
 #include "ageia/TNxPose.h"
+#include "ageia/TNxSimulationReports.h"
 #include "core/cluster/TClassDescription.h"
 #include "core/system/TSystemLog.h"
 #include "engine/system/TNode.h"
+#include "platform/physx/NxWheelShape.h"
 
 #include <cstring>
 #include <new>
@@ -20,6 +22,7 @@ static_assert(sizeof(NxConvexShapeDesc) <= TNxDynamicsGeometry::DescriptionBytes
               "a convex description fits the record");
 static_assert(sizeof(NxTriangleMeshShapeDesc) <= TNxDynamicsGeometry::DescriptionBytes,
               "a triangle-mesh description fits the record");
+static_assert(sizeof(NxWheelShapeDesc) <= TNxDynamicsGeometry::DescriptionBytes, "a wheel description fits the record");
 
 namespace {
 
@@ -33,6 +36,7 @@ const NxShapeDesc* PrototypeOf(int32_t kind)
     static const NxSphereShapeDesc sphere;
     static const NxConvexShapeDesc convex;
     static const NxTriangleMeshShapeDesc triangles;
+    static const NxWheelShapeDesc wheel;
     switch (kind)
     {
     case TDynamicsGeometry::KindConvex:
@@ -45,6 +49,8 @@ const NxShapeDesc* PrototypeOf(int32_t kind)
         return &capsule;
     case TDynamicsGeometry::KindSphere:
         return &sphere;
+    case TDynamicsGeometry::KindWheel:
+        return &wheel;
     default:
         return nullptr;
     }
@@ -88,6 +94,16 @@ NxShapeDesc* TNxDynamicsGeometry::_Description()
     memcpy(description, static_cast<const void*>(prototype), sizeof(void*));
     NxShapeDesc* shapeDescription = std::launder(reinterpret_cast<NxShapeDesc*>(description));
     shapeDescription->type = prototype->type;
+    if (kind == KindWheel)
+    {
+        // The tire function descriptions carry interface words of their own.
+        static const NxTireFunctionDesc function;
+        auto* wheel = static_cast<NxWheelShapeDesc*>(shapeDescription);
+        memcpy(static_cast<void*>(&wheel->longitudalTireForceFunction), static_cast<const void*>(&function),
+               sizeof(void*));
+        memcpy(static_cast<void*>(&wheel->lateralTireForceFunction), static_cast<const void*>(&function),
+               sizeof(void*));
+    }
     return shapeDescription;
 }
 
@@ -110,6 +126,9 @@ void TNxDynamicsGeometry::__ResetDescription()
         break;
     case KindTriangleMesh:
         new (description) NxTriangleMeshShapeDesc();
+        break;
+    case KindWheel:
+        new (description) NxWheelShapeDesc();
         break;
     default:
         break;
@@ -165,6 +184,14 @@ void TNxDynamicsGeometry::_AddShapeDesc(NxActorDesc& actorDescription)
                       GetNodeOrRoot()->GetPath(), data ? data->GetNameText() : "(none)", kind);
             return;
         }
+    }
+    if (kind == KindWheel)
+    {
+        // A stored contact modification only says that the wheel wants one:
+        // the engine's wheel contact report takes its place.
+        auto* wheel = static_cast<NxWheelShapeDesc*>(shapeDescription);
+        if (wheel->wheelContactModify)
+            wheel->wheelContactModify = &TNxWheelContactReport::Get();
     }
     shapeDescription->userData = &tag;
     actorDescription.shapes.pushBack(shapeDescription);
@@ -233,6 +260,8 @@ void TNxDynamicsGeometry::SetSize(const TVector& value)
         }
         else if (kind == KindSphere)
             static_cast<NxSphereShapeDesc*>(shapeDescription)->radius = value.x;
+        else if (kind == KindWheel)
+            static_cast<NxWheelShapeDesc*>(shapeDescription)->radius = value.x;
     }
     if (!shape)
         return;
@@ -242,25 +271,13 @@ void TNxDynamicsGeometry::SetSize(const TVector& value)
         capsule->setDimensions(value.x, value.y);
     else if (NxSphereShape* sphere = shape->isSphere())
         sphere->setRadius(value.x);
+    else if (NxWheelShape* wheel = shape->isWheel())
+    {
+        wheel->setRadius(value.x);
+        wheel->setSuspensionTravel(value.y);
+    }
     else if (!shape->isConvexMesh())
         LOG_ERROR("TNxDynamicsGeometry::SetSize(): error: ", "invalid geometry type %d", kind);
-}
-
-void TNxDynamicsGeometry::SetParameter(int id, float a, float b, float c, float d, float e)
-{
-    (void)id, (void)a, (void)b, (void)c, (void)d, (void)e;
-    if (!shape)
-        return;
-    // Only wheels take parameters; every call that found a shape wakes the
-    // body.
-    if (pBody)
-        pBody->WakeUp(1.0f);
-}
-
-float TNxDynamicsGeometry::GetParameter(int id)
-{
-    (void)id;
-    return -1.0f;
 }
 
 void TNxDynamicsGeometry::SetMass(float mass)
@@ -332,13 +349,4 @@ uint16_t TNxDynamicsGeometry::GetMaterial()
 {
     NxShapeDesc* shapeDescription = _Description();
     return shapeDescription ? shapeDescription->materialIndex : 0;
-}
-
-void TNxDynamicsGeometry::SetSkeletonPose(int which, const TMatrix& matrix)
-{
-    (void)matrix;
-    const int32_t joint = which == 0 ? rotatingJoint : hubJoint;
-    if (joint < 0 || !pSkeleton)
-        return;
-    // Wheel poses are written by the wheels, which this build has none of.
 }

@@ -3,15 +3,23 @@
 // the SDK shape description of its kind in a 256-byte field; its interface
 // word is set from the kind whenever the description is handed out, since a
 // loaded image cannot carry it. Boxes, capsules, spheres, convex and
-// triangle meshes have a description; other kinds hand out none here. The
+// triangle meshes and wheels have a description; kinds 3 and 4 none. The
 // mesh kinds take their SDK mesh from their collision data (pCollisionData)
 // when their body's actor is made.
+//
+// Wheels (kind 7) keep their model in their SDK wheel shape: the wheel
+// parameters are set on and read from the shape, and do nothing (or answer
+// -1.0) without one. While the body is not dynamic the axle speed and the
+// suspension value are the stored ones. The wheel's pose is written into
+// the skeleton that shows it: the hub joint follows the suspension, the
+// rotating joint also rolls and steers.
 
 #include "ageia/TNxUserTag.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
 #include "platform/physx/NxActor.h"
 
 class TClassDescription;
+class NxWheelShape;
 class TNxDynamicsBody;
 class TSkeleton;
 
@@ -58,6 +66,12 @@ public:
     void _AddShapeDesc(NxActorDesc& actorDescription);
     // The SDK mesh of a convex or triangle-mesh description.
     void __SetMesh(void* mesh);
+    // The wheel's pose in its skeleton after a frame of dt: for a body
+    // driven by its interpolation record from the node and the stored
+    // values, else from the simulated shape.
+    void __UpdateWheelPose(float dt, bool interpolated);
+    // The SDK wheel shape, or null.
+    NxWheelShape* _Wheel() const;
 
     static TClassDescription& GetDescription();
 

@@ -2,6 +2,7 @@
 
 #include "ageia/DynamicsConsole.h"
 #include "ageia/TNxCallbacks.h"
+#include "ageia/TNxSimulationReports.h"
 #include "ageia/TNxCollisionManager.h"
 #include "ageia/TSceneQueryReport.h"
 #include "core/cluster/TCluster.h"
@@ -89,6 +90,9 @@ void TNxDynamicsManager::_CreateScene()
     NxSceneDesc description;
     description.gravity = NxVec3(0.0f, -9.8f, 0.0f);
     description.userNotify = &TNxUserNotify::Get();
+    description.userContactModify = &TNxContactModify::Get();
+    description.userTriggerReport = &TNxTriggerReport::Get();
+    description.userContactReport = &TNxContactReport::Get();
     description.userData = this;
     const int hardware = __PhysicsHardwareSetting();
     if (hardware != 0)

@@ -31,6 +31,9 @@
 #include "platform/physx/NxPhysicsSDK.h"
 
 #include <cstdint>
+
+class TCanvasManager;
+class TColor;
 #include <vector>
 
 // Set while UpdateManager writes simulated poses into nodes: the transform
@@ -47,6 +50,8 @@ struct TDynamicsDebugBody
         bool trigger;
         TVector size;
         TMatrix world;
+        // Wheels: motor and brake torque, radius, suspension travel.
+        float motorTorque = 0, brakeTorque = 0, radius = 0, travel = 0;
     };
     TMatrix world;
     bool dynamic;
@@ -166,6 +171,9 @@ private:
     void _PrepareLoaded();
     void _TakeDebugSnapshot();
     void _CopyBack(TNxDynamicsBody* body, float dt);
+    // The skeleton poses of the body's wheels.
+    void _UpdateWheelPoses(TNxDynamicsBody* body, float dt, bool interpolated);
+    static void _DrawWheel(TCanvasManager* canvas, const TDynamicsDebugBody::TShape& wheel, const TColor& colour);
     void _CreateJoints();
     void _ReleaseJoints();
 

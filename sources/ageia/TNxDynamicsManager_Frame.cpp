@@ -8,6 +8,7 @@
 #include "engine/render/TCameraManager.h"
 #include "engine/render/TCanvasManager.h"
 #include "engine/system/TNode.h"
+#include "platform/physx/NxWheelShape.h"
 
 #include <cmath>
 #include <cstdio>
@@ -71,6 +72,7 @@ void TNxDynamicsManager::UpdateManager(float dt)
         if ((body.state & TDynamicsBody::StateDynamic) || !(body.interpolation.keys[1].time > 0.0f) || !body.pNode)
             continue;
         body.pNode->SetWorldTransform(body.interpolation.Get(now), TName());
+        _UpdateWheelPoses(&body, dt, true);
     }
 
     g_DynamicsUpdating = 1;
@@ -92,11 +94,22 @@ void TNxDynamicsManager::UpdateManager(float dt)
         if (body->state & TDynamicsBody::StateNotCopiedBack)
             continue;
         _CopyBack(body, dt);
+        _UpdateWheelPoses(body, dt, false);
         if (body->actor)
             body->__WriteSkeleton(FromNxPose(body->actor->getGlobalPose()));
     }
     g_DynamicsUpdating = 0;
     _TakeDebugSnapshot();
+}
+
+void TNxDynamicsManager::_UpdateWheelPoses(TNxDynamicsBody* body, float dt, bool interpolated)
+{
+    for (int i = 0; i < body->geometryCount; ++i)
+    {
+        TNxDynamicsGeometry* geometry = body->aGeometry[i];
+        if (geometry && geometry->kind == TDynamicsGeometry::KindWheel)
+            geometry->__UpdateWheelPose(dt, interpolated);
+    }
 }
 
 void TNxDynamicsManager::_CopyBack(TNxDynamicsBody* body, float dt)
@@ -151,8 +164,16 @@ void TNxDynamicsManager::_TakeDebugSnapshot()
             TNxDynamicsGeometry* geometry = body->aGeometry[i];
             if (!geometry || !geometry->pNode || !geometry->pNode->IsEnabled())
                 continue;
-            entry.shapes.push_back(
-                {geometry->kind, geometry->IsTrigger(), geometry->size, geometry->pNode->worldMatrix});
+            TDynamicsDebugBody::TShape shape{geometry->kind, geometry->IsTrigger(), geometry->size,
+                                             geometry->pNode->worldMatrix};
+            if (NxWheelShape* wheel = geometry->_Wheel())
+            {
+                shape.motorTorque = wheel->getMotorTorque();
+                shape.brakeTorque = wheel->getBrakeTorque();
+                shape.radius = wheel->getRadius();
+                shape.travel = wheel->getSuspensionTravel();
+            }
+            entry.shapes.push_back(shape);
         }
         debugSnapshot.push_back(std::move(entry));
     }
@@ -197,8 +218,24 @@ void TNxDynamicsManager::RenderManager()
                 }
                 else if (shape.kind == TDynamicsGeometry::KindSphere)
                     canvas->DrawSphere(shape.world.GetRow(3), shape.size.x, colour, 1.0f);
+                else if (shape.kind == TDynamicsGeometry::KindWheel)
+                    _DrawWheel(canvas, shape, colour);
             }
         }
     }
     canvas->Flush();
+}
+
+void TNxDynamicsManager::_DrawWheel(TCanvasManager* canvas, const TDynamicsDebugBody::TShape& wheel,
+                                    const TColor& colour)
+{
+    const TVector at = wheel.world.GetRow(3);
+    char text[64];
+    snprintf(text, sizeof(text), "%.1f %.1f", double(wheel.motorTorque), double(wheel.brakeTorque));
+    PrintAt(canvas, colour, text, at);
+    canvas->DrawSphere(at, wheel.radius, colour, 1.0f);
+    const TVector up = wheel.world.GetRow(1);
+    const float t = wheel.travel;
+    canvas->DrawLine3D(TVector(at.x - t * up.x, at.y - t * up.y, at.z - t * up.z, 1.0f),
+                       TVector(at.x + t * up.x, at.y + t * up.y, at.z + t * up.z, 1.0f), White);
 }

@@ -142,6 +142,10 @@ public:
     {
         Add("DrawText %s %s", text, Colour(colour));
     }
+    void DrawLine3D(const TVector& from, const TVector& to, const TColor& colour) override
+    {
+        Add("DrawLine3D y=%.2f..%.2f %s", double(from.y), double(to.y), Colour(colour));
+    }
     void Flush() override { Add("Flush"); }
 
     template <class... T>
@@ -209,6 +213,47 @@ TEST_F(DynamicsTest, TheDebugViewDrawsTheAwakeBodies)
     dynamics->RenderManager();
     EXPECT_EQ(LogLines("TNxDynamicsManager::RenderManager(): no canvas manager; the dynamics view is not drawn").size(),
               1u);
+    Run("set dynamics.debug 0");
+    g_CanvasManager = previousCanvas;
+    g_CameraManager = previousCameras;
+    eye.DeleteObject(&camera);
+}
+
+TEST_F(DynamicsTest, TheDebugViewDrawsWheels)
+{
+    TRecordingCanvas canvas;
+    TCanvasManager* previousCanvas = g_CanvasManager;
+    TCameraManager cameras;
+    TCameraManager* previousCameras = g_CameraManager;
+    g_CanvasManager = &canvas;
+    g_CameraManager = &cameras;
+    TCamera camera;
+    TNode& eye = MakeNode(0, 2, -10);
+    eye.AddObject(&camera);
+    camera.projection = TCamera::Perspective(90.0f, 90.0f, 1.0f, 1000.0f);
+    eye.SetLocalTransform(Translation(0, 2, -10), TName());
+    cameras.SetActiveCamera(&camera);
+
+    TNxDynamicsBody& box = MakeBox(0, 2, 0, 0.5f);
+    TNode& hub = MakeNode(0, 3, 0);
+    TDynamicsGeometry* wheel = box.__CreateGeometry(&hub, TDynamicsGeometry::KindWheel);
+    wheel->SetSize(TVector(0.4f, 0.3f, 0, 1));
+    dynamics->OnClusterLoad();
+    box.SetFlags(0x201);
+    wheel->SetParameter(5, 0.3f, -1, -1, -1, -1);
+    wheel->SetParameter(0, 12.5f, -1, -1, -1, -1);
+    RunFrames(1);
+    Run("set dynamics.debug 1");
+    dynamics->RenderManager();
+    const std::vector<std::string> expected = {"SetFont Arial 10",
+                                               "DrawAxes y=2.00 0.5",
+                                               "DrawOrientedBox y=2.00 0.5 white",
+                                               "DrawText 12.5 0.0 white",
+                                               "DrawSphere y=3.00 0.4 white 1",
+                                               "DrawLine3D y=2.70..3.30 white",
+                                               "Flush"};
+    EXPECT_EQ(canvas.calls, expected);
+
     Run("set dynamics.debug 0");
     g_CanvasManager = previousCanvas;
     g_CameraManager = previousCameras;

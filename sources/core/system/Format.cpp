@@ -2,17 +2,22 @@
 
 #include <cstdio>
 
-char* __Format(const char* format, ...)
+char* __VFormat(const char* format, va_list arguments)
 {
     thread_local char ring[FormatRingSize][FormatRingBufferSize];
     thread_local int next = 0;
 
     char* buffer = ring[next];
     next = (next + 1) % FormatRingSize;
+    vsnprintf(buffer, FormatRingBufferSize, format, arguments);
+    return buffer;
+}
 
+char* __Format(const char* format, ...)
+{
     va_list arguments;
     va_start(arguments, format);
-    vsnprintf(buffer, FormatRingBufferSize, format, arguments);
+    char* buffer = __VFormat(format, arguments);
     va_end(arguments);
     return buffer;
 }

@@ -9,6 +9,8 @@
 #include <cstdarg>
 
 char* __Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same over an argument list: the next buffer of the same ring.
+char* __VFormat(const char* format, va_list arguments) __attribute__((format(printf, 1, 0)));
 
 // Formats into a caller's buffer of 1,024 characters and returns it.
 char* __FormatBuffer(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -181,6 +181,17 @@ int __ToWide(char16_t* buffer, int capacity, const char* text, int length)
     return 0;
 }
 
+char16_t* __ToWideChar(char16_t* buffer, int capacity, const char* text)
+{
+    if (capacity <= 0)
+        return buffer;
+    if (!text)
+        buffer[0] = 0;
+    else
+        __ToWide(buffer, capacity, text, -1);
+    return buffer;
+}
+
 int __ToNarrow(char* buffer, int capacity, const char16_t* text)
 {
     int length = 0;

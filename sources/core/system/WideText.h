@@ -20,6 +20,12 @@ int __Utf8ToUtf16(char16_t* buffer, int capacity, const char* text);
 // buffer cannot hold them and a terminator.
 int __ToWide(char16_t* buffer, int capacity, const char* text, int length);
 
+// Windows-1252 to UTF-16 into a buffer of capacity characters: the whole
+// text when it and its terminator fit, else (and for a null text) the empty
+// text; a capacity of 0 or less leaves the buffer untouched. Returns the
+// buffer.
+char16_t* __ToWideChar(char16_t* buffer, int capacity, const char* text);
+
 // UTF-16 to Windows-1252; characters the code page lacks become '?'. Nonzero
 // (and an empty text) when the buffer is too small.
 int __ToNarrow(char* buffer, int capacity, const char16_t* text);

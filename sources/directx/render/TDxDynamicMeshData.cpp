@@ -208,7 +208,7 @@ void TDxDynamicMeshData::Draw(int vertexCount, int indexCount, int reset)
     if (vertices <= 0)
         return;
     Unlock();
-    if (pShader && pShader->Request() == 0 && pShader->Begin(nullptr, &vertexFormat, nullptr) == 0)
+    if (pShader && pShader->Request() == 0 && pShader->Begin(nullptr, &vertexFormat, pMaterial) == 0)
     {
         TDxEffectStateFilter* filter = manager->GetFilter();
         filter->SetVertexDeclaration(declaration);

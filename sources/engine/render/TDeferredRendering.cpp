@@ -8,6 +8,7 @@
 #include "engine/render/TRenderScene.h"
 #include "engine/render/TRenderSceneManager.h"
 #include "engine/render/TRenderTarget.h"
+#include "engine/render/TShadowManager.h"
 #include "engine/render/TRenderTargetManager.h"
 #include "engine/render/TShader.h"
 #include "engine/system/TCommandManager.h"
@@ -196,6 +197,9 @@ void TDeferredRendering::_CreateRenderTargets()
 void TDeferredRendering::ReleaseResources()
 {
     _ReleaseTargets();
+    // Shadows need this renderer.
+    if (!enabled && g_ShadowManager)
+        g_ShadowManager->SetEnable(0);
 }
 
 void TDeferredRendering::_ReleaseTargets()

@@ -114,7 +114,10 @@ private:
     void _RenderTransparentLighting();
     // Every light into the bound target; mask is the shadow mask's index.
     void _LightPass(int mask);
-    void _DrawLight(TLight& light, int number, int directionalCount);
+    // Shadowed: vector 6 keeps the light's own first component.
+    void _DrawLight(TLight& light, int number, int directionalCount, bool shadowed);
+    // "Temp3" filled with the positions, then the shadow masks drawn.
+    void _RenderShadowPositions();
 
     // Binds the target with up to three more and the device depth-stencil
     // (TRenderManager::TargetDepth), clearing what the flags ask.

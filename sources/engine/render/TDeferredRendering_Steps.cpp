@@ -1,7 +1,7 @@
 // The deferred renderer's steps: the G-buffers, the light passes and the
-// combines. Shadows have no part in them yet. Before each G-buffer pass the
-// imposter manager draws what it holds with the imposter shader and takes it
-// as the shader of the imposters the pass queues.
+// combines, and the shadow masks the light passes read. Before each G-buffer
+// pass the imposter manager draws what it holds with the imposter shader and
+// takes it as the shader of the imposters the pass queues.
 #include "engine/render/TDeferredRendering.h"
 
 #include "core/math/TColor.h"
@@ -18,6 +18,7 @@
 #include "engine/render/TRenderSceneManager.h"
 #include "engine/render/TRenderTarget.h"
 #include "engine/render/TShader.h"
+#include "engine/render/TShadowManager.h"
 #include "engine/render/TTexture.h"
 #include "engine/render/TViewportManager.h"
 #include "engine/system/TNode.h"
@@ -30,6 +31,7 @@ constexpr TName AlphaPass{NameHash("DAlphaBlendAlphaPass")};
 constexpr TName AlphaCombine{NameHash("DAlphaBlendAlphaCombine")};
 constexpr TName AlphaCombine2{NameHash("DAlphaBlendAlphaCombine2")};
 constexpr TName Transparent{NameHash("DTransparent")};
+constexpr TName PositionOutput{NameHash("DPositionOutput")};
 
 // The chain's pipeline entries (target index + 1).
 constexpr int EntryTemp1 = 4;
@@ -56,6 +58,11 @@ void SetTexture(TShader* shader, int slot, TTexture* texture)
         shader->SetTexture(slot, texture);
 }
 
+bool ShadowsEnabled()
+{
+    return g_ShadowManager && g_ShadowManager->enabled;
+}
+
 void BeginImposters(TShader* imposter)
 {
     if (imposter && g_ImposterManager)
@@ -72,7 +79,7 @@ bool IsLit(const TLight& light)
 void TDeferredRendering::InternNames()
 {
     for (const char* text : {"1", "DAlphaBlendAlphaPass", "DAlphaBlendAlphaCombine", "DAlphaBlendAlphaCombine2",
-                             "DTransparent", "Alpha blend"})
+                             "DTransparent", "DPositionOutput", "Alpha blend"})
         TName(text, 1);
 }
 
@@ -140,8 +147,8 @@ void TDeferredRendering::_RenderOpaqueLighting()
     _Capture("Alpha blend combine", combine);
     RemoveDefine(combine, AlphaCombine);
 
-    // With shadows, their positions and masks are drawn here, before the
-    // lights.
+    if (ShadowsEnabled())
+        _RenderShadowPositions();
     _Bind(Temp2, -1, -1, -1, TRenderManager::TargetDepth);
     _LightPass(0);
 
@@ -155,6 +162,30 @@ void TDeferredRendering::_RenderOpaqueLighting()
     _DrawQuad(combine);
     _Capture("Opaque combine", combine);
     SetTexture(combine, SlotLight, nullptr);
+}
+
+void TDeferredRendering::_RenderShadowPositions()
+{
+    // "Temp3" takes the positions the shadows are projected on: the opaque
+    // ones, then the transparent objects' over them.
+    _Bind(Temp3, -1, -1, -1, TRenderManager::TargetDepth);
+    _DrawTarget(Position);
+    if (pAlphaQueue)
+    {
+        TShader* gbuffer = gbufferShader.GetAs<TShader>();
+        TShader* imposter = imposterShader.GetAs<TShader>();
+        SetDefine(gbuffer, PositionOutput);
+        SetDefine(imposter, PositionOutput);
+        BeginImposters(imposter);
+        if (gbuffer && g_RenderSceneManager)
+            g_RenderSceneManager->__DrawRenderQueue(gbuffer, pAlphaQueue);
+        _Capture("Render transparency position", gbuffer);
+        RemoveDefine(gbuffer, PositionOutput);
+        RemoveDefine(imposter, PositionOutput);
+    }
+    // The shadow passes bind their own targets; the chain starts afresh.
+    _ResetChain();
+    g_ShadowManager->RenderShadows();
 }
 
 void TDeferredRendering::_RenderTransparentGBuffer()
@@ -206,19 +237,18 @@ void TDeferredRendering::_RenderTransparentLighting()
 
 void TDeferredRendering::_LightPass(int mask)
 {
-    // The shadow masks join once shadows are drawn; until then every light
-    // is unshadowed and mask only names the pass.
-    (void)mask;
     if (g_DeviceManager)
     {
         const uint32_t black = 0;
         g_DeviceManager->Clear(TDeviceManager::ClearColor, &black, 1.0f, 0);
     }
     TTexture* temp1 = TargetTexture(Temp1);
+    TRenderTarget* maskTarget = ShadowsEnabled() ? g_ShadowManager->GetTarget(mask) : nullptr;
+    TTexture* maskTexture = maskTarget ? maskTarget->GetTexture() : nullptr;
     for (TClusterReference* reference : {&directionalShader, &pointShader, &spotShader})
     {
         TShader* shader = reference->GetAs<TShader>();
-        SetTexture(shader, SlotShadowMask, nullptr);
+        SetTexture(shader, SlotShadowMask, maskTexture);
         SetTexture(shader, SlotTemp1, temp1);
     }
     if (!g_LightManager)
@@ -226,23 +256,27 @@ void TDeferredRendering::_LightPass(int mask)
 
     int number = 0;
     int directionalCount = 0;
+    int shadowCasting = 0;
     for (int i = 0; i < g_LightManager->GetLightCount(); ++i)
     {
         TLight& light = *g_LightManager->GetLight(i);
         if (!IsLit(light))
             continue;
-        _DrawLight(light, number++, directionalCount);
+        if (light.castsShadow)
+            ++shadowCasting;
+        const bool shadowed = ShadowsEnabled() && shadowCasting <= TShadowManager::MaxShadows;
+        _DrawLight(light, number++, directionalCount, shadowed);
         if (light.kind == TLight::KindDirectional)
             ++directionalCount;
     }
 }
 
-void TDeferredRendering::_DrawLight(TLight& light, int number, int directionalCount)
+void TDeferredRendering::_DrawLight(TLight& light, int number, int directionalCount, bool shadowed)
 {
     LightSettings::Fill(light);
     TVector* block = g_LightSettings;
-    // Unshadowed.
-    block[LightSettings::LightingVector3].x = 0.0f;
+    if (!shadowed)
+        block[LightSettings::LightingVector3].x = 0.0f;
     const TMatrix inverse = TMatrix::InvertRigid(light.pNode->worldMatrix);
     for (int row = 0; row < 4; ++row)
         block[LightSettings::InverseWorld + row] = inverse.GetRow(row);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class TMaterial;
 class TShader;
 struct TVertexFormat;
 
@@ -44,5 +45,7 @@ public:
 
     // The shader to draw with and the primitive kind.
     TShader* pShader = nullptr;
+    // The material whose textures the shader draws with, or null.
+    TMaterial* pMaterial = nullptr;
     int32_t primitiveKind = TriangleList;
 };

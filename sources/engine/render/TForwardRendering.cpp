@@ -10,6 +10,7 @@
 #include "engine/render/TDeviceManager.h"
 #include "engine/render/TImposterManager.h"
 #include "engine/render/TLight.h"
+#include "engine/render/TShadowManager.h"
 #include "engine/render/TLightManager.h"
 #include "engine/render/TLightSet.h"
 #include "engine/render/TRenderManager.h"
@@ -130,8 +131,9 @@ bool TForwardRendering::IsLightDrawn(const TLight& light)
 void TForwardRendering::_FillSettings(const TLight& light, int number)
 {
     LightSettings::Fill(light);
-    // Shadows are not drawn by this renderer yet: lighting vector 3 stays off.
-    g_LightSettings[LightSettings::LightingVector3] = TVector(0.0f, 0.0f, 0.0f, 1.0f);
+    // Lighting vector 3 is the light's own only while shadows are on.
+    if (!g_ShadowManager || !g_ShadowManager->enabled)
+        g_LightSettings[LightSettings::LightingVector3] = TVector(0.0f, 0.0f, 0.0f, 1.0f);
     g_LightSettings[LightSettings::ForwardLightNumber].x = static_cast<float>(number);
 }
 

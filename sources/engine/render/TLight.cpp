@@ -69,3 +69,13 @@ void TLight::SetColor4(const TVector& color, TLight* light)
 {
     StoreColor(light->colors[3], color);
 }
+
+void TLight::SetShadowChannel(int channel, TLight* light)
+{
+    light->shadowChannel[0] = TVector{};
+    light->shadowChannel[1] = TVector{};
+    if (channel < 0 || channel >= 8)
+        return;
+    float* values = &light->shadowChannel[channel / 4].x;
+    values[channel % 4] = 1.0f;
+}

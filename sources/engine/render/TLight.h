@@ -41,6 +41,10 @@ public:
     static void SetColor3(const TVector& color, TLight* light);
     static void SetColor4(const TVector& color, TLight* light);
 
+    // Clears both shadow channel vectors and puts 1.0 into channel c (0 to
+    // 3 the first vector's x, y, z, w; 4 to 7 the second's).
+    static void SetShadowChannel(int channel, TLight* light);
+
     static TClassDescription& GetDescription();
 
     int32_t kind = KindNone;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -24,6 +25,25 @@ TEST(Format, TheNinthResultReusesTheFirstBuffer)
     EXPECT_EQ(results[FormatRingSize], results[0]);
     EXPECT_STREQ(results[0], "8");
     EXPECT_STREQ(results[1], "1");
+}
+
+char* FormatList(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    char* result = __VFormat(format, arguments);
+    va_end(arguments);
+    return result;
+}
+
+TEST(Format, TheArgumentListFormSharesTheRing)
+{
+    char* first = __Format("%d", 0);
+    for (int i = 1; i < FormatRingSize; ++i)
+        FormatList("%d", i);
+    char* ninth = FormatList("%s-%d", "list", 8);
+    EXPECT_EQ(ninth, first);
+    EXPECT_STREQ(ninth, "list-8");
 }
 
 TEST(Format, LongResultsAreCut)

@@ -52,6 +52,26 @@ TEST(WideText, TheSystemCodePageIsWindows1252)
     EXPECT_STREQ(narrow, "\x80\x8a\xe9\x81?");
 }
 
+TEST(WideText, ToWideCharGivesTheWholeTextOrTheEmptyText)
+{
+    char16_t wide[4] = {u'x', u'x', u'x', u'x'};
+    EXPECT_EQ(__ToWideChar(wide, 4, "\x80" "ab"), wide);
+    EXPECT_EQ(std::u16string(wide), u"\u20acab");
+    // Text and terminator need 5 characters: the empty text, nothing past it.
+    wide[1] = u'y';
+    EXPECT_EQ(std::u16string(__ToWideChar(wide, 4, "abcd")), u"");
+    EXPECT_EQ(wide[1], u'y');
+    EXPECT_EQ(std::u16string(__ToWideChar(wide, 4, nullptr)), u"");
+}
+
+TEST(WideText, ToWideCharWithCapacityZeroLeavesTheBuffer)
+{
+    char16_t wide[2] = {u'x', u'x'};
+    EXPECT_EQ(__ToWideChar(wide, 0, "a"), wide);
+    EXPECT_EQ(wide[0], u'x');
+    EXPECT_EQ(wide[1], u'x');
+}
+
 TEST(WideText, BackslashesBecomeSlashes)
 {
     char path[] = "data\\level\\a.data";

@@ -10,6 +10,7 @@
 #include "engine/system/TVariable.h"
 #include "engine/render/TDeferredRendering.h"
 #include "engine/render/TRenderManager.h"
+#include "engine/render/TShadowManager.h"
 #include "platform/d3d9/D3D9Log.h"
 
 #include <array>
@@ -36,6 +37,9 @@ protected:
         deferred = dynamic_cast<TDeferredRendering*>(g_DeferredRenderer);
         ASSERT_NE(deferred, nullptr);
         deferred->enabled = 1;
+        // The renderer alone: the shadows' shaders are not loaded here.
+        shadowsWere = g_ShadowManager->enabled;
+        g_ShadowManager->enabled = 0;
         Start();
         targets->BeginManager();
         previousRender = g_RenderManager;
@@ -55,6 +59,7 @@ protected:
         // The program's renderer as it starts.
         deferred->enabled = 1;
         deferred->supported = 1;
+        g_ShadowManager->enabled = shadowsWere;
         DxDeviceTest::TearDown();
     }
 
@@ -113,6 +118,7 @@ protected:
     std::unique_ptr<TDxRenderTargetManager> targets;
     TDeferredRendering* deferred = nullptr;
     TRenderManager* render = nullptr;
+    int32_t shadowsWere = 1;
 
 private:
     TRenderTargetManager* previousTargets = nullptr;

@@ -11,6 +11,7 @@
 #include "engine/render/TDeferredRendering.h"
 #include "engine/render/TRenderQueue.h"
 #include "engine/render/TRenderScene.h"
+#include "engine/render/TShadowManager.h"
 #include "engine/system/TVariable.h"
 
 #include <string>
@@ -71,9 +72,13 @@ protected:
         device->height = 800;
         device->direct3DDevice = &nativeDevice;
         SetDisable(TVariableValue::Int(0));
+        // Shadows are off unless a test turns them on.
+        shadowsWereEnabled = g_ShadowManager->enabled;
+        g_ShadowManager->enabled = 0;
     }
     void TearDown() override
     {
+        g_ShadowManager->enabled = shadowsWereEnabled;
         journal.onCall = nullptr;
         SetDisable(TVariableValue::Int(0));
         deferred.ReleaseResources();
@@ -175,4 +180,5 @@ private:
 
     TRenderer* previousForward = nullptr;
     int capturesSeen = 0;
+    int32_t shadowsWereEnabled = 0;
 };

@@ -10,6 +10,8 @@
 #include "engine/render/TShaderParameter.h"
 #include "engine/render/TShaderParameterPlugin.h"
 
+#include "engine/render/TShadowManager.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -303,8 +305,12 @@ TEST_F(TForwardRenderingTest, TheLightTest)
 
 TEST_F(TForwardRenderingTest, TheBlockDescribesTheLightBeingDrawn)
 {
-    for (int32_t kind : {TLight::KindDirectional, TLight::KindSpot})
+    const int32_t shadowsWere = g_ShadowManager->enabled;
+    // Vector 6 is the light's lighting vector 3 only while shadows are on.
+    for (const auto& [kind, shadows] : {std::pair{TLight::KindDirectional, 0}, std::pair{TLight::KindSpot, 0},
+                                        std::pair{TLight::KindSpot, 1}})
     {
+        g_ShadowManager->enabled = shadows;
         lights.clear();
         AddLight(kind, Placed(9.0f, 9.0f, 9.0f));
         TLight& light = AddLight(kind, Placed(1.0f, 2.0f, 3.0f, 90.0f));
@@ -324,19 +330,22 @@ TEST_F(TForwardRenderingTest, TheBlockDescribesTheLightBeingDrawn)
         const TMatrix& world = light.pNode->worldMatrix;
         const std::vector<TVector> expected = {
             TVector(1, 2, 3, 40), TVector(-world.m[8], -world.m[9], -world.m[10], 6), light.colors[0],
-            light.colors[1],      light.lighting[0], light.lighting[1], TVector(0, 0, 0, 1), light.shadowChannel[0],
+            light.colors[1],      light.lighting[0], light.lighting[1],
+            shadows ? light.lighting[2] : TVector(0, 0, 0, 1), light.shadowChannel[0],
             light.shadowChannel[1], light.colors[2], light.colors[3], light.shading[0], light.shading[1]};
         for (size_t v = 0; v < expected.size(); ++v)
         {
             const float* got = &g_LightSettings[v].x;
             const float* want = &expected[v].x;
             for (int c = 0; c < 4; ++c)
-                EXPECT_NEAR(got[c], want[c], 1e-5f) << "kind " << kind << " vector " << v << "." << c;
+                EXPECT_NEAR(got[c], want[c], 1e-5f)
+                    << "kind " << kind << " shadows " << shadows << " vector " << v << "." << c;
         }
         // The second light of its loop.
         EXPECT_EQ(g_LightSettings[LightSettings::ForwardLightNumber].x, 1.0f);
         lightManager->SetArray(TLight::TypeId, nullptr, 0);
     }
+    g_ShadowManager->enabled = shadowsWere;
 }
 
 class TVectorParameter : public TShaderParameter

@@ -299,6 +299,25 @@ TEST_F(WinMainTest, DeviceLoopWithoutTheDeviceStartedIsFatal)
     EXPECT_TRUE(Has(run, "abort in TDxDeviceManager::__Run: no window"));
 }
 
+// The line the program logs for a list of the shipped start-up script:
+// "'main': 3 managers initialized: Command Resource Device".
+std::string ScriptManagerLine(const std::string& list, const char* done)
+{
+    std::ifstream script(fs::path(QUELLARY_DATA_PATH) / "system/system.qcom");
+    const std::string prefix = "manager." + list + ".add \"";
+    std::string line, names;
+    int count = 0;
+    while (std::getline(script, line))
+    {
+        if (line.rfind(prefix, 0) != 0)
+            continue;
+        const size_t end = line.find('"', prefix.size());
+        names += " " + line.substr(prefix.size(), end - prefix.size());
+        ++count;
+    }
+    return "'main': " + std::to_string(count) + " managers " + done + ":" + names;
+}
+
 // The shipped start-up script runs the managers' start, the main loop and
 // their end on the data it ships with; the test's copy of the saved actions
 // asks the loop to end at once, and the window is a headless one.
@@ -311,15 +330,11 @@ TEST_F(WinMainTest, ShippedStartupScriptInitializesRunsAndFinalizes)
     const TRun run = Run();
 
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(Has(run, "'main': 33 managers initialized: Command Resource Device Shader Camera Viewport Texture "
-                         "Material RenderTarget Mesh DynamicMesh Font Canvas Input State Localization Node "
-                         "RenderScene Render Light Imposter Environment Trigger Automat Animation Skeleton Dynamics "
-                         "Collision Controller Sound Particle Console Test"));
+    const std::string initialized = ScriptManagerLine("initialize", "initialized");
+    const std::string finalized = ScriptManagerLine("finalize", "finalized");
+    EXPECT_TRUE(Has(run, initialized)) << initialized;
     EXPECT_TRUE(Has(run, "TDxDeviceManager::InitializeManager(): complete"));
-    EXPECT_TRUE(Has(run, "'main': 33 managers finalized: Test Console Particle Sound Controller Collision Dynamics "
-                         "Skeleton Animation Automat Trigger Environment Imposter Light Render RenderScene Node "
-                         "Localization State Input Canvas Font DynamicMesh Mesh "
-                         "RenderTarget Material Texture Viewport Camera Shader Device Resource Command"));
+    EXPECT_TRUE(Has(run, finalized)) << finalized;
     EXPECT_TRUE(Has(run, "XAudio2 initializing."));
     EXPECT_TRUE(Has(run, "TNxDynamicsManager::InitializeManager(): AGEIA physics SDK version 2.8.1"));
     EXPECT_EQ(run.log.back().text, "WinMain(): the end");

@@ -1,0 +1,317 @@
+#include "platform/physx/TBulletWheel.h"
+
+#include "platform/physx/TBulletActor.h"
+#include "platform/physx/TBulletQuery.h"
+#include "platform/physx/TBulletScene.h"
+#include "platform/physx/TConvert.h"
+
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Below these speeds the slips are measured against the floor value, so
+// that a wheel at rest does not divide by nothing.
+constexpr float SlipFloorSpeed = 0.01f;
+constexpr float SlipAngleFloorSpeed = 0.1f;
+
+// Cubic Hermite between (x0, y0) with slope m0 and (x1, y1) with slope m1.
+float Hermite(float x, float x0, float y0, float m0, float x1, float y1, float m1)
+{
+    float h = x1 - x0;
+    float t = (x - x0) / h;
+    float t2 = t * t, t3 = t2 * t;
+    return (2 * t3 - 3 * t2 + 1) * y0 + (t3 - 2 * t2 + t) * h * m0 + (-2 * t3 + 3 * t2) * y1 +
+           (t3 - t2) * h * m1;
+}
+
+NxVec3 Normalised(const NxVec3& v)
+{
+    float length = v.magnitude();
+    return length > 1e-12f ? v * (1.0f / length) : NxVec3();
+}
+
+// Velocity of a body's point; zero for anything without body.
+btVector3 PointVelocity(const TBulletActor* actor, const btVector3& point)
+{
+    if (!actor || !actor->isDynamic())
+        return btVector3(0, 0, 0);
+    const btRigidBody* body = actor->Body();
+    return body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition());
+}
+
+// 1 / effective mass of the pair along a direction at a point (the second
+// body only when it moves).
+float Denominator(const TBulletActor& own, const TBulletActor* other, const btVector3& point, const btVector3& axis)
+{
+    float sum = float(own.Body()->computeImpulseDenominator(point, axis));
+    if (other && other->IsMoving())
+        sum += float(other->Body()->computeImpulseDenominator(point, axis));
+    return sum;
+}
+
+}  // namespace
+
+void NxTireFunctionDesc::setToDefault()
+{
+    extremumSlip = 1.0f;
+    extremumValue = 0.02f;
+    asymptoteSlip = 2.0f;
+    asymptoteValue = 0.01f;
+    stiffnessFactor = 1000000.0f;
+}
+
+bool NxTireFunctionDesc::isValid() const
+{
+    return extremumSlip > 0 && asymptoteSlip > extremumSlip && extremumValue >= 0 && asymptoteValue >= 0 &&
+           stiffnessFactor >= 0;
+}
+
+NxReal NxTireFunctionDesc::hermiteEval(NxReal slip) const
+{
+    float s = std::fabs(slip);
+    float value;
+    if (!(extremumSlip > 0))
+        value = 0;
+    else if (s <= extremumSlip)
+        // Rising from the origin twice as steep as the straight line, flat at
+        // the extremum.
+        value = Hermite(s, 0, 0, 2 * extremumValue / extremumSlip, extremumSlip, extremumValue, 0);
+    else if (s < asymptoteSlip)
+        value = Hermite(s, extremumSlip, extremumValue, 0, asymptoteSlip, asymptoteValue, 0);
+    else
+        value = asymptoteValue;
+    return slip < 0 ? -value : value;
+}
+
+void NxWheelShapeDesc::setToDefault()
+{
+    setShapeDefaults();
+    radius = 1.0f;
+    suspensionTravel = 1.0f;
+    suspension = NxSpringDesc();
+    longitudalTireForceFunction.setToDefault();
+    lateralTireForceFunction.setToDefault();
+    inverseWheelMass = 1.0f;
+    wheelFlags = 0;
+    motorTorque = 0;
+    brakeTorque = 0;
+    steerAngle = 0;
+    wheelContactModify = nullptr;
+}
+
+bool NxWheelShapeDesc::isValid() const
+{
+    return NxShapeDesc::isValid() && radius > 0 && std::isfinite(radius) && suspensionTravel >= 0 &&
+           std::isfinite(suspensionTravel) && inverseWheelMass > 0 && std::isfinite(steerAngle) &&
+           longitudalTireForceFunction.isValid() && lateralTireForceFunction.isValid();
+}
+
+std::unique_ptr<btCollisionShape> MakeWheelVolume(NxReal radius)
+{
+    return std::make_unique<btSphereShape>(radius);
+}
+
+TWheelShape::TWheelShape(const NxWheelShapeDesc& desc)
+    : radius(desc.radius),
+      suspensionTravel(desc.suspensionTravel),
+      suspension(desc.suspension),
+      inverseWheelMass(desc.inverseWheelMass),
+      wheelFlags(desc.wheelFlags),
+      motorTorque(desc.motorTorque),
+      brakeTorque(desc.brakeTorque),
+      steerAngle(desc.steerAngle),
+      contactModify(desc.wheelContactModify)
+{
+    // Copied field by field: a stored description's interface word may not
+    // be this build's.
+    setLongitudalTireForceFunction(desc.longitudalTireForceFunction);
+    setLateralTireForceFunction(desc.lateralTireForceFunction);
+}
+
+void TWheelShape::setRadius(NxReal value)
+{
+    radius = value;
+    core.SetBullet(MakeWheelVolume(value));
+}
+
+void TWheelShape::setLongitudalTireForceFunction(const NxTireFunctionDesc& function)
+{
+    longitudal.extremumSlip = function.extremumSlip;
+    longitudal.extremumValue = function.extremumValue;
+    longitudal.asymptoteSlip = function.asymptoteSlip;
+    longitudal.asymptoteValue = function.asymptoteValue;
+    longitudal.stiffnessFactor = function.stiffnessFactor;
+}
+
+void TWheelShape::setLateralTireForceFunction(const NxTireFunctionDesc& function)
+{
+    lateral.extremumSlip = function.extremumSlip;
+    lateral.extremumValue = function.extremumValue;
+    lateral.asymptoteSlip = function.asymptoteSlip;
+    lateral.asymptoteValue = function.asymptoteValue;
+    lateral.stiffnessFactor = function.stiffnessFactor;
+}
+
+NxShape* TWheelShape::getContact(NxWheelContactData& data) const
+{
+    if (contactShape)
+        data = contact;
+    return contactShape;
+}
+
+void TWheelShape::ForgetContactsWith(const NxActor& actor)
+{
+    if (contactShape && &contactShape->getActor() == &actor)
+        contactShape = nullptr;
+}
+
+bool TWheelShape::CastRay(TBulletScene& scene, const NxRay& ray, float length, NxRaycastHit& hit) const
+{
+    bool found = false;
+    btVector3 from = ToBullet(ray.orig), to = ToBullet(ray.orig + ray.dir * length);
+    btVector3 rayMin = from, rayMax = from;
+    rayMin.setMin(to);
+    rayMax.setMax(to);
+    NxActor** actors = scene.getActors();
+    for (NxU32 i = 0; i < scene.getNbActors(); ++i)
+    {
+        auto* other = static_cast<TBulletActor*>(actors[i]);
+        if (other == core.actor || !scene.ActorsMayCollide(*core.actor, *other))
+            continue;
+        for (TShapeCore* candidate : other->Cores())
+        {
+            if (candidate->type == NX_SHAPE_WHEEL || candidate->IsTrigger() || !scene.PairFiltersPass(core, *candidate))
+                continue;
+            btVector3 min, max;
+            candidate->bullet->getAabb(ToBullet(candidate->GlobalPose()), min, max);
+            if (!TestAabbAgainstAabb2(min, max, rayMin, rayMax))
+                continue;
+            NxRaycastHit candidateHit;
+            if (RaycastShape(*candidate, ray, length, candidateHit) && (!found || candidateHit.distance < hit.distance))
+            {
+                hit = candidateHit;
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+void TWheelShape::Roll(float step, bool touching, float reaction)
+{
+    if (wheelFlags & NX_WF_AXLE_SPEED_OVERRIDE)
+        return;
+    axleSpeed += (motorTorque - (touching ? reaction * radius : 0)) * inverseWheelMass * step;
+    float braking = std::fabs(brakeTorque) * inverseWheelMass * step;
+    axleSpeed = std::fabs(axleSpeed) <= braking ? 0 : axleSpeed - std::copysign(braking, axleSpeed);
+}
+
+void TWheelShape::Step(TBulletScene& scene, float step)
+{
+    TBulletActor& own = *core.actor;
+    NxMat34 pose = core.GlobalPose();
+    NxVec3 up = Normalised(pose.M.getColumn(1));
+    float length = suspensionTravel + radius;
+    NxRay ray{pose.t, -up};
+    NxRaycastHit hit;
+    contactShape = nullptr;
+    if (!(length > 0) || !CastRay(scene, ray, length, hit))
+    {
+        Roll(step, false, 0);
+        return;
+    }
+
+    NxVec3 point = hit.worldImpact;
+    NxVec3 normal = hit.worldNormal;
+    float position = hit.distance;
+    NxMaterialIndex material = hit.materialIndex;
+    auto* other = static_cast<TBulletActor*>(&hit.shape->getActor());
+    btVector3 bulletPoint = ToBullet(point);
+    btVector3 relative = PointVelocity(&own, bulletPoint) - PointVelocity(other, bulletPoint);
+
+    // Suspension: compression from full extension, and its speed.
+    auto springForce = [&](float at, const NxVec3& axis) {
+        float compression = suspensionTravel + radius - at;
+        float speed = -float(relative.dot(ToBullet(axis)));
+        return std::max(0.0f, suspension.spring * (compression - suspension.targetValue * suspensionTravel) +
+                                  suspension.damper * speed);
+    };
+    NxVec3 axis = wheelFlags & NX_WF_WHEEL_AXIS_CONTACT_NORMAL ? normal : up;
+    float normalForce = springForce(position, axis);
+    if (contactModify)
+    {
+        float given = normalForce, givenPosition = position;
+        if (!contactModify->onWheelContact(this, point, normal, position, normalForce, hit.shape, material,
+                                           hit.faceID))
+        {
+            Roll(step, false, 0);
+            return;
+        }
+        normal = Normalised(normal);
+        axis = wheelFlags & NX_WF_WHEEL_AXIS_CONTACT_NORMAL ? normal : up;
+        if (normalForce == given && position != givenPosition)
+            normalForce = springForce(position, axis);
+        bulletPoint = ToBullet(point);
+        relative = PointVelocity(&own, bulletPoint) - PointVelocity(other, bulletPoint);
+    }
+
+    btVector3 bulletAxis = ToBullet(axis);
+    float normalImpulse = normalForce * step;
+    // Pressed beyond its travel the wheel stops the approach outright.
+    float approach = -float(relative.dot(bulletAxis));
+    if (position < radius && approach > 0)
+        normalImpulse += approach / Denominator(own, other, bulletPoint, bulletAxis);
+
+    // Directions along the ground: forward is the shape's Z turned by the
+    // steer angle, the lateral direction its X turned alike.
+    NxVec3 forward = pose.M * NxVec3(std::sin(steerAngle), 0, std::cos(steerAngle));
+    NxVec3 side = pose.M * NxVec3(std::cos(steerAngle), 0, -std::sin(steerAngle));
+    NxVec3 longDirection = Normalised(forward - normal * forward.dot(normal));
+    NxVec3 latDirection = Normalised(side - normal * side.dot(normal));
+    btVector3 bulletLong = ToBullet(longDirection), bulletLat = ToBullet(latDirection);
+    float groundSpeed = float(relative.dot(bulletLong));
+    float sideSpeed = float(relative.dot(bulletLat));
+    float rimSpeed = axleSpeed * radius;
+    float slipSpeed = rimSpeed - groundSpeed;
+
+    float longSlip = wheelFlags & NX_WF_INPUT_LNG_SLIPVELOCITY
+                         ? slipSpeed
+                         : slipSpeed / std::max({std::fabs(groundSpeed), std::fabs(rimSpeed), SlipFloorSpeed});
+    float latSlip = wheelFlags & NX_WF_INPUT_LAT_SLIPVELOCITY
+                        ? sideSpeed
+                        : std::atan2(sideSpeed, std::max(std::fabs(groundSpeed), SlipAngleFloorSpeed));
+
+    // Tire impulses, each held to what stops its slip within the step, so
+    // that a stiff tire does not overshoot.
+    float longImpulse = longitudal.hermiteEval(longSlip) * longitudal.stiffnessFactor * step;
+    float wheelShare = wheelFlags & NX_WF_AXLE_SPEED_OVERRIDE ? 0 : radius * radius * inverseWheelMass;
+    float longLimit = std::fabs(slipSpeed) / (Denominator(own, other, bulletPoint, bulletLong) + wheelShare);
+    longImpulse = std::clamp(longImpulse, -longLimit, longLimit);
+    float latImpulse = -lateral.hermiteEval(latSlip) * lateral.stiffnessFactor * step;
+    float latLimit = std::fabs(sideSpeed) / Denominator(own, other, bulletPoint, bulletLat);
+    latImpulse = std::clamp(latImpulse, -latLimit, latLimit);
+
+    btVector3 impulse = bulletAxis * normalImpulse + bulletLong * longImpulse + bulletLat * latImpulse;
+    btRigidBody* body = own.Body();
+    body->applyImpulse(impulse, bulletPoint - body->getCenterOfMassPosition());
+    if (other->IsMoving() && !other->Sleeping())
+        other->Body()->applyImpulse(-impulse, bulletPoint - other->Body()->getCenterOfMassPosition());
+    Roll(step, true, longImpulse / step);
+
+    contactShape = hit.shape;
+    contact.contactPoint = point;
+    contact.contactNormal = normal;
+    contact.longitudalDirection = longDirection;
+    contact.lateralDirection = latDirection;
+    contact.contactForce = normalImpulse / step;
+    contact.longitudalSlip = longSlip;
+    contact.lateralSlip = latSlip;
+    contact.longitudalImpulse = longImpulse;
+    contact.lateralImpulse = latImpulse;
+    contact.otherShapeMaterialIndex = material;
+    contact.contactPosition = position;
+}

@@ -3,6 +3,7 @@
 // same 4,000 vertices written straight into one dynamic mesh and drawn
 // once: the ratio is what the canvas costs. Drawn on the headless driver
 // with the shipped canvas line effect.
+#include "BenchDevice.h"
 #include "directx/render/DxScreenMatrix.h"
 #include "directx/render/TDxCanvasManager.h"
 #include "directx/render/TDxDynamicMeshManager.h"
@@ -11,11 +12,6 @@
 #include "engine/render/TDynamicMeshData.h"
 #include "engine/render/TRenderManager.h"
 #include "engine/system/TManagerManager.h"
-#include "platform/d3d9/D3D9.h"
-#include "platform/d3d9/D3D9Log.h"
-#include "platform/window/Window.h"
-#include "platform/window/WindowSystem.h"
-#include "tools/effect-compiler/TEffectSource.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,40 +28,11 @@ constexpr int LinesPerFrame = 2000;
 constexpr int Width = 320;
 constexpr int Height = 200;
 
-std::vector<uint8_t> Compile(const std::string& source)
-{
-    D3DXEffectFormat::TEffect effect;
-    TEffectSourceError error;
-    if (!CompileEffectSource(source, effect, error))
-        return {};
-    return D3DXEffectFormat::Write(effect);
-}
-
-struct TScene
+struct TScene : TBenchDevice
 {
     TScene()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        D3D9Log::SetHook([](int, const char*) {});
-        __WindowSystemStart();
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.lpszClassName = u"QuellaryCanvasBenchmark";
-        RegisterClassExW(&windowClass);
-        window = CreateWindowExW(0, u"QuellaryCanvasBenchmark", u"canvas", 0, 0, 0, Width, Height, nullptr, nullptr,
-                                 nullptr, nullptr);
-        direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferWidth = Width;
-        parameters.BackBufferHeight = Height;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.hDeviceWindow = window;
-        parameters.Windowed = TRUE;
-        if (!direct3D ||
-            direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, 0x52, &parameters, &device) != D3D_OK)
+        if (!OpenDevice(u"QuellaryCanvasBenchmark", u"canvas", Width, Height))
             return;
         g_ManagerManager->CreateSystem(TName("Bench"));
         g_ManagerManager->Initialize();
@@ -78,7 +45,7 @@ struct TScene
         TDxGlobalParameter global{};
         global.key = TName("CanvasColor");
         shaders->SetGlobalParameters(&global, 1);
-        globalBytes = Compile(R"(
+        globalBytes = CompileBenchEffect(R"(
 parameter shared float4 CanvasColor = 1, 1, 1, 1
 technique defaultshader
 {
@@ -100,7 +67,7 @@ technique defaultshader
         std::ifstream file(std::string(QUELLARY_CANVAS_SHADERS) + "/Shader_canvas2dline.fx");
         std::stringstream source;
         source << file.rdbuf();
-        effectBytes = Compile(source.str());
+        effectBytes = CompileBenchEffect(source.str());
         if (effectBytes.empty())
             return;
         variant.vertex = TDxCanvasManager::GetVertexFormat().key;
@@ -144,13 +111,7 @@ technique defaultshader
         filter.reset();
         if (readBack)
             readBack->Release();
-        if (device)
-            device->Release();
-        if (direct3D)
-            direct3D->Release();
-        if (window)
-            DestroyWindow(window);
-        __WindowSystemStop();
+        CloseDevice();
     }
 
     // Line i of a frame: a slanted line across the target.
@@ -163,9 +124,6 @@ technique defaultshader
     }
 
     bool ready = false;
-    HWND window = nullptr;
-    IDirect3D9* direct3D = nullptr;
-    IDirect3DDevice9* device = nullptr;
     TManagerStatistics counters{};
     std::unique_ptr<TDxEffectStateFilter> filter;
     std::unique_ptr<TDxShaderManager> shaders;

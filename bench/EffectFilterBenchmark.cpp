@@ -2,14 +2,10 @@
 // previous one set, through the effect state filter and, in the same run,
 // straight to the device: the ratio is what the filter saves. Drawn on the
 // headless driver.
+#include "BenchDevice.h"
 #include "directx/render/TDxEffectStateFilter.h"
 #include "engine/system/TManager.h"
-#include "platform/d3d9/D3D9.h"
-#include "platform/d3d9/D3D9Log.h"
 #include "platform/d3d9/D3DX9Effect.h"
-#include "platform/window/Window.h"
-#include "platform/window/WindowSystem.h"
-#include "tools/effect-compiler/TEffectSource.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,40 +51,15 @@ technique defaultshader
 )";
 }
 
-struct TScene
+struct TScene : TBenchDevice
 {
     TScene()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        D3D9Log::SetHook([](int, const char*) {});
-        __WindowSystemStart();
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.lpszClassName = u"QuellaryEffectBenchmark";
-        RegisterClassExW(&windowClass);
-        window = CreateWindowExW(0, u"QuellaryEffectBenchmark", u"effects", 0, 0, 0, 64, 64, nullptr, nullptr,
-                                 nullptr, nullptr);
-        direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferWidth = 64;
-        parameters.BackBufferHeight = 64;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.hDeviceWindow = window;
-        parameters.Windowed = TRUE;
-        parameters.EnableAutoDepthStencil = TRUE;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-        if (!direct3D ||
-            direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, 0x52, &parameters, &device) != D3D_OK)
+        if (!OpenDevice(u"QuellaryEffectBenchmark", u"effects", 64, 64, true))
             return;
         for (int variant = 0; variant < EffectCount; ++variant)
         {
-            D3DXEffectFormat::TEffect effect;
-            TEffectSourceError error;
-            CompileEffectSource(EffectSource(variant), effect, error);
-            const std::vector<uint8_t> bytes = D3DXEffectFormat::Write(effect);
+            const std::vector<uint8_t> bytes = CompileBenchEffect(EffectSource(variant));
             ID3DXEffect* made = nullptr;
             D3DXCreateEffectEx(device, bytes.data(), static_cast<UINT>(bytes.size()), nullptr, nullptr, nullptr,
                                D3DXFX_NOT_CLONEABLE, nullptr, &made, nullptr);
@@ -100,13 +71,7 @@ struct TScene
     {
         for (ID3DXEffect* effect : effects)
             effect->Release();
-        if (device)
-            device->Release();
-        if (direct3D)
-            direct3D->Release();
-        if (window)
-            DestroyWindow(window);
-        __WindowSystemStop();
+        CloseDevice();
     }
 
     // One frame; the filter commits after each start as the shaders do.
@@ -125,9 +90,6 @@ struct TScene
         }
     }
 
-    HWND window = nullptr;
-    IDirect3D9* direct3D = nullptr;
-    IDirect3DDevice9* device = nullptr;
     std::vector<ID3DXEffect*> effects;
 };
 

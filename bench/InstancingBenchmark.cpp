@@ -2,6 +2,7 @@
 // instancing record and drawn in batches of 48, and, in the same run, the
 // same instances drawn as 4,800 single mesh draws: the ratio is what the
 // batches save. Drawn on the headless driver into a small target.
+#include "BenchDevice.h"
 #include "core/math/TMatrix.h"
 #include "core/system/TName.h"
 #include "core/system/TNameManager.h"
@@ -16,11 +17,6 @@
 #include "engine/render/TMaterial.h"
 #include "engine/render/TVertexFormat.h"
 #include "engine/system/TManagerManager.h"
-#include "platform/d3d9/D3D9.h"
-#include "platform/d3d9/D3D9Log.h"
-#include "platform/window/Window.h"
-#include "platform/window/WindowSystem.h"
-#include "tools/effect-compiler/TEffectSource.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,32 +75,12 @@ technique defaultshader
 }
 )";
 
-struct TScene
+struct TScene : TBenchDevice
 {
     TScene()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        D3D9Log::SetHook([](int, const char*) {});
         g_NameManager = TrackedNew<TNameManager>();
-        __WindowSystemStart();
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.lpszClassName = u"QuellaryInstancingBenchmark";
-        RegisterClassExW(&windowClass);
-        window = CreateWindowExW(0, u"QuellaryInstancingBenchmark", u"instancing", 0, 0, 0, 64, 64, nullptr,
-                                 nullptr, nullptr, nullptr);
-        direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferWidth = 64;
-        parameters.BackBufferHeight = 64;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.hDeviceWindow = window;
-        parameters.Windowed = TRUE;
-        if (!direct3D ||
-            direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, 0x52, &parameters, &device) != D3D_OK)
+        if (!OpenDevice(u"QuellaryInstancingBenchmark", u"instancing", 64, 64))
             return;
         device->CreateOffscreenPlainSurface(64, 64, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &readBack, nullptr);
         // Shaders may be made once the manager system is initialised.
@@ -143,10 +119,7 @@ struct TScene
 
     TDxShader* MakeShader(const char* name, const char* source, TDxShaderProgramData& variant)
     {
-        D3DXEffectFormat::TEffect effect;
-        TEffectSourceError error;
-        CompileEffectSource(source, effect, error);
-        const std::vector<uint8_t> bytes = D3DXEffectFormat::Write(effect);
+        const std::vector<uint8_t> bytes = CompileBenchEffect(source);
         effectBytes.push_back(bytes);
         variant = {};
         variant.vertex = format.key;
@@ -204,9 +177,6 @@ struct TScene
             target->Release();
     }
 
-    HWND window = nullptr;
-    IDirect3D9* direct3D = nullptr;
-    IDirect3DDevice9* device = nullptr;
     IDirect3DSurface9* readBack = nullptr;
     TManagerManager* system = nullptr;
     TDxEffectStateFilter* filter = nullptr;

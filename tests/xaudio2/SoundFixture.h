@@ -4,10 +4,8 @@
 // (which registers the sound variables, put back to their defaults), an
 // initialised manager system and a resource manager. Audio goes through
 // SDL's dummy driver; the stand-in's controls are reset around each test.
+#include "EngineCoreFixture.h"
 #include "EnvironmentOverride.h"
-#include "core/system/PlatformFixture.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TVariableValue.h"
 #include "platform/xaudio2/XAudio2StandIn.h"
@@ -18,7 +16,7 @@
 #include <string>
 #include <vector>
 
-class SoundTest : public PlatformTest
+class SoundTest : public EngineCoreTest
 {
 protected:
     void SetUp() override
@@ -28,14 +26,7 @@ protected:
         XAudio2StandIn::Reset();
         TXAudio2SoundManager::__ResetAudioState();
         ResetVariables();
-        previousCommands = g_CommandManager;
-        commands = TrackedNew<TCommandManager>();
-        g_CommandManager = commands;
-        previousSystem = g_ManagerManager;
-        system = TrackedNew<TManagerManager>();
-        g_ManagerManager = system;
-        system->CreateSystem(TName("Normal"));
-        system->Initialize();
+        InstallEngineCore(nullptr, {"Normal"});
         previousResources = g_ResourceManager;
         resources = TrackedNew<TResourceManager>();
         g_ResourceManager = resources;
@@ -51,10 +42,7 @@ protected:
         g_SoundManager = previousSound;
         TrackedDelete(resources);
         g_ResourceManager = previousResources;
-        g_ManagerManager = previousSystem;
-        TrackedDelete(system);
-        g_CommandManager = previousCommands;
-        TrackedDelete(commands);
+        RemoveEngineCore();
         XAudio2StandIn::Reset();
         driver.reset();
         PlatformTest::TearDown();
@@ -76,26 +64,17 @@ protected:
     std::vector<std::string> LogLines(const std::string& marker = "TXAudio2SoundManager::") const
     {
         std::vector<std::string> lines;
-        const std::string text = LogText();
-        size_t start = 0;
-        while (start < text.size())
+        for (const std::string& line : LogLinesHolding(marker))
         {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            const std::string line = text.substr(start, end - start);
             const size_t open = line.find('"');
             const size_t close = line.rfind('"');
-            if (open != std::string::npos && close > open && line.find(marker) != std::string::npos)
+            if (open != std::string::npos && close > open)
                 lines.push_back(line.substr(open + 1, close - open - 1));
-            start = end + 1;
         }
         return lines;
     }
 
     TXAudio2SoundManager* manager = nullptr;
-    TCommandManager* commands = nullptr;
-    TManagerManager* system = nullptr;
     TResourceManager* resources = nullptr;
     std::unique_ptr<EnvironmentOverride> driver;
 
@@ -104,7 +83,5 @@ protected:
 
 private:
     TSoundManager* previousSound = nullptr;
-    TCommandManager* previousCommands = nullptr;
-    TManagerManager* previousSystem = nullptr;
     TResourceManager* previousResources = nullptr;
 };

@@ -157,6 +157,12 @@ int TCluster::__SaveManagers(TStream* stream, std::span<TClusterManager* const> 
 void TCluster::_Save(const uint8_t* element, const TClassDescription& description, uint8_t* copy)
 {
     memcpy(copy, element, description.GetObjectSize());
+    // The leading virtual-table words are the loading program's own (from
+    // the prototype); an image holds no address of this one, so that the
+    // same objects save to the same bytes in every run.
+    if (description.GetPrototype())
+        for (int w = 0; w < description.GetFlag(); ++w)
+            memcpy(copy + w * sizeof(int64_t), &VirtualTableWord, sizeof(int64_t));
     for (int f = 0; f < description.GetFieldCount(); ++f)
     {
         const TFieldDescription& field = description.GetField(f);

@@ -2,6 +2,7 @@
 
 #include "core/cluster/TCluster.h"
 
+#include <cstddef>
 #include <cstring>
 
 TNameManager* g_NameManager = nullptr;
@@ -81,15 +82,35 @@ int TNameManager::GetBlock(int index, const void** data, int32_t* size)
     switch (index)
     {
     case 0:
-        *data = &mainStore;
-        *size = _StoreBlockSize();
+        // The texts' places as offsets into the pool (block 2 names pool
+        // address 0), every other byte but the count and keys zero: the same
+        // names always save to the same bytes.
+        {
+            const int32_t blockSize = _StoreBlockSize();
+            const size_t header = TMainStore::PairsOffset();
+            savedStore.Clear();
+            savedStore._Resize(blockSize);
+            for (int32_t i = 0; i < blockSize; ++i)
+                savedStore.Add(0);
+            const int32_t count = mainStore.Count();
+            memcpy(savedStore.Data() + TMainStore::CountOffset(), &count, sizeof(count));
+            for (int32_t i = 0; i < count; ++i)
+            {
+                char* entry = savedStore.Data() + header + sizeof(TEntry) * i;
+                const uintptr_t offset = static_cast<uintptr_t>(mainStore[i].value - mainPool.Data());
+                memcpy(entry + offsetof(TEntry, key), &mainStore[i].key, sizeof(mainStore[i].key));
+                memcpy(entry + offsetof(TEntry, value), &offset, sizeof(offset));
+            }
+            *data = savedStore.Data();
+            *size = blockSize;
+        }
         return 0;
     case 1:
         *data = &mainPool;
         *size = static_cast<int32_t>(TMainPool::DataOffset()) + mainPool.Count();
         return 0;
     case 2:
-        blockPoolAddress = reinterpret_cast<uintptr_t>(mainPool.Data());
+        blockPoolAddress = 0;
         *data = &blockPoolAddress;
         *size = sizeof(blockPoolAddress);
         return 0;

@@ -76,8 +76,10 @@ private:
     TMainPool mainPool;
     TKeptPool keptPool;
 
-    // The main pool's address as block 2 hands it out.
+    // The pool address block 2 hands out (0: block 0 holds offsets) and
+    // block 0 as it is saved.
     uintptr_t blockPoolAddress = 0;
+    DArray<char, 0> savedStore;
     // Blocks 0 and 1 of an image being loaded; they replace the main store
     // only once block 2 has shown that every text pointer lies in the pool.
     DArray<char, 0> stagedStore;

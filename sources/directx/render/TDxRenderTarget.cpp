@@ -3,6 +3,7 @@
 #include "core/system/TSystemLog.h"
 #include "directx/render/DxFormats.h"
 #include "directx/render/DxState.h"
+#include "directx/render/TDxEffectStateFilter.h"
 #include "directx/render/TDxRenderTargetManager.h"
 
 #include <algorithm>
@@ -157,17 +158,18 @@ int TDxRenderTarget::ActivateMultiple(TRenderTarget* second, TRenderTarget* thir
     if (TDxRenderTargetManager* manager = TDxRenderTargetManager::Instance())
         manager->RememberBinding(targets, depthStencil);
     // Outputs without a target are unbound before output 0 changes, so no
-    // two outputs ever differ in size.
+    // two outputs ever differ in size. The filter drops what is bound already.
+    TDxEffectStateFilter* filter = DxEffectStateFilter();
     for (DWORD output = 1; output < MaxOutputs; ++output)
     {
         if (!outputs[output])
-            device->SetRenderTarget(output, nullptr);
+            filter->SetRenderTarget(output, nullptr);
     }
-    device->SetRenderTarget(0, outputs[0]);
+    filter->SetRenderTarget(0, outputs[0]);
     for (DWORD output = 1; output < MaxOutputs; ++output)
     {
         if (outputs[output])
-            device->SetRenderTarget(output, outputs[output]);
+            filter->SetRenderTarget(output, outputs[output]);
     }
     device->SetDepthStencilSurface(depthSurface);
     return 0;

@@ -33,10 +33,23 @@ bool TDxVariantKey::operator==(const TDxVariantKey& other) const
     return std::memcmp(bytes, other.bytes, sizeof(bytes)) == 0;
 }
 
-TDxShader::~TDxShader()
+TDxShader::TDxShader(const TDxShader& other)
+    : TShader(other), defineKey(other.defineKey), globalTextureMask(other.globalTextureMask),
+      aProgram(other.aProgram), programCount(other.programCount), activeProgram(other.activeProgram),
+      currentMask(other.currentMask), aEffect(other.aEffect), effectCount(other.effectCount),
+      resourceBytes(other.resourceBytes), resourceSize(other.resourceSize)
 {
-    if (!programs.empty())
-        OnResourceUnload();
+    variants.Attach(const_cast<TDxShaderProgramData*>(other.variants.Data()), other.variants.Count());
+    for (int i = 0; i < MaxLocalParameters; ++i)
+        aLocal[i] = other.aLocal[i];
+}
+
+TDxShaderManager* TDxShader::_Manager()
+{
+    TDxShaderManager* owner = TDxShaderManager::OwnerOf(this);
+    if (!owner)
+        ABORT("TDxShader::_Manager", "shader '%s' belongs to no shader manager", name.asChar());
+    return owner;
 }
 
 TShaderParameter* TDxShader::GetParameter(int index)
@@ -120,10 +133,11 @@ TDxShaderProgram* TDxShader::_Compile(const TVertexFormat* context, uint32_t mat
     const TName vertex = context ? context->key : TName();
     const uint32_t mask = textureMask | materialMask;
     const TDxVariantKey key = TDxVariantKey::Make(vertex, defineKey, mask);
-    auto found = std::lower_bound(programs.begin(), programs.end(), key,
-                                  [](const auto& entry, const TDxVariantKey& wanted) { return entry.first < wanted; });
-    if (found != programs.end() && found->first == key)
-        return found->second;
+    TDxShaderProgram* end = aProgram + programCount;
+    const auto before = [](const TDxShaderProgram& program, const TDxVariantKey& k) { return program.key < k; };
+    TDxShaderProgram* found = std::lower_bound(aProgram, end, key, before);
+    if (found != end && found->key == key)
+        return found;
     const char* meshName = object ? object->typeName.asChar() : "";
     const char* nodeName = object && object->pNode ? object->pNode->name.asChar() : "";
     ABORT("TDxShader::_Compile",
@@ -140,6 +154,7 @@ int TDxShader::Begin(TRenderObject* object, void* context, TMaterial* material)
     const uint32_t materialMask = material ? material->textureMask : 0;
     TDxShaderProgram* program = _Compile(static_cast<const TVertexFormat*>(context), materialMask, object);
     activeProgram = program;
+    TDxShaderManager* manager = _Manager();
     TDxEffectStateFilter* filter = manager->GetFilter();
     if (!program->effect)
     {
@@ -217,33 +232,40 @@ void TDxShader::End()
 
 void TDxShader::OnDeviceLost()
 {
-    for (auto& [key, program] : programs)
+    for (int p = 0; p < programCount; ++p)
     {
-        for (int i = 0; i < program->textureBindingCount; ++i)
-            program->aTextureBinding[i].parameter->SetTexture(nullptr);
-        if (program->effect)
-            program->effect->OnLostDevice();
+        TDxShaderProgram& program = aProgram[p];
+        for (int i = 0; i < program.textureBindingCount; ++i)
+            program.aTextureBinding[i].parameter->SetTexture(nullptr);
+        if (program.effect)
+            program.effect->OnLostDevice();
     }
 }
 
 void TDxShader::OnDeviceReset()
 {
-    for (auto& [key, program] : programs)
-        if (program->effect)
-            program->effect->OnResetDevice();
+    for (int p = 0; p < programCount; ++p)
+        if (aProgram[p].effect)
+            aProgram[p].effect->OnResetDevice();
 }
 
 int TDxShader::OnResourceUnload()
 {
-    for (auto& [key, program] : programs)
+    if (aProgram)
     {
-        for (int i = 0; i < program->pluginBindingCount; ++i)
-            manager->ReturnBinding(program->aPluginBinding[i].parameter);
-        if (program->effect && program->sharedEffect < 0)
-            program->effect->Release();
-        manager->ReturnProgram(program);
+        TDxShaderManager* manager = _Manager();
+        for (int p = 0; p < programCount; ++p)
+        {
+            TDxShaderProgram& program = aProgram[p];
+            for (int i = 0; i < program.pluginBindingCount; ++i)
+                manager->ReturnBinding(program.aPluginBinding[i].parameter);
+            if (program.effect && program.sharedEffect < 0)
+                program.effect->Release();
+        }
+        manager->ReturnPrograms(aProgram, programCount);
     }
-    programs.clear();
+    aProgram = nullptr;
+    programCount = 0;
     for (int i = 0; i < parameterCount; ++i)
     {
         aLocal[i].handleCount = 0;
@@ -255,10 +277,12 @@ int TDxShader::OnResourceUnload()
     return 0;
 }
 
-void TDxShader::SetVariants(TDxShaderProgramData* variants, int count)
+void TDxShader::SetVariants(TDxShaderProgramData* records, int count)
 {
-    aVariant = variants;
-    variantCount = count;
+    if (records && count > 0)
+        variants.Attach(records, count);
+    else
+        variants.Clear();
 }
 
 void TDxShader::SetResourceBytes(const uint8_t* bytes, uint32_t byteCount)

@@ -5,24 +5,32 @@
 // makes a program per variant from the manager's pools, with the bindings of
 // the plug-in parameters and of the shared slot textures the effect reads.
 
+#include "core/system/templates/DArray.h"
 #include "directx/render/TDxShaderParameter.h"
 #include "directx/render/TDxShaderProgram.h"
 #include "engine/render/TShader.h"
 
 #include <cstdint>
-#include <utility>
-#include <vector>
 
+class TClassDescription;
 class TDxShaderManager;
 class TVertexFormat;
 
+// The shader is a cluster record (type 35) used in place: every run-time
+// object it refers to (its run of programs, the effect list, the local
+// parameters' handles) lies in the manager's pools and tables, and those
+// fields start empty on every load. Its variant records lie in the image's
+// type-34 array.
 class TDxShader : public TShader
 {
 public:
     static constexpr int MaxLocalParameters = TShader::MaxParameters;
 
-    explicit TDxShader(TDxShaderManager* manager) : manager(manager) {}
-    ~TDxShader() override;
+    TDxShader() = default;
+    // Refers to the same variants; the copy shares the original's programs,
+    // which only the manager returns to the pools.
+    TDxShader(const TDxShader& other);
+    TDxShader& operator=(const TDxShader&) = delete;
 
     int GetParameterCount() override { return parameterCount; }
     TShaderParameter* GetParameter(int index) override;
@@ -42,35 +50,50 @@ public:
     void OnDeviceLost() override;
     void OnDeviceReset() override;
 
-    // The variant records and the bytes the variants' effects lie in (the
-    // shader resource's data; a shader made at run time is given them here).
+    // The variant records (not owned) and the bytes the variants' effects lie
+    // in (a shader made at run time is given them here; a loaded one reads
+    // its resource's bytes).
     void SetVariants(TDxShaderProgramData* variants, int count);
     void SetResourceBytes(const uint8_t* bytes, uint32_t size);
-    int GetVariantCount() const { return variantCount; }
+    int GetVariantCount() const { return variants.Count(); }
+    const TDxShaderProgramData* GetVariants() const { return variants.Data(); }
+    int GetProgramCount() const { return programCount; }
     int GetEffectCount() const { return effectCount; }
     ID3DXEffect* GetEffect(int index) const { return aEffect[index]; }
 
     int _Prepare(TDxShaderProgram* program, const TDxShaderProgramData* variant, const void* data, uint32_t size);
     TDxShaderProgram* _Compile(const TVertexFormat* context, uint32_t materialMask, TRenderObject* object);
 
+    static TClassDescription& GetDescription();
+
     TName defineKey;
     // Bit k: the effect may read the shared texture parameter of slot k.
     uint32_t globalTextureMask = 0;
 
 private:
+    TDxShaderManager* _Manager();
     TDxShaderLocalParameter* _FindLocal(TName name);
     TDxShaderLocalParameter* _AddLocal(TName name, uint32_t flags);
     void _UpdateDefineKey();
 
-    TDxShaderManager* manager;
-    std::vector<std::pair<TDxVariantKey, TDxShaderProgram*>> programs;
-    TDxShaderProgramData* aVariant = nullptr;
-    int32_t variantCount = 0;
-    const uint8_t* resourceBytes = nullptr;
-    uint32_t resourceSize = 0;
+    // The program set: a run of the manager's program pool, sorted by key.
+    TDxShaderProgram* aProgram = nullptr;
+    int32_t programCount = 0;
+
+public:
+    // The variant records: a part of the image's type-34 array, or records
+    // a caller keeps (not owned).
+    DArray<TDxShaderProgramData, 0> variants;
+
+private:
     TDxShaderProgram* activeProgram = nullptr;
     uint32_t currentMask = 0;
+    // The shader's slice of the manager's effect table.
     ID3DXEffect** aEffect = nullptr;
     int32_t effectCount = 0;
+    const uint8_t* resourceBytes = nullptr;
+    uint32_t resourceSize = 0;
     TDxShaderLocalParameter aLocal[MaxLocalParameters];
+
+    friend struct TDxShaderLayout;
 };

@@ -1,5 +1,6 @@
 #include "directx/render/TDxShaderManager.h"
 
+#include "core/cluster/TCluster.h"
 #include "core/system/Abort.h"
 #include "core/system/TPluginRegistry.h"
 #include "core/system/TSystemLog.h"
@@ -10,6 +11,7 @@
 #include "engine/render/TDeviceManager.h"
 #include "engine/system/TManagerManager.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 
@@ -40,28 +42,115 @@ TDxShaderManagerInstance s_ShaderManager;
 } // namespace
 
 TDxShaderManager::TDxShaderManager()
-    : programPool(new TDxShaderProgram[MaxPrograms]), bindingPool(new TDxShaderParameter[MaxBindings]),
-      handleTable(new TDxEffectHandle[MaxHandles]), effectTable(new ID3DXEffect*[MaxEffects])
+    : programPool(new TDxShaderProgram[MaxPrograms]), programUsed(new uint8_t[MaxPrograms]()),
+      bindingPool(new TDxShaderParameter[MaxBindings]), handleTable(new TDxEffectHandle[MaxHandles]),
+      effectTable(new ID3DXEffect*[MaxEffects])
 {
-    freePrograms.reserve(MaxPrograms);
-    for (int i = MaxPrograms - 1; i >= 0; --i)
-        freePrograms.push_back(&programPool[i]);
     freeBindings.reserve(MaxBindings);
     for (int i = MaxBindings - 1; i >= 0; --i)
         freeBindings.push_back(&bindingPool[i]);
+    nextManager = firstManager;
+    firstManager = this;
+    if (g_Cluster)
+    {
+        g_Cluster->AddManager(this, &TDxShader::GetDescription());
+        variantArray = g_Cluster->AddDynManager(&TDxShaderProgramData::GetDescription(), 64);
+        g_Cluster->AddMemoryManager(this, MemoryKey);
+    }
 }
 
 TDxShaderManager::~TDxShaderManager()
 {
-    for (TDxShader& shader : shaders)
-        shader.OnResourceUnload();
+    for (int i = 0; i < shaders.Count(); ++i)
+        shaders[i].OnResourceUnload();
+    shaders.Clear();
     ReleaseGlobalEffect();
+    for (TDxShaderManager** link = &firstManager; *link; link = &(*link)->nextManager)
+    {
+        if (*link == this)
+        {
+            *link = nextManager;
+            break;
+        }
+    }
+}
+
+TDxShaderManager* TDxShaderManager::OwnerOf(const TDxShader* shader)
+{
+    for (TDxShaderManager* manager = firstManager; manager; manager = manager->nextManager)
+    {
+        const TDxShader* first = manager->shaders.Data();
+        if (first && shader >= first && shader < first + manager->shaders.Count())
+            return manager;
+    }
+    return nullptr;
+}
+
+int TDxShaderManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
+{
+    if (typeId != TShader::TypeId)
+        return 1;
+    *base = shaders.Count() > 0 ? shaders.Data() : nullptr;
+    *count = shaders.Count();
+    *description = &TDxShader::GetDescription();
+    return 0;
+}
+
+int TDxShaderManager::SetArray(uint32_t typeId, void* data, int32_t count)
+{
+    if (typeId != TShader::TypeId)
+        return 1;
+    // Programs still held go back to the pools before their shaders go.
+    for (int i = 0; i < shaders.Count(); ++i)
+        shaders[i].OnResourceUnload();
+    if (data && count > 0)
+        shaders.Attach(static_cast<TDxShader*>(data), count);
+    else
+        shaders.Clear();
+    // The counts of an image's shaders index the records' own arrays.
+    for (int i = 0; i < shaders.Count(); ++i)
+    {
+        TDxShader& shader = shaders[i];
+        if (shader.parameterCount < 0 || shader.parameterCount > TDxShader::MaxLocalParameters ||
+            shader.defineCount < 0 || shader.defineCount > TShader::MaxDefines)
+        {
+            LOG_ERROR("TDxShaderManager::SetArray(): error: ", "shader #%d: %d parameters and %d defines; both dropped",
+                      i, static_cast<int>(shader.parameterCount), static_cast<int>(shader.defineCount));
+            shader.parameterCount = 0;
+            shader.defineCount = 0;
+        }
+    }
+    return 0;
+}
+
+int TDxShaderManager::SetVariantRecords(TDxShaderProgramData* records, int count)
+{
+    if (!variantArray)
+        return 1;
+    return variantArray->SetArray(TDxShaderProgramData::TypeId, records, count);
+}
+
+TClusterManager* TDxShaderManager::GetVariantArray() const { return variantArray; }
+
+void TDxShaderManager::OnClusterLoad()
+{
+    // A shader still holding its slices (a load that left the shader array
+    // alone) keeps the tables as they are.
+    for (int i = 0; i < shaders.Count(); ++i)
+        if (shaders[i].GetProgramCount() > 0 || shaders[i].GetEffectCount() > 0)
+            return;
+    ClearTables();
 }
 
 void TDxShaderManager::BeginManager()
 {
+    // The device made before the managers began is the one effects use.
+    if (g_Dx.device && !device)
+        SetDevice(g_Dx.device, DxEffectStateFilter());
     if (g_DeviceManager)
         g_DeviceManager->AddMethod(this);
+    if (g_Cluster)
+        g_Cluster->AddMethods(this);
     pluginCount = 0;
     if (!g_PluginRegistry)
         return;
@@ -79,6 +168,14 @@ void TDxShaderManager::EndManager()
 {
     if (g_DeviceManager)
         g_DeviceManager->RemoveMethod(this);
+    // Effects are the device's objects: loaded shaders let go of them now,
+    // before the device goes.
+    for (int i = 0; i < shaders.Count(); ++i)
+    {
+        if (shaders[i].state != TResource::StateUnloaded)
+            shaders[i].Release();
+        shaders[i].OnResourceUnload();
+    }
     pluginCount = 0;
     ReleaseGlobalEffect();
 }
@@ -90,8 +187,31 @@ int TDxShaderManager::GetDataSize()
 
 int TDxShaderManager::GetBlock(int index, const void** data, int32_t* size)
 {
-    (void)index, (void)data, (void)size;
-    return 1;
+    if (!writeBlocks || index < 0 || index > 1)
+        return 1;
+    if (index == 1)
+    {
+        *data = globalEffectData.data();
+        *size = static_cast<int32_t>(globalEffectData.size());
+        return 0;
+    }
+    // The count, then each record with its name and flags; the parameter
+    // object's other words are the running program's and are written as 0.
+    const int32_t count = static_cast<int32_t>(globals.size());
+    tableBlock.assign(4 + globals.size() * sizeof(TDxGlobalParameter), 0);
+    std::memcpy(tableBlock.data(), &count, 4);
+    for (size_t i = 0; i < globals.size(); ++i)
+    {
+        uint8_t* record = tableBlock.data() + 4 + i * sizeof(TDxGlobalParameter);
+        const uint32_t key = globals[i].key.Value();
+        const uint32_t flags = globals[i].parameter.flags;
+        std::memcpy(record + offsetof(TDxGlobalParameter, key), &key, 4);
+        std::memcpy(record + offsetof(TDxGlobalParameter, parameter) + offsetof(TDxShaderParameter, flags), &flags,
+                    4);
+    }
+    *data = tableBlock.data();
+    *size = static_cast<int32_t>(tableBlock.size());
+    return 0;
 }
 
 int TDxShaderManager::SetBlock(int index, const void* data, int32_t size)
@@ -163,16 +283,21 @@ TShader* TDxShaderManager::CreateShader(TName shaderName)
     TManagerManager::CheckUnlocked("TDxShaderManager::CreateShader");
     if (TShader* found = FindShader(shaderName))
         return found;
-    shaders.emplace_back(this);
-    shaders.back().name = shaderName;
-    return &shaders.back();
+    // Shaders made at run time start with room for several, so that the
+    // first few do not move each other.
+    if (shaders.Count() >= shaders.Capacity() && shaders.Count() < InitialCapacity)
+        shaders._Resize(InitialCapacity);
+    shaders.Add(TDxShader());
+    TDxShader& shader = shaders[shaders.Count() - 1];
+    shader.name = shaderName;
+    return &shader;
 }
 
 TShader* TDxShaderManager::FindShader(TName shaderName)
 {
-    for (TDxShader& shader : shaders)
-        if (shader.name == shaderName)
-            return &shader;
+    for (int i = 0; i < shaders.Count(); ++i)
+        if (shaders[i].name == shaderName)
+            return &shaders[i];
     return nullptr;
 }
 
@@ -203,8 +328,9 @@ void TDxShaderManager::UpdateGlobalParameters()
 
 void TDxShaderManager::ReloadShaders()
 {
-    for (TDxShader& shader : shaders)
+    for (int i = 0; i < shaders.Count(); ++i)
     {
+        TDxShader& shader = shaders[i];
         shader.Release();
         shader.OnResourceUnload();
         shader.SetVariants(nullptr, 0);
@@ -214,10 +340,10 @@ void TDxShaderManager::ReloadShaders()
 void TDxShaderManager::DropUnloadedTextures()
 {
     // Slots 12 and 13 are kept.
-    for (TDxShader& shader : shaders)
+    for (int i = 0; i < shaders.Count(); ++i)
         for (int slot = 0; slot < 12; ++slot)
-            if (shader.aTexture[slot] && shader.aTexture[slot]->state != TResource::StateLoaded)
-                shader.SetTexture(slot, nullptr);
+            if (shaders[i].aTexture[slot] && shaders[i].aTexture[slot]->state != TResource::StateLoaded)
+                shaders[i].SetTexture(slot, nullptr);
 }
 
 void TDxShaderManager::SetDevice(IDirect3DDevice9* newDevice, TDxEffectStateFilter* newFilter)
@@ -237,7 +363,8 @@ void TDxShaderManager::SetGlobalEffect(const void* data, uint32_t size)
 {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     globalEffectData.assign(bytes, bytes + size);
-    if (size != 0)
+    // Without a device yet, the device's creation builds it.
+    if (size != 0 && device)
         _PrepareGlobalParameters(globalEffectData.data(), size);
 }
 
@@ -320,17 +447,38 @@ TDxShaderManager::TPluginEntry* TDxShaderManager::EnterPlugin(TName pluginName)
     return at;
 }
 
-TDxShaderProgram* TDxShaderManager::TakeProgram()
+TDxShaderProgram* TDxShaderManager::TakePrograms(int count)
 {
-    if (freePrograms.empty())
-        ABORT("TDxShaderManager::TakeProgram", "count too big");
-    TDxShaderProgram* program = freePrograms.back();
-    freePrograms.pop_back();
-    *program = TDxShaderProgram{};
-    return program;
+    // The first free run long enough.
+    int runStart = 0;
+    for (int i = 0; count > 0 && count <= freeProgramCount && i < MaxPrograms; ++i)
+    {
+        if (programUsed[i])
+        {
+            runStart = i + 1;
+            continue;
+        }
+        if (i - runStart + 1 < count)
+            continue;
+        for (int k = runStart; k <= i; ++k)
+        {
+            programUsed[k] = 1;
+            programPool[k] = TDxShaderProgram{};
+        }
+        freeProgramCount -= count;
+        return &programPool[runStart];
+    }
+    ABORT("TDxShaderManager::TakePrograms", "count too big");
 }
 
-void TDxShaderManager::ReturnProgram(TDxShaderProgram* program) { freePrograms.push_back(program); }
+void TDxShaderManager::ReturnPrograms(TDxShaderProgram* run, int count)
+{
+    const int first = static_cast<int>(run - programPool.get());
+    assert(first >= 0 && first + count <= MaxPrograms);
+    for (int k = first; k < first + count; ++k)
+        programUsed[k] = 0;
+    freeProgramCount += count;
+}
 
 TDxShaderParameter* TDxShaderManager::TakeBinding(D3DXHANDLE handle, ID3DXEffect* effect)
 {

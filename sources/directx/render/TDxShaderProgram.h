@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class TClassDescription;
 class TDxShaderParameter;
 class TShaderParameterPlugin;
 
@@ -31,6 +32,8 @@ struct TDxShaderProgramData
     // bits name a second stage that receives the same texture.
     uint8_t aSampler[DxTextureSlots::Count];
     uint16_t reserved;
+
+    static TClassDescription& GetDescription();
 };
 static_assert(sizeof(TDxShaderProgramData) == 40, "the variant record's 40 bytes");
 
@@ -44,6 +47,8 @@ struct TDxVariantKey
     bool operator==(const TDxVariantKey& other) const;
 };
 
+// A program record of the manager's pool. A shader takes one contiguous run
+// of them, sorted by key, so that a draw finds its variant by bisection.
 struct TDxShaderProgram
 {
     static constexpr int MaxPluginBindings = 32;
@@ -59,6 +64,7 @@ struct TDxShaderProgram
         TDxShaderParameter* parameter;
     };
 
+    TDxVariantKey key = {};
     uint32_t resourceSamplerMask = 0;
     // -1 when the effect is the program's own.
     int32_t sharedEffect = -1;

@@ -31,6 +31,8 @@ TTexture* FindTexture(TName textureName)
 
 int TDxShader::OnResourceLoad()
 {
+    TDxShaderManager* manager = _Manager();
+    const int variantCount = variants.Count();
     const uint8_t* bytes = resourceBytes;
     uint32_t available = resourceSize;
     if (!bytes && variantCount > 0)
@@ -38,15 +40,18 @@ int TDxShader::OnResourceLoad()
         bytes = ReadData(0, 0);
         available = bytes ? size : 0;
     }
-    programs.clear();
-    programs.reserve(variantCount);
+    // A shader that loads again gives its earlier programs back first.
+    if (aProgram)
+        OnResourceUnload();
+    aProgram = variantCount > 0 ? manager->TakePrograms(variantCount) : nullptr;
+    programCount = variantCount;
     aEffect = manager->TakeEffects(variantCount + 1);
     effectCount = 0;
     for (int v = 0; v < variantCount; ++v)
     {
-        const TDxShaderProgramData& variant = aVariant[v];
-        TDxShaderProgram* program = manager->TakeProgram();
-        programs.emplace_back(TDxVariantKey::Make(variant.vertex, variant.define, variant.textureMask), program);
+        const TDxShaderProgramData& variant = variants[v];
+        TDxShaderProgram* program = &aProgram[v];
+        program->key = TDxVariantKey::Make(variant.vertex, variant.define, variant.textureMask);
         program->resourceSamplerMask = variant.resourceSamplerMask;
         std::copy(variant.aSampler, variant.aSampler + DxTextureSlots::Count, program->aSampler);
         if (variant.size == 0)
@@ -56,6 +61,7 @@ int TDxShader::OnResourceLoad()
             {
                 LOG_ERROR("TDxShader::OnResourceLoad(): error: ", "shader '%s' variant %d shares effect %u of %d",
                           name.asChar(), v, variant.effect, effectCount);
+                program->sharedEffect = -1;
                 aEffect[effectCount++] = nullptr;
                 continue;
             }
@@ -72,8 +78,8 @@ int TDxShader::OnResourceLoad()
         else
             _Prepare(program, &variant, bytes + variant.effect, variant.size);
     }
-    std::sort(programs.begin(), programs.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(aProgram, aProgram + programCount,
+              [](const TDxShaderProgram& a, const TDxShaderProgram& b) { return a.key < b.key; });
     return TResource::OnResourceLoad();
 }
 
@@ -81,6 +87,8 @@ int TDxShader::_Prepare(TDxShaderProgram* program, const TDxShaderProgramData* v
                         uint32_t byteCount)
 {
     // 1. The effect: made in the manager's pool, or an earlier variant's.
+    TDxShaderManager* manager = _Manager();
+    const int variantCount = variants.Count();
     ID3DXEffect* effect = nullptr;
     if (program->sharedEffect < 0)
     {

@@ -70,6 +70,10 @@ void TResourceManager::FinalizeManager()
     loader.CancelJobs();
     loader.Shutdown();
     ReleaseAll();
+    // A loaded cluster's arrays lie in the repositories' memory: the managers
+    // let go of them before it is freed.
+    if (g_Cluster && g_Cluster->IsLoaded())
+        g_Cluster->__Unload();
     _CloseDetached();
     _CloseRepositories(true);
     listeners.SetCount(0);

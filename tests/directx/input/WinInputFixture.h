@@ -3,14 +3,12 @@
 // window of the window stand-in on the headless driver: SDL events pushed by
 // the test become the window's messages, which the window procedure offers
 // to the device manager's listeners as the program's device does.
+#include "EngineCoreFixture.h"
 #include "core/cluster/TCluster.h"
-#include "core/system/PlatformFixture.h"
 #include "directx/input/TWinInputDriver.h"
 #include "engine/input/TInputManager.h"
 #include "engine/input/TInputMethods.h"
 #include "engine/render/TDeviceManager.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TManagerManager.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowSystem.h"
 
@@ -54,7 +52,7 @@ inline void PrintTo(const TInputBind& bind, std::ostream* out)
     *out << "{0x" << std::hex << bind.flags << std::dec << ", " << bind.id << ", " << bind.value << "}";
 }
 
-class WinInputTest : public PlatformTest
+class WinInputTest : public EngineCoreTest
 {
 protected:
     static LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -75,12 +73,7 @@ protected:
         PlatformTest::SetUp();
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         g_Cluster = TrackedNew<TCluster>();
-        previousCommands = g_CommandManager;
-        g_CommandManager = TrackedNew<TCommandManager>();
-        previousSystem = g_ManagerManager;
-        g_ManagerManager = TrackedNew<TManagerManager>();
-        g_ManagerManager->CreateSystem(TName("Input"));
-        g_ManagerManager->Initialize();
+        InstallEngineCore(nullptr, {"Input"});
         previousInput = g_InputManager;
         g_InputManager = TrackedNew<TInputManager>();
         g_Cluster->__BuildTypeTable();
@@ -118,10 +111,7 @@ protected:
         g_DeviceManager = previousDevice;
         TrackedDelete(g_InputManager);
         g_InputManager = previousInput;
-        TrackedDelete(g_ManagerManager);
-        g_ManagerManager = previousSystem;
-        TrackedDelete(g_CommandManager);
-        g_CommandManager = previousCommands;
+        RemoveEngineCore();
         TrackedDelete(g_Cluster);
         g_Cluster = nullptr;
         PlatformTest::TearDown();
@@ -206,7 +196,5 @@ protected:
 
 private:
     TInputManager* previousInput = nullptr;
-    TManagerManager* previousSystem = nullptr;
-    TCommandManager* previousCommands = nullptr;
     TDeviceManager* previousDevice = nullptr;
 };

@@ -5,7 +5,7 @@
 // variables start from their defaults but for a small 320 x 200 window. A
 // probe manager stands in the update and render lists, and a listener and
 // the device's Present write into one journal.
-#include "core/system/PlatformFixture.h"
+#include "EngineCoreFixture.h"
 #include "core/cluster/TCluster.h"
 #include "core/system/TTimer.h"
 #include "directx/render/DeviceVariables.h"
@@ -13,9 +13,6 @@
 #include "directx/render/TDxDeviceManager.h"
 #include "engine/render/RenderJournal.h"
 #include "engine/render/TRecordingDeviceListener.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TCommandMethods.h"
-#include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
 #include "platform/d3d9/D3D9Control.h"
 #include "platform/window/WindowMessages.h"
@@ -67,18 +64,9 @@ public:
     std::function<void()> onRender;
 };
 
-class TConsoleRecorder : public TCommandMethods
-{
-public:
-    void OnOutput(const char* text, int kind) override
-    {
-        (void)kind;
-        lines.push_back(text);
-    }
-    std::vector<std::string> lines;
-};
+using TConsoleRecorder = TPrintedLines;
 
-class DxDeviceTest : public PlatformTest
+class DxDeviceTest : public EngineCoreTest
 {
 protected:
     static constexpr int Width = 320;
@@ -89,17 +77,8 @@ protected:
         // Tests never open windows on a desktop.
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         PlatformTest::SetUp();
-        previousCommands = g_CommandManager;
-        commands = TrackedNew<TCommandManager>();
-        g_CommandManager = commands;
-        commands->SetListener(&console);
-        previousSystem = g_ManagerManager;
-        system = TrackedNew<TManagerManager>();
-        g_ManagerManager = system;
         // The systems the window's activation switches between.
-        system->CreateSystem(TName("Inactive"));
-        system->CreateSystem(TName("Normal"));
-        system->Initialize();
+        InstallEngineCore(&console, {"Inactive", "Normal"});
         previousCluster = g_Cluster;
         g_Cluster = TrackedNew<TCluster>();
         previousResources = g_ResourceManager;
@@ -146,10 +125,7 @@ protected:
         TrackedDelete(resources);
         TrackedDelete(g_Cluster);
         g_Cluster = previousCluster;
-        g_ManagerManager = previousSystem;
-        TrackedDelete(system);
-        g_CommandManager = previousCommands;
-        TrackedDelete(commands);
+        RemoveEngineCore();
         PlatformTest::TearDown();
     }
 
@@ -203,19 +179,12 @@ protected:
     std::vector<std::string> LogLines(const std::string& part) const
     {
         std::vector<std::string> found;
-        const std::string text = LogText();
-        size_t start = 0;
-        while (start < text.size())
+        for (const std::string& line : LogLinesHolding(part))
         {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            const std::string line = text.substr(start, end - start);
             const size_t open = line.find(", \"");
             const size_t close = line.rfind("\" );");
-            if (line.find(part) != std::string::npos && open != std::string::npos && close > open)
+            if (open != std::string::npos && close > open)
                 found.push_back(line.substr(open + 3, close - open - 3));
-            start = end + 1;
         }
         return found;
     }
@@ -226,14 +195,10 @@ protected:
     TRecordingDeviceListener listener{journal, "Listener"};
     TConsoleRecorder console;
     std::unique_ptr<TJournaledDxDeviceManager> manager;
-    TCommandManager* commands = nullptr;
-    TManagerManager* system = nullptr;
     TResourceManager* resources = nullptr;
     TTimer* timer = nullptr;
 
 private:
-    TCommandManager* previousCommands = nullptr;
-    TManagerManager* previousSystem = nullptr;
     TCluster* previousCluster = nullptr;
     TResourceManager* previousResources = nullptr;
     TTimer* previousTimer = nullptr;

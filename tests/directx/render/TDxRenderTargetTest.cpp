@@ -1,5 +1,7 @@
 #include "DxDeviceFixture.h"
+#include "directx/render/TDxEffectStateFilter.h"
 #include "directx/render/TDxRenderTargetManager.h"
+#include "engine/render/TRenderSceneManager.h"
 
 #include <cstring>
 
@@ -121,6 +123,25 @@ TEST_F(DxRenderTargetTest, ActivateMultipleBindsEveryOutputAndTheDepthTarget)
     depth->ReleaseReference();
     EXPECT_EQ(targets->GetActiveDepthStencil(), nullptr);
     EXPECT_EQ(g_Dx.memory.depthTargets, 0u);
+}
+
+TEST_F(DxRenderTargetTest, BindingGoesThroughTheEffectStateFilterWhichDropsWhatIsBoundAlready)
+{
+    TDxRenderTarget* colour = Create("a", 32);
+    TDxRenderTarget* other = Create("b", 32);
+    TManagerStatistics counts{};
+    DxEffectStateFilter()->SetCounters(&counts);
+    ASSERT_EQ(colour->ActivateMultiple(other, nullptr, nullptr, nullptr), 0);
+    // Outputs 2 and 3 were unbound already.
+    EXPECT_EQ(counts.renderTargetChanges, 2);
+    ASSERT_EQ(colour->ActivateMultiple(other, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(counts.renderTargetChanges, 2);
+    ASSERT_EQ(colour->Activate(nullptr), 0);
+    EXPECT_EQ(counts.renderTargetChanges, 3);
+    IDirect3DSurface9* bound = nullptr;
+    EXPECT_EQ(g_Dx.device->GetRenderTarget(1, &bound), D3DERR_NOTFOUND);
+    EXPECT_EQ(bound, nullptr);
+    DxEffectStateFilter()->SetCounters(g_RenderSceneManager ? &g_RenderSceneManager->counters : nullptr);
 }
 
 TEST_F(DxRenderTargetTest, ATargetWithoutASurfaceIsNotBound)

@@ -3,10 +3,10 @@
 // a test input "Tilde" for the toggle, a device 720 pixels high, a cluster
 // whose user ids "Texture_console" and "Texture_cursor" name two records,
 // and a canvas that journals what the console draws.
+#include "EngineCoreFixture.h"
 #include "FatalMatcher.h"
 #include "core/cluster/TCluster.h"
 #include "core/system/Clipboard.h"
-#include "core/system/PlatformFixture.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputDriver.h"
 #include "engine/input/TInputManager.h"
@@ -15,9 +15,7 @@
 #include "engine/render/TDeviceManager.h"
 #include "engine/render/TFontManager.h"
 #include "engine/render/TViewportManager.h"
-#include "engine/system/TCommandManager.h"
 #include "engine/system/TConsoleManager.h"
-#include "engine/system/TManagerManager.h"
 
 #include <gtest/gtest.h>
 
@@ -125,19 +123,14 @@ public:
     void* textures[2] = {};
 };
 
-class ConsoleTest : public PlatformTest
+class ConsoleTest : public EngineCoreTest
 {
 protected:
     void SetUp() override
     {
         PlatformTest::SetUp();
         g_Cluster = TrackedNew<TCluster>();
-        previousCommands = g_CommandManager;
-        g_CommandManager = TrackedNew<TCommandManager>();
-        previousSystem = g_ManagerManager;
-        g_ManagerManager = TrackedNew<TManagerManager>();
-        g_ManagerManager->CreateSystem(TName("Console"));
-        g_ManagerManager->Initialize();
+        InstallEngineCore(nullptr, {"Console"});
         previousInput = g_InputManager;
         g_InputManager = TrackedNew<TInputManager>();
         g_Cluster->__BuildTypeTable();
@@ -176,10 +169,7 @@ protected:
         driver.reset();
         TrackedDelete(g_InputManager);
         g_InputManager = previousInput;
-        TrackedDelete(g_ManagerManager);
-        g_ManagerManager = previousSystem;
-        TrackedDelete(g_CommandManager);
-        g_CommandManager = previousCommands;
+        RemoveEngineCore();
         TrackedDelete(g_Cluster);
         g_Cluster = nullptr;
         PlatformTest::TearDown();
@@ -227,8 +217,6 @@ protected:
     std::vector<TInputCursor> records;
 
 private:
-    TCommandManager* previousCommands = nullptr;
-    TManagerManager* previousSystem = nullptr;
     TInputManager* previousInput = nullptr;
     TDeviceManager* previousDevice = nullptr;
     TViewportManager* previousViewports = nullptr;

@@ -74,6 +74,19 @@ class TResourceManagerLoadKinds : public TResourceManagerLoadTest, public ::test
 {
 };
 
+TEST_F(TResourceManagerLoadTest, EndingDropsTheClusterBeforeTheRepositoriesItLiesInClose)
+{
+    WriteLevelWorld(false);
+    g_Cluster->AddMethods(&clusterListener);
+    ASSERT_EQ(manager->LoadRepository("level.data", 0), 0);
+    ASSERT_EQ(resourceArray.count, 3);
+    events.clear();
+    manager->FinalizeManager();
+    EXPECT_EQ(resourceArray.items, nullptr);
+    EXPECT_EQ(resourceArray.count, 0);
+    EXPECT_EQ(events, std::vector<std::string>{"cluster unload"});
+}
+
 TEST_P(TResourceManagerLoadKinds, ARepositoryWithDependenciesLoads)
 {
     WriteLevelWorld(GetParam());

@@ -72,6 +72,13 @@ public:
             __AssertionFailed("DArray::_Resize", "!(size==-1 && newsize>0)");
 #endif
         T* block = newCapacity > 0 ? static_cast<T*>(TrackedMalloc(sizeof(T) * newCapacity)) : nullptr;
+        // Objects are built on zero bytes, so that their padding is zero too
+        // when they are saved into cluster images.
+        if constexpr (Flag == 1)
+        {
+            if (block)
+                memset(static_cast<void*>(block), 0, sizeof(T) * newCapacity);
+        }
         int kept = count < newCapacity ? count : newCapacity;
         const bool owned = capacity > 0;
         if constexpr (Flag == 1)

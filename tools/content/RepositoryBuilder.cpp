@@ -1,8 +1,6 @@
-#include "RepositoryBuilder.h"
+#include "tools/content/RepositoryBuilder.h"
 
 #include "core/stream/CompressedFile.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
@@ -25,9 +23,12 @@ std::vector<uint8_t> Pattern(int count, uint8_t seed)
     return bytes;
 }
 
-void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return file.good();
 }
 
 RepositoryBuilder::RepositoryBuilder(int32_t id, uint32_t flags) : header(TRepositoryHeader::Make())
@@ -88,15 +89,12 @@ std::vector<uint8_t> RepositoryBuilder::Build() const
     return file;
 }
 
-void RepositoryBuilder::Write(const std::string& path, bool compressed) const
+bool RepositoryBuilder::Write(const std::string& path, bool compressed) const
 {
     if (!compressed)
-    {
-        WriteFileBytes(path, Build());
-        return;
-    }
+        return WriteFileBytes(path, Build());
     const std::string raw = path + ".raw";
-    WriteFileBytes(raw, Build());
-    ASSERT_EQ(__CompressFile(raw.c_str(), path.c_str()), CompressDone);
+    const bool packed = WriteFileBytes(raw, Build()) && __CompressFile(raw.c_str(), path.c_str()) == CompressDone;
     std::remove(raw.c_str());
+    return packed;
 }

@@ -1,0 +1,136 @@
+// A texture's level table and the repository bytes it points into, read
+// into a Direct3D texture of the headless device: the table is checked
+// against the bytes and the created texture, the levels are locked and read
+// by the loader, and the texture is released.
+//
+// Input: width, height, depth, levels, type and format choice (one byte
+// each), the level-table count (32-bit), that many (offset, size) pairs
+// (32-bit each, at most 128 read), then the resource's bytes. Sizes, types
+// and formats are folded into those the device creates: a texture the
+// device cannot make is fatal on purpose ("unable to create").
+#include "FuzzEnvironment.h"
+
+#include "directx/render/DxState.h"
+#include "directx/render/TDxTexture.h"
+#include "directx/render/TDxTextureManager.h"
+#include "engine/system/TRepositoryHeader.h"
+#include "engine/system/TResourceManager.h"
+#include "platform/d3d9/D3D9.h"
+#include "platform/d3d9/D3D9Log.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowSystem.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int32_t RepositoryId = 0x7E;
+constexpr size_t HeaderBytes = 6 + 4;
+// Engine formats the device makes (A8R8G8B8, X8R8G8B8, DXT1, DXT5); the
+// block-compressed ones last.
+constexpr int Formats[] = {0x102, 0x103, 0x301, 0x305};
+constexpr int Types[] = {TTexture::Type2D, TTexture::TypeCube, TTexture::TypeVolume};
+
+// The device every run fills textures on; false when none can be made.
+bool StartDevice()
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    D3D9Log::SetHook([](int, const char*) {});
+    if (!__WindowSystemStart())
+        return false;
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpszClassName = u"QuellaryFuzzTextures";
+    RegisterClassExW(&windowClass);
+    HWND window = CreateWindowExW(0, u"QuellaryFuzzTextures", u"textures", 0, 0, 0, 64, 64, nullptr, nullptr,
+                                  nullptr, nullptr);
+    IDirect3D9* direct3D = Direct3DCreate9(D3D_SDK_VERSION);
+    if (!window || !direct3D)
+        return false;
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferWidth = 64;
+    parameters.BackBufferHeight = 64;
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.BackBufferCount = 1;
+    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    parameters.hDeviceWindow = window;
+    parameters.Windowed = TRUE;
+    IDirect3DDevice9* device = nullptr;
+    if (direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, 0x52, &parameters, &device) != D3D_OK)
+        return false;
+    g_Dx.device = device;
+    return true;
+}
+
+uint32_t Word(const uint8_t* bytes)
+{
+    uint32_t value;
+    std::memcpy(&value, bytes, sizeof(value));
+    return value;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzStart();
+    static const bool started = StartDevice();
+    auto* textures = dynamic_cast<TDxTextureManager*>(g_TextureManager);
+    if (!started || !textures || size < HeaderBytes)
+        return 0;
+
+    const int type = Types[data[4] % 3];
+    // Volume textures of block-compressed formats do not exist; blocks are
+    // 4 x 4 pixels.
+    const int format = Formats[data[5] % (type == TTexture::TypeVolume ? 2 : 4)];
+    const int smallest = format >= 0x301 ? 2 : 0;
+    const int width = 1 << (smallest + data[0] % (9 - smallest));
+    const int height = type == TTexture::TypeCube ? width : 1 << (smallest + data[1] % (9 - smallest));
+    const int depth = type == TTexture::TypeVolume ? 1 << (data[2] % 5) : 1;
+    int chain = 1;
+    while ((1 << chain) <= std::max(width, std::max(height, depth)))
+        ++chain;
+    // 0 asks for the whole chain.
+    const int levels = data[3] % (chain + 1);
+    const int64_t count = static_cast<int32_t>(Word(data + 6));
+    size_t at = HeaderBytes;
+    const int64_t read = count < 0 ? 0 : count > TDxTexture::MaxLevelEntries ? TDxTexture::MaxLevelEntries : count;
+    if (size < at + static_cast<size_t>(read) * 8)
+        return 0;
+    // The repository: the header, then the resource's bytes.
+    TRepositoryHeader header = TRepositoryHeader::Make();
+    header.id = RepositoryId;
+    std::vector<uint8_t> file(TRepositoryHeader::Size);
+    const size_t bytesAt = at + static_cast<size_t>(read) * 8;
+    file.insert(file.end(), data + bytesAt, data + size);
+    header.Write(file.data());
+    const std::string path = FuzzWriteFile("textures.data", file.data(), file.size());
+    if (g_ResourceManager->LoadRepository(path.c_str(), 0) != 0)
+        return 0;
+
+    auto* texture = static_cast<TDxTexture*>(
+        textures->CreateTextureSized(TName("fuzzed", 0), width, height, depth, levels, type, format, 0));
+    texture->levelCount = static_cast<int32_t>(count);
+    for (int64_t i = 0; i < read; ++i, at += 8)
+        texture->aLevel[i] = {Word(data + at), Word(data + at + 4)};
+    texture->repositoryId = RepositoryId;
+    texture->offset = TRepositoryHeader::Size;
+    texture->size = static_cast<uint32_t>(size - bytesAt);
+
+    texture->Request();
+    // Every queued read arrives, and its level is handed over.
+    for (int pass = 0; pass < 1000 && texture->state == TResource::StateLoading; ++pass)
+    {
+        while (g_ResourceManager->GetLoader().PendingCount() > 0)
+            std::this_thread::yield();
+        g_ResourceManager->UpdateManager(0.0f);
+    }
+    texture->Release();
+    textures->SetArray(TTexture::TypeId, nullptr, 0);
+    return 0;
+}

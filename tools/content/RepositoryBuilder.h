@@ -1,0 +1,40 @@
+#pragma once
+// Writes repository files for the data tools and the tests: the header,
+// resource bytes, an optional cluster image at a 16-byte boundary, and the
+// update program's table (count, then {offset, size, 0, 0, 0, 0} per
+// resource) at the end; plain or packed as "INDA".
+#include "engine/system/TRepositoryHeader.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class RepositoryBuilder
+{
+public:
+    explicit RepositoryBuilder(int32_t id, uint32_t flags = 0);
+
+    RepositoryBuilder& DependsOn(int32_t id);
+    // Appends resource bytes; their offset in the file.
+    uint32_t AddBytes(const std::vector<uint8_t>& bytes);
+    // count bytes of a pattern that starts at seed.
+    uint32_t AddPattern(int count, uint8_t seed);
+    RepositoryBuilder& SetClusterImage(const std::vector<uint8_t>& image);
+
+    std::vector<uint8_t> Build() const;
+    // True when the whole file was written.
+    bool Write(const std::string& path, bool compressed = false) const;
+
+    // Changed after the builder filled it in: to spoil a repository.
+    TRepositoryHeader header;
+
+private:
+    std::vector<uint8_t> body;
+    std::vector<std::pair<uint32_t, uint32_t>> table;
+    std::vector<uint8_t> image;
+};
+
+// The pattern AddPattern writes.
+std::vector<uint8_t> Pattern(int count, uint8_t seed);
+// True when the whole file was written.
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);

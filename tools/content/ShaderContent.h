@@ -1,0 +1,65 @@
+#pragma once
+// Shader content: effect sources compiled by the effect compiler's code into
+// what the shader manager keeps. A shader source is an effect source whose
+// "//!" lines (comments to the effect compiler) declare its variants:
+//
+//     //! vertex canvas            one variant per named vertex format
+//     //! textures 0 1            ... and per texture mask
+//
+// Without them a shader has one variant: the default vertex format, mask 0.
+// Every variant of a shader shares its one compiled effect. The global
+// effect's shared parameters make the global parameter table; one annotated
+// "plugin" is fed by the plug-in of its name.
+
+#include "directx/render/TDxShaderManager.h"
+#include "engine/render/TVertexFormat.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// Where content is wrong: "FILE(LINE): error: TEXT" (line 0: the whole file).
+struct TContentError
+{
+    std::string file;
+    int line = 0;
+    std::string text;
+
+    std::string Format() const;
+};
+
+using TVertexFormats = std::map<std::string, TVertexFormat>;
+
+// One compiled shader source.
+struct TShaderSource
+{
+    std::string name;
+    std::vector<uint8_t> effect;
+    // The first variant holds the effect (offset 0); the others share it.
+    std::vector<TDxShaderProgramData> variants;
+    uint32_t globalTextureMask = 0;
+};
+
+// The global effect and the table made of its shared parameters.
+struct TGlobalEffect
+{
+    std::vector<uint8_t> effect;
+    std::vector<TDxGlobalParameter> table;
+    // Plug-in parameters whose plug-in this program does not have: written
+    // as plain shared parameters.
+    std::vector<std::string> missingPlugins;
+};
+
+// The whole file as text; false with the error when it cannot be read.
+bool ReadContentFile(const std::string& path, std::string& text, TContentError& error);
+
+// "NAME ELEMENT, ELEMENT ..." lines, an element being "NAME USAGE TYPE
+// USAGEINDEX"; '#' starts a comment.
+bool ReadVertexFormats(const std::string& path, TVertexFormats& formats, TContentError& error);
+
+// The shader is named after the file (without ".fx").
+bool CompileShaderSource(const std::string& path, const TVertexFormats& formats, TShaderSource& shader,
+                         TContentError& error);
+
+bool CompileGlobalEffect(const std::string& path, TGlobalEffect& global, TContentError& error);

@@ -1,0 +1,64 @@
+// engine-data CONTENT OUTPUT
+// Builds the engine's own repository (README.md beside this file) from the
+// content folder: the global effect and table, the shaders, the mesh data,
+// the camera and the viewport set, saved with the engine's cluster writer.
+// Errors go to standard error as "FILE(LINE): error: TEXT"; the exit code is
+// then 1 and no output is left. It opens no window and needs no display.
+#include "core/cluster/TCluster.h"
+#include "core/system/CoreStartup.h"
+#include "engine/system/TManagerManager.h"
+#include "tools/content/EngineContent.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// The core starts before the managers' static objects, so that they register
+// their arrays with the cluster registry, as in the game.
+struct TCoreFirst
+{
+    int started = CoreInitialize();
+};
+TCoreFirst s_Core __attribute__((init_priority(1010)));
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: engine-data CONTENT OUTPUT\n");
+        return 2;
+    }
+    const std::string folder = argv[1], output = argv[2];
+    std::error_code ignored;
+    std::filesystem::remove(output, ignored);
+
+    g_Cluster->__BuildTypeTable();
+    // Records are made as between the managers' start and end.
+    g_ManagerManager->CreateSystem(TName("engine-data", 1));
+    g_ManagerManager->Initialize();
+
+    TEngineContent content;
+    TContentError error;
+    int result = 0;
+    if (!BuildEngineContent(folder, content, error))
+    {
+        std::fprintf(stderr, "%s\n", error.Format().c_str());
+        result = 1;
+    }
+    else if (!WriteEngineRepository(content, output))
+    {
+        std::fprintf(stderr, "%s(0): error: unable to write the repository\n", output.c_str());
+        result = 1;
+    }
+    for (const std::string& warning : content.warnings)
+        std::fprintf(stderr, "%s\n", warning.c_str());
+    // The managers' arrays refer to the content's storage: they let go of it
+    // before it goes.
+    g_Cluster->__ClearStaticArrays();
+    g_ManagerManager->Finalize();
+    return result;
+}

@@ -9,8 +9,11 @@
 #include "engine/render/TCameraManager.h"
 #include "engine/render/TMeshManager.h"
 #include "engine/render/TRenderSceneManager.h"
+#include "engine/render/TTexture.h"
+#include "engine/render/TTextureManager.h"
 #include "engine/render/TViewport.h"
 #include "engine/render/TViewportManager.h"
+#include "tools/content/TextureContent.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -387,7 +390,7 @@ bool BuildEngineContent(const std::string& folder, TEngineContent& content, TCon
     TVertexFormats formats;
     if (!ReadVertexFormats(folder + "/vertex-formats.txt", formats, error) ||
         !BuildShaders(folder, formats, content, error) || !BuildMeshes(folder, formats, content, error) ||
-        !BuildViews(folder, content, error))
+        !BuildViews(folder, content, error) || !BuildTextures(folder + "/textures.txt", content.repository, error))
         return false;
     // Shaders and mesh data are found by their names as user ids as well
     // (cluster references); every record is in place now.
@@ -396,6 +399,11 @@ bool BuildEngineContent(const std::string& folder, TEngineContent& content, TCon
         g_Cluster->AddUserId(shaders->GetShader(i)->name, g_Cluster->GetHandle(shaders->GetShader(i)));
     for (int i = 0; g_MeshManager && i < g_MeshManager->GetMeshDataCount(); ++i)
         g_Cluster->AddUserId(g_MeshManager->GetMeshData(i)->name, g_Cluster->GetHandle(g_MeshManager->GetMeshData(i)));
+    for (int i = 0; g_TextureManager && i < g_TextureManager->GetTextureCount(); ++i)
+    {
+        TTexture* texture = g_TextureManager->GetTexture(i);
+        g_Cluster->AddUserId(texture->name, g_Cluster->GetHandle(texture));
+    }
     return true;
 }
 
@@ -411,6 +419,7 @@ std::vector<TClusterManager*> EngineContentManagers()
     managers.push_back(g_RenderSceneManager);
     managers.push_back(g_CameraManager);
     managers.push_back(g_ViewportManager);
+    managers.push_back(g_TextureManager);
     managers.erase(std::remove(managers.begin(), managers.end(), nullptr), managers.end());
     return managers;
 }

@@ -9,14 +9,14 @@
 //     meshes.txt          mesh data: vertices of a named format, indices
 //     views.txt           the render scene and its queues, the camera, the
 //                         viewport set and its viewports
+//     textures.txt        pictures painted into textures (TextureContent.h)
 //
 // A cluster load replaces every array, so each repository the program loads
 // must carry this content again: later repository builders call
 // BuildEngineContent first and add their own content after it. Shader bytes
 // go into the repository being built; the records go into the managers of
-// the running program (shader, mesh, render scene, camera and viewport
-// managers), from which
-// SaveEngineCluster writes the cluster image. Output is deterministic: the
+// the running program (shader, mesh, render scene, camera, viewport and
+// texture managers), from which SaveEngineCluster writes the cluster image. Output is deterministic: the
 // same sources give the same bytes.
 
 #include "tools/content/RepositoryBuilder.h"

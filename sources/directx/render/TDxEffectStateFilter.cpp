@@ -98,6 +98,7 @@ HRESULT TDxEffectStateFilter::QueryInterface(REFIID riid, void** object)
     if (riid == IID_IDirect3DUnknown9 || riid == IID_ID3DXEffectStateManager)
     {
         *object = static_cast<ID3DXEffectStateManager*>(this);
+        AddRef();
         return S_OK;
     }
     *object = nullptr;
@@ -357,6 +358,7 @@ TDxEffectStateFilter* DxEffectStateFilter()
 
 void DxFreeEffectStateFilter()
 {
-    delete s_Filter;
+    if (s_Filter)
+        s_Filter->Release();
     s_Filter = nullptr;
 }

@@ -49,10 +49,18 @@ public:
     void SetIgnoreTextures(bool ignore) { ignoreTextures = ignore; }
     void SetCounters(TManagerStatistics* newCounters) { counters = newCounters; }
 
-    // Not reference counted: AddRef and Release answer 1.
+    // Effects hold a reference each, the program one (DxFreeEffectStateFilter
+    // drops it): an effect released after the device is gone still finds
+    // its state manager. The last Release deletes the filter.
     HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override
+    {
+        const ULONG left = --references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
 
     HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
     HRESULT SetMaterial(const void* material) override;
@@ -84,6 +92,8 @@ public:
     static const TEffectStateInfo& Descriptor(D3DXEffectFormat::StateKind kind, uint32_t state);
 
 private:
+    ULONG references = 1;
+
     struct TRecord
     {
         const TEffectStateInfo* descriptor;
@@ -135,6 +145,6 @@ private:
 // The program's filter, made on first use for the current device, counting
 // into the render scene manager's draw counters. Device creation and reset
 // call Reset on it (SetDevice after a re-creation); the device manager's
-// FinalizeManager frees it.
+// FinalizeManager drops the program's reference to it.
 TDxEffectStateFilter* DxEffectStateFilter();
 void DxFreeEffectStateFilter();

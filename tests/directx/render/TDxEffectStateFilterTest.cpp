@@ -157,6 +157,18 @@ TEST(TDxEffectStateFilterProgramTest, OneFilterUntilItIsFreed)
     DxFreeEffectStateFilter();
 }
 
+// An effect released after the device manager's end (the resource manager
+// ends later) still holds its reference: the filter lives until then.
+TEST(TDxEffectStateFilterProgramTest, AnEffectsReferenceOutlivesTheProgramsOwn)
+{
+    TDxEffectStateFilter* filter = DxEffectStateFilter();
+    EXPECT_EQ(filter->AddRef(), 2u);
+    DxFreeEffectStateFilter();
+    EXPECT_NE(DxEffectStateFilter(), filter);
+    DxFreeEffectStateFilter();
+    EXPECT_EQ(filter->Release(), 0u);
+}
+
 TEST(TDxEffectStateFilterDescriptorTest, DefaultsAreDirect3DsWithTheExceptions)
 {
     struct Case

@@ -8,6 +8,8 @@
 #include "core/system/TFileSystemLock.h"
 #include "directx/render/DxTextureSlots.h"
 #include "directx/render/TDxShaderManager.h"
+#include "directx/render/TDxTexture.h"
+#include "engine/render/TTextureManager.h"
 #include "directx/render/TDxViewportManager.h"
 #include "engine/render/TCamera.h"
 #include "directx/render/TDxMeshData.h"
@@ -139,6 +141,29 @@ TEST(EngineDataLoadTest, BuiltRepositoryLoadsInTheGamesOrder)
     EXPECT_STREQ(set->name.asChar(), "main");
     ASSERT_EQ(set->count, 1);
     EXPECT_EQ(set->aViewport[0], viewport);
+
+    // The console's pictures, found by their names as user ids: one level
+    // of A8R8G8B8 pixels each.
+    struct Picture
+    {
+        const char* name;
+        int width;
+        int height;
+    };
+    for (const Picture& picture : {Picture{"Texture_console", 64, 64}, Picture{"Texture_cursor", 4, 8}})
+    {
+        auto* texture = static_cast<TDxTexture*>(g_TextureManager->FindTexture(TName(picture.name)));
+        ASSERT_NE(texture, nullptr) << picture.name;
+        EXPECT_EQ(g_Cluster->GetObject(g_Cluster->FindUserIdObject(TName(picture.name))), texture);
+        EXPECT_EQ(texture->width, picture.width);
+        EXPECT_EQ(texture->height, picture.height);
+        EXPECT_EQ(texture->type, TTexture::Type2D);
+        EXPECT_EQ(texture->format, 0x102);
+        ASSERT_EQ(texture->levelCount, 1);
+        EXPECT_EQ(texture->aLevel[0].offset, 0u);
+        EXPECT_EQ(texture->aLevel[0].size, static_cast<uint32_t>(picture.width * picture.height * 4));
+        EXPECT_EQ(texture->size, texture->aLevel[0].size);
+    }
 
     g_ManagerManager->End();
     g_ManagerManager->Finalize();

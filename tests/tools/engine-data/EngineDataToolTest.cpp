@@ -40,7 +40,7 @@ void CopyContent(const fs::path& to)
 {
     const fs::path from = QUELLARY_CONTENT_PATH;
     fs::create_directories(to);
-    for (const char* name : {"global.fx", "vertex-formats.txt", "meshes.txt", "views.txt"})
+    for (const char* name : {"global.fx", "vertex-formats.txt", "meshes.txt", "views.txt", "textures.txt"})
         fs::copy_file(from / name, to / name);
 }
 
@@ -117,6 +117,14 @@ TEST(EngineDataToolTest, BadContentIsReportedWithItsFileAndLineAndLeavesNoOutput
          "content/views.txt(0): error: the content needs a render scene with a queue"},
         {"views.txt", "scene main\nqueue 1 Normal\ncamera focal 35\n",
          "content/views.txt(0): error: the content needs a camera and a set"},
+        {"textures.txt", "texture T 0 4\n",
+         "content/textures.txt(1): error: a texture's width and height run from 1 to 1024"},
+        {"textures.txt", "rect 0 0 1 1 0xFF000000\n", "content/textures.txt(1): error: a rect line needs a texture"},
+        {"textures.txt", "texture T 4 4\nrect 2 0 2 4 0xFF000000\n",
+         "content/textures.txt(2): error: a rect lies inside its texture and is not empty"},
+        {"textures.txt", "texture T 4 4\nrect 0 0 4 4 red\n",
+         "content/textures.txt(2): error: a rect's colour is 0xAARRGGBB"},
+        {"textures.txt", "texture T 1 1\ntexture T 1 1\n", "content/textures.txt(2): error: texture 'T' is made twice"},
     };
     for (const Case& bad : cases)
     {

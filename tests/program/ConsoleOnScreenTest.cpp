@@ -1,0 +1,233 @@
+// The program's own start-up in this process: the shipped start-up script
+// builds every manager of the shipped lists on the shipped data, and the
+// main loop runs headless. The "Test" manager of those lists is the test's
+// script: it types into the window as a user would (SDL events), and reads
+// the presented frames back. The console must open on the key left of 1, run
+// "version", and show its panel, the output line and the caret.
+#include "EnvironmentOverride.h"
+#include "TemporaryFolder.h"
+#include "ageia/LinkAnchorPhysics.h"
+#include "core/cluster/TCluster.h"
+#include "core/system/CoreStartup.h"
+#include "core/system/TTimer.h"
+#include "directx/render/DxState.h"
+#include "engine/render/SceneLinkAnchor.h"
+#include "engine/render/TDeviceManager.h"
+#include "engine/system/TCommandManager.h"
+#include "engine/system/TConsoleManager.h"
+#include "engine/system/TManagerManager.h"
+#include "engine/system/TTestManager.h"
+#include "platform/d3d9/D3D9Control.h"
+#include "platform/window/WindowSystem.h"
+#include "qfx/LinkAnchorParticles.h"
+#include "xaudio2/LinkAnchorSound.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program's first stage of static initialisation: the core, then the
+// link anchors of the libraries above the engine.
+struct TProgramStart
+{
+    TProgramStart()
+    {
+        CoreInitialize();
+        __SceneLinkAnchor();
+        InitializeDirectX();
+        __LinkAnchorSound();
+        __LinkAnchorDirectX();
+        __LinkAnchorPhysics();
+        __LinkAnchorParticles();
+    }
+};
+
+TProgramStart s_Start __attribute__((init_priority(1010)));
+
+// What the user does, one step a frame once the loop runs.
+class TConsoleScript : public TTestManager
+{
+public:
+    // Frames after which the loop is ended whatever happened.
+    static constexpr int FrameLimit = 600;
+
+    void UpdateManager(float dt) override
+    {
+        (void)dt;
+        ++frame;
+        if (frame == FrameLimit)
+        {
+            g_DeviceManager->Quit();
+            return;
+        }
+        switch (step)
+        {
+        case 0:
+            // A few frames of the bare screen first.
+            if (frame >= 3)
+            {
+                Key(SDL_SCANCODE_GRAVE, true);
+                Text("`");
+                ++step;
+            }
+            break;
+        case 1:
+            Key(SDL_SCANCODE_GRAVE, false);
+            ++step;
+            break;
+        case 2:
+            for (const char* letter : {"v", "e", "r", "s", "i", "o", "n"})
+            {
+                Key(SDL_SCANCODE_A, true);
+                Text(letter);
+                Key(SDL_SCANCODE_A, false);
+            }
+            ++step;
+            break;
+        case 3:
+            Key(SDL_SCANCODE_RETURN, true);
+            Key(SDL_SCANCODE_RETURN, false);
+            ++step;
+            break;
+        case 4:
+            // The frame presented last had the panel fully in and the caret
+            // near the top of its blink.
+            if (presentedReady)
+            {
+                int width = 0, height = 0;
+                readBack = D3D9Control::ReadWindow(g_Dx.device, pixels, width, height);
+                frameWidth = width;
+                frameHeight = height;
+                for (int age = 0; age < g_ConsoleManager->GetLineCount(); ++age)
+                    lines.push_back(g_ConsoleManager->GetLine(age));
+                g_DeviceManager->Quit();
+                ++step;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    void RenderManager() override
+    {
+        const double t = g_Timer->GetTime();
+        presentedReady = step == 4 && g_ConsoleManager->GetSlide() >= TConsoleManager::SlideTime &&
+                         (std::sin(6.0 * t) + 1.0) * 0.5 > 0.9;
+    }
+
+    int frame = 0;
+    int step = 0;
+    bool presentedReady = false;
+    bool readBack = false;
+    std::vector<uint32_t> pixels;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    std::vector<std::string> lines;
+
+private:
+    static Uint32 WindowId() { return SDL_GetWindowID(__GetSDLWindow(g_DeviceManager->GetWindowHandle())); }
+
+    static void Key(SDL_Scancode scancode, bool down)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.windowID = WindowId();
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = scancode;
+        SDL_PushEvent(&event);
+    }
+
+    static void Text(const char* text)
+    {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = WindowId();
+        snprintf(event.text.text, sizeof(event.text.text), "%s", text);
+        SDL_PushEvent(&event);
+    }
+};
+
+TConsoleScript s_Script;
+[[maybe_unused]] const int s_ScriptRegistered = g_ManagerManager->RegisterManager("Test", "Test", &g_TestManager,
+                                                                                   &s_Script);
+
+struct TPixel
+{
+    int r, g, b;
+};
+
+TPixel At(const TConsoleScript& script, int x, int y)
+{
+    const uint32_t argb = script.pixels[static_cast<size_t>(y) * script.frameWidth + x];
+    return {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
+            static_cast<int>(argb & 0xFF)};
+}
+
+int Brightness(const TPixel& pixel) { return pixel.r + pixel.g + pixel.b; }
+
+TEST(ConsoleOnScreenTest, TheToggleKeyOpensTheConsoleAndVersionShowsOnTheFrame)
+{
+    TemporaryFolder folder;
+    fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", folder.Path() / "system", fs::copy_options::recursive);
+    fs::copy_file(fs::path(QUELLARY_DATA_PATH) / "engine.data", folder.Path() / "engine.data");
+    // The engine repository has no shadow shaders yet: the frames draw
+    // without shadows.
+    std::ofstream(folder.Path() / "system/settings.qcom", std::ios::app) << "\nset shadow.enable 0\n";
+    for (const char* sub : {"tmp", "config", "documents"})
+        fs::create_directory(folder.Path() / sub);
+    EnvironmentOverride video("SDL_VIDEODRIVER", "offscreen");
+    EnvironmentOverride audio("SDL_AUDIODRIVER", "dummy");
+    EnvironmentOverride temporary("TMPDIR", (folder.Path() / "tmp").string());
+    EnvironmentOverride configuration("XDG_CONFIG_HOME", (folder.Path() / "config").string());
+    EnvironmentOverride documents("XDG_DOCUMENTS_DIR", (folder.Path() / "documents").string());
+
+    __SetProjectName(TName("timberfall"), TName());
+    g_Cluster->__BuildTypeTable();
+    ASSERT_EQ(g_CommandManager->__SystemExecute(TName("system/system")), 0);
+
+    ASSERT_EQ(s_Script.step, 5) << "frames run: " << s_Script.frame;
+    ASSERT_GE(s_Script.lines.size(), 2u);
+    EXPECT_EQ(s_Script.lines[0], "version 0.99.15");
+    EXPECT_EQ(s_Script.lines[1], "^Gversion");
+    ASSERT_TRUE(s_Script.readBack);
+
+    // The panel fills the lower left 600 x 600 of the frame; its input line
+    // lies 441 below its top, the newest output line 37 above that.
+    const int top = s_Script.frameHeight - 600;
+    ASSERT_GE(top, 0);
+    ASSERT_GT(s_Script.frameWidth, 640);
+    const int input = top + 441;
+
+    // Panel: inside it, away from any text, the frame differs from the
+    // screen beside it on the same row.
+    const TPixel panel = At(s_Script, 300, top + 300);
+    const TPixel beside = At(s_Script, 620, top + 300);
+    EXPECT_NE(Brightness(panel), Brightness(beside));
+    EXPECT_EQ(Brightness(panel), Brightness(At(s_Script, 500, top + 150)));
+
+    // Text: "version 0.99.15" in the light colour of output lines.
+    int lit = 0;
+    for (int y = input - 37; y < input - 13; ++y)
+        for (int x = 22; x < 200; ++x)
+            if (Brightness(At(s_Script, x, y)) > Brightness(panel) + 200)
+                ++lit;
+    EXPECT_GT(lit, 60);
+
+    // Caret: the empty input line puts it at the line's left edge.
+    const TPixel caret = At(s_Script, 27, input + 11);
+    EXPECT_GT(Brightness(caret), Brightness(panel) + 300);
+    EXPECT_LT(Brightness(At(s_Script, 45, input + 11)), Brightness(panel) + 100);
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// Picture content: small pictures described in text and painted into
+// A8R8G8B8 pixels at build time, so that no picture is kept as a binary.
+//
+//     texture NAME WIDTH HEIGHT     starts a picture, every pixel 0x00000000
+//     rect LEFT TOP RIGHT BOTTOM 0xAARRGGBB
+//                                   paints the pixels from (LEFT, TOP) up to,
+//                                   not including, (RIGHT, BOTTOM)
+//
+// '#' starts a comment. Sizes run from 1 to 1024; a rectangle lies inside its
+// picture and is not empty. Later rectangles paint over earlier ones.
+
+#include "tools/content/RepositoryBuilder.h"
+#include "tools/content/ShaderContent.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TPicture
+{
+    std::string name;
+    int width = 0;
+    int height = 0;
+    // 0xAARRGGBB, rows top first.
+    std::vector<uint32_t> pixels;
+    int line = 0;
+};
+
+// The pictures of the text (path names it in errors); false with the first
+// error.
+bool ParsePictures(const std::string& path, const std::string& text, std::vector<TPicture>& pictures,
+                   TContentError& error);
+
+// The pixels as the bytes of one A8R8G8B8 level (blue, green, red, alpha).
+std::vector<uint8_t> PictureBytes(const TPicture& picture);
+
+// Reads the pictures of the file and makes each a texture of the running
+// program's texture manager (one level, A8R8G8B8) whose bytes go into the
+// repository; false with the first error.
+bool BuildTextures(const std::string& path, RepositoryBuilder& repository, TContentError& error);

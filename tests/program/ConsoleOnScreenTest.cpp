@@ -181,9 +181,6 @@ TEST(ConsoleOnScreenTest, TheToggleKeyOpensTheConsoleAndVersionShowsOnTheFrame)
     TemporaryFolder folder;
     fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", folder.Path() / "system", fs::copy_options::recursive);
     fs::copy_file(fs::path(QUELLARY_DATA_PATH) / "engine.data", folder.Path() / "engine.data");
-    // The engine repository has no shadow shaders yet: the frames draw
-    // without shadows.
-    std::ofstream(folder.Path() / "system/settings.qcom", std::ios::app) << "\nset shadow.enable 0\n";
     for (const char* sub : {"tmp", "config", "documents"})
         fs::create_directory(folder.Path() / sub);
     EnvironmentOverride video("SDL_VIDEODRIVER", "offscreen");

@@ -12,6 +12,9 @@
 
 namespace {
 
+// The vertex directive's name of the engine's default vertex format.
+const std::string DefaultFormatName = "default";
+
 using namespace D3DXEffectFormat;
 
 std::vector<std::string> Words(const std::string& line)
@@ -108,8 +111,17 @@ bool ReadVertexFormats(const std::string& path, TVertexFormats& formats, TConten
         const std::string name = words[0];
         if (formats.count(name))
             return Fail(error, path, number, "vertex format '" + name + "' is declared twice");
+        if (name == DefaultFormatName)
+            return Fail(error, path, number, "'" + name + "' is the engine's default vertex format");
         std::vector<TVertexElement> elements;
         std::string rest = line.substr(line.find(name) + name.size());
+        // An optional first word "+NAME" gives the format's first transform.
+        TName transform;
+        if (words.size() > 1 && words[1][0] == '+')
+        {
+            transform = TName(words[1].substr(1).c_str(), 1);
+            rest = rest.substr(rest.find(words[1]) + words[1].size());
+        }
         std::istringstream parts(rest);
         std::string part;
         while (std::getline(parts, part, ','))
@@ -120,12 +132,15 @@ bool ReadVertexFormats(const std::string& path, TVertexFormats& formats, TConten
                 !ParseNumber(fields[2], 1, TVertexFormat::TypeCount - 1, type) ||
                 !ParseNumber(fields[3], 0, 15, usageIndex))
                 return Fail(error, path, number, "an element is NAME USAGE TYPE USAGEINDEX (usage 1-14, type 1-16)");
-            elements.push_back(TVertexElement{TName(fields[0].c_str(), 1), static_cast<int32_t>(usage),
+            // "-" is an element without a name.
+            const TName elementName = fields[0] == "-" ? TName() : TName(fields[0].c_str(), 1);
+            elements.push_back(TVertexElement{elementName, static_cast<int32_t>(usage),
                                               static_cast<int32_t>(type), static_cast<int32_t>(usageIndex)});
         }
         if (elements.empty() || elements.size() > TVertexFormat::MaxElements)
             return Fail(error, path, number, "a vertex format has 1 to 16 elements");
         TVertexFormat format;
+        format.aTransform[0] = transform;
         TVertexFormat::Set(&format, static_cast<int>(elements.size()), elements.data());
         formats[name] = format;
     }
@@ -157,6 +172,11 @@ bool CompileShaderSource(const std::string& path, const TVertexFormats& formats,
         {
             if (words[0] == "vertex")
             {
+                if (words[w] == DefaultFormatName)
+                {
+                    vertices.push_back(TVertexFormat::GetDefault().key);
+                    continue;
+                }
                 const auto found = formats.find(words[w]);
                 if (found == formats.end())
                     return Fail(error, path, number, "unknown vertex format '" + words[w] + "'");

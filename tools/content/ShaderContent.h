@@ -54,8 +54,11 @@ struct TGlobalEffect
 // The whole file as text; false with the error when it cannot be read.
 bool ReadContentFile(const std::string& path, std::string& text, TContentError& error);
 
-// "NAME ELEMENT, ELEMENT ..." lines, an element being "NAME USAGE TYPE
-// USAGEINDEX"; '#' starts a comment.
+// "NAME [+TRANSFORM] ELEMENT, ELEMENT ..." lines, an element being "NAME
+// USAGE TYPE USAGEINDEX" ("-" for an element without a name); '#' starts a
+// comment. TRANSFORM is the format's first transform name. "default" is
+// reserved: a shader's vertex directive names the engine's default format
+// by it.
 bool ReadVertexFormats(const std::string& path, TVertexFormats& formats, TContentError& error);
 
 // The shader is named after the file (without ".fx").

@@ -64,7 +64,9 @@ RepositoryBuilder& RepositoryBuilder::SetClusterImage(const std::vector<uint8_t>
 
 std::vector<uint8_t> RepositoryBuilder::Build() const
 {
-    std::vector<uint8_t> file(TRepositoryHeader::Size);
+    std::vector<uint8_t> file;
+    file.reserve(TRepositoryHeader::Size + body.size() + 15 + image.size());
+    file.resize(TRepositoryHeader::Size);
     file.insert(file.end(), body.begin(), body.end());
     TRepositoryHeader written = header;
     if (!image.empty())

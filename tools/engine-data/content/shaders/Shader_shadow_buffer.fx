@@ -8,8 +8,12 @@
 //! vertex default canvas
 //! textures 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15
 
-// The caster's world matrix.
-parameter shared float4x4 TObjectMatrix
+// The caster's world matrix, written by its plug-in at each caster's draw
+// (the global one is written only once a frame).
+parameter float4x4 TObjectMatrix
+{
+    string plugin = "yes"
+}
 // The light's view-projection while the map is drawn.
 parameter float4x4 TShadowProjection
 {

@@ -66,7 +66,12 @@ void TShadowManager::_GetSplitCorners(const TCamera& camera, TVector* corners, f
 {
     const TVector position = Position(camera.world);
     const TVector forward = TVector::Normalized(Forward(camera.world));
-    const TVector right = TVector::Normalized(TVector::Cross(forward, TVector(0.0f, 1.0f, 0.0f)));
+    // Looking straight up or down there is no side to the world's up: the
+    // camera's own side axis stands in.
+    TVector side = TVector::Cross(forward, TVector(0.0f, 1.0f, 0.0f));
+    if (TVector::Length(side) < 1.0e-4f)
+        side = camera.world.GetRow(0);
+    const TVector right = TVector::Normalized(side);
     const TVector up = TVector::Normalized(TVector::Cross(right, forward));
     const float tangent = std::tan((camera.verticalAngle + 2.0f) * 0.5f * DegreesToRadians);
     const float aspect = camera.verticalAngle != 0.0f ? camera.horizontalAngle / camera.verticalAngle : 1.0f;

@@ -247,4 +247,27 @@ TEST_F(ShadowDirectionalTest, TheSplitMatrixMapsTheCastersIntoTheMap)
     EXPECT_LE(p.z, 1.0f);
 }
 
+// A camera looking straight down has no side to the world's up; its own
+// side axis spans the split, so the corners stay finite and apart.
+TEST_F(ShadowDirectionalTest, SplitCornersOfACameraLookingStraightDown)
+{
+    TCamera& camera = cameraManager.cameras[1];
+    camera.verticalAngle = 60.0f;
+    camera.horizontalAngle = 80.0f;
+    camera.world = TMatrix(1.0f);
+    camera.world.SetRow(1, TVector(0.0f, 0.0f, 1.0f, 0.0f));
+    camera.world.SetRow(2, TVector(0.0f, -1.0f, 0.0f, 0.0f));
+    camera.world.SetRow(3, TVector(0.0f, 50.0f, 0.0f, 1.0f));
+    TVector corners[8];
+    TShadowManager::_GetSplitCorners(camera, corners, 1.0f, 20.0f);
+    for (const TVector& corner : corners)
+    {
+        EXPECT_TRUE(std::isfinite(corner.x) && std::isfinite(corner.y) && std::isfinite(corner.z));
+    }
+    // The far corners lie 20 below the camera, spread across x and z.
+    EXPECT_FLOAT_EQ(corners[4].y, 30.0f);
+    EXPECT_GT(std::fabs(corners[4].x - corners[5].x), 1.0f);
+    EXPECT_GT(std::fabs(corners[4].z - corners[6].z), 1.0f);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 // Fatal on purpose, and so skipped here: more than 16 surfaces ("count too
 // big"). Without an OpenGL context no device exists and every input is
 // skipped after one line on standard error.
+#include "FuzzDevice.h"
 #include "FuzzEnvironment.h"
 #include "MeshDataInput.h"
 
@@ -16,9 +17,6 @@
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TResourceThreadLoad.h"
 #include "platform/d3d9/D3D9.h"
-#include "platform/d3d9/D3D9Log.h"
-#include "platform/window/Window.h"
-#include "platform/window/WindowSystem.h"
 
 #include <chrono>
 #include <cstdio>
@@ -31,43 +29,13 @@ namespace {
 
 constexpr int32_t RepositoryId = 0x4D44;
 
-IDirect3DDevice9* MakeDevice()
-{
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    D3D9Log::SetHook([](int, const char*) {});
-    if (!__WindowSystemStart())
-        return nullptr;
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.lpszClassName = u"QuellaryMeshFuzz";
-    RegisterClassExW(&windowClass);
-    HWND window =
-        CreateWindowExW(0, u"QuellaryMeshFuzz", u"mesh data", 0, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
-    IDirect3D9* direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-    if (!window || !direct3D)
-        return nullptr;
-    D3DPRESENT_PARAMETERS parameters{};
-    parameters.BackBufferWidth = 16;
-    parameters.BackBufferHeight = 16;
-    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-    parameters.BackBufferCount = 1;
-    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    parameters.hDeviceWindow = window;
-    parameters.Windowed = TRUE;
-    IDirect3DDevice9* device = nullptr;
-    if (direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, 0x52, &parameters, &device) != D3D_OK)
-        return nullptr;
-    return device;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzStart();
     static IDirect3DDevice9* const device = [] {
-        IDirect3DDevice9* made = MakeDevice();
+        IDirect3DDevice9* made = FuzzOpenDevice(u"QuellaryMeshFuzz", 16);
         if (!made)
             fprintf(stderr, "mesh_data: no Direct3D device; inputs are skipped\n");
         return made;

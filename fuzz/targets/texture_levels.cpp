@@ -8,6 +8,7 @@
 // (32-bit each, at most 128 read), then the resource's bytes. Sizes, types
 // and formats are folded into those the device creates: a texture the
 // device cannot make is fatal on purpose ("unable to create").
+#include "FuzzDevice.h"
 #include "FuzzEnvironment.h"
 
 #include "directx/render/DxState.h"
@@ -16,9 +17,6 @@
 #include "engine/system/TRepositoryHeader.h"
 #include "engine/system/TResourceManager.h"
 #include "platform/d3d9/D3D9.h"
-#include "platform/d3d9/D3D9Log.h"
-#include "platform/window/Window.h"
-#include "platform/window/WindowSystem.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,33 +36,8 @@ constexpr int Types[] = {TTexture::Type2D, TTexture::TypeCube, TTexture::TypeVol
 // The device every run fills textures on; false when none can be made.
 bool StartDevice()
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    D3D9Log::SetHook([](int, const char*) {});
-    if (!__WindowSystemStart())
-        return false;
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.lpszClassName = u"QuellaryFuzzTextures";
-    RegisterClassExW(&windowClass);
-    HWND window = CreateWindowExW(0, u"QuellaryFuzzTextures", u"textures", 0, 0, 0, 64, 64, nullptr, nullptr,
-                                  nullptr, nullptr);
-    IDirect3D9* direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-    if (!window || !direct3D)
-        return false;
-    D3DPRESENT_PARAMETERS parameters{};
-    parameters.BackBufferWidth = 64;
-    parameters.BackBufferHeight = 64;
-    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-    parameters.BackBufferCount = 1;
-    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    parameters.hDeviceWindow = window;
-    parameters.Windowed = TRUE;
-    IDirect3DDevice9* device = nullptr;
-    if (direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, 0x52, &parameters, &device) != D3D_OK)
-        return false;
-    g_Dx.device = device;
-    return true;
+    g_Dx.device = FuzzOpenDevice(u"QuellaryFuzzTextures", 64);
+    return g_Dx.device != nullptr;
 }
 
 uint32_t Word(const uint8_t* bytes)

@@ -131,6 +131,9 @@ private:
     void _DrawUnitRect(TShader* shader, const TColor& color);
     // Texture of slot 0 of the shader, or null.
     static TTexture* _SlotTexture(TShader* shader);
+    // Sets the texture mapping vector 1 to (su, u, sv, v) moved by half a
+    // texel of the shader's slot-0 texture (no move without one).
+    static void _SetTextureMapping(TShader* shader, float su, float u, float sv, float v);
     // Vertex writers of the line batches; null-safe.
     TCanvasVertex* _Lines3D(int count);
     static void _Put(TCanvasVertex* vertex, const TVector& point, uint32_t color);

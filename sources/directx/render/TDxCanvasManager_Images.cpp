@@ -16,6 +16,14 @@ TTexture* TDxCanvasManager::_SlotTexture(TShader* shader)
     return shader ? shader->aTexture[0] : nullptr;
 }
 
+void TDxCanvasManager::_SetTextureMapping(TShader* shader, float su, float u, float sv, float v)
+{
+    const TTexture* texture = _SlotTexture(shader);
+    const float halfU = texture && texture->width > 0 ? 0.5f / static_cast<float>(texture->width) : 0.0f;
+    const float halfV = texture && texture->height > 0 ? 0.5f / static_cast<float>(texture->height) : 0.0f;
+    DxScreenMatrix::Set(DxScreenMatrix::TextureMapping, su, u + halfU, sv, v + halfV);
+}
+
 void TDxCanvasManager::_DrawUnitRect(TShader* shader, const TColor& color)
 {
     SetColor(color);
@@ -48,10 +56,7 @@ void TDxCanvasManager::DrawImage(float left, float top, float right, float botto
     const float h = apertureHeight;
     DxScreenMatrix::Set(DxScreenMatrix::RectangleMapping, (right - left) / w, (right + left) / w * 0.5f - 0.5f,
                         (bottom - top) / h, 0.5f - (bottom + top) / h * 0.5f);
-    const TTexture* texture = _SlotTexture(shader);
-    const float halfU = texture && texture->width > 0 ? 0.5f / static_cast<float>(texture->width) : 0.0f;
-    const float halfV = texture && texture->height > 0 ? 0.5f / static_cast<float>(texture->height) : 0.0f;
-    DxScreenMatrix::Set(DxScreenMatrix::TextureMapping, u1 - u0, u0 + halfU, v1 - v0, v0 + halfV);
+    _SetTextureMapping(shader, u1 - u0, u0, v1 - v0, v0);
     _DrawUnitRect(shader, color);
 }
 
@@ -62,10 +67,7 @@ void TDxCanvasManager::DrawImageRect(const TCanvasRect& rect, TShader* shader, c
     DxScreenMatrix::Set(DxScreenMatrix::RectangleMapping, (rect.right - rect.left) / w,
                         (rect.right + rect.left) / w * 0.5f - 0.5f, (rect.bottom - rect.top) / h,
                         0.5f - (rect.bottom + rect.top) / h * 0.5f);
-    const TTexture* texture = _SlotTexture(shader);
-    const float halfU = texture && texture->width > 0 ? 0.5f / static_cast<float>(texture->width) : 0.0f;
-    const float halfV = texture && texture->height > 0 ? 0.5f / static_cast<float>(texture->height) : 0.0f;
-    DxScreenMatrix::Set(DxScreenMatrix::TextureMapping, 1.0f, halfU, 1.0f, halfV);
+    _SetTextureMapping(shader, 1.0f, 0.0f, 1.0f, 0.0f);
     _DrawUnitRect(shader, color);
 }
 

@@ -538,8 +538,8 @@ protected:
     TShadowManager shadow;
 };
 
-// Shadowed plane (left of the box, away from the light), lit plane, the
-// box's lit top, and the open sky (no geometry) that no pass writes.
+// Mask 0's red channel holds the first light's shadow: set on the plane left
+// of the box (away from the light), clear on the lit plane and the box's top.
 TEST_F(TDxShadowRenderTest, ASpotLightShadowsThePlaneBehindTheBox)
 {
     TLight& spot = AddLight(TLight::KindSpot, DownFrom(3.0f, 6.0f, 0.0f));
@@ -549,7 +549,7 @@ TEST_F(TDxShadowRenderTest, ASpotLightShadowsThePlaneBehindTheBox)
     EXPECT_EQ(shadow.shadowCount, 1);
     EXPECT_EQ(MaskRed({TVector(-2.0f, 0.0f, 0.0f), TVector(5.0f, 0.0f, 0.0f), TVector(0.0f, BoxHeight, 0.0f),
                        TVector(-2.0f, 0.0f, 4.0f)}),
-              (std::vector<int>{0, 255, 255, 255}));
+              (std::vector<int>{255, 0, 0, 0}));
 
     // shadow_enable 0 releases the four targets.
     EnableVariable()->SetValue(TVariableValue::Int(0));
@@ -575,10 +575,11 @@ TEST_F(TDxShadowRenderTest, ADirectionalLightShadowsThePlaneBehindTheBox)
     shadow.RenderShadows();
     ASSERT_EQ(shadow.created, 1);
     EXPECT_EQ(shadow.splitGathers, 1);
-    // The map covers the caster's footprint only: the lit points lie in it.
+    // The map covers the caster's footprint only; the plane beside it and
+    // further down the light's path is in the open.
     EXPECT_EQ(MaskRed({TVector(-2.0f, 0.0f, 0.0f), TVector(4.0f, 0.0f, 0.0f), TVector(0.0f, BoxHeight, 0.0f),
-                       TVector(-2.0f, 0.0f, 1.5f)}),
-              (std::vector<int>{0, 255, 255, 255}));
+                       TVector(-2.0f, 0.0f, 1.5f), TVector(-6.0f, 0.0f, 0.0f)}),
+              (std::vector<int>{255, 0, 0, 0, 0}));
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 // position of each pixel from the deferred renderer's "Position" target
 // (slot 0, Color0: x, y, z in the camera's view space, w 1 where geometry
 // was drawn and 0 elsewhere), projects it into the shadow map (slot 3,
-// Mask0) and adds the light's visibility (1 lit, 0 in shadow) into the
-// light's own channel of both shadow masks.
+// Mask0) and adds how much the pixel lies in the light's shadow (0 in the
+// open, 1 in full shadow) into the light's own channel of both shadow masks.
+// The masks are cleared to 0 each frame, so a light's channel reads 0
+// wherever no pass put a shadow; lights dim themselves by 1 - that value.
 // Canvas vertex: POSITION0 (x, y, z), TEXCOORD0, COLOR0. Slot 1 (Color1)
 // is the "Temp3" target, bound by the shadow manager and not read here.
 //! vertex canvas
@@ -21,7 +23,8 @@ parameter float4x4 TShadowProjection
     string plugin = "yes"
 }
 // 2: the light's channel; 3: (range near, range far, fade start, fade end)
-// in view depth; 4: (depth bias, 0, 1 / map width, 1 when no map is read);
+// in view depth; 4: (depth bias, 0, 1 / map width, 1 when no map is read:
+// the pixels past the last split, which no caster shadows);
 // 7: (filter width, half filter width, 0, 1) in map texels.
 parameter float4 TShadowParameters[8]
 {
@@ -74,7 +77,13 @@ technique defaultshader
                 if (bias.w < 0.5)
                 {
                     vec4 projected = TShadowProjection * vec4(position.xyz, 1.0);
-                    vec3 map = projected.xyz / max(projected.w, 1e-6);
+                    if (projected.w <= 0.0)
+                        discard;
+                    vec3 map = projected.xyz / projected.w;
+                    // The map spans every caster that can shadow this pass's
+                    // range; whatever lies beside it is in the open.
+                    if (map.x < 0.0 || map.x > 1.0 || map.y < 0.0 || map.y > 1.0)
+                        discard;
                     // Percentage-closer filtering over the filter width.
                     float texel = bias.z;
                     float radius = max(TShadowParameters(7).y, 0.0);
@@ -95,7 +104,7 @@ technique defaultshader
                     float fade = clamp((position.z - range.z) / max(range.w - range.z, 1e-6), 0.0, 1.0);
                     visibility = mix(visibility, 1.0, fade);
                 }
-                vec4 result = TShadowParameters(2) * visibility;
+                vec4 result = TShadowParameters(2) * (1.0 - visibility);
                 COLOR0 = result;
                 COLOR1 = result;
             }

@@ -27,12 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Fail(TContentError& error, const std::string& file, int line, const std::string& text)
-{
-    error = {file, line, text};
-    return false;
-}
-
 TDxShaderManager* Shaders() { return dynamic_cast<TDxShaderManager*>(g_ShaderManager); }
 
 bool BuildShaders(const std::string& folder, const TVertexFormats& formats, TEngineContent& content,
@@ -40,7 +34,7 @@ bool BuildShaders(const std::string& folder, const TVertexFormats& formats, TEng
 {
     TDxShaderManager* shaders = Shaders();
     if (!shaders)
-        return Fail(error, folder, 0, "the program has no Direct3D shader manager");
+        return FailContent(error, folder, 0, "the program has no Direct3D shader manager");
 
     TGlobalEffect global;
     const std::string globalPath = folder + "/global.fx";
@@ -68,7 +62,7 @@ bool BuildShaders(const std::string& folder, const TVertexFormats& formats, TEng
             if (entry.is_regular_file() && entry.path().extension() == ".fx")
                 paths.push_back(entry.path().string());
         if (failure)
-            return Fail(error, folder + "/shaders", 0, "unable to list the folder");
+            return FailContent(error, folder + "/shaders", 0, "unable to list the folder");
     }
     std::sort(paths.begin(), paths.end());
 
@@ -79,7 +73,7 @@ bool BuildShaders(const std::string& folder, const TVertexFormats& formats, TEng
         if (!CompileShaderSource(paths[i], formats, sources[i], error))
             return false;
         if (shaders->FindShader(TName(sources[i].name.c_str())))
-            return Fail(error, paths[i], 0, "shader '" + sources[i].name + "' is made twice");
+            return FailContent(error, paths[i], 0, "shader '" + sources[i].name + "' is made twice");
         shaders->CreateShader(TName(sources[i].name.c_str(), 1));
         variantCount += sources[i].variants.size();
     }
@@ -174,7 +168,7 @@ bool BuildMeshes(const std::string& folder, const TVertexFormats& formats, TEngi
     if (!ReadContentFile(path, text, error))
         return false;
     if (!g_MeshManager)
-        return Fail(error, path, 0, "the program has no mesh manager");
+        return FailContent(error, path, 0, "the program has no mesh manager");
 
     struct TMeshSource
     {
@@ -190,28 +184,25 @@ bool BuildMeshes(const std::string& folder, const TVertexFormats& formats, TEngi
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number)
     {
-        std::istringstream stream(line.substr(0, line.find('#')));
-        std::vector<std::string> words;
-        for (std::string word; stream >> word;)
-            words.push_back(word);
+        const std::vector<std::string> words = ContentWords(line);
         if (words.empty())
             continue;
         if (words[0] == "mesh" && words.size() == 3)
         {
             const auto found = formats.find(words[2]);
             if (found == formats.end())
-                return Fail(error, path, number, "unknown vertex format '" + words[2] + "'");
+                return FailContent(error, path, number, "unknown vertex format '" + words[2] + "'");
             meshes.push_back({words[1], &found->second, {}, 0, {}, number});
             continue;
         }
         if (meshes.empty())
-            return Fail(error, path, number, "a vertex or index line needs a mesh before it");
+            return FailContent(error, path, number, "a vertex or index line needs a mesh before it");
         TMeshSource& mesh = meshes.back();
         std::string reason;
         if (words[0] == "vertex")
         {
             if (!Vertex(*mesh.format, words, mesh.vertices, reason))
-                return Fail(error, path, number, reason);
+                return FailContent(error, path, number, reason);
             ++mesh.vertexCount;
         }
         else if (words[0] == "indices")
@@ -220,23 +211,23 @@ bool BuildMeshes(const std::string& folder, const TVertexFormats& formats, TEngi
             {
                 uint64_t index = 0;
                 if (!Integer(words[w], 0xFFFF, index))
-                    return Fail(error, path, number, "an index is a number below 65536");
+                    return FailContent(error, path, number, "an index is a number below 65536");
                 mesh.indices.push_back(static_cast<uint16_t>(index));
             }
         }
         else
-            return Fail(error, path, number, "a line is 'mesh NAME FORMAT', 'vertex ...' or 'indices ...'");
+            return FailContent(error, path, number, "a line is 'mesh NAME FORMAT', 'vertex ...' or 'indices ...'");
     }
 
     for (const TMeshSource& mesh : meshes)
     {
         if (mesh.vertexCount == 0 || mesh.indices.empty() || mesh.indices.size() % 3 != 0)
-            return Fail(error, path, mesh.line, "mesh '" + mesh.name + "' needs vertices and whole triangles");
+            return FailContent(error, path, mesh.line, "mesh '" + mesh.name + "' needs vertices and whole triangles");
         for (uint16_t index : mesh.indices)
             if (index >= mesh.vertexCount)
-                return Fail(error, path, mesh.line, "mesh '" + mesh.name + "' has an index past its vertices");
+                return FailContent(error, path, mesh.line, "mesh '" + mesh.name + "' has an index past its vertices");
         if (g_MeshManager->FindMeshData(TName(mesh.name.c_str())))
-            return Fail(error, path, mesh.line, "mesh '" + mesh.name + "' is made twice");
+            return FailContent(error, path, mesh.line, "mesh '" + mesh.name + "' is made twice");
     }
     // Making mesh data may move the earlier ones: each is complete when made.
     for (const TMeshSource& mesh : meshes)
@@ -264,7 +255,7 @@ bool BuildViews(const std::string& folder, TEngineContent& content, TContentErro
     if (!ReadContentFile(path, text, error))
         return false;
     if (!g_CameraManager || !g_ViewportManager || !g_RenderSceneManager)
-        return Fail(error, path, 0, "the program has no camera, viewport or render scene manager");
+        return FailContent(error, path, 0, "the program has no camera, viewport or render scene manager");
 
     TCamera* camera = nullptr;
     TViewportSet* set = nullptr;
@@ -275,16 +266,13 @@ bool BuildViews(const std::string& folder, TEngineContent& content, TContentErro
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number)
     {
-        std::istringstream stream(line.substr(0, line.find('#')));
-        std::vector<std::string> words;
-        for (std::string word; stream >> word;)
-            words.push_back(word);
+        const std::vector<std::string> words = ContentWords(line);
         if (words.empty())
             continue;
         if (words[0] == "scene" && words.size() == 2)
         {
             if (scene)
-                return Fail(error, path, number, "the content has one render scene");
+                return FailContent(error, path, number, "the content has one render scene");
             content.renderScenes = std::make_unique<TRenderScene[]>(1);
             scene = &content.renderScenes[0];
             scene->name = TName(words[1].c_str(), 1);
@@ -293,9 +281,9 @@ bool BuildViews(const std::string& folder, TEngineContent& content, TContentErro
         {
             uint64_t flags = 0;
             if (!scene || queueCount == TRenderScene::MaxRenderQueues)
-                return Fail(error, path, number, "a queue needs a scene before it, which holds 16");
+                return FailContent(error, path, number, "a queue needs a scene before it, which holds 16");
             if (!Integer(words[1], 15, flags))
-                return Fail(error, path, number, "a queue's flags are a number below 16");
+                return FailContent(error, path, number, "a queue's flags are a number below 16");
             // The name is the rest of the line ("Alpha blend").
             std::string name = words[2];
             for (size_t w = 3; w < words.size(); ++w)
@@ -309,7 +297,7 @@ bool BuildViews(const std::string& folder, TEngineContent& content, TContentErro
         else if (words[0] == "camera")
         {
             if (camera)
-                return Fail(error, path, number, "the content has one camera");
+                return FailContent(error, path, number, "the content has one camera");
             camera = g_CameraManager->__CreateCamera(nullptr);
             for (size_t w = 1; w < words.size(); w += 2)
             {
@@ -318,7 +306,7 @@ bool BuildViews(const std::string& folder, TEngineContent& content, TContentErro
                 const bool pair = words[w] == "aperture";
                 if (w + 1 >= words.size() || !Number(words[w + 1], value) ||
                     (pair && (w + 2 >= words.size() || !Number(words[w + 2], second))))
-                    return Fail(error, path, number, "camera '" + words[w] + "' needs a number");
+                    return FailContent(error, path, number, "camera '" + words[w] + "' needs a number");
                 if (words[w] == "focal")
                     camera->focalLength = value;
                 else if (pair)
@@ -334,13 +322,13 @@ bool BuildViews(const std::string& folder, TEngineContent& content, TContentErro
                 else if (words[w] == "fit" && value >= 0 && value <= static_cast<float>(TCamera::FitAngles))
                     camera->fitMode = static_cast<int32_t>(value);
                 else
-                    return Fail(error, path, number, "unknown camera field '" + words[w] + "'");
+                    return FailContent(error, path, number, "unknown camera field '" + words[w] + "'");
             }
         }
         else if (words[0] == "set" && words.size() == 2)
         {
             if (set)
-                return Fail(error, path, number, "the content has one viewport set");
+                return FailContent(error, path, number, "the content has one viewport set");
             content.viewportSets = std::make_unique<TViewportSet[]>(1);
             set = &content.viewportSets[0];
             set->name = TName(words[1].c_str(), 1);
@@ -351,11 +339,11 @@ bool BuildViews(const std::string& folder, TEngineContent& content, TContentErro
             float rect[4];
             for (int k = 0; k < 4; ++k)
                 if (!Number(words[2 + k], rect[k]))
-                    return Fail(error, path, number, "a viewport's rectangle is four numbers");
+                    return FailContent(error, path, number, "a viewport's rectangle is four numbers");
             if (!set || !camera)
-                return Fail(error, path, number, "a viewport needs the camera and a set before it");
+                return FailContent(error, path, number, "a viewport needs the camera and a set before it");
             if (set->count == TViewportSet::MaxViewports)
-                return Fail(error, path, number, "a set holds 8 viewports");
+                return FailContent(error, path, number, "a set holds 8 viewports");
             TViewport* viewport = g_ViewportManager->__CreateViewport(TName(words[1].c_str(), 1), 1);
             viewport->SetRect(rect[0], rect[1], rect[2], rect[3]);
             viewport->flags = TViewport::FlagDrawScenes | (words.size() == 7 ? TViewport::FlagFollowScreen : 0);
@@ -367,16 +355,16 @@ bool BuildViews(const std::string& folder, TEngineContent& content, TContentErro
             }
         }
         else
-            return Fail(error, path, number,
+            return FailContent(error, path, number,
                         "a line is 'scene NAME', 'queue NAME FLAGS', 'camera ...', 'set NAME' or "
                         "'viewport NAME L T R B [follow]'");
     }
     if (!scene || queueCount == 0)
-        return Fail(error, path, 0, "the content needs a render scene with a queue");
+        return FailContent(error, path, 0, "the content needs a render scene with a queue");
     g_RenderSceneManager->SetArray(TRenderQueue::TypeId, content.renderQueues.get(), queueCount);
     g_RenderSceneManager->SetArray(TRenderScene::TypeId, scene, 1);
     if (!camera || !set || set->count == 0)
-        return Fail(error, path, 0, "the content needs a camera and a set with a viewport");
+        return FailContent(error, path, 0, "the content needs a camera and a set with a viewport");
     // Viewports made later moved the earlier ones: the set names them anew.
     for (int i = 0; i < set->count; ++i)
         set->aViewport[i] = g_ViewportManager->GetViewport(i);

@@ -35,12 +35,6 @@ bool ParseNumber(const std::string& text, long long low, long long high, long lo
     return !text.empty() && *end == 0 && errno == 0 && value >= low && value <= high;
 }
 
-bool Fail(TContentError& error, const std::string& file, int line, const std::string& text)
-{
-    error = {file, line, text};
-    return false;
-}
-
 // The compiled effect, its bytes written; the compiler's line numbers are the
 // source's.
 bool Compile(const std::string& path, const std::string& source, TEffect& effect, std::vector<uint8_t>& bytes,
@@ -48,7 +42,7 @@ bool Compile(const std::string& path, const std::string& source, TEffect& effect
 {
     TEffectSourceError sourceError;
     if (!CompileEffectSource(source, effect, sourceError))
-        return Fail(error, path, sourceError.line, sourceError.text);
+        return FailContent(error, path, sourceError.line, sourceError.text);
     bytes = Write(effect);
     return true;
 }
@@ -79,6 +73,14 @@ bool HasAnnotation(const TParameter& parameter, const char* name)
 
 } // namespace
 
+bool FailContent(TContentError& error, const std::string& file, int line, const std::string& text)
+{
+    error = {file, line, text};
+    return false;
+}
+
+std::vector<std::string> ContentWords(const std::string& line) { return Words(line.substr(0, line.find('#'))); }
+
 std::string TContentError::Format() const
 {
     return file + "(" + std::to_string(line) + "): error: " + text;
@@ -88,7 +90,7 @@ bool ReadContentFile(const std::string& path, std::string& text, TContentError& 
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        return Fail(error, path, 0, "unable to read the file");
+        return FailContent(error, path, 0, "unable to read the file");
     std::ostringstream contents;
     contents << file.rdbuf();
     text = contents.str();
@@ -110,9 +112,9 @@ bool ReadVertexFormats(const std::string& path, TVertexFormats& formats, TConten
             continue;
         const std::string name = words[0];
         if (formats.count(name))
-            return Fail(error, path, number, "vertex format '" + name + "' is declared twice");
+            return FailContent(error, path, number, "vertex format '" + name + "' is declared twice");
         if (name == DefaultFormatName)
-            return Fail(error, path, number, "'" + name + "' is the engine's default vertex format");
+            return FailContent(error, path, number, "'" + name + "' is the engine's default vertex format");
         std::vector<TVertexElement> elements;
         std::string rest = line.substr(line.find(name) + name.size());
         // An optional first word "+NAME" gives the format's first transform.
@@ -131,14 +133,15 @@ bool ReadVertexFormats(const std::string& path, TVertexFormats& formats, TConten
             if (fields.size() != 4 || !ParseNumber(fields[1], 1, 14, usage) ||
                 !ParseNumber(fields[2], 1, TVertexFormat::TypeCount - 1, type) ||
                 !ParseNumber(fields[3], 0, 15, usageIndex))
-                return Fail(error, path, number, "an element is NAME USAGE TYPE USAGEINDEX (usage 1-14, type 1-16)");
+                return FailContent(error, path, number,
+                                   "an element is NAME USAGE TYPE USAGEINDEX (usage 1-14, type 1-16)");
             // "-" is an element without a name.
             const TName elementName = fields[0] == "-" ? TName() : TName(fields[0].c_str(), 1);
             elements.push_back(TVertexElement{elementName, static_cast<int32_t>(usage),
                                               static_cast<int32_t>(type), static_cast<int32_t>(usageIndex)});
         }
         if (elements.empty() || elements.size() > TVertexFormat::MaxElements)
-            return Fail(error, path, number, "a vertex format has 1 to 16 elements");
+            return FailContent(error, path, number, "a vertex format has 1 to 16 elements");
         TVertexFormat format;
         format.aTransform[0] = transform;
         TVertexFormat::Set(&format, static_cast<int>(elements.size()), elements.data());
@@ -167,7 +170,7 @@ bool CompileShaderSource(const std::string& path, const TVertexFormats& formats,
             continue;
         const std::vector<std::string> words = Words(line.substr(at + 3));
         if (words.size() < 2 || (words[0] != "vertex" && words[0] != "textures"))
-            return Fail(error, path, number, "a directive is '//! vertex NAME ...' or '//! textures MASK ...'");
+            return FailContent(error, path, number, "a directive is '//! vertex NAME ...' or '//! textures MASK ...'");
         for (size_t w = 1; w < words.size(); ++w)
         {
             if (words[0] == "vertex")
@@ -179,13 +182,13 @@ bool CompileShaderSource(const std::string& path, const TVertexFormats& formats,
                 }
                 const auto found = formats.find(words[w]);
                 if (found == formats.end())
-                    return Fail(error, path, number, "unknown vertex format '" + words[w] + "'");
+                    return FailContent(error, path, number, "unknown vertex format '" + words[w] + "'");
                 vertices.push_back(found->second.key);
                 continue;
             }
             long long mask = 0;
             if (!ParseNumber(words[w], 0, (1 << DxTextureSlots::Count) - 1, mask))
-                return Fail(error, path, number, "a texture mask is a number below 0x4000");
+                return FailContent(error, path, number, "a texture mask is a number below 0x4000");
             masks.push_back(static_cast<uint32_t>(mask));
         }
     }
@@ -199,7 +202,7 @@ bool CompileShaderSource(const std::string& path, const TVertexFormats& formats,
         return false;
     const TPass* pass = FirstPass(effect);
     if (!pass)
-        return Fail(error, path, 0, "the effect has no technique 'defaultshader' with a pass");
+        return FailContent(error, path, 0, "the effect has no technique 'defaultshader' with a pass");
 
     // Slot textures: the shared slot parameters the effect declares, and the
     // sampler the compiler gave each slot's parameter in the first pass.
@@ -244,7 +247,7 @@ bool CompileGlobalEffect(const std::string& path, TGlobalEffect& global, TConten
     for (const TParameter& parameter : effect.parameters)
     {
         if (!(parameter.flags & FlagShared))
-            return Fail(error, path, 0, "global parameter '" + parameter.name + "' is not shared");
+            return FailContent(error, path, 0, "global parameter '" + parameter.name + "' is not shared");
         TDxGlobalParameter entry{};
         entry.key = TName(parameter.name.c_str(), 1);
         if (HasAnnotation(parameter, "plugin"))

@@ -54,6 +54,12 @@ struct TGlobalEffect
 // The whole file as text; false with the error when it cannot be read.
 bool ReadContentFile(const std::string& path, std::string& text, TContentError& error);
 
+// The words of a line of a content text, up to the '#' that starts a comment.
+std::vector<std::string> ContentWords(const std::string& line);
+
+// Sets the error and returns false, for a reader to return on the spot.
+bool FailContent(TContentError& error, const std::string& file, int line, const std::string& text);
+
 // "NAME [+TRANSFORM] ELEMENT, ELEMENT ..." lines, an element being "NAME
 // USAGE TYPE USAGEINDEX" ("-" for an element without a name); '#' starts a
 // comment. TRANSFORM is the format's first transform name. "default" is

@@ -13,12 +13,6 @@ constexpr int MaxSide = 1024;
 // The engine's format number of A8R8G8B8.
 constexpr int FormatA8R8G8B8 = 0x102;
 
-bool Fail(TContentError& error, const std::string& file, int line, const std::string& text)
-{
-    error = {file, line, text};
-    return false;
-}
-
 bool Whole(const std::string& text, long low, long high, long& value)
 {
     errno = 0;
@@ -47,20 +41,17 @@ bool ParsePictures(const std::string& path, const std::string& text, std::vector
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number)
     {
-        std::istringstream stream(line.substr(0, line.find('#')));
-        std::vector<std::string> words;
-        for (std::string word; stream >> word;)
-            words.push_back(word);
+        const std::vector<std::string> words = ContentWords(line);
         if (words.empty())
             continue;
         if (words[0] == "texture" && words.size() == 4)
         {
             long width = 0, height = 0;
             if (!Whole(words[2], 1, MaxSide, width) || !Whole(words[3], 1, MaxSide, height))
-                return Fail(error, path, number, "a texture's width and height run from 1 to 1024");
+                return FailContent(error, path, number, "a texture's width and height run from 1 to 1024");
             for (const TPicture& picture : pictures)
                 if (picture.name == words[1])
-                    return Fail(error, path, number, "texture '" + words[1] + "' is made twice");
+                    return FailContent(error, path, number, "texture '" + words[1] + "' is made twice");
             TPicture picture;
             picture.name = words[1];
             picture.width = static_cast<int>(width);
@@ -72,21 +63,22 @@ bool ParsePictures(const std::string& path, const std::string& text, std::vector
         else if (words[0] == "rect" && words.size() == 6)
         {
             if (pictures.empty())
-                return Fail(error, path, number, "a rect line needs a texture before it");
+                return FailContent(error, path, number, "a rect line needs a texture before it");
             TPicture& picture = pictures.back();
             long left = 0, top = 0, right = 0, bottom = 0;
             if (!Whole(words[1], 0, picture.width - 1, left) || !Whole(words[2], 0, picture.height - 1, top) ||
                 !Whole(words[3], left + 1, picture.width, right) || !Whole(words[4], top + 1, picture.height, bottom))
-                return Fail(error, path, number, "a rect lies inside its texture and is not empty");
+                return FailContent(error, path, number, "a rect lies inside its texture and is not empty");
             uint32_t colour = 0;
             if (!Colour(words[5], colour))
-                return Fail(error, path, number, "a rect's colour is 0xAARRGGBB");
+                return FailContent(error, path, number, "a rect's colour is 0xAARRGGBB");
             for (long y = top; y < bottom; ++y)
                 for (long x = left; x < right; ++x)
                     picture.pixels[static_cast<size_t>(y * picture.width + x)] = colour;
         }
         else
-            return Fail(error, path, number, "a line is 'texture NAME WIDTH HEIGHT' or 'rect L T R B 0xAARRGGBB'");
+            return FailContent(error, path, number,
+                               "a line is 'texture NAME WIDTH HEIGHT' or 'rect L T R B 0xAARRGGBB'");
     }
     return true;
 }
@@ -108,11 +100,11 @@ bool BuildTextures(const std::string& path, RepositoryBuilder& repository, TCont
     if (!ReadContentFile(path, text, error) || !ParsePictures(path, text, pictures, error))
         return false;
     if (!g_TextureManager)
-        return Fail(error, path, 0, "the program has no texture manager");
+        return FailContent(error, path, 0, "the program has no texture manager");
     for (const TPicture& picture : pictures)
     {
         if (g_TextureManager->FindTexture(TName(picture.name.c_str())))
-            return Fail(error, path, picture.line, "texture '" + picture.name + "' is made twice");
+            return FailContent(error, path, picture.line, "texture '" + picture.name + "' is made twice");
         auto* texture = static_cast<TDxTexture*>(g_TextureManager->CreateTextureSized(
             TName(picture.name.c_str(), 1), picture.width, picture.height, 1, 1, TTexture::Type2D, FormatA8R8G8B8, 0));
         const std::vector<uint8_t> bytes = PictureBytes(picture);

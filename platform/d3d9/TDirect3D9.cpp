@@ -68,24 +68,9 @@ TDirect3D9::~TDirect3D9()
 
 HRESULT TDirect3D9::QueryInterface(REFIID riid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    if (riid == IID_IDirect3DUnknown9 || riid == IID_IDirect3D9 || (ex && riid == IID_IDirect3D9Ex))
-    {
-        *object = static_cast<IDirect3D9Ex*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG TDirect3D9::Release()
-{
-    const ULONG left = --refs;
-    if (left == 0)
-        delete this;
-    return left;
+    if (ex)
+        return _Answer(riid, object, {IID_IDirect3DUnknown9, IID_IDirect3D9, IID_IDirect3D9Ex});
+    return _Answer(riid, object, {IID_IDirect3DUnknown9, IID_IDirect3D9});
 }
 
 UINT TDirect3D9::GetAdapterCount()

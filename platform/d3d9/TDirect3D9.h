@@ -4,18 +4,17 @@
 // window system while it lives.
 
 #include "platform/d3d9/D3D9.h"
+#include "platform/win32/TComObject.h"
 
 class TAdapter9;
 
-class TDirect3D9 final : public IDirect3D9Ex
+class TDirect3D9 final : public TComObject<IDirect3D9Ex>
 {
 public:
     // Null when the window system cannot start.
     static TDirect3D9* Create(bool ex);
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override;
 
     UINT GetAdapterCount() override;
     HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier) override;
@@ -50,10 +49,9 @@ public:
 
 private:
     explicit TDirect3D9(bool ex) : ex(ex) {}
-    ~TDirect3D9();
+    ~TDirect3D9() override;
     HRESULT _CreateDevice(bool exDevice, UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
                           D3DPRESENT_PARAMETERS* parameters, D3DDISPLAYMODEEX* mode, void** device);
 
-    ULONG refs = 1;
     bool ex;
 };

@@ -143,24 +143,7 @@ bool TEffect9::_Build(const void* data, UINT size, std::string& error, HRESULT& 
 
 HRESULT TEffect9::QueryInterface(REFIID riid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    if (riid == IID_IDirect3DUnknown9 || riid == IID_ID3DXEffect)
-    {
-        AddRef();
-        *object = this;
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG TEffect9::Release()
-{
-    const ULONG left = --references;
-    if (left == 0)
-        delete this;
-    return left;
+    return _Answer(riid, object, {IID_IDirect3DUnknown9, IID_ID3DXEffect});
 }
 
 TEffect9::TParameterRecord* TEffect9::_Parameter(D3DXHANDLE handle)

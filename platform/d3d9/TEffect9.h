@@ -7,12 +7,13 @@
 #include "platform/d3d9/D3DX9Effect.h"
 #include "platform/d3d9/D3DXEffectFormat.h"
 #include "platform/d3d9/TEffectPool9.h"
+#include "platform/win32/TComObject.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-class TEffect9 final : public ID3DXEffect
+class TEffect9 final : public TComObject<ID3DXEffect>
 {
 public:
     // Null with the reason in error and the result in hr.
@@ -20,8 +21,6 @@ public:
                             std::string& error, HRESULT& hr);
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override;
 
     HRESULT GetDesc(D3DXEFFECT_DESC* desc) override;
     HRESULT GetParameterDesc(D3DXHANDLE parameter, D3DXPARAMETER_DESC* desc) override;
@@ -105,7 +104,7 @@ private:
     };
 
     TEffect9(IDirect3DDevice9* device, ID3DXEffectPool* pool);
-    ~TEffect9();
+    ~TEffect9() override;
     bool _Build(const void* data, UINT size, std::string& error, HRESULT& hr);
 
     TParameterRecord* _Parameter(D3DXHANDLE handle);
@@ -124,7 +123,6 @@ private:
     void _SaveStates(const TTechniqueRecord& technique, DWORD flags);
     void _RestoreStates();
 
-    ULONG references = 1;
     IDirect3DDevice9* device;
     ID3DXEffectPool* pool;
     ID3DXEffectStateManager* manager = nullptr;

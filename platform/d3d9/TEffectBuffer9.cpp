@@ -1,41 +1,24 @@
 // ID3DXBuffer: a block of bytes, here the reason an effect was refused.
 #include "platform/d3d9/D3DX9Effect.h"
+#include "platform/win32/TComObject.h"
 
 #include <vector>
 
 namespace {
 
-class TEffectBuffer9 final : public ID3DXBuffer
+class TEffectBuffer9 final : public TComObject<ID3DXBuffer>
 {
 public:
     explicit TEffectBuffer9(DWORD bytes) : bytes(bytes, 0) {}
 
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        if (riid == IID_IDirect3DUnknown9 || riid == IID_ID3DXBuffer)
-        {
-            AddRef();
-            *object = this;
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override
-    {
-        const ULONG left = --references;
-        if (left == 0)
-            delete this;
-        return left;
+        return _Answer(riid, object, {IID_IDirect3DUnknown9, IID_ID3DXBuffer});
     }
     LPVOID GetBufferPointer() override { return bytes.data(); }
     DWORD GetBufferSize() override { return static_cast<DWORD>(bytes.size()); }
 
 private:
-    ULONG references = 1;
     std::vector<BYTE> bytes;
 };
 

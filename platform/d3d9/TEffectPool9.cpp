@@ -4,24 +4,7 @@
 
 HRESULT TEffectPool9::QueryInterface(REFIID riid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    if (riid == IID_IDirect3DUnknown9 || riid == IID_ID3DXEffectPool)
-    {
-        AddRef();
-        *object = this;
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG TEffectPool9::Release()
-{
-    const ULONG left = --references;
-    if (left == 0)
-        delete this;
-    return left;
+    return _Answer(riid, object, {IID_IDirect3DUnknown9, IID_ID3DXEffectPool});
 }
 
 TEffectValue9* TEffectPool9::Share(const D3DXEffectFormat::TParameter& parameter, std::string& error)

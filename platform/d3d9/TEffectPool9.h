@@ -6,6 +6,7 @@
 
 #include "platform/d3d9/D3DX9Effect.h"
 #include "platform/d3d9/D3DXEffectFormat.h"
+#include "platform/win32/TComObject.h"
 
 #include <map>
 #include <memory>
@@ -33,12 +34,10 @@ struct TEffectValue9
     IDirect3DBaseTexture9* texture = nullptr;
 };
 
-class TEffectPool9 final : public ID3DXEffectPool
+class TEffectPool9 final : public TComObject<ID3DXEffectPool>
 {
 public:
     HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override;
 
     // The pool's value for a shared parameter; null (with the reason in
     // error) when the pool holds the name with another shape.
@@ -51,7 +50,6 @@ private:
         TEffectValue9 value;
     };
 
-    ULONG references = 1;
     std::map<std::string, std::unique_ptr<TShared>> shared;
 };
 

@@ -78,24 +78,7 @@ TFont9::~TFont9()
 
 HRESULT TFont9::QueryInterface(REFIID riid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    if (riid == IID_IDirect3DUnknown9 || riid == IID_ID3DXFont)
-    {
-        *object = static_cast<ID3DXFont*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG TFont9::Release()
-{
-    const ULONG left = --references;
-    if (left == 0)
-        delete this;
-    return left;
+    return _Answer(riid, object, {IID_IDirect3DUnknown9, IID_ID3DXFont});
 }
 
 HRESULT TFont9::GetDevice(IDirect3DDevice9** result)

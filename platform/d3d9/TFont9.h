@@ -4,6 +4,7 @@
 // word breaks, alignment, clipping) drawn through a sprite.
 
 #include "platform/d3d9/D3DX9Font.h"
+#include "platform/win32/TComObject.h"
 #include "platform/window/FontFace.h"
 
 #include <memory>
@@ -11,15 +12,13 @@
 #include <unordered_map>
 #include <vector>
 
-class TFont9 final : public ID3DXFont
+class TFont9 final : public TComObject<ID3DXFont>
 {
 public:
     // Holds a reference on the device.
     TFont9(IDirect3DDevice9* device, std::shared_ptr<TFontFace> face, const D3DXFONT_DESCA& desc);
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override;
 
     HRESULT GetDevice(IDirect3DDevice9** result) override;
     HRESULT GetDescA(D3DXFONT_DESCA* result) override;
@@ -58,13 +57,12 @@ private:
         int width;
     };
 
-    ~TFont9();
+    ~TFont9() override;
     const TPlaced* _Place(unsigned glyph);
     bool _Reserve(int width, int height, int* page, int* x, int* y);
     std::vector<TLine> _Lines(const std::u16string& text, DWORD format, int width);
     INT _Draw(ID3DXSprite* sprite, const std::u16string& text, RECT* rect, DWORD format, D3DCOLOR color);
 
-    ULONG references = 1;
     IDirect3DDevice9* device;
     std::shared_ptr<TFontFace> face;
     D3DXFONT_DESCA desc;

@@ -140,24 +140,7 @@ TSprite9::~TSprite9()
 
 HRESULT TSprite9::QueryInterface(REFIID riid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    if (riid == IID_IDirect3DUnknown9 || riid == IID_ID3DXSprite)
-    {
-        *object = static_cast<ID3DXSprite*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG TSprite9::Release()
-{
-    const ULONG left = --references;
-    if (left == 0)
-        delete this;
-    return left;
+    return _Answer(riid, object, {IID_IDirect3DUnknown9, IID_ID3DXSprite});
 }
 
 HRESULT TSprite9::GetDevice(IDirect3DDevice9** result)

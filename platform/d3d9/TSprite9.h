@@ -3,18 +3,17 @@
 // drawn through the device's public calls in runs of one texture.
 
 #include "platform/d3d9/D3DX9Font.h"
+#include "platform/win32/TComObject.h"
 
 #include <vector>
 
-class TSprite9 final : public ID3DXSprite
+class TSprite9 final : public TComObject<ID3DXSprite>
 {
 public:
     // Holds a reference on the device.
     explicit TSprite9(IDirect3DDevice9* device);
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override;
 
     HRESULT GetDevice(IDirect3DDevice9** result) override;
     HRESULT Begin(DWORD flags) override;
@@ -42,7 +41,7 @@ private:
     // The device state a flush changes, to put back afterwards.
     struct TSavedState;
 
-    ~TSprite9();
+    ~TSprite9() override;
     // The declaration and programs (kept for the sprite's life) and the
     // vertex buffer (default pool: dropped with the device).
     HRESULT _CreateObjects();
@@ -50,7 +49,6 @@ private:
     void _SetState();
     HRESULT _DrawQuads();
 
-    ULONG references = 1;
     IDirect3DDevice9* device;
     IDirect3DVertexDeclaration9* declaration = nullptr;
     IDirect3DVertexShader9* vertexProgram = nullptr;

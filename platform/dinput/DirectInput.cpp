@@ -2,10 +2,10 @@
 #include "platform/dinput/DirectInput.h"
 
 #include "core/system/TSystemLog.h"
+#include "platform/win32/TComObject.h"
 
 #include <SDL.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -82,13 +82,7 @@ void FillInstance(int index, DIDEVICEINSTANCEA& instance)
     instance.wUsage = instance.dwDevType == DI8DEVTYPE_GAMEPAD ? 5 : 4;
 }
 
-class TCountedObject
-{
-protected:
-    std::atomic<ULONG> references{1};
-};
-
-class TDirectInputDevice final : public IDirectInputDevice8A, private TCountedObject
+class TDirectInputDevice final : public TComObject<IDirectInputDevice8A>
 {
 public:
     TDirectInputDevice(SDL_Joystick* joystick, const DIDEVICEINSTANCEA& instance)
@@ -107,17 +101,7 @@ public:
             *object = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override
-    {
-        const ULONG left = --references;
-        if (left == 0)
-        {
-            SDL_JoystickClose(joystick);
-            delete this;
-        }
-        return left;
-    }
+    ~TDirectInputDevice() override { SDL_JoystickClose(joystick); }
 
     HRESULT GetDeviceInfo(DIDEVICEINSTANCEA* info) override
     {
@@ -311,33 +295,12 @@ private:
     bool acquired = false;
 };
 
-class TDirectInput final : public IDirectInput8A, private TCountedObject
+class TDirectInput final : public TComObject<IDirectInput8A>
 {
 public:
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (riid == IID_IDirectInput8A)
-        {
-            AddRef();
-            *object = static_cast<IDirectInput8A*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override
-    {
-        const ULONG left = --references;
-        if (left == 0)
-        {
-            SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-            delete this;
-        }
-        return left;
-    }
+    ~TDirectInput() override { SDL_QuitSubSystem(SDL_INIT_JOYSTICK); }
+
+    HRESULT QueryInterface(REFIID riid, void** object) override { return _Answer(riid, object, {IID_IDirectInput8A}); }
 
     HRESULT CreateDevice(REFGUID guid, IDirectInputDevice8A** device, IUnknown* outer) override
     {

@@ -2,12 +2,12 @@
 // The stand-in's objects over FAudio: the engine, the three kinds of voice
 // and the reverb effect. Only the stand-in's sources include this header.
 
+#include "platform/win32/TComObject.h"
 #include "platform/xaudio2/XAudio2.h"
 
 #include <FAPO.h>
 #include <FAudio.h>
 
-#include <atomic>
 #include <vector>
 
 namespace XAudio2StandIn {
@@ -27,20 +27,17 @@ public:
 FAudioVoice* NativeOf(IXAudio2Voice* voice);
 
 // The reverb effect: one FAPO with COM reference counting around it.
-class TReverbEffect final : public IUnknown
+class TReverbEffect final : public TComObject<IUnknown>
 {
 public:
     explicit TReverbEffect(FAPO* effect) : effect(effect) {}
 
     HRESULT QueryInterface(REFIID interfaceId, void** object) override;
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override;
 
     FAPO* effect;
 
 private:
-    ~TReverbEffect();
-    std::atomic<ULONG> references{1};
+    ~TReverbEffect() override;
 };
 
 // The sends and effect chain of a call, translated for the mixer; null

@@ -3,8 +3,8 @@
 #include "platform/xaudio2/ComBase.h"
 #include "platform/xaudio2/StandInObjects.h"
 #include "platform/xaudio2/XAudio2StandIn.h"
+#include "platform/win32/TComObject.h"
 
-#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -16,34 +16,14 @@ namespace {
 // device list the manager reads.
 constexpr uint8_t EngineVersion = 7;
 
-class TEngine final : public IXAudio2
+class TEngine final : public TComObject<IXAudio2>
 {
 public:
     explicit TEngine(FAudio* audio) : audio(audio) {}
 
     HRESULT QueryInterface(REFIID interfaceId, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        if (interfaceId == IID_IXAudio2 || interfaceId == IID_IUnknown)
-        {
-            *object = this;
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override
-    {
-        const ULONG left = --references;
-        if (left == 0)
-        {
-            FAudio_Release(audio);
-            delete this;
-        }
-        return left;
+        return _Answer(interfaceId, object, {IID_IXAudio2, IID_IUnknown});
     }
 
     HRESULT GetDeviceCount(UINT32* count) override
@@ -136,7 +116,7 @@ public:
     }
 
 private:
-    ~TEngine() = default;
+    ~TEngine() override { FAudio_Release(audio); }
 
     static HRESULT _FromTable(const std::vector<TDevice>& table, UINT32 index, XAUDIO2_DEVICE_DETAILS* details)
     {
@@ -163,7 +143,6 @@ private:
     }
 
     FAudio* audio;
-    std::atomic<ULONG> references{1};
 };
 
 } // namespace

@@ -39,24 +39,7 @@ namespace XAudio2StandIn {
 
 HRESULT TReverbEffect::QueryInterface(REFIID interfaceId, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    if (interfaceId == IID_IUnknown)
-    {
-        *object = this;
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG TReverbEffect::Release()
-{
-    const ULONG left = --references;
-    if (left == 0)
-        delete this;
-    return left;
+    return _Answer(interfaceId, object, {IID_IUnknown});
 }
 
 TReverbEffect::~TReverbEffect()

@@ -93,16 +93,7 @@ void TDxEffectStateFilter::Reset()
 
 HRESULT TDxEffectStateFilter::QueryInterface(REFIID riid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    if (riid == IID_IDirect3DUnknown9 || riid == IID_ID3DXEffectStateManager)
-    {
-        *object = static_cast<ID3DXEffectStateManager*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return _Answer(riid, object, {IID_IDirect3DUnknown9, IID_ID3DXEffectStateManager});
 }
 
 bool TDxEffectStateFilter::_Set(TRecord& record, uintptr_t value)

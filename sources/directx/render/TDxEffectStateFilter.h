@@ -14,12 +14,13 @@
 
 #include "platform/d3d9/D3DX9Effect.h"
 #include "platform/d3d9/D3DXEffectStates.h"
+#include "platform/win32/TComObject.h"
 
 #include <cstdint>
 
 struct TManagerStatistics;
 
-class TDxEffectStateFilter final : public ID3DXEffectStateManager
+class TDxEffectStateFilter final : public TComObject<ID3DXEffectStateManager>
 {
 public:
     static constexpr int RenderStates = 256;
@@ -53,14 +54,6 @@ public:
     // drops it): an effect released after the device is gone still finds
     // its state manager. The last Release deletes the filter.
     HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override
-    {
-        const ULONG left = --references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
     HRESULT SetMaterial(const void* material) override;
@@ -92,7 +85,6 @@ public:
     static const TEffectStateInfo& Descriptor(D3DXEffectFormat::StateKind kind, uint32_t state);
 
 private:
-    ULONG references = 1;
 
     struct TRecord
     {

@@ -4,6 +4,7 @@
 // compiled in the test, the unit rectangle is mesh data made here, and
 // "CanvasColor" comes through the global effect. The render manager's scene is
 // open unless a test closes it.
+#include "CanvasShippedContent.h"
 #include "DxMeshFixture.h"
 
 #include "directx/render/DxNativeTexture.h"
@@ -56,11 +57,9 @@ protected:
         g_RenderManager = &render;
 
         GlobalEffect();
-        for (const char* name : {"Shader_canvas", "Shader_canvasalpha", "Shader_canvasadd", "Shader_canvasmul",
-                                 "Shader_canvas2d", "Shader_canvas2dline", "Shader_canvas3d", "Shader_canvas3dAlpha",
-                                 "Shader_canvas3dline", "Shader_canvas3dAdd", "Shader_canvas3dMul"})
+        for (const char* name : CanvasShaderNames)
             CanvasShader(name);
-        UnitRect();
+        MakeCanvasUnitRect(*meshes);
         canvas = std::make_unique<TDxCanvasManager>();
         canvas->BeginManager();
         canvas->SetApertureSize(static_cast<float>(Width), static_cast<float>(Height), 0);
@@ -143,19 +142,6 @@ technique defaultshader
         shader->SetResourceBytes(data.data(), static_cast<uint32_t>(data.size()));
         shader->OnResourceLoad();
         return shader;
-    }
-
-    // The unit rectangle as the engine repository holds it.
-    void UnitRect()
-    {
-        auto* rect = static_cast<TDxMeshData*>(meshes->CreateMeshData(TName("MeshData__canvas_unit_rect", 1)));
-        rect->SetVertexFormat(&TDxCanvasManager::GetVertexFormat());
-        const TMeshSurface surface{0, 0, 4, 0, 2, nullptr};
-        rect->SetGeometry(4, 6, &surface, 1);
-        std::memcpy(rect->LockVertices(), CanvasUnitRect::Vertices, sizeof(CanvasUnitRect::Vertices));
-        rect->UnlockVertices();
-        std::memcpy(rect->LockIndices(), CanvasUnitRect::Indices, sizeof(CanvasUnitRect::Indices));
-        rect->UnlockIndices();
     }
 
     // A texture of width x height A8R8G8B8 texels, row by row.

@@ -5,6 +5,7 @@
 // view-space position of the box or plane under each pixel (ray-cast here,
 // as the G-buffer pass would write it); the shadow manager's own frame then
 // fills "Shadow Mask 0", read back through a lock.
+#include "CanvasShippedContent.h"
 #include "DxMeshFixture.h"
 
 #include "tools/content/ShaderContent.h"
@@ -162,7 +163,7 @@ protected:
         targets->BeginManager();
 
         LoadShaders();
-        UnitRect();
+        MakeCanvasUnitRect(*meshes);
         canvas = std::make_unique<TDxCanvasManager>();
         g_CanvasManager = canvas.get();
         canvas->BeginManager();
@@ -240,9 +241,7 @@ protected:
         globalBytes = global.effect;
         manager->SetGlobalEffect(globalBytes.data(), static_cast<uint32_t>(globalBytes.size()));
 
-        for (const char* name : {"Shader_canvas", "Shader_canvasalpha", "Shader_canvasadd", "Shader_canvasmul",
-                                 "Shader_canvas2d", "Shader_canvas2dline", "Shader_canvas3d", "Shader_canvas3dAlpha",
-                                 "Shader_canvas3dline", "Shader_canvas3dAdd", "Shader_canvas3dMul"})
+        for (const char* name : CanvasShaderNames)
             Shader(name);
         format = MeshFormat({{1, 3}});
         format.key = TName("ShadowBoxFormat", 1);
@@ -290,18 +289,6 @@ protected:
         shader->SetResourceBytes(data.data(), static_cast<uint32_t>(data.size()));
         shader->OnResourceLoad();
         return shader;
-    }
-
-    void UnitRect()
-    {
-        auto* rect = static_cast<TDxMeshData*>(meshes->CreateMeshData(TName("MeshData__canvas_unit_rect", 1)));
-        rect->SetVertexFormat(&TDxCanvasManager::GetVertexFormat());
-        const TMeshSurface surface{0, 0, 4, 0, 2, nullptr};
-        rect->SetGeometry(4, 6, &surface, 1);
-        std::memcpy(rect->LockVertices(), CanvasUnitRect::Vertices, sizeof(CanvasUnitRect::Vertices));
-        rect->UnlockVertices();
-        std::memcpy(rect->LockIndices(), CanvasUnitRect::Indices, sizeof(CanvasUnitRect::Indices));
-        rect->UnlockIndices();
     }
 
     // The box mesh in the "Solid" queue of one render scene, the cameras

@@ -12,6 +12,7 @@
 #include "engine/render/TRenderManager.h"
 #include "engine/render/TRenderer.h"
 #include "engine/system/TNode.h"
+#include "tests/support/FixedClusterArray.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,25 +62,11 @@ public:
     TCopyingMesh mesh;
 };
 
-class TMaterialArray : public TClusterManager
+TClassDescription& MaterialDescription()
 {
-public:
-    int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override
-    {
-        if (typeId != Description().GetTypeId())
-            return 1;
-        *base = &material;
-        *count = 1;
-        *description = &Description();
-        return 0;
-    }
-    static TClassDescription& Description()
-    {
-        static TClassDescription description("TBenchMaterial", 902, sizeof(TMaterial), nullptr, 0, {});
-        return description;
-    }
-    TMaterial material;
-};
+    static TClassDescription description("TBenchMaterial", 902, sizeof(TMaterial), nullptr, 0, {});
+    return description;
+}
 
 class TIdleRenderer : public TRenderer
 {
@@ -89,8 +76,8 @@ void DecalRenderStep(benchmark::State& state)
 {
     TCluster* previousCluster = g_Cluster;
     g_Cluster = new TCluster();
-    TMaterialArray materials;
-    g_Cluster->AddManager(&materials, &TMaterialArray::Description());
+    TFixedClusterArray<TMaterial, 1> materials{MaterialDescription()};
+    g_Cluster->AddManager(&materials, &MaterialDescription());
     g_Cluster->__BuildTypeTable();
     g_Cluster->AddUserId(TName("Decals_normal"), TClusterHandle::Make(902, 0));
     TCopyingMeshManager meshes;

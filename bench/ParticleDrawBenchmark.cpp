@@ -12,6 +12,7 @@
 #include "engine/render/TShader.h"
 #include "engine/system/TManagerManager.h"
 #include "qfx/TQFXParticleManager.h"
+#include "tests/support/FixedClusterArray.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,27 +63,14 @@ class TBenchShader : public TShader
 {
 };
 
-// The blend shaders, as a cluster array the user ids point into.
-class TBenchShaderArray : public TClusterManager
+// The blend shaders are a cluster array the user ids point into.
+constexpr uint16_t ShaderType = 901;
+
+TClassDescription& ShaderDescription()
 {
-public:
-    static constexpr uint16_t TypeId = 901;
-    int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override
-    {
-        if (typeId != TypeId)
-            return 1;
-        *base = shaders;
-        *count = 4;
-        *description = &Description();
-        return 0;
-    }
-    static TClassDescription& Description()
-    {
-        static TClassDescription description("TBenchShader", TypeId, sizeof(TBenchShader), nullptr, 0, {});
-        return description;
-    }
-    TBenchShader shaders[4];
-};
+    static TClassDescription description("TBenchShader", ShaderType, sizeof(TBenchShader), nullptr, 0, {});
+    return description;
+}
 
 void ParticleDraw(benchmark::State& state)
 {
@@ -93,17 +81,17 @@ void ParticleDraw(benchmark::State& state)
         return true;
     }();
     (void)started;
-    static TBenchShaderArray shaderArray;
+    static TFixedClusterArray<TBenchShader, 4> shaderArray{ShaderDescription()};
     static const bool registered = [] {
         // The user ids of the blend shaders live in a cluster registry.
         static TCluster cluster;
         if (!g_Cluster)
             g_Cluster = &cluster;
-        g_Cluster->AddManager(&shaderArray, &TBenchShaderArray::Description());
+        g_Cluster->AddManager(&shaderArray, &ShaderDescription());
         const char* names[] = {"Shader_particle_alphablend", "Shader_particle_add", "Shader_particle_subtract",
                                "Shader_particle_multiply"};
         for (uint32_t i = 0; i < 4; ++i)
-            g_Cluster->AddUserId(TName(names[i]), TClusterHandle::Make(TBenchShaderArray::TypeId, i));
+            g_Cluster->AddUserId(TName(names[i]), TClusterHandle::Make(ShaderType, i));
         return true;
     }();
     (void)registered;

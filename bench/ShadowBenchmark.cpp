@@ -24,6 +24,7 @@
 #include "engine/render/TShader.h"
 #include "engine/render/TShadowManager.h"
 #include "engine/system/TNode.h"
+#include "tests/support/FixedClusterArray.h"
 
 #include <benchmark/benchmark.h>
 
@@ -118,21 +119,6 @@ TClassDescription& ShaderDescription()
     static TClassDescription description("TBenchShader", ShaderType, sizeof(TShader), nullptr, 0, {});
     return description;
 }
-
-class TBenchShaderArray : public TClusterManager
-{
-public:
-    int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override
-    {
-        if (typeId != ShaderType)
-            return 1;
-        *base = shaders;
-        *count = 3;
-        *description = &ShaderDescription();
-        return 0;
-    }
-    TShader shaders[3];
-};
 
 struct TShadowScene
 {
@@ -237,7 +223,7 @@ struct TShadowScene
         TCameraManager* cameras;
     } previous{};
     std::unique_ptr<TCluster> cluster;
-    TBenchShaderArray shaderArray;
+    TFixedClusterArray<TShader, 3> shaderArray{ShaderDescription()};
     TIdleMeshManager meshes;
     TBenchTargetManager targets;
     TBenchDevice device;

@@ -2,6 +2,7 @@
 // formats as the device makes them, the masks cleared by a frame and read
 // back, and every target gone after shadow_enable 0.
 #include "DxDeviceFixture.h"
+#include "FixedClusterArray.h"
 
 #include "core/cluster/TClassDescription.h"
 #include "core/cluster/TClusterHandle.h"
@@ -26,23 +27,6 @@ TClassDescription& ShaderDescription()
     static TClassDescription description("TShadowTestShader", ShaderType, sizeof(TShader), nullptr, 0, {});
     return description;
 }
-
-// The three shadow shaders as plain shader records; only their texture
-// slots are used here.
-class TShaderArray : public TClusterManager
-{
-public:
-    int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override
-    {
-        if (typeId != ShaderType)
-            return 1;
-        *base = shaders;
-        *count = 3;
-        *description = &ShaderDescription();
-        return 0;
-    }
-    TShader shaders[3];
-};
 
 class TDxShadowTargetsTest : public DxDeviceTest
 {
@@ -106,7 +90,9 @@ protected:
     }
 
     std::unique_ptr<TDxRenderTargetManager> targets;
-    TShaderArray shaderArray;
+    // The three shadow shaders as plain shader records; only their texture
+    // slots are used here.
+    TFixedClusterArray<TShader, 3> shaderArray{ShaderDescription()};
     TShadowManager shadow;
 
 private:
@@ -142,7 +128,7 @@ TEST_F(TDxShadowTargetsTest, TheFourTargetsAreMadeClearedAndGoneWhenShadowsAreOf
         EXPECT_NE(target->GetSurface(), nullptr) << e.name;
     }
     EXPECT_EQ(targets->GetRenderTargetCount(), 4);
-    EXPECT_EQ(shaderArray.shaders[1].aTexture[TShadowManager::SlotMap], Target(-1)->GetTexture());
+    EXPECT_EQ(shaderArray.records[1].aTexture[TShadowManager::SlotMap], Target(-1)->GetTexture());
 
     // A frame clears both masks to 0 in every channel.
     for (int mask : {0, 1})
@@ -161,7 +147,7 @@ TEST_F(TDxShadowTargetsTest, TheFourTargetsAreMadeClearedAndGoneWhenShadowsAreOf
     for (int index : {-2, -1, 0, 1})
         EXPECT_EQ(shadow.GetTarget(index), nullptr);
     EXPECT_TRUE(LogHas("TDxRenderTargetManager::DeleteRenderTarget(): delete 'Shadow RT'"));
-    EXPECT_EQ(shaderArray.shaders[1].aTexture[TShadowManager::SlotMap], nullptr);
+    EXPECT_EQ(shaderArray.records[1].aTexture[TShadowManager::SlotMap], nullptr);
 }
 
 } // namespace

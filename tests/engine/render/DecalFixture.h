@@ -4,6 +4,7 @@
 // as the collision service does), a recording dynamic mesh, a recording
 // renderer made current, the material "Decals_normal" in a cluster array of
 // the test's own, and a resource manager for static pools' repositories.
+#include "FixedClusterArray.h"
 #include "RecordingBackEnd.h"
 #include "RepositoryBuilder.h"
 #include "SceneFixture.h"
@@ -173,28 +174,14 @@ public:
     std::vector<int> acceptedTriangles;
 };
 
-// The test's materials, held as a cluster array of their own type.
-class TDecalMaterialArray : public TClusterManager
-{
-public:
-    static constexpr uint16_t TypeId = 901;
+// The test's materials are a cluster array of their own type.
+constexpr uint16_t DecalMaterialType = 901;
 
-    int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override
-    {
-        if (typeId != TypeId)
-            return 1;
-        *base = materials;
-        *count = 1;
-        *description = &Description();
-        return 0;
-    }
-    static TClassDescription& Description()
-    {
-        static TClassDescription description("TDecalTestMaterial", TypeId, sizeof(TMaterial), nullptr, 0, {});
-        return description;
-    }
-    TMaterial materials[1];
-};
+inline TClassDescription& DecalMaterialDescription()
+{
+    static TClassDescription description("TDecalTestMaterial", DecalMaterialType, sizeof(TMaterial), nullptr, 0, {});
+    return description;
+}
 
 class DecalTest : public SceneTest
 {
@@ -214,10 +201,10 @@ protected:
         g_DynamicMeshManager = &meshes;
         previousRenderer = g_RenderManager->pCurrentRenderer;
         g_RenderManager->pCurrentRenderer = &renderer;
-        g_Cluster->AddManager(&materialArray, &TDecalMaterialArray::Description());
+        g_Cluster->AddManager(&materialArray, &DecalMaterialDescription());
         g_Cluster->__BuildTypeTable();
-        materialArray.materials[0].pShader = &shader;
-        g_Cluster->AddUserId(TName("Decals_normal"), TClusterHandle::Make(TDecalMaterialArray::TypeId, 0));
+        materialArray.records[0].pShader = &shader;
+        g_Cluster->AddUserId(TName("Decals_normal"), TClusterHandle::Make(DecalMaterialType, 0));
         decals->currentStep = 0;
         decals->OnClusterLoad();
 
@@ -303,7 +290,7 @@ protected:
     TRecordingRenderer renderer{journal, "Forward"};
     TRecordingShader shader{journal, "DecalShader"};
     TRecordingTexture colorTexture{"DecalColor"};
-    TDecalMaterialArray materialArray;
+    TFixedClusterArray<TMaterial, 1> materialArray{DecalMaterialDescription()};
     TDecalData data;
     TDecal decal;
     TNode vehicle;

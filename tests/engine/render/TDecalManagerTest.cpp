@@ -93,7 +93,7 @@ TEST_F(DecalManagerTest, PoolsDrawOnlyAtStepZeroOfAnOpenFrameWhileTracksAreOn)
     decals->RenderManager();
     EXPECT_EQ(Draws(), std::vector<int>({30}));
     // The mesh draws with the cached material and its shader.
-    EXPECT_EQ(meshes.mesh.materials.back(), &materialArray.materials[0]);
+    EXPECT_EQ(meshes.mesh.materials.back(), &materialArray.records[0]);
     EXPECT_EQ(meshes.mesh.pShader, &shader);
     // The vertices go as they stand.
     ASSERT_EQ(meshes.mesh.drawnBytes.size(), 30u * 64u);
@@ -104,7 +104,7 @@ TEST_F(DecalManagerTest, MaterialTakesTheDataTexturesWithTheirFlagBits)
 {
     TNode ground;
     FillPool(&ground, 3);
-    TMaterial& material = materialArray.materials[0];
+    TMaterial& material = materialArray.records[0];
     material.textureMask = 0x2 | 0x4 | 0x8;
     material.aTexture[2] = &colorTexture;
     decals->RenderManager();

@@ -1,5 +1,6 @@
 #include "ageia/TNxDynamicsManager.h"
 
+#include "DescriptionExpectations.h"
 #include "DynamicsFixture.h"
 #include "core/cluster/TClassDescription.h"
 #include "engine/system/TCommandManager.h"
@@ -15,20 +16,13 @@ namespace {
 
 TEST_F(DynamicsTest, ClassDescriptions)
 {
-    struct TField
-    {
-        std::string name;
-        int32_t offset;
-        int32_t typeId;
-        int32_t count;
-    };
     struct TCase
     {
         TClassDescription& description;
         std::string name;
         uint16_t typeId;
         size_t size;
-        std::vector<TField> fields;
+        std::vector<TExpectedPointer> fields;
     };
     const TCase cases[] = {
         {TNxDynamicsMaterial::GetDescription(), "TDynamicsMaterial", 78, sizeof(TNxDynamicsMaterial), {}},
@@ -53,20 +47,8 @@ TEST_F(DynamicsTest, ClassDescriptions)
     for (const TCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.description.GetName(), c.name);
-        EXPECT_EQ(c.description.GetTypeId(), c.typeId);
-        EXPECT_EQ(c.description.GetObjectSize(), static_cast<int32_t>(c.size));
+        ExpectDescription(c.description, c.name, c.typeId, c.size, c.fields);
         EXPECT_NE(c.description.GetPrototype(), nullptr);
-        ASSERT_EQ(c.description.GetFieldCount(), static_cast<int>(c.fields.size()));
-        for (int i = 0; i < c.description.GetFieldCount(); ++i)
-        {
-            const TFieldDescription& field = c.description.GetField(i);
-            EXPECT_EQ(field.kind, TFieldDescription::Pointer);
-            EXPECT_EQ(field.name, c.fields[i].name);
-            EXPECT_EQ(field.offset, c.fields[i].offset);
-            EXPECT_EQ(field.typeId, c.fields[i].typeId);
-            EXPECT_EQ(field.count, c.fields[i].count);
-        }
     }
     EXPECT_EQ(g_Cluster->FindMemoryManager(78), dynamics);
 }

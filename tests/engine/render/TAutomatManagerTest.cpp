@@ -1,5 +1,6 @@
 #include "engine/render/TAutomatManager.h"
 
+#include "DescriptionExpectations.h"
 #include "SceneFixture.h"
 #include "core/cluster/TClassDescription.h"
 #include "engine/system/TScript.h"
@@ -89,20 +90,13 @@ TEST_F(AutomatTest, TheProgramsManagerIsRegisteredAsAutomat)
 
 TEST_F(AutomatTest, ClassDescriptions)
 {
-    struct TField
-    {
-        std::string name;
-        int32_t offset;
-        int32_t typeId;
-        int32_t count;
-    };
     struct TCase
     {
         TClassDescription& description;
         std::string name;
         uint16_t typeId;
         size_t size;
-        std::vector<TField> fields;
+        std::vector<TExpectedPointer> fields;
     };
     const TCase cases[] = {
         {TAutomatState::GetDescription(),
@@ -123,21 +117,9 @@ TEST_F(AutomatTest, ClassDescriptions)
     for (const TCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.description.GetName(), c.name);
-        EXPECT_EQ(c.description.GetTypeId(), c.typeId);
-        EXPECT_EQ(c.description.GetObjectSize(), static_cast<int32_t>(c.size));
+        ExpectDescription(c.description, c.name, c.typeId, c.size, c.fields);
         EXPECT_EQ(c.description.GetPrototype(), nullptr);
         EXPECT_EQ(c.description.GetFlag(), 0);
-        ASSERT_EQ(c.description.GetFieldCount(), static_cast<int>(c.fields.size()));
-        for (int i = 0; i < c.description.GetFieldCount(); ++i)
-        {
-            const TFieldDescription& field = c.description.GetField(i);
-            EXPECT_EQ(field.kind, TFieldDescription::Pointer);
-            EXPECT_EQ(field.name, c.fields[i].name);
-            EXPECT_EQ(field.offset, c.fields[i].offset);
-            EXPECT_EQ(field.typeId, c.fields[i].typeId);
-            EXPECT_EQ(field.count, c.fields[i].count);
-        }
     }
     const TAutomat automat;
     EXPECT_EQ(automat.enabled, 1);

@@ -1,5 +1,6 @@
 #include "engine/render/TTriggerManager.h"
 
+#include "DescriptionExpectations.h"
 #include "TriggerFixture.h"
 #include "core/cluster/ClassNames.h"
 #include "core/cluster/TClassDescription.h"
@@ -39,12 +40,6 @@ TEST_F(TriggerTest, TheProgramsManagerIsRegisteredAsTrigger)
 
 TEST_F(TriggerTest, ClassDescriptions)
 {
-    struct TField
-    {
-        std::string name;
-        int32_t offset;
-        int32_t typeId;
-    };
     struct TCase
     {
         TClassDescription& description;
@@ -52,7 +47,7 @@ TEST_F(TriggerTest, ClassDescriptions)
         uint16_t typeId;
         size_t size;
         bool prototype;
-        std::vector<TField> fields;
+        std::vector<TExpectedPointer> fields;
     };
     const TCase cases[] = {
         {TTriggerGeometry::GetDescription(),
@@ -81,21 +76,9 @@ TEST_F(TriggerTest, ClassDescriptions)
     for (const TCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.description.GetName(), c.name);
-        EXPECT_EQ(c.description.GetTypeId(), c.typeId);
-        EXPECT_EQ(c.description.GetObjectSize(), static_cast<int32_t>(c.size));
+        ExpectDescription(c.description, c.name, c.typeId, c.size, c.fields);
         EXPECT_EQ(c.description.GetPrototype() != nullptr, c.prototype);
         EXPECT_EQ(c.description.GetFlag(), c.prototype ? 1 : 0);
-        ASSERT_EQ(c.description.GetFieldCount(), static_cast<int>(c.fields.size()));
-        for (int i = 0; i < c.description.GetFieldCount(); ++i)
-        {
-            const TFieldDescription& field = c.description.GetField(i);
-            EXPECT_EQ(field.kind, TFieldDescription::Pointer);
-            EXPECT_EQ(field.name, c.fields[i].name);
-            EXPECT_EQ(field.offset, c.fields[i].offset);
-            EXPECT_EQ(field.typeId, c.fields[i].typeId);
-            EXPECT_EQ(field.count, 1);
-        }
     }
     const TTriggerActor actor;
     EXPECT_EQ(actor.typeName, ClassNames::TTriggerActor);

@@ -162,21 +162,49 @@ public:
     std::vector<std::string> calls;
 };
 
-TEST_F(DynamicsTest, TheDebugViewDrawsTheAwakeBodies)
+// The debug view drawn into a recording canvas, seen by a camera 10 units
+// behind the origin and 2 above.
+class DebugViewTest : public DynamicsTest
 {
-    TRecordingCanvas canvas;
-    TCanvasManager* previousCanvas = g_CanvasManager;
-    TCameraManager cameras;
-    TCameraManager* previousCameras = g_CameraManager;
-    g_CanvasManager = &canvas;
-    g_CameraManager = &cameras;
-    TCamera camera;
-    TNode& eye = MakeNode(0, 2, -10);
-    eye.AddObject(&camera);
-    camera.projection = TCamera::Perspective(90.0f, 90.0f, 1.0f, 1000.0f);
-    eye.SetLocalTransform(Translation(0, 2, -10), TName());
-    cameras.SetActiveCamera(&camera);
+protected:
+    void SetUp() override
+    {
+        DynamicsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        previousCanvas = g_CanvasManager;
+        previousCameras = g_CameraManager;
+        g_CanvasManager = &canvas;
+        g_CameraManager = &cameras;
+        eye = &MakeNode(0, 2, -10);
+        eye->AddObject(&camera);
+        camera.projection = TCamera::Perspective(90.0f, 90.0f, 1.0f, 1000.0f);
+        eye->SetLocalTransform(Translation(0, 2, -10), TName());
+        cameras.SetActiveCamera(&camera);
+    }
 
+    void TearDown() override
+    {
+        if (eye)
+        {
+            Run("set dynamics.debug 0");
+            g_CanvasManager = previousCanvas;
+            g_CameraManager = previousCameras;
+            eye->DeleteObject(&camera);
+        }
+        DynamicsTest::TearDown();
+    }
+
+    TRecordingCanvas canvas;
+    TCameraManager cameras;
+    TCamera camera;
+    TNode* eye = nullptr;
+    TCanvasManager* previousCanvas = nullptr;
+    TCameraManager* previousCameras = nullptr;
+};
+
+TEST_F(DebugViewTest, TheDebugViewDrawsTheAwakeBodies)
+{
     TNxDynamicsBody& box = MakeBox(0, 2, 0, 0.5f);
     TNode& ballNode = MakeNode(0, 3, 0);
     TDynamicsGeometry* ball = box.__CreateGeometry(&ballNode, TDynamicsGeometry::KindSphere);
@@ -213,27 +241,10 @@ TEST_F(DynamicsTest, TheDebugViewDrawsTheAwakeBodies)
     dynamics->RenderManager();
     EXPECT_EQ(LogLines("TNxDynamicsManager::RenderManager(): no canvas manager; the dynamics view is not drawn").size(),
               1u);
-    Run("set dynamics.debug 0");
-    g_CanvasManager = previousCanvas;
-    g_CameraManager = previousCameras;
-    eye.DeleteObject(&camera);
 }
 
-TEST_F(DynamicsTest, TheDebugViewDrawsWheels)
+TEST_F(DebugViewTest, TheDebugViewDrawsWheels)
 {
-    TRecordingCanvas canvas;
-    TCanvasManager* previousCanvas = g_CanvasManager;
-    TCameraManager cameras;
-    TCameraManager* previousCameras = g_CameraManager;
-    g_CanvasManager = &canvas;
-    g_CameraManager = &cameras;
-    TCamera camera;
-    TNode& eye = MakeNode(0, 2, -10);
-    eye.AddObject(&camera);
-    camera.projection = TCamera::Perspective(90.0f, 90.0f, 1.0f, 1000.0f);
-    eye.SetLocalTransform(Translation(0, 2, -10), TName());
-    cameras.SetActiveCamera(&camera);
-
     TNxDynamicsBody& box = MakeBox(0, 2, 0, 0.5f);
     TNode& hub = MakeNode(0, 3, 0);
     TDynamicsGeometry* wheel = box.__CreateGeometry(&hub, TDynamicsGeometry::KindWheel);
@@ -253,11 +264,6 @@ TEST_F(DynamicsTest, TheDebugViewDrawsWheels)
                                                "DrawLine3D y=2.70..3.30 white",
                                                "Flush"};
     EXPECT_EQ(canvas.calls, expected);
-
-    Run("set dynamics.debug 0");
-    g_CanvasManager = previousCanvas;
-    g_CameraManager = previousCameras;
-    eye.DeleteObject(&camera);
 }
 
 } // namespace

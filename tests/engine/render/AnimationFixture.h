@@ -3,11 +3,9 @@
 // skeleton managers of the test's own, installed as the program's ones, and
 // helpers that write animation keys into a repository byte for byte and load
 // them.
-#include "RepositoryBuilder.h"
-#include "SceneFixture.h"
+#include "ResourceSceneFixture.h"
 #include "engine/render/TAnimationManager.h"
 #include "engine/render/TSkeletonManager.h"
-#include "engine/system/TResourceManager.h"
 
 #include <cmath>
 #include <cstring>
@@ -64,15 +62,12 @@ inline bool SameMatrix(const TMatrix& a, const TMatrix& b, float tolerance = 1e-
     return true;
 }
 
-class AnimationTest : public SceneTest
+class AnimationTest : public ResourceSceneTest
 {
 protected:
     void SetUp() override
     {
-        SceneTest::SetUp();
-        previousResources = g_ResourceManager;
-        resources = TrackedNew<TResourceManager>();
-        g_ResourceManager = resources;
+        ResourceSceneTest::SetUp();
         previousAnimations = g_AnimationManager;
         animations = TrackedNew<TAnimationManager>();
         g_AnimationManager = animations;
@@ -82,33 +77,14 @@ protected:
     }
     void TearDown() override
     {
-        for (TResource* resource : loaded)
-            resource->Release();
+        ReleaseLoaded();
         g_SkeletonManager = previousSkeletons;
         TrackedDelete(skeletons);
         g_AnimationManager = previousAnimations;
         TrackedDelete(animations);
-        g_ResourceManager = previousResources;
-        TrackedDelete(resources);
-        SceneTest::TearDown();
+        ResourceSceneTest::TearDown();
     }
 
-    // Writes the bytes as a resource of a new repository, points the data at
-    // them and requests it: the request's answer (0 loaded).
-    int LoadBytes(TResource& data, const std::vector<uint8_t>& bytes, uint32_t declaredSize)
-    {
-        const int32_t id = 0x300 + repositoryCount;
-        // Resident: a later load does not close it under the loaded keys.
-        RepositoryBuilder builder(id, TRepositoryHeader::FlagResident);
-        data.offset = builder.AddBytes(bytes);
-        data.size = declaredSize;
-        data.repositoryId = id;
-        const std::string file = "keys" + std::to_string(repositoryCount++) + ".data";
-        builder.Write(file);
-        EXPECT_EQ(resources->LoadRepository(file.c_str(), 0), 0);
-        loaded.push_back(&data);
-        return data.Request();
-    }
     int LoadKeys(TAnimationData& data, const std::vector<TAnimationKey>& keys)
     {
         const std::vector<uint8_t> bytes = KeyBytes(keys);
@@ -139,14 +115,10 @@ protected:
 
     std::deque<TAnimationData> dataStore;
     std::deque<TSkeletonPose> poseStore;
-    TResourceManager* resources = nullptr;
     TAnimationManager* animations = nullptr;
     TSkeletonManager* skeletons = nullptr;
-    std::vector<TResource*> loaded;
-    int repositoryCount = 0;
 
 private:
-    TResourceManager* previousResources = nullptr;
     TAnimationManager* previousAnimations = nullptr;
     TSkeletonManager* previousSkeletons = nullptr;
 };

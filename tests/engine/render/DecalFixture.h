@@ -6,8 +6,7 @@
 // the test's own, and a resource manager for static pools' repositories.
 #include "FixedClusterArray.h"
 #include "RecordingBackEnd.h"
-#include "RepositoryBuilder.h"
-#include "SceneFixture.h"
+#include "ResourceSceneFixture.h"
 #include "core/cluster/TClassDescription.h"
 #include "core/cluster/TClusterHandle.h"
 #include "engine/dynamics/TCollisionManager.h"
@@ -17,7 +16,6 @@
 #include "engine/render/TDynamicMeshManager.h"
 #include "engine/render/TRenderManager.h"
 #include "engine/system/TRepositoryHeader.h"
-#include "engine/system/TResourceManager.h"
 
 #include <array>
 #include <deque>
@@ -183,15 +181,12 @@ inline TClassDescription& DecalMaterialDescription()
     return description;
 }
 
-class DecalTest : public SceneTest
+class DecalTest : public ResourceSceneTest
 {
 protected:
     void SetUp() override
     {
-        SceneTest::SetUp();
-        previousResources = g_ResourceManager;
-        resources = TrackedNew<TResourceManager>();
-        g_ResourceManager = resources;
+        ResourceSceneTest::SetUp();
         previousDecals = g_DecalManager;
         decals = TrackedNew<TDecalManager>();
         g_DecalManager = decals;
@@ -228,16 +223,13 @@ protected:
     }
     void TearDown() override
     {
-        for (TResource* resource : loaded)
-            resource->Release();
+        ReleaseLoaded();
         g_RenderManager->pCurrentRenderer = previousRenderer;
         g_DynamicMeshManager = previousMeshes;
         g_CollisionManager = previousCollision;
         g_DecalManager = previousDecals;
         TrackedDelete(decals);
-        g_ResourceManager = previousResources;
-        TrackedDelete(resources);
-        SceneTest::TearDown();
+        ResourceSceneTest::TearDown();
     }
 
     // A ground shape of the scripted collision, on a node of its own.
@@ -269,22 +261,8 @@ protected:
         TDecalPool* pool = decals->GetPool(index);
         return std::vector<TDecalVertex>(pool->Vertices(), pool->Vertices() + pool->validCount);
     }
-    int LoadBytes(TResource& resource, const std::vector<uint8_t>& bytes)
-    {
-        const int32_t id = 0x500 + repositoryCount;
-        RepositoryBuilder builder(id, TRepositoryHeader::FlagResident);
-        resource.offset = builder.AddBytes(bytes);
-        resource.size = static_cast<uint32_t>(bytes.size());
-        resource.repositoryId = id;
-        const std::string file = "decals" + std::to_string(repositoryCount++) + ".data";
-        builder.Write(file);
-        EXPECT_EQ(resources->LoadRepository(file.c_str(), 0), 0);
-        loaded.push_back(&resource);
-        return resource.Request();
-    }
 
     TDecalManager* decals = nullptr;
-    TResourceManager* resources = nullptr;
     TScriptedCollision collision;
     TDecalMeshManager meshes{journal};
     TRecordingRenderer renderer{journal, "Forward"};
@@ -297,11 +275,8 @@ protected:
     TTrackDecal track;
     std::deque<TNode> groundNodes;
     std::deque<TSurfaceMesh> surfaces;
-    std::vector<TResource*> loaded;
-    int repositoryCount = 0;
 
 private:
-    TResourceManager* previousResources = nullptr;
     TDecalManager* previousDecals = nullptr;
     TCollisionManager* previousCollision = nullptr;
     TDynamicMeshManager* previousMeshes = nullptr;

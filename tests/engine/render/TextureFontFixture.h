@@ -16,7 +16,7 @@
 // Glyph entry i has uL = i, so a quad's uL names the entry it shows.
 #include "RecordingBackEnd.h"
 #include "RepositoryBuilder.h"
-#include "SceneFixture.h"
+#include "ResourceSceneFixture.h"
 #include "engine/render/TCanvasManager.h"
 #include "engine/render/TTextureFontManager.h"
 #include "engine/render/TextureGlyphTable.h"
@@ -103,15 +103,12 @@ struct TQuad
     uint32_t color;
 };
 
-class TextureFontTest : public SceneTest
+class TextureFontTest : public ResourceSceneTest
 {
 protected:
     void SetUp() override
     {
-        SceneTest::SetUp();
-        previousResources = g_ResourceManager;
-        resources = TrackedNew<TResourceManager>();
-        g_ResourceManager = resources;
+        ResourceSceneTest::SetUp();
         previousFonts = g_TextureFontManager;
         manager = TrackedNew<TTextureFontManager>();
         g_TextureFontManager = manager;
@@ -133,9 +130,7 @@ protected:
         g_CanvasManager = previousCanvas;
         g_TextureFontManager = previousFonts;
         TrackedDelete(manager);
-        g_ResourceManager = previousResources;
-        TrackedDelete(resources);
-        SceneTest::TearDown();
+        ResourceSceneTest::TearDown();
     }
 
     static TTextureGlyph Glyph(int index, uint16_t code, float leftOffset, float advance1, float advance2)
@@ -269,7 +264,6 @@ protected:
     static int Entry(const TQuad& quad) { return static_cast<int>(quad.uL); }
 
     TTextCanvas canvas;
-    TResourceManager* resources = nullptr;
     TTextureFontManager* manager = nullptr;
     std::vector<TTextureFont> fonts;
     std::unique_ptr<TLayerTexture> shadow;
@@ -277,7 +271,6 @@ protected:
     const TColor white{1.0f, 1.0f, 1.0f, 1.0f};
 
 private:
-    TResourceManager* previousResources = nullptr;
     TTextureFontManager* previousFonts = nullptr;
     TCanvasManager* previousCanvas = nullptr;
 };

@@ -54,25 +54,6 @@ protected:
         commands = nullptr;
     }
 
-    // The whole lines of the log that hold a text, in order.
-    std::vector<std::string> LogLinesHolding(const std::string& part) const
-    {
-        std::vector<std::string> found;
-        const std::string text = LogText();
-        size_t start = 0;
-        while (start < text.size())
-        {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            std::string line = text.substr(start, end - start);
-            if (line.find(part) != std::string::npos)
-                found.push_back(std::move(line));
-            start = end + 1;
-        }
-        return found;
-    }
-
     TCommandManager* commands = nullptr;
     TCommandManager* previousCommands = nullptr;
     TManagerManager* system = nullptr;

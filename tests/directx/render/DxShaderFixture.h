@@ -131,23 +131,7 @@ protected:
     }
 
     // The log lines that hold a text.
-    std::vector<std::string> LogLines(const std::string& part) const
-    {
-        std::vector<std::string> found;
-        const std::string text = LogText();
-        size_t start = 0;
-        while (start < text.size())
-        {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            const std::string line = text.substr(start, end - start);
-            if (line.find(part) != std::string::npos)
-                found.push_back(line);
-            start = end + 1;
-        }
-        return found;
-    }
+    std::vector<std::string> LogLines(const std::string& part) const { return LogLinesHolding(part); }
 
     template <class T>
     T* Keep(T* object)

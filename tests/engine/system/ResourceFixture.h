@@ -96,23 +96,7 @@ protected:
     }
 
     // The log's lines that hold a text.
-    std::vector<std::string> LogLines(const std::string& part) const
-    {
-        std::vector<std::string> lines;
-        const std::string text = LogText();
-        size_t start = 0;
-        while (start < text.size())
-        {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            std::string line = text.substr(start, end - start);
-            if (line.find(part) != std::string::npos)
-                lines.push_back(line);
-            start = end + 1;
-        }
-        return lines;
-    }
+    std::vector<std::string> LogLines(const std::string& part) const { return LogLinesHolding(part); }
     bool Logged(const std::string& part) const { return !LogLines(part).empty(); }
 
     TManagerManager* system = nullptr;

@@ -4,6 +4,7 @@
 // the platform fixture's log and names, with a plug-in registry of its own.
 // Shaders are built from effect sources compiled in the test.
 
+#include "HeadlessDevice9.h"
 #include "core/system/PlatformFixture.h"
 #include "core/system/TPluginRegistry.h"
 #include "directx/render/TDxEffectStateFilter.h"
@@ -36,25 +37,10 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         D3D9Log::SetHook([](int, const char*) {});
         ASSERT_TRUE(__WindowSystemStart());
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.lpszClassName = u"QuellaryShaderTest";
-        RegisterClassExW(&windowClass);
-        window = CreateWindowExW(0, u"QuellaryShaderTest", u"shaders", 0, 0, 0, Width, Height, nullptr, nullptr,
-                                 nullptr, nullptr);
+        window = OpenTestWindow(u"QuellaryShaderTest", u"shaders", Width, Height);
         direct3D = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(direct3D, nullptr);
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferWidth = Width;
-        parameters.BackBufferHeight = Height;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.hDeviceWindow = window;
-        parameters.Windowed = TRUE;
-        parameters.EnableAutoDepthStencil = TRUE;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
+        D3DPRESENT_PARAMETERS parameters = WindowedParameters(window, Width, Height);
         ASSERT_EQ(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, 0x52, &parameters, &device),
                   D3D_OK);
         // An initialised manager system: shaders may be created.

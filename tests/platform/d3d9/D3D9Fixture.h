@@ -4,6 +4,7 @@
 // GetRenderTargetData. Every test must leave no reference behind: the
 // device's last Release and the Direct3D object's must report 0.
 
+#include "HeadlessDevice9.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/D3D9Control.h"
 #include "platform/d3d9/D3D9Log.h"
@@ -32,13 +33,7 @@ protected:
         D3D9Log::SetHook([](int, const char*) {});
         D3D9Log::ClearRecent();
         ASSERT_TRUE(__WindowSystemStart());
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.lpszClassName = u"QuellaryDeviceTest";
-        RegisterClassExW(&windowClass);
-        window = CreateWindowExW(0, u"QuellaryDeviceTest", u"device", 0, 0, 0, Width, Height, nullptr, nullptr,
-                                 nullptr, nullptr);
+        window = OpenTestWindow(u"QuellaryDeviceTest", u"device", Width, Height);
         ASSERT_NE(window, nullptr);
         // The client area is what the device takes for a 0 x 0 back buffer.
         RECT client{};
@@ -73,16 +68,7 @@ protected:
 
     D3DPRESENT_PARAMETERS Windowed() const
     {
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferWidth = Width;
-        parameters.BackBufferHeight = Height;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.hDeviceWindow = window;
-        parameters.Windowed = TRUE;
-        parameters.EnableAutoDepthStencil = TRUE;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
+        D3DPRESENT_PARAMETERS parameters = WindowedParameters(window, Width, Height);
         parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
         return parameters;
     }

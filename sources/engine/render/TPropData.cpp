@@ -20,6 +20,39 @@ constexpr size_t NodeOffset(int pair)
            offsetof(TPropData::TNodePair, value);
 }
 
+// The two fields of a prop that thread it through one of the pool's lists.
+using TPropLink = TProp* TProp::*;
+
+// Puts the prop between after and before (either null at an end).
+void Link(TPropList& list, TProp* prop, TProp* after, TProp* before, TPropLink next, TPropLink prev)
+{
+    prop->*prev = after;
+    prop->*next = before;
+    (after ? after->*next : list.pFirst) = prop;
+    (before ? before->*prev : list.pLast) = prop;
+}
+
+// Walking from the first: before the first member with a higher key.
+void InsertByKey(TPropList& list, TProp* prop, TPropLink next, TPropLink prev)
+{
+    TProp* after = nullptr;
+    TProp* before = list.pFirst;
+    while (before && !(before->key > prop->key))
+    {
+        after = before;
+        before = before->*next;
+    }
+    Link(list, prop, after, before, next, prev);
+}
+
+void Unlink(TPropList& list, TProp* prop, TPropLink next, TPropLink prev)
+{
+    (prop->*prev ? (prop->*prev)->*next : list.pFirst) = prop->*next;
+    (prop->*next ? (prop->*next)->*prev : list.pLast) = prop->*prev;
+    prop->*next = nullptr;
+    prop->*prev = nullptr;
+}
+
 } // namespace
 
 #define QUELLARY_PROP_NODE(i) \
@@ -108,17 +141,7 @@ TNode* TPropData::FindNode(TName nodeName) const
 
 void TPropDataPool::__InsertHolder(TProp* prop)
 {
-    TProp* after = nullptr;
-    TProp* before = lProp.pFirst;
-    while (before && !(before->key > prop->key))
-    {
-        after = before;
-        before = before->pNext;
-    }
-    prop->pPrev = after;
-    prop->pNext = before;
-    (after ? after->pNext : lProp.pFirst) = prop;
-    (before ? before->pPrev : lProp.pLast) = prop;
+    InsertByKey(lProp, prop, &TProp::pNext, &TProp::pPrev);
 }
 
 void TPropDataPool::__InsertHolderFromBack(TProp* prop)
@@ -130,41 +153,22 @@ void TPropDataPool::__InsertHolderFromBack(TProp* prop)
         before = after;
         after = after->pPrev;
     }
-    prop->pPrev = after;
-    prop->pNext = before;
-    (after ? after->pNext : lProp.pFirst) = prop;
-    (before ? before->pPrev : lProp.pLast) = prop;
+    Link(lProp, prop, after, before, &TProp::pNext, &TProp::pPrev);
 }
 
 void TPropDataPool::__RemoveHolder(TProp* prop)
 {
-    (prop->pPrev ? prop->pPrev->pNext : lProp.pFirst) = prop->pNext;
-    (prop->pNext ? prop->pNext->pPrev : lProp.pLast) = prop->pPrev;
-    prop->pNext = nullptr;
-    prop->pPrev = nullptr;
+    Unlink(lProp, prop, &TProp::pNext, &TProp::pPrev);
 }
 
 void TPropDataPool::__InsertUpdate(TProp* prop)
 {
-    TProp* after = nullptr;
-    TProp* before = lPropUpdate.pFirst;
-    while (before && !(before->key > prop->key))
-    {
-        after = before;
-        before = before->pNext2;
-    }
-    prop->pPrev2 = after;
-    prop->pNext2 = before;
-    (after ? after->pNext2 : lPropUpdate.pFirst) = prop;
-    (before ? before->pPrev2 : lPropUpdate.pLast) = prop;
+    InsertByKey(lPropUpdate, prop, &TProp::pNext2, &TProp::pPrev2);
 }
 
 void TPropDataPool::__RemoveUpdate(TProp* prop)
 {
-    (prop->pPrev2 ? prop->pPrev2->pNext2 : lPropUpdate.pFirst) = prop->pNext2;
-    (prop->pNext2 ? prop->pNext2->pPrev2 : lPropUpdate.pLast) = prop->pPrev2;
-    prop->pNext2 = nullptr;
-    prop->pPrev2 = nullptr;
+    Unlink(lPropUpdate, prop, &TProp::pNext2, &TProp::pPrev2);
 }
 
 TPropData* TPropDataPool::__AllocateInstance(TProp* prop)

@@ -6,8 +6,8 @@
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/D3D9Log.h"
 #include "platform/d3d9/D3DXEffectFormat.h"
-#include "platform/window/Window.h"
 #include "platform/window/WindowSystem.h"
+#include "tests/support/HeadlessDevice9.h"
 #include "tools/effect-compiler/TEffectSource.h"
 
 #include <cstdint>
@@ -25,26 +25,9 @@ struct TBenchDevice
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         D3D9Log::SetHook([](int, const char*) {});
         __WindowSystemStart();
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = DefWindowProcW;
-        windowClass.lpszClassName = className;
-        RegisterClassExW(&windowClass);
-        window = CreateWindowExW(0, className, title, 0, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
+        window = OpenHeadlessWindow(className, title, width, height);
         direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferWidth = width;
-        parameters.BackBufferHeight = height;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.hDeviceWindow = window;
-        parameters.Windowed = TRUE;
-        if (depthStencil)
-        {
-            parameters.EnableAutoDepthStencil = TRUE;
-            parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-        }
+        D3DPRESENT_PARAMETERS parameters = WindowedParameters(window, width, height, depthStencil);
         return direct3D &&
                direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, 0x52, &parameters, &device) == D3D_OK;
     }

@@ -37,7 +37,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         D3D9Log::SetHook([](int, const char*) {});
         ASSERT_TRUE(__WindowSystemStart());
-        window = OpenTestWindow(u"QuellaryShaderTest", u"shaders", Width, Height);
+        window = OpenHeadlessWindow(u"QuellaryShaderTest", u"shaders", Width, Height);
         direct3D = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(direct3D, nullptr);
         D3DPRESENT_PARAMETERS parameters = WindowedParameters(window, Width, Height);

@@ -33,7 +33,7 @@ protected:
         D3D9Log::SetHook([](int, const char*) {});
         D3D9Log::ClearRecent();
         ASSERT_TRUE(__WindowSystemStart());
-        window = OpenTestWindow(u"QuellaryDeviceTest", u"device", Width, Height);
+        window = OpenHeadlessWindow(u"QuellaryDeviceTest", u"device", Width, Height);
         ASSERT_NE(window, nullptr);
         // The client area is what the device takes for a 0 x 0 back buffer.
         RECT client{};

@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -180,13 +179,10 @@ bool BuildMeshes(const std::string& folder, const TVertexFormats& formats, TEngi
         int line = 0;
     };
     std::vector<TMeshSource> meshes;
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number)
+    for (TContentLines lines(text); lines.Next();)
     {
-        const std::vector<std::string> words = ContentWords(line);
-        if (words.empty())
-            continue;
+        const int number = lines.Number();
+        const std::vector<std::string>& words = lines.Words();
         if (words[0] == "mesh" && words.size() == 3)
         {
             const auto found = formats.find(words[2]);
@@ -262,13 +258,10 @@ bool BuildViews(const std::string& folder, TEngineContent& content, TContentErro
     TRenderScene* scene = nullptr;
     content.renderQueues = std::make_unique<TRenderQueue[]>(TRenderScene::MaxRenderQueues);
     int queueCount = 0;
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number)
+    for (TContentLines lines(text); lines.Next();)
     {
-        const std::vector<std::string> words = ContentWords(line);
-        if (words.empty())
-            continue;
+        const int number = lines.Number();
+        const std::vector<std::string>& words = lines.Words();
         if (words[0] == "scene" && words.size() == 2)
         {
             if (scene)

@@ -17,7 +17,7 @@ const std::string DefaultFormatName = "default";
 
 using namespace D3DXEffectFormat;
 
-std::vector<std::string> Words(const std::string& line)
+std::vector<std::string> SplitWords(const std::string& line)
 {
     std::istringstream stream(line);
     std::vector<std::string> words;
@@ -79,7 +79,20 @@ bool FailContent(TContentError& error, const std::string& file, int line, const 
     return false;
 }
 
-std::vector<std::string> ContentWords(const std::string& line) { return Words(line.substr(0, line.find('#'))); }
+TContentLines::TContentLines(const std::string& text) : stream(text) {}
+
+bool TContentLines::Next()
+{
+    while (std::getline(stream, line))
+    {
+        ++number;
+        line = line.substr(0, line.find('#'));
+        words = SplitWords(line);
+        if (!words.empty())
+            return true;
+    }
+    return false;
+}
 
 std::string TContentError::Format() const
 {
@@ -102,14 +115,11 @@ bool ReadVertexFormats(const std::string& path, TVertexFormats& formats, TConten
     std::string text;
     if (!ReadContentFile(path, text, error))
         return false;
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number)
+    for (TContentLines lines(text); lines.Next();)
     {
-        line = line.substr(0, line.find('#'));
-        std::vector<std::string> words = Words(line);
-        if (words.empty())
-            continue;
+        const int number = lines.Number();
+        const std::string& line = lines.Text();
+        const std::vector<std::string>& words = lines.Words();
         const std::string name = words[0];
         if (formats.count(name))
             return FailContent(error, path, number, "vertex format '" + name + "' is declared twice");
@@ -128,7 +138,7 @@ bool ReadVertexFormats(const std::string& path, TVertexFormats& formats, TConten
         std::string part;
         while (std::getline(parts, part, ','))
         {
-            const std::vector<std::string> fields = Words(part);
+            const std::vector<std::string> fields = SplitWords(part);
             long long usage = 0, type = 0, usageIndex = 0;
             if (fields.size() != 4 || !ParseNumber(fields[1], 1, 14, usage) ||
                 !ParseNumber(fields[2], 1, TVertexFormat::TypeCount - 1, type) ||
@@ -168,7 +178,7 @@ bool CompileShaderSource(const std::string& path, const TVertexFormats& formats,
         const size_t at = line.find_first_not_of(" \t");
         if (at == std::string::npos || line.compare(at, 3, "//!") != 0)
             continue;
-        const std::vector<std::string> words = Words(line.substr(at + 3));
+        const std::vector<std::string> words = SplitWords(line.substr(at + 3));
         if (words.size() < 2 || (words[0] != "vertex" && words[0] != "textures"))
             return FailContent(error, path, number, "a directive is '//! vertex NAME ...' or '//! textures MASK ...'");
         for (size_t w = 1; w < words.size(); ++w)

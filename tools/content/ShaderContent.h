@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,26 @@ struct TGlobalEffect
 // The whole file as text; false with the error when it cannot be read.
 bool ReadContentFile(const std::string& path, std::string& text, TContentError& error);
 
-// The words of a line of a content text, up to the '#' that starts a comment.
-std::vector<std::string> ContentWords(const std::string& line);
+// A content text line by line, each cut at the '#' that starts a comment;
+// lines without words are passed over.
+class TContentLines
+{
+public:
+    explicit TContentLines(const std::string& text);
+
+    // Moves to the next line with words; false past the last.
+    bool Next();
+    // Counted from 1.
+    int Number() const { return number; }
+    const std::string& Text() const { return line; }
+    const std::vector<std::string>& Words() const { return words; }
+
+private:
+    std::istringstream stream;
+    int number = 0;
+    std::string line;
+    std::vector<std::string> words;
+};
 
 // Sets the error and returns false, for a reader to return on the spot.
 bool FailContent(TContentError& error, const std::string& file, int line, const std::string& text);

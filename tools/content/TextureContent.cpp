@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <sstream>
 
 namespace {
 
@@ -37,13 +36,10 @@ bool Colour(const std::string& text, uint32_t& value)
 bool ParsePictures(const std::string& path, const std::string& text, std::vector<TPicture>& pictures,
                    TContentError& error)
 {
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number)
+    for (TContentLines lines(text); lines.Next();)
     {
-        const std::vector<std::string> words = ContentWords(line);
-        if (words.empty())
-            continue;
+        const int number = lines.Number();
+        const std::vector<std::string>& words = lines.Words();
         if (words[0] == "texture" && words.size() == 4)
         {
             long width = 0, height = 0;

@@ -16,15 +16,7 @@ namespace {
 
 TEST_F(DynamicsTest, ClassDescriptions)
 {
-    struct TCase
-    {
-        TClassDescription& description;
-        std::string name;
-        uint16_t typeId;
-        size_t size;
-        std::vector<TExpectedPointer> fields;
-    };
-    const TCase cases[] = {
+    const TExpectedDescription cases[] = {
         {TNxDynamicsMaterial::GetDescription(), "TDynamicsMaterial", 78, sizeof(TNxDynamicsMaterial), {}},
         {TNxDynamicsGeometry::GetDescription(),
          "TDynamicsGeometry",
@@ -44,10 +36,10 @@ TEST_F(DynamicsTest, ClassDescriptions)
           {"aGeometry", offsetof(TNxDynamicsBody, aGeometry), 79, 42},
           {"pSkeleton", offsetof(TNxDynamicsBody, pSkeleton), 53, 1}}},
     };
-    for (const TCase& c : cases)
+    for (const TExpectedDescription& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ExpectDescription(c.description, c.name, c.typeId, c.size, c.fields);
+        ExpectDescription(c);
         EXPECT_NE(c.description.GetPrototype(), nullptr);
     }
     EXPECT_EQ(g_Cluster->FindMemoryManager(78), dynamics);

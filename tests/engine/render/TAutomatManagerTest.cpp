@@ -90,15 +90,7 @@ TEST_F(AutomatTest, TheProgramsManagerIsRegisteredAsAutomat)
 
 TEST_F(AutomatTest, ClassDescriptions)
 {
-    struct TCase
-    {
-        TClassDescription& description;
-        std::string name;
-        uint16_t typeId;
-        size_t size;
-        std::vector<TExpectedPointer> fields;
-    };
-    const TCase cases[] = {
+    const TExpectedDescription cases[] = {
         {TAutomatState::GetDescription(),
          "TAutomatState",
          83,
@@ -114,10 +106,10 @@ TEST_F(AutomatTest, ClassDescriptions)
          {{"TAutomat::aState", offsetof(TAutomat, aState), 83, 32},
           {"TAutomat::pActiveState", offsetof(TAutomat, pActiveState), 83, 1}}},
     };
-    for (const TCase& c : cases)
+    for (const TExpectedDescription& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ExpectDescription(c.description, c.name, c.typeId, c.size, c.fields);
+        ExpectDescription(c);
         EXPECT_EQ(c.description.GetPrototype(), nullptr);
         EXPECT_EQ(c.description.GetFlag(), 0);
     }

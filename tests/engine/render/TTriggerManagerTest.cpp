@@ -42,43 +42,39 @@ TEST_F(TriggerTest, ClassDescriptions)
 {
     struct TCase
     {
-        TClassDescription& description;
-        std::string name;
-        uint16_t typeId;
-        size_t size;
+        TExpectedDescription expected;
         bool prototype;
-        std::vector<TExpectedPointer> fields;
     };
     const TCase cases[] = {
-        {TTriggerGeometry::GetDescription(),
-         "TTriggerGeometry",
-         66,
-         sizeof(TTriggerGeometry),
-         true,
-         {{"TNodeObject::pNode", offsetof(TTriggerGeometry, pNode), 18},
-          {"TTriggerGeometry::pScriptOnEnter", offsetof(TTriggerGeometry, pScriptOnEnter), 60},
-          {"TTriggerGeometry::pScriptOnExit", offsetof(TTriggerGeometry, pScriptOnExit), 60}}},
-        {TTriggerGeometryLink::GetDescription(),
-         "TTriggerGeometryLink",
-         67,
-         sizeof(TTriggerGeometryLink),
-         false,
-         {{"TTriggerGeometryLink::pGeometry", offsetof(TTriggerGeometryLink, pGeometry), 66}}},
-        {TTriggerActor::GetDescription(),
-         "TTriggerActor",
-         68,
-         sizeof(TTriggerActor),
-         true,
-         {{"TNodeObject::pNode", offsetof(TTriggerActor, pNode), 18},
-          {"TTriggerActor::pScriptOnEnter", offsetof(TTriggerActor, pScriptOnEnter), 60},
-          {"TTriggerActor::pScriptOnExit", offsetof(TTriggerActor, pScriptOnExit), 60}}},
+        {{TTriggerGeometry::GetDescription(),
+          "TTriggerGeometry",
+          66,
+          sizeof(TTriggerGeometry),
+          {{"TNodeObject::pNode", offsetof(TTriggerGeometry, pNode), 18},
+           {"TTriggerGeometry::pScriptOnEnter", offsetof(TTriggerGeometry, pScriptOnEnter), 60},
+           {"TTriggerGeometry::pScriptOnExit", offsetof(TTriggerGeometry, pScriptOnExit), 60}}},
+         true},
+        {{TTriggerGeometryLink::GetDescription(),
+          "TTriggerGeometryLink",
+          67,
+          sizeof(TTriggerGeometryLink),
+          {{"TTriggerGeometryLink::pGeometry", offsetof(TTriggerGeometryLink, pGeometry), 66}}},
+         false},
+        {{TTriggerActor::GetDescription(),
+          "TTriggerActor",
+          68,
+          sizeof(TTriggerActor),
+          {{"TNodeObject::pNode", offsetof(TTriggerActor, pNode), 18},
+           {"TTriggerActor::pScriptOnEnter", offsetof(TTriggerActor, pScriptOnEnter), 60},
+           {"TTriggerActor::pScriptOnExit", offsetof(TTriggerActor, pScriptOnExit), 60}}},
+         true},
     };
     for (const TCase& c : cases)
     {
-        SCOPED_TRACE(c.name);
-        ExpectDescription(c.description, c.name, c.typeId, c.size, c.fields);
-        EXPECT_EQ(c.description.GetPrototype() != nullptr, c.prototype);
-        EXPECT_EQ(c.description.GetFlag(), c.prototype ? 1 : 0);
+        SCOPED_TRACE(c.expected.name);
+        ExpectDescription(c.expected);
+        EXPECT_EQ(c.expected.description.GetPrototype() != nullptr, c.prototype);
+        EXPECT_EQ(c.expected.description.GetFlag(), c.prototype ? 1 : 0);
     }
     const TTriggerActor actor;
     EXPECT_EQ(actor.typeName, ClassNames::TTriggerActor);

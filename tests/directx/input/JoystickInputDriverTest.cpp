@@ -1,7 +1,7 @@
 // The joystick driver over virtual joysticks: slots and their variables,
 // shaping, calibration, buttons, capture and the console commands.
+#include "EngineCoreFixture.h"
 #include "core/cluster/TCluster.h"
-#include "core/system/PlatformFixture.h"
 #include "directx/input/TJoystickInputDriver.h"
 #include "engine/input/TInputManager.h"
 #include "engine/input/TInputMethods.h"
@@ -37,7 +37,7 @@ public:
     std::vector<std::string> lines;
 };
 
-class JoystickTest : public PlatformTest
+class JoystickTest : public EngineCoreTest
 {
 protected:
     void SetUp() override
@@ -46,13 +46,7 @@ protected:
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
         g_Cluster = TrackedNew<TCluster>();
-        previousCommands = g_CommandManager;
-        g_CommandManager = TrackedNew<TCommandManager>();
-        g_CommandManager->SetListener(&output);
-        previousSystem = g_ManagerManager;
-        g_ManagerManager = TrackedNew<TManagerManager>();
-        g_ManagerManager->CreateSystem(TName("Joystick"));
-        g_ManagerManager->Initialize();
+        InstallEngineCore(&output, {"Joystick"});
         previousInput = g_InputManager;
         g_InputManager = TrackedNew<TInputManager>();
         g_Cluster->__BuildTypeTable();
@@ -77,10 +71,7 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
         TrackedDelete(g_InputManager);
         g_InputManager = previousInput;
-        TrackedDelete(g_ManagerManager);
-        g_ManagerManager = previousSystem;
-        TrackedDelete(g_CommandManager);
-        g_CommandManager = previousCommands;
+        RemoveEngineCore();
         TrackedDelete(g_Cluster);
         g_Cluster = nullptr;
         PlatformTest::TearDown();
@@ -124,8 +115,6 @@ protected:
     TLineRecorder output;
 
 private:
-    TCommandManager* previousCommands = nullptr;
-    TManagerManager* previousSystem = nullptr;
     TInputManager* previousInput = nullptr;
     TJoystickInputDriver* previousDriver = nullptr;
 };

@@ -5,10 +5,9 @@
 // driver and its inputs "Q", "Z", "A", "Space" and "JoyAxis".
 #include "TestInputDriver.h"
 #include "core/cluster/TCluster.h"
-#include "core/system/PlatformFixture.h"
+#include "EngineCoreFixture.h"
 #include "engine/input/TInputManager.h"
 #include "engine/system/TCommandManager.h"
-#include "engine/system/TManagerManager.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +22,14 @@ public:
     std::vector<std::string> lines;
 };
 
-class InputTest : public PlatformTest
+class InputTest : public EngineCoreTest
 {
 protected:
     void SetUp() override
     {
         PlatformTest::SetUp();
         g_Cluster = TrackedNew<TCluster>();
-        previousCommands = g_CommandManager;
-        g_CommandManager = TrackedNew<TCommandManager>();
-        g_CommandManager->SetListener(&console);
-        previousSystem = g_ManagerManager;
-        g_ManagerManager = TrackedNew<TManagerManager>();
-        g_ManagerManager->CreateSystem(TName("Input"));
-        g_ManagerManager->Initialize();
+        InstallEngineCore(&console, {"Input"});
         previousInput = g_InputManager;
         manager = TrackedNew<TInputManager>();
         g_InputManager = manager;
@@ -48,10 +41,7 @@ protected:
         driver.reset();
         g_InputManager = previousInput;
         TrackedDelete(manager);
-        TrackedDelete(g_ManagerManager);
-        g_ManagerManager = previousSystem;
-        TrackedDelete(g_CommandManager);
-        g_CommandManager = previousCommands;
+        RemoveEngineCore();
         TrackedDelete(g_Cluster);
         g_Cluster = nullptr;
         PlatformTest::TearDown();
@@ -82,8 +72,6 @@ protected:
 
 private:
     TInputManager* previousInput = nullptr;
-    TManagerManager* previousSystem = nullptr;
-    TCommandManager* previousCommands = nullptr;
 };
 
 // An action record as cluster data holds it.

@@ -1,10 +1,8 @@
 // Fonts of the back end: markup widths and drawing read back from the back
 // buffer, user colours, the key set, a font whose D3DX font failed, and the
 // cache targets that follow the device.
-#include "DxDeviceFixture.h"
+#include "DxFontFixture.h"
 #include "FatalMatcher.h"
-#include "directx/render/TDxFontManager.h"
-#include "directx/render/TDxRenderTargetManager.h"
 #include "platform/window/FontFace.h"
 
 #include <algorithm>
@@ -14,42 +12,9 @@ namespace {
 
 constexpr const char* Face = "Arial";
 
-class DxFontTest : public DxDeviceTest
+class DxFontTest : public DxFontDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        DxDeviceTest::SetUp();
-        previousTargets = g_RenderTargetManager;
-        targets = std::make_unique<TDxRenderTargetManager>();
-        g_RenderTargetManager = targets.get();
-        previousFonts = g_FontManager;
-        fonts = std::make_unique<TDxFontManager>();
-        g_FontManager = fonts.get();
-    }
-
-    void TearDown() override
-    {
-        fonts->FinalizeManager();
-        resources->FinalizeManager();
-        targets->EndManager();
-        g_FontManager = previousFonts;
-        fonts.reset();
-        g_RenderTargetManager = previousTargets;
-        targets.reset();
-        DxDeviceTest::TearDown();
-    }
-
-    // The device, the target manager and the font manager started as the
-    // program starts them.
-    void StartAll()
-    {
-        Start();
-        targets->BeginManager();
-        ASSERT_EQ(fonts->InitializeManager(), 0);
-        fonts->BeginManager();
-    }
-
     TDxFontData* Font(int size)
     {
         TDxFontData* font = static_cast<TDxFontData*>(fonts->CreateFont(TName(Face), size));
@@ -58,60 +23,6 @@ protected:
     }
 
     std::shared_ptr<TFontFace> FaceOf(int size) { return TFontFace::Open(Face, -size); }
-
-    void ClearScreen() { g_Dx.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0); }
-
-    // The back buffer's pixels, X8R8G8B8 rows top first.
-    std::vector<uint32_t> Screen()
-    {
-        IDirect3DSurface9* back = nullptr;
-        EXPECT_EQ(g_Dx.device->GetRenderTarget(0, &back), D3D_OK);
-        D3DSURFACE_DESC desc{};
-        back->GetDesc(&desc);
-        IDirect3DSurface9* copy = nullptr;
-        g_Dx.device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                 nullptr);
-        EXPECT_EQ(g_Dx.device->GetRenderTargetData(back, copy), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-        std::vector<uint32_t> pixels(desc.Width * desc.Height);
-        for (UINT row = 0; row < desc.Height; ++row)
-            std::memcpy(&pixels[row * desc.Width], static_cast<BYTE*>(locked.pBits) + row * locked.Pitch,
-                        desc.Width * 4);
-        copy->UnlockRect();
-        copy->Release();
-        back->Release();
-        return pixels;
-    }
-
-    template <class Draw>
-    std::vector<uint32_t> Drawn(Draw draw)
-    {
-        ClearScreen();
-        g_Dx.device->BeginScene();
-        draw();
-        g_Dx.device->EndScene();
-        return Screen();
-    }
-
-    // The box of pixels that are not black within an area: left, top, right,
-    // bottom (exclusive); left -1 when none is lit.
-    static RECT LitBox(const std::vector<uint32_t>& pixels, RECT area = {0, 0, Width, Height})
-    {
-        RECT box = {-1, -1, -1, -1};
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x)
-                if ((pixels[y * Width + x] & 0xFFFFFF) != 0)
-                {
-                    if (box.left < 0)
-                        box = {x, y, x + 1, y + 1};
-                    box.left = std::min<LONG>(box.left, x);
-                    box.top = std::min<LONG>(box.top, y);
-                    box.right = std::max<LONG>(box.right, x + 1);
-                    box.bottom = std::max<LONG>(box.bottom, y + 1);
-                }
-        return box;
-    }
 
     // The colours of the fully covered pixels of an area.
     static std::vector<uint32_t> SolidColours(const std::vector<uint32_t>& pixels, RECT area,
@@ -135,13 +46,6 @@ protected:
             pixel &= 0xFFFFFF;
         return pixels;
     }
-
-    std::unique_ptr<TDxRenderTargetManager> targets;
-    std::unique_ptr<TDxFontManager> fonts;
-
-private:
-    TRenderTargetManager* previousTargets = nullptr;
-    TFontManager* previousFonts = nullptr;
 };
 
 TEST_F(DxFontTest, AColumnMarkSetsTheSumAndTheRestIsMeasuredWithItsBlank)

@@ -1,5 +1,5 @@
+#include "ClusterImage.h"
 #include "ParticleFixture.h"
-#include "core/stream/TMemoryStream.h"
 
 #include <cstring>
 #include <vector>
@@ -61,10 +61,7 @@ protected:
         particles->SetArray(TParticleEmitter::TypeId, emitters.data(), 1);
         particles->SetArray(TParticleSystem::TypeId, systems.data(), 2);
         particles->SetArray(TParticleNodeSystem::TypeId, nodeSystems.data(), 2);
-        TMemoryStream stream;
-        EXPECT_EQ(g_Cluster->__SaveManagers(&stream, {nodeManager, linkArray, particles}), 0);
-        std::vector<uint8_t> image(stream.GetSize());
-        memcpy(image.data(), stream.GetBuffer(0), image.size());
+        const std::vector<uint8_t> image = SaveClusterImage({nodeManager, linkArray, particles});
         nodeManager->SetArray(TNode::TypeId, nullptr, 0);
         for (uint32_t type = 85; type <= 90; ++type)
             particles->SetArray(type, nullptr, 0);

@@ -3,6 +3,7 @@
 // each other in every way a class description can name, and the layout of
 // the images saved from it.
 #include "ClusterFixture.h"
+#include "ClusterImage.h"
 #include "ClusterTestClasses.h"
 #include "core/cluster/TCluster.h"
 #include "core/stream/TMemoryStream.h"
@@ -70,11 +71,7 @@ protected:
     {
         std::vector<TClusterManager*> managers = {&nodeManager, &leafManager, &holderManager, &twinManager};
         managers.insert(managers.end(), extra.begin(), extra.end());
-        TMemoryStream stream;
-        EXPECT_EQ(g_Cluster->__SaveManagers(&stream, managers), 0);
-        std::vector<uint8_t> bytes(stream.GetSize());
-        memcpy(bytes.data(), stream.GetBuffer(0), bytes.size());
-        return bytes;
+        return SaveClusterImage(managers);
     }
 
     // An image copied into memory aligned for use in place; it stays alive

@@ -5,8 +5,6 @@
 #include "directx/render/TDxCanvasManager.h"
 #include "platform/window/FontFace.h"
 
-#include <cstring>
-
 namespace {
 
 class DxCanvasTextTest : public DxFontDeviceTest

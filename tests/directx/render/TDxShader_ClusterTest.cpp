@@ -1,5 +1,6 @@
 // Shaders in cluster images: saved with the global parameter table and the
 // global effect, loaded from a repository in place, and drawn through.
+#include "ClusterImage.h"
 #include "DxShaderDrawFixture.h"
 
 #include "RepositoryBuilder.h"
@@ -52,11 +53,7 @@ protected:
     std::vector<uint8_t> Save()
     {
         shaders->WriteBlocks(true);
-        TMemoryStream stream;
-        EXPECT_EQ(g_Cluster->__SaveManagers(&stream, {shaders.get(), shaders->GetVariantArray()}), 0);
-        std::vector<uint8_t> image(stream.GetSize());
-        std::memcpy(image.data(), stream.GetBuffer(0), image.size());
-        return image;
+        return SaveClusterImage({shaders.get(), shaders->GetVariantArray()});
     }
 
     TCluster* previousCluster = nullptr;

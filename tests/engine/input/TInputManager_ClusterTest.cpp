@@ -1,5 +1,6 @@
 #include "engine/input/TInputManager.h"
 
+#include "ClusterImage.h"
 #include "FatalMatcher.h"
 #include "InputFixture.h"
 #include "core/stream/TMemoryStream.h"
@@ -75,10 +76,7 @@ protected:
         manager->SetArray(TInputObject::TypeId, content.objects.data(), Count(content.objects));
         const std::vector<uint8_t> index = IndexOf(content.actions);
         EXPECT_EQ(manager->SetBlock(0, index.data(), static_cast<int32_t>(index.size())), 0);
-        TMemoryStream stream;
-        EXPECT_EQ(g_Cluster->__SaveManagers(&stream, {manager}), 0);
-        std::vector<uint8_t> image(stream.GetSize());
-        memcpy(image.data(), stream.GetBuffer(0), image.size());
+        const std::vector<uint8_t> image = SaveClusterImage({manager});
         for (uint32_t type = TInputAction::TypeId; type <= TInputObject::TypeId; ++type)
             manager->SetArray(type, nullptr, 0);
         return image;

@@ -3,9 +3,10 @@
 // light manager of the test's own, installed as the program's ones. Saves and
 // loads cluster images of nodes, child links and lights as a repository
 // holds them.
+#include "ClusterImage.h"
+#include "NodeChildLinks.h"
 #include "RenderFixture.h"
 #include "core/cluster/TCluster.h"
-#include "core/stream/TMemoryStream.h"
 #include "engine/render/TLightManager.h"
 #include "engine/system/TNodeManager.h"
 
@@ -45,27 +46,13 @@ protected:
     std::vector<uint8_t> SaveScene(std::vector<TNode>& nodes, std::vector<TLightSet>& sets,
                                    std::vector<TLight>& lights)
     {
-        links.clear();
-        for (const TNode& node : nodes)
-            for (int c = 0; c < node.GetChildCount(); ++c)
-                links.push_back(TNodeLink{node.GetChild(c)});
-        size_t next = 0;
-        for (TNode& node : nodes)
-        {
-            const int count = node.GetChildCount();
-            if (count > 0)
-                node.children.Attach(&links[next], count);
-            next += count;
-        }
+        MoveChildrenIntoLinks(nodes, links);
         TClusterManager* linkArray = g_Cluster->GetType(TNodeLink::TypeId).manager;
         linkArray->SetArray(TNodeLink::TypeId, links.data(), static_cast<int32_t>(links.size()));
         nodeManager->SetArray(TNode::TypeId, nodes.data(), static_cast<int32_t>(nodes.size()));
         lightManager->SetArray(TLightSet::TypeId, sets.data(), static_cast<int32_t>(sets.size()));
         lightManager->SetArray(TLight::TypeId, lights.data(), static_cast<int32_t>(lights.size()));
-        TMemoryStream stream;
-        EXPECT_EQ(g_Cluster->__SaveManagers(&stream, {nodeManager, linkArray, lightManager}), 0);
-        std::vector<uint8_t> image(stream.GetSize());
-        memcpy(image.data(), stream.GetBuffer(0), image.size());
+        const std::vector<uint8_t> image = SaveClusterImage({nodeManager, linkArray, lightManager});
         for (uint32_t type : {TNode::TypeId, TNodeLink::TypeId, TLightSet::TypeId, TLight::TypeId})
             g_Cluster->GetType(type).manager->SetArray(type, nullptr, 0);
         for (TNode& node : nodes)

@@ -3,10 +3,10 @@
 // over a fresh cluster registry that also knows the test resources' array, a
 // manager system of its own that is initialised (so registration is
 // allowed), and the command fixture's managers, log and folder.
+#include "ClusterImage.h"
 #include "CommandFixture.h"
 #include "ResourceTestClasses.h"
 #include "core/cluster/TCluster.h"
-#include "core/stream/TMemoryStream.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
 
@@ -88,11 +88,7 @@ protected:
         resourceArray.items = items;
         resourceArray.count = count;
         linkArray->SetArray(TResourceLink::TypeId, linkStorage.data(), static_cast<int32_t>(linkStorage.size()));
-        TMemoryStream stream;
-        EXPECT_EQ(g_Cluster->__SaveManagers(&stream, {&resourceArray, linkArray}), 0);
-        std::vector<uint8_t> image(stream.GetSize());
-        memcpy(image.data(), stream.GetBuffer(0), image.size());
-        return image;
+        return SaveClusterImage({&resourceArray, linkArray});
     }
 
     // The log's lines that hold a text.

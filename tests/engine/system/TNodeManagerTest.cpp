@@ -1,6 +1,8 @@
 #include "engine/system/TNodeManager.h"
 
+#include "ClusterImage.h"
 #include "FatalMatcher.h"
+#include "NodeChildLinks.h"
 #include "NodeFixture.h"
 #include "core/math/MathReference.h"
 #include "core/stream/TMemoryStream.h"
@@ -53,25 +55,11 @@ protected:
     // Saves the built nodes; their children move into the link array.
     std::vector<uint8_t> Save()
     {
-        links.clear();
-        for (const TNode& node : built)
-            for (int c = 0; c < node.GetChildCount(); ++c)
-                links.push_back(TNodeLink{node.GetChild(c)});
-        size_t next = 0;
-        for (TNode& node : built)
-        {
-            const int count = node.GetChildCount();
-            if (count > 0)
-                node.children.Attach(&links[next], count);
-            next += count;
-        }
+        MoveChildrenIntoLinks(built, links);
         TClusterManager* linkArray = g_Cluster->GetType(TNodeLink::TypeId).manager;
         linkArray->SetArray(TNodeLink::TypeId, links.data(), static_cast<int32_t>(links.size()));
         manager->SetArray(TNode::TypeId, built.data(), static_cast<int32_t>(built.size()));
-        TMemoryStream stream;
-        EXPECT_EQ(g_Cluster->__SaveManagers(&stream, {manager, linkArray}), 0);
-        std::vector<uint8_t> image(stream.GetSize());
-        memcpy(image.data(), stream.GetBuffer(0), image.size());
+        const std::vector<uint8_t> image = SaveClusterImage({manager, linkArray});
         // The built nodes are no longer the manager's.
         manager->SetArray(TNode::TypeId, nullptr, 0);
         linkArray->SetArray(TNodeLink::TypeId, nullptr, 0);

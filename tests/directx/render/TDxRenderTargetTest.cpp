@@ -1,6 +1,5 @@
-#include "DxDeviceFixture.h"
+#include "DxTargetsFixture.h"
 #include "directx/render/TDxEffectStateFilter.h"
-#include "directx/render/TDxRenderTargetManager.h"
 #include "engine/render/TRenderSceneManager.h"
 
 #include <cstring>
@@ -13,27 +12,9 @@ constexpr int A16B16G16R16F = 0x403;
 
 } // namespace
 
-class DxRenderTargetTest : public DxDeviceTest
+class DxRenderTargetTest : public DxTargetsTest
 {
 protected:
-    void SetUp() override
-    {
-        DxDeviceTest::SetUp();
-        previousTargets = g_RenderTargetManager;
-        targets = std::make_unique<TDxRenderTargetManager>();
-        g_RenderTargetManager = targets.get();
-        Start();
-        targets->BeginManager();
-    }
-    void TearDown() override
-    {
-        targets->EndManager();
-        resources->FinalizeManager();
-        g_RenderTargetManager = previousTargets;
-        targets.reset();
-        DxDeviceTest::TearDown();
-    }
-
     TDxRenderTarget* Create(const char* name, int size, int format = A8R8G8B8, int32_t shareable = 0)
     {
         return static_cast<TDxRenderTarget*>(targets->CreateRenderTarget(TName(name), size, size, format, shareable,
@@ -59,11 +40,6 @@ protected:
         target->Unlock();
         return pixel;
     }
-
-    std::unique_ptr<TDxRenderTargetManager> targets;
-
-private:
-    TRenderTargetManager* previousTargets = nullptr;
 };
 
 TEST_F(DxRenderTargetTest, ARequestSharesALiveShareableTargetThatIsBigEnough)

@@ -1,13 +1,12 @@
 // The shadow manager's targets on the real back end: names, sizes and
 // formats as the device makes them, the masks cleared by a frame and read
 // back, and every target gone after shadow_enable 0.
-#include "DxDeviceFixture.h"
+#include "DxTargetsFixture.h"
 #include "FixedClusterArray.h"
 
 #include "core/cluster/TClassDescription.h"
 #include "core/cluster/TClusterHandle.h"
 #include "directx/render/TDxRenderTarget.h"
-#include "directx/render/TDxRenderTargetManager.h"
 #include "engine/render/TLightManager.h"
 #include "engine/render/TRenderManager.h"
 #include "engine/render/TRenderer.h"
@@ -28,17 +27,12 @@ TClassDescription& ShaderDescription()
     return description;
 }
 
-class TDxShadowTargetsTest : public DxDeviceTest
+class TDxShadowTargetsTest : public DxTargetsTest
 {
 protected:
     void SetUp() override
     {
-        DxDeviceTest::SetUp();
-        previousTargets = g_RenderTargetManager;
-        targets = std::make_unique<TDxRenderTargetManager>();
-        g_RenderTargetManager = targets.get();
-        Start();
-        targets->BeginManager();
+        DxTargetsTest::SetUp();
         g_Cluster->AddManager(&shaderArray, &ShaderDescription());
         g_Cluster->__BuildTypeTable();
         const char* ids[3] = {"Shader_shadow_buffer", "Shader_shadow_projection", "Shader_imposter_shadow"};
@@ -61,11 +55,7 @@ protected:
         if (TVariable* variable = Variable("shadow.enable"))
             variable->SetValue(TVariableValue::Int(1));
         g_ShadowManager = previousShadow;
-        targets->EndManager();
-        resources->FinalizeManager();
-        g_RenderTargetManager = previousTargets;
-        targets.reset();
-        DxDeviceTest::TearDown();
+        DxTargetsTest::TearDown();
     }
 
     TVariable* Variable(const char* name)
@@ -89,14 +79,12 @@ protected:
         return all;
     }
 
-    std::unique_ptr<TDxRenderTargetManager> targets;
     // The three shadow shaders as plain shader records; only their texture
     // slots are used here.
     TFixedClusterArray<TShader, 3> shaderArray{ShaderDescription()};
     TShadowManager shadow;
 
 private:
-    TRenderTargetManager* previousTargets = nullptr;
     TShadowManager* previousShadow = nullptr;
     TLightManager* previousLights = nullptr;
 };

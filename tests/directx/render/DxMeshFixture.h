@@ -60,24 +60,7 @@ protected:
     // (already in clip space) lands.
     TDxShader* FlatShader(const char* colour)
     {
-        const std::vector<uint8_t> effect = Compiled(R"(
-technique defaultshader
-{
-    pass p0
-    {
-        state ZEnable = 0
-        vertex <<<
-        in vec4 POSITION0;
-        void main() { gl_Position = POSITION0; }
-        >>>
-        pixel <<<
-        out vec4 COLOR0;
-        void main() { COLOR0 = )" + std::string(colour) +
-                                                     R"(; }
-        >>>
-    }
-}
-)");
+        const std::vector<uint8_t> effect = Compiled(QuadSource("", colour));
         std::vector<TDxShaderProgramData> variants = {Variant(format.key, TName(), 0, effect)};
         keptVariants.push_back(variants);
         return DxShaderTest::Load(colour, keptVariants.back());

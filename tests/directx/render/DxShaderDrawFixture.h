@@ -14,29 +14,6 @@
 #include <string>
 #include <vector>
 
-// A full-target quad; the colour comes from the pixel expression.
-inline std::string QuadSource(const std::string& declarations, const std::string& colour)
-{
-    return declarations + R"(
-technique defaultshader
-{
-    pass p0
-    {
-        state ZEnable = 0
-        vertex <<<
-        in vec4 POSITION0;
-        void main() { gl_Position = POSITION0; }
-        >>>
-        pixel <<<
-        out vec4 COLOR0;
-        void main() { COLOR0 = )" +
-           colour + R"(; }
-        >>>
-    }
-}
-)";
-}
-
 // A texture of one colour, answered as its own device texture.
 class TTestTexture : public TTexture
 {

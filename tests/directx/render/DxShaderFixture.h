@@ -25,6 +25,30 @@
 #include <string>
 #include <vector>
 
+// An effect that draws positions as given (clip space, no depth test) in the
+// colour of the pixel expression, after the declarations.
+inline std::string QuadSource(const std::string& declarations, const std::string& colour)
+{
+    return declarations + R"(
+technique defaultshader
+{
+    pass p0
+    {
+        state ZEnable = 0
+        vertex <<<
+        in vec4 POSITION0;
+        void main() { gl_Position = POSITION0; }
+        >>>
+        pixel <<<
+        out vec4 COLOR0;
+        void main() { COLOR0 = )" +
+           colour + R"(; }
+        >>>
+    }
+}
+)";
+}
+
 class DxShaderTest : public PlatformTest
 {
 protected:

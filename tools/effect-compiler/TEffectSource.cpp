@@ -19,17 +19,6 @@ namespace {
 
 [[noreturn]] void Fail(int line, const std::string& text) { EffectSourceFail(line, text); }
 
-
-std::string Trim(const std::string& text)
-{
-    size_t first = 0, last = text.size();
-    while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
-        ++first;
-    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
-        --last;
-    return text.substr(first, last - first);
-}
-
 bool IsIdentifier(const std::string& word)
 {
     if (word.empty() || !(std::isalpha(static_cast<unsigned char>(word[0])) || word[0] == '_'))
@@ -447,6 +436,16 @@ private:
 } // namespace
 
 [[noreturn]] void EffectSourceFail(int line, const std::string& text) { throw TEffectSourceFailure{line, text}; }
+
+std::string Trim(const std::string& text)
+{
+    size_t first = 0, last = text.size();
+    while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
+        ++first;
+    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
+        --last;
+    return text.substr(first, last - first);
+}
 
 int FindParameter(const TEffect& effect, const std::string& name)
 {

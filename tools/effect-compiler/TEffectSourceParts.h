@@ -15,6 +15,9 @@ struct TEffectSourceFailure
 // Ends compiling with an error on the line (0: the whole text).
 [[noreturn]] void EffectSourceFail(int line, const std::string& text);
 
+// The text without the white space at either end.
+std::string Trim(const std::string& text);
+
 struct TProgramSource
 {
     int line = 0;

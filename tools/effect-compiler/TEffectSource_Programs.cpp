@@ -11,16 +11,6 @@ namespace {
 
 [[noreturn]] void Fail(int line, const std::string& text) { EffectSourceFail(line, text); }
 
-std::string Trim(const std::string& text)
-{
-    size_t first = 0, last = text.size();
-    while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
-        ++first;
-    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
-        --last;
-    return text.substr(first, last - first);
-}
-
 // Identifiers a program's text uses, outside comments.
 std::set<std::string> Identifiers(const std::string& text)
 {

@@ -8,6 +8,17 @@ TDialogRect DialogUnitRect(int x, int y, int width, int height)
                        DialogUnitsToPixelsY(height)};
 }
 
+TDialogControl DialogUnitControl(int id, TDialogControlKind kind, const char* text, int x, int y, int width,
+                                 int height)
+{
+    TDialogControl control;
+    control.id = id;
+    control.kind = kind;
+    control.text = text;
+    control.rect = DialogUnitRect(x, y, width, height);
+    return control;
+}
+
 bool TDialogControl::CanFocus() const
 {
     if (!shown || !enabled)

@@ -76,6 +76,10 @@ struct TDialogControl
     bool CanFocus() const;
 };
 
+// A control whose rectangle is given in dialog units.
+TDialogControl DialogUnitControl(int id, TDialogControlKind kind, const char* text, int x, int y, int width,
+                                 int height);
+
 class TDialogModel
 {
 public:

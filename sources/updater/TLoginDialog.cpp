@@ -7,16 +7,6 @@ TLoginDialog g_LoginDialog;
 
 namespace {
 
-TDialogControl Make(int id, TDialogControlKind kind, const char* text, int x, int y, int width, int height)
-{
-    TDialogControl control;
-    control.id = id;
-    control.kind = kind;
-    control.text = text;
-    control.rect = DialogUnitRect(x, y, width, height);
-    return control;
-}
-
 TName EditName(TDialogControl* edit)
 {
     const std::string text = edit ? edit->text.substr(0, TLoginDialog::EditReadLength) : std::string();
@@ -31,15 +21,16 @@ TLoginDialog::TLoginDialog() : client(&g_UpdateClient)
     width = DialogUnitsToPixelsX(301);
     height = DialogUnitsToPixelsY(158);
     controls = {
-        Make(0, ControlPicture, "", 0, 0, 317, 37),
-        Make(0, ControlStatic, "Please enter user credentials for Brenmarsh auto update service.", 7, 49, 263, 18),
-        Make(0, ControlStatic, "User name:", 7, 80, 51, 8),
-        Make(LoginUserName, ControlEdit, "", 65, 78, 171, 14),
-        Make(0, ControlStatic, "Password:", 7, 99, 53, 8),
-        Make(LoginPassword, ControlPasswordEdit, "", 65, 97, 171, 14),
-        Make(LoginOk, ControlButton, "OK", 65, 137, 67, 14),
-        Make(LoginCancel, ControlButton, "Cancel", 134, 137, 67, 14),
-        Make(LoginAnonymous, ControlButton, "Anonymous", 227, 137, 67, 14),
+        DialogUnitControl(0, ControlPicture, "", 0, 0, 317, 37),
+        DialogUnitControl(0, ControlStatic, "Please enter user credentials for Brenmarsh auto update service.", 7, 49,
+                          263, 18),
+        DialogUnitControl(0, ControlStatic, "User name:", 7, 80, 51, 8),
+        DialogUnitControl(LoginUserName, ControlEdit, "", 65, 78, 171, 14),
+        DialogUnitControl(0, ControlStatic, "Password:", 7, 99, 53, 8),
+        DialogUnitControl(LoginPassword, ControlPasswordEdit, "", 65, 97, 171, 14),
+        DialogUnitControl(LoginOk, ControlButton, "OK", 65, 137, 67, 14),
+        DialogUnitControl(LoginCancel, ControlButton, "Cancel", 134, 137, 67, 14),
+        DialogUnitControl(LoginAnonymous, ControlButton, "Anonymous", 227, 137, 67, 14),
     };
     initialFocus = LoginUserName;
     defaultButton = LoginOk;

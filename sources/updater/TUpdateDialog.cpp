@@ -8,34 +8,20 @@
 
 TUpdateDialog g_UpdateDialog;
 
-namespace {
-
-TDialogControl Make(int id, TDialogControlKind kind, const char* text, int x, int y, int width, int height)
-{
-    TDialogControl control;
-    control.id = id;
-    control.kind = kind;
-    control.text = text;
-    control.rect = DialogUnitRect(x, y, width, height);
-    return control;
-}
-
-} // namespace
-
 TUpdateDialog::TUpdateDialog() : client(&g_UpdateClient), thread(this)
 {
     width = DialogUnitsToPixelsX(316);
     height = DialogUnitsToPixelsY(205);
     controls = {
-        Make(0, ControlPicture, "", 0, 0, 317, 37),
-        Make(UpdateDialogEdit, ControlMultiLineEdit, "", 7, 41, 302, 72),
-        Make(UpdateDialogVersions, ControlListBox, "", 7, 120, 302, 58),
-        Make(UpdateDialogTask, ControlStatic, "Task", 7, 151, 302, 8),
-        Make(UpdateDialogProgress, ControlProgressBar, "", 7, 163, 302, 14),
-        Make(UpdateDialogLanguageLabel, ControlStatic, "Language", 8, 187, 37, 8),
-        Make(UpdateDialogLanguage, ControlComboBox, "", 55, 185, 94, 113),
-        Make(UpdateDialogUpdate, ControlButton, "Update", 192, 184, 58, 14),
-        Make(UpdateDialogCancel, ControlButton, "Cancel", 252, 184, 57, 14),
+        DialogUnitControl(0, ControlPicture, "", 0, 0, 317, 37),
+        DialogUnitControl(UpdateDialogEdit, ControlMultiLineEdit, "", 7, 41, 302, 72),
+        DialogUnitControl(UpdateDialogVersions, ControlListBox, "", 7, 120, 302, 58),
+        DialogUnitControl(UpdateDialogTask, ControlStatic, "Task", 7, 151, 302, 8),
+        DialogUnitControl(UpdateDialogProgress, ControlProgressBar, "", 7, 163, 302, 14),
+        DialogUnitControl(UpdateDialogLanguageLabel, ControlStatic, "Language", 8, 187, 37, 8),
+        DialogUnitControl(UpdateDialogLanguage, ControlComboBox, "", 55, 185, 94, 113),
+        DialogUnitControl(UpdateDialogUpdate, ControlButton, "Update", 192, 184, 58, 14),
+        DialogUnitControl(UpdateDialogCancel, ControlButton, "Cancel", 252, 184, 57, 14),
     };
     initialEditRect = Control(UpdateDialogEdit)->rect;
 }

@@ -3,6 +3,7 @@
 // their states, trigger volumes with their actors, animations, collision
 // meshes with their mesh data, and decals. Saved by the cluster registry from the
 // program's managers, which let go of the arrays afterwards.
+#include "NodeChildLinks.h"
 #include "ageia/TNxCollisionMeshData.h"
 #include "core/cluster/TCluster.h"
 #include "core/stream/TMemoryStream.h"
@@ -56,19 +57,8 @@ void WriteScene(const fs::path& out)
     TLight::SetColor(TVector(0.25f, 0.5f, 1.0f, 0.0f), &lights[1]);
     nodes[0].AddObject(&lights[0]);
     nodes[1].AddObject(&lights[1]);
-    // The children move into one link array, as an image holds them.
     std::vector<TNodeLink> links;
-    for (const TNode& node : nodes)
-        for (int c = 0; c < node.GetChildCount(); ++c)
-            links.push_back(TNodeLink{node.GetChild(c)});
-    size_t next = 0;
-    for (TNode& node : nodes)
-    {
-        const int count = node.GetChildCount();
-        if (count > 0)
-            node.children.Attach(&links[next], count);
-        next += static_cast<size_t>(count);
-    }
+    MoveChildrenIntoLinks(nodes, links);
     TClusterManager* nodeManager = ManagerOf(TNode::TypeId);
     TClusterManager* linkArray = ManagerOf(TNodeLink::TypeId);
     TClusterManager* lightManager = ManagerOf(TLight::TypeId);

@@ -7,6 +7,7 @@
 // fills "Shadow Mask 0", read back through a lock.
 #include "CanvasShippedContent.h"
 #include "DxMeshFixture.h"
+#include "SquareCamera.h"
 
 #include "tools/content/ShaderContent.h"
 
@@ -341,12 +342,7 @@ protected:
         for (int i = 0; i < 2; ++i)
         {
             TCamera& camera = cameras.cameras[i];
-            cameraNodes[i].AddObject(&camera);
-            camera.nearClip = 1.0f;
-            camera.farClip = 1000.0f;
-            camera.horizontalAngle = 90.0f;
-            camera.verticalAngle = 90.0f;
-            camera.projection = TCamera::Perspective(90.0f, 90.0f, 1.0f, 1000.0f);
+            AttachSquareCamera(cameraNodes[i], camera);
             cameraNodes[i].SetLocalTransform(place, TName());
             cameraNodes[i].UpdateTransform(TName());
             camera.UpdateMatrices();

@@ -6,6 +6,7 @@
 // chooses camera 1) and a scene of shadow-casting objects. The deferred
 // renderer's targets are published, so shadows may be enabled.
 #include "DeferredFixture.h"
+#include "SquareCamera.h"
 #include "core/system/TTimer.h"
 #include "engine/render/TLight.h"
 #include "engine/render/TLightSet.h"
@@ -65,15 +66,7 @@ protected:
         previousCameras = g_CameraManager;
         g_CameraManager = &cameraManager;
         for (int i = 0; i < 2; ++i)
-        {
-            TCamera& camera = cameraManager.cameras[i];
-            cameraNodes[i].AddObject(&camera);
-            camera.nearClip = 1.0f;
-            camera.farClip = 1000.0f;
-            camera.horizontalAngle = 90.0f;
-            camera.verticalAngle = 90.0f;
-            camera.projection = TCamera::Perspective(90.0f, 90.0f, 1.0f, 1000.0f);
-        }
+            AttachSquareCamera(cameraNodes[i], cameraManager.cameras[i]);
         cameraNodes[0].SetLocalTransform(Translation(0.0f, 5.0f, -20.0f), TName());
         cameraNodes[1].SetLocalTransform(Translation(0.0f, 5.0f, -20.0f), TName());
         cameraManager.SetActiveCamera(&cameraManager.cameras[0]);

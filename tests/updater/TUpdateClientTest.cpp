@@ -1,6 +1,6 @@
 #include "updater/TUpdateClient.h"
 
-#include "EnvironmentOverride.h"
+#include "ClientFixture.h"
 #include "HostAnswers.h"
 #include "UpdateInstallation.h"
 #include "UpdaterFixture.h"
@@ -17,40 +17,25 @@
 
 namespace {
 
-class UpdateClientTest : public UpdaterTest
+class UpdateClientTest : public UpdateClientFixture
 {
 protected:
     void SetUp() override
     {
-        UpdaterTest::SetUp();
-        config = std::make_unique<EnvironmentOverride>("XDG_CONFIG_HOME", (folder->Path() / "config").string());
+        UpdateClientFixture::SetUp();
         // The system report asks the drawing and sound stand-ins.
         video = std::make_unique<EnvironmentOverride>("SDL_VIDEODRIVER", "offscreen");
         audio = std::make_unique<EnvironmentOverride>("SDL_AUDIODRIVER", "dummy");
-        client.project = TName("timberfall");
-        client.installedVersion = TName("1.0");
         client.user = TName("ann");
         client.password = TName("secret");
         client.language = TName("english");
-        client.pollInterval = 0.005f;
         client.timeout = 1.0f;
     }
     void TearDown() override
     {
-        __CloseSocket(&client);
-        g_DownloadBuffer.header = TDownloadHeader();
         audio.reset();
         video.reset();
-        config.reset();
-        UpdaterTest::TearDown();
-    }
-
-    // Points the client at the host for the rest of the test.
-    void Use(UpdateHost& host)
-    {
-        hostSetting.reset();
-        hostSetting = std::make_unique<EnvironmentOverride>(UpdateHostVariable,
-                                                            "127.0.0.1:" + std::to_string(host.Port()));
+        UpdateClientFixture::TearDown();
     }
 
     // The head and names every request 2 starts with.
@@ -71,11 +56,8 @@ protected:
         ASSERT_EQ(key.WriteValue(name, type, bytes.data(), static_cast<int32_t>(bytes.size())), 0);
     }
 
-    std::unique_ptr<EnvironmentOverride> config;
     std::unique_ptr<EnvironmentOverride> video;
     std::unique_ptr<EnvironmentOverride> audio;
-    std::unique_ptr<EnvironmentOverride> hostSetting;
-    TUpdateClient client;
 };
 
 TBytes Identity(int64_t token)

@@ -3,12 +3,10 @@
 // same rays on the same triangles in plain Bullet (a bounding-volume tree
 // shape in a collision world): the ratio is the cost of the SDK stand-in's
 // query, the scene lock and the result's translation back to engine objects.
+#include "BenchManagerSystem.h"
 #include "ageia/CollisionMeshBytes.h"
 #include "ageia/TNxCollisionManager.h"
 #include "ageia/TNxDynamicsManager.h"
-#include "core/system/TNameManager.h"
-#include "core/system/TrackedMemory.h"
-#include "engine/system/TManagerManager.h"
 #include "engine/system/TNode.h"
 #include "platform/physx/NxCooking.h"
 #include "platform/physx/TCookedMesh.h"
@@ -90,13 +88,7 @@ std::vector<uint8_t> CollisionBytes()
 
 void CollisionManagerRaycastClosest(benchmark::State& state)
 {
-    if (!g_NameManager)
-        g_NameManager = TrackedNew<TNameManager>();
-    TManagerManager system;
-    TManagerManager* previousSystem = g_ManagerManager;
-    g_ManagerManager = &system;
-    system.CreateSystem(TName("Bench"));
-    system.Initialize();
+    const TBenchManagerSystem system;
     {
         auto dynamics = std::make_unique<TNxDynamicsManager>();
         g_DynamicsManager = dynamics.get();
@@ -137,7 +129,6 @@ void CollisionManagerRaycastClosest(benchmark::State& state)
         dynamics.reset();
         g_DynamicsManager = nullptr;
     }
-    g_ManagerManager = previousSystem;
 }
 BENCHMARK(CollisionManagerRaycastClosest)->Unit(benchmark::kMicrosecond);
 

@@ -4,11 +4,9 @@
 // plain Bullet: the ratio is the cost of the SDK stand-in, the awake list and
 // the node write-back.
 #include "ageia/TNxDynamicsManager.h"
-#include "core/system/TNameManager.h"
-#include "core/system/TrackedMemory.h"
-#include "engine/system/TManagerManager.h"
 #include "engine/system/TNode.h"
 
+#include "BenchManagerSystem.h"
 #include "BoxStack.h"
 
 #include <benchmark/benchmark.h>
@@ -48,13 +46,7 @@ void AddBox(TDynamicsManager& manager, TNode& node, const TVector& half)
 
 void ManagerFrames(benchmark::State& state)
 {
-    if (!g_NameManager)
-        g_NameManager = TrackedNew<TNameManager>();
-    TManagerManager system;
-    TManagerManager* previousSystem = g_ManagerManager;
-    g_ManagerManager = &system;
-    system.CreateSystem(TName("Bench"));
-    system.Initialize();
+    const TBenchManagerSystem system;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -79,7 +71,6 @@ void ManagerFrames(benchmark::State& state)
         g_DynamicsManager = nullptr;
         state.ResumeTiming();
     }
-    g_ManagerManager = previousSystem;
 }
 BENCHMARK(ManagerFrames)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 // The back end's font manager on a started device, with its render target
 // manager, and the back buffer read back after drawing.
 #include "DxDeviceFixture.h"
+#include "LitBox.h"
 #include "directx/render/TDxFontManager.h"
 #include "directx/render/TDxRenderTargetManager.h"
 
@@ -81,23 +82,10 @@ protected:
         return Screen();
     }
 
-    // The box of pixels that are not black within an area: left, top, right,
-    // bottom (exclusive); left -1 when none is lit.
+    // The lit box of the pixels within an area (LitBoxOf).
     static RECT LitBox(const std::vector<uint32_t>& pixels, RECT area = {0, 0, Width, Height})
     {
-        RECT box = {-1, -1, -1, -1};
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x)
-                if ((pixels[y * Width + x] & 0xFFFFFF) != 0)
-                {
-                    if (box.left < 0)
-                        box = {x, y, x + 1, y + 1};
-                    box.left = std::min<LONG>(box.left, x);
-                    box.top = std::min<LONG>(box.top, y);
-                    box.right = std::max<LONG>(box.right, x + 1);
-                    box.bottom = std::max<LONG>(box.bottom, y + 1);
-                }
-        return box;
+        return LitBoxOf(pixels, Width, area);
     }
 
     std::unique_ptr<TDxRenderTargetManager> targets;

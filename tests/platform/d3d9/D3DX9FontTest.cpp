@@ -2,6 +2,7 @@
 // them, lines, word breaks, alignment and clipping, Windows-1252 texts, and
 // the default-pool objects dropped and made again around a reset.
 #include "D3D9Fixture.h"
+#include "LitBox.h"
 
 #include "platform/d3d9/D3DX9Font.h"
 #include "platform/window/FontFace.h"
@@ -71,23 +72,10 @@ protected:
 
     std::vector<uint32_t> Pixels() { return ReadBack(target); }
 
-    // The box of the pixels that are not black: left, top, right, bottom
-    // (exclusive); all -1 when none is lit.
+    // The lit box of the pixels within an area (LitBoxOf).
     static RECT LitBox(const std::vector<uint32_t>& pixels, const RECT& area = {0, 0, TargetWidth, TargetHeight})
     {
-        RECT box = {-1, -1, -1, -1};
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x)
-                if (Rgb(pixels[y * TargetWidth + x]) != 0)
-                {
-                    if (box.left < 0)
-                        box = {x, y, x + 1, y + 1};
-                    box.left = std::min<LONG>(box.left, x);
-                    box.top = std::min<LONG>(box.top, y);
-                    box.right = std::max<LONG>(box.right, x + 1);
-                    box.bottom = std::max<LONG>(box.bottom, y + 1);
-                }
-        return box;
+        return LitBoxOf(pixels, TargetWidth, area);
     }
 
     IDirect3DSurface9* target = nullptr;

@@ -25,6 +25,7 @@
 #include "engine/render/TShadowManager.h"
 #include "engine/system/TNode.h"
 #include "tests/support/FixedClusterArray.h"
+#include "tests/support/TestCameras.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,15 +104,6 @@ public:
     void ResetAperture() override {}
     void DrawFullScreenQuad(TShader*, const TColor&) override { ++quads; }
     int64_t quads = 0;
-};
-
-class TBenchCameraManager : public TCameraManager
-{
-public:
-    TCamera* GetCameras() override { return cameras; }
-    int GetCameraCount() override { return 2; }
-    TCamera* GetCamera(int index) override { return &cameras[index]; }
-    TCamera cameras[2];
 };
 
 TClassDescription& ShaderDescription()
@@ -228,7 +220,7 @@ struct TShadowScene
     TBenchTargetManager targets;
     TBenchDevice device;
     TBenchCanvas canvas;
-    TBenchCameraManager cameras;
+    TFixedCameraManager<2> cameras;
     TNode cameraNodes[2];
     std::unique_ptr<TNode[]> nodes;
     std::unique_ptr<TCountingCaster[]> objects;

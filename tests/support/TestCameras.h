@@ -1,9 +1,11 @@
 #pragma once
-// The camera most scene tests look through: 90 degrees across and up,
-// clipping at 1 and 1000.
+// Cameras for scene tests: the square camera most of them look through, and
+// a camera manager over a fixed set of cameras.
 #include "engine/render/TCamera.h"
+#include "engine/render/TCameraManager.h"
 #include "engine/system/TNode.h"
 
+// 90 degrees across and up, clipping at 1 and 1000, on the node.
 inline void AttachSquareCamera(TNode& node, TCamera& camera)
 {
     node.AddObject(&camera);
@@ -13,3 +15,13 @@ inline void AttachSquareCamera(TNode& node, TCamera& camera)
     camera.verticalAngle = 90.0f;
     camera.projection = TCamera::Perspective(90.0f, 90.0f, 1.0f, 1000.0f);
 }
+
+template <int Count>
+class TFixedCameraManager : public TCameraManager
+{
+public:
+    TCamera* GetCameras() override { return cameras; }
+    int GetCameraCount() override { return Count; }
+    TCamera* GetCamera(int index) override { return &cameras[index]; }
+    TCamera cameras[Count];
+};

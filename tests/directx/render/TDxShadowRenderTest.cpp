@@ -7,7 +7,7 @@
 // fills "Shadow Mask 0", read back through a lock.
 #include "CanvasShippedContent.h"
 #include "DxMeshFixture.h"
-#include "SquareCamera.h"
+#include "TestCameras.h"
 
 #include "tools/content/ShaderContent.h"
 
@@ -71,15 +71,6 @@ public:
     IDirect3DDevice9* device;
     int width;
     int height;
-};
-
-class TShadowCameras : public TCameraManager
-{
-public:
-    TCamera* GetCameras() override { return cameras; }
-    int GetCameraCount() override { return 2; }
-    TCamera* GetCamera(int index) override { return &cameras[index]; }
-    TCamera cameras[2];
 };
 
 // A shadow-casting mesh of the back end.
@@ -516,7 +507,7 @@ protected:
     TLightSet activeSet;
     TNode lightNode;
     TLight light;
-    TShadowCameras cameras;
+    TFixedCameraManager<2> cameras;
     TNode cameraNodes[2];
     TShadowManager shadow;
 };

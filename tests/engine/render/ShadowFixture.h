@@ -6,7 +6,7 @@
 // chooses camera 1) and a scene of shadow-casting objects. The deferred
 // renderer's targets are published, so shadows may be enabled.
 #include "DeferredFixture.h"
-#include "SquareCamera.h"
+#include "TestCameras.h"
 #include "core/system/TTimer.h"
 #include "engine/render/TLight.h"
 #include "engine/render/TLightSet.h"
@@ -23,15 +23,6 @@ class TCasterObject : public TTestRenderObject
 public:
     using TTestRenderObject::TTestRenderObject;
     int CastsShadow() override { return 1; }
-};
-
-class TShadowCameraManager : public TCameraManager
-{
-public:
-    TCamera* GetCameras() override { return cameras; }
-    int GetCameraCount() override { return 2; }
-    TCamera* GetCamera(int index) override { return &cameras[index]; }
-    TCamera cameras[2];
 };
 
 inline int64_t s_ShadowClock = 0;
@@ -157,7 +148,7 @@ protected:
 
     TShadowManager shadow;
     TTimer timer{[] { return s_ShadowClock; }};
-    TShadowCameraManager cameraManager;
+    TFixedCameraManager<2> cameraManager;
     TNode cameraNodes[2];
     TRecordingShader* buffer = nullptr;
     TRecordingShader* projection = nullptr;

@@ -4,6 +4,7 @@
 // the platform fixture's log and names, with a plug-in registry of its own.
 // Shaders are built from effect sources compiled in the test.
 
+#include "DxQuadPainter.h"
 #include "HeadlessDevice9.h"
 #include "core/system/PlatformFixture.h"
 #include "core/system/TPluginRegistry.h"
@@ -153,19 +154,9 @@ protected:
     // The centre pixel of target 0 (X8R8G8B8, colour bits only).
     uint32_t CentrePixel()
     {
-        IDirect3DSurface9* target = nullptr;
-        device->GetRenderTarget(0, &target);
-        IDirect3DSurface9* copy = nullptr;
-        device->CreateOffscreenPlainSurface(Width, Height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-        device->GetRenderTargetData(target, copy);
-        D3DLOCKED_RECT locked{};
-        copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-        uint32_t pixel = 0;
-        std::memcpy(&pixel, static_cast<uint8_t*>(locked.pBits) + (Height / 2) * locked.Pitch + (Width / 2) * 4, 4);
-        copy->UnlockRect();
-        copy->Release();
-        target->Release();
-        return pixel & 0xFFFFFF;
+        int width = 0, height = 0;
+        const std::vector<uint32_t> pixels = TDxQuadPainter::ReadBack(device, width, height);
+        return pixels[(height / 2) * width + width / 2];
     }
 
     HWND window = nullptr;

@@ -364,27 +364,15 @@ technique defaultshader
     EXPECT_EQ(meshes.currentObjectMatrix.m[13], 0.0f);
     EXPECT_EQ(meshes.instanceCount, 0);
 
-    IDirect3DSurface9* target = nullptr;
-    device->GetRenderTarget(0, &target);
-    IDirect3DSurface9* copy = nullptr;
-    device->CreateOffscreenPlainSurface(Width, Height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-    device->GetRenderTargetData(target, copy);
-    D3DLOCKED_RECT locked{};
-    copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-    const auto pixel = [&](int x, int y) {
-        uint32_t value = 0;
-        std::memcpy(&value, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
-        return value & 0xFFFFFF;
-    };
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = TDxQuadPainter::ReadBack(device, width, height);
+    const auto pixel = [&](int x, int y) { return pixels[y * width + x]; };
     EXPECT_EQ(pixel(Width / 4, Height / 4), 0xFF0000u);
     EXPECT_EQ(pixel(3 * Width / 4, Height / 4), 0x00FF00u);
     EXPECT_EQ(pixel(Width / 4, 3 * Height / 4), 0x0000FFu);
     EXPECT_EQ(pixel(3 * Width / 4, 3 * Height / 4), 0xFFFFFFu);
     // Between the squares nothing is drawn.
     EXPECT_EQ(pixel(Width / 2, Height / 2), 0u);
-    copy->UnlockRect();
-    copy->Release();
-    target->Release();
     // The device goes with the fixture; the buffers go first.
     data->Release();
 }

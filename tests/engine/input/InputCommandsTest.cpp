@@ -22,17 +22,7 @@ protected:
         InputTest::SetUp();
         actions = {MakeAction("Jump"), MakeAction("Fire")};
         manager->SetArray(TInputAction::TypeId, actions.data(), static_cast<int32_t>(actions.size()));
-        std::vector<std::pair<TName, int32_t>> entries = {{actions[0].name, 0}, {actions[1].name, 1}};
-        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<uint8_t> block(8 + 8 * entries.size());
-        const int32_t count = static_cast<int32_t>(entries.size());
-        memcpy(block.data() + 4, &count, 4);
-        for (size_t i = 0; i < entries.size(); ++i)
-        {
-            const uint32_t name = entries[i].first.Value();
-            memcpy(block.data() + 8 + 8 * i, &name, 4);
-            memcpy(block.data() + 12 + 8 * i, &entries[i].second, 4);
-        }
+        const std::vector<uint8_t> block = IndexOf(actions);
         ASSERT_EQ(manager->SetBlock(0, block.data(), static_cast<int32_t>(block.size())), 0);
         g_CommandManager->SetListener(&lines);
     }

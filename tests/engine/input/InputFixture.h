@@ -3,16 +3,20 @@
 // a fresh cluster registry, command manager (whose console output is
 // recorded) and manager system in its initialised state; with the test
 // driver and its inputs "Q", "Z", "A", "Space" and "JoyAxis".
+#include "EngineCoreFixture.h"
 #include "TestInputDriver.h"
 #include "core/cluster/TCluster.h"
-#include "EngineCoreFixture.h"
 #include "engine/input/TInputManager.h"
 #include "engine/system/TCommandManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TConsoleRecorder : public TCommandMethods
@@ -80,4 +84,30 @@ inline TInputAction MakeAction(const char* name)
     TInputAction action{};
     action.name = TName(name);
     return action;
+}
+
+// The action index block of (name, index) pairs, sorted by name.
+inline std::vector<uint8_t> IndexBlock(std::vector<std::pair<TName, int32_t>> entries, bool sort = true)
+{
+    if (sort)
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<uint8_t> block(8 + 8 * entries.size());
+    const int32_t count = static_cast<int32_t>(entries.size());
+    memcpy(block.data() + 4, &count, 4);
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const uint32_t name = entries[i].first.Value();
+        memcpy(block.data() + 8 + 8 * i, &name, 4);
+        memcpy(block.data() + 12 + 8 * i, &entries[i].second, 4);
+    }
+    return block;
+}
+
+// The index block of the actions, each under its place in the array.
+inline std::vector<uint8_t> IndexOf(const std::vector<TInputAction>& actions)
+{
+    std::vector<std::pair<TName, int32_t>> entries;
+    for (size_t i = 0; i < actions.size(); ++i)
+        entries.emplace_back(actions[i].name, static_cast<int32_t>(i));
+    return IndexBlock(entries);
 }

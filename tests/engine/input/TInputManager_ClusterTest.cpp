@@ -25,31 +25,6 @@ struct TContent
     std::vector<TInputObject> objects;
 };
 
-// The action index block of (name, index) pairs, sorted by name.
-std::vector<uint8_t> IndexBlock(std::vector<std::pair<TName, int32_t>> entries, bool sort = true)
-{
-    if (sort)
-        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<uint8_t> block(8 + 8 * entries.size());
-    const int32_t count = static_cast<int32_t>(entries.size());
-    memcpy(block.data() + 4, &count, 4);
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
-        const uint32_t name = entries[i].first.Value();
-        memcpy(block.data() + 8 + 8 * i, &name, 4);
-        memcpy(block.data() + 12 + 8 * i, &entries[i].second, 4);
-    }
-    return block;
-}
-
-std::vector<uint8_t> IndexOf(const std::vector<TInputAction>& actions)
-{
-    std::vector<std::pair<TName, int32_t>> entries;
-    for (size_t i = 0; i < actions.size(); ++i)
-        entries.emplace_back(actions[i].name, static_cast<int32_t>(i));
-    return IndexBlock(entries);
-}
-
 TContent Actions(std::vector<const char*> names)
 {
     TContent content;

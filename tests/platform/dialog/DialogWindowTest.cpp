@@ -53,6 +53,22 @@ public:
     std::vector<std::pair<int, int>> commands;
 };
 
+// A left click at the point of the window, then one pump of its events.
+void ClickAt(TDialogWindow& window, int x, int y)
+{
+    for (uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+    {
+        SDL_Event event = {};
+        event.type = type;
+        event.button.windowID = window.WindowId();
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = x;
+        event.button.y = y;
+        SDL_PushEvent(&event);
+    }
+    window.Pump(0);
+}
+
 class DialogWindowTest : public testing::Test
 {
 protected:
@@ -64,20 +80,7 @@ protected:
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
 
-    void Click(int x, int y)
-    {
-        for (uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
-        {
-            SDL_Event event = {};
-            event.type = type;
-            event.button.windowID = window.WindowId();
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.x = x;
-            event.button.y = y;
-            SDL_PushEvent(&event);
-        }
-        window.Pump(0);
-    }
+    void Click(int x, int y) { ClickAt(window, x, y); }
     void ClickCentre(int id)
     {
         const TDialogRect& r = dialog.Control(id)->rect;
@@ -242,19 +245,7 @@ TEST(DialogLists, ClicksAndArrowsChooseLines)
     ListDialog dialog;
     TDialogWindow window;
     ASSERT_TRUE(window.Open(&dialog));
-    auto click = [&](int x, int y) {
-        for (uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
-        {
-            SDL_Event event = {};
-            event.type = type;
-            event.button.windowID = window.WindowId();
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.x = x;
-            event.button.y = y;
-            SDL_PushEvent(&event);
-        }
-        window.Pump(0);
-    };
+    auto click = [&](int x, int y) { ClickAt(window, x, y); };
     const int line = DialogListLineHeight();
     click(50, 11 + line + line / 2);
     EXPECT_EQ(dialog.Control(20)->selection, 1);

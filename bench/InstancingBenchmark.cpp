@@ -201,7 +201,8 @@ TScene& Scene()
     return scene;
 }
 
-void BM_InstancesInBatchesOf48(benchmark::State& state)
+// Frames of the scene's mesh data, with the draws a frame counted.
+void DrawFrames(benchmark::State& state, TDxMeshData* TScene::*data)
 {
     TScene& scene = Scene();
     if (!scene.ready)
@@ -211,23 +212,12 @@ void BM_InstancesInBatchesOf48(benchmark::State& state)
     }
     scene.counters = {};
     for (auto _ : state)
-        scene.Frame(scene.instanced);
+        scene.Frame(scene.*data);
     state.counters["draws a frame"] = benchmark::Counter(scene.counters.batches, benchmark::Counter::kAvgIterations);
 }
 
-void BM_InstancesAsSingleDraws(benchmark::State& state)
-{
-    TScene& scene = Scene();
-    if (!scene.ready)
-    {
-        state.SkipWithError("no device");
-        return;
-    }
-    scene.counters = {};
-    for (auto _ : state)
-        scene.Frame(scene.single);
-    state.counters["draws a frame"] = benchmark::Counter(scene.counters.batches, benchmark::Counter::kAvgIterations);
-}
+void BM_InstancesInBatchesOf48(benchmark::State& state) { DrawFrames(state, &TScene::instanced); }
+void BM_InstancesAsSingleDraws(benchmark::State& state) { DrawFrames(state, &TScene::single); }
 
 BENCHMARK(BM_InstancesAsSingleDraws)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InstancesInBatchesOf48)->Unit(benchmark::kMillisecond);

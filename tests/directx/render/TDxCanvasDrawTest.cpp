@@ -91,6 +91,26 @@ TEST_F(CanvasDrawTest, AnImageAtItsSizeReadsBackTexelForPixel)
     EXPECT_EQ(At(full, Width - 1, Height - 1), 0x0000FFu);
 }
 
+TEST_F(CanvasDrawTest, AFullScreenQuadOfATargetSizedTextureReadsBackTexelForPixel)
+{
+    // Every texel its own colour: red counts the columns, green the rows.
+    std::vector<uint32_t> texels;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            texels.push_back(0xFF000040u | static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 5) << 8);
+    canvas->DrawFullScreenQuad(canvas->GetTextureShader(Texture(Width, Height, texels), 0),
+                               TColor(1.0f, 1.0f, 1.0f, 1.0f));
+    const std::vector<uint32_t> pixels = Pixels();
+    // No row or column moves by one, none wraps round from the far edge.
+    int misplaced = 0;
+    std::string first;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            if (At(pixels, x, y) != (texels[y * Width + x] & 0xFFFFFFu) && misplaced++ == 0)
+                first = std::to_string(x) + ", " + std::to_string(y);
+    EXPECT_EQ(misplaced, 0) << "first at " << first;
+}
+
 TEST_F(CanvasDrawTest, TexturedQuadsDrawAtTheFlush)
 {
     TCanvasTestTexture* texture = Texture(1, 1, {0xFFFF0000u});

@@ -2,11 +2,12 @@
 // builds every manager of the shipped lists on the shipped data, and the
 // main loop runs headless, once for all the tests here. The "Test" manager
 // of those lists is the test's script: it types into the window as a user
-// would (SDL events), draws a frame of its own along the screen's edges into
-// the post chain, and reads the presented frames back. The console must open
-// on the key left of 1, run "version", and show its panel, the output line
-// and the caret; the chain's last copy must put every edge row and column in
-// its place; and the device must go with nothing of it left unreleased.
+// would (SDL events), draws a frame of its own along the screen's edges and
+// a few batched lines into the post chain, and reads the presented frames
+// back. The console must open on the key left of 1, run "version", and show
+// its panel, the output line and the caret; the chain's last copy must put
+// every edge row and column in its place; the batched lines must show; and
+// the device must go with nothing of it left unreleased.
 #include "EnvironmentOverride.h"
 #include "TemporaryFolder.h"
 #include "ageia/LinkAnchorPhysics.h"
@@ -33,6 +34,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -155,8 +157,22 @@ public:
         canvas->DrawImageRect(TCanvasRect{0.0f, h - 1.0f, w, h}, shader, TColor(0.0f, 1.0f, 0.0f, 1.0f));
         canvas->DrawImageRect(TCanvasRect{0.0f, 0.0f, 1.0f, h}, shader, TColor(0.0f, 0.0f, 1.0f, 1.0f));
         canvas->DrawImageRect(TCanvasRect{w - 1.0f, 0.0f, w, h}, shader, TColor(1.0f, 1.0f, 0.0f, 1.0f));
+        // A rectangle and a line through the 2-D line batch, which only the
+        // flush draws.
+        canvas->DrawRectangle(ShapeLeft, ShapeTop, ShapeRight, ShapeBottom, ShapeColor);
+        canvas->DrawLine(ShapeLeft, ShapeLineY, ShapeRight, ShapeLineY, ShapeColor);
+        canvas->Flush();
         return true;
     }
+
+    // The batched shapes: a rectangle in the frame's upper right, clear of
+    // the console's panel, and a line across its middle.
+    static constexpr float ShapeLeft = 700.0f;
+    static constexpr float ShapeTop = 40.0f;
+    static constexpr float ShapeRight = 900.0f;
+    static constexpr float ShapeBottom = 120.0f;
+    static constexpr float ShapeLineY = 80.0f;
+    static inline const TColor ShapeColor{1.0f, 0.0f, 1.0f, 1.0f};
 
     int frame = 0;
     int step = 0;
@@ -318,6 +334,53 @@ TEST(ConsoleOnScreenTest, TheChainsLastCopyPutsEveryEdgeRowAndColumnInPlace)
             misplacedColumns.push_back(y);
     }
     EXPECT_EQ(misplacedColumns, std::vector<int>{}) << "on these rows the left or right column is out of place";
+}
+
+// The canvas's line batch draws on the frame after the engine data's load,
+// which unloaded the cluster before it and released every resource: each
+// edge of the rectangle and the line across it shows along its length, and
+// nothing of their colour lies between or beside them.
+TEST(ConsoleOnScreenTest, BatchedLinesDrawnAfterTheEngineDataLoadShowOnTheFrame)
+{
+    ASSERT_EQ(RunProgram().result, 0);
+    ASSERT_TRUE(s_Script.readBack);
+    ASSERT_TRUE(s_Script.readBackEdges) << "the frame read back did not have the shapes drawn";
+    using Script = TConsoleScript;
+    const int left = static_cast<int>(Script::ShapeLeft);
+    const int top = static_cast<int>(Script::ShapeTop);
+    const int right = static_cast<int>(Script::ShapeRight);
+    const int bottom = static_cast<int>(Script::ShapeBottom);
+    const int middle = static_cast<int>(Script::ShapeLineY);
+    ASSERT_LT(right + 5, s_Script.frameWidth);
+    ASSERT_LT(bottom + 1, s_Script.frameHeight - 600) << "the shapes would lie under the console's panel";
+
+    const auto channel = [](float value) { return static_cast<int>(std::lround(value * 255.0f)); };
+    const TPixel shape{channel(Script::ShapeColor.r), channel(Script::ShapeColor.g), channel(Script::ShapeColor.b)};
+    // Whether a pixel of the shapes' colour lies within one pixel of (x, y).
+    const auto near = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+            {
+                const TPixel pixel = At(s_Script, x + dx, y + dy);
+                if (pixel.r == shape.r && pixel.g == shape.g && pixel.b == shape.b)
+                    return true;
+            }
+        return false;
+    };
+    std::vector<int> gapsAcross;
+    for (int x = left + 2; x <= right - 2; ++x)
+        if (!near(x, top) || !near(x, middle) || !near(x, bottom) || near(x, (top + middle) / 2) ||
+            near(x, (middle + bottom) / 2))
+            gapsAcross.push_back(x);
+    EXPECT_EQ(gapsAcross, std::vector<int>{}) << "at these columns a horizontal line is missing or misplaced";
+    std::vector<int> gapsDown;
+    for (int y = top + 2; y <= bottom - 2; ++y)
+    {
+        const bool inside = std::abs(y - middle) > 2 && near((left + right) / 2, y);
+        if (!near(left, y) || !near(right, y) || near(left - 4, y) || near(right + 4, y) || inside)
+            gapsDown.push_back(y);
+    }
+    EXPECT_EQ(gapsDown, std::vector<int>{}) << "on these rows a side of the rectangle is missing or misplaced";
 }
 
 // Every manager lets go of its device objects before the device goes.

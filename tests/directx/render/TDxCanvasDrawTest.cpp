@@ -125,6 +125,26 @@ TEST_F(CanvasDrawTest, TexturedQuadsDrawAtTheFlush)
     EXPECT_EQ(At(pixels, 30, 16), Black);
 }
 
+// A repository load unloads the cluster, and the resource manager then
+// releases every resource, the batches' meshes among them: the batches the
+// canvas made when it began still draw afterwards.
+TEST_F(CanvasDrawTest, BatchesDrawAfterAClusterUnloadReleasedEveryResource)
+{
+    resources->OnClusterUnload();
+    canvas->OnClusterUnload();
+    canvas->OnClusterLoad();
+    canvas->DrawLine(8.0f, 5.0f, 56.0f, 5.0f, TColor(1.0f, 1.0f, 1.0f, 1.0f));
+    TCanvasTestTexture* texture = Texture(1, 1, {0xFFFF0000u});
+    const TCanvasCorner a{8.0f, 8.0f, 0.0f, 0.0f}, b{24.0f, 8.0f, 1.0f, 0.0f}, c{24.0f, 24.0f, 1.0f, 1.0f},
+        d{8.0f, 24.0f, 0.0f, 1.0f};
+    canvas->DrawTexturedQuad(a, b, c, d, canvas->GetTextureShader(texture, 5), TColor(1.0f, 1.0f, 1.0f, 1.0f));
+    canvas->Flush();
+    const std::vector<uint32_t> pixels = Pixels();
+    EXPECT_EQ(At(pixels, 30, 5), White);
+    EXPECT_EQ(At(pixels, 16, 16), 0xFF0000u);
+    EXPECT_EQ(At(pixels, 30, 16), Black);
+}
+
 TEST_F(CanvasDrawTest, ThreeDimensionalLinesGoThroughTheCamera)
 {
     // A camera that halves x: clip space is the world at half its width.

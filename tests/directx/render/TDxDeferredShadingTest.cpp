@@ -128,9 +128,10 @@ protected:
         return place;
     }
 
-    // One frame of the renderer's opaque steps; the picture the combine left
-    // in the post chain.
-    THalfPixels Frame()
+    // One frame of the renderer's opaque steps, and with transparent its
+    // transparent ones; the picture the last combine left in the post chain
+    // ("Temp3", or "Temp1" after the transparent steps).
+    THalfPixels Frame(bool transparent = false)
     {
         const uint32_t background = Background;
         deferred->BeginFrame();
@@ -138,11 +139,17 @@ protected:
                              &background);
         deferred->Render(&viewport, 0);
         deferred->Render(nullptr, 1);
-        EXPECT_EQ(render.pActiveTarget, deferred->aTarget[TDeferredRendering::Temp3]);
+        if (transparent)
+        {
+            deferred->Render(nullptr, 20);
+            deferred->Render(nullptr, 21);
+        }
+        const int last = transparent ? TDeferredRendering::Temp1 : TDeferredRendering::Temp3;
+        EXPECT_EQ(render.pActiveTarget, deferred->aTarget[last]);
         if (render.sceneOpen)
             deviceManager->EndScene();
         render.ResetChainState();
-        return ReadHalfTarget(device, static_cast<TDxRenderTarget*>(deferred->aTarget[TDeferredRendering::Temp3]));
+        return ReadHalfTarget(device, static_cast<TDxRenderTarget*>(deferred->aTarget[last]));
     }
 
     // The pixel the drawing camera puts a world point on.
@@ -206,6 +213,29 @@ TEST_F(TDxDeferredShadingTest, ADirectionalLightBrightensWhatFacesItAndTheBackgr
     EXPECT_NEAR(sky[0], 0x33 / 255.0f, 0.01f);
     EXPECT_NEAR(sky[1], 0x66 / 255.0f, 0.01f);
     EXPECT_NEAR(sky[2], 0x99 / 255.0f, 0.01f);
+    // With nothing transparent the transparent steps leave the picture as
+    // it was.
+    EXPECT_TRUE(Frame(true) == pixels);
+}
+
+TEST_F(TDxDeferredShadingTest, ASpotLightLightsInsideItsConeOnly)
+{
+    // 4 above the plane beside the box, shining straight down, range 8.
+    TLight& spot = AddLitLight(TLight::KindSpot, DownFrom(2.0f, 4.0f, 1.5f), 4.0f);
+    spot.lighting[0] = TVector(8.0f, 0.0f, 0.0f, 0.0f);
+    // Right below it, and 37 degrees off its axis.
+    const TVector below(2.0f, 0.0f, 1.5f), aside(2.0f, 0.0f, -1.5f);
+    for (const auto& [outerDegrees, asideLit] : {std::pair{20.0f, false}, {45.0f, true}})
+    {
+        const float outer = outerDegrees * 3.14159265f / 180.0f;
+        spot.lighting[1] = TVector(std::cos(outer), std::cos(outer * 0.75f), 0.0f, 0.0f);
+        const THalfPixels pixels = Frame();
+        EXPECT_GT(Grey(At(pixels, below)), 0.75f) << outerDegrees;
+        if (asideLit)
+            EXPECT_GT(Grey(At(pixels, aside)), 0.05f) << outerDegrees;
+        else
+            EXPECT_LT(Grey(At(pixels, aside)), 0.02f) << outerDegrees;
+    }
 }
 
 TEST_F(TDxDeferredShadingTest, APointLightFallsOffToNothingAtItsRange)

@@ -358,7 +358,7 @@ protected:
         return mesh;
     }
 
-    // The box and the plane in the "Solid" queue of one render scene, the
+    // The box and the plane in the "Normal" queue of one render scene, the
     // cameras and the lights' manager.
     void BuildScene()
     {
@@ -385,7 +385,7 @@ protected:
         planeBounds.Update();
         sceneMeshes[0] = std::make_unique<TLitSceneMesh>(boxData, boxBounds, 1);
         sceneMeshes[1] = std::make_unique<TLitSceneMesh>(planeData, planeBounds, 0);
-        solid.name = TName("Solid", 1);
+        solid.name = TName("Normal", 1);
         solid.flags = TRenderQueue::FlagSceneDraw;
         scene.renderQueueCount = 1;
         scene.aRenderQueue[0] = &solid;

@@ -6,6 +6,8 @@
 #include "DxLitSceneFixture.h"
 
 #include "engine/render/TDeferredRendering.h"
+#include "engine/render/TImposterData.h"
+#include "engine/render/TImposterManager.h"
 #include "engine/render/TViewport.h"
 #include "engine/render/TViewportManager.h"
 
@@ -128,6 +130,18 @@ protected:
         return place;
     }
 
+    // A light travelling from in front of the box and above it away from
+    // the camera, 45 degrees down.
+    static TMatrix FromFront()
+    {
+        const float s = std::sqrt(0.5f);
+        TMatrix place(1.0f);
+        place.SetRow(1, TVector(0.0f, s, s, 0.0f));
+        place.SetRow(2, TVector(0.0f, -s, s, 0.0f));
+        place.SetRow(3, TVector(0.0f, 10.0f, -10.0f, 1.0f));
+        return place;
+    }
+
     // One frame of the renderer's opaque steps, and with transparent its
     // transparent ones; the picture the last combine left in the post chain
     // ("Temp3", or "Temp1" after the transparent steps).
@@ -216,6 +230,52 @@ TEST_F(TDxDeferredShadingTest, ADirectionalLightBrightensWhatFacesItAndTheBackgr
     // With nothing transparent the transparent steps leave the picture as
     // it was.
     EXPECT_TRUE(Frame(true) == pixels);
+}
+
+// The imposter manager of one imposter data record, the program's while the
+// test runs.
+struct TImposterScope
+{
+    TImposterScope()
+    {
+        previous = g_ImposterManager;
+        g_ImposterManager = imposters;
+        // Half width 1, height 2, the manager's position scale, no cut-off.
+        data.shaderVectors[0] = TVector(1.0f, 2.0f, imposters->positionScale, 0.0f);
+        imposters->SetArray(TImposterData::TypeId, &data, 1);
+        imposters->OnClusterLoad();
+    }
+    ~TImposterScope()
+    {
+        imposters->SetArray(TImposterData::TypeId, nullptr, 0);
+        g_ImposterManager = previous;
+        TrackedDelete(imposters);
+    }
+    TImposterManager* imposters = TrackedNew<TImposterManager>();
+    TImposterManager* previous = nullptr;
+    TImposterData data;
+};
+
+// A green imposter standing on the open plane, facing the camera, lit from
+// the front: green where it stands, the white plane beside it.
+TEST_F(TDxDeferredShadingTest, AnImposterGoesIntoTheGBufferAndIsLit)
+{
+    TImposterScope scope;
+    AddLitLight(TLight::KindDirectional, FromFront(), 1.0f);
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    TMatrix world(1.0f);
+    world.SetRow(3, TVector(3.0f, 0.0f, -2.0f, 1.0f));
+    // Queued as a pass queues it; the G-buffer step draws what is held.
+    scope.imposters->SetPendingShader(deferred->imposterShader.GetAs<TShader>(), 0);
+    scope.imposters->_QueueImposter(&scope.data, green, world, 1.0f);
+    ASSERT_EQ(scope.imposters->GetQueuedCount(), 1);
+    const THalfPixels pixels = Frame();
+    const float facing = std::sqrt(0.5f);
+    const std::array<float, 3> standing = At(pixels, TVector(3.0f, 1.0f, -2.0f));
+    EXPECT_LT(standing[0], 0.02f);
+    EXPECT_NEAR(standing[1], facing, 0.05f);
+    EXPECT_LT(standing[2], 0.02f);
+    EXPECT_NEAR(Grey(At(pixels, TVector(-3.0f, 0.0f, -2.0f))), facing, 0.05f);
 }
 
 TEST_F(TDxDeferredShadingTest, ASpotLightLightsInsideItsConeOnly)

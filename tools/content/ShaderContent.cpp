@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -75,6 +76,37 @@ bool HasAnnotation(const TParameter& parameter, const char* name)
         if (annotation.name == name)
             return true;
     return false;
+}
+
+// The macros that make a source's variants differ: a source that uses one
+// gets an effect of its own for each variant.
+const char* const TextureMaskMacro = "TEXTURE_MASK";
+const char* const VertexFormatMacro = "VERTEX_FORMAT_";
+
+bool UsesVariantMacros(const std::string& source)
+{
+    return source.find(TextureMaskMacro) != std::string::npos || source.find(VertexFormatMacro) != std::string::npos;
+}
+
+// The effect with the variant's macros defined in each of its programs,
+// right after the "#version" line the compiler's prologue starts with.
+std::vector<uint8_t> VariantEffect(TEffect effect, const std::string& vertexName, uint32_t mask)
+{
+    const std::string defines = "#define " + std::string(TextureMaskMacro) + " " + std::to_string(mask) +
+                                "\n#define " + VertexFormatMacro + vertexName + " 1\n";
+    auto define = [&defines](std::string& program) {
+        const size_t version = program.find("#version");
+        const size_t end = version == std::string::npos ? std::string::npos : program.find('\n', version);
+        if (end != std::string::npos)
+            program.insert(end + 1, defines);
+    };
+    for (TTechnique& technique : effect.techniques)
+        for (TPass& pass : technique.passes)
+        {
+            define(pass.vertex);
+            define(pass.pixel);
+        }
+    return Write(effect);
 }
 
 } // namespace
@@ -156,7 +188,7 @@ bool CompileShaderSource(const std::string& path, const TVertexFormats& formats,
     shader.name = std::filesystem::path(path).stem().string();
 
     // The directives.
-    std::vector<TName> vertices;
+    std::vector<std::pair<std::string, TName>> vertices;
     std::vector<uint32_t> masks;
     std::istringstream lines(source);
     std::string line;
@@ -174,13 +206,13 @@ bool CompileShaderSource(const std::string& path, const TVertexFormats& formats,
             {
                 if (words[w] == DefaultFormatName)
                 {
-                    vertices.push_back(TVertexFormat::GetDefault().key);
+                    vertices.emplace_back(words[w], TVertexFormat::GetDefault().key);
                     continue;
                 }
                 const auto found = formats.find(words[w]);
                 if (found == formats.end())
                     return Fail(error, path, number, "unknown vertex format '" + words[w] + "'");
-                vertices.push_back(found->second.key);
+                vertices.emplace_back(words[w], found->second.key);
                 continue;
             }
             long long mask = 0;
@@ -190,7 +222,7 @@ bool CompileShaderSource(const std::string& path, const TVertexFormats& formats,
         }
     }
     if (vertices.empty())
-        vertices.push_back(TVertexFormat::GetDefault().key);
+        vertices.emplace_back(DefaultFormatName, TVertexFormat::GetDefault().key);
     if (masks.empty())
         masks.push_back(0);
 
@@ -215,20 +247,35 @@ bool CompileShaderSource(const std::string& path, const TVertexFormats& formats,
             if (state.kind == TextureState && state.value == static_cast<uint32_t>(p) && state.index < 16)
                 record.aSampler[slot] = static_cast<uint8_t>(state.index);
     }
-    for (TName vertex : vertices)
+    const bool own = UsesVariantMacros(source);
+    std::vector<uint8_t> bytes;
+    for (const auto& [vertexName, vertex] : vertices)
     {
         for (uint32_t mask : masks)
         {
             TDxShaderProgramData variant = record;
             variant.vertex = vertex;
             variant.textureMask = mask;
-            // The first variant's effect lies at the start of the shader's
-            // bytes; the others share effect 0.
-            variant.effect = 0;
-            variant.size = shader.variants.empty() ? static_cast<uint32_t>(shader.effect.size()) : 0;
+            if (own)
+            {
+                // Each variant's effect follows the previous one's.
+                const std::vector<uint8_t> made = VariantEffect(effect, vertexName, mask);
+                variant.effect = static_cast<uint32_t>(bytes.size());
+                variant.size = static_cast<uint32_t>(made.size());
+                bytes.insert(bytes.end(), made.begin(), made.end());
+            }
+            else
+            {
+                // The first variant's effect lies at the start of the
+                // shader's bytes; the others share effect 0.
+                variant.effect = 0;
+                variant.size = shader.variants.empty() ? static_cast<uint32_t>(shader.effect.size()) : 0;
+            }
             shader.variants.push_back(variant);
         }
     }
+    if (own)
+        shader.effect = bytes;
     return true;
 }
 

@@ -7,7 +7,11 @@
 //     //! textures 0 1            ... and per texture mask
 //
 // Without them a shader has one variant: the default vertex format, mask 0.
-// Every variant of a shader shares its one compiled effect. The global
+// Every variant of a shader shares its one compiled effect, unless the source
+// uses the macro TEXTURE_MASK or a macro VERTEX_FORMAT_name: then each
+// variant gets an effect of its own whose programs define TEXTURE_MASK as the
+// variant's texture mask and VERTEX_FORMAT_name (the name in the vertex
+// directive, "default" for the default format) as 1. The global
 // effect's shared parameters make the global parameter table; one annotated
 // "plugin" is fed by the plug-in of its name.
 

@@ -71,10 +71,10 @@ TEST_F(ShippedEffectsTest, EveryShippedEffectIsCreatedOnTheDevice)
 }
 
 // The projection pass over a one-pixel "Position" target (view depth 5)
-// and a one-texel shadow map: the light's channel of the mask gets the
-// pixel's visibility, added to what is there; pixels outside the pass's
-// depth range are left alone.
-TEST_F(ShippedEffectsTest, ShadowProjectionWritesTheLightsVisibilityIntoItsChannel)
+// and a one-texel shadow map: the light's channel of the mask gets how much
+// the pixel lies in shadow, added to what is there; pixels outside the
+// pass's depth range or beside the map are left alone.
+TEST_F(ShippedEffectsTest, ShadowProjectionWritesTheLightsShadowIntoItsChannel)
 {
     const std::vector<uint8_t> bytes = CompiledContent(fs::path(QUELLARY_CONTENT_PATH) / "shaders" /
                                                        "Shader_shadow_projection.fx");
@@ -95,9 +95,6 @@ TEST_F(ShippedEffectsTest, ShadowProjectionWritesTheLightsVisibilityIntoItsChann
     const float position[4] = {0.0f, 0.0f, 5.0f, 1.0f};
     effect->SetTexture(effect->GetParameterByName(nullptr, "Color0"),
                        floatTexture(D3DFMT_A32B32G32R32F, position, 4));
-    // View position to map space: (0.5, 0.5) and depth z / 10.
-    const D3DXMATRIX projection = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.1f, 0, 0.5f, 0.5f, 0, 1};
-    effect->SetMatrix(effect->GetParameterByName(nullptr, "TShadowProjection"), &projection);
     const D3DXVECTOR4 screen[3] = {{1, 0, 1, 0}, {1, 0, 1, 0}, {0, 0, 0, 0}};
     effect->SetVectorArray(effect->GetParameterByName(nullptr, "TScreenMatrix"), screen, 3);
 
@@ -129,18 +126,23 @@ TEST_F(ShippedEffectsTest, ShadowProjectionWritesTheLightsVisibilityIntoItsChann
         float stored;   // the map's depth
         D3DXVECTOR4 range;
         float noMap;
+        float mapX;     // where the pixel lands across the map
         int red;
     };
     const Case cases[] = {
-        {"a nearer caster shadows the pixel", 0.3f, {0, 100, 1000, 2000}, 0.0f, 0},
-        {"a farther caster leaves it lit", 0.8f, {0, 100, 1000, 2000}, 0.0f, 255},
-        {"the rest of the range is lit without a map", 0.3f, {0, 100, 1000, 2000}, 1.0f, 255},
-        {"past the fade end the shadow is gone", 0.3f, {0, 100, 1.0f, 2.0f}, 0.0f, 255},
-        {"outside the pass's range nothing is written", 0.8f, {10, 20, 1000, 2000}, 0.0f, 0x40},
+        {"a nearer caster shadows the pixel", 0.3f, {0, 100, 1000, 2000}, 0.0f, 0.5f, 255},
+        {"a farther caster leaves it open", 0.8f, {0, 100, 1000, 2000}, 0.0f, 0.5f, 0},
+        {"the rest of the range is open without a map", 0.3f, {0, 100, 1000, 2000}, 1.0f, 0.5f, 0},
+        {"past the fade end the shadow is gone", 0.3f, {0, 100, 1.0f, 2.0f}, 0.0f, 0.5f, 0},
+        {"beside the map the pixel is open", 0.3f, {0, 100, 1000, 2000}, 0.0f, 1.5f, 0},
+        {"outside the pass's range nothing is written", 0.3f, {10, 20, 1000, 2000}, 0.0f, 0.5f, 0},
     };
     for (const Case& test : cases)
     {
         effect->SetTexture(effect->GetParameterByName(nullptr, "Mask0"), floatTexture(D3DFMT_R32F, &test.stored, 1));
+        // View position to map space: (mapX, 0.5) and depth z / 10.
+        const D3DXMATRIX projection = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.1f, 0, test.mapX, 0.5f, 0, 1};
+        effect->SetMatrix(effect->GetParameterByName(nullptr, "TShadowProjection"), &projection);
         // Channel red; range; (bias, 0, 1 / map width, no map); filter.
         const D3DXVECTOR4 parameters[8] = {{0, 0, 0, 1},          {0, 0, 1, 1}, {1, 0, 0, 0},  test.range,
                                            {0.01f, 0, 1, test.noMap}, {1, 0, 0, 1}, {0, 1, 0, 1}, {1, 0.5f, 0, 1}};
@@ -159,7 +161,7 @@ TEST_F(ShippedEffectsTest, ShadowProjectionWritesTheLightsVisibilityIntoItsChann
         const std::vector<uint32_t> pixels = ReadBack();
         ASSERT_FALSE(pixels.empty());
         // Added to the cleared red of 0x40, saturating.
-        const int expected = test.red == 0x40 ? 0x40 : std::min(255, 0x40 + test.red);
+        const int expected = std::min(255, 0x40 + test.red);
         EXPECT_EQ(static_cast<int>((pixels[pixels.size() / 2] >> 16) & 0xFF), expected) << test.what;
     }
     effect->Release();

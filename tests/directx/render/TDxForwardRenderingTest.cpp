@@ -4,6 +4,10 @@
 // is read back.
 #include "DxLitSceneFixture.h"
 
+#include "engine/render/TImposter.h"
+#include "engine/render/TImposterData.h"
+#include "engine/render/TImposterManager.h"
+
 #include <cmath>
 #include <vector>
 
@@ -82,6 +86,68 @@ TEST_F(TDxForwardRenderingTest, ASpotLightLightsTheFloorInsideItsConeOnly)
     // tan 30 x 4 = 2.3: these lie outside.
     for (const TVector& outside : {TVector(3.2f, 0.0f, 0.0f), TVector(-2.2f, 0.0f, 2.2f)})
         ExpectColour(At(pixels, outside), sun, sun, sun, "outside the cone");
+}
+
+// An imposter quad standing at the origin, turned to +z, is drawn by the
+// imposter manager with the forward imposter shader in each directional
+// light's pass: lit by N.L on the side the camera sees, its colour texture
+// times its colour.
+TEST_F(TDxForwardRenderingTest, AnImposterIsLitOnTheSideTheCameraSees)
+{
+    TImposterManager* previousImposters = g_ImposterManager;
+    auto* imposters = TrackedNew<TImposterManager>();
+    g_ImposterManager = imposters;
+    Published("Shader_imposter_forwardrendering");
+    g_ForwardRenderer->RefreshResources();
+    TImposterData data;
+    // Half width 1, height 2, position scale 1, cut-off 0.5.
+    data.shaderVectors[0] = TVector(1.0f, 2.0f, 1.0f, 0.5f);
+    data.pTextureColor = Texture(0xFFFF8040);
+    data.bounds.AddPoint(TVector(-1.0f, 0.0f, -1.0f));
+    data.bounds.AddPoint(TVector(1.0f, 2.0f, 1.0f));
+    data.bounds.Update();
+    imposters->SetArray(TImposterData::TypeId, &data, 1);
+    imposters->OnClusterLoad();
+    sceneManager.AddMethod(imposters);
+    queue.flags |= TRenderQueue::FlagNotify;
+    TImposter imposter;
+    imposter.pImposterData = &data;
+    imposter.fade = 1.0f;
+    const float tint[4] = {0.5f, 1.0f, 1.0f, 1.0f};
+    std::copy(tint, tint + 4, imposter.color);
+    TNode node;
+    node.AddObject(&imposter);
+    node.SetLocalTransform(TMatrix(1.0f), TName());
+    node.UpdateTransform(TName());
+    imposter.SetRenderQueue(&queue);
+    // A light on the camera's side lights it fully, whichever side that
+    // is; one on the other side not at all.
+    struct Case
+    {
+        float eye;
+        float towards;
+        float lit;
+        const char* what;
+    };
+    for (const Case& test : {Case{4.0f, 1.0f, 1.0f, "front, lit from the front"},
+                             Case{4.0f, -1.0f, 0.0f, "front, lit from behind"},
+                             Case{-4.0f, -1.0f, 1.0f, "back, lit from behind"}})
+    {
+        Look(TVector(0.0f, 1.0f, test.eye), TVector(0.0f, 1.0f, 0.0f));
+        lightCount = 0;
+        AddLight(TLight::KindDirectional,
+                 Facing(TVector(0.0f, 1.0f, 5.0f * test.towards), TVector(0.0f, 0.0f, -test.towards)),
+                 TVector(1.0f, 1.0f, 1.0f, 1.0f));
+        const std::vector<uint32_t> pixels = Frame();
+        ExpectColour(At(pixels, TVector(0.0f, 1.0f, 0.0f)), test.lit * 0.5f, test.lit * 128.0f / 255.0f,
+                     test.lit * 64.0f / 255.0f, test.what);
+        EXPECT_EQ(pixels[0], background);
+    }
+
+    imposter.Unlink();
+    imposters->SetArray(TImposterData::TypeId, nullptr, 0);
+    g_ImposterManager = previousImposters;
+    TrackedDelete(imposters);
 }
 
 } // namespace

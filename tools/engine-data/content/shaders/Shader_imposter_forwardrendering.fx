@@ -84,7 +84,9 @@ technique defaultshader
                 across *= side;
                 facing *= side;
                 uv = vec2(mix(rect.x, rect.z, c.x * 0.5 + 0.5), mix(rect.w, rect.y, c.y));
-                tint = COLOR0;
+                // The packed colour holds r, g, b, a in memory order, which
+                // a packed-colour element delivers as (b, g, r, a).
+                tint = COLOR0.zyxw;
                 cutoff = size.w;
             }
         >>>

@@ -4,12 +4,12 @@
 #include "directx/render/DxTextureSlots.h"
 #include "tools/effect-compiler/TEffectSource.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <utility>
 
 namespace {
 
@@ -76,37 +76,6 @@ bool HasAnnotation(const TParameter& parameter, const char* name)
         if (annotation.name == name)
             return true;
     return false;
-}
-
-// The macros that make a source's variants differ: a source that uses one
-// gets an effect of its own for each variant.
-const char* const TextureMaskMacro = "TEXTURE_MASK";
-const char* const VertexFormatMacro = "VERTEX_FORMAT_";
-
-bool UsesVariantMacros(const std::string& source)
-{
-    return source.find(TextureMaskMacro) != std::string::npos || source.find(VertexFormatMacro) != std::string::npos;
-}
-
-// The effect with the variant's macros defined in each of its programs,
-// right after the "#version" line the compiler's prologue starts with.
-std::vector<uint8_t> VariantEffect(TEffect effect, const std::string& vertexName, uint32_t mask)
-{
-    const std::string defines = "#define " + std::string(TextureMaskMacro) + " " + std::to_string(mask) +
-                                "\n#define " + VertexFormatMacro + vertexName + " 1\n";
-    auto define = [&defines](std::string& program) {
-        const size_t version = program.find("#version");
-        const size_t end = version == std::string::npos ? std::string::npos : program.find('\n', version);
-        if (end != std::string::npos)
-            program.insert(end + 1, defines);
-    };
-    for (TTechnique& technique : effect.techniques)
-        for (TPass& pass : technique.passes)
-        {
-            define(pass.vertex);
-            define(pass.pixel);
-        }
-    return Write(effect);
 }
 
 } // namespace
@@ -179,6 +148,79 @@ bool ReadVertexFormats(const std::string& path, TVertexFormats& formats, TConten
     return true;
 }
 
+namespace {
+
+// One declared define set: the "NAME=VALUE" pairs, and the shader's define
+// key for them (the engine's text: the pairs in name order, each
+// "NAME=VALUE|").
+struct TDefineSet
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    TName key;
+
+    bool Has(const std::string& name) const
+    {
+        for (const auto& pair : pairs)
+            if (pair.first == name)
+                return true;
+        return false;
+    }
+};
+
+TName DefineKey(std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    if (pairs.empty())
+        return TName();
+    std::sort(pairs.begin(), pairs.end(),
+              [](const auto& a, const auto& b) { return TName(a.first.c_str(), 1) < TName(b.first.c_str(), 1); });
+    std::string text;
+    for (const auto& [name, value] : pairs)
+        text += name + "=" + value + "|";
+    return TName(text.c_str(), 1);
+}
+
+// Whether an "if" word holds for a variant: a define name of its set, or a
+// texture slot's name ("Color0" ...) whose bit its mask has.
+bool Holds(const std::string& word, const TDefineSet& set, uint32_t mask)
+{
+    for (int slot = 0; slot < DxTextureSlots::Count; ++slot)
+        if (word == DxTextureSlots::Name(slot))
+            return (mask & (1u << slot)) != 0;
+    return set.Has(word);
+}
+
+// The source as a variant sees it: the lines of "//! if" blocks that do not
+// hold are blanked (line numbers stay).
+std::string SelectLines(const std::string& source, const TDefineSet& set, uint32_t mask)
+{
+    std::istringstream lines(source);
+    std::string line;
+    std::string selected;
+    // Per open block: whether its lines are kept.
+    std::vector<bool> keep;
+    while (std::getline(lines, line))
+    {
+        const size_t at = line.find_first_not_of(" \t");
+        if (at != std::string::npos && line.compare(at, 3, "//!") == 0)
+        {
+            const std::vector<std::string> words = Words(line.substr(at + 3));
+            if (!words.empty() && words[0] == "if")
+                keep.push_back(Holds(words[1], set, mask));
+            else if (!words.empty() && words[0] == "else")
+                keep.back() = !keep.back();
+            else if (!words.empty() && words[0] == "endif")
+                keep.pop_back();
+            selected += '\n';
+            continue;
+        }
+        const bool kept = std::find(keep.begin(), keep.end(), false) == keep.end();
+        selected += kept ? line + '\n' : std::string("\n");
+    }
+    return selected;
+}
+
+} // namespace
+
 bool CompileShaderSource(const std::string& path, const TVertexFormats& formats, TShaderSource& shader,
                          TContentError& error)
 {
@@ -188,8 +230,11 @@ bool CompileShaderSource(const std::string& path, const TVertexFormats& formats,
     shader.name = std::filesystem::path(path).stem().string();
 
     // The directives.
-    std::vector<std::pair<std::string, TName>> vertices;
+    std::vector<TName> vertices;
     std::vector<uint32_t> masks;
+    // The empty set first: the shader without defines.
+    std::vector<TDefineSet> sets(1);
+    int open = 0;
     std::istringstream lines(source);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number)
@@ -198,21 +243,53 @@ bool CompileShaderSource(const std::string& path, const TVertexFormats& formats,
         if (at == std::string::npos || line.compare(at, 3, "//!") != 0)
             continue;
         const std::vector<std::string> words = Words(line.substr(at + 3));
-        if (words.size() < 2 || (words[0] != "vertex" && words[0] != "textures"))
-            return Fail(error, path, number, "a directive is '//! vertex NAME ...' or '//! textures MASK ...'");
+        if (words.size() == 1 && (words[0] == "else" || words[0] == "endif"))
+        {
+            if (open == 0)
+                return Fail(error, path, number, "'" + words[0] + "' without 'if'");
+            open -= words[0] == "endif" ? 1 : 0;
+            continue;
+        }
+        if (words.size() == 2 && words[0] == "if")
+        {
+            ++open;
+            continue;
+        }
+        if (words.size() < 2 || (words[0] != "vertex" && words[0] != "textures" && words[0] != "define"))
+            return Fail(error, path, number,
+                        "a directive is '//! vertex NAME ...', '//! textures MASK ...', '//! define NAME=VALUE ...', "
+                        "'//! if NAME', '//! else' or '//! endif'");
+        if (words[0] == "define")
+        {
+            TDefineSet set;
+            for (size_t w = 1; w < words.size(); ++w)
+            {
+                const size_t equals = words[w].find('=');
+                if (equals == 0 || equals == std::string::npos || equals + 1 == words[w].size())
+                    return Fail(error, path, number, "a define is NAME=VALUE");
+                set.pairs.emplace_back(words[w].substr(0, equals), words[w].substr(equals + 1));
+            }
+            set.key = DefineKey(set.pairs);
+            for (const TDefineSet& other : sets)
+                if (other.key == set.key)
+                    return Fail(error, path, number, "the define set '" + std::string(set.key.asChar()) +
+                                                         "' is declared twice");
+            sets.push_back(set);
+            continue;
+        }
         for (size_t w = 1; w < words.size(); ++w)
         {
             if (words[0] == "vertex")
             {
                 if (words[w] == DefaultFormatName)
                 {
-                    vertices.emplace_back(words[w], TVertexFormat::GetDefault().key);
+                    vertices.push_back(TVertexFormat::GetDefault().key);
                     continue;
                 }
                 const auto found = formats.find(words[w]);
                 if (found == formats.end())
                     return Fail(error, path, number, "unknown vertex format '" + words[w] + "'");
-                vertices.emplace_back(words[w], found->second.key);
+                vertices.push_back(found->second.key);
                 continue;
             }
             long long mask = 0;
@@ -221,61 +298,74 @@ bool CompileShaderSource(const std::string& path, const TVertexFormats& formats,
             masks.push_back(static_cast<uint32_t>(mask));
         }
     }
+    if (open != 0)
+        return Fail(error, path, 0, "an 'if' without 'endif'");
     if (vertices.empty())
-        vertices.emplace_back(DefaultFormatName, TVertexFormat::GetDefault().key);
+        vertices.push_back(TVertexFormat::GetDefault().key);
     if (masks.empty())
         masks.push_back(0);
 
-    TEffect effect;
-    if (!Compile(path, source, effect, shader.effect, error))
-        return false;
-    const TPass* pass = FirstPass(effect);
-    if (!pass)
-        return Fail(error, path, 0, "the effect has no technique 'defaultshader' with a pass");
-
-    // Slot textures: the shared slot parameters the effect declares, and the
-    // sampler the compiler gave each slot's parameter in the first pass.
-    TDxShaderProgramData record{};
-    for (int slot = 0; slot < DxTextureSlots::Count; ++slot)
-    {
-        const int p = FindParameter(effect, DxTextureSlots::Name(slot));
-        if (p < 0 || !IsTexture(effect.parameters[p].type))
-            continue;
-        if (effect.parameters[p].flags & FlagShared)
-            shader.globalTextureMask |= 1u << slot;
-        for (const TState& state : pass->states)
-            if (state.kind == TextureState && state.value == static_cast<uint32_t>(p) && state.index < 16)
-                record.aSampler[slot] = static_cast<uint8_t>(state.index);
-    }
-    const bool own = UsesVariantMacros(source);
-    std::vector<uint8_t> bytes;
-    for (const auto& [vertexName, vertex] : vertices)
+    // One effect per distinct selected source, its bytes after the previous
+    // one's; variants whose sources select the same lines share it.
+    std::map<std::string, uint32_t> owners;
+    for (const TDefineSet& set : sets)
     {
         for (uint32_t mask : masks)
         {
-            TDxShaderProgramData variant = record;
-            variant.vertex = vertex;
-            variant.textureMask = mask;
-            if (own)
+            const std::string selected = SelectLines(source, set, mask);
+            const auto known = owners.find(selected);
+            TDxShaderProgramData record{};
+            uint32_t owner = 0;
+            uint32_t size = 0;
+            if (known != owners.end())
             {
-                // Each variant's effect follows the previous one's.
-                const std::vector<uint8_t> made = VariantEffect(effect, vertexName, mask);
-                variant.effect = static_cast<uint32_t>(bytes.size());
-                variant.size = static_cast<uint32_t>(made.size());
-                bytes.insert(bytes.end(), made.begin(), made.end());
+                owner = known->second;
+                record = shader.variants[owner];
             }
             else
             {
-                // The first variant's effect lies at the start of the
-                // shader's bytes; the others share effect 0.
-                variant.effect = 0;
-                variant.size = shader.variants.empty() ? static_cast<uint32_t>(shader.effect.size()) : 0;
+                TEffect effect;
+                std::vector<uint8_t> bytes;
+                if (!Compile(path, selected, effect, bytes, error))
+                    return false;
+                const TPass* pass = FirstPass(effect);
+                if (!pass)
+                    return Fail(error, path, 0, "the effect has no technique 'defaultshader' with a pass");
+                // Slot textures: the shared slot parameters the effect
+                // declares, and the sampler the compiler gave each slot's
+                // parameter in the first pass.
+                for (int slot = 0; slot < DxTextureSlots::Count; ++slot)
+                {
+                    const int p = FindParameter(effect, DxTextureSlots::Name(slot));
+                    if (p < 0 || !IsTexture(effect.parameters[p].type))
+                        continue;
+                    if (effect.parameters[p].flags & FlagShared)
+                        shader.globalTextureMask |= 1u << slot;
+                    for (const TState& state : pass->states)
+                        if (state.kind == TextureState && state.value == static_cast<uint32_t>(p) && state.index < 16)
+                            record.aSampler[slot] = static_cast<uint8_t>(state.index);
+                }
+                owner = static_cast<uint32_t>(shader.variants.size());
+                owners[selected] = owner;
+                record.effect = static_cast<uint32_t>(shader.effect.size());
+                size = static_cast<uint32_t>(bytes.size());
+                shader.effect.insert(shader.effect.end(), bytes.begin(), bytes.end());
             }
-            shader.variants.push_back(variant);
+            for (TName vertex : vertices)
+            {
+                TDxShaderProgramData variant = record;
+                variant.vertex = vertex;
+                variant.define = set.key;
+                variant.textureMask = mask;
+                // The first variant of an effect holds its offset and size;
+                // the others share it by that variant's index.
+                const bool holds = size != 0 && shader.variants.size() == owner;
+                variant.effect = holds ? record.effect : owner;
+                variant.size = holds ? size : 0;
+                shader.variants.push_back(variant);
+            }
         }
     }
-    if (own)
-        shader.effect = bytes;
     return true;
 }
 

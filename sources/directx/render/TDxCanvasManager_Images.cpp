@@ -74,7 +74,8 @@ void TDxCanvasManager::DrawImageRect(const TCanvasRect& rect, TShader* shader, c
 void TDxCanvasManager::DrawFullScreenQuad(TShader* shader, const TColor& color)
 {
     DxScreenMatrix::Set(DxScreenMatrix::RectangleMapping, 1.0f, 0.0f, 1.0f, 0.0f);
-    DxScreenMatrix::Set(DxScreenMatrix::TextureMapping, 1.0f, 0.0f, 1.0f, 0.0f);
+    // Texel for pixel when the texture has the target's size, as images.
+    _SetTextureMapping(shader, 1.0f, 0.0f, 1.0f, 0.0f);
     _DrawUnitRect(shader, color);
 }
 

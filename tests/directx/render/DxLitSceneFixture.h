@@ -1,315 +1,501 @@
 #pragma once
-// A viewport of one render scene on the real back end with the shipped
-// shaders: meshes in its queues, the light manager's lights, a camera, the
-// viewport manager with the viewport current, and the program's forward
-// renderer drawing it; pixels are read back and found over world points.
-#include "DxShippedShaderFixture.h"
+// A lit scene on the real back end: a box over a plane, meshes of the back end
+// in the shipped "mesh" vertex format, one render scene, two cameras looking
+// down at it, a light manager with one light and a shadow manager. The
+// shipped global effect and canvas shaders are loaded, and the shipped
+// shaders the test names are found by user id in the cluster, as the
+// renderers and the shadow manager look them up. The device manager is a
+// thin one over the fixture's device.
+#include "DxMeshFixture.h"
 
+#include "tools/content/ShaderContent.h"
+
+#include "directx/render/DxNativeTexture.h"
+#include "directx/render/DxState.h"
+#include "directx/render/TDxCanvasManager.h"
+#include "directx/render/TDxDynamicMeshManager.h"
 #include "directx/render/TDxMeshData.h"
-#include "directx/render/TDxViewportManager.h"
+#include "directx/render/TDxMeshManager.h"
+#include "directx/render/TDxRenderTarget.h"
+#include "directx/render/TDxRenderTargetManager.h"
+#include "directx/render/TDxTexture.h"
+#include "core/cluster/TClassDescription.h"
+#include "core/cluster/TClusterHandle.h"
+#include "engine/render/CanvasRecords.h"
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
+#include "engine/render/TDeviceManager.h"
+#include "engine/render/TFontManager.h"
 #include "engine/render/TLight.h"
 #include "engine/render/TLightManager.h"
 #include "engine/render/TLightSet.h"
-#include "engine/render/TMaterial.h"
-#include "engine/render/TMeshManager.h"
+#include "engine/render/TRenderManager.h"
 #include "engine/render/TRenderObject.h"
 #include "engine/render/TRenderQueue.h"
 #include "engine/render/TRenderScene.h"
 #include "engine/render/TRenderSceneManager.h"
-#include "engine/render/TRenderer.h"
-#include "engine/render/TViewport.h"
+#include "engine/render/TShadowManager.h"
 #include "engine/system/TNode.h"
-#include "platform/d3d9/D3D9Log.h"
+#include "engine/system/TNodeManager.h"
+#include "engine/system/TVariable.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-// Small vector helpers of the scene tests.
-namespace LitScene {
-
-inline TVector Cross(const TVector& a, const TVector& b)
-{
-    return TVector(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f);
-}
-
-inline TVector Unit(const TVector& v)
-{
-    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return TVector(v.x / length, v.y / length, v.z / length, 0.0f);
-}
-
-inline float Dot(const TVector& a, const TVector& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-// A node's world matrix at a place whose third row (the direction a light
-// shines in, a camera looks in) is forward.
-inline TMatrix Facing(const TVector& place, const TVector& forward)
-{
-    const TVector f = Unit(forward);
-    const TVector helper = std::fabs(f.y) > 0.9f ? TVector(0.0f, 0.0f, 1.0f, 0.0f) : TVector(0.0f, 1.0f, 0.0f, 0.0f);
-    const TVector right = Unit(Cross(helper, f));
-    const TVector up = Cross(f, right);
-    TMatrix m(1.0f);
-    m.SetRow(0, right);
-    m.SetRow(1, up);
-    m.SetRow(2, f);
-    m.SetRow(3, TVector(place.x, place.y, place.z, 1.0f));
-    return m;
-}
-
-} // namespace LitScene
-
-using namespace LitScene;
-
-// A mesh of the back end in a render queue, found by name at each draw (the
-// manager's array moves as meshes are added).
-class TLitMesh : public TRenderObject
+// The device manager the engine's managers ask: the fixture's device, and a
+// depth-stencil target once the fixture gives it one.
+class TLitSceneDevice : public TDeviceManager
 {
 public:
-    TLitMesh(TName data, const TBox& box) : TRenderObject(TName("TLitMesh", 1)), data(data), box(box) {}
-    void Render(TShader* shader) override
+    TLitSceneDevice(IDirect3DDevice9* device, int width, int height) : device(device), width(width), height(height) {}
+    int GetWidth() override { return width; }
+    int GetHeight() override { return height; }
+    int IsInitialized() override { return 1; }
+    void* GetDirect3DDevice() override { return device; }
+    TRenderTarget* GetDepthStencil() override { return depthStencil; }
+    int BeginScene() override { return device->BeginScene() == D3D_OK ? 0 : 1; }
+    int EndScene() override { return device->EndScene() == D3D_OK ? 0 : 1; }
+    int Clear(int flags, const uint32_t* color, float depth, int stencil) override
     {
-        if (TMeshData* mesh = g_MeshManager->FindMeshData(data))
-            mesh->DrawWithShader(&pNode->worldMatrix, shader, this);
+        const DWORD which = ((flags & ClearColor) ? D3DCLEAR_TARGET : 0) | ((flags & ClearDepth) ? D3DCLEAR_ZBUFFER : 0) |
+                            ((flags & ClearStencil) ? D3DCLEAR_STENCIL : 0);
+        return device->Clear(0, nullptr, which, color ? *color : 0, depth, static_cast<DWORD>(stencil)) == D3D_OK ? 0
+                                                                                                                   : 1;
     }
+    IDirect3DDevice9* device;
+    int width;
+    int height;
+    TRenderTarget* depthStencil = nullptr;
+};
+
+class TLitSceneCameras : public TCameraManager
+{
+public:
+    TCamera* GetCameras() override { return cameras; }
+    int GetCameraCount() override { return 2; }
+    TCamera* GetCamera(int index) override { return &cameras[index]; }
+    TCamera cameras[2];
+};
+
+// A mesh of the back end drawn at its node; the box casts a shadow, the
+// plane does not.
+class TLitSceneMesh : public TRenderObject
+{
+public:
+    TLitSceneMesh(TMeshData* data, const TBox& box, int casts)
+        : TRenderObject(TName("TLitSceneMesh", 1)), data(data), box(box), casts(casts)
+    {
+    }
+    void Render(TShader* shader) override { data->DrawWithShader(&pNode->worldMatrix, shader, this); }
     void RenderInstanced() override {}
     const TBox* GetBoundingBox() override { return &box; }
-    TName data;
+    int CastsShadow() override { return casts; }
+    TMeshData* data;
     TBox box;
+    int casts;
 };
 
-// One lit vertex: position, normal, texture coordinates.
-struct TLitVertex
+// Shaders as one-object cluster arrays, found by user id.
+class TClusterShaders : public TClusterManager
 {
-    float x, y, z, nx, ny, nz, u, v;
+public:
+    static constexpr uint16_t FirstType = 911;
+    static constexpr int MaxShaders = 12;
+    int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override
+    {
+        if (typeId < FirstType || typeId >= FirstType + static_cast<uint32_t>(shaderCount))
+            return 1;
+        *base = shaders[typeId - FirstType];
+        *count = 1;
+        *description = Description(static_cast<int>(typeId - FirstType));
+        return 0;
+    }
+    static TClassDescription* Description(int index)
+    {
+        static const char* const names[MaxShaders] = {
+            "TClusterShader0", "TClusterShader1", "TClusterShader2", "TClusterShader3",
+            "TClusterShader4", "TClusterShader5", "TClusterShader6", "TClusterShader7",
+            "TClusterShader8", "TClusterShader9", "TClusterShader10", "TClusterShader11"};
+        static std::unique_ptr<TClassDescription> made[MaxShaders];
+        if (!made[index])
+            made[index] = std::make_unique<TClassDescription>(names[index], static_cast<uint16_t>(FirstType + index),
+                                                              static_cast<int32_t>(sizeof(TDxShader)), nullptr, 0,
+                                                              std::initializer_list<TFieldDescription>{});
+        return made[index].get();
+    }
+    TShader* shaders[MaxShaders] = {};
+    int shaderCount = 0;
 };
 
+// The plane y = 0 (PlaneHalf each side of the origin) and the box
+// [-1, 1] x [0, 2] x [-1, 1].
+constexpr float BoxHalf = 1.0f;
+constexpr float BoxHeight = 2.0f;
+constexpr float PlaneHalf = 6.0f;
 
-class DxLitSceneTest : public DxShippedShaderTest
+class DxLitSceneTest : public DxMeshTest
 {
 protected:
     void SetUp() override
     {
-        DxShippedShaderTest::SetUp();
+        DxMeshTest::SetUp();
         if (HasFatalFailure())
             return;
-        previousScenes = g_RenderSceneManager;
-        previousLights = g_LightManager;
-        previousCameras = g_CameraManager;
-        previousViewports = g_ViewportManager;
+        previousNodes = g_NodeManager;
+        g_NodeManager = &nodeManager;
+        previousDx = g_Dx.device;
+        g_Dx.device = device;
+        previous = {g_DynamicMeshManager, g_MeshManager, g_ShaderManager, g_FontManager, g_RenderManager,
+                    g_RenderTargetManager, g_DeviceManager, g_CameraManager, g_LightManager, g_RenderSceneManager,
+                    g_ShadowManager, g_CanvasManager};
+        g_FontManager = nullptr;
+        // One state filter for the device: the render targets' own.
         g_RenderSceneManager = &sceneManager;
-        g_LightManager = &lightManager;
-        g_CameraManager = &cameras;
-        viewports = std::make_unique<TDxViewportManager>();
-        g_ViewportManager = viewports.get();
-        viewports->pCurrentViewport = &viewport;
+        DxFreeEffectStateFilter();
+        TDxEffectStateFilter* shared = DxEffectStateFilter();
+        manager->SetDevice(device, shared);
+        deviceManager = std::make_unique<TLitSceneDevice>(device, Width, Height);
+        g_DeviceManager = deviceManager.get();
+        dynamicMeshes = std::make_unique<TDxDynamicMeshManager>();
+        dynamicMeshes->SetDevice(device, shared, &drawCounters);
+        g_DynamicMeshManager = dynamicMeshes.get();
+        meshes = std::make_unique<TDxMeshManager>();
+        meshes->SetDevice(device, shared, &drawCounters);
+        g_MeshManager = meshes.get();
+        g_ShaderManager = manager.get();
+        DxSetNativeTextureFunction([](TTexture* texture) -> IDirect3DBaseTexture9* {
+            return static_cast<TDxTexture*>(texture)->pTexture;
+        });
+        g_RenderManager = &render;
+        render.sceneOpen = 1;
+        targets = std::make_unique<TDxRenderTargetManager>();
+        g_RenderTargetManager = targets.get();
+        targets->BeginManager();
 
-        format = ShippedFormat("lit");
-        Published("Shader_forwardrendering_light_directional");
-        Published("Shader_forwardrendering_light_spot");
-        // The renderers resolve their shaders again in this test's cluster.
-        g_ForwardRenderer->RefreshResources();
+        LoadShaders();
+        UnitRect();
+        canvas = std::make_unique<TDxCanvasManager>();
+        g_CanvasManager = canvas.get();
+        canvas->BeginManager();
+        canvas->SetApertureSize(static_cast<float>(Width), static_cast<float>(Height), 0);
+        canvas->OnClusterLoad();
 
-        queue.name = TName("Normal", 1);
-        queue.flags = TRenderQueue::FlagSceneDraw;
-        scene.renderQueueCount = 1;
-        scene.aRenderQueue[0] = &queue;
-        scene.pLightSet = &lightSet;
-        sceneManager.SetArray(TRenderScene::TypeId, &scene, 1);
-        lightSet.flags = TLightSet::FlagActive;
-        viewport.flags = TViewport::FlagDrawScenes;
-        viewport.renderSceneCount = 1;
-        viewport.aRenderScene[0] = &scene;
-        viewport.pCamera = &camera;
-        // No scene is open before the frame's first bind.
-        render.sceneOpen = 0;
+        BuildScene();
+        g_ShadowManager = &shadow;
+        shadow.mapWidth = 256.0f;
+        shadow.mapHeight = 256.0f;
     }
 
     void TearDown() override
     {
         if (device)
         {
-            objects.clear();
-            g_ForwardRenderer->RefreshResources();
+            for (auto& mesh : sceneMeshes)
+                mesh.reset();
+            shadow._ReleaseTargets();
+            g_ShadowManager = nullptr;
+            if (TVariable* enable = EnableVariable())
+                enable->SetValue(TVariableValue::Int(1));
             lightManager.SetArray(TLight::TypeId, nullptr, 0);
             sceneManager.SetArray(TRenderScene::TypeId, nullptr, 0);
-            camera.pNode = nullptr;
-            g_RenderSceneManager = previousScenes;
-            g_LightManager = previousLights;
-            g_CameraManager = previousCameras;
-            g_ViewportManager = previousViewports;
-            viewports->pCurrentViewport = nullptr;
-            viewports.reset();
+            canvas->OnClusterUnload();
+            canvas->EndManager();
+            canvas.reset();
+            targets->EndManager();
+            targets.reset();
+            DxSetNativeTextureFunction(nullptr);
+            g_DynamicMeshManager = previous.dynamicMeshes;
+            g_MeshManager = previous.meshes;
+            g_ShaderManager = previous.shaders;
+            g_FontManager = previous.fonts;
+            g_RenderManager = previous.render;
+            g_RenderTargetManager = previous.targets;
+            g_DeviceManager = previous.device;
+            g_CameraManager = previous.cameras;
+            g_LightManager = previous.lights;
+            g_RenderSceneManager = previous.scenes;
+            g_ShadowManager = previous.shadow;
+            g_CanvasManager = previous.canvas;
+            for (TCamera& camera : cameras.cameras)
+                camera.pNode = nullptr;
+            meshes.reset();
+            dynamicMeshes.reset();
+            manager->SetDevice(device, filter.get());
+            DxFreeEffectStateFilter();
+            g_Dx.device = previousDx;
+            g_NodeManager = previousNodes;
         }
-        DxShippedShaderTest::TearDown();
+        DxMeshTest::TearDown();
     }
 
-    // A mesh of quads of the format at the origin, in the queue (the scene's
-    // "Normal" queue unless told); each quad is four vertices, and every
-    // format here starts with the position's three floats.
-    void AddMesh(const char* name, const TVertexFormat& meshFormat, const void* vertices, int vertexCount,
-                 TMaterial* material, TRenderQueue* into = nullptr)
+    static TVariable* EnableVariable()
+    {
+        for (TVariable* variable = TVariable::First(); variable; variable = variable->next)
+            if (std::strcmp(variable->identifier, "shadow_enable") == 0)
+                return variable;
+        return nullptr;
+    }
+
+    // The shaders found by user id besides the shadow manager's three.
+    virtual std::vector<const char*> SceneShaders() const { return {}; }
+
+    // The shipped global effect and table, the canvas shaders, and the
+    // shadow shaders with the scene's own, found by user id.
+    void LoadShaders()
+    {
+        TGlobalEffect global;
+        TContentError error;
+        ASSERT_TRUE(CompileGlobalEffect(ContentPath("global.fx"), global, error)) << error.Format();
+        manager->SetGlobalParameters(global.table.data(), static_cast<int>(global.table.size()));
+        globalBytes = global.effect;
+        manager->SetGlobalEffect(globalBytes.data(), static_cast<uint32_t>(globalBytes.size()));
+        ASSERT_TRUE(ReadVertexFormats(ContentPath("vertex-formats.txt"), formats, error)) << error.Format();
+        ASSERT_EQ(formats.count("mesh"), 1u);
+
+        for (const char* name : {"Shader_canvas", "Shader_canvasalpha", "Shader_canvasadd", "Shader_canvasmul",
+                                 "Shader_canvas2d", "Shader_canvas2dline", "Shader_canvas3d", "Shader_canvas3dAlpha",
+                                 "Shader_canvas3dline", "Shader_canvas3dAdd", "Shader_canvas3dMul"})
+            Shader(name);
+        std::vector<const char*> ids = {"Shader_shadow_buffer", "Shader_shadow_projection", "Shader_imposter_shadow"};
+        for (const char* id : SceneShaders())
+            ids.push_back(id);
+        ASSERT_LE(ids.size(), static_cast<size_t>(TClusterShaders::MaxShaders));
+        for (const char* id : ids)
+            Shader(id);
+        // The manager's array moves as it grows: the shaders are found once
+        // all exist.
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            arrays.shaders[i] = manager->FindShader(TName(ids[i], 1));
+            arrays.shaderCount = static_cast<int>(i + 1);
+            g_Cluster->AddManager(&arrays, TClusterShaders::Description(static_cast<int>(i)));
+        }
+        g_Cluster->__BuildTypeTable();
+        for (size_t i = 0; i < ids.size(); ++i)
+            g_Cluster->AddUserId(TName(ids[i], 1),
+                                 TClusterHandle::Make(static_cast<uint16_t>(TClusterShaders::FirstType + i), 0));
+    }
+
+    static std::string ContentPath(const std::string& file)
+    {
+        return std::string(QUELLARY_CANVAS_SHADERS) + "/../" + file;
+    }
+
+    // A shipped shader as the content writer builds it (variants, shared
+    // effects, samplers, shared slots), loaded on the device.
+    TDxShader* Shader(const char* name)
+    {
+        TContentError error;
+        TShaderSource compiled;
+        EXPECT_TRUE(CompileShaderSource(std::string(QUELLARY_CANVAS_SHADERS) + "/" + name + ".fx", formats, compiled,
+                                        error))
+            << error.Format();
+        const uint32_t offset = static_cast<uint32_t>(data.size());
+        data.insert(data.end(), compiled.effect.begin(), compiled.effect.end());
+        std::vector<TDxShaderProgramData> variants;
+        for (TDxShaderProgramData variant : compiled.variants)
+        {
+            // Offsets move with the shader's bytes; shared indices stay.
+            if (variant.size != 0)
+                variant.effect += offset;
+            variants.push_back(variant);
+        }
+        keptVariants.push_back(variants);
+        auto* shader = static_cast<TDxShader*>(manager->CreateShader(TName(name, 1)));
+        shader->globalTextureMask = compiled.globalTextureMask;
+        shader->SetVariants(keptVariants.back().data(), static_cast<int>(keptVariants.back().size()));
+        shader->SetResourceBytes(data.data(), static_cast<uint32_t>(data.size()));
+        shader->OnResourceLoad();
+        return shader;
+    }
+
+    void UnitRect()
+    {
+        auto* rect = static_cast<TDxMeshData*>(meshes->CreateMeshData(TName("MeshData__canvas_unit_rect", 1)));
+        rect->SetVertexFormat(&TDxCanvasManager::GetVertexFormat());
+        const TMeshSurface surface{0, 0, 4, 0, 2, nullptr};
+        rect->SetGeometry(4, 6, &surface, 1);
+        std::memcpy(rect->LockVertices(), CanvasUnitRect::Vertices, sizeof(CanvasUnitRect::Vertices));
+        rect->UnlockVertices();
+        std::memcpy(rect->LockIndices(), CanvasUnitRect::Indices, sizeof(CanvasUnitRect::Indices));
+        rect->UnlockIndices();
+    }
+
+    // A mesh of quads in the "mesh" format: per quad four corners and its
+    // normal; texture coordinates are 0.
+    TMeshData* QuadMesh(const char* name, const std::vector<std::array<TVector, 5>>& quads)
     {
         auto* mesh = static_cast<TDxMeshData*>(meshes->CreateMeshData(TName(name, 1)));
-        mesh->SetVertexFormat(&meshFormat);
-        const int quads = vertexCount / 4;
-        const TMeshSurface surface{0, 0, quads * 4, 0, quads * 2, material};
-        mesh->SetGeometry(quads * 4, quads * 6, &surface, 1);
-        const size_t stride = static_cast<size_t>(meshFormat.stride);
-        std::memcpy(mesh->LockVertices(), vertices, static_cast<size_t>(vertexCount) * stride);
+        mesh->SetVertexFormat(&formats["mesh"]);
+        const int vertexCount = static_cast<int>(quads.size()) * 4;
+        const TMeshSurface surface{0, 0, vertexCount, 0, static_cast<int>(quads.size()) * 2, nullptr};
+        mesh->SetGeometry(vertexCount, static_cast<int>(quads.size()) * 6, &surface, 1);
+        auto* vertices = static_cast<float*>(mesh->LockVertices());
+        for (const auto& quad : quads)
+        {
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                const float vertex[8] = {quad[corner].x, quad[corner].y, quad[corner].z, quad[4].x, quad[4].y,
+                                         quad[4].z,      0.0f,           0.0f};
+                vertices = std::copy(vertex, vertex + 8, vertices);
+            }
+        }
         mesh->UnlockVertices();
         auto* indices = static_cast<uint16_t*>(mesh->LockIndices());
-        for (int q = 0; q < quads; ++q)
+        for (uint16_t q = 0; q < quads.size(); ++q)
         {
-            const uint16_t first = static_cast<uint16_t>(q * 4);
-            const uint16_t quad[6] = {first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2),
-                                      first, static_cast<uint16_t>(first + 2), static_cast<uint16_t>(first + 3)};
+            const uint16_t base = static_cast<uint16_t>(q * 4);
+            const uint16_t quad[6] = {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
+                                      base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)};
             indices = std::copy(quad, quad + 6, indices);
         }
         mesh->UnlockIndices();
-        TBox bounds{};
-        for (int v = 0; v < vertexCount; ++v)
+        return mesh;
+    }
+
+    // The box and the plane in the "Solid" queue of one render scene, the
+    // cameras and the lights' manager.
+    void BuildScene()
+    {
+        const float h = BoxHalf, t = BoxHeight, p = PlaneHalf;
+        auto point = [](float x, float y, float z) { return TVector(x, y, z, 1.0f); };
+        auto normal = [](float x, float y, float z) { return TVector(x, y, z, 0.0f); };
+        TMeshData* boxData = QuadMesh(
+            "MeshData_lit_box",
+            {{point(-h, t, -h), point(h, t, -h), point(h, t, h), point(-h, t, h), normal(0, 1, 0)},
+             {point(-h, 0, -h), point(h, 0, -h), point(h, 0, h), point(-h, 0, h), normal(0, -1, 0)},
+             {point(-h, 0, -h), point(h, 0, -h), point(h, t, -h), point(-h, t, -h), normal(0, 0, -1)},
+             {point(-h, 0, h), point(h, 0, h), point(h, t, h), point(-h, t, h), normal(0, 0, 1)},
+             {point(-h, 0, -h), point(-h, 0, h), point(-h, t, h), point(-h, t, -h), normal(-1, 0, 0)},
+             {point(h, 0, -h), point(h, 0, h), point(h, t, h), point(h, t, -h), normal(1, 0, 0)}});
+        TMeshData* planeData = QuadMesh(
+            "MeshData_lit_plane", {{point(-p, 0, -p), point(p, 0, -p), point(p, 0, p), point(-p, 0, p), normal(0, 1, 0)}});
+        TBox boxBounds{};
+        boxBounds.AddPoint(TVector(-h, 0.0f, -h));
+        boxBounds.AddPoint(TVector(h, t, h));
+        boxBounds.Update();
+        TBox planeBounds{};
+        planeBounds.AddPoint(TVector(-p, 0.0f, -p));
+        planeBounds.AddPoint(TVector(p, 0.0f, p));
+        planeBounds.Update();
+        sceneMeshes[0] = std::make_unique<TLitSceneMesh>(boxData, boxBounds, 1);
+        sceneMeshes[1] = std::make_unique<TLitSceneMesh>(planeData, planeBounds, 0);
+        solid.name = TName("Solid", 1);
+        solid.flags = TRenderQueue::FlagSceneDraw;
+        scene.renderQueueCount = 1;
+        scene.aRenderQueue[0] = &solid;
+        for (int i = 0; i < 2; ++i)
         {
-            float place[3];
-            std::memcpy(place, static_cast<const uint8_t*>(vertices) + v * stride, sizeof(place));
-            bounds.AddPoint(TVector(place[0], place[1], place[2]));
+            meshNodes[i].AddObject(sceneMeshes[i].get());
+            meshNodes[i].SetLocalTransform(TMatrix(1.0f), TName());
+            sceneMeshes[i]->SetRenderQueue(&solid);
         }
-        bounds.Update();
-        objects.push_back(std::make_unique<TLitMesh>(TName(name, 1), bounds));
-        nodes.push_back(std::make_unique<TNode>());
-        nodes.back()->AddObject(objects.back().get());
-        nodes.back()->SetLocalTransform(TMatrix(1.0f), TName());
-        nodes.back()->UpdateTransform(TName());
-        objects.back()->SetRenderQueue(into ? into : &queue);
+        sceneManager.SetArray(TRenderScene::TypeId, &scene, 1);
+        g_LightManager = &lightManager;
+
+        // Looking down at the plane from 10 units up, tilted a little
+        // forward (a camera looking straight down has no right vector).
+        g_CameraManager = &cameras;
+        const float forwardY = -5.0f / std::sqrt(26.0f), forwardZ = 1.0f / std::sqrt(26.0f);
+        TMatrix place(1.0f);
+        place.SetRow(1, TVector(0.0f, forwardZ, -forwardY, 0.0f));
+        place.SetRow(2, TVector(0.0f, forwardY, forwardZ, 0.0f));
+        place.SetRow(3, TVector(0.0f, 10.0f, -2.0f, 1.0f));
+        for (int i = 0; i < 2; ++i)
+        {
+            TCamera& camera = cameras.cameras[i];
+            cameraNodes[i].AddObject(&camera);
+            camera.nearClip = 1.0f;
+            camera.farClip = 1000.0f;
+            camera.horizontalAngle = 90.0f;
+            camera.verticalAngle = 90.0f;
+            camera.projection = TCamera::Perspective(90.0f, 90.0f, 1.0f, 1000.0f);
+            cameraNodes[i].SetLocalTransform(place, TName());
+            cameraNodes[i].UpdateTransform(TName());
+            camera.UpdateMatrices();
+        }
+        // Camera 0 is the spare camera the directional path moves.
+        cameras.SetActiveCamera(&cameras.cameras[1]);
+        activeSet.flags = TLightSet::FlagActive;
     }
 
-    void AddMesh(const char* name, const std::vector<TLitVertex>& vertices, TMaterial* material)
+    // Rows: right, up, forward (looking straight down), place.
+    static TMatrix DownFrom(float x, float y, float z)
     {
-        AddMesh(name, format, vertices.data(), static_cast<int>(vertices.size()), material);
+        TMatrix m(1.0f);
+        m.SetRow(1, TVector(0.0f, 0.0f, 1.0f, 0.0f));
+        m.SetRow(2, TVector(0.0f, -1.0f, 0.0f, 0.0f));
+        m.SetRow(3, TVector(x, y, z, 1.0f));
+        return m;
     }
 
-    // The box [-1, 1] cubed: six faces with their outward normals.
-    static std::vector<TLitVertex> Box()
+    // The pixel over a point of the plane or the box.
+    static std::pair<int, int> PixelOf(const TCamera& camera, const TVector& world)
     {
-        std::vector<TLitVertex> vertices;
-        for (int axis = 0; axis < 3; ++axis)
-            for (float side : {-1.0f, 1.0f})
-            {
-                const int a = (axis + 1) % 3, b = (axis + 2) % 3;
-                const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-                for (const auto& c : corners)
-                {
-                    float p[3] = {}, n[3] = {};
-                    p[axis] = side;
-                    p[a] = c[0];
-                    p[b] = c[1];
-                    n[axis] = side;
-                    vertices.push_back({p[0], p[1], p[2], n[0], n[1], n[2], c[0] * 0.5f + 0.5f, c[1] * 0.5f + 0.5f});
-                }
-            }
-        return vertices;
+        const TVector view = camera.view.TransformPoint(TVector(world.x, world.y, world.z, 1.0f));
+        const float x = view.x / view.z, y = view.y / view.z * Width / Height;
+        return {static_cast<int>((x + 1.0f) * 0.5f * Width), static_cast<int>((1.0f - y) * 0.5f * Height)};
     }
 
-    void Look(const TVector& eye, const TVector& at)
+    TLight& AddLight(int32_t kind, const TMatrix& place)
     {
-        cameraNode.worldMatrix = Facing(eye, TVector(at.x - eye.x, at.y - eye.y, at.z - eye.z, 0.0f));
-        camera.pNode = &cameraNode;
-        camera.projection = TCamera::Perspective(90.0f, 2.0f * std::atan(0.75f) * 57.2957795f, 0.5f, 100.0f);
-        camera.UpdateMatrices();
-        cameras.pActiveCamera = &camera;
-    }
-
-    TLight& AddLight(int32_t kind, const TMatrix& place, const TVector& colour)
-    {
-        auto node = std::make_unique<TNode>();
-        node->SetLocalTransform(place, TName());
-        node->UpdateTransform(TName());
-        TLight& light = lights[lightCount++];
+        lightNode.SetLocalTransform(place, TName());
+        lightNode.UpdateTransform(TName());
         light.kind = kind;
-        light.pNode = node.get();
-        light.pLightSet = &lightSet;
-        TLight::SetColor(colour, &light);
-        lightNodes.push_back(std::move(node));
-        lightManager.SetArray(TLight::TypeId, lights, lightCount);
+        light.castsShadow = 1;
+        light.pNode = &lightNode;
+        light.pLightSet = &activeSet;
+        light.depthBiasStep = 0.002f;
+        light.filterWidth = 1.0f;
+        light.shadowRange = 50.0f;
+        lightManager.SetArray(TLight::TypeId, &light, 1);
         return light;
     }
 
-    // One frame: cleared to the background, then the forward renderer's
-    // step 0.
-    std::vector<uint32_t> Frame()
+    struct
     {
-        D3D9Log::ClearRecent();
-        const uint32_t clear = 0xFF000000u | background;
-        g_ForwardRenderer->ClearFrame(TDeviceManager::ClearColor | TDeviceManager::ClearDepth, &clear);
-        g_ForwardRenderer->Render(&viewport, 0);
-        if (render.sceneOpen)
-            device->EndScene();
-        render.sceneOpen = 0;
-        // Every draw lay inside a scene, and no scene nested in another.
-        EXPECT_EQ(D3D9Log::Recent(), std::vector<std::string>{});
-        return Pixels();
-    }
-
-    // The pixel over a world point.
-    std::pair<int, int> PixelOf(const TVector& point) const
-    {
-        const float* m = camera.viewProjection.m;
-        float clip[4];
-        for (int c = 0; c < 4; ++c)
-            clip[c] = point.x * m[c] + point.y * m[4 + c] + point.z * m[8 + c] + m[12 + c];
-        return {static_cast<int>((clip[0] / clip[3] + 1.0f) * 0.5f * Width),
-                static_cast<int>((1.0f - clip[1] / clip[3]) * 0.5f * Height)};
-    }
-
-    uint32_t At(const std::vector<uint32_t>& pixels, const TVector& point) const
-    {
-        const auto [x, y] = PixelOf(point);
-        EXPECT_TRUE(x >= 0 && x < Width && y >= 0 && y < Height) << x << ", " << y;
-        return pixels[std::clamp(y, 0, Height - 1) * Width + std::clamp(x, 0, Width - 1)];
-    }
-
-    // Expects each channel of the pixel within 2 of (r, g, b) in 0..1.
-    static void ExpectColour(uint32_t pixel, float r, float g, float b, const char* what)
-    {
-        const float expected[3] = {r, g, b};
-        for (int c = 0; c < 3; ++c)
-        {
-            const int channel = static_cast<int>((pixel >> (16 - 8 * c)) & 0xFF);
-            EXPECT_NEAR(channel, std::clamp(expected[c], 0.0f, 1.0f) * 255.0f, 2.0f)
-                << what << " channel " << c << " of " << std::hex << pixel;
-        }
-    }
-
-    uint32_t background = 0x203040;
-    TVertexFormat format;
-    std::unique_ptr<TDxViewportManager> viewports;
-    TRenderSceneManager sceneManager;
+        TDynamicMeshManager* dynamicMeshes;
+        TMeshManager* meshes;
+        TShaderManager* shaders;
+        TFontManager* fonts;
+        TRenderManager* render;
+        TRenderTargetManager* targets;
+        TDeviceManager* device;
+        TCameraManager* cameras;
+        TLightManager* lights;
+        TRenderSceneManager* scenes;
+        TShadowManager* shadow;
+        TCanvasManager* canvas;
+    } previous{};
+    IDirect3DDevice9* previousDx = nullptr;
+    TNodeManager* previousNodes = nullptr;
+    TNodeManager nodeManager;
+    TManagerStatistics drawCounters{};
+    std::unique_ptr<TLitSceneDevice> deviceManager;
+    std::unique_ptr<TDxDynamicMeshManager> dynamicMeshes;
+    std::unique_ptr<TDxMeshManager> meshes;
+    std::unique_ptr<TDxRenderTargetManager> targets;
+    std::unique_ptr<TDxCanvasManager> canvas;
+    std::vector<uint8_t> globalBytes;
+    TVertexFormats formats;
+    TRenderManager render;
+    TClusterShaders arrays;
+    // The box (0) and the plane (1).
+    std::unique_ptr<TLitSceneMesh> sceneMeshes[2];
+    TNode meshNodes[2];
+    TRenderQueue solid;
     TRenderScene scene;
-    TRenderQueue queue;
+    TRenderSceneManager sceneManager;
     TLightManager lightManager;
-    TLightSet lightSet;
-    TLight lights[2];
-    int lightCount = 0;
-    std::vector<std::unique_ptr<TNode>> lightNodes;
-    TCameraManager cameras;
-    TCamera camera;
-    TNode cameraNode;
-    TViewport viewport;
-    std::vector<std::unique_ptr<TLitMesh>> objects;
-    std::vector<std::unique_ptr<TNode>> nodes;
-
-private:
-    TRenderSceneManager* previousScenes = nullptr;
-    TLightManager* previousLights = nullptr;
-    TCameraManager* previousCameras = nullptr;
-    TViewportManager* previousViewports = nullptr;
+    TLightSet activeSet;
+    TNode lightNode;
+    TLight light;
+    TLitSceneCameras cameras;
+    TNode cameraNodes[2];
+    TShadowManager shadow;
 };

@@ -1,11 +1,12 @@
 #pragma once
-// The engine repository's shaders on the mesh fixture's device: the shipped
-// global effect and table, shipped shaders compiled as the content writer
-// builds them (variants, samplers, shared slots) and published in the
-// cluster under their names, so that the engine's cluster references find
-// them; a device manager over the fixture's device and the program's state
-// filter, mesh managers and render manager the engine's drawing code calls.
-#include "DxMeshFixture.h"
+// The engine repository's shaders on the mesh fixture's device, without the
+// lit scene's box, canvas and shadows: the shipped global effect and table,
+// shipped shaders compiled as the content writer builds them (variants,
+// samplers, shared slots) and published in the cluster under their names,
+// so that the engine's cluster references find them; a device manager over
+// the fixture's device and the program's state filter, mesh managers and
+// render manager the engine's drawing code calls.
+#include "DxLitSceneFixture.h"
 
 #include "tools/content/ShaderContent.h"
 
@@ -28,31 +29,14 @@
 #include <string>
 #include <vector>
 
-// The device manager the engine asks: the fixture's device, whose back
-// buffer stays bound.
-class TShippedShaderDevice : public TDeviceManager
+// The lit scene's device manager, whose back buffer stays bound: the
+// forward renderer and the render manager's chain bind it.
+class TShippedShaderDevice : public TLitSceneDevice
 {
 public:
-    TShippedShaderDevice(IDirect3DDevice9* device, int width, int height) : device(device), width(width), height(height)
-    {
-    }
-    int GetWidth() override { return width; }
-    int GetHeight() override { return height; }
-    int IsInitialized() override { return 1; }
-    int BeginScene() override { return device->BeginScene() == D3D_OK ? 0 : 1; }
-    int EndScene() override { return device->EndScene() == D3D_OK ? 0 : 1; }
+    using TLitSceneDevice::TLitSceneDevice;
     int ActivateBackBuffer(int) override { return 0; }
     TRenderTarget* GetBackBuffer() override { return nullptr; }
-    int Clear(int flags, const uint32_t* color, float depth, int stencil) override
-    {
-        const DWORD which = ((flags & ClearColor) ? D3DCLEAR_TARGET : 0) | ((flags & ClearDepth) ? D3DCLEAR_ZBUFFER : 0) |
-                            ((flags & ClearStencil) ? D3DCLEAR_STENCIL : 0);
-        return device->Clear(0, nullptr, which, color ? *color : 0, depth, static_cast<DWORD>(stencil)) == D3D_OK ? 0
-                                                                                                                   : 1;
-    }
-    IDirect3DDevice9* device;
-    int width;
-    int height;
 };
 
 // A texture of one colour, answered as its own device texture.
@@ -60,39 +44,6 @@ class TShippedTestTexture : public TTexture
 {
 public:
     IDirect3DTexture9* native = nullptr;
-};
-
-// One-shader cluster arrays, one per published shader, found by user id.
-class TShippedShaderArrays : public TClusterManager
-{
-public:
-    static constexpr uint16_t FirstType = 911;
-    static constexpr int Capacity = 8;
-    int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override
-    {
-        if (typeId < FirstType || typeId >= FirstType + static_cast<uint32_t>(Capacity))
-            return 1;
-        const int index = static_cast<int>(typeId - FirstType);
-        *base = shaders[index];
-        *count = shaders[index] ? 1 : 0;
-        *description = Description(index);
-        return 0;
-    }
-    static TClassDescription* Description(int index)
-    {
-        static TClassDescription descriptions[Capacity] = {
-            {"TShippedShader0", FirstType + 0, sizeof(TDxShader), nullptr, 0, {}},
-            {"TShippedShader1", FirstType + 1, sizeof(TDxShader), nullptr, 0, {}},
-            {"TShippedShader2", FirstType + 2, sizeof(TDxShader), nullptr, 0, {}},
-            {"TShippedShader3", FirstType + 3, sizeof(TDxShader), nullptr, 0, {}},
-            {"TShippedShader4", FirstType + 4, sizeof(TDxShader), nullptr, 0, {}},
-            {"TShippedShader5", FirstType + 5, sizeof(TDxShader), nullptr, 0, {}},
-            {"TShippedShader6", FirstType + 6, sizeof(TDxShader), nullptr, 0, {}},
-            {"TShippedShader7", FirstType + 7, sizeof(TDxShader), nullptr, 0, {}}};
-        return &descriptions[index];
-    }
-    TShader* shaders[Capacity] = {};
-    int count = 0;
 };
 
 class DxShippedShaderTest : public DxMeshTest
@@ -185,9 +136,9 @@ protected:
         return formats[name];
     }
 
-    // A shipped shader as the content writer builds it, loaded; the variants
-    // for the engine's default format also serve the format keyed alias.
-    TDxShader* Shader(const char* name, TName alias = TName())
+    // A shipped shader as the content writer builds it (variants, shared
+    // effects, samplers, shared slots), loaded on the device.
+    TDxShader* Shader(const char* name)
     {
         TVertexFormats formats;
         TContentError error;
@@ -200,26 +151,11 @@ protected:
         std::vector<TDxShaderProgramData> variants;
         for (TDxShaderProgramData variant : compiled.variants)
         {
-            // A variant with bytes of its own finds them past the earlier
-            // shaders' bytes; one that shares keeps the index it shares.
+            // Offsets move with the shader's bytes; shared indices stay.
             if (variant.size > 0)
                 variant.effect += offset;
             variants.push_back(variant);
-            if (alias != TName() && variant.vertex == TVertexFormat::GetDefault().key)
-            {
-                // Its own copy of the effect it uses; the alias's variants
-                // come last.
-                variant.vertex = alias;
-                if (variant.size == 0)
-                {
-                    variant.effect = offset + compiled.variants[0].effect;
-                    variant.size = compiled.variants[0].size;
-                }
-                aliased.push_back(variant);
-            }
         }
-        variants.insert(variants.end(), aliased.begin(), aliased.end());
-        aliased.clear();
         keptVariants.push_back(variants);
         auto* shader = static_cast<TDxShader*>(manager->CreateShader(TName(name, 1)));
         shader->globalTextureMask = compiled.globalTextureMask;
@@ -231,16 +167,22 @@ protected:
 
     // The shipped shader, published under its name as the engine repository
     // publishes it.
-    TDxShader* Published(const char* name, TName alias = TName())
+    TDxShader* Published(const char* name)
     {
-        TDxShader* shader = Shader(name, alias);
-        const int index = arrays.count++;
-        EXPECT_LT(index, TShippedShaderArrays::Capacity);
-        arrays.shaders[index] = shader;
-        g_Cluster->AddManager(&arrays, TShippedShaderArrays::Description(index));
+        Shader(name);
+        const int index = arrays.shaderCount;
+        EXPECT_LT(index, TClusterShaders::MaxShaders);
+        published.push_back(TName(name, 1));
+        // The manager's array moves as it grows: every published shader is
+        // found again.
+        for (size_t i = 0; i < published.size(); ++i)
+            arrays.shaders[i] = manager->FindShader(published[i]);
+        arrays.shaderCount = index + 1;
+        g_Cluster->AddManager(&arrays, TClusterShaders::Description(index));
         g_Cluster->__BuildTypeTable();
-        g_Cluster->AddUserId(TName(name, 1), TClusterHandle::Make(TShippedShaderArrays::FirstType + index, 0));
-        return shader;
+        g_Cluster->AddUserId(TName(name, 1),
+                             TClusterHandle::Make(static_cast<uint16_t>(TClusterShaders::FirstType + index), 0));
+        return static_cast<TDxShader*>(arrays.shaders[index]);
     }
 
     // A texture of one colour on the device.
@@ -287,7 +229,7 @@ protected:
     std::unique_ptr<TDxMeshManager> meshes;
     std::vector<uint8_t> globalBytes;
     TRenderManager render;
-    TShippedShaderArrays arrays;
-    std::vector<TDxShaderProgramData> aliased;
+    TClusterShaders arrays;
+    std::vector<TName> published;
     std::vector<std::unique_ptr<TShippedTestTexture>> textures;
 };

@@ -2,7 +2,7 @@
 // the program's renderer draws a viewport of one render scene whose meshes
 // (lit vertex format) are lit by the light manager's lights, and the frame
 // is read back.
-#include "DxLitSceneFixture.h"
+#include "DxForwardSceneFixture.h"
 
 #include "engine/render/TImposter.h"
 #include "engine/render/TImposterData.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-using TDxForwardRenderingTest = DxLitSceneTest;
+using TDxForwardRenderingTest = DxForwardSceneTest;
 
 // Seen from above the +x, +z corner: the face towards the light is lit by
 // N.L times its colour texture, the face away from it stays black, the
@@ -68,19 +68,21 @@ TEST_F(TDxForwardRenderingTest, ASpotLightLightsTheFloorInsideItsConeOnly)
     const float halfAngle = 30.0f * 3.14159265f / 180.0f;
     TLight& spot = AddLight(TLight::KindSpot, Facing(TVector(0.0f, height, 0.0f), TVector(0.0f, -1.0f, 0.0f)),
                             TVector(1.0f, 0.5f, 0.0f, 1.0f));
+    // The renderer's reach test and the shader's range.
     spot.shadowDistance = reach;
+    spot.lighting[0] = TVector(reach, 0.0f, 0.0f, 0.0f);
     spot.cone[0] = spot.cone[1] = 30.0f;
-    // A hard edge at 30 degrees.
-    spot.lighting[0] = TVector(std::cos(halfAngle), std::cos(halfAngle), 0.0f, 0.0f);
+    // A hard edge at 30 degrees: outer and inner cosines alike.
+    spot.lighting[1] = TVector(std::cos(halfAngle), std::cos(halfAngle), 0.0f, 0.0f);
     const std::vector<uint32_t> pixels = Frame();
 
     // The light falls on a point x along the floor at cos = h / d, from
-    // d = sqrt(h^2 + x^2), with the range factor (1 - (d / reach)^2)^2.
+    // d = sqrt(h^2 + x^2), with the falloff (1 - d / reach)^2.
     for (float x : {0.0f, 1.5f})
     {
         const float d = std::sqrt(height * height + x * x);
-        const float range = (1.0f - (d / reach) * (d / reach)) * (1.0f - (d / reach) * (d / reach));
-        const float light = height / d * range;
+        const float falloff = (1.0f - d / reach) * (1.0f - d / reach);
+        const float light = height / d * falloff;
         ExpectColour(At(pixels, TVector(x, 0.0f, 0.0f)), sun + light, sun + 0.5f * light, sun, "inside the cone");
     }
     // tan 30 x 4 = 2.3: these lie outside.

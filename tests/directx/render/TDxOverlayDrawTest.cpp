@@ -2,31 +2,22 @@
 // the viewport manager's overlay step draws the meshes of "Overlay blend",
 // "Overlay add" and "Overlay mul" over the frame, each the way its name
 // says.
-#include "DxLitSceneFixture.h"
+#include "DxForwardSceneFixture.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <vector>
 
 namespace {
 
-// The canvas vertex: position, texture coordinates, colour (A8R8G8B8).
-struct TCanvasVertex
-{
-    float x, y, z, u, v;
-    uint32_t color;
-};
-
-class TDxOverlayDrawTest : public DxLitSceneTest
+class TDxOverlayDrawTest : public DxForwardSceneTest
 {
 protected:
     void SetUp() override
     {
-        DxLitSceneTest::SetUp();
+        DxForwardSceneTest::SetUp();
         if (HasFatalFailure())
             return;
-        canvas = ShippedFormat("canvas");
         for (const char* name : {"Shader_overlayblend", "Shader_overlayadd", "Shader_overlaymul"})
             Published(name);
         const char* names[3] = {"Overlay blend", "Overlay add", "Overlay mul"};
@@ -37,14 +28,18 @@ protected:
         }
     }
 
-    // A 2 x 2 quad facing the camera at x, in the queue.
-    void AddQuad(const char* name, float x, uint32_t color, TRenderQueue* queue)
+    // A 2 x 2 quad facing the camera at (x, y), in the queue, with a
+    // material of one colour (texture) or none.
+    void AddQuad(const char* name, float x, float y, uint32_t color, TRenderQueue* queue)
     {
-        const std::vector<TCanvasVertex> quad = {{x - 1, -1, 0, 0, 1, color},
-                                                 {x + 1, -1, 0, 1, 1, color},
-                                                 {x + 1, 1, 0, 1, 0, color},
-                                                 {x - 1, 1, 0, 0, 0, color}};
-        AddMesh(name, canvas, quad.data(), 4, nullptr, queue);
+        auto material = std::make_unique<TMaterial>();
+        if (color != 0)
+            material->aTexture[0] = Texture(color);
+        material->UpdateTextureMask();
+        const std::vector<TLitVertex> quad = {{x - 1, y - 1, 0, 0, 0, -1, 0, 1}, {x + 1, y - 1, 0, 0, 0, -1, 1, 1},
+                                              {x + 1, y + 1, 0, 0, 0, -1, 1, 0}, {x - 1, y + 1, 0, 0, 0, -1, 0, 0}};
+        AddMesh(name, format, quad.data(), 4, material.get(), queue);
+        materials.push_back(std::move(material));
     }
 
     // The frame cleared to the background, then the overlay step.
@@ -60,29 +55,23 @@ protected:
         return Pixels();
     }
 
-    TVertexFormat canvas;
     TRenderQueue overlays[3];
+    std::vector<std::unique_ptr<TMaterial>> materials;
 };
 
-// Over grey, a quad of colour c and alpha a blends (c a + d (1 - a)), adds
-// (d + c a) or multiplies (d (1 - a + c a)); a lit mesh, which has no
-// vertex colour, shows its colour texture.
+// Over grey, a quad whose colour texture holds c and alpha a blends
+// (c a + d (1 - a)), adds (d + c a) or multiplies (d (1 - a + c a)); a quad
+// without a texture is opaque white.
 TEST_F(TDxOverlayDrawTest, EachOverlayQueueDrawsOverTheFrameAsItsNameSays)
 {
     background = 0x808080;
     Look(TVector(0.0f, 0.0f, -5.0f), TVector(0.0f, 0.0f, 0.0f));
     // Colour (0.8, 0.4, 0.2), alpha 0.5.
     const uint32_t color = 0x80CC6633;
-    AddQuad("MeshData_overlay_blend", -3.0f, color, &overlays[0]);
-    AddQuad("MeshData_overlay_add", 0.0f, color, &overlays[1]);
-    AddQuad("MeshData_overlay_mul", 3.0f, color, &overlays[2]);
-    TMaterial material;
-    material.aTexture[0] = Texture(0xFF40C080);
-    material.UpdateTextureMask();
-    const std::vector<TLitVertex> lit = {
-        {-1, 2, -0.5f, 0, 0, -1, 0, 1}, {1, 2, -0.5f, 0, 0, -1, 1, 1}, {1, 3, -0.5f, 0, 0, -1, 1, 0},
-        {-1, 3, -0.5f, 0, 0, -1, 0, 0}};
-    AddMesh("MeshData_overlay_lit", format, lit.data(), 4, &material, &overlays[0]);
+    AddQuad("MeshData_overlay_blend", -3.0f, 0.0f, color, &overlays[0]);
+    AddQuad("MeshData_overlay_add", 0.0f, 0.0f, color, &overlays[1]);
+    AddQuad("MeshData_overlay_mul", 3.0f, 0.0f, color, &overlays[2]);
+    AddQuad("MeshData_overlay_white", 0.0f, 2.5f, 0, &overlays[0]);
     const std::vector<uint32_t> pixels = DrawOverlays();
 
     const float d = 128.0f / 255.0f, a = 128.0f / 255.0f;
@@ -103,8 +92,7 @@ TEST_F(TDxOverlayDrawTest, EachOverlayQueueDrawsOverTheFrameAsItsNameSays)
         const uint32_t pixel = At(pixels, TVector(test.x, 0.0f, 0.0f));
         ExpectColour(pixel, test.blend(d, c[0], a), test.blend(d, c[1], a), test.blend(d, c[2], a), test.what);
     }
-    ExpectColour(At(pixels, TVector(0.0f, 2.5f, -0.5f)), 0x40 / 255.0f, 0xC0 / 255.0f, 0x80 / 255.0f,
-                 "a textured lit mesh");
+    ExpectColour(At(pixels, TVector(0.0f, 2.5f, 0.0f)), 1.0f, 1.0f, 1.0f, "without a texture");
     EXPECT_EQ(pixels[0], background);
 }
 

@@ -1,17 +1,18 @@
 // One directional light's pass of the forward renderer over the scene's
-// meshes. The light settings (TLightSettings) give: 1 the direction towards
-// the light (x, y, z) and multiplier x intensity (w); 2 colour 1, the light's
-// colour; 3 colour 2, the ambient colour; 15.x the light's number in the
-// directional loop. A surface gets colour 1 x N.L x multiplier x intensity
-// (Lambert), and the first light (number 0) adds the ambient colour once.
-// The base colour is the colour texture (slot 0, Color0) where the material
-// has one, white elsewhere.
+// meshes, read from the light settings (TLightSettings) as the deferred
+// light passes read them: 1 the direction towards the light (x, y, z) and
+// multiplier x intensity (w); 2 colour 1, the diffuse colour; 9 colour 3,
+// an ambient colour added whatever the surface's facing; 15.x the light's
+// number in the directional loop. A surface gets (colour 1 x N.L + colour 3)
+// x multiplier x intensity (Lambert), times its base colour: the colour
+// texture (slot 0, Color0) where the material has one, white elsewhere.
+// There is no specular term: the forward pass has no specular amount.
 // Passes add up: the first light writes alpha 1 and replaces what lies below
 // (the background), the later ones write alpha 0 and add onto it (source
 // ONE, destination INVSRCALPHA). Texture alpha below 1 lets the first light
 // blend over what lies below, as alpha-blended objects should.
-// Lit vertex: POSITION0, NORMAL0, TEXCOORD0.
-//! vertex lit
+// Mesh vertex: POSITION0, NORMAL0, TEXCOORD0.
+//! vertex mesh
 //! textures 0 1
 
 // The mesh's world matrix, written at each draw.
@@ -58,24 +59,20 @@ technique defaultshader
             }
         >>>
         pixel <<<
-            #ifndef TEXTURE_MASK
-            #define TEXTURE_MASK 0
-            #endif
             in vec3 normal;
             in vec2 uv;
             out vec4 COLOR0;
             void main()
             {
+//! if Color0
+                vec4 base = texture(Color0, uv);
+//! else
                 vec4 base = vec4(1.0);
-            #if (TEXTURE_MASK & 1) != 0
-                base = texture(Color0, uv);
-            #endif
+//! endif
                 vec4 towards = TLightSettings(1);
-                float lambert = max(dot(normalize(normal), normalize(towards.xyz)), 0.0);
-                vec3 light = TLightSettings(2).rgb * (lambert * towards.w);
+                float facing = max(dot(normalize(normal), normalize(towards.xyz)), 0.0);
+                vec3 light = (TLightSettings(2).rgb * facing + TLightSettings(9).rgb) * towards.w;
                 bool first = TLightSettings(15).x < 0.5;
-                if (first)
-                    light += TLightSettings(3).rgb;
                 COLOR0 = vec4(base.rgb * light * base.a, first ? base.a : 0.0);
             }
         >>>

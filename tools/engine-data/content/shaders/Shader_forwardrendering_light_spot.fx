@@ -1,19 +1,20 @@
 // One spot light's pass of the forward renderer over the meshes the light
 // can reach, added onto what the directional lights drew (source ONE,
-// destination ONE). The light settings (TLightSettings) give: 0 the light's
-// position (x, y, z) and its reach (w, the shadow distance the renderer
-// also culls with); 1 the negated forward axis (x, y, z) and multiplier x
-// intensity (w); 2 colour 1, the light's colour; 4 lighting vector 1, the
-// cone: x the cosine of the half-angle where the light ends, y the cosine
-// of the half-angle inside which it is full (x >= y: a hard edge at x; the
-// cone values of the light only serve the renderer's reach test).
-// A surface gets colour 1 x N.L x multiplier x intensity x cone x range,
-// the range factor (1 - (d / reach)^2)^2 falling smoothly from 1 at the
-// light to 0 at its reach (0 for a reach of 0 or less). The base colour is
-// the colour texture (slot 0, Color0) where the material has one, white
-// elsewhere, its alpha weighting the light as in the directional pass.
-// Lit vertex: POSITION0, NORMAL0, TEXCOORD0.
-//! vertex lit
+// destination ONE). It reads the light settings (TLightSettings) as the
+// deferred spot light does: 0 the light's world position; 1 the direction
+// towards the light, the negated axis it shines along (x, y, z), and
+// multiplier x intensity (w); 2 colour 1, the diffuse colour; 9 colour 3, an
+// ambient colour; 4 lighting vector 1: its range (x); 5 lighting vector 2:
+// the cosines of the cone's outer (x) and inner (y) half-angles. A surface
+// gets (colour 1 x N.L + colour 3) x multiplier x intensity x falloff x
+// cone, the falloff (1 - d / range)^2 reaching 0 at the range (nothing for a
+// range of 0 or less), the cone full inside the inner half-angle and fading
+// to nothing at the outer one; the light's cone values only serve the
+// renderer's reach test. Its base colour is the colour texture (slot 0,
+// Color0) where the material has one, white elsewhere, its alpha weighting
+// the light as in the directional pass.
+// Mesh vertex: POSITION0, NORMAL0, TEXCOORD0.
+//! vertex mesh
 //! textures 0 1
 
 parameter float4x4 TObjectMatrix
@@ -60,32 +61,30 @@ technique defaultshader
             }
         >>>
         pixel <<<
-            #ifndef TEXTURE_MASK
-            #define TEXTURE_MASK 0
-            #endif
             in vec3 place;
             in vec3 normal;
             in vec2 uv;
             out vec4 COLOR0;
             void main()
             {
+//! if Color0
+                vec4 base = texture(Color0, uv);
+//! else
                 vec4 base = vec4(1.0);
-            #if (TEXTURE_MASK & 1) != 0
-                base = texture(Color0, uv);
-            #endif
-                vec4 light = TLightSettings(0);
+//! endif
                 vec4 backwards = TLightSettings(1);
-                vec4 cone = TLightSettings(4);
-                vec3 towards = light.xyz - place;
+                vec3 towards = TLightSettings(0).xyz - place;
                 float distance = length(towards);
-                vec3 l = towards / max(distance, 1e-6);
-                float lambert = max(dot(normalize(normal), l), 0.0);
-                // The angle between the light's axis and the pixel.
-                float along = dot(l, normalize(backwards.xyz));
-                float inside = cone.y > cone.x ? smoothstep(cone.x, cone.y, along) : (along > cone.x ? 1.0 : 0.0);
-                float fraction = light.w > 0.0 ? distance / light.w : 1.0;
-                float range = clamp(1.0 - fraction * fraction, 0.0, 1.0);
-                vec3 lit = TLightSettings(2).rgb * (lambert * backwards.w * inside * range * range);
+                float range = TLightSettings(4).x;
+                if (range <= 0.0 || distance >= range)
+                    discard;
+                vec3 l = distance > 0.0 ? towards / distance : normalize(backwards.xyz);
+                float outer = TLightSettings(5).x;
+                float inner = max(TLightSettings(5).y, outer + 1e-4);
+                float cone = smoothstep(outer, inner, dot(l, normalize(backwards.xyz)));
+                float falloff = (1.0 - distance / range) * (1.0 - distance / range) * cone;
+                float facing = max(dot(normalize(normal), l), 0.0);
+                vec3 lit = (TLightSettings(2).rgb * facing + TLightSettings(9).rgb) * (backwards.w * falloff);
                 COLOR0 = vec4(base.rgb * lit * base.a, 0.0);
             }
         >>>

@@ -1,7 +1,7 @@
 // Imposter quads lit by one directional light of the forward renderer, as
-// the meshes are (Shader_forwardrendering_light_directional): colour 1 x
-// N.L x multiplier x intensity, the ambient colour 2 added by the first
-// light, which replaces what lies below while later lights add onto it.
+// the meshes are (Shader_forwardrendering_light_directional): (colour 1 x
+// N.L + colour 3) x multiplier x intensity; the first light replaces what
+// lies below, later lights add onto it.
 // Each packed vertex carries the imposter's position (over the position
 // scale) and its corner number 0 to 5 (POSITION0), its pitch, yaw, scale
 // and data index bytes (POSITION1) and its colour, which tints the quad and
@@ -91,9 +91,6 @@ technique defaultshader
             }
         >>>
         pixel <<<
-            #ifndef TEXTURE_MASK
-            #define TEXTURE_MASK 0
-            #endif
             in vec2 uv;
             in vec4 tint;
             in vec3 across;
@@ -103,21 +100,19 @@ technique defaultshader
             void main()
             {
                 vec4 base = tint;
-            #if (TEXTURE_MASK & 1) != 0
+//! if Color0
                 base *= texture(Color0, uv);
-            #endif
+//! endif
                 if (base.a < cutoff)
                     discard;
                 vec3 n = facing;
-            #if (TEXTURE_MASK & 4) != 0
+//! if Normal0
                 vec3 bent = texture(Normal0, uv).rgb * 2.0 - 1.0;
                 n = across * bent.x + vec3(0.0, bent.y, 0.0) + facing * bent.z;
-            #endif
+//! endif
                 vec4 towards = TLightSettings(1);
                 float lambert = max(dot(normalize(n), normalize(towards.xyz)), 0.0);
-                vec3 light = TLightSettings(2).rgb * (lambert * towards.w);
-                if (TLightSettings(15).x < 0.5)
-                    light += TLightSettings(3).rgb;
+                vec3 light = (TLightSettings(2).rgb * lambert + TLightSettings(9).rgb) * towards.w;
                 COLOR0 = vec4(base.rgb * light, TLightSettings(15).x < 0.5 ? 1.0 : 0.0);
             }
         >>>

@@ -1,13 +1,12 @@
 // Meshes of the render queue "Overlay blend", drawn by the viewport manager
 // over the finished frame: blended over what lies below by its alpha
 // (source SRCALPHA, destination INVSRCALPHA).
-// The colour is the colour texture (slot 0, Color0) where the material has
-// one, times the vertex colour of canvas-vertex meshes (white for lit
-// meshes, which carry none). The overlay is depth-tested against the frame's
-// depth and writes none, so it lies on the scene without hiding itself.
-// Vertices: lit (POSITION0, NORMAL0, TEXCOORD0; the normal is not read) or
-// canvas (POSITION0 x, y, z; TEXCOORD0; COLOR0).
-//! vertex lit canvas
+// The colour is the material's colour texture (slot 0, Color0), white
+// without one; the meshes are not lit. The overlay is depth-tested against
+// the frame's depth and writes none, so it lies on the scene without hiding
+// itself.
+// Mesh vertex: POSITION0, NORMAL0 (not read), TEXCOORD0.
+//! vertex mesh
 //! textures 0 1
 
 // The mesh's world matrix and the camera's view-projection, written at each
@@ -38,33 +37,23 @@ technique defaultshader
         vertex <<<
             in vec4 POSITION0;
             in vec2 TEXCOORD0;
-            in vec4 COLOR0;
             out vec2 uv;
-            out vec4 color;
             void main()
             {
                 gl_Position = TFinalMatrix * (TObjectMatrix * vec4(POSITION0.xyz, 1.0));
                 uv = TEXCOORD0;
-            #ifdef VERTEX_FORMAT_canvas
-                color = COLOR0;
-            #else
-                color = vec4(1.0);
-            #endif
             }
         >>>
         pixel <<<
-            #ifndef TEXTURE_MASK
-            #define TEXTURE_MASK 0
-            #endif
             in vec2 uv;
-            in vec4 color;
             out vec4 COLOR0;
             void main()
             {
-                vec4 base = color;
-            #if (TEXTURE_MASK & 1) != 0
-                base *= texture(Color0, uv);
-            #endif
+//! if Color0
+                vec4 base = texture(Color0, uv);
+//! else
+                vec4 base = vec4(1.0);
+//! endif
                 COLOR0 = base;
             }
         >>>

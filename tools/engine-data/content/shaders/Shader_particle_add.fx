@@ -41,18 +41,15 @@ technique defaultshader
             }
         >>>
         pixel <<<
-            #ifndef TEXTURE_MASK
-            #define TEXTURE_MASK 0
-            #endif
             in vec2 uv;
             in vec4 color;
             out vec4 COLOR0;
             void main()
             {
                 vec4 base = color;
-            #if (TEXTURE_MASK & 1) != 0
+//! if Color0
                 base *= texture(Color0, uv);
-            #endif
+//! endif
                 COLOR0 = base;
             }
         >>>

@@ -42,18 +42,15 @@ technique defaultshader
             }
         >>>
         pixel <<<
-            #ifndef TEXTURE_MASK
-            #define TEXTURE_MASK 0
-            #endif
             in vec2 uv;
             in vec4 color;
             out vec4 COLOR0;
             void main()
             {
                 vec4 base = color;
-            #if (TEXTURE_MASK & 1) != 0
+//! if Color0
                 base *= texture(Color0, uv);
-            #endif
+//! endif
                 COLOR0 = vec4(mix(vec3(1.0), base.rgb, base.a), 1.0);
             }
         >>>

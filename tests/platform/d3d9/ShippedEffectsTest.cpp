@@ -1,7 +1,10 @@
 // Every effect the engine repository ships (the content folder's global
 // effect and shaders) compiles and is created on the real device, so that
 // each of its GLSL programs compiles: a shader that loads only when it first
-// draws (the shadow passes, for instance) must not fail then.
+// draws (the shadow passes, for instance) must not fail then. A shader whose
+// source keeps lines per variant ("//! if") is only whole once the content
+// writer has chosen a variant's lines: those are created variant by variant
+// in the directx render tests (TDxShippedShadersTest).
 #include "D3D9Fixture.h"
 
 #include "platform/d3d9/D3DX9Effect.h"
@@ -19,12 +22,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Whether the source keeps lines per variant.
+bool KeepsLinesPerVariant(const fs::path& path)
+{
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line))
+    {
+        const size_t at = line.find_first_not_of(" \t");
+        if (at != std::string::npos && line.compare(at, 6, "//! if") == 0)
+            return true;
+    }
+    return false;
+}
+
 std::vector<fs::path> ShippedEffects()
 {
     const fs::path content(QUELLARY_CONTENT_PATH);
     std::vector<fs::path> paths = {content / "global.fx"};
     for (const fs::directory_entry& entry : fs::directory_iterator(content / "shaders"))
-        if (entry.path().extension() == ".fx")
+        if (entry.path().extension() == ".fx" && !KeepsLinesPerVariant(entry.path()))
             paths.push_back(entry.path());
     return paths;
 }

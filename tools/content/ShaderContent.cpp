@@ -3,6 +3,7 @@
 #include "core/system/TPluginRegistry.h"
 #include "directx/render/DxTextureSlots.h"
 #include "tools/effect-compiler/TEffectSource.h"
+#include "tools/effect-compiler/TEffectSourceLines.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -189,36 +190,6 @@ bool Holds(const std::string& word, const TDefineSet& set, uint32_t mask)
     return set.Has(word);
 }
 
-// The source as a variant sees it: the lines of "//! if" blocks that do not
-// hold are blanked (line numbers stay).
-std::string SelectLines(const std::string& source, const TDefineSet& set, uint32_t mask)
-{
-    std::istringstream lines(source);
-    std::string line;
-    std::string selected;
-    // Per open block: whether its lines are kept.
-    std::vector<bool> keep;
-    while (std::getline(lines, line))
-    {
-        const size_t at = line.find_first_not_of(" \t");
-        if (at != std::string::npos && line.compare(at, 3, "//!") == 0)
-        {
-            const std::vector<std::string> words = Words(line.substr(at + 3));
-            if (!words.empty() && words[0] == "if")
-                keep.push_back(Holds(words[1], set, mask));
-            else if (!words.empty() && words[0] == "else")
-                keep.back() = !keep.back();
-            else if (!words.empty() && words[0] == "endif")
-                keep.pop_back();
-            selected += '\n';
-            continue;
-        }
-        const bool kept = std::find(keep.begin(), keep.end(), false) == keep.end();
-        selected += kept ? line + '\n' : std::string("\n");
-    }
-    return selected;
-}
-
 } // namespace
 
 bool CompileShaderSource(const std::string& path, const TVertexFormats& formats, TShaderSource& shader,
@@ -312,7 +283,8 @@ bool CompileShaderSource(const std::string& path, const TVertexFormats& formats,
     {
         for (uint32_t mask : masks)
         {
-            const std::string selected = SelectLines(source, set, mask);
+            const std::string selected =
+                SelectEffectLines(source, [&](const std::string& word) { return Holds(word, set, mask); });
             const auto known = owners.find(selected);
             TDxShaderProgramData record{};
             uint32_t owner = 0;

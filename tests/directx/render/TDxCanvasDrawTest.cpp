@@ -89,17 +89,26 @@ TEST_F(CanvasDrawTest, AnImageAtItsSizeReadsBackTexelForPixel)
     const std::vector<uint32_t> full = Pixels();
     EXPECT_EQ(At(full, 0, 0), 0x0000FFu);
     EXPECT_EQ(At(full, Width - 1, Height - 1), 0x0000FFu);
+}
 
-    // A texture of the target's size lands texel for pixel.
-    std::vector<uint32_t> screen;
+TEST_F(CanvasDrawTest, AFullScreenQuadOfATargetSizedTextureReadsBackTexelForPixel)
+{
+    // Every texel its own colour: red counts the columns, green the rows.
+    std::vector<uint32_t> texels;
     for (int y = 0; y < Height; ++y)
         for (int x = 0; x < Width; ++x)
-            screen.push_back(0xFF000000u | static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 4) << 8);
-    canvas->DrawFullScreenQuad(canvas->GetTextureShader(Texture(Width, Height, screen), 0),
+            texels.push_back(0xFF000040u | static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 5) << 8);
+    canvas->DrawFullScreenQuad(canvas->GetTextureShader(Texture(Width, Height, texels), 0),
                                TColor(1.0f, 1.0f, 1.0f, 1.0f));
-    const std::vector<uint32_t> copied = Pixels();
-    for (const auto& [x, y] : {std::pair{0, 0}, {1, 1}, {Width / 2, Height / 2 + 1}, {Width - 1, Height - 1}})
-        EXPECT_EQ(At(copied, x, y), screen[static_cast<size_t>(y * Width + x)] & 0xFFFFFFu) << x << ", " << y;
+    const std::vector<uint32_t> pixels = Pixels();
+    // No row or column moves by one, none wraps round from the far edge.
+    int misplaced = 0;
+    std::string first;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            if (At(pixels, x, y) != (texels[y * Width + x] & 0xFFFFFFu) && misplaced++ == 0)
+                first = std::to_string(x) + ", " + std::to_string(y);
+    EXPECT_EQ(misplaced, 0) << "first at " << first;
 }
 
 TEST_F(CanvasDrawTest, TexturedQuadsDrawAtTheFlush)

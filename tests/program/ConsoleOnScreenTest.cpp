@@ -105,6 +105,7 @@ public:
         case 3:
             Key(SDL_SCANCODE_RETURN, true);
             Key(SDL_SCANCODE_RETURN, false);
+            enterFrame = frame;
             ++step;
             break;
         case 4:
@@ -130,8 +131,12 @@ public:
 
     void RenderManager() override
     {
+        // Events pushed in a frame's update are pumped at the start of the
+        // next frame, so the frame that typed Enter still shows the command
+        // in the input line.
         const double t = g_Timer->GetTime();
-        presentedReady = step == 4 && g_ConsoleManager->GetSlide() >= TConsoleManager::SlideTime &&
+        presentedReady = step == 4 && frame > enterFrame + 1 &&
+                         g_ConsoleManager->GetSlide() >= TConsoleManager::SlideTime &&
                          (std::sin(6.0 * t) + 1.0) * 0.5 > 0.9;
         edgesInChain = DrawEdges();
     }
@@ -176,6 +181,7 @@ public:
 
     int frame = 0;
     int step = 0;
+    int enterFrame = 0;
     bool presentedReady = false;
     bool edgesInChain = false;
     bool readBack = false;

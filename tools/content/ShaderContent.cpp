@@ -3,7 +3,9 @@
 #include "core/system/TPluginRegistry.h"
 #include "directx/render/DxTextureSlots.h"
 #include "tools/effect-compiler/TEffectSource.h"
+#include "tools/effect-compiler/TEffectSourceLines.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -160,6 +162,49 @@ bool ReadVertexFormats(const std::string& path, TVertexFormats& formats, TConten
     return true;
 }
 
+namespace {
+
+// One declared define set: the "NAME=VALUE" pairs, and the shader's define
+// key for them (the engine's text: the pairs in name order, each
+// "NAME=VALUE|").
+struct TDefineSet
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    TName key;
+
+    bool Has(const std::string& name) const
+    {
+        for (const auto& pair : pairs)
+            if (pair.first == name)
+                return true;
+        return false;
+    }
+};
+
+TName DefineKey(std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    if (pairs.empty())
+        return TName();
+    std::sort(pairs.begin(), pairs.end(),
+              [](const auto& a, const auto& b) { return TName(a.first.c_str(), 1) < TName(b.first.c_str(), 1); });
+    std::string text;
+    for (const auto& [name, value] : pairs)
+        text += name + "=" + value + "|";
+    return TName(text.c_str(), 1);
+}
+
+// Whether an "if" word holds for a variant: a define name of its set, or a
+// texture slot's name ("Color0" ...) whose bit its mask has.
+bool Holds(const std::string& word, const TDefineSet& set, uint32_t mask)
+{
+    for (int slot = 0; slot < DxTextureSlots::Count; ++slot)
+        if (word == DxTextureSlots::Name(slot))
+            return (mask & (1u << slot)) != 0;
+    return set.Has(word);
+}
+
+} // namespace
+
 bool CompileShaderSource(const std::string& path, const TVertexFormats& formats, TShaderSource& shader,
                          TContentError& error)
 {
@@ -171,6 +216,9 @@ bool CompileShaderSource(const std::string& path, const TVertexFormats& formats,
     // The directives.
     std::vector<TName> vertices;
     std::vector<uint32_t> masks;
+    // The empty set first: the shader without defines.
+    std::vector<TDefineSet> sets(1);
+    int open = 0;
     std::istringstream lines(source);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number)
@@ -179,8 +227,40 @@ bool CompileShaderSource(const std::string& path, const TVertexFormats& formats,
         if (at == std::string::npos || line.compare(at, 3, "//!") != 0)
             continue;
         const std::vector<std::string> words = SplitWords(line.substr(at + 3));
-        if (words.size() < 2 || (words[0] != "vertex" && words[0] != "textures"))
-            return FailContent(error, path, number, "a directive is '//! vertex NAME ...' or '//! textures MASK ...'");
+        if (words.size() == 1 && (words[0] == "else" || words[0] == "endif"))
+        {
+            if (open == 0)
+                return FailContent(error, path, number, "'" + words[0] + "' without 'if'");
+            open -= words[0] == "endif" ? 1 : 0;
+            continue;
+        }
+        if (words.size() == 2 && words[0] == "if")
+        {
+            ++open;
+            continue;
+        }
+        if (words.size() < 2 || (words[0] != "vertex" && words[0] != "textures" && words[0] != "define"))
+            return FailContent(error, path, number,
+                               "a directive is '//! vertex NAME ...', '//! textures MASK ...', "
+                               "'//! define NAME=VALUE ...', '//! if NAME', '//! else' or '//! endif'");
+        if (words[0] == "define")
+        {
+            TDefineSet set;
+            for (size_t w = 1; w < words.size(); ++w)
+            {
+                const size_t equals = words[w].find('=');
+                if (equals == 0 || equals == std::string::npos || equals + 1 == words[w].size())
+                    return FailContent(error, path, number, "a define is NAME=VALUE");
+                set.pairs.emplace_back(words[w].substr(0, equals), words[w].substr(equals + 1));
+            }
+            set.key = DefineKey(set.pairs);
+            for (const TDefineSet& other : sets)
+                if (other.key == set.key)
+                    return FailContent(error, path, number,
+                                       "the define set '" + std::string(set.key.asChar()) + "' is declared twice");
+            sets.push_back(set);
+            continue;
+        }
         for (size_t w = 1; w < words.size(); ++w)
         {
             if (words[0] == "vertex")
@@ -202,44 +282,73 @@ bool CompileShaderSource(const std::string& path, const TVertexFormats& formats,
             masks.push_back(static_cast<uint32_t>(mask));
         }
     }
+    if (open != 0)
+        return FailContent(error, path, 0, "an 'if' without 'endif'");
     if (vertices.empty())
         vertices.push_back(TVertexFormat::GetDefault().key);
     if (masks.empty())
         masks.push_back(0);
 
-    TEffect effect;
-    if (!Compile(path, source, effect, shader.effect, error))
-        return false;
-    const TPass* pass = FirstPass(effect);
-    if (!pass)
-        return FailContent(error, path, 0, "the effect has no technique 'defaultshader' with a pass");
-
-    // Slot textures: the shared slot parameters the effect declares, and the
-    // sampler the compiler gave each slot's parameter in the first pass.
-    TDxShaderProgramData record{};
-    for (int slot = 0; slot < DxTextureSlots::Count; ++slot)
-    {
-        const int p = FindParameter(effect, DxTextureSlots::Name(slot));
-        if (p < 0 || !IsTexture(effect.parameters[p].type))
-            continue;
-        if (effect.parameters[p].flags & FlagShared)
-            shader.globalTextureMask |= 1u << slot;
-        for (const TState& state : pass->states)
-            if (state.kind == TextureState && state.value == static_cast<uint32_t>(p) && state.index < 16)
-                record.aSampler[slot] = static_cast<uint8_t>(state.index);
-    }
-    for (TName vertex : vertices)
+    // One effect per distinct selected source, its bytes after the previous
+    // one's; variants whose sources select the same lines share it.
+    std::map<std::string, uint32_t> owners;
+    for (const TDefineSet& set : sets)
     {
         for (uint32_t mask : masks)
         {
-            TDxShaderProgramData variant = record;
-            variant.vertex = vertex;
-            variant.textureMask = mask;
-            // The first variant's effect lies at the start of the shader's
-            // bytes; the others share effect 0.
-            variant.effect = 0;
-            variant.size = shader.variants.empty() ? static_cast<uint32_t>(shader.effect.size()) : 0;
-            shader.variants.push_back(variant);
+            const std::string selected =
+                SelectEffectLines(source, [&](const std::string& word) { return Holds(word, set, mask); });
+            const auto known = owners.find(selected);
+            TDxShaderProgramData record{};
+            uint32_t owner = 0;
+            uint32_t size = 0;
+            if (known != owners.end())
+            {
+                owner = known->second;
+                record = shader.variants[owner];
+            }
+            else
+            {
+                TEffect effect;
+                std::vector<uint8_t> bytes;
+                if (!Compile(path, selected, effect, bytes, error))
+                    return false;
+                const TPass* pass = FirstPass(effect);
+                if (!pass)
+                    return FailContent(error, path, 0, "the effect has no technique 'defaultshader' with a pass");
+                // Slot textures: the shared slot parameters the effect
+                // declares, and the sampler the compiler gave each slot's
+                // parameter in the first pass.
+                for (int slot = 0; slot < DxTextureSlots::Count; ++slot)
+                {
+                    const int p = FindParameter(effect, DxTextureSlots::Name(slot));
+                    if (p < 0 || !IsTexture(effect.parameters[p].type))
+                        continue;
+                    if (effect.parameters[p].flags & FlagShared)
+                        shader.globalTextureMask |= 1u << slot;
+                    for (const TState& state : pass->states)
+                        if (state.kind == TextureState && state.value == static_cast<uint32_t>(p) && state.index < 16)
+                            record.aSampler[slot] = static_cast<uint8_t>(state.index);
+                }
+                owner = static_cast<uint32_t>(shader.variants.size());
+                owners[selected] = owner;
+                record.effect = static_cast<uint32_t>(shader.effect.size());
+                size = static_cast<uint32_t>(bytes.size());
+                shader.effect.insert(shader.effect.end(), bytes.begin(), bytes.end());
+            }
+            for (TName vertex : vertices)
+            {
+                TDxShaderProgramData variant = record;
+                variant.vertex = vertex;
+                variant.define = set.key;
+                variant.textureMask = mask;
+                // The first variant of an effect holds its offset and size;
+                // the others share it by that variant's index.
+                const bool holds = size != 0 && shader.variants.size() == owner;
+                variant.effect = holds ? record.effect : owner;
+                variant.size = holds ? size : 0;
+                shader.variants.push_back(variant);
+            }
         }
     }
     return true;

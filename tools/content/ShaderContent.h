@@ -5,9 +5,13 @@
 //
 //     //! vertex canvas            one variant per named vertex format
 //     //! textures 0 1            ... and per texture mask
+//     //! define DName=1 DOther=2  ... and per define set (besides none)
+//     //! if DName / else / endif  lines kept only for sets that hold DName
+//     //! if Color0 / else / endif lines kept only for masks with that slot
 //
-// Without them a shader has one variant: the default vertex format, mask 0.
-// Every variant of a shader shares its one compiled effect. The global
+// Without them a shader has one variant: the default vertex format, mask 0,
+// no defines. Each (define set, mask) compiles the lines it keeps; variants
+// whose kept lines are the same share one effect. The global
 // effect's shared parameters make the global parameter table; one annotated
 // "plugin" is fed by the plug-in of its name.
 
@@ -37,7 +41,9 @@ struct TShaderSource
 {
     std::string name;
     std::vector<uint8_t> effect;
-    // The first variant holds the effect (offset 0); the others share it.
+    // The distinct effects, one after the other; the first variant of each
+    // holds its offset and size, the others share it by that variant's
+    // index.
     std::vector<TDxShaderProgramData> variants;
     uint32_t globalTextureMask = 0;
 };

@@ -74,7 +74,12 @@ void TDxCanvasManager::DrawImageRect(const TCanvasRect& rect, TShader* shader, c
 void TDxCanvasManager::DrawFullScreenQuad(TShader* shader, const TColor& color)
 {
     DxScreenMatrix::Set(DxScreenMatrix::RectangleMapping, 1.0f, 0.0f, 1.0f, 0.0f);
-    DxScreenMatrix::Set(DxScreenMatrix::TextureMapping, 1.0f, 0.0f, 1.0f, 0.0f);
+    // Pixel centres lie on whole screen coordinates, so the quad's unmoved
+    // mapping would sample every texel on its top-left corner: point
+    // sampling then takes the row above (the first row wrapping round to the
+    // last). Half a texel puts each pixel on its texel's centre, as images
+    // are drawn.
+    _SetTextureMapping(shader, 1.0f, 0.0f, 1.0f, 0.0f);
     _DrawUnitRect(shader, color);
 }
 

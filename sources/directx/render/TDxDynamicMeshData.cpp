@@ -63,6 +63,7 @@ void TDxDynamicMeshData::SetFormat(int newVertexCapacity, int newIndexCapacity, 
     indexCapacity = newIndexCapacity > 0 ? newIndexCapacity : 0;
     vertexFormat = format ? *format : TVertexFormat::GetDefault();
     pShader = shader;
+    reloadOnLock = true;
     _ClearWritten();
     // The load makes the buffers; a mesh loaded before makes them at once.
     if (state == StateUnloaded)
@@ -93,6 +94,14 @@ void TDxDynamicMeshData::OnDeviceReset()
 {
     if (state != StateUnloaded)
         _Create();
+}
+
+bool TDxDynamicMeshData::_EnsureLoaded()
+{
+    // Without a device the load could only fail.
+    if (state == StateUnloaded && reloadOnLock && manager->GetDevice())
+        Request();
+    return state == StateLoaded;
 }
 
 void TDxDynamicMeshData::_ClearWritten()
@@ -153,7 +162,7 @@ void TDxDynamicMeshData::_UnlockIndices()
 
 void* TDxDynamicMeshData::LockVertices(int n)
 {
-    if (state != StateLoaded || !vertexBuffer || n <= 0)
+    if (n <= 0 || !_EnsureLoaded() || !vertexBuffer)
         return nullptr;
     _UnlockVertices();
     const UINT bytes = static_cast<UINT>(n) * static_cast<UINT>(vertexFormat.stride);
@@ -171,7 +180,7 @@ void* TDxDynamicMeshData::LockVertices(int n)
 
 void* TDxDynamicMeshData::LockIndices(int n)
 {
-    if (state != StateLoaded || !indexBuffer || n <= 0)
+    if (n <= 0 || !_EnsureLoaded() || !indexBuffer)
         return nullptr;
     _UnlockIndices();
     const UINT bytes = static_cast<UINT>(n) * 2;

@@ -9,6 +9,11 @@
 // would pass the capacity) releases the buffers and answers null; the next
 // SetFormat or device reset makes them again. The buffers go with a lost
 // device and come back on its reset.
+//
+// Owners set a mesh up once and keep it, but a cluster unload or a device
+// re-creation releases every resource: a mesh that was set up and released
+// since loads again at its next lock, unless its manager deleted it or
+// ended.
 
 #include "engine/render/TDynamicMeshData.h"
 #include "engine/render/TVertexFormat.h"
@@ -59,12 +64,17 @@ public:
     int32_t writtenIndices = 0;
     int32_t indexPosition = 0;
     int32_t lockFlags = 0;
+    // Set by SetFormat, cleared by the manager's delete and end: whether a
+    // lock may load the mesh again after a release.
+    bool reloadOnLock = false;
 
     IDirect3DVertexBuffer9* GetVertexBuffer() const { return vertexBuffer; }
     IDirect3DIndexBuffer9* GetIndexBuffer() const { return indexBuffer; }
 
 private:
     void _Create();
+    // Loads a mesh that was set up and released since; true when loaded.
+    bool _EnsureLoaded();
     void _UnlockVertices();
     void _UnlockIndices();
     void _ClearWritten();

@@ -33,8 +33,11 @@ TDxDynamicMeshManager::~TDxDynamicMeshManager()
 void TDxDynamicMeshManager::EndManager()
 {
     for (int i = 0; i < count; ++i)
+    {
+        table[i]->reloadOnLock = false;
         if (table[i]->state != TResource::StateUnloaded)
             table[i]->Release();
+    }
 }
 
 TDynamicMeshData* TDxDynamicMeshManager::GetDynamicMeshData(int index)
@@ -56,7 +59,11 @@ TDynamicMeshData* TDxDynamicMeshManager::CreateMeshData(const TDynamicMeshDescri
 void TDxDynamicMeshManager::DeleteMeshData(TDynamicMeshData* data)
 {
     TManagerManager::CheckUnlocked("TDxDynamicMeshManager::DeleteMeshData");
-    if (data && data->state != TResource::StateUnloaded)
+    if (!data)
+        return;
+    if (auto* mine = dynamic_cast<TDxDynamicMeshData*>(data))
+        mine->reloadOnLock = false;
+    if (data->state != TResource::StateUnloaded)
         data->Release();
 }
 

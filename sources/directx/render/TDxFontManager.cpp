@@ -59,6 +59,8 @@ void TDxFontManager::FinalizeManager()
 void TDxFontManager::EndManager()
 {
     _ReleaseCacheTargets();
+    for (int i = 0; i < fonts.Count(); ++i)
+        fonts[i].Release();
 }
 
 void TDxFontManager::BeginManager()

@@ -50,7 +50,9 @@ public:
     void FinalizeManager() override;
     void BeginManager() override;
     // The render target manager frees its table when it ends, before any
-    // manager finalises: the cache targets go here already.
+    // manager finalises: the cache targets go here already. The fonts' D3DX
+    // font and sprite are the device's objects, and the device goes before
+    // the resource manager releases what is left: they go here too.
     void EndManager() override;
 
     int GetFontCount() override { return fonts.Count(); }

@@ -92,6 +92,14 @@ void TDxTextureManager::UpdateManager(float dt)
         animations[i].Update(dt);
 }
 
+void TDxTextureManager::EndManager()
+{
+    for (int i = 0; i < animations.Count(); ++i)
+        animations[i].Release();
+    for (int i = 0; i < textures.Count(); ++i)
+        textures[i].Release();
+}
+
 TTexture* TDxTextureManager::FindTexture(TName name)
 {
     TManagerManager::CheckUnlocked("TDxTextureManager::FindTexture");

@@ -20,6 +20,10 @@ public:
     int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override;
     int SetArray(uint32_t typeId, void* data, int32_t count) override;
     void UpdateManager(float dt) override;
+    // Direct3D textures are the device's objects, and the device goes before
+    // the resource manager releases what is left: every texture lets go of
+    // its own now (the animations first, which only borrow their frames').
+    void EndManager() override;
 
     int GetTextureCount() override { return textures.Count(); }
     TTexture* GetTexture(int index) override { return &textures[index]; }

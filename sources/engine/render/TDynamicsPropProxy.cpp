@@ -132,7 +132,11 @@ void TDynamicsStateSave::Capture(TDynamicsStateSave& state, TNode* root)
         }
         else if (TDynamicsJoint* joint = JointOf(node))
         {
-            if (joint->IsBroken())
+            // A broken joint's node that a restore disabled has no joint of
+            // its own made in this instance, so its joint cannot report the
+            // break: the node being off keeps it broken.
+            const bool keptOff = (state.stateMask & bit) && !(node->flags & TNode::FlagEnabled);
+            if (joint->IsBroken() || keptOff)
                 state.stateMask |= bit;
             else
                 state.stateMask &= ~bit;
@@ -193,6 +197,20 @@ void TDynamicsStateSave::Restore(TDynamicsStateSave& state, TNode* root, int fla
     }
 }
 
+void TDynamicsStateSave::Mend(const TDynamicsStateSave& state, TNode* root)
+{
+    const int count = state.EntryCount();
+    for (int i = 0; i < count; ++i)
+    {
+        const uint32_t bit = 1u << i;
+        if ((state.bodyMask & bit) || !(state.stateMask & bit))
+            continue;
+        TNode* node = state.EntryNode(root, i);
+        if (node && JointOf(node))
+            Reenable(node);
+    }
+}
+
 void TDynamicsPropProxy::GetMatrix(TMatrix& matrix)
 {
     matrix = TMatrix(1.0f);
@@ -247,4 +265,5 @@ void TDynamicsPropProxy::OnInstanceActive(TPropData* instance)
 void TDynamicsPropProxy::OnInstanceDetach(TPropData* instance)
 {
     TDynamicsStateSave::Capture(state, instance->pNode);
+    TDynamicsStateSave::Mend(state, instance->pNode);
 }

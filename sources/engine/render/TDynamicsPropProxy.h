@@ -36,10 +36,16 @@ struct TDynamicsStateSave
     // Records the bodies and joints of the tree under root, depth first.
     static void Initialize(TDynamicsStateSave& state, TNode* root);
     // Reads the matrices, sleeping bodies (whose velocities are zeroed
-    // otherwise) and broken joints from the instance under root.
+    // otherwise) and broken joints from the instance under root; a broken
+    // joint whose node is still off stays broken.
     static void Capture(TDynamicsStateSave& state, TNode* root);
     // Writes the state into the instance under root.
     static void Restore(TDynamicsStateSave& state, TNode* root, int flags);
+    // Enables again the nodes of the broken joints a restore disabled, so
+    // the instance goes back to its pool whole: the pool lends it to other
+    // props next, with their own state or none. A joint is made anew when
+    // its node is enabled.
+    static void Mend(const TDynamicsStateSave& state, TNode* root);
 
     // The entry count, cut to MaxEntries.
     int EntryCount() const;
@@ -67,6 +73,7 @@ public:
     void Initialize() override;
     void OnInstanceAttach(TPropData* instance) override;
     void OnInstanceActive(TPropData* instance) override;
+    // Captures the state, then mends the instance for its next holder.
     void OnInstanceDetach(TPropData* instance) override;
 
     static TClassDescription& GetDescription();

@@ -145,13 +145,14 @@ void TForwardRendering::_DrawViewport(TViewport* viewport)
         ClearDevice(TDeviceManager::ClearDepth | TDeviceManager::ClearStencil);
     else
     {
-        // The reset forgets the open scene; end it, so the next bind does
-        // not begin a second one.
+        // The lights draw into the scene the bind above began: the reset
+        // forgets the chain but keeps that scene open, so that the draws
+        // lie inside it and the next bind ends it before it begins another.
         if (g_RenderManager)
         {
-            if (g_RenderManager->sceneOpen && g_DeviceManager)
-                g_DeviceManager->EndScene();
+            const int32_t open = g_RenderManager->sceneOpen;
             g_RenderManager->ResetChainState();
+            g_RenderManager->sceneOpen = open;
         }
         ClearDevice(TDeviceManager::ClearStencil);
     }

@@ -91,6 +91,26 @@ TEST_F(CanvasDrawTest, AnImageAtItsSizeReadsBackTexelForPixel)
     EXPECT_EQ(At(full, Width - 1, Height - 1), 0x0000FFu);
 }
 
+TEST_F(CanvasDrawTest, AFullScreenQuadOfATargetSizedTextureReadsBackTexelForPixel)
+{
+    // Every texel its own colour: red counts the columns, green the rows.
+    std::vector<uint32_t> texels;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            texels.push_back(0xFF000040u | static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 5) << 8);
+    canvas->DrawFullScreenQuad(canvas->GetTextureShader(Texture(Width, Height, texels), 0),
+                               TColor(1.0f, 1.0f, 1.0f, 1.0f));
+    const std::vector<uint32_t> pixels = Pixels();
+    // No row or column moves by one, none wraps round from the far edge.
+    int misplaced = 0;
+    std::string first;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            if (At(pixels, x, y) != (texels[y * Width + x] & 0xFFFFFFu) && misplaced++ == 0)
+                first = std::to_string(x) + ", " + std::to_string(y);
+    EXPECT_EQ(misplaced, 0) << "first at " << first;
+}
+
 TEST_F(CanvasDrawTest, TexturedQuadsDrawAtTheFlush)
 {
     TCanvasTestTexture* texture = Texture(1, 1, {0xFFFF0000u});
@@ -101,6 +121,26 @@ TEST_F(CanvasDrawTest, TexturedQuadsDrawAtTheFlush)
     EXPECT_EQ(At(Pixels(), 16, 16), Black);
     canvas->Flush();
     const std::vector<uint32_t> pixels = Pixels();
+    EXPECT_EQ(At(pixels, 16, 16), 0xFF0000u);
+    EXPECT_EQ(At(pixels, 30, 16), Black);
+}
+
+// A repository load unloads the cluster, and the resource manager then
+// releases every resource, the batches' meshes among them: the batches the
+// canvas made when it began still draw afterwards.
+TEST_F(CanvasDrawTest, BatchesDrawAfterAClusterUnloadReleasedEveryResource)
+{
+    resources->OnClusterUnload();
+    canvas->OnClusterUnload();
+    canvas->OnClusterLoad();
+    canvas->DrawLine(8.0f, 5.0f, 56.0f, 5.0f, TColor(1.0f, 1.0f, 1.0f, 1.0f));
+    TCanvasTestTexture* texture = Texture(1, 1, {0xFFFF0000u});
+    const TCanvasCorner a{8.0f, 8.0f, 0.0f, 0.0f}, b{24.0f, 8.0f, 1.0f, 0.0f}, c{24.0f, 24.0f, 1.0f, 1.0f},
+        d{8.0f, 24.0f, 0.0f, 1.0f};
+    canvas->DrawTexturedQuad(a, b, c, d, canvas->GetTextureShader(texture, 5), TColor(1.0f, 1.0f, 1.0f, 1.0f));
+    canvas->Flush();
+    const std::vector<uint32_t> pixels = Pixels();
+    EXPECT_EQ(At(pixels, 30, 5), White);
     EXPECT_EQ(At(pixels, 16, 16), 0xFF0000u);
     EXPECT_EQ(At(pixels, 30, 16), Black);
 }

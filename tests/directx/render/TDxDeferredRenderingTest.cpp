@@ -2,8 +2,8 @@
 // their support, a cluster load makes the deferred renderer's targets
 // through the render-target manager, and its clears reach their pixels.
 #include "DxDeviceFixture.h"
+#include "DxHalfTargetPixels.h"
 
-#include "core/math/HalfFloat.h"
 #include "directx/render/TDxRenderTargetManager.h"
 #include "directx/render/TDxViewportManager.h"
 #include "engine/render/TViewportSet.h"
@@ -64,38 +64,7 @@ protected:
     }
 
     // Every pixel of a half-float target as four floats.
-    std::vector<std::array<float, 4>> ReadBack(TDxRenderTarget* target)
-    {
-        std::vector<std::array<float, 4>> pixels;
-        IDirect3DSurface9* copy = nullptr;
-        if (FAILED(g_Dx.device->CreateOffscreenPlainSurface(target->width, target->height, D3DFMT_A16B16G16R16F,
-                                                             D3DPOOL_SYSTEMMEM, &copy, nullptr)))
-            return pixels;
-        D3DLOCKED_RECT locked{};
-        if (SUCCEEDED(g_Dx.device->GetRenderTargetData(target->GetSurface(), copy)) &&
-            SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
-        {
-            for (int y = 0; y < target->height; ++y)
-            {
-                const auto* row = static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch;
-                for (int x = 0; x < target->width; ++x)
-                {
-                    std::array<float, 4> pixel{};
-                    for (int c = 0; c < 4; ++c)
-                    {
-                        uint16_t half = 0;
-                        std::memcpy(&half, row + x * 8 + c * 2, sizeof(half));
-                        const uint32_t bits = __HalfToFloat(half);
-                        std::memcpy(&pixel[c], &bits, sizeof(float));
-                    }
-                    pixels.push_back(pixel);
-                }
-            }
-            copy->UnlockRect();
-        }
-        copy->Release();
-        return pixels;
-    }
+    static THalfPixels ReadBack(TDxRenderTarget* target) { return ReadHalfTarget(g_Dx.device, target); }
 
     // Whether every pixel holds (r, g, b, a) in D3D's channel order.
     static bool AllPixels(const std::vector<std::array<float, 4>>& pixels, std::array<float, 4> expected)

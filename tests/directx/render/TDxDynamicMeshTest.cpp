@@ -240,6 +240,50 @@ TEST_F(TDxDynamicMeshTest, ALostDeviceTakesTheBuffersAndItsResetMakesThemAgain)
     EXPECT_EQ(second->IsCreated(), 0);
 }
 
+// A cluster unload releases every resource, the meshes their owners set up
+// once among them: the next lock loads a mesh again, vertices and indices
+// alike, while a deleted mesh or one of an ended manager stays unloaded.
+TEST_F(TDxDynamicMeshTest, AMeshReleasedByAClusterUnloadLoadsAgainAtItsNextLock)
+{
+    TDxDynamicMeshData* data = Mesh(8, 12);
+    TDxDynamicMeshData* deleted = Mesh(3, 0);
+    ASSERT_TRUE(Write(data, UpperLeft));
+    resources->OnClusterUnload();
+    EXPECT_EQ(data->state, TResource::StateUnloaded);
+    EXPECT_EQ(data->IsCreated(), 0);
+    EXPECT_EQ(data->lockFlags, 0);
+    EXPECT_EQ(resources->GetResourceCount(), 0);
+
+    ASSERT_TRUE(Write(data, LowerRight));
+    EXPECT_EQ(data->state, TResource::StateLoaded);
+    EXPECT_EQ(resources->GetResourceCount(), 1);
+    EXPECT_EQ(data->writtenVertices, 3);
+    EXPECT_EQ(DrawFrame(data, 0, 0, 1), (std::vector<uint32_t>{0u, 0u, 0u, Red}));
+
+    resources->OnClusterUnload();
+    auto* indices = static_cast<uint16_t*>(data->LockIndices(3));
+    ASSERT_NE(indices, nullptr);
+    EXPECT_EQ(data->state, TResource::StateLoaded);
+    const uint16_t triangle[3] = {0, 1, 2};
+    std::memcpy(indices, triangle, sizeof(triangle));
+    ASSERT_TRUE(Write(data, UpperLeft));
+    EXPECT_EQ(DrawFrame(data, 0, 0, 1), (std::vector<uint32_t>{Red, 0u, 0u, 0u}));
+
+    meshes->DeleteMeshData(deleted);
+    EXPECT_FALSE(Write(deleted, UpperLeft));
+    EXPECT_EQ(deleted->state, TResource::StateUnloaded);
+    meshes->EndManager();
+    EXPECT_FALSE(Write(data, UpperLeft));
+    EXPECT_EQ(data->LockIndices(3), nullptr);
+    EXPECT_EQ(data->state, TResource::StateUnloaded);
+    EXPECT_EQ(data->IsCreated(), 0);
+
+    // Setting the format again takes the mesh back.
+    data->SetFormat(8, 12, &format, red);
+    resources->OnClusterUnload();
+    EXPECT_TRUE(Write(data, UpperLeft));
+}
+
 TEST_F(TDxDynamicMeshTest, TheTableHoldsThirtyTwoAndTheLockedSystemRefusesChanges)
 {
     for (int i = 0; i < TDxDynamicMeshManager::MaxMeshes; ++i)

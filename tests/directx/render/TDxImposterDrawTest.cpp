@@ -109,4 +109,29 @@ TEST_F(TDxImposterDrawTest, TheQueuedQuadsReachTheVertexBufferAndOneDraw)
     EXPECT_EQ(queued[2].vertices[5].color[3], 127);
 }
 
+// The buffer is made at the first cluster load only; the next load's unload
+// releases it with every other resource, and the imposters still draw.
+TEST_F(TDxImposterDrawTest, TheBufferDrawsAgainAfterTheNextClusterLoad)
+{
+    imposters->OnClusterLoad();
+    auto* buffer = static_cast<TDxDynamicMeshData*>(imposters->GetVertexBuffer());
+    ASSERT_NE(buffer, nullptr);
+    resources->OnClusterUnload();
+    imposters->OnClusterUnload();
+    imposters->OnClusterLoad();
+    EXPECT_EQ(imposters->GetVertexBuffer(), buffer);
+    EXPECT_EQ(buffer->state, TResource::StateUnloaded);
+
+    imposters->SetPendingShader(shader, 0);
+    const float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (int i = 0; i < 2; ++i)
+        imposters->_QueueImposter(&data, color, TMatrix(1.0f), 0.5f);
+    device->BeginScene();
+    imposters->DrawImposters(shader, 0);
+    device->EndScene();
+    EXPECT_EQ(buffer->state, TResource::StateLoaded);
+    EXPECT_EQ(drawCounters.dynamicBatches, 1);
+    EXPECT_EQ(drawCounters.dynamicVertices, 12);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // found in the loaded cluster, seen by a camera; the frame is read back.
 #include "DxMeshFixture.h"
 #include "DxQuadPainter.h"
+#include "ParticlePlacement.h"
 
 #include "core/cluster/TClassDescription.h"
 #include "core/cluster/TClusterHandle.h"
@@ -217,29 +218,7 @@ protected:
     // once at the point and standing still; the cyan texture leaves green.
     void PlaceSystem(const TVector& at)
     {
-        TParticleEmitterData* data = particles->CreateEmitterData(TName("red"));
-        data->particleCount = 8;
-        data->burst = {8.0f, 0.001f};
-        data->lifetime = {100.0f, 0.0f};
-        data->timeScale = {1.0f, 0.0f};
-        data->startSize = data->middleSize = data->endSize = {4.0f, 0.0f};
-        data->sizeMiddleTime = {0.5f, 0.0f};
-        data->sizeFactor = {1.0f, 0.0f};
-        data->widthFactor = {1.0f, 0.0f};
-        data->spriteForm = 1;
-        data->facingMode = 0;
-        data->keyTime1 = 0.3f;
-        data->keyTime2 = 0.6f;
-        for (TVector& key : data->colorKeys)
-            key = TVector(1.0f, 1.0f, 0.0f, 1.0f);
-        data->tint = TVector(1.0f, 1.0f, 1.0f, 1.0f);
-        data->textureRect[1] = data->textureRect[3] = 1.0f;
-        data->SetTexture(&texture);
-        emitterNode.worldMatrix = TMatrix(1.0f);
-        emitterNode.worldMatrix.SetRow(3, at);
-        particles->CreateSystem(particles->CreateEmitter(&emitterNode, data));
-        particles->OnClusterLoad();
-        particles->GetSystem(0)->Start();
+        PlaceStillParticles(*particles, emitterNode, at, &texture, TVector(1.0f, 1.0f, 0.0f, 1.0f));
     }
 
     // Updates and renders frames; the last frame's pixels.

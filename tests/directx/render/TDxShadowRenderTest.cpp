@@ -5,352 +5,33 @@
 // view-space position of the box or plane under each pixel (ray-cast here,
 // as the G-buffer pass would write it); the shadow manager's own frame then
 // fills "Shadow Mask 0", read back through a lock.
-#include "CanvasShippedContent.h"
-#include "DxMeshFixture.h"
-#include "TestCameras.h"
+#include "DxLitSceneFixture.h"
 
-#include "tools/content/ShaderContent.h"
-
-#include "directx/render/DxNativeTexture.h"
-#include "directx/render/DxState.h"
-#include "directx/render/DxTextureSlots.h"
-#include "directx/render/TDxCanvasManager.h"
-#include "directx/render/TDxDynamicMeshManager.h"
-#include "directx/render/TDxMeshData.h"
-#include "directx/render/TDxMeshManager.h"
-#include "directx/render/TDxRenderTarget.h"
-#include "directx/render/TDxRenderTargetManager.h"
-#include "directx/render/TDxTexture.h"
-#include "core/cluster/TClassDescription.h"
-#include "core/cluster/TClusterHandle.h"
-#include "engine/render/CanvasRecords.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TDeviceManager.h"
-#include "engine/render/TFontManager.h"
-#include "engine/render/TLight.h"
-#include "engine/render/TLightManager.h"
-#include "engine/render/TLightSet.h"
-#include "engine/render/TRenderManager.h"
-#include "engine/render/TRenderObject.h"
-#include "engine/render/TRenderQueue.h"
-#include "engine/render/TRenderScene.h"
-#include "engine/render/TRenderSceneManager.h"
-#include "engine/render/TShadowManager.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TNodeManager.h"
-#include "engine/system/TVariable.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// The device manager the shadow manager asks: the fixture's device.
-class TShadowTestDevice : public TDeviceManager
-{
-public:
-    TShadowTestDevice(IDirect3DDevice9* device, int width, int height) : device(device), width(width), height(height) {}
-    int GetWidth() override { return width; }
-    int GetHeight() override { return height; }
-    int IsInitialized() override { return 1; }
-    int BeginScene() override { return device->BeginScene() == D3D_OK ? 0 : 1; }
-    int EndScene() override { return device->EndScene() == D3D_OK ? 0 : 1; }
-    int Clear(int flags, const uint32_t* color, float depth, int stencil) override
-    {
-        const DWORD which = ((flags & ClearColor) ? D3DCLEAR_TARGET : 0) | ((flags & ClearDepth) ? D3DCLEAR_ZBUFFER : 0);
-        return device->Clear(0, nullptr, which, color ? *color : 0, depth, static_cast<DWORD>(stencil)) == D3D_OK ? 0
-                                                                                                                   : 1;
-    }
-    IDirect3DDevice9* device;
-    int width;
-    int height;
-};
-
-// A shadow-casting mesh of the back end.
-class TMeshCaster : public TRenderObject
-{
-public:
-    TMeshCaster(TMeshData* data, const TBox& box) : TRenderObject(TName("TMeshCaster", 1)), data(data), box(box) {}
-    void Render(TShader* shader) override { data->DrawWithShader(&pNode->worldMatrix, shader, this); }
-    void RenderInstanced() override {}
-    const TBox* GetBoundingBox() override { return &box; }
-    int CastsShadow() override { return 1; }
-    TMeshData* data;
-    TBox box;
-};
-
-// The three shadow shaders as one-object cluster arrays, found by user id.
-class TShaderArrays : public TClusterManager
-{
-public:
-    static constexpr uint16_t FirstType = 911;
-    int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override
-    {
-        if (typeId < FirstType || typeId >= FirstType + 3u)
-            return 1;
-        *base = shaders[typeId - FirstType];
-        *count = 1;
-        *description = Description(static_cast<int>(typeId - FirstType));
-        return 0;
-    }
-    static TClassDescription* Description(int index)
-    {
-        static TClassDescription descriptions[3] = {
-            {"TShadowBufferShader", FirstType, sizeof(TDxShader), nullptr, 0, {}},
-            {"TShadowProjectionShader", FirstType + 1, sizeof(TDxShader), nullptr, 0, {}},
-            {"TImposterShadowShader", FirstType + 2, sizeof(TDxShader), nullptr, 0, {}}};
-        return &descriptions[index];
-    }
-    TShader* shaders[3] = {};
-};
-
-// The plane y = 0 (40 x 40) and the box [-1, 1] x [0, 2] x [-1, 1].
-constexpr float BoxHalf = 1.0f;
-constexpr float BoxHeight = 2.0f;
-
-class TDxShadowRenderTest : public DxMeshTest
+class TDxShadowRenderTest : public DxLitSceneTest
 {
 protected:
     void SetUp() override
     {
-        DxMeshTest::SetUp();
+        DxLitSceneTest::SetUp();
         if (HasFatalFailure())
             return;
-        previousNodes = g_NodeManager;
-        g_NodeManager = &nodeManager;
-        previousDx = g_Dx.device;
-        g_Dx.device = device;
-        previous = {g_DynamicMeshManager, g_MeshManager, g_ShaderManager, g_FontManager, g_RenderManager,
-                    g_RenderTargetManager, g_DeviceManager, g_CameraManager, g_LightManager, g_RenderSceneManager,
-                    g_ShadowManager, g_CanvasManager};
-        g_FontManager = nullptr;
-        // One state filter for the device: the render targets' own.
-        g_RenderSceneManager = &sceneManager;
-        DxFreeEffectStateFilter();
-        TDxEffectStateFilter* shared = DxEffectStateFilter();
-        manager->SetDevice(device, shared);
-        deviceManager = std::make_unique<TShadowTestDevice>(device, Width, Height);
-        g_DeviceManager = deviceManager.get();
-        dynamicMeshes = std::make_unique<TDxDynamicMeshManager>();
-        dynamicMeshes->SetDevice(device, shared, &drawCounters);
-        g_DynamicMeshManager = dynamicMeshes.get();
-        meshes = std::make_unique<TDxMeshManager>();
-        meshes->SetDevice(device, shared, &drawCounters);
-        g_MeshManager = meshes.get();
-        g_ShaderManager = manager.get();
-        DxSetNativeTextureFunction([](TTexture* texture) -> IDirect3DBaseTexture9* {
-            return static_cast<TDxTexture*>(texture)->pTexture;
-        });
-        g_RenderManager = &render;
-        render.sceneOpen = 1;
-        targets = std::make_unique<TDxRenderTargetManager>();
-        g_RenderTargetManager = targets.get();
-        targets->BeginManager();
-
-        LoadShaders();
-        MakeCanvasUnitRect(*meshes);
-        canvas = std::make_unique<TDxCanvasManager>();
-        g_CanvasManager = canvas.get();
-        canvas->BeginManager();
-        canvas->SetApertureSize(static_cast<float>(Width), static_cast<float>(Height), 0);
-        canvas->OnClusterLoad();
-
-        BuildScene();
         FillPosition();
-        g_ShadowManager = &shadow;
-        shadow.mapWidth = 256.0f;
-        shadow.mapHeight = 256.0f;
     }
 
     void TearDown() override
     {
         if (device)
         {
-            box.reset();
-            shadow._ReleaseTargets();
-            g_ShadowManager = nullptr;
-            if (TVariable* enable = EnableVariable())
-                enable->SetValue(TVariableValue::Int(1));
             if (position)
                 position->ReleaseReference();
             render.aPipeline[TShadowManager::EntryPosition] = nullptr;
-            lightManager.SetArray(TLight::TypeId, nullptr, 0);
-            sceneManager.SetArray(TRenderScene::TypeId, nullptr, 0);
-            canvas->OnClusterUnload();
-            canvas->EndManager();
-            canvas.reset();
-            targets->EndManager();
-            targets.reset();
-            DxSetNativeTextureFunction(nullptr);
-            g_DynamicMeshManager = previous.dynamicMeshes;
-            g_MeshManager = previous.meshes;
-            g_ShaderManager = previous.shaders;
-            g_FontManager = previous.fonts;
-            g_RenderManager = previous.render;
-            g_RenderTargetManager = previous.targets;
-            g_DeviceManager = previous.device;
-            g_CameraManager = previous.cameras;
-            g_LightManager = previous.lights;
-            g_RenderSceneManager = previous.scenes;
-            g_ShadowManager = previous.shadow;
-            g_CanvasManager = previous.canvas;
-            for (TCamera& camera : cameras.cameras)
-                camera.pNode = nullptr;
-            meshes.reset();
-            dynamicMeshes.reset();
-            manager->SetDevice(device, filter.get());
-            DxFreeEffectStateFilter();
-            g_Dx.device = previousDx;
-            g_NodeManager = previousNodes;
         }
-        DxMeshTest::TearDown();
-    }
-
-    static TVariable* EnableVariable()
-    {
-        for (TVariable* variable = TVariable::First(); variable; variable = variable->next)
-            if (std::strcmp(variable->identifier, "shadow_enable") == 0)
-                return variable;
-        return nullptr;
-    }
-
-    // The shipped global effect and table, the canvas shaders and the three
-    // shadow shaders, each with a variant per listed texture mask.
-    void LoadShaders()
-    {
-        TGlobalEffect global;
-        TContentError error;
-        ASSERT_TRUE(CompileGlobalEffect(std::string(QUELLARY_CANVAS_SHADERS) + "/../global.fx", global, error))
-            << error.Format();
-        manager->SetGlobalParameters(global.table.data(), static_cast<int>(global.table.size()));
-        globalBytes = global.effect;
-        manager->SetGlobalEffect(globalBytes.data(), static_cast<uint32_t>(globalBytes.size()));
-
-        for (const char* name : CanvasShaderNames)
-            Shader(name);
-        format = MeshFormat({{1, 3}});
-        format.key = TName("ShadowBoxFormat", 1);
-        const char* ids[3] = {"Shader_shadow_buffer", "Shader_shadow_projection", "Shader_imposter_shadow"};
-        for (int i = 0; i < 3; ++i)
-        {
-            arrays.shaders[i] = Shader(ids[i]);
-            g_Cluster->AddManager(&arrays, TShaderArrays::Description(i));
-        }
-        g_Cluster->__BuildTypeTable();
-        for (uint32_t i = 0; i < 3; ++i)
-            g_Cluster->AddUserId(TName(ids[i], 1), TClusterHandle::Make(TShaderArrays::FirstType + i, 0));
-    }
-
-    // A shipped shader as the content writer builds it (variants, samplers,
-    // shared slots); the box's format takes the default format's variants.
-    TDxShader* Shader(const char* name)
-    {
-        TVertexFormats formats;
-        TContentError error;
-        EXPECT_TRUE(ReadVertexFormats(std::string(QUELLARY_CANVAS_SHADERS) + "/../vertex-formats.txt", formats, error))
-            << error.Format();
-        TShaderSource compiled;
-        EXPECT_TRUE(CompileShaderSource(std::string(QUELLARY_CANVAS_SHADERS) + "/" + name + ".fx", formats, compiled,
-                                        error))
-            << error.Format();
-        const uint32_t offset = static_cast<uint32_t>(data.size());
-        data.insert(data.end(), compiled.effect.begin(), compiled.effect.end());
-        std::vector<TDxShaderProgramData> variants;
-        for (TDxShaderProgramData variant : compiled.variants)
-        {
-            variant.effect = offset;
-            variant.size = static_cast<uint32_t>(compiled.effect.size());
-            variants.push_back(variant);
-            if (variant.vertex == TVertexFormat::GetDefault().key)
-            {
-                variant.vertex = format.key;
-                variants.push_back(variant);
-            }
-        }
-        keptVariants.push_back(variants);
-        auto* shader = static_cast<TDxShader*>(manager->CreateShader(TName(name, 1)));
-        shader->globalTextureMask = compiled.globalTextureMask;
-        shader->SetVariants(keptVariants.back().data(), static_cast<int>(keptVariants.back().size()));
-        shader->SetResourceBytes(data.data(), static_cast<uint32_t>(data.size()));
-        shader->OnResourceLoad();
-        return shader;
-    }
-
-    // The box mesh in the "Solid" queue of one render scene, the cameras
-    // and the lights' manager.
-    void BuildScene()
-    {
-        auto* mesh = static_cast<TDxMeshData*>(meshes->CreateMeshData(TName("MeshData_shadow_box", 1)));
-        mesh->SetVertexFormat(&format);
-        const TMeshSurface surface{0, 0, 8, 0, 12, nullptr};
-        mesh->SetGeometry(8, 36, &surface, 1);
-        auto* vertices = static_cast<float*>(mesh->LockVertices());
-        for (int i = 0; i < 8; ++i)
-        {
-            vertices[i * 3 + 0] = (i & 1) ? BoxHalf : -BoxHalf;
-            vertices[i * 3 + 1] = (i & 2) ? BoxHeight : 0.0f;
-            vertices[i * 3 + 2] = (i & 4) ? BoxHalf : -BoxHalf;
-        }
-        mesh->UnlockVertices();
-        const uint16_t faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-        auto* indices = static_cast<uint16_t*>(mesh->LockIndices());
-        for (const auto& f : faces)
-        {
-            const uint16_t quad[6] = {f[0], f[1], f[2], f[0], f[2], f[3]};
-            indices = std::copy(quad, quad + 6, indices);
-        }
-        mesh->UnlockIndices();
-        TBox bounds{};
-        bounds.AddPoint(TVector(-BoxHalf, 0.0f, -BoxHalf));
-        bounds.AddPoint(TVector(BoxHalf, BoxHeight, BoxHalf));
-        bounds.Update();
-        box = std::make_unique<TMeshCaster>(mesh, bounds);
-        boxNode.AddObject(box.get());
-        boxNode.SetLocalTransform(TMatrix(1.0f), TName());
-        solid.name = TName("Solid", 1);
-        solid.flags = TRenderQueue::FlagSceneDraw;
-        scene.renderQueueCount = 1;
-        scene.aRenderQueue[0] = &solid;
-        box->SetRenderQueue(&solid);
-        sceneManager.SetArray(TRenderScene::TypeId, &scene, 1);
-        g_LightManager = &lightManager;
-
-        // Looking down at the plane from 10 units up, tilted a little
-        // forward (a camera looking straight down has no right vector).
-        g_CameraManager = &cameras;
-        const float forwardY = -5.0f / std::sqrt(26.0f), forwardZ = 1.0f / std::sqrt(26.0f);
-        TMatrix place(1.0f);
-        place.SetRow(1, TVector(0.0f, forwardZ, -forwardY, 0.0f));
-        place.SetRow(2, TVector(0.0f, forwardY, forwardZ, 0.0f));
-        place.SetRow(3, TVector(0.0f, 10.0f, -2.0f, 1.0f));
-        for (int i = 0; i < 2; ++i)
-        {
-            TCamera& camera = cameras.cameras[i];
-            AttachSquareCamera(cameraNodes[i], camera);
-            cameraNodes[i].SetLocalTransform(place, TName());
-            cameraNodes[i].UpdateTransform(TName());
-            camera.UpdateMatrices();
-        }
-        // Camera 0 is the spare camera the directional path moves.
-        cameras.SetActiveCamera(&cameras.cameras[1]);
-        activeSet.flags = TLightSet::FlagActive;
-    }
-
-    // Rows: right, up, forward (looking straight down), place.
-    static TMatrix DownFrom(float x, float y, float z)
-    {
-        TMatrix m(1.0f);
-        m.SetRow(1, TVector(0.0f, 0.0f, 1.0f, 0.0f));
-        m.SetRow(2, TVector(0.0f, -1.0f, 0.0f, 0.0f));
-        m.SetRow(3, TVector(x, y, z, 1.0f));
-        return m;
+        DxLitSceneTest::TearDown();
     }
 
     // The view-space ray through the pixel's centre (z 1).
@@ -470,46 +151,7 @@ protected:
         return reds;
     }
 
-    struct
-    {
-        TDynamicMeshManager* dynamicMeshes;
-        TMeshManager* meshes;
-        TShaderManager* shaders;
-        TFontManager* fonts;
-        TRenderManager* render;
-        TRenderTargetManager* targets;
-        TDeviceManager* device;
-        TCameraManager* cameras;
-        TLightManager* lights;
-        TRenderSceneManager* scenes;
-        TShadowManager* shadow;
-        TCanvasManager* canvas;
-    } previous{};
-    IDirect3DDevice9* previousDx = nullptr;
-    TNodeManager* previousNodes = nullptr;
-    TNodeManager nodeManager;
-    TManagerStatistics drawCounters{};
-    std::unique_ptr<TShadowTestDevice> deviceManager;
-    std::unique_ptr<TDxDynamicMeshManager> dynamicMeshes;
-    std::unique_ptr<TDxMeshManager> meshes;
-    std::unique_ptr<TDxRenderTargetManager> targets;
-    std::unique_ptr<TDxCanvasManager> canvas;
-    std::vector<uint8_t> globalBytes;
-    TRenderManager render;
-    TShaderArrays arrays;
     TRenderTarget* position = nullptr;
-    std::unique_ptr<TMeshCaster> box;
-    TNode boxNode;
-    TRenderQueue solid;
-    TRenderScene scene;
-    TRenderSceneManager sceneManager;
-    TLightManager lightManager;
-    TLightSet activeSet;
-    TNode lightNode;
-    TLight light;
-    TFixedCameraManager<2> cameras;
-    TNode cameraNodes[2];
-    TShadowManager shadow;
 };
 
 // Mask 0's red channel holds the first light's shadow: set on the plane left

@@ -1,7 +1,8 @@
 #pragma once
 // Recording fakes of the physics body and joint interfaces for the prop
 // dynamics tests: a body sleeps or wakes as the test says and records its
-// velocity and sleep calls; a joint is broken or not as the test says.
+// velocity and sleep calls; a joint is broken or not as the test says and,
+// like the physics joint, is made whole again when its node is enabled.
 #include "core/cluster/ClassNames.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsJoint.h"
@@ -85,6 +86,12 @@ class TPropTestJoint : public TDynamicsJoint
 {
 public:
     TPropTestJoint() : TDynamicsJoint(ClassNames::TDynamicsJoint) {}
+    void OnEnable(int flag) override
+    {
+        live = flag != 0;
+        if (live)
+            broken = 0;
+    }
     TDynamicsBody* GetBodyA() override { return nullptr; }
     TDynamicsBody* GetBodyB() override { return nullptr; }
     void SetBodyA(TDynamicsBody*) override {}
@@ -112,4 +119,5 @@ public:
     float GetVelocity() override { return 0.0f; }
 
     int32_t broken = 0;
+    bool live = false;
 };

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,11 +25,12 @@ protected:
         PropTest::TearDown();
     }
 
-    // One prop with the proxy and instanceCount instances of pieces nodes
-    // below their roots, each piece a child of the root in order.
-    void Build(int instanceCount, int pieces)
+    // propCount props of one pool, the first with the proxy and the second
+    // with the next one, and instanceCount instances of pieces nodes below
+    // their roots, each piece a child of the root in order.
+    void Build(int instanceCount, int pieces, int propCount = 1)
     {
-        BuildProps(1, instanceCount, true, pieces);
+        BuildProps(propCount, instanceCount, true, pieces);
         for (int k = 0; k < instanceCount; ++k)
         {
             TNode* root = instances[k].pNode;
@@ -37,6 +40,12 @@ protected:
         proxy.pProp = &Prop(0);
         Prop(0).pProxy = &proxy;
         Place(0, 20.0f);
+        if (propCount > 1)
+        {
+            next.pProp = &Prop(1);
+            Prop(1).pProxy = &next;
+            Place(1, 20.0f, 5.0f);
+        }
     }
     TPropTestBody& AddBody(TNode& node, const std::string& label)
     {
@@ -50,13 +59,16 @@ protected:
         node.AddObject(joints.back().get());
         return *joints.back();
     }
-    // The instance's root with the free stack set so that index is lent
-    // next.
-    void LendNext(int index)
+    // Lends the free instance index to the prop, moving it to the top of
+    // the free stack first.
+    void LendNext(int index, int prop = 0)
     {
-        Pool().aFree[Pool().freeCount - 1] = index;
-        ASSERT_EQ(Prop(0).__CreateInstance(), 0);
-        ASSERT_EQ(Prop(0).pPropData, &instances[index]);
+        int32_t* free = Pool().aFree;
+        int32_t* top = free + Pool().freeCount - 1;
+        ASSERT_NE(std::find(free, top + 1, index), top + 1);
+        std::iter_swap(std::find(free, top + 1, index), top);
+        ASSERT_EQ(Prop(prop).__CreateInstance(), 0);
+        ASSERT_EQ(Prop(prop).pPropData, &instances[index]);
     }
     TEvents Calls(const std::string& label)
     {
@@ -70,6 +82,7 @@ protected:
     }
 
     TDynamicsPropProxy proxy;
+    TDynamicsPropProxy next;
     std::vector<std::unique_ptr<TPropTestBody>> bodies;
     std::vector<std::unique_ptr<TPropTestJoint>> joints;
 };
@@ -213,6 +226,113 @@ TEST_F(TDynamicsPropProxyTest, ImageStateBeyondItsRoomOrOffTheNodesIsIgnored)
     proxy.state.stateMask = 0xFFFFFFFFu;
     events.clear();
     LendNext(0);
+    EXPECT_EQ(Calls("Body"), (TEvents{"Body.SetAngularVelocity", "Body.SetLinearVelocity", "Body.PutToSleep 0"}));
+}
+
+// What the second prop of the pool brings when it takes an instance after
+// the first.
+enum class TNextHolder
+{
+    Intact,
+    Broken,
+    NoState,
+    NoProxy,
+};
+
+struct THandOverCase
+{
+    const char* name;
+    bool firstBroken;
+    TNextHolder next;
+};
+
+void PrintTo(const THandOverCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TDynamicsPropHandOverTest : public TDynamicsPropProxyTest, public ::testing::WithParamInterface<THandOverCase>
+{
+protected:
+    // The prop takes the instance and gives it back, its joint breaking
+    // meanwhile when breaks is set.
+    void Hold(int prop, int index, bool breaks)
+    {
+        LendNext(index, prop);
+        if (breaks)
+            joints[index]->broken = 1;
+        Prop(prop).__ReleaseInstance();
+    }
+    TNode& JointNode(int index) { return instances[index].pNode[1]; }
+};
+
+// Two instances X and Y with a joint each. The first prop's joint breaks
+// on X (or not); Y then goes through the first prop, which disables the
+// joint's node when it broke, and on to the second prop.
+TEST_P(TDynamicsPropHandOverTest, TheNextHolderGetsItsOwnJoint)
+{
+    const THandOverCase& c = GetParam();
+    const bool nextBroken = c.next == TNextHolder::Broken;
+    Build(2, 1, 2);
+    AddJoint(JointNode(0));
+    TPropTestJoint& joint = AddJoint(JointNode(1));
+    TDynamicsStateSave::Initialize(proxy.state, instances[0].pNode);
+    if (c.next == TNextHolder::Intact || nextBroken)
+        TDynamicsStateSave::Initialize(next.state, instances[0].pNode);
+    if (c.next == TNextHolder::NoProxy)
+        Prop(1).pProxy = nullptr;
+
+    Hold(0, 0, c.firstBroken);
+    if (nextBroken)
+        Hold(1, 0, true);
+
+    LendNext(1, 0);
+    EXPECT_EQ(JointNode(1).IsEnabled(), !c.firstBroken);
+    Prop(0).__ReleaseInstance();
+    EXPECT_EQ(proxy.state.stateMask, c.firstBroken ? 1u : 0u);
+    EXPECT_TRUE(JointNode(1).flags & TNode::FlagEnabled);
+
+    LendNext(1, 1);
+    EXPECT_EQ(JointNode(1).IsEnabled(), !nextBroken);
+    EXPECT_EQ(joint.live, !nextBroken);
+    EXPECT_EQ(joint.broken, 0);
+    Prop(1).__ReleaseInstance();
+    EXPECT_EQ(next.state.stateMask, nextBroken ? 1u : 0u);
+    EXPECT_TRUE(JointNode(1).flags & TNode::FlagEnabled);
+
+    // The first prop's break outlives two hand-overs.
+    LendNext(0, 0);
+    EXPECT_EQ(JointNode(0).IsEnabled(), !c.firstBroken);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TDynamicsPropHandOverTest,
+    ::testing::Values(THandOverCase{"BrokenThenIntact", true, TNextHolder::Intact},
+                      THandOverCase{"IntactThenBroken", false, TNextHolder::Broken},
+                      THandOverCase{"BrokenThenBroken", true, TNextHolder::Broken},
+                      THandOverCase{"BrokenThenNoState", true, TNextHolder::NoState},
+                      THandOverCase{"BrokenThenNoProxy", true, TNextHolder::NoProxy}),
+    [](const ::testing::TestParamInfo<THandOverCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TDynamicsPropProxyTest, ABodyThatSleptIsNotPutToSleepForAnAwakeNextHolder)
+{
+    Build(1, 1, 2);
+    TPropTestBody& body = AddBody(instances[0].pNode[1], "Body");
+    TDynamicsStateSave::Initialize(proxy.state, instances[0].pNode);
+    TDynamicsStateSave::Initialize(next.state, instances[0].pNode);
+
+    LendNext(0, 0);
+    body.sleeping = true;
+    Prop(0).__ReleaseInstance();
+    body.sleeping = false;
+    events.clear();
+    LendNext(0, 1);
+    EXPECT_TRUE(Calls("Body").empty());
+    EXPECT_FALSE(body.sleeping);
+    Prop(1).__ReleaseInstance();
+
+    events.clear();
+    LendNext(0, 0);
     EXPECT_EQ(Calls("Body"), (TEvents{"Body.SetAngularVelocity", "Body.SetLinearVelocity", "Body.PutToSleep 0"}));
 }
 

@@ -162,13 +162,15 @@ TEST_F(TForwardRenderingTest, StepZeroClearsDepthForFlagEightElseResetsTheChain)
 
     Draw();
     EXPECT_EQ(journal.Matching("Device.Clear"), Calls{"Device.Clear(4,0,1,0)"});
-    EXPECT_EQ(render->sceneOpen, 0);
+    // The lights draw inside the scene the bind began.
+    EXPECT_EQ(render->sceneOpen, 1);
     EXPECT_EQ(render->chainIndex, -1);
     EXPECT_EQ(render->pActiveTarget, nullptr);
 }
 
-// Resetting the chain in step 0 ends the scene the viewport's bind opened,
-// so step 21's bind begins the next one and scenes never nest.
+// Resetting the chain in step 0 keeps the scene the viewport's bind opened,
+// so the lights draw inside it; step 21's bind ends it and begins the next
+// one, and scenes never nest.
 TEST_F(TForwardRenderingTest, TheChainResetEndsTheOpenSceneSoScenesNeverNest)
 {
     Draw();

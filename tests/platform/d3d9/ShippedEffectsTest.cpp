@@ -1,18 +1,22 @@
 // Every effect the engine repository ships (the content folder's global
-// effect and shaders) compiles and is created on the real device, so that
-// each of its GLSL programs compiles: a shader that loads only when it first
+// effect and shaders, each with every choice of the lines its "//! if"
+// blocks keep) compiles and is created on the real device, so that each of
+// its GLSL programs compiles: a shader that loads only when it first
 // draws (the shadow passes, for instance) must not fail then.
 #include "D3D9Fixture.h"
 
 #include "platform/d3d9/D3DX9Effect.h"
 #include "tools/effect-compiler/TEffectSource.h"
+#include "tools/effect-compiler/TEffectSourceLines.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,15 +35,48 @@ std::vector<fs::path> ShippedEffects()
 
 using ShippedEffectsTest = D3D9Test;
 
-std::vector<uint8_t> CompiledContent(const fs::path& path)
+std::string ReadText(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<uint8_t> Compiled(const std::string& source, const std::string& what)
+{
     D3DXEffectFormat::TEffect compiled;
     TEffectSourceError error;
-    EXPECT_TRUE(CompileEffectSource(text.str(), compiled, error)) << path << ":" << error.line << ": " << error.text;
+    EXPECT_TRUE(CompileEffectSource(source, compiled, error)) << what << ":" << error.line << ": " << error.text;
     return D3DXEffectFormat::Write(compiled);
+}
+
+std::vector<uint8_t> CompiledContent(const fs::path& path)
+{
+    return Compiled(ReadText(path), path.string());
+}
+
+// Every selection of the source's "//! if" words (each held or not), each
+// distinct selection once, with the words it holds.
+std::vector<std::pair<std::string, std::string>> Selections(const std::string& source)
+{
+    const std::vector<std::string> words = EffectConditionWords(source);
+    std::vector<std::pair<std::string, std::string>> selections;
+    std::set<std::string> seen;
+    for (uint32_t held = 0; held < (1u << words.size()); ++held)
+    {
+        std::string named;
+        for (size_t w = 0; w < words.size(); ++w)
+            if (held & (1u << w))
+                named += " " + words[w];
+        const std::string selected = SelectEffectLines(source, [&](const std::string& word) {
+            const size_t w = static_cast<size_t>(std::find(words.begin(), words.end(), word) - words.begin());
+            return (held & (1u << w)) != 0;
+        });
+        if (seen.insert(selected).second)
+            selections.emplace_back(selected, named);
+    }
+    return selections;
 }
 
 TEST_F(ShippedEffectsTest, EveryShippedEffectIsCreatedOnTheDevice)
@@ -55,17 +92,24 @@ TEST_F(ShippedEffectsTest, EveryShippedEffectIsCreatedOnTheDevice)
     ASSERT_EQ(D3DXCreateEffectPool(&pool), D3D_OK);
     for (const fs::path& path : paths)
     {
-        const std::vector<uint8_t> bytes = CompiledContent(path);
-        ID3DXEffect* effect = nullptr;
-        ID3DXBuffer* errors = nullptr;
-        EXPECT_EQ(D3DXCreateEffectEx(device, bytes.data(), static_cast<UINT>(bytes.size()), nullptr, nullptr, nullptr,
-                                     D3DXFX_NOT_CLONEABLE, pool, &effect, &errors),
-                  D3D_OK)
-            << path << ": " << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "(no text)");
-        if (errors)
-            errors->Release();
-        if (effect)
-            effect->Release();
+        const std::string source = ReadText(path);
+        ASSERT_LE(EffectConditionWords(source).size(), 8u) << path;
+        // Each variant's kept lines make an effect of their own.
+        for (const auto& [selected, held] : Selections(source))
+        {
+            const std::string what = path.string() + " (holding:" + held + ")";
+            const std::vector<uint8_t> bytes = Compiled(selected, what);
+            ID3DXEffect* effect = nullptr;
+            ID3DXBuffer* errors = nullptr;
+            EXPECT_EQ(D3DXCreateEffectEx(device, bytes.data(), static_cast<UINT>(bytes.size()), nullptr, nullptr,
+                                         nullptr, D3DXFX_NOT_CLONEABLE, pool, &effect, &errors),
+                      D3D_OK)
+                << what << ": " << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "(no text)");
+            if (errors)
+                errors->Release();
+            if (effect)
+                effect->Release();
+        }
     }
     pool->Release();
 }

@@ -2,10 +2,11 @@
 // the light's view-projection) in the map's single float channel, depth
 // tested and written so that the nearest caster stays.
 // Casters draw with their own meshes' vertex formats: the engine's default
-// one and the canvas vertex (POSITION0 x, y, z; TEXCOORD0; COLOR0). The
+// one, the canvas vertex (POSITION0 x, y, z; TEXCOORD0; COLOR0) and the mesh
+// vertex (POSITION0 x, y, z; NORMAL0; TEXCOORD0). The
 // texture masks are those of the casters' materials; only the depth is
 // written, so every variant shares the one program.
-//! vertex default canvas
+//! vertex default canvas mesh
 //! textures 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15
 
 // The caster's world matrix, written by its plug-in at each caster's draw

@@ -1,0 +1,235 @@
+#pragma once
+// The engine repository's shaders on the mesh fixture's device, without the
+// lit scene's box, canvas and shadows: the shipped global effect and table,
+// shipped shaders compiled as the content writer builds them (variants,
+// samplers, shared slots) and published in the cluster under their names,
+// so that the engine's cluster references find them; a device manager over
+// the fixture's device and the program's state filter, mesh managers and
+// render manager the engine's drawing code calls.
+#include "DxLitSceneFixture.h"
+
+#include "tools/content/ShaderContent.h"
+
+#include "core/cluster/TClassDescription.h"
+#include "core/cluster/TClusterHandle.h"
+#include "core/cluster/TClusterManager.h"
+#include "directx/render/DxNativeTexture.h"
+#include "directx/render/DxState.h"
+#include "directx/render/TDxDynamicMeshManager.h"
+#include "directx/render/TDxMeshManager.h"
+#include "directx/render/TDxTexture.h"
+#include "engine/render/TDeviceManager.h"
+#include "engine/render/TFontManager.h"
+#include "engine/render/TRenderManager.h"
+#include "engine/render/TTexture.h"
+#include "engine/system/TNodeManager.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The lit scene's device manager, whose back buffer stays bound: the
+// forward renderer and the render manager's chain bind it.
+class TShippedShaderDevice : public TLitSceneDevice
+{
+public:
+    using TLitSceneDevice::TLitSceneDevice;
+    int ActivateBackBuffer(int) override { return 0; }
+    TRenderTarget* GetBackBuffer() override { return nullptr; }
+};
+
+// A texture of one colour, answered as its own device texture.
+class TShippedTestTexture : public TTexture
+{
+public:
+    IDirect3DTexture9* native = nullptr;
+};
+
+class DxShippedShaderTest : public DxMeshTest
+{
+protected:
+    void SetUp() override
+    {
+        DxMeshTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        previousNodes = g_NodeManager;
+        g_NodeManager = &nodeManager;
+        previousDx = g_Dx.device;
+        g_Dx.device = device;
+        previous = {g_DynamicMeshManager, g_MeshManager, g_ShaderManager, g_FontManager, g_RenderManager,
+                    g_DeviceManager};
+        g_FontManager = nullptr;
+        // One state filter for the device: the render targets' own.
+        DxFreeEffectStateFilter();
+        TDxEffectStateFilter* shared = DxEffectStateFilter();
+        manager->SetDevice(device, shared);
+        deviceManager = std::make_unique<TShippedShaderDevice>(device, Width, Height);
+        g_DeviceManager = deviceManager.get();
+        dynamicMeshes = std::make_unique<TDxDynamicMeshManager>();
+        dynamicMeshes->SetDevice(device, shared, &drawCounters);
+        g_DynamicMeshManager = dynamicMeshes.get();
+        meshes = std::make_unique<TDxMeshManager>();
+        meshes->SetDevice(device, shared, &drawCounters);
+        g_MeshManager = meshes.get();
+        g_ShaderManager = manager.get();
+        DxSetNativeTextureFunction(NativeTexture);
+        g_RenderManager = &render;
+        render.sceneOpen = 1;
+        LoadGlobalEffect();
+    }
+
+    // Derived fixtures free what they drew with first.
+    void TearDown() override
+    {
+        if (device)
+        {
+            DxSetNativeTextureFunction(nullptr);
+            g_DynamicMeshManager = previous.dynamicMeshes;
+            g_MeshManager = previous.meshes;
+            g_ShaderManager = previous.shaders;
+            g_FontManager = previous.fonts;
+            g_RenderManager = previous.render;
+            g_DeviceManager = previous.device;
+            meshes.reset();
+            dynamicMeshes.reset();
+            manager->SetDevice(device, filter.get());
+            DxFreeEffectStateFilter();
+            g_Dx.device = previousDx;
+            g_NodeManager = previousNodes;
+        }
+        DxMeshTest::TearDown();
+    }
+
+    // The engine repository's content folder holds the shaders' folder.
+    static std::string ContentPath(const std::string& name)
+    {
+        return std::string(QUELLARY_CANVAS_SHADERS) + "/../" + name;
+    }
+
+    // Engine textures and the fixture's one-colour textures.
+    static IDirect3DBaseTexture9* NativeTexture(TTexture* texture)
+    {
+        if (auto* test = dynamic_cast<TShippedTestTexture*>(texture))
+            return test->native;
+        return static_cast<TDxTexture*>(texture)->pTexture;
+    }
+
+    void LoadGlobalEffect()
+    {
+        TGlobalEffect global;
+        TContentError error;
+        ASSERT_TRUE(CompileGlobalEffect(ContentPath("global.fx"), global, error)) << error.Format();
+        manager->SetGlobalParameters(global.table.data(), static_cast<int>(global.table.size()));
+        globalBytes = global.effect;
+        manager->SetGlobalEffect(globalBytes.data(), static_cast<uint32_t>(globalBytes.size()));
+    }
+
+    // A shipped vertex format by its name in vertex-formats.txt.
+    static TVertexFormat ShippedFormat(const std::string& name)
+    {
+        TVertexFormats formats;
+        TContentError error;
+        EXPECT_TRUE(ReadVertexFormats(ContentPath("vertex-formats.txt"), formats, error)) << error.Format();
+        EXPECT_EQ(formats.count(name), 1u) << name;
+        return formats[name];
+    }
+
+    // A shipped shader as the content writer builds it (variants, shared
+    // effects, samplers, shared slots), loaded on the device.
+    TDxShader* Shader(const char* name)
+    {
+        TVertexFormats formats;
+        TContentError error;
+        EXPECT_TRUE(ReadVertexFormats(ContentPath("vertex-formats.txt"), formats, error)) << error.Format();
+        TShaderSource compiled;
+        EXPECT_TRUE(CompileShaderSource(ContentPath("shaders/") + name + ".fx", formats, compiled, error))
+            << error.Format();
+        const uint32_t offset = static_cast<uint32_t>(data.size());
+        data.insert(data.end(), compiled.effect.begin(), compiled.effect.end());
+        std::vector<TDxShaderProgramData> variants;
+        for (TDxShaderProgramData variant : compiled.variants)
+        {
+            // Offsets move with the shader's bytes; shared indices stay.
+            if (variant.size > 0)
+                variant.effect += offset;
+            variants.push_back(variant);
+        }
+        keptVariants.push_back(variants);
+        auto* shader = static_cast<TDxShader*>(manager->CreateShader(TName(name, 1)));
+        shader->globalTextureMask = compiled.globalTextureMask;
+        shader->SetVariants(keptVariants.back().data(), static_cast<int>(keptVariants.back().size()));
+        shader->SetResourceBytes(data.data(), static_cast<uint32_t>(data.size()));
+        shader->OnResourceLoad();
+        return shader;
+    }
+
+    // The shipped shader, published under its name as the engine repository
+    // publishes it.
+    TDxShader* Published(const char* name)
+    {
+        Shader(name);
+        const int index = arrays.shaderCount;
+        EXPECT_LT(index, TClusterShaders::MaxShaders);
+        published.push_back(TName(name, 1));
+        // The manager's array moves as it grows: every published shader is
+        // found again.
+        for (size_t i = 0; i < published.size(); ++i)
+            arrays.shaders[i] = manager->FindShader(published[i]);
+        arrays.shaderCount = index + 1;
+        g_Cluster->AddManager(&arrays, TClusterShaders::Description(index));
+        g_Cluster->__BuildTypeTable();
+        g_Cluster->AddUserId(TName(name, 1),
+                             TClusterHandle::Make(static_cast<uint16_t>(TClusterShaders::FirstType + index), 0));
+        return static_cast<TDxShader*>(arrays.shaders[index]);
+    }
+
+    // A texture of one colour on the device.
+    TShippedTestTexture* Texture(D3DCOLOR colour)
+    {
+        auto texture = std::make_unique<TShippedTestTexture>();
+        device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture->native, nullptr);
+        Keep(texture->native);
+        D3DLOCKED_RECT locked{};
+        texture->native->LockRect(0, &locked, nullptr, 0);
+        std::memcpy(locked.pBits, &colour, 4);
+        texture->native->UnlockRect(0);
+        texture->width = texture->height = 1;
+        texture->state = TResource::StateLoaded;
+        textures.push_back(std::move(texture));
+        return textures.back().get();
+    }
+
+    // Every pixel of the back buffer, colour bits only.
+    std::vector<uint32_t> Pixels()
+    {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels = TDxQuadPainter::ReadBack(device, width, height);
+        EXPECT_EQ(width, Width);
+        EXPECT_EQ(height, Height);
+        return pixels;
+    }
+
+    struct
+    {
+        TDynamicMeshManager* dynamicMeshes;
+        TMeshManager* meshes;
+        TShaderManager* shaders;
+        TFontManager* fonts;
+        TRenderManager* render;
+        TDeviceManager* device;
+    } previous{};
+    IDirect3DDevice9* previousDx = nullptr;
+    TNodeManager* previousNodes = nullptr;
+    TNodeManager nodeManager;
+    TManagerStatistics drawCounters{};
+    std::unique_ptr<TShippedShaderDevice> deviceManager;
+    std::unique_ptr<TDxDynamicMeshManager> dynamicMeshes;
+    std::unique_ptr<TDxMeshManager> meshes;
+    std::vector<uint8_t> globalBytes;
+    TRenderManager render;
+    TClusterShaders arrays;
+    std::vector<TName> published;
+    std::vector<std::unique_ptr<TShippedTestTexture>> textures;
+};

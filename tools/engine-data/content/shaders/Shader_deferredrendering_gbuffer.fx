@@ -1,0 +1,130 @@
+// The deferred renderer's G-buffer: opaque geometry writes its surface into
+// the four simultaneous targets the renderer binds:
+// - COLOR0 "Color": the albedo (the Color0 texture, white without one) and
+//   its alpha;
+// - COLOR1 "Position": x, y, z in the camera's view space, w 1 (the clear
+//   leaves w 0 where nothing is drawn; the shadow projection relies on it);
+// - COLOR2 "Normal": the unit view-space normal, w 1;
+// - COLOR3 "Temp1": the unit view-space normal again, w the surface's
+//   specular amount. The light passes read it as their slot 2.
+// Every drawn pixel also sets the stencil to 1, so that the combine passes
+// cover geometry only and leave the background as it was cleared.
+// Meshes without a normal element (the default and canvas formats) get the
+// flat normal of their triangles from the position's screen derivatives.
+// Triangles are drawn from both sides (the depth test keeps the nearest), and
+// albedo alpha below 0.5 is cut out.
+//
+// With "DAlphaBlendAlphaPass" the alpha-blended objects go into the A-buffer
+// ("Temp2", alone): their albedo premultiplied by its alpha, blended over
+// what is there, without depth or stencil writes. With "DPositionOutput" they
+// write their view-space position (w 1) into "Temp3", so that shadows fall on
+// them too.
+//
+// Mesh vertex: POSITION0, NORMAL0, TEXCOORD0; canvas vertex: POSITION0,
+// TEXCOORD0, COLOR0; the default format carries nothing the program reads.
+//! vertex default canvas mesh
+//! textures 0 1
+//! define DAlphaBlendAlphaPass=1
+//! define DPositionOutput=1
+
+// The drawn object's world matrix, written at each draw.
+parameter float4x4 TObjectMatrix
+{
+    string plugin = "yes"
+}
+// The camera's view and view-projection.
+parameter float4x4 TDeferredMatrix
+{
+    string plugin = "yes"
+}
+parameter float4x4 TFinalMatrix
+{
+    string plugin = "yes"
+}
+// The specular amount every surface gets.
+parameter float SpecularAmount = 0.25
+parameter shared texture Color0
+
+technique defaultshader
+{
+    pass p0
+    {
+        state CullMode = 1
+        state ZEnable = 1
+        state ZFunc = 4
+//! if DAlphaBlendAlphaPass
+        state ZWriteEnable = false
+        state AlphaBlendEnable = true
+        state SrcBlend = 2
+        state DestBlend = 6
+//! else
+//! if DPositionOutput
+        state ZWriteEnable = false
+        state AlphaBlendEnable = false
+//! else
+        state ZWriteEnable = true
+        state AlphaBlendEnable = false
+        state StencilEnable = true
+        state StencilFunc = 8
+        state StencilPass = 3
+        state StencilRef = 1
+//! endif
+//! endif
+        vertex <<<
+            in vec4 POSITION0;
+            in vec4 NORMAL0;
+            in vec2 TEXCOORD0;
+            out vec3 viewPosition;
+            out vec3 viewNormal;
+            out vec2 uv;
+            void main()
+            {
+                vec4 world = TObjectMatrix * vec4(POSITION0.xyz, 1.0);
+                gl_Position = TFinalMatrix * world;
+                viewPosition = (TDeferredMatrix * world).xyz;
+                viewNormal = (TDeferredMatrix * (TObjectMatrix * vec4(NORMAL0.xyz, 0.0))).xyz;
+                uv = TEXCOORD0;
+            }
+        >>>
+        pixel <<<
+            in vec3 viewPosition;
+            in vec3 viewNormal;
+            in vec2 uv;
+            out vec4 COLOR0;
+            out vec4 COLOR1;
+            out vec4 COLOR2;
+            out vec4 COLOR3;
+            void main()
+            {
+//! if Color0
+                vec4 albedo = texture(Color0, uv);
+//! else
+                vec4 albedo = vec4(1.0);
+//! endif
+//! if DAlphaBlendAlphaPass
+                COLOR0 = vec4(albedo.rgb * albedo.a, albedo.a);
+//! else
+//! if DPositionOutput
+                if (albedo.a <= 0.0)
+                    discard;
+                COLOR0 = vec4(viewPosition, 1.0);
+//! else
+                if (albedo.a < 0.5)
+                    discard;
+                vec3 normal = viewNormal;
+                if (dot(normal, normal) < 1e-8)
+                    normal = cross(dFdx(viewPosition), dFdy(viewPosition));
+                normal = normalize(normal);
+                // The side the camera sees.
+                if (dot(normal, viewPosition) > 0.0)
+                    normal = -normal;
+                COLOR0 = albedo;
+                COLOR1 = vec4(viewPosition, 1.0);
+                COLOR2 = vec4(normal, 1.0);
+                COLOR3 = vec4(normal, SpecularAmount);
+//! endif
+//! endif
+            }
+        >>>
+    }
+}

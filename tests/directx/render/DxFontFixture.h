@@ -2,12 +2,11 @@
 // The back end's font manager on a started device, with its render target
 // manager, and the back buffer read back after drawing.
 #include "DxDeviceFixture.h"
+#include "DxQuadPainter.h"
 #include "LitBox.h"
 #include "directx/render/TDxFontManager.h"
 #include "directx/render/TDxRenderTargetManager.h"
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -49,27 +48,11 @@ protected:
 
     void ClearScreen() { g_Dx.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0); }
 
-    // The back buffer's pixels, X8R8G8B8 rows top first.
+    // The back buffer's pixels (colour bits only), rows top first.
     std::vector<uint32_t> Screen()
     {
-        IDirect3DSurface9* back = nullptr;
-        EXPECT_EQ(g_Dx.device->GetRenderTarget(0, &back), D3D_OK);
-        D3DSURFACE_DESC desc{};
-        back->GetDesc(&desc);
-        IDirect3DSurface9* copy = nullptr;
-        g_Dx.device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                 nullptr);
-        EXPECT_EQ(g_Dx.device->GetRenderTargetData(back, copy), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-        std::vector<uint32_t> pixels(desc.Width * desc.Height);
-        for (UINT row = 0; row < desc.Height; ++row)
-            std::memcpy(&pixels[row * desc.Width], static_cast<BYTE*>(locked.pBits) + row * locked.Pitch,
-                        desc.Width * 4);
-        copy->UnlockRect();
-        copy->Release();
-        back->Release();
-        return pixels;
+        int width = 0, height = 0;
+        return TDxQuadPainter::ReadBack(g_Dx.device, width, height);
     }
 
     template <class Draw>

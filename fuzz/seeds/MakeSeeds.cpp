@@ -11,6 +11,7 @@
 
 #include "core/cluster/TCluster.h"
 #include "directx/render/TDxMeshManager.h"
+#include "directx/render/TDxShaderManager.h"
 #include "engine/render/TVertexFormat.h"
 #include "core/stream/CompressedFile.h"
 #include "core/stream/TMemoryStream.h"
@@ -127,6 +128,9 @@ std::vector<uint8_t> ProgramImage()
     for (int i = 0; i < g_Cluster->GetArrayCount(); ++i)
         add(g_Cluster->GetArrayEntry(i).manager);
     add(g_Cluster->FindMemoryManager(1));
+    // The shader manager hands out its parameter blocks only to a data tool.
+    if (auto* shaders = dynamic_cast<TDxShaderManager*>(g_ShaderManager))
+        shaders->WriteBlocks(true);
     TMemoryStream stream;
     g_Cluster->__SaveManagers(&stream, managers);
     return Bytes(stream);

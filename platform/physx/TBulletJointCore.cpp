@@ -2,6 +2,7 @@
 
 #include "platform/physx/TBulletActor.h"
 #include "platform/physx/TBulletJoint.h"
+#include "platform/physx/TBulletJointSprings.h"
 #include "platform/physx/TBulletOwnConstraints.h"
 #include "platform/physx/TBulletScene.h"
 #include "platform/physx/TConvert.h"
@@ -120,8 +121,11 @@ void TBulletJointCore::RemoveConstraints()
     btDiscreteDynamicsWorld& world = scene.World();
     if (constraint)
         world.removeConstraint(constraint.get());
+    if (springsConstraint)
+        world.removeConstraint(springsConstraint.get());
     if (planesConstraint)
         world.removeConstraint(planesConstraint.get());
+    springsConstraint.reset();
     constraint.reset();
     planesConstraint.reset();
 }
@@ -141,6 +145,12 @@ void TBulletJointCore::Rebuild()
         constraint->setOverrideNumSolverIterations(SolverIterations);
         const bool collide = (Desc<NxJointDesc>().jointFlags & NX_JF_COLLISION_ENABLED) != 0;
         scene.World().addConstraint(constraint.get(), !collide);
+        springsConstraint = MakeSprings();
+        if (springsConstraint)
+        {
+            springsConstraint->setOverrideNumSolverIterations(SolverIterations);
+            scene.World().addConstraint(springsConstraint.get(), true);
+        }
     }
     RebuildPlanes();
     for (TBulletActor* actor : actors)

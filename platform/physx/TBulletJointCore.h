@@ -8,7 +8,9 @@
 // Mapping: fixed joints on btFixedConstraint; revolute, prismatic,
 // cylindrical, point on line, point in plane and D6 on
 // btGeneric6DofSpring2Constraint (x the joint axis, y the normal; each axis
-// locked, limited or free, with its motor and spring); spherical on
+// locked, limited or free, with its motor and spring; a D6 joint's position
+// drives, which hold their force limits, on rows of our own,
+// TBulletJointSprings.h); spherical on
 // btConeTwistConstraint (with its joint spring on a 6-dof spring whose
 // translations are springs and whose turns are free); distance, pulley and limit planes on constraints
 // of our own (TBulletOwnConstraints.h). The line of a point-on-line joint
@@ -23,6 +25,7 @@
 
 class TBulletActor;
 class TBulletScene;
+class TJointSpringsConstraint;
 class TLimitPlanesConstraint;
 
 class TBulletJointCore
@@ -108,6 +111,11 @@ private:
     NxMat34 PoseOf(int side) const;
     std::unique_ptr<btTypedConstraint> MakeConstraint();
     void ConfigureSixDof(class btGeneric6DofSpring2Constraint& c) const;
+    // The rows of our own beside the constraint; null when it needs none.
+    std::unique_ptr<TJointSpringsConstraint> MakeSprings();
+    // A D6 joint with more than one limited translation limits the distance
+    // over them, not each one.
+    bool RadialLinearLimit() const;
     void RemoveConstraints();
     void RebuildPlanes();
 
@@ -119,6 +127,7 @@ private:
     // Bullet's first body is the second actor.
     bool swapped = false;
     std::unique_ptr<btTypedConstraint> constraint;
+    std::unique_ptr<TJointSpringsConstraint> springsConstraint;
     std::unique_ptr<TLimitPlanesConstraint> planesConstraint;
     btJointFeedback feedback;
 

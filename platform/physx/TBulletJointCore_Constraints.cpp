@@ -2,6 +2,7 @@
 #include "platform/physx/TBulletJointCore.h"
 
 #include "platform/physx/TBulletJoint.h"
+#include "platform/physx/TBulletJointSprings.h"
 #include "platform/physx/TBulletOwnConstraints.h"
 #include "platform/physx/TConvert.h"
 
@@ -35,23 +36,69 @@ void SetMotion(btGeneric6DofSpring2Constraint& c, int index, NxD6JointMotion mot
         c.setLimit(index, 1, -1);
 }
 
-void SetDrive(btGeneric6DofSpring2Constraint& c, int index, const NxJointDriveDesc& drive, btScalar target,
-              btScalar velocity)
+// A position drive (with its velocity target) runs on our own rows, which
+// hold its force limit; a velocity drive alone is Bullet's motor.
+bool DrivesPosition(const NxJointDriveDesc& drive)
 {
-    if ((drive.driveType & NX_D6JOINT_DRIVE_POSITION) && (drive.spring > 0 || drive.damping > 0))
-    {
-        c.enableSpring(index, true);
-        c.setStiffness(index, Finite(drive.spring));
-        c.setDamping(index, Finite(drive.damping));
-        c.setEquilibriumPoint(index, target);
-    }
-    if (drive.driveType & NX_D6JOINT_DRIVE_VELOCITY)
+    return (drive.driveType & NX_D6JOINT_DRIVE_POSITION) && (drive.spring > 0 || drive.damping > 0);
+}
+
+void SetDrive(btGeneric6DofSpring2Constraint& c, int index, const NxJointDriveDesc& drive, btScalar velocity)
+{
+    if (!DrivesPosition(drive) && (drive.driveType & NX_D6JOINT_DRIVE_VELOCITY))
     {
         c.enableMotor(index, true);
         c.setTargetVelocity(index, velocity);
         c.setMaxMotorForce(index, Finite(drive.forceLimit));
     }
 }
+
+void SetSpringDrive(TJointSpringsConstraint::TDrive& target, const NxJointDriveDesc& drive, btScalar position,
+                    btScalar velocity)
+{
+    if (!DrivesPosition(drive))
+        return;
+    target.on = true;
+    target.spring = std::max<btScalar>(Finite(drive.spring), 0);
+    target.damping = std::max<btScalar>(Finite(drive.damping), 0);
+    target.forceLimit = std::max<btScalar>(Finite(drive.forceLimit), 0);
+    target.target = position;
+    target.targetVelocity = (drive.driveType & NX_D6JOINT_DRIVE_VELOCITY) ? Finite(velocity) : 0;
+}
+
+// The drives of a D6 joint in the order of its six coordinates, with their
+// position and velocity targets.
+struct TD6Drives
+{
+    const NxJointDriveDesc* drive[6];
+    btScalar position[6];
+    btScalar velocity[6];
+
+    explicit TD6Drives(const NxD6JointDesc& d)
+    {
+        const bool slerp = (d.flags & NX_D6JOINT_SLERP_DRIVE) != 0;
+        const NxJointDriveDesc* drives[6] = {&d.xDrive,
+                                             &d.yDrive,
+                                             &d.zDrive,
+                                             slerp ? &d.slerpDrive : &d.twistDrive,
+                                             slerp ? &d.slerpDrive : &d.swingDrive,
+                                             slerp ? &d.slerpDrive : &d.swingDrive};
+        const NxQuat& q = d.driveOrientation;
+        btVector3 angles(0, 0, 0);
+        btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(btQuaternion(q.x, q.y, q.z, q.w)), angles);
+        const btScalar positions[6] = {d.drivePosition.x, d.drivePosition.y, d.drivePosition.z,
+                                       angles[0],         angles[1],         angles[2]};
+        const btScalar velocities[6] = {d.driveLinearVelocity.x,  d.driveLinearVelocity.y,
+                                        d.driveLinearVelocity.z,  d.driveAngularVelocity.x,
+                                        d.driveAngularVelocity.y, d.driveAngularVelocity.z};
+        for (int i = 0; i < 6; ++i)
+        {
+            drive[i] = drives[i];
+            position[i] = positions[i];
+            velocity[i] = velocities[i];
+        }
+    }
+};
 
 }  // namespace
 
@@ -190,23 +237,9 @@ void TBulletJointCore::ConfigureSixDof(btGeneric6DofSpring2Constraint& c) const
         SetMotion(c, 3, d.twistMotion, d.twistLimit.low.value, d.twistLimit.high.value);
         SetMotion(c, 4, d.swing1Motion, -d.swing1Limit.value, d.swing1Limit.value);
         SetMotion(c, 5, d.swing2Motion, -d.swing2Limit.value, d.swing2Limit.value);
-        const NxJointDriveDesc* linearDrives[3] = {&d.xDrive, &d.yDrive, &d.zDrive};
-        const NxVec3& position = d.drivePosition;
-        const btScalar targets[3] = {position.x, position.y, position.z};
-        const btScalar velocities[3] = {d.driveLinearVelocity.x, d.driveLinearVelocity.y, d.driveLinearVelocity.z};
-        for (int i = 0; i < 3; ++i)
-            SetDrive(c, i, *linearDrives[i], targets[i], velocities[i]);
-        const NxQuat& q = d.driveOrientation;
-        btVector3 angles(0, 0, 0);
-        btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(btQuaternion(q.x, q.y, q.z, q.w)), angles);
-        const bool slerp = (d.flags & NX_D6JOINT_SLERP_DRIVE) != 0;
-        const NxJointDriveDesc* angularDrives[3] = {slerp ? &d.slerpDrive : &d.twistDrive,
-                                                    slerp ? &d.slerpDrive : &d.swingDrive,
-                                                    slerp ? &d.slerpDrive : &d.swingDrive};
-        const NxVec3& spin = d.driveAngularVelocity;
-        const btScalar spins[3] = {spin.x, spin.y, spin.z};
-        for (int i = 0; i < 3; ++i)
-            SetDrive(c, 3 + i, *angularDrives[i], angles[i], spins[i]);
+        const TD6Drives drives(d);
+        for (int i = 0; i < 6; ++i)
+            SetDrive(c, i, *drives.drive[i], drives.velocity[i]);
         return;
     }
     default:
@@ -217,3 +250,22 @@ void TBulletJointCore::ConfigureSixDof(btGeneric6DofSpring2Constraint& c) const
         SetMotion(c, i, motions.m[i], 0, 0);
 }
 
+
+std::unique_ptr<TJointSpringsConstraint> TBulletJointCore::MakeSprings()
+{
+    std::unique_ptr<TJointSpringsConstraint> springs;
+    const int first = swapped ? 1 : 0;
+    btRigidBody& a = BodyOf(first);
+    btRigidBody& b = BodyOf(1 - first);
+    if (Type() == NX_JOINT_D6)
+    {
+        auto* sixDof = static_cast<btGeneric6DofSpring2Constraint*>(constraint.get());
+        springs = std::make_unique<TJointSpringsConstraint>(a, b, *sixDof);
+        const TD6Drives drives(Desc<NxD6JointDesc>());
+        for (int i = 0; i < 6; ++i)
+            SetSpringDrive(springs->drives[i], *drives.drive[i], drives.position[i], drives.velocity[i]);
+    }
+    if (springs && springs->Empty())
+        springs.reset();
+    return springs;
+}

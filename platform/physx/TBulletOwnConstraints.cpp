@@ -1,70 +1,10 @@
 #include "platform/physx/TBulletOwnConstraints.h"
 
+#include "platform/physx/TBulletConstraintRow.h"
+
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <cmath>
-
-namespace {
-
-// Limits closer than this take part in the step, so that a fast approach
-// is caught before it passes.
-constexpr btScalar Margin = 0.2f;
-// A spring pushes with whatever impulse its force gives; the row asks for
-// more speed than any body reaches.
-constexpr btScalar SpringTarget = 1e4f;
-// Approaches slower than this do not bounce.
-constexpr btScalar BounceThreshold = 0.1f;
-
-struct TRow
-{
-    btVector3 linA{0, 0, 0}, angA{0, 0, 0}, linB{0, 0, 0}, angB{0, 0, 0};
-
-    // The row for a direction at a world point of each body.
-    static TRow AtPoints(const btRigidBody& a, const btVector3& pointA, const btRigidBody& b,
-                         const btVector3& pointB, const btVector3& onA, const btVector3& onB)
-    {
-        TRow row;
-        row.linA = onA;
-        row.angA = (pointA - a.getCenterOfMassPosition()).cross(onA);
-        row.linB = onB;
-        row.angB = (pointB - b.getCenterOfMassPosition()).cross(onB);
-        return row;
-    }
-
-    btScalar Velocity(const btRigidBody& a, const btRigidBody& b) const
-    {
-        return linA.dot(a.getLinearVelocity()) + angA.dot(a.getAngularVelocity()) + linB.dot(b.getLinearVelocity()) +
-               angB.dot(b.getAngularVelocity());
-    }
-
-    void Write(btTypedConstraint::btConstraintInfo2* info, int index, btScalar rhs, btScalar low,
-               btScalar high) const
-    {
-        const int at = index * info->rowskip;
-        for (int i = 0; i < 3; ++i)
-        {
-            info->m_J1linearAxis[at + i] = linA[i];
-            info->m_J1angularAxis[at + i] = angA[i];
-            if (info->m_J2linearAxis)
-                info->m_J2linearAxis[at + i] = linB[i];
-            if (info->m_J2angularAxis)
-                info->m_J2angularAxis[at + i] = angB[i];
-        }
-        info->m_constraintError[at] = rhs;
-        info->m_lowerLimit[at] = low;
-        info->m_upperLimit[at] = high;
-    }
-};
-
-// The velocity a one-sided row asks for at separation c >= 0 wanted: a
-// violated limit is corrected by the solver's error reduction, an open one
-// may close at most to the limit within the step.
-btScalar OneSidedTarget(const btTypedConstraint::btConstraintInfo2* info, btScalar c, btScalar strength = 1)
-{
-    return c < 0 ? -info->erp * strength * info->fps * c : -c * info->fps;
-}
-
-}  // namespace
 
 TDistanceConstraint::TDistanceConstraint(btRigidBody& a, btRigidBody& b, const btVector3& pA, const btVector3& pB)
     : btTypedConstraint(MAX_CONSTRAINT_TYPE, a, b), pivotA(pA), pivotB(pB)
@@ -83,7 +23,7 @@ bool TDistanceConstraint::Reached(btVector3& direction, btScalar& distance, btSc
     if (distance < 1e-6f)
         return false;
     direction = delta / distance;
-    const btScalar margin = useSpring ? 0 : Margin;
+    const btScalar margin = useSpring ? 0 : LimitMargin;
     if (useMax && distance > maxDistance - margin)
         sign = 1;
     else if (useMin && distance < minDistance + margin)
@@ -111,7 +51,7 @@ void TDistanceConstraint::getInfo2(btConstraintInfo2* info)
     const btVector3 pB = m_rbB.getCenterOfMassTransform() * pivotB;
     // c >= 0 wanted: maximum - distance, or distance - minimum.
     const btScalar c = sign > 0 ? maxDistance - distance : distance - minDistance;
-    const TRow row = TRow::AtPoints(m_rbA, pA, m_rbB, pB, n * sign, -n * sign);
+    const TConstraintRow row = TConstraintRow::AtPoints(m_rbA, pA, m_rbB, pB, n * sign, -n * sign);
     if (useSpring)
     {
         const btScalar speed = row.Velocity(m_rbA, m_rbB);
@@ -137,7 +77,7 @@ btScalar TPulleyConstraint::CurrentLength() const
 
 bool TPulleyConstraint::RopeTaut() const
 {
-    return rigid || CurrentLength() > distance - Margin;
+    return rigid || CurrentLength() > distance - LimitMargin;
 }
 
 void TPulleyConstraint::getInfo1(btConstraintInfo1* info)
@@ -159,7 +99,7 @@ void TPulleyConstraint::getInfo2(btConstraintInfo2* info)
     {
         // c = distance - (lengthA + ratio x lengthB) >= 0 wanted.
         const btScalar c = distance - (lengthA + ratio * lengthB);
-        const TRow row = TRow::AtPoints(m_rbA, pA, m_rbB, pB, -uA, -uB * ratio);
+        const TConstraintRow row = TConstraintRow::AtPoints(m_rbA, pA, m_rbB, pB, -uA, -uB * ratio);
         const btScalar strength = std::min<btScalar>(std::max<btScalar>(stiffness, 0), 1);
         if (rigid)
             row.Write(info, index++, -info->erp * strength * info->fps * c, -SIMD_INFINITY, SIMD_INFINITY);
@@ -168,7 +108,7 @@ void TPulleyConstraint::getInfo2(btConstraintInfo2* info)
     }
     if (motor)
     {
-        const TRow row = TRow::AtPoints(m_rbA, pA, m_rbB, pB, uA, btVector3(0, 0, 0));
+        const TConstraintRow row = TConstraintRow::AtPoints(m_rbA, pA, m_rbB, pB, uA, btVector3(0, 0, 0));
         const btScalar limit = motorForce / info->fps;
         row.Write(info, index, motorVelocity, -limit, limit);
     }
@@ -190,7 +130,7 @@ btScalar TLimitPlanesConstraint::Separation(const TPlane& plane, btVector3& worl
 bool TLimitPlanesConstraint::Active(const TPlane& plane) const
 {
     btVector3 normal, point;
-    return Separation(plane, normal, point) < Margin;
+    return Separation(plane, normal, point) < LimitMargin;
 }
 
 void TLimitPlanesConstraint::getInfo1(btConstraintInfo1* info)
@@ -208,9 +148,9 @@ void TLimitPlanesConstraint::getInfo2(btConstraintInfo2* info)
     {
         btVector3 n, p;
         const btScalar c = Separation(plane, n, p);
-        if (c >= Margin)
+        if (c >= LimitMargin)
             continue;
-        const TRow row = TRow::AtPoints(m_rbA, p, m_rbB, p, n, -n);
+        const TConstraintRow row = TConstraintRow::AtPoints(m_rbA, p, m_rbB, p, n, -n);
         btScalar target = OneSidedTarget(info, c);
         const btScalar approach = row.Velocity(m_rbA, m_rbB);
         if (plane.restitution > 0 && approach < -BounceThreshold && c < approach * -1 / info->fps)

@@ -374,6 +374,37 @@ TEST_F(NxJointTest, AD6PositionDriveMovesTheBodyToTheTarget)
     EXPECT_NEAR(p.z, 0.0f, 0.02f);
 }
 
+TEST_F(NxJointTest, AD6PositionDrivePushesNoHarderThanItsForceLimit)
+{
+    // A stiff drive holds a 1 kg weight up at the anchor; below the weight's
+    // 9.8 N the drive gives way and the weight falls with what is left.
+    struct TCase
+    {
+        NxReal forceLimit;
+        NxReal fall;
+    };
+    const float seconds = 1.0f;
+    for (const TCase& c : {TCase{NX_MAX_REAL, 0.0f}, TCase{20.0f, 0.0f},
+                           TCase{5.0f, 0.5f * (9.8f - 5.0f) * seconds * seconds}})
+    {
+        SCOPED_TRACE(c.forceLimit);
+        NxActor* body = Weight({0, 3, 0});
+        auto desc = Describe<NxD6JointDesc>(body, nullptr, {0, 3, 0}, {1, 0, 0});
+        desc.xMotion = desc.zMotion = NX_D6JOINT_MOTION_LOCKED;
+        desc.twistMotion = desc.swing1Motion = desc.swing2Motion = NX_D6JOINT_MOTION_LOCKED;
+        desc.yDrive.driveType = NX_D6JOINT_DRIVE_POSITION;
+        desc.yDrive.spring = 5000.0f;
+        desc.yDrive.damping = 100.0f;
+        desc.yDrive.forceLimit = c.forceLimit;
+        NxJoint* joint = scene->createJoint(desc);
+        ASSERT_NE(joint, nullptr);
+        Run(seconds);
+        EXPECT_NEAR(3.0f - body->getGlobalPosition().y, c.fall, 0.05f);
+        scene->releaseJoint(*joint);
+        scene->releaseActor(*body);
+    }
+}
+
 TEST_F(NxJointTest, ALimitPlaneWithRestitutionBouncesThePointBack)
 {
     scene->setGravity({0, 0, 0});

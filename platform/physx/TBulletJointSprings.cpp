@@ -1,0 +1,127 @@
+#include "platform/physx/TBulletJointSprings.h"
+
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+TJointSpringsConstraint::TJointSpringsConstraint(btRigidBody& a, btRigidBody& b, btGeneric6DofSpring2Constraint& c)
+    : btTypedConstraint(MAX_CONSTRAINT_TYPE, a, b), sixDof(&c)
+{
+}
+
+TJointSpringsConstraint::TJointSpringsConstraint(btRigidBody& a, btRigidBody& b, const btTransform& inA,
+                                                 const btTransform& inB)
+    : btTypedConstraint(MAX_CONSTRAINT_TYPE, a, b), frameA(inA), frameB(inB)
+{
+}
+
+bool TJointSpringsConstraint::HasRadialLimit() const
+{
+    return sixDof && (radialAxes[0] || radialAxes[1] || radialAxes[2]);
+}
+
+bool TJointSpringsConstraint::Empty() const
+{
+    return !HasRadialLimit() && std::none_of(std::begin(drives), std::end(drives), [](const TDrive& d) { return d.on; });
+}
+
+bool TJointSpringsConstraint::Measure(TCoordinate (&coordinates)[6], TConstraintRow& limitRow, btScalar& separation)
+{
+    for (int i = 0; i < 6; ++i)
+        coordinates[i].target = drives[i].target;
+    if (sixDof)
+    {
+        sixDof->calculateTransforms(m_rbA.getCenterOfMassTransform(), m_rbB.getCenterOfMassTransform());
+        const btTransform& a = sixDof->getCalculatedTransformA();
+        const btTransform& b = sixDof->getCalculatedTransformB();
+        btVector3 offset(0, 0, 0);
+        for (int i = 0; i < 3; ++i)
+        {
+            const btVector3 axis = a.getBasis().getColumn(i);
+            coordinates[i].row = TConstraintRow::AtPoints(m_rbA, a.getOrigin(), m_rbB, b.getOrigin(), -axis, axis);
+            coordinates[i].value = sixDof->getRelativePivotPosition(i);
+            if (radialAxes[i])
+                offset += axis * coordinates[i].value;
+            // Bullet's angles grow as the first body turns about the axis
+            // against the second.
+            coordinates[3 + i].row = TConstraintRow::About(sixDof->getAxis(i), -sixDof->getAxis(i));
+            coordinates[3 + i].value = sixDof->getAngle(i);
+        }
+        const btScalar distance = offset.length();
+        if (!HasRadialLimit() || distance < 1e-6f || distance <= radius - LimitMargin)
+            return false;
+        // The row's velocity is the rate at which the separation grows.
+        const btVector3 n = offset / distance;
+        limitRow = TConstraintRow::AtPoints(m_rbA, a.getOrigin(), m_rbB, b.getOrigin(), n, -n);
+        separation = radius - distance;
+        return true;
+    }
+    const btTransform a = m_rbA.getCenterOfMassTransform() * frameA;
+    const btTransform b = m_rbB.getCenterOfMassTransform() * frameB;
+    // The second frame is the first turned by the swing, then by the twist
+    // about its own x axis.
+    btQuaternion relative = a.getRotation().inverse() * b.getRotation();
+    if (relative.w() < 0)
+        relative = -relative;
+    const btScalar twist = btNormalizeAngle(2 * std::atan2(relative.x(), relative.w()));
+    const btQuaternion twistTurn(btVector3(1, 0, 0), twist);
+    const btQuaternion swingTurn = relative * twistTurn.inverse();
+    const btVector3 swingVector(swingTurn.x(), swingTurn.y(), swingTurn.z());
+    const btScalar sine = swingVector.length();
+    const btScalar swing = 2 * std::atan2(sine, swingTurn.w());
+    const btVector3 swingAxis = sine > 1e-6f ? swingVector / sine : btVector3(0, 1, 0);
+    const btVector3 twistAxis = b.getBasis().getColumn(0);
+    coordinates[3] = {TConstraintRow::About(-twistAxis, twistAxis), twist, drives[3].target};
+    for (int i = 1; i < 3; ++i)
+    {
+        const btVector3 axis = a.getBasis().getColumn(i);
+        coordinates[3 + i] = {TConstraintRow::About(-axis, axis), swing * swingAxis[i], drives[4].target * swingAxis[i]};
+    }
+    return false;
+}
+
+void TJointSpringsConstraint::getInfo1(btConstraintInfo1* info)
+{
+    TCoordinate coordinates[6];
+    TConstraintRow limitRow;
+    btScalar separation = 0;
+    info->m_numConstraintRows = Measure(coordinates, limitRow, separation) ? 1 : 0;
+    info->nub = 0;
+    for (int i = 0; i < 6; ++i)
+        info->m_numConstraintRows += drives[sixDof || i < 5 ? i : 4].on ? 1 : 0;
+}
+
+void TJointSpringsConstraint::getInfo2(btConstraintInfo2* info)
+{
+    TCoordinate coordinates[6];
+    TConstraintRow limitRow;
+    btScalar separation = 0;
+    int index = 0;
+    if (Measure(coordinates, limitRow, separation))
+        limitRow.Write(info, index++, OneSidedTarget(info, separation), 0, SIMD_INFINITY);
+    const btScalar step = 1 / info->fps;
+    for (int i = 0; i < 6; ++i)
+    {
+        const TDrive& drive = drives[sixDof || i < 5 ? i : 4];
+        if (!drive.on)
+            continue;
+        const TCoordinate& c = coordinates[i];
+        // Implicit Euler on the row's effective mass: the velocity at the
+        // step's end feeds the spring and the damper.
+        const btScalar mass = c.row.EffectiveMass(m_rbA, m_rbB);
+        const btScalar velocity = c.row.FreeVelocity(m_rbA, m_rbB, step);
+        btScalar impulse = 0;
+        if (mass > 0)
+        {
+            const btScalar pull = drive.spring * (c.target - c.value) + drive.damping * drive.targetVelocity;
+            const btScalar settled = (mass * velocity + step * pull) /
+                                     (mass + step * drive.damping + step * step * drive.spring);
+            const btScalar limit = drive.forceLimit * step;
+            impulse = std::clamp(mass * (settled - velocity), -limit, limit);
+        }
+        c.row.Write(info, index++, impulse >= 0 ? SpringTarget : -SpringTarget, std::min<btScalar>(impulse, 0),
+                    std::max<btScalar>(impulse, 0));
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Springs, position drives and the radial linear limit of a joint: rows of
+// our own beside the joint's main Bullet constraint.
+//
+// A joint has six coordinates: 0-2 the second frame's origin along the
+// first frame's axes, 3-5 turns. On a D6 joint the turns are the Euler
+// angles its 6-dof constraint measures (that constraint is asked for them);
+// on a spherical joint 3 is the twist about the second frame's x axis and
+// 4-5 the swing, as a rotation vector in the first frame's y and z.
+//
+// Each driven coordinate gets force spring x (target - value) + damping x
+// (target velocity - velocity), at most the force limit either way,
+// integrated implicitly over the step so that stiff springs stay stable.
+// The radial limit keeps the second frame's origin within a radius of the
+// first's, measured over the axes it names.
+
+#include "platform/physx/TBulletConstraintRow.h"
+
+class btGeneric6DofSpring2Constraint;
+
+class TJointSpringsConstraint : public btTypedConstraint
+{
+public:
+    struct TDrive
+    {
+        bool on = false;
+        btScalar spring = 0, damping = 0;
+        btScalar forceLimit = SIMD_INFINITY;
+        btScalar target = 0, targetVelocity = 0;
+    };
+
+    // Measures through the D6 joint's own constraint.
+    TJointSpringsConstraint(btRigidBody& a, btRigidBody& b, btGeneric6DofSpring2Constraint& sixDof);
+    // Measures twist and swing between the frames (in the bodies' frames).
+    TJointSpringsConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB);
+
+    TDrive drives[6];
+    // On a spherical joint the swing's target is an angle in the swing's
+    // current direction; drives[5] is ignored there.
+    bool radialAxes[3] = {false, false, false};
+    btScalar radius = 0;
+
+    // Rows present (drives and any reached limit).
+    bool Empty() const;
+
+    void buildJacobian() override {}
+    void getInfo1(btConstraintInfo1* info) override;
+    void getInfo2(btConstraintInfo2* info) override;
+    void setParam(int, btScalar, int) override {}
+    btScalar getParam(int, int) const override { return 0; }
+
+private:
+    struct TCoordinate
+    {
+        TConstraintRow row;  // its velocity is the coordinate's rate
+        btScalar value = 0;
+        btScalar target = 0;
+    };
+
+    // The coordinates and, when the radial limit is reached, its row and
+    // separation (radius - distance); false without a limit row.
+    bool Measure(TCoordinate (&coordinates)[6], TConstraintRow& limitRow, btScalar& separation);
+    bool HasRadialLimit() const;
+
+    btGeneric6DofSpring2Constraint* sixDof = nullptr;
+    btTransform frameA, frameB;
+};

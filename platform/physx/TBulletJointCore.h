@@ -12,7 +12,8 @@
 // drives, which hold their force limits, on rows of our own,
 // TBulletJointSprings.h); spherical on
 // btConeTwistConstraint (with its joint spring on a 6-dof spring whose
-// translations are springs and whose turns are free); distance, pulley and limit planes on constraints
+// translations are springs and whose turns are free; its twist and swing
+// springs on rows of our own); distance, pulley and limit planes on constraints
 // of our own (TBulletOwnConstraints.h). The line of a point-on-line joint
 // and the plane of a point-in-plane joint lie on the second actor.
 

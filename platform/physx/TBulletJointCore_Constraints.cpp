@@ -265,6 +265,25 @@ std::unique_ptr<TJointSpringsConstraint> TBulletJointCore::MakeSprings()
         for (int i = 0; i < 6; ++i)
             SetSpringDrive(springs->drives[i], *drives.drive[i], drives.position[i], drives.velocity[i]);
     }
+    if (Type() == NX_JOINT_SPHERICAL)
+    {
+        const NxSphericalJointDesc& d = Desc<NxSphericalJointDesc>();
+        springs = std::make_unique<TJointSpringsConstraint>(a, b, FrameInBody(first), FrameInBody(1 - first));
+        const struct
+        {
+            NxU32 flag;
+            const NxSpringDesc& spring;
+            TJointSpringsConstraint::TDrive& drive;
+        } kinds[2] = {{NX_SJF_TWIST_SPRING_ENABLED, d.twistSpring, springs->drives[3]},
+                      {NX_SJF_SWING_SPRING_ENABLED, d.swingSpring, springs->drives[4]}};
+        for (const auto& kind : kinds)
+        {
+            kind.drive.on = (d.flags & kind.flag) && (kind.spring.spring > 0 || kind.spring.damper > 0);
+            kind.drive.spring = std::max<btScalar>(Finite(kind.spring.spring), 0);
+            kind.drive.damping = std::max<btScalar>(Finite(kind.spring.damper), 0);
+            kind.drive.target = Finite(kind.spring.targetValue);
+        }
+    }
     if (springs && springs->Empty())
         springs.reset();
     return springs;

@@ -60,9 +60,10 @@ bool TJointSpringsConstraint::Measure(TCoordinate (&coordinates)[6], TConstraint
     }
     const btTransform a = m_rbA.getCenterOfMassTransform() * frameA;
     const btTransform b = m_rbB.getCenterOfMassTransform() * frameB;
-    // The second frame is the first turned by the swing, then by the twist
-    // about its own x axis.
-    btQuaternion relative = a.getRotation().inverse() * b.getRotation();
+    // The first frame is the second turned by the swing, then by the twist
+    // about its own x axis (the first body's turn against the second, as
+    // Bullet's angles count).
+    btQuaternion relative = b.getRotation().inverse() * a.getRotation();
     if (relative.w() < 0)
         relative = -relative;
     const btScalar twist = btNormalizeAngle(2 * std::atan2(relative.x(), relative.w()));
@@ -72,12 +73,12 @@ bool TJointSpringsConstraint::Measure(TCoordinate (&coordinates)[6], TConstraint
     const btScalar sine = swingVector.length();
     const btScalar swing = 2 * std::atan2(sine, swingTurn.w());
     const btVector3 swingAxis = sine > 1e-6f ? swingVector / sine : btVector3(0, 1, 0);
-    const btVector3 twistAxis = b.getBasis().getColumn(0);
-    coordinates[3] = {TConstraintRow::About(-twistAxis, twistAxis), twist, drives[3].target};
+    const btVector3 twistAxis = a.getBasis().getColumn(0);
+    coordinates[3] = {TConstraintRow::About(twistAxis, -twistAxis), twist, drives[3].target};
     for (int i = 1; i < 3; ++i)
     {
-        const btVector3 axis = a.getBasis().getColumn(i);
-        coordinates[3 + i] = {TConstraintRow::About(-axis, axis), swing * swingAxis[i], drives[4].target * swingAxis[i]};
+        const btVector3 axis = b.getBasis().getColumn(i);
+        coordinates[3 + i] = {TConstraintRow::About(axis, -axis), swing * swingAxis[i], drives[4].target * swingAxis[i]};
     }
     return false;
 }

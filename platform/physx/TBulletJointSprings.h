@@ -5,8 +5,9 @@
 // A joint has six coordinates: 0-2 the second frame's origin along the
 // first frame's axes, 3-5 turns. On a D6 joint the turns are the Euler
 // angles its 6-dof constraint measures (that constraint is asked for them);
-// on a spherical joint 3 is the twist about the second frame's x axis and
-// 4-5 the swing, as a rotation vector in the first frame's y and z.
+// on a spherical joint 3 is the twist about the first frame's x axis and
+// 4-5 the swing, as a rotation vector in the second frame's y and z (both
+// the first frame's turn against the second's).
 //
 // Each driven coordinate gets force spring x (target - value) + damping x
 // (target velocity - velocity), at most the force limit either way,

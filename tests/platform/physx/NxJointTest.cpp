@@ -454,6 +454,51 @@ TEST_F(NxJointTest, ASphericalJointSpringLetsTheWeightSagByItsStiffness)
     EXPECT_NEAR(weight->getGlobalPosition().y, 3.9f, 0.01f);
 }
 
+TEST_F(NxJointTest, SphericalTwistAndSwingSpringsTurnTheBodyBackToTheirTarget)
+{
+    // A box on a ball joint at its centre, the joint axis the world's x, is
+    // set turning about x (a twist) or about z (a swing); a spring turns it
+    // to its target, without one it keeps turning.
+    scene->setGravity({0, 0, 0});
+    struct TCase
+    {
+        NxU32 flags;
+        NxReal target;
+        NxVec3 spin;
+    };
+    for (const TCase& c : {TCase{NX_SJF_TWIST_SPRING_ENABLED, 0.0f, {2, 0, 0}},
+                           TCase{NX_SJF_TWIST_SPRING_ENABLED, 0.5f, {0, 0, 0}},
+                           TCase{NX_SJF_SWING_SPRING_ENABLED, 0.0f, {0, 0, 2}},
+                           TCase{0, 0.0f, {2, 0, 0}}})
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << " target " << c.target);
+        NxActor* body = Weight({0, 3, 0});
+        auto desc = Describe<NxSphericalJointDesc>(body, nullptr, {0, 3, 0}, {1, 0, 0});
+        desc.flags = c.flags;
+        for (NxSpringDesc* spring : {&desc.twistSpring, &desc.swingSpring})
+            spring->spring = 1.0f, spring->damper = 0.1f, spring->targetValue = c.target;
+        NxJoint* joint = scene->createJoint(desc);
+        ASSERT_NE(joint, nullptr);
+        body->setAngularVelocity(c.spin);
+        Run(3.0f);
+        const NxMat33 m = body->getGlobalOrientation();
+        if (c.flags == 0)
+        {
+            // Only the body's angular damping slows it.
+            EXPECT_GT(body->getAngularVelocity().x, c.spin.x * 0.5f);
+        }
+        else
+        {
+            EXPECT_NEAR(body->getAngularVelocity().magnitude(), 0.0f, 0.02f);
+            EXPECT_NEAR(std::atan2(m(2, 1), m(1, 1)), c.flags == NX_SJF_TWIST_SPRING_ENABLED ? c.target : 0, 0.01f);
+            EXPECT_NEAR(std::atan2(m(1, 0), m(0, 0)), 0.0f, 0.01f);
+        }
+        EXPECT_NEAR((body->getGlobalPosition() - NxVec3(0, 3, 0)).magnitude(), 0.0f, 1e-3f);
+        scene->releaseJoint(*joint);
+        scene->releaseActor(*body);
+    }
+}
+
 TEST_F(NxJointTest, ReleasingAnActorUnbindsItsJoints)
 {
     NxActor* weight = Weight({0, 4, 0});

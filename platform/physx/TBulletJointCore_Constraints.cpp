@@ -232,8 +232,10 @@ void TBulletJointCore::ConfigureSixDof(btGeneric6DofSpring2Constraint& c) const
     {
         const NxD6JointDesc& d = Desc<NxD6JointDesc>();
         const NxD6JointMotion linear[3] = {d.xMotion, d.yMotion, d.zMotion};
+        const bool radial = RadialLinearLimit();
         for (int i = 0; i < 3; ++i)
-            SetMotion(c, i, linear[i], -d.linearLimit.value, d.linearLimit.value);
+            SetMotion(c, i, radial && linear[i] == NX_D6JOINT_MOTION_LIMITED ? NX_D6JOINT_MOTION_FREE : linear[i],
+                      -d.linearLimit.value, d.linearLimit.value);
         SetMotion(c, 3, d.twistMotion, d.twistLimit.low.value, d.twistLimit.high.value);
         SetMotion(c, 4, d.swing1Motion, -d.swing1Limit.value, d.swing1Limit.value);
         SetMotion(c, 5, d.swing2Motion, -d.swing2Limit.value, d.swing2Limit.value);
@@ -261,9 +263,17 @@ std::unique_ptr<TJointSpringsConstraint> TBulletJointCore::MakeSprings()
     {
         auto* sixDof = static_cast<btGeneric6DofSpring2Constraint*>(constraint.get());
         springs = std::make_unique<TJointSpringsConstraint>(a, b, *sixDof);
-        const TD6Drives drives(Desc<NxD6JointDesc>());
+        const NxD6JointDesc& d = Desc<NxD6JointDesc>();
+        const TD6Drives drives(d);
         for (int i = 0; i < 6; ++i)
             SetSpringDrive(springs->drives[i], *drives.drive[i], drives.position[i], drives.velocity[i]);
+        if (RadialLinearLimit())
+        {
+            const NxD6JointMotion linear[3] = {d.xMotion, d.yMotion, d.zMotion};
+            for (int i = 0; i < 3; ++i)
+                springs->radialAxes[i] = linear[i] == NX_D6JOINT_MOTION_LIMITED;
+            springs->radius = Finite(d.linearLimit.value);
+        }
     }
     if (Type() == NX_JOINT_SPHERICAL)
     {
@@ -287,4 +297,16 @@ std::unique_ptr<TJointSpringsConstraint> TBulletJointCore::MakeSprings()
     if (springs && springs->Empty())
         springs.reset();
     return springs;
+}
+
+bool TBulletJointCore::RadialLinearLimit() const
+{
+    if (Type() != NX_JOINT_D6)
+        return false;
+    const NxD6JointDesc& d = Desc<NxD6JointDesc>();
+    const int limited = (d.xMotion == NX_D6JOINT_MOTION_LIMITED) + (d.yMotion == NX_D6JOINT_MOTION_LIMITED) +
+                        (d.zMotion == NX_D6JOINT_MOTION_LIMITED);
+    // One limited axis is a segment either way; a zero radius holds the
+    // point as the per-axis limits do.
+    return limited > 1 && d.linearLimit.value > 0;
 }

@@ -405,6 +405,35 @@ TEST_F(NxJointTest, AD6PositionDrivePushesNoHarderThanItsForceLimit)
     }
 }
 
+TEST_F(NxJointTest, AD6LinearLimitOverTwoAxesIsARadius)
+{
+    // A box free to move in y and z within the limit is sent off from the
+    // anchor in a direction; it stops where it is the radius away.
+    scene->setGravity({0, 0, 0});
+    const NxReal radius = 0.5f;
+    const NxReal diagonal = std::sqrt(0.5f);
+    for (const NxVec3& direction : {NxVec3(0, 1, 0), NxVec3(0, diagonal, diagonal), NxVec3(0, 0.6f, -0.8f)})
+    {
+        SCOPED_TRACE(testing::Message() << direction.y << " " << direction.z);
+        NxActor* body = Weight({0, 3, 0});
+        auto desc = Describe<NxD6JointDesc>(body, nullptr, {0, 3, 0}, {1, 0, 0});
+        desc.xMotion = NX_D6JOINT_MOTION_LOCKED;
+        desc.yMotion = desc.zMotion = NX_D6JOINT_MOTION_LIMITED;
+        desc.twistMotion = desc.swing1Motion = desc.swing2Motion = NX_D6JOINT_MOTION_LOCKED;
+        desc.linearLimit.value = radius;
+        NxJoint* joint = scene->createJoint(desc);
+        ASSERT_NE(joint, nullptr);
+        body->setLinearVelocity(direction * 2.0f);
+        Run(1.0f);
+        const NxVec3 offset = body->getGlobalPosition() - NxVec3(0, 3, 0);
+        EXPECT_NEAR(offset.y, direction.y * radius, 0.01f);
+        EXPECT_NEAR(offset.z, direction.z * radius, 0.01f);
+        EXPECT_NEAR(offset.x, 0.0f, 1e-3f);
+        scene->releaseJoint(*joint);
+        scene->releaseActor(*body);
+    }
+}
+
 TEST_F(NxJointTest, ALimitPlaneWithRestitutionBouncesThePointBack)
 {
     scene->setGravity({0, 0, 0});

@@ -265,8 +265,13 @@ std::unique_ptr<TJointSpringsConstraint> TBulletJointCore::MakeSprings()
         springs = std::make_unique<TJointSpringsConstraint>(a, b, *sixDof);
         const NxD6JointDesc& d = Desc<NxD6JointDesc>();
         const TD6Drives drives(d);
+        // A linear velocity target is the first body's velocity against the
+        // second, as Bullet's motor takes it, while the position is the
+        // second frame's origin in the first: the rows' rate runs the other
+        // way.
         for (int i = 0; i < 6; ++i)
-            SetSpringDrive(springs->drives[i], *drives.drive[i], drives.position[i], drives.velocity[i]);
+            SetSpringDrive(springs->drives[i], *drives.drive[i], drives.position[i],
+                           i < 3 ? -drives.velocity[i] : drives.velocity[i]);
         if (RadialLinearLimit())
         {
             const NxD6JointMotion linear[3] = {d.xMotion, d.yMotion, d.zMotion};

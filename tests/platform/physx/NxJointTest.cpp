@@ -405,6 +405,32 @@ TEST_F(NxJointTest, AD6PositionDrivePushesNoHarderThanItsForceLimit)
     }
 }
 
+TEST_F(NxJointTest, AD6VelocityTargetMovesTheBodyAlikeWithOrWithoutAPositionDrive)
+{
+    // A damping-only position drive chases the velocity target as the
+    // velocity drive does: the body moves along the axis at that velocity.
+    scene->setGravity({0, 0, 0});
+    const NxVec3 velocity(1.5f, 0, 0);
+    for (NxU32 type : {NxU32(NX_D6JOINT_DRIVE_VELOCITY), NxU32(NX_D6JOINT_DRIVE_VELOCITY | NX_D6JOINT_DRIVE_POSITION)})
+    {
+        SCOPED_TRACE(type);
+        NxActor* body = Weight({0, 3, 0});
+        auto desc = Describe<NxD6JointDesc>(body, nullptr, {0, 3, 0}, {1, 0, 0});
+        desc.yMotion = desc.zMotion = NX_D6JOINT_MOTION_LOCKED;
+        desc.twistMotion = desc.swing1Motion = desc.swing2Motion = NX_D6JOINT_MOTION_LOCKED;
+        desc.xDrive.driveType = type;
+        desc.xDrive.damping = 50.0f;
+        desc.xDrive.forceLimit = 100.0f;
+        desc.driveLinearVelocity = velocity;
+        NxJoint* joint = scene->createJoint(desc);
+        ASSERT_NE(joint, nullptr);
+        Run(1.0f);
+        EXPECT_NEAR(body->getLinearVelocity().x, velocity.x, 0.02f);
+        scene->releaseJoint(*joint);
+        scene->releaseActor(*body);
+    }
+}
+
 TEST_F(NxJointTest, AD6LinearLimitOverTwoAxesIsARadius)
 {
     // A box free to move in y and z within the limit is sent off from the

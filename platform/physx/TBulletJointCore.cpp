@@ -148,6 +148,8 @@ void TBulletJointCore::Rebuild()
         springsConstraint = MakeSprings();
         if (springsConstraint)
         {
+            springsConstraint->setJointFeedback(&springsFeedback);
+            springsConstraint->enableFeedback(true);
             springsConstraint->setOverrideNumSolverIterations(SolverIterations);
             scene.World().addConstraint(springsConstraint.get(), true);
         }
@@ -317,11 +319,14 @@ void TBulletJointCore::BeforeStep()
             c->enableMotor(3, !faster);
         }
     }
-    feedback = btJointFeedback();
-    feedback.m_appliedForceBodyA.setZero();
-    feedback.m_appliedTorqueBodyA.setZero();
-    feedback.m_appliedForceBodyB.setZero();
-    feedback.m_appliedTorqueBodyB.setZero();
+    for (btJointFeedback* f : {&feedback, &springsFeedback})
+    {
+        *f = btJointFeedback();
+        f->m_appliedForceBodyA.setZero();
+        f->m_appliedTorqueBodyA.setZero();
+        f->m_appliedForceBodyB.setZero();
+        f->m_appliedTorqueBodyB.setZero();
+    }
 }
 
 bool TBulletJointCore::PastLimits(float step, NxReal& impulse) const
@@ -333,8 +338,12 @@ bool TBulletJointCore::PastLimits(float step, NxReal& impulse) const
     // the torque taken about the anchor.
     const int side = actors[0] ? 0 : 1;
     const bool bulletFirst = (side == 0) != swapped;
-    const btVector3 force = bulletFirst ? feedback.m_appliedForceBodyA : feedback.m_appliedForceBodyB;
-    const btVector3 torqueAtCentre = bulletFirst ? feedback.m_appliedTorqueBodyA : feedback.m_appliedTorqueBodyB;
+    btVector3 force(0, 0, 0), torqueAtCentre(0, 0, 0);
+    for (const btJointFeedback* f : {&feedback, &springsFeedback})
+    {
+        force += bulletFirst ? f->m_appliedForceBodyA : f->m_appliedForceBodyB;
+        torqueAtCentre += bulletFirst ? f->m_appliedTorqueBodyA : f->m_appliedTorqueBodyB;
+    }
     const btVector3 arm = ToBullet(GlobalAnchor()) - BodyOf(side).getCenterOfMassPosition();
     const btScalar forceSize = force.length();
     const btScalar torqueSize = (torqueAtCentre - arm.cross(force)).length();

@@ -130,7 +130,8 @@ private:
     std::unique_ptr<btTypedConstraint> constraint;
     std::unique_ptr<TJointSpringsConstraint> springsConstraint;
     std::unique_ptr<TLimitPlanesConstraint> planesConstraint;
-    btJointFeedback feedback;
+    // What the constraint and the rows of our own applied in the last step.
+    btJointFeedback feedback, springsFeedback;
 
     bool hasLimitPoint = false;
     int pointSide = 1;

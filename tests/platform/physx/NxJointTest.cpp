@@ -302,6 +302,30 @@ TEST_F(NxJointTest, AJointBreaksPastItsForceAndIsReportedOnce)
     EXPECT_EQ(scene->getNbJoints(), 1u);
 }
 
+TEST_F(NxJointTest, AD6JointHeldUpByItsDriveBreaksPastItsForce)
+{
+    // The drive alone carries the 1 kg weight's 9.8 N.
+    breakNotify.answer = false;
+    for (const NxReal maxForce : {5.0f, 20.0f})
+    {
+        SCOPED_TRACE(maxForce);
+        NxActor* weight = Weight({0, 3, 0});
+        auto desc = Describe<NxD6JointDesc>(weight, nullptr, {0, 3, 0}, {1, 0, 0});
+        desc.xMotion = desc.zMotion = NX_D6JOINT_MOTION_LOCKED;
+        desc.twistMotion = desc.swing1Motion = desc.swing2Motion = NX_D6JOINT_MOTION_LOCKED;
+        desc.yDrive.driveType = NX_D6JOINT_DRIVE_POSITION;
+        desc.yDrive.spring = 5000.0f;
+        desc.yDrive.damping = 100.0f;
+        desc.maxForce = maxForce;
+        NxJoint* joint = scene->createJoint(desc);
+        ASSERT_NE(joint, nullptr);
+        Run(0.5f);
+        EXPECT_EQ(joint->getState(), maxForce < 9.8f ? NX_JS_BROKEN : NX_JS_SIMULATING);
+        scene->releaseJoint(*joint);
+        scene->releaseActor(*weight);
+    }
+}
+
 TEST_F(NxJointTest, AFixedJointBreaksPastItsTorqueAboutTheAnchor)
 {
     // A 1 kg weight held one unit beside the anchor: 9.8 about the anchor.

@@ -27,6 +27,12 @@ bool TJointSpringsConstraint::Empty() const
     return !HasRadialLimit() && std::none_of(std::begin(drives), std::end(drives), [](const TDrive& d) { return d.on; });
 }
 
+const TJointSpringsConstraint::TDrive& TJointSpringsConstraint::DriveOf(int coordinate) const
+{
+    // A spherical joint's one swing spring works on both swing coordinates.
+    return !sixDof && coordinate == 5 ? drives[4] : drives[coordinate];
+}
+
 bool TJointSpringsConstraint::Measure(TCoordinate (&coordinates)[6], TConstraintRow& limitRow, btScalar& separation)
 {
     for (int i = 0; i < 6; ++i)
@@ -91,7 +97,7 @@ void TJointSpringsConstraint::getInfo1(btConstraintInfo1* info)
     info->m_numConstraintRows = Measure(coordinates, limitRow, separation) ? 1 : 0;
     info->nub = 0;
     for (int i = 0; i < 6; ++i)
-        info->m_numConstraintRows += drives[sixDof || i < 5 ? i : 4].on ? 1 : 0;
+        info->m_numConstraintRows += DriveOf(i).on ? 1 : 0;
 }
 
 void TJointSpringsConstraint::getInfo2(btConstraintInfo2* info)
@@ -105,7 +111,7 @@ void TJointSpringsConstraint::getInfo2(btConstraintInfo2* info)
     const btScalar step = 1 / info->fps;
     for (int i = 0; i < 6; ++i)
     {
-        const TDrive& drive = drives[sixDof || i < 5 ? i : 4];
+        const TDrive& drive = DriveOf(i);
         if (!drive.on)
             continue;
         const TCoordinate& c = coordinates[i];

@@ -62,6 +62,7 @@ private:
     // separation (radius - distance); false without a limit row.
     bool Measure(TCoordinate (&coordinates)[6], TConstraintRow& limitRow, btScalar& separation);
     bool HasRadialLimit() const;
+    const TDrive& DriveOf(int coordinate) const;
 
     btGeneric6DofSpring2Constraint* sixDof = nullptr;
     btTransform frameA, frameB;

@@ -39,6 +39,16 @@ struct TConstraintRow
         return row;
     }
 
+    TConstraintRow Negated() const
+    {
+        TConstraintRow row;
+        row.linA = -linA;
+        row.angA = -angA;
+        row.linB = -linB;
+        row.angB = -angB;
+        return row;
+    }
+
     btScalar Velocity(const btRigidBody& a, const btRigidBody& b) const
     {
         return linA.dot(a.getLinearVelocity()) + angA.dot(a.getAngularVelocity()) + linB.dot(b.getLinearVelocity()) +
@@ -90,4 +100,17 @@ struct TConstraintRow
 inline btScalar OneSidedTarget(const btTypedConstraint::btConstraintInfo2* info, btScalar c, btScalar strength = 1)
 {
     return c < 0 ? -info->erp * strength * info->fps * c : -c * info->fps;
+}
+
+// The impulse that leaves a row moving as an implicit Euler step of a
+// spring and damper would: effective mass m, velocity v once the step's
+// forces have acted, the spring stretched by offset (target - value).
+inline btScalar SpringImpulse(btScalar mass, btScalar velocity, btScalar step, btScalar spring, btScalar damping,
+                              btScalar offset, btScalar targetVelocity)
+{
+    if (mass <= 0)
+        return 0;
+    const btScalar pull = spring * offset + damping * targetVelocity;
+    const btScalar settled = (mass * velocity + step * pull) / (mass + step * damping + step * step * spring);
+    return mass * (settled - velocity);
 }

@@ -9,8 +9,9 @@
 // cylindrical, point on line, point in plane and D6 on
 // btGeneric6DofSpring2Constraint (x the joint axis, y the normal; each axis
 // locked, limited or free, with its motor and spring; a D6 joint's position
-// drives, which hold their force limits, and its linear limit over more than
-// one axis, a radius, on rows of our own, TBulletJointSprings.h); spherical on
+// drives, which hold their force limits, its linear limit over more than
+// one axis, a radius, and its limits that are soft or bounce on rows of our
+// own, TBulletJointSprings.h); spherical on
 // btConeTwistConstraint (with its joint spring on a 6-dof spring whose
 // translations are springs and whose turns are free; its twist and swing
 // springs on rows of our own); distance, pulley and limit planes on constraints

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -65,6 +66,40 @@ void SetSpringDrive(TJointSpringsConstraint::TDrive& target, const NxJointDriveD
     target.target = position;
     target.targetVelocity = (drive.driveType & NX_D6JOINT_DRIVE_VELOCITY) ? Finite(velocity) : 0;
 }
+
+// A limit side as our rows take it.
+TJointSpringsConstraint::TLimitSide Side(const NxJointLimitSoftDesc& limit, btScalar value)
+{
+    return {value, std::max<btScalar>(Finite(limit.spring), 0), std::max<btScalar>(Finite(limit.damping), 0),
+            std::clamp<btScalar>(limit.restitution, 0, 1)};
+}
+
+// The limits of a D6 joint in the order of its six coordinates. One that is
+// soft or bounces on either side runs on our own rows.
+struct TD6Limits
+{
+    TJointSpringsConstraint::TLimit limit[6];
+
+    TD6Limits(const NxD6JointDesc& d, bool radial)
+    {
+        const NxD6JointMotion motions[6] = {d.xMotion,     d.yMotion,      d.zMotion,
+                                            d.twistMotion, d.swing1Motion, d.swing2Motion};
+        const NxJointLimitSoftDesc* lows[6] = {&d.linearLimit,    &d.linearLimit, &d.linearLimit,
+                                               &d.twistLimit.low, &d.swing1Limit, &d.swing2Limit};
+        const NxJointLimitSoftDesc* highs[6] = {&d.linearLimit,     &d.linearLimit, &d.linearLimit,
+                                                &d.twistLimit.high, &d.swing1Limit, &d.swing2Limit};
+        for (int i = 0; i < 6; ++i)
+        {
+            const btScalar low = i == 3 ? lows[i]->value : -lows[i]->value;
+            const btScalar high = highs[i]->value;
+            const bool ownRows =
+                lows[i]->spring > 0 || highs[i]->spring > 0 || lows[i]->restitution > 0 || highs[i]->restitution > 0;
+            limit[i].on = motions[i] == NX_D6JOINT_MOTION_LIMITED && ownRows && low <= high && !(radial && i < 3);
+            limit[i].low = Side(*lows[i], low);
+            limit[i].high = Side(*highs[i], high);
+        }
+    }
+};
 
 // The drives of a D6 joint in the order of its six coordinates, with their
 // position and velocity targets.
@@ -233,12 +268,16 @@ void TBulletJointCore::ConfigureSixDof(btGeneric6DofSpring2Constraint& c) const
         const NxD6JointDesc& d = Desc<NxD6JointDesc>();
         const NxD6JointMotion linear[3] = {d.xMotion, d.yMotion, d.zMotion};
         const bool radial = RadialLinearLimit();
+        // Limits on our own rows leave Bullet's coordinate free.
+        const TD6Limits limits(d, radial);
+        const auto motion = [&](int i, NxD6JointMotion m) { return limits.limit[i].on ? NX_D6JOINT_MOTION_FREE : m; };
         for (int i = 0; i < 3; ++i)
-            SetMotion(c, i, radial && linear[i] == NX_D6JOINT_MOTION_LIMITED ? NX_D6JOINT_MOTION_FREE : linear[i],
+            SetMotion(c, i,
+                      radial && linear[i] == NX_D6JOINT_MOTION_LIMITED ? NX_D6JOINT_MOTION_FREE : motion(i, linear[i]),
                       -d.linearLimit.value, d.linearLimit.value);
-        SetMotion(c, 3, d.twistMotion, d.twistLimit.low.value, d.twistLimit.high.value);
-        SetMotion(c, 4, d.swing1Motion, -d.swing1Limit.value, d.swing1Limit.value);
-        SetMotion(c, 5, d.swing2Motion, -d.swing2Limit.value, d.swing2Limit.value);
+        SetMotion(c, 3, motion(3, d.twistMotion), d.twistLimit.low.value, d.twistLimit.high.value);
+        SetMotion(c, 4, motion(4, d.swing1Motion), -d.swing1Limit.value, d.swing1Limit.value);
+        SetMotion(c, 5, motion(5, d.swing2Motion), -d.swing2Limit.value, d.swing2Limit.value);
         const TD6Drives drives(d);
         for (int i = 0; i < 6; ++i)
             SetDrive(c, i, *drives.drive[i], drives.velocity[i]);
@@ -277,8 +316,10 @@ std::unique_ptr<TJointSpringsConstraint> TBulletJointCore::MakeSprings()
             const NxD6JointMotion linear[3] = {d.xMotion, d.yMotion, d.zMotion};
             for (int i = 0; i < 3; ++i)
                 springs->radialAxes[i] = linear[i] == NX_D6JOINT_MOTION_LIMITED;
-            springs->radius = Finite(d.linearLimit.value);
+            springs->radial = Side(d.linearLimit, Finite(d.linearLimit.value));
         }
+        const TD6Limits limits(d, RadialLinearLimit());
+        std::copy(std::begin(limits.limit), std::end(limits.limit), std::begin(springs->limits));
     }
     if (Type() == NX_JOINT_SPHERICAL)
     {

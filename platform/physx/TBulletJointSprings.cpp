@@ -24,8 +24,21 @@ bool TJointSpringsConstraint::HasRadialLimit() const
 
 bool TJointSpringsConstraint::Empty() const
 {
-    return !HasRadialLimit() && std::none_of(std::begin(drives), std::end(drives), [](const TDrive& d) { return d.on; });
+    return !HasRadialLimit() &&
+           std::none_of(std::begin(drives), std::end(drives), [](const TDrive& d) { return d.on; }) &&
+           std::none_of(std::begin(limits), std::end(limits), [](const TLimit& l) { return l.on; });
 }
+
+namespace {
+
+// A soft side pushes once passed; a hard one takes part from a margin
+// before, so that a fast approach is caught.
+bool Reached(const TJointSpringsConstraint::TLimitSide& side, btScalar separation)
+{
+    return side.spring > 0 ? separation < 0 : separation < LimitMargin;
+}
+
+}  // namespace
 
 const TJointSpringsConstraint::TDrive& TJointSpringsConstraint::DriveOf(int coordinate) const
 {
@@ -33,10 +46,15 @@ const TJointSpringsConstraint::TDrive& TJointSpringsConstraint::DriveOf(int coor
     return !sixDof && coordinate == 5 ? drives[4] : drives[coordinate];
 }
 
-bool TJointSpringsConstraint::Measure(TCoordinate (&coordinates)[6], TConstraintRow& limitRow, btScalar& separation)
+int TJointSpringsConstraint::Measure(TCoordinate (&coordinates)[6], TLimitRow (&limitRows)[MaxLimitRows])
 {
     for (int i = 0; i < 6; ++i)
         coordinates[i].target = drives[i].target;
+    int count = 0;
+    const auto add = [&](const TConstraintRow& row, btScalar separation, const TLimitSide& side) {
+        if (Reached(side, separation))
+            limitRows[count++] = {row, separation, &side};
+    };
     if (sixDof)
     {
         sixDof->calculateTransforms(m_rbA.getCenterOfMassTransform(), m_rbB.getCenterOfMassTransform());
@@ -55,14 +73,23 @@ bool TJointSpringsConstraint::Measure(TCoordinate (&coordinates)[6], TConstraint
             coordinates[3 + i].row = TConstraintRow::About(sixDof->getAxis(i), -sixDof->getAxis(i));
             coordinates[3 + i].value = sixDof->getAngle(i);
         }
+        for (int i = 0; i < 6; ++i)
+        {
+            if (!limits[i].on)
+                continue;
+            const TCoordinate& c = coordinates[i];
+            add(c.row, c.value - limits[i].low.value, limits[i].low);
+            add(c.row.Negated(), limits[i].high.value - c.value, limits[i].high);
+        }
         const btScalar distance = offset.length();
-        if (!HasRadialLimit() || distance < 1e-6f || distance <= radius - LimitMargin)
-            return false;
-        // The row's velocity is the rate at which the separation grows.
-        const btVector3 n = offset / distance;
-        limitRow = TConstraintRow::AtPoints(m_rbA, a.getOrigin(), m_rbB, b.getOrigin(), n, -n);
-        separation = radius - distance;
-        return true;
+        if (HasRadialLimit() && distance >= 1e-6f)
+        {
+            // The row's velocity is the rate at which the separation grows.
+            const btVector3 n = offset / distance;
+            add(TConstraintRow::AtPoints(m_rbA, a.getOrigin(), m_rbB, b.getOrigin(), n, -n), radial.value - distance,
+                radial);
+        }
+        return count;
     }
     const btTransform a = m_rbA.getCenterOfMassTransform() * frameA;
     const btTransform b = m_rbB.getCenterOfMassTransform() * frameB;
@@ -86,28 +113,50 @@ bool TJointSpringsConstraint::Measure(TCoordinate (&coordinates)[6], TConstraint
         const btVector3 axis = b.getBasis().getColumn(i);
         coordinates[3 + i] = {TConstraintRow::About(axis, -axis), swing * swingAxis[i], drives[4].target * swingAxis[i]};
     }
-    return false;
+    return count;
 }
 
 void TJointSpringsConstraint::getInfo1(btConstraintInfo1* info)
 {
     TCoordinate coordinates[6];
-    TConstraintRow limitRow;
-    btScalar separation = 0;
-    info->m_numConstraintRows = Measure(coordinates, limitRow, separation) ? 1 : 0;
+    TLimitRow limitRows[MaxLimitRows];
+    info->m_numConstraintRows = Measure(coordinates, limitRows);
     info->nub = 0;
     for (int i = 0; i < 6; ++i)
         info->m_numConstraintRows += DriveOf(i).on ? 1 : 0;
 }
 
+void TJointSpringsConstraint::WriteLimit(btConstraintInfo2* info, int index, const TLimitRow& limit) const
+{
+    const TLimitSide& side = *limit.side;
+    const btScalar step = 1 / info->fps;
+    if (side.spring > 0)
+    {
+        // Past a soft side a spring and damper push back towards it, never
+        // pulling.
+        const btScalar mass = limit.row.EffectiveMass(m_rbA, m_rbB);
+        const btScalar velocity = limit.row.FreeVelocity(m_rbA, m_rbB, step);
+        const btScalar impulse = std::max<btScalar>(
+            SpringImpulse(mass, velocity, step, side.spring, side.damping, -limit.separation, 0), 0);
+        limit.row.Write(info, index, SpringTarget, 0, impulse);
+        return;
+    }
+    btScalar target = OneSidedTarget(info, limit.separation);
+    const btScalar approach = limit.row.Velocity(m_rbA, m_rbB);
+    // An approach that reaches the side within the step bounds back.
+    if (side.restitution > 0 && approach < -BounceThreshold && limit.separation < -approach * step)
+        target = std::max(target, -side.restitution * approach);
+    limit.row.Write(info, index, target, 0, SIMD_INFINITY);
+}
+
 void TJointSpringsConstraint::getInfo2(btConstraintInfo2* info)
 {
     TCoordinate coordinates[6];
-    TConstraintRow limitRow;
-    btScalar separation = 0;
+    TLimitRow limitRows[MaxLimitRows];
+    const int limitCount = Measure(coordinates, limitRows);
     int index = 0;
-    if (Measure(coordinates, limitRow, separation))
-        limitRow.Write(info, index++, OneSidedTarget(info, separation), 0, SIMD_INFINITY);
+    for (; index < limitCount; ++index)
+        WriteLimit(info, index, limitRows[index]);
     const btScalar step = 1 / info->fps;
     for (int i = 0; i < 6; ++i)
     {
@@ -117,17 +166,11 @@ void TJointSpringsConstraint::getInfo2(btConstraintInfo2* info)
         const TCoordinate& c = coordinates[i];
         // Implicit Euler on the row's effective mass: the velocity at the
         // step's end feeds the spring and the damper.
-        const btScalar mass = c.row.EffectiveMass(m_rbA, m_rbB);
-        const btScalar velocity = c.row.FreeVelocity(m_rbA, m_rbB, step);
-        btScalar impulse = 0;
-        if (mass > 0)
-        {
-            const btScalar pull = drive.spring * (c.target - c.value) + drive.damping * drive.targetVelocity;
-            const btScalar settled = (mass * velocity + step * pull) /
-                                     (mass + step * drive.damping + step * step * drive.spring);
-            const btScalar limit = drive.forceLimit * step;
-            impulse = std::clamp(mass * (settled - velocity), -limit, limit);
-        }
+        const btScalar limit = drive.forceLimit * step;
+        const btScalar impulse =
+            std::clamp(SpringImpulse(c.row.EffectiveMass(m_rbA, m_rbB), c.row.FreeVelocity(m_rbA, m_rbB, step), step,
+                                     drive.spring, drive.damping, c.target - c.value, drive.targetVelocity),
+                       -limit, limit);
         c.row.Write(info, index++, impulse >= 0 ? SpringTarget : -SpringTarget, std::min<btScalar>(impulse, 0),
                     std::max<btScalar>(impulse, 0));
     }

@@ -14,6 +14,11 @@
 // integrated implicitly over the step so that stiff springs stay stable.
 // The radial limit keeps the second frame's origin within a radius of the
 // first's, measured over the axes it names.
+//
+// A D6 coordinate's limit here (one that is soft or bounces; plain hard
+// limits stay Bullet's) pushes back from each side it reaches: a soft side
+// (spring > 0) as a spring and damper beyond its value, a hard side as a
+// stop that sends an approach back at restitution x its speed.
 
 #include "platform/physx/TBulletConstraintRow.h"
 
@@ -35,11 +40,23 @@ public:
     // Measures twist and swing between the frames (in the bodies' frames).
     TJointSpringsConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB);
 
+    struct TLimitSide
+    {
+        btScalar value = 0;
+        btScalar spring = 0, damping = 0, restitution = 0;
+    };
+    struct TLimit
+    {
+        bool on = false;
+        TLimitSide low, high;
+    };
+
     TDrive drives[6];
+    TLimit limits[6];  // D6 joints only
     // On a spherical joint the swing's target is an angle in the swing's
     // current direction; drives[5] is ignored there.
     bool radialAxes[3] = {false, false, false};
-    btScalar radius = 0;
+    TLimitSide radial;  // its value is the radius
 
     // Rows present (drives and any reached limit).
     bool Empty() const;
@@ -58,9 +75,19 @@ private:
         btScalar target = 0;
     };
 
-    // The coordinates and, when the radial limit is reached, its row and
-    // separation (radius - distance); false without a limit row.
-    bool Measure(TCoordinate (&coordinates)[6], TConstraintRow& limitRow, btScalar& separation);
+    // A side of a limit that takes part in the step: its row (whose
+    // velocity is the rate at which the separation grows) and separation.
+    struct TLimitRow
+    {
+        TConstraintRow row;
+        btScalar separation = 0;
+        const TLimitSide* side = nullptr;
+    };
+    static constexpr int MaxLimitRows = 13;
+
+    // The coordinates and the limit rows reached; returns their count.
+    int Measure(TCoordinate (&coordinates)[6], TLimitRow (&limitRows)[MaxLimitRows]);
+    void WriteLimit(btConstraintInfo2* info, int index, const TLimitRow& limit) const;
     bool HasRadialLimit() const;
     const TDrive& DriveOf(int coordinate) const;
 

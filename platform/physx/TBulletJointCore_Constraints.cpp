@@ -318,6 +318,14 @@ std::unique_ptr<TJointSpringsConstraint> TBulletJointCore::MakeSprings()
                 springs->radialAxes[i] = linear[i] == NX_D6JOINT_MOTION_LIMITED;
             springs->radial = Side(d.linearLimit, Finite(d.linearLimit.value));
         }
+        if ((d.flags & NX_D6JOINT_SLERP_DRIVE) && DrivesPosition(d.slerpDrive))
+        {
+            const NxQuat& q = d.driveOrientation;
+            springs->slerp = true;
+            springs->slerpTarget = btQuaternion(q.x, q.y, q.z, q.w).normalized();
+            springs->slerpVelocity = btVector3(Finite(d.driveAngularVelocity.x), Finite(d.driveAngularVelocity.y),
+                                               Finite(d.driveAngularVelocity.z));
+        }
         const TD6Limits limits(d, RadialLinearLimit());
         std::copy(std::begin(limits.limit), std::end(limits.limit), std::begin(springs->limits));
     }

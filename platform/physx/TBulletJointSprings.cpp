@@ -49,7 +49,10 @@ const TJointSpringsConstraint::TDrive& TJointSpringsConstraint::DriveOf(int coor
 int TJointSpringsConstraint::Measure(TCoordinate (&coordinates)[6], TLimitRow (&limitRows)[MaxLimitRows])
 {
     for (int i = 0; i < 6; ++i)
+    {
         coordinates[i].target = drives[i].target;
+        coordinates[i].targetVelocity = DriveOf(i).targetVelocity;
+    }
     int count = 0;
     const auto add = [&](const TConstraintRow& row, btScalar separation, const TLimitSide& side) {
         if (Reached(side, separation))
@@ -81,6 +84,8 @@ int TJointSpringsConstraint::Measure(TCoordinate (&coordinates)[6], TLimitRow (&
             add(c.row, c.value - limits[i].low.value, limits[i].low);
             add(c.row.Negated(), limits[i].high.value - c.value, limits[i].high);
         }
+        if (slerp)
+            MeasureSlerp(coordinates);
         const btScalar distance = offset.length();
         if (HasRadialLimit() && distance >= 1e-6f)
         {
@@ -114,6 +119,29 @@ int TJointSpringsConstraint::Measure(TCoordinate (&coordinates)[6], TLimitRow (&
         coordinates[3 + i] = {TConstraintRow::About(axis, -axis), swing * swingAxis[i], drives[4].target * swingAxis[i]};
     }
     return count;
+}
+
+void TJointSpringsConstraint::MeasureSlerp(TCoordinate (&coordinates)[6]) const
+{
+    const btQuaternion turnA = sixDof->getCalculatedTransformA().getRotation();
+    const btQuaternion current = turnA.inverse() * sixDof->getCalculatedTransformB().getRotation();
+    // The rest of the turn, in the first frame, the short way round.
+    btQuaternion rest = slerpTarget * current.inverse();
+    if (rest.w() < 0)
+        rest = -rest;
+    const btVector3 restVector(rest.x(), rest.y(), rest.z());
+    const btScalar sine = restVector.length();
+    const btScalar angle = 2 * std::atan2(sine, rest.w());
+    const btVector3 axisInA = sine > 1e-6f ? restVector / sine : btVector3(1, 0, 0);
+    // The second frame turns towards the target in the first as the first
+    // body turns the other way about the axis against the second.
+    btVector3 axes[3];
+    axes[0] = quatRotate(turnA, -axisInA);
+    btPlaneSpace1(axes[0], axes[1], axes[2]);
+    const btVector3 velocity = quatRotate(turnA, slerpVelocity);
+    for (int i = 0; i < 3; ++i)
+        coordinates[3 + i] = {TConstraintRow::About(axes[i], -axes[i]), 0, i == 0 ? angle : 0,
+                              velocity.dot(axes[i])};
 }
 
 void TJointSpringsConstraint::getInfo1(btConstraintInfo1* info)
@@ -169,7 +197,7 @@ void TJointSpringsConstraint::getInfo2(btConstraintInfo2* info)
         const btScalar limit = drive.forceLimit * step;
         const btScalar impulse =
             std::clamp(SpringImpulse(c.row.EffectiveMass(m_rbA, m_rbB), c.row.FreeVelocity(m_rbA, m_rbB, step), step,
-                                     drive.spring, drive.damping, c.target - c.value, drive.targetVelocity),
+                                     drive.spring, drive.damping, c.target - c.value, c.targetVelocity),
                        -limit, limit);
         c.row.Write(info, index++, impulse >= 0 ? SpringTarget : -SpringTarget, std::min<btScalar>(impulse, 0),
                     std::max<btScalar>(impulse, 0));

@@ -14,6 +14,11 @@
 // integrated implicitly over the step so that stiff springs stay stable.
 // The radial limit keeps the second frame's origin within a radius of the
 // first's, measured over the axes it names.
+// A D6 joint's slerp drive works on the whole turn instead of the three
+// angles: the turn from the first frame's current orientation against the
+// second to its target, as one axis and angle, is sprung along that axis;
+// the damper and the force limit work on each of three axes, the first the
+// turn's.
 //
 // A D6 coordinate's limit here (one that is soft or bounces; plain hard
 // limits stay Bullet's) pushes back from each side it reaches: a soft side
@@ -57,6 +62,12 @@ public:
     // current direction; drives[5] is ignored there.
     bool radialAxes[3] = {false, false, false};
     TLimitSide radial;  // its value is the radius
+    // drives[3] then holds the slerp drive (drives[4] and [5] the same);
+    // its target is the second frame in the first, its velocity the first
+    // body's turn against the second in the first frame.
+    bool slerp = false;
+    btQuaternion slerpTarget = btQuaternion::getIdentity();
+    btVector3 slerpVelocity{0, 0, 0};
 
     // Rows present (drives and any reached limit).
     bool Empty() const;
@@ -73,6 +84,7 @@ private:
         TConstraintRow row;  // its velocity is the coordinate's rate
         btScalar value = 0;
         btScalar target = 0;
+        btScalar targetVelocity = 0;
     };
 
     // A side of a limit that takes part in the step: its row (whose
@@ -87,6 +99,8 @@ private:
 
     // The coordinates and the limit rows reached; returns their count.
     int Measure(TCoordinate (&coordinates)[6], TLimitRow (&limitRows)[MaxLimitRows]);
+    // The slerp drive's three rows in place of the turns.
+    void MeasureSlerp(TCoordinate (&coordinates)[6]) const;
     void WriteLimit(btConstraintInfo2* info, int index, const TLimitRow& limit) const;
     bool HasRadialLimit() const;
     const TDrive& DriveOf(int coordinate) const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -167,4 +168,40 @@ TEST_F(NxJointDrivesTest, AD6JointHeldUpByItsDriveBreaksPastItsForce)
         scene->releaseJoint(*joint);
         scene->releaseActor(*weight);
     }
+}
+
+TEST_F(NxJointDrivesTest, AD6SlerpDriveTurnsTheBodyAboutOneAxisToItsTarget)
+{
+    // Two radians about a diagonal: the cube turns about that axis all the
+    // way (its inertia is the same about every axis) and ends at the
+    // target's opposite, the world's frame being turned by it against the
+    // body's.
+    scene->setGravity({0, 0, 0});
+    NxActor* body = Weight({0, 3, 0});
+    auto desc = Describe<NxD6JointDesc>(body, nullptr, {0, 3, 0}, {1, 0, 0});
+    desc.xMotion = desc.yMotion = desc.zMotion = NX_D6JOINT_MOTION_LOCKED;
+    desc.flags = NX_D6JOINT_SLERP_DRIVE;
+    desc.slerpDrive.driveType = NX_D6JOINT_DRIVE_POSITION;
+    desc.slerpDrive.spring = 5.0f;
+    desc.slerpDrive.damping = 0.5f;
+    const NxReal angle = 2.0f;
+    const NxVec3 axis = NxVec3(1, 1, 1) * (1 / std::sqrt(3.0f));
+    const NxReal s = std::sin(angle / 2);
+    desc.driveOrientation = NxQuat(axis.x * s, axis.y * s, axis.z * s, std::cos(angle / 2));
+    ASSERT_NE(scene->createJoint(desc), nullptr);
+    NxReal widest = 0;  // the largest share of the spin off the axis
+    for (int frame = 0; frame < 240; ++frame)
+    {
+        Run(1.0f / 60.0f);
+        const NxVec3 spin = body->getAngularVelocity();
+        if (spin.magnitude() > 0.05f)
+            widest = std::max(widest, (spin - axis * spin.dot(axis)).magnitude() / spin.magnitude());
+    }
+    EXPECT_LT(widest, 0.02f);
+    // Turned by -angle about the axis: any vector across it turns so.
+    const NxVec3 across = NxVec3(1, -1, 0) * (1 / std::sqrt(2.0f));
+    const NxVec3 turned = body->getGlobalOrientation() * across;
+    EXPECT_NEAR(turned.dot(axis), 0.0f, 0.01f);
+    EXPECT_NEAR(turned.dot(across), std::cos(angle), 0.01f);
+    EXPECT_NEAR(turned.dot(axis.cross(across)), -std::sin(angle), 0.01f);
 }

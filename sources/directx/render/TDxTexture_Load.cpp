@@ -59,7 +59,7 @@ void CopySurface(IDirect3DSurface9* source, IDirect3DSurface9* destination)
 
 } // namespace
 
-bool TDxTexture::_CheckLevelTable(int faces)
+bool TDxTexture::_CheckLevelTable(int faces, int created)
 {
     if (levelCount < 0 || levelCount > MaxLevelEntries)
     {
@@ -73,7 +73,26 @@ bool TDxTexture::_CheckLevelTable(int faces)
                   name.asChar(), levelCount, levels * faces);
         return false;
     }
+    // The levels made are filled from entries face * levels + skippedLevels +
+    // level; a chain longer than the table says would read past it.
+    const int64_t lastEntry = static_cast<int64_t>(faces - 1) * std::max(levels, 0) + std::max(skippedLevels, 0) +
+                              created - 1;
+    if (lastEntry >= levelCount)
+    {
+        LOG_ERROR("TDxTexture::OnResourceLoad(): error: ",
+                  "'%s': level table holds %d entries, the levels made need %lld", name.asChar(), levelCount,
+                  static_cast<long long>(lastEntry + 1));
+        return false;
+    }
     for (int i = 0; i < levelCount; ++i)
+    {
+        // A read of no bytes would read the whole resource.
+        if (aLevel[i].size == 0)
+        {
+            LOG_ERROR("TDxTexture::OnResourceLoad(): error: ", "'%s': level entry %d (offset %u) holds no bytes",
+                      name.asChar(), i, aLevel[i].offset);
+            return false;
+        }
         if (static_cast<uint64_t>(aLevel[i].offset) + aLevel[i].size > size)
         {
             LOG_ERROR("TDxTexture::OnResourceLoad(): error: ",
@@ -81,6 +100,7 @@ bool TDxTexture::_CheckLevelTable(int faces)
                       i, aLevel[i].offset, aLevel[i].size, size);
             return false;
         }
+    }
     return true;
 }
 
@@ -110,7 +130,7 @@ int TDxTexture::OnResourceLoad()
         SetLoaded(1, 0);
         return 0;
     }
-    if (!_CheckLevelTable(faces))
+    if (!_CheckLevelTable(faces, static_cast<int>(created)))
     {
         pTexture->Release();
         pTexture = nullptr;

@@ -16,9 +16,11 @@
 #include "directx/render/TDxTextureManager.h"
 #include "engine/system/TRepositoryHeader.h"
 #include "engine/system/TResourceManager.h"
+#include "engine/system/TResourceThreadLoad.h"
 #include "platform/d3d9/D3D9.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -97,13 +99,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     texture->Request();
     // Every queued read arrives, and its level is handed over.
-    for (int pass = 0; pass < 1000 && texture->state == TResource::StateLoading; ++pass)
+    TResourceThreadLoad& loader = g_ResourceManager->GetLoader();
+    for (int pass = 0; pass < 10000 && texture->state == TResource::StateLoading; ++pass)
     {
-        while (g_ResourceManager->GetLoader().PendingCount() > 0)
-            std::this_thread::yield();
+        if (loader.PendingCount() > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         g_ResourceManager->UpdateManager(0.0f);
     }
-    texture->Release();
+    // Reads still on their way are dropped before the texture goes.
+    if (texture->state == TResource::StateLoading)
+        loader.CancelJobs();
+    if (texture->state != TResource::StateUnloaded)
+        texture->Release();
     textures->SetArray(TTexture::TypeId, nullptr, 0);
     return 0;
 }

@@ -73,7 +73,7 @@ private:
 
     // Checks the level table against the resource's bytes and the created
     // texture's levels; logs and answers false when it does not fit.
-    bool _CheckLevelTable(int faces);
+    bool _CheckLevelTable(int faces, int created);
     // Locks every level of the texture being filled and queues its read.
     void _QueueLevels(IDirect3DBaseTexture9* target, int faces);
     // Moves the filled texture into the texture in use and finishes.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -57,9 +58,21 @@ void CopySurface(IDirect3DSurface9* source, IDirect3DSurface9* destination)
     source->UnlockRect();
 }
 
+// Unlocks the level a read's user id names (face * 100 + level for cubes).
+void UnlockLevel(IDirect3DBaseTexture9* target, int type, int32_t user)
+{
+    if (type == TTexture::TypeVolume)
+        static_cast<IDirect3DVolumeTexture9*>(target)->UnlockBox(user);
+    else if (type == TTexture::TypeCube)
+        static_cast<IDirect3DCubeTexture9*>(target)->UnlockRect(static_cast<D3DCUBEMAP_FACES>(user / 100),
+                                                                user % 100);
+    else
+        static_cast<IDirect3DTexture9*>(target)->UnlockRect(user);
+}
+
 } // namespace
 
-bool TDxTexture::_CheckLevelTable(int faces)
+bool TDxTexture::_CheckLevelTable(int faces, int created)
 {
     if (levelCount < 0 || levelCount > MaxLevelEntries)
     {
@@ -73,7 +86,26 @@ bool TDxTexture::_CheckLevelTable(int faces)
                   name.asChar(), levelCount, levels * faces);
         return false;
     }
+    // The levels made are filled from entries face * levels + skippedLevels +
+    // level; a chain longer than the table says would read past it.
+    const int64_t lastEntry = static_cast<int64_t>(faces - 1) * std::max(levels, 0) + std::max(skippedLevels, 0) +
+                              created - 1;
+    if (lastEntry >= levelCount)
+    {
+        LOG_ERROR("TDxTexture::OnResourceLoad(): error: ",
+                  "'%s': level table holds %d entries, the levels made need %lld", name.asChar(), levelCount,
+                  static_cast<long long>(lastEntry + 1));
+        return false;
+    }
     for (int i = 0; i < levelCount; ++i)
+    {
+        // A read of no bytes would read the whole resource.
+        if (aLevel[i].size == 0)
+        {
+            LOG_ERROR("TDxTexture::OnResourceLoad(): error: ", "'%s': level entry %d (offset %u) holds no bytes",
+                      name.asChar(), i, aLevel[i].offset);
+            return false;
+        }
         if (static_cast<uint64_t>(aLevel[i].offset) + aLevel[i].size > size)
         {
             LOG_ERROR("TDxTexture::OnResourceLoad(): error: ",
@@ -81,6 +113,7 @@ bool TDxTexture::_CheckLevelTable(int faces)
                       i, aLevel[i].offset, aLevel[i].size, size);
             return false;
         }
+    }
     return true;
 }
 
@@ -110,11 +143,13 @@ int TDxTexture::OnResourceLoad()
         SetLoaded(1, 0);
         return 0;
     }
-    if (!_CheckLevelTable(faces))
+    if (!_CheckLevelTable(faces, static_cast<int>(created)))
     {
         pTexture->Release();
         pTexture = nullptr;
         byteCount = 0;
+        // The load fails: the texture is unloaded rather than left loading.
+        SetLoaded(0, 0);
         return 0;
     }
     pendingLevels = static_cast<int32_t>(created) * faces;
@@ -161,6 +196,17 @@ void TDxTexture::_QueueLevels(IDirect3DBaseTexture9* target, int faces)
 {
     const D3DFORMAT d3d = GetD3DFormat();
     const int created = static_cast<int>(target->GetLevelCount());
+    // Every level is locked and checked before any read is queued, so a
+    // level that does not fit leaves no read behind that would keep the
+    // texture loading.
+    struct TLockedLevel
+    {
+        void* bits;
+        int entry;
+        int32_t id;
+    };
+    std::vector<TLockedLevel> locked;
+    locked.reserve(static_cast<size_t>(faces) * created);
     for (int face = 0; face < faces; ++face)
         for (int level = 0; level < created; ++level)
         {
@@ -208,6 +254,7 @@ void TDxTexture::_QueueLevels(IDirect3DBaseTexture9* target, int faces)
             }
             if (FAILED(result))
                 ABORT("TDxTexture::OnResourceLoad", "unable to lock DirectX resource");
+            locked.push_back({bits, entry, type == TypeCube ? face * 100 + level : level});
             // A 2-D level of a plain format matches its lock exactly; any
             // other level must at least fit into it.
             const bool exact = type == Type2D && !IsBlockCompressed(d3d);
@@ -216,14 +263,21 @@ void TDxTexture::_QueueLevels(IDirect3DBaseTexture9* target, int faces)
             {
                 LOG_ERROR("TDxTexture::OnResourceLoad(): error: ", "'%s': texture invalid pitch %d (%dx%d level %d)",
                           name.asChar(), pitch, levelWidth, levelHeight, entry);
-                if (--pendingLevels == 0)
-                    SetLoaded(1, 0);
+                for (const TLockedLevel& taken : locked)
+                    UnlockLevel(target, type, taken.id);
+                if (pFilling)
+                {
+                    pFilling->Release();
+                    pFilling = nullptr;
+                }
+                pendingLevels = 0;
+                SetLoaded(1, 0);
                 return;
             }
-            const int32_t id = type == TypeCube ? face * 100 + level : level;
-            ReadAsync(bits, static_cast<int32_t>(aLevel[entry].offset), static_cast<int32_t>(stored), id,
-                      ReadQueued | ReadLockPages);
         }
+    for (const TLockedLevel& taken : locked)
+        ReadAsync(taken.bits, static_cast<int32_t>(aLevel[taken.entry].offset),
+                  static_cast<int32_t>(aLevel[taken.entry].size), taken.id, ReadQueued | ReadLockPages);
 }
 
 int TDxTexture::OnResourceData(int32_t user, int32_t)
@@ -242,13 +296,7 @@ int TDxTexture::OnResourceData(int32_t user, int32_t)
     IDirect3DBaseTexture9* target = pFilling ? pFilling : pTexture;
     if (!target || pendingLevels <= 0)
         return 0;
-    if (type == TypeVolume)
-        static_cast<IDirect3DVolumeTexture9*>(target)->UnlockBox(user);
-    else if (type == TypeCube)
-        static_cast<IDirect3DCubeTexture9*>(target)->UnlockRect(static_cast<D3DCUBEMAP_FACES>(user / 100),
-                                                                user % 100);
-    else
-        static_cast<IDirect3DTexture9*>(target)->UnlockRect(user);
+    UnlockLevel(target, type, user);
     if (--pendingLevels == 0)
         _Finish();
     return 0;

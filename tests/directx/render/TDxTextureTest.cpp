@@ -162,26 +162,34 @@ TEST_F(DxTextureTest, LevelsThatDoNotFitAreRefusedWithALine)
     {
         const char* name;
         int format;
+        int levels;
         std::vector<std::vector<uint8_t>> bytes;
         int levelCount;
         const char* line;
     };
     const Case cases[] = {
-        {"pitch", A8R8G8B8, Levels({1000}), 1, "'pitch': texture invalid pitch 64 (16x16 level 0)"},
-        {"block", DXT1, Levels({200}), 1, "'block': texture invalid pitch 32 (16x16 level 0)"},
-        {"count", A8R8G8B8, Levels({1024}), 129, "'count': level table holds 129 entries, at most 128 fit"},
-        {"short", A8R8G8B8, Levels({1024}), 0,
+        {"pitch", A8R8G8B8, 1, Levels({1000}), 1, "'pitch': texture invalid pitch 64 (16x16 level 0)"},
+        {"block", DXT1, 1, Levels({200}), 1, "'block': texture invalid pitch 32 (16x16 level 0)"},
+        // The last level is still to queue when the middle one is refused.
+        {"middle", A8R8G8B8, 3, Levels({1024, 100, 64}), 0, "'middle': texture invalid pitch 32 (8x8 level 1)"},
+        {"count", A8R8G8B8, 1, Levels({1024}), 129, "'count': level table holds 129 entries, at most 128 fit"},
+        {"short", A8R8G8B8, 1, Levels({1024}), 0,
          "'short': level entry 0 (offset 8 size 1024) lies outside the resource's 1024 bytes"},
+        // No level count asks for the whole chain of five levels.
+        {"chain", A8R8G8B8, 0, Levels({1024}), 0, "'chain': level table holds 1 entries, the levels made need 5"},
+        {"empty", A8R8G8B8, 1, Levels({1024}), 0, "'empty': level entry 0 (offset 0) holds no bytes"},
     };
     for (const Case& c : cases)
     {
-        TDxTexture* texture = AddTexture(c.name, 16, 16, 1, 1, TTexture::Type2D, c.format, c.bytes);
+        TDxTexture* texture = AddTexture(c.name, 16, 16, 1, c.levels, TTexture::Type2D, c.format, c.bytes);
         if (c.levelCount)
             texture->levelCount = c.levelCount;
     }
     const std::vector<TDxTexture*> made = All();
-    // A pair that reaches past the resource's bytes.
-    made[3]->aLevel[0].offset = 8;
+    // A pair that reaches past the resource's bytes, and one of no bytes,
+    // which would read the whole resource.
+    made[4]->aLevel[0].offset = 8;
+    made[6]->aLevel[0].size = 0;
     Load();
     for (TDxTexture* texture : made)
         texture->Request();
@@ -191,9 +199,14 @@ TEST_F(DxTextureTest, LevelsThatDoNotFitAreRefusedWithALine)
     for (const Case& c : cases)
         expected.push_back(std::string("TDxTexture::OnResourceLoad(): error: ") + c.line);
     EXPECT_EQ(LogLines("TDxTexture::OnResourceLoad(): error: "), expected);
-    EXPECT_EQ(made[2]->pTexture, nullptr);
-    EXPECT_EQ(made[3]->pTexture, nullptr);
-    EXPECT_EQ(g_Dx.memory.textures, 1024u + 128);
+    // A level that does not fit leaves a blank texture; a table that does
+    // not fit fails the load. None stays loading.
+    for (size_t i = 0; i < made.size(); ++i)
+    {
+        EXPECT_EQ(made[i]->state, i < 3 ? TResource::StateLoaded : TResource::StateUnloaded) << made[i]->name.asChar();
+        EXPECT_EQ(made[i]->pTexture == nullptr, i >= 3) << made[i]->name.asChar();
+    }
+    EXPECT_EQ(g_Dx.memory.textures, 1024u + 128 + 1024 + 256 + 64);
 }
 
 TEST_F(DxTextureTest, ASecondLockIsRefused)

@@ -7,7 +7,7 @@
 // renderers and the shadow manager look them up. The device manager is a
 // thin one over the fixture's device.
 #include "CanvasShippedContent.h"
-#include "DxMeshFixture.h"
+#include "DxShippedShaderFixture.h"
 #include "TestCameras.h"
 
 #include "tools/content/ShaderContent.h"
@@ -49,32 +49,6 @@
 #include <string>
 #include <vector>
 
-// The device manager the engine's managers ask: the fixture's device, and a
-// depth-stencil target once the fixture gives it one.
-class TLitSceneDevice : public TDeviceManager
-{
-public:
-    TLitSceneDevice(IDirect3DDevice9* device, int width, int height) : device(device), width(width), height(height) {}
-    int GetWidth() override { return width; }
-    int GetHeight() override { return height; }
-    int IsInitialized() override { return 1; }
-    void* GetDirect3DDevice() override { return device; }
-    TRenderTarget* GetDepthStencil() override { return depthStencil; }
-    int BeginScene() override { return device->BeginScene() == D3D_OK ? 0 : 1; }
-    int EndScene() override { return device->EndScene() == D3D_OK ? 0 : 1; }
-    int Clear(int flags, const uint32_t* color, float depth, int stencil) override
-    {
-        const DWORD which = ((flags & ClearColor) ? D3DCLEAR_TARGET : 0) | ((flags & ClearDepth) ? D3DCLEAR_ZBUFFER : 0) |
-                            ((flags & ClearStencil) ? D3DCLEAR_STENCIL : 0);
-        return device->Clear(0, nullptr, which, color ? *color : 0, depth, static_cast<DWORD>(stencil)) == D3D_OK ? 0
-                                                                                                                   : 1;
-    }
-    IDirect3DDevice9* device;
-    int width;
-    int height;
-    TRenderTarget* depthStencil = nullptr;
-};
-
 // A mesh of the back end drawn at its node; the box casts a shadow, the
 // plane does not.
 class TLitSceneMesh : public TRenderObject
@@ -93,79 +67,23 @@ public:
     int casts;
 };
 
-// Shaders as one-object cluster arrays, found by user id.
-class TClusterShaders : public TClusterManager
-{
-public:
-    static constexpr uint16_t FirstType = 911;
-    static constexpr int MaxShaders = 12;
-    int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override
-    {
-        if (typeId < FirstType || typeId >= FirstType + static_cast<uint32_t>(shaderCount))
-            return 1;
-        *base = shaders[typeId - FirstType];
-        *count = 1;
-        *description = Description(static_cast<int>(typeId - FirstType));
-        return 0;
-    }
-    static TClassDescription* Description(int index)
-    {
-        static const char* const names[MaxShaders] = {
-            "TClusterShader0", "TClusterShader1", "TClusterShader2", "TClusterShader3",
-            "TClusterShader4", "TClusterShader5", "TClusterShader6", "TClusterShader7",
-            "TClusterShader8", "TClusterShader9", "TClusterShader10", "TClusterShader11"};
-        static std::unique_ptr<TClassDescription> made[MaxShaders];
-        if (!made[index])
-            made[index] = std::make_unique<TClassDescription>(names[index], static_cast<uint16_t>(FirstType + index),
-                                                              static_cast<int32_t>(sizeof(TDxShader)), nullptr, 0,
-                                                              std::initializer_list<TFieldDescription>{});
-        return made[index].get();
-    }
-    TShader* shaders[MaxShaders] = {};
-    int shaderCount = 0;
-};
-
 // The plane y = 0 (PlaneHalf each side of the origin) and the box
 // [-1, 1] x [0, 2] x [-1, 1].
 constexpr float BoxHalf = 1.0f;
 constexpr float BoxHeight = 2.0f;
 constexpr float PlaneHalf = 6.0f;
 
-class DxLitSceneTest : public DxMeshTest
+class DxLitSceneTest : public DxShippedShaderTest
 {
 protected:
     void SetUp() override
     {
-        DxMeshTest::SetUp();
+        DxShippedShaderTest::SetUp();
         if (HasFatalFailure())
             return;
-        previousNodes = g_NodeManager;
-        g_NodeManager = &nodeManager;
-        previousDx = g_Dx.device;
-        g_Dx.device = device;
-        previous = {g_DynamicMeshManager, g_MeshManager, g_ShaderManager, g_FontManager, g_RenderManager,
-                    g_RenderTargetManager, g_DeviceManager, g_CameraManager, g_LightManager, g_RenderSceneManager,
-                    g_ShadowManager, g_CanvasManager};
-        g_FontManager = nullptr;
-        // One state filter for the device: the render targets' own.
+        previousScene = {g_RenderTargetManager, g_CameraManager, g_LightManager, g_RenderSceneManager, g_ShadowManager,
+                         g_CanvasManager};
         g_RenderSceneManager = &sceneManager;
-        DxFreeEffectStateFilter();
-        TDxEffectStateFilter* shared = DxEffectStateFilter();
-        manager->SetDevice(device, shared);
-        deviceManager = std::make_unique<TLitSceneDevice>(device, Width, Height);
-        g_DeviceManager = deviceManager.get();
-        dynamicMeshes = std::make_unique<TDxDynamicMeshManager>();
-        dynamicMeshes->SetDevice(device, shared, &drawCounters);
-        g_DynamicMeshManager = dynamicMeshes.get();
-        meshes = std::make_unique<TDxMeshManager>();
-        meshes->SetDevice(device, shared, &drawCounters);
-        g_MeshManager = meshes.get();
-        g_ShaderManager = manager.get();
-        DxSetNativeTextureFunction([](TTexture* texture) -> IDirect3DBaseTexture9* {
-            return static_cast<TDxTexture*>(texture)->pTexture;
-        });
-        g_RenderManager = &render;
-        render.sceneOpen = 1;
         targets = std::make_unique<TDxRenderTargetManager>();
         g_RenderTargetManager = targets.get();
         targets->BeginManager();
@@ -201,29 +119,21 @@ protected:
             canvas.reset();
             targets->EndManager();
             targets.reset();
-            DxSetNativeTextureFunction(nullptr);
-            g_DynamicMeshManager = previous.dynamicMeshes;
-            g_MeshManager = previous.meshes;
-            g_ShaderManager = previous.shaders;
-            g_FontManager = previous.fonts;
-            g_RenderManager = previous.render;
-            g_RenderTargetManager = previous.targets;
-            g_DeviceManager = previous.device;
-            g_CameraManager = previous.cameras;
-            g_LightManager = previous.lights;
-            g_RenderSceneManager = previous.scenes;
-            g_ShadowManager = previous.shadow;
-            g_CanvasManager = previous.canvas;
+            g_RenderTargetManager = previousScene.targets;
+            g_CameraManager = previousScene.cameras;
+            g_LightManager = previousScene.lights;
+            g_RenderSceneManager = previousScene.scenes;
+            g_ShadowManager = previousScene.shadow;
+            g_CanvasManager = previousScene.canvas;
             for (TCamera& camera : cameras.cameras)
                 camera.pNode = nullptr;
-            meshes.reset();
-            dynamicMeshes.reset();
-            manager->SetDevice(device, filter.get());
-            DxFreeEffectStateFilter();
-            g_Dx.device = previousDx;
-            g_NodeManager = previousNodes;
         }
-        DxMeshTest::TearDown();
+        DxShippedShaderTest::TearDown();
+    }
+
+    std::unique_ptr<TLitSceneDevice> MakeDeviceManager() override
+    {
+        return std::make_unique<TLitSceneDevice>(device, Width, Height);
     }
 
     static TVariable* EnableVariable()
@@ -237,19 +147,11 @@ protected:
     // The shaders found by user id besides the shadow manager's three.
     virtual std::vector<const char*> SceneShaders() const { return {}; }
 
-    // The shipped global effect and table, the canvas shaders, and the
-    // shadow shaders with the scene's own, found by user id.
+    // The canvas shaders, and the shadow shaders with the scene's own
+    // published under their names.
     void LoadShaders()
     {
-        TGlobalEffect global;
-        TContentError error;
-        ASSERT_TRUE(CompileGlobalEffect(ContentPath("global.fx"), global, error)) << error.Format();
-        manager->SetGlobalParameters(global.table.data(), static_cast<int>(global.table.size()));
-        globalBytes = global.effect;
-        manager->SetGlobalEffect(globalBytes.data(), static_cast<uint32_t>(globalBytes.size()));
-        ASSERT_TRUE(ReadVertexFormats(ContentPath("vertex-formats.txt"), formats, error)) << error.Format();
         ASSERT_EQ(formats.count("mesh"), 1u);
-
         for (const char* name : CanvasShaderNames)
             Shader(name);
         std::vector<const char*> ids = {"Shader_shadow_buffer", "Shader_shadow_projection", "Shader_imposter_shadow"};
@@ -257,52 +159,7 @@ protected:
             ids.push_back(id);
         ASSERT_LE(ids.size(), static_cast<size_t>(TClusterShaders::MaxShaders));
         for (const char* id : ids)
-            Shader(id);
-        // The manager's array moves as it grows: the shaders are found once
-        // all exist.
-        for (size_t i = 0; i < ids.size(); ++i)
-        {
-            arrays.shaders[i] = manager->FindShader(TName(ids[i], 1));
-            arrays.shaderCount = static_cast<int>(i + 1);
-            g_Cluster->AddManager(&arrays, TClusterShaders::Description(static_cast<int>(i)));
-        }
-        g_Cluster->__BuildTypeTable();
-        for (size_t i = 0; i < ids.size(); ++i)
-            g_Cluster->AddUserId(TName(ids[i], 1),
-                                 TClusterHandle::Make(static_cast<uint16_t>(TClusterShaders::FirstType + i), 0));
-    }
-
-    static std::string ContentPath(const std::string& file)
-    {
-        return std::string(QUELLARY_CANVAS_SHADERS) + "/../" + file;
-    }
-
-    // A shipped shader as the content writer builds it (variants, shared
-    // effects, samplers, shared slots), loaded on the device.
-    TDxShader* Shader(const char* name)
-    {
-        TContentError error;
-        TShaderSource compiled;
-        EXPECT_TRUE(CompileShaderSource(std::string(QUELLARY_CANVAS_SHADERS) + "/" + name + ".fx", formats, compiled,
-                                        error))
-            << error.Format();
-        const uint32_t offset = static_cast<uint32_t>(data.size());
-        data.insert(data.end(), compiled.effect.begin(), compiled.effect.end());
-        std::vector<TDxShaderProgramData> variants;
-        for (TDxShaderProgramData variant : compiled.variants)
-        {
-            // Offsets move with the shader's bytes; shared indices stay.
-            if (variant.size != 0)
-                variant.effect += offset;
-            variants.push_back(variant);
-        }
-        keptVariants.push_back(variants);
-        auto* shader = static_cast<TDxShader*>(manager->CreateShader(TName(name, 1)));
-        shader->globalTextureMask = compiled.globalTextureMask;
-        shader->SetVariants(keptVariants.back().data(), static_cast<int>(keptVariants.back().size()));
-        shader->SetResourceBytes(data.data(), static_cast<uint32_t>(data.size()));
-        shader->OnResourceLoad();
-        return shader;
+            Published(id);
     }
 
     // A mesh of quads in the "mesh" format: per quad four corners and its
@@ -433,32 +290,15 @@ protected:
 
     struct
     {
-        TDynamicMeshManager* dynamicMeshes;
-        TMeshManager* meshes;
-        TShaderManager* shaders;
-        TFontManager* fonts;
-        TRenderManager* render;
         TRenderTargetManager* targets;
-        TDeviceManager* device;
         TCameraManager* cameras;
         TLightManager* lights;
         TRenderSceneManager* scenes;
         TShadowManager* shadow;
         TCanvasManager* canvas;
-    } previous{};
-    IDirect3DDevice9* previousDx = nullptr;
-    TNodeManager* previousNodes = nullptr;
-    TNodeManager nodeManager;
-    TManagerStatistics drawCounters{};
-    std::unique_ptr<TLitSceneDevice> deviceManager;
-    std::unique_ptr<TDxDynamicMeshManager> dynamicMeshes;
-    std::unique_ptr<TDxMeshManager> meshes;
+    } previousScene{};
     std::unique_ptr<TDxRenderTargetManager> targets;
     std::unique_ptr<TDxCanvasManager> canvas;
-    std::vector<uint8_t> globalBytes;
-    TVertexFormats formats;
-    TRenderManager render;
-    TClusterShaders arrays;
     // The box (0) and the plane (1).
     std::unique_ptr<TLitSceneMesh> sceneMeshes[2];
     TNode meshNodes[2];

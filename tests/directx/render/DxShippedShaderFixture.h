@@ -6,9 +6,11 @@
 // so that the engine's cluster references find them; a device manager over
 // the fixture's device and the program's state filter, mesh managers and
 // render manager the engine's drawing code calls.
-#include "DxLitSceneFixture.h"
+#include "DxMeshFixture.h"
 
 #include "tools/content/ShaderContent.h"
+
+#include "core/cluster/TCluster.h"
 
 #include "core/cluster/TClassDescription.h"
 #include "core/cluster/TClusterHandle.h"
@@ -29,8 +31,66 @@
 #include <string>
 #include <vector>
 
-// The lit scene's device manager, whose back buffer stays bound: the
-// forward renderer and the render manager's chain bind it.
+// The device manager the engine's managers ask: the fixture's device, and a
+// depth-stencil target once the fixture gives it one.
+class TLitSceneDevice : public TDeviceManager
+{
+public:
+    TLitSceneDevice(IDirect3DDevice9* device, int width, int height) : device(device), width(width), height(height) {}
+    int GetWidth() override { return width; }
+    int GetHeight() override { return height; }
+    int IsInitialized() override { return 1; }
+    void* GetDirect3DDevice() override { return device; }
+    TRenderTarget* GetDepthStencil() override { return depthStencil; }
+    int BeginScene() override { return device->BeginScene() == D3D_OK ? 0 : 1; }
+    int EndScene() override { return device->EndScene() == D3D_OK ? 0 : 1; }
+    int Clear(int flags, const uint32_t* color, float depth, int stencil) override
+    {
+        const DWORD which = ((flags & ClearColor) ? D3DCLEAR_TARGET : 0) | ((flags & ClearDepth) ? D3DCLEAR_ZBUFFER : 0) |
+                            ((flags & ClearStencil) ? D3DCLEAR_STENCIL : 0);
+        return device->Clear(0, nullptr, which, color ? *color : 0, depth, static_cast<DWORD>(stencil)) == D3D_OK ? 0
+                                                                                                                   : 1;
+    }
+    IDirect3DDevice9* device;
+    int width;
+    int height;
+    TRenderTarget* depthStencil = nullptr;
+};
+
+// Shaders as one-object cluster arrays, found by user id.
+class TClusterShaders : public TClusterManager
+{
+public:
+    static constexpr uint16_t FirstType = 911;
+    static constexpr int MaxShaders = 12;
+    int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override
+    {
+        if (typeId < FirstType || typeId >= FirstType + static_cast<uint32_t>(shaderCount))
+            return 1;
+        *base = shaders[typeId - FirstType];
+        *count = 1;
+        *description = Description(static_cast<int>(typeId - FirstType));
+        return 0;
+    }
+    static TClassDescription* Description(int index)
+    {
+        static const char* const names[MaxShaders] = {
+            "TClusterShader0", "TClusterShader1", "TClusterShader2", "TClusterShader3",
+            "TClusterShader4", "TClusterShader5", "TClusterShader6", "TClusterShader7",
+            "TClusterShader8", "TClusterShader9", "TClusterShader10", "TClusterShader11"};
+        static std::unique_ptr<TClassDescription> made[MaxShaders];
+        if (!made[index])
+            made[index] = std::make_unique<TClassDescription>(names[index], static_cast<uint16_t>(FirstType + index),
+                                                              static_cast<int32_t>(sizeof(TDxShader)), nullptr, 0,
+                                                              std::initializer_list<TFieldDescription>{});
+        return made[index].get();
+    }
+    TShader* shaders[MaxShaders] = {};
+    int shaderCount = 0;
+};
+
+// A device manager whose back buffer stays bound: the forward renderer
+// and the render manager's chain bind it.
 class TShippedShaderDevice : public TLitSceneDevice
 {
 public:
@@ -65,7 +125,7 @@ protected:
         DxFreeEffectStateFilter();
         TDxEffectStateFilter* shared = DxEffectStateFilter();
         manager->SetDevice(device, shared);
-        deviceManager = std::make_unique<TShippedShaderDevice>(device, Width, Height);
+        deviceManager = MakeDeviceManager();
         g_DeviceManager = deviceManager.get();
         dynamicMeshes = std::make_unique<TDxDynamicMeshManager>();
         dynamicMeshes->SetDevice(device, shared, &drawCounters);
@@ -78,6 +138,13 @@ protected:
         g_RenderManager = &render;
         render.sceneOpen = 1;
         LoadGlobalEffect();
+        TContentError error;
+        ASSERT_TRUE(ReadVertexFormats(ContentPath("vertex-formats.txt"), formats, error)) << error.Format();
+    }
+
+    virtual std::unique_ptr<TLitSceneDevice> MakeDeviceManager()
+    {
+        return std::make_unique<TShippedShaderDevice>(device, Width, Height);
     }
 
     // Derived fixtures free what they drew with first.
@@ -127,11 +194,8 @@ protected:
     }
 
     // A shipped vertex format by its name in vertex-formats.txt.
-    static TVertexFormat ShippedFormat(const std::string& name)
+    TVertexFormat ShippedFormat(const std::string& name)
     {
-        TVertexFormats formats;
-        TContentError error;
-        EXPECT_TRUE(ReadVertexFormats(ContentPath("vertex-formats.txt"), formats, error)) << error.Format();
         EXPECT_EQ(formats.count(name), 1u) << name;
         return formats[name];
     }
@@ -140,9 +204,7 @@ protected:
     // effects, samplers, shared slots), loaded on the device.
     TDxShader* Shader(const char* name)
     {
-        TVertexFormats formats;
         TContentError error;
-        EXPECT_TRUE(ReadVertexFormats(ContentPath("vertex-formats.txt"), formats, error)) << error.Format();
         TShaderSource compiled;
         EXPECT_TRUE(CompileShaderSource(ContentPath("shaders/") + name + ".fx", formats, compiled, error))
             << error.Format();
@@ -224,10 +286,12 @@ protected:
     TNodeManager* previousNodes = nullptr;
     TNodeManager nodeManager;
     TManagerStatistics drawCounters{};
-    std::unique_ptr<TShippedShaderDevice> deviceManager;
+    std::unique_ptr<TLitSceneDevice> deviceManager;
     std::unique_ptr<TDxDynamicMeshManager> dynamicMeshes;
     std::unique_ptr<TDxMeshManager> meshes;
     std::vector<uint8_t> globalBytes;
+    // The shipped vertex formats, read once.
+    TVertexFormats formats;
     TRenderManager render;
     TClusterShaders arrays;
     std::vector<TName> published;

@@ -110,29 +110,6 @@ protected:
         render.aPipeline[TShadowManager::EntryPosition] = position;
     }
 
-    // The pixel over a point of the plane or the box.
-    static std::pair<int, int> PixelOf(const TCamera& camera, const TVector& world)
-    {
-        const TVector view = camera.view.TransformPoint(TVector(world.x, world.y, world.z, 1.0f));
-        const float x = view.x / view.z, y = view.y / view.z * Width / Height;
-        return {static_cast<int>((x + 1.0f) * 0.5f * Width), static_cast<int>((1.0f - y) * 0.5f * Height)};
-    }
-
-    TLight& AddLight(int32_t kind, const TMatrix& place)
-    {
-        lightNode.SetLocalTransform(place, TName());
-        lightNode.UpdateTransform(TName());
-        light.kind = kind;
-        light.castsShadow = 1;
-        light.pNode = &lightNode;
-        light.pLightSet = &activeSet;
-        light.depthBiasStep = 0.002f;
-        light.filterWidth = 1.0f;
-        light.shadowRange = 50.0f;
-        lightManager.SetArray(TLight::TypeId, &light, 1);
-        return light;
-    }
-
     // The red channel of mask 0 at the pixels over the world points.
     std::vector<int> MaskRed(std::initializer_list<TVector> points)
     {

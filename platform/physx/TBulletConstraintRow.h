@@ -14,6 +14,17 @@ inline constexpr btScalar SpringTarget = 1e4f;
 // Approaches slower than this do not bounce.
 inline constexpr btScalar BounceThreshold = 0.1f;
 
+// A constraint of our own: its rows come from getInfo1 and getInfo2 alone,
+// with no Bullet parameters to set or read.
+class TOwnConstraint : public btTypedConstraint
+{
+public:
+    TOwnConstraint(btRigidBody& a, btRigidBody& b) : btTypedConstraint(MAX_CONSTRAINT_TYPE, a, b) {}
+    void buildJacobian() override {}
+    void setParam(int, btScalar, int) override {}
+    btScalar getParam(int, int) const override { return 0; }
+};
+
 struct TConstraintRow
 {
     btVector3 linA{0, 0, 0}, angA{0, 0, 0}, linB{0, 0, 0}, angB{0, 0, 0};

@@ -7,13 +7,13 @@
 #include <iterator>
 
 TJointSpringsConstraint::TJointSpringsConstraint(btRigidBody& a, btRigidBody& b, btGeneric6DofSpring2Constraint& c)
-    : btTypedConstraint(MAX_CONSTRAINT_TYPE, a, b), sixDof(&c)
+    : TOwnConstraint(a, b), sixDof(&c)
 {
 }
 
 TJointSpringsConstraint::TJointSpringsConstraint(btRigidBody& a, btRigidBody& b, const btTransform& inA,
                                                  const btTransform& inB)
-    : btTypedConstraint(MAX_CONSTRAINT_TYPE, a, b), frameA(inA), frameB(inB)
+    : TOwnConstraint(a, b), frameA(inA), frameB(inB)
 {
 }
 

@@ -29,7 +29,7 @@
 
 class btGeneric6DofSpring2Constraint;
 
-class TJointSpringsConstraint : public btTypedConstraint
+class TJointSpringsConstraint : public TOwnConstraint
 {
 public:
     struct TDrive
@@ -72,11 +72,8 @@ public:
     // Rows present (drives and any reached limit).
     bool Empty() const;
 
-    void buildJacobian() override {}
     void getInfo1(btConstraintInfo1* info) override;
     void getInfo2(btConstraintInfo2* info) override;
-    void setParam(int, btScalar, int) override {}
-    btScalar getParam(int, int) const override { return 0; }
 
 private:
     struct TCoordinate

@@ -7,7 +7,7 @@
 #include <cmath>
 
 TDistanceConstraint::TDistanceConstraint(btRigidBody& a, btRigidBody& b, const btVector3& pA, const btVector3& pB)
-    : btTypedConstraint(MAX_CONSTRAINT_TYPE, a, b), pivotA(pA), pivotB(pB)
+    : TOwnConstraint(a, b), pivotA(pA), pivotB(pB)
 {
 }
 
@@ -64,7 +64,7 @@ void TDistanceConstraint::getInfo2(btConstraintInfo2* info)
 }
 
 TPulleyConstraint::TPulleyConstraint(btRigidBody& a, btRigidBody& b, const btVector3& pA, const btVector3& pB)
-    : btTypedConstraint(MAX_CONSTRAINT_TYPE, a, b), pivotA(pA), pivotB(pB)
+    : TOwnConstraint(a, b), pivotA(pA), pivotB(pB)
 {
 }
 
@@ -116,7 +116,7 @@ void TPulleyConstraint::getInfo2(btConstraintInfo2* info)
 
 TLimitPlanesConstraint::TLimitPlanesConstraint(btRigidBody& pointBody, btRigidBody& planeBody,
                                                const btVector3& point)
-    : btTypedConstraint(MAX_CONSTRAINT_TYPE, pointBody, planeBody), pointInBody(point)
+    : TOwnConstraint(pointBody, planeBody), pointInBody(point)
 {
 }
 

@@ -5,14 +5,14 @@
 // Bullet's fixed body. Rows are one-sided where a limit only pushes or
 // pulls, and only present while the limit is reached or about to be.
 
-#include <BulletDynamics/ConstraintSolver/btTypedConstraint.h>
+#include "platform/physx/TBulletConstraintRow.h"
 
 #include <vector>
 
 // Keeps |pB - pA| between a minimum and a maximum (either may be off);
 // with a spring the limits give way: a reached limit is pulled back with
 // spring x overshoot + damper x speed of moving away.
-class TDistanceConstraint : public btTypedConstraint
+class TDistanceConstraint : public TOwnConstraint
 {
 public:
     TDistanceConstraint(btRigidBody& a, btRigidBody& b, const btVector3& pivotA, const btVector3& pivotB);
@@ -23,11 +23,8 @@ public:
 
     btScalar CurrentDistance() const;
 
-    void buildJacobian() override {}
     void getInfo1(btConstraintInfo1* info) override;
     void getInfo2(btConstraintInfo2* info) override;
-    void setParam(int, btScalar, int) override {}
-    btScalar getParam(int, int) const override { return 0; }
 
 private:
     // The rope's direction from A to B, the distance and the row's sign
@@ -40,7 +37,7 @@ private:
 // A rope from the anchor of A over the world point pulleyA and from the
 // anchor of B over pulleyB: lengthA + ratio x lengthB stays at most the
 // distance (exactly when rigid). The motor drives lengthA's rate of change.
-class TPulleyConstraint : public btTypedConstraint
+class TPulleyConstraint : public TOwnConstraint
 {
 public:
     TPulleyConstraint(btRigidBody& a, btRigidBody& b, const btVector3& pivotA, const btVector3& pivotB);
@@ -54,11 +51,8 @@ public:
     // lengthA + ratio x lengthB.
     btScalar CurrentLength() const;
 
-    void buildJacobian() override {}
     void getInfo1(btConstraintInfo1* info) override;
     void getInfo2(btConstraintInfo2* info) override;
-    void setParam(int, btScalar, int) override {}
-    btScalar getParam(int, int) const override { return 0; }
 
 private:
     bool RopeTaut() const;
@@ -69,7 +63,7 @@ private:
 // A point on the first body kept on the positive side of planes fixed to
 // the second body; a point arriving faster than a little bounces back by
 // the plane's restitution.
-class TLimitPlanesConstraint : public btTypedConstraint
+class TLimitPlanesConstraint : public TOwnConstraint
 {
 public:
     struct TPlane
@@ -83,11 +77,8 @@ public:
 
     std::vector<TPlane> planes;
 
-    void buildJacobian() override {}
     void getInfo1(btConstraintInfo1* info) override;
     void getInfo2(btConstraintInfo2* info) override;
-    void setParam(int, btScalar, int) override {}
-    btScalar getParam(int, int) const override { return 0; }
 
 private:
     // The signed distance of the point above the plane, in world values.

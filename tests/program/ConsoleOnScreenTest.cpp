@@ -13,6 +13,7 @@
 #include "ageia/LinkAnchorPhysics.h"
 #include "core/cluster/TCluster.h"
 #include "core/system/CoreStartup.h"
+#include "core/system/SystemFolders.h"
 #include "core/system/TTimer.h"
 #include "directx/render/DxState.h"
 #include "engine/render/SceneLinkAnchor.h"
@@ -255,7 +256,10 @@ const TProgramRun& RunProgram()
             fs::create_directory(folder.Path() / sub);
         EnvironmentOverride video("SDL_VIDEODRIVER", "offscreen");
         EnvironmentOverride audio("SDL_AUDIODRIVER", "dummy");
+        // The run's own temporary folder, so that runs of this program in
+        // parallel processes keep their compiled-script caches apart.
         EnvironmentOverride temporary("TMPDIR", (folder.Path() / "tmp").string());
+        __ForgetTempPath();
         EnvironmentOverride configuration("XDG_CONFIG_HOME", (folder.Path() / "config").string());
         EnvironmentOverride documents("XDG_DOCUMENTS_DIR", (folder.Path() / "documents").string());
 
@@ -263,6 +267,7 @@ const TProgramRun& RunProgram()
         g_Cluster->__BuildTypeTable();
         done.result = g_CommandManager->__SystemExecute(TName("system/system"));
         done.log = ReadWholeFile(folder.Path() / "system.log.js");
+        __ForgetTempPath();
         return done;
     }();
     return run;

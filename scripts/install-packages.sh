@@ -30,6 +30,7 @@ packages=(
     libjpeg-dev
     libfaudio-dev
     libbullet-dev
+    libenet-dev
     fonts-dejavu-core
     fonts-liberation2
     clang-14

@@ -25,6 +25,7 @@
 #include "engine/system/TConsoleManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TTestManager.h"
+#include "network/LinkAnchorNetwork.h"
 #include "platform/d3d9/D3D9Control.h"
 #include "platform/window/WindowSystem.h"
 #include "qfx/LinkAnchorParticles.h"
@@ -58,6 +59,7 @@ struct TProgramStart
         __LinkAnchorDirectX();
         __LinkAnchorPhysics();
         __LinkAnchorParticles();
+        __LinkAnchorNetwork();
     }
 };
 

@@ -26,6 +26,7 @@
 #include "engine/system/TCommandManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TTestManager.h"
+#include "network/LinkAnchorNetwork.h"
 #include "platform/faultward/Faultward.h"
 #include "qfx/LinkAnchorParticles.h"
 #include "xaudio2/LinkAnchorSound.h"
@@ -50,12 +51,14 @@ struct TMainFirstGroup
     int directXLinked;
     int physicsLinked;
     int particlesLinked;
+    intptr_t networkLinked;
     TMutex instance;
 
     TMainFirstGroup()
         : coreStarted(CoreInitialize()), sceneLinked(__SceneLinkAnchor()), directXStarted(InitializeDirectX()),
           soundLinked(__LinkAnchorSound()), directXLinked(__LinkAnchorDirectX()), physicsLinked(__LinkAnchorPhysics()),
-          particlesLinked(__LinkAnchorParticles()), instance("Global\\Brenmarsh.Timberfall")
+          particlesLinked(__LinkAnchorParticles()), networkLinked(__LinkAnchorNetwork()),
+          instance("Global\\Brenmarsh.Timberfall")
     {
     }
 };

@@ -1,0 +1,18 @@
+#pragma once
+// The UDP ports of multiplayer games. Code that uses a port reads the
+// variable by name (TDeferredVariable) as an integer: a float variable gives
+// its truncated value, a variable that cannot be found -1.
+
+#include "engine/system/TDeferredVariable.h"
+#include "engine/system/TVariable.h"
+
+namespace NetworkVariables {
+
+extern TVariable& gamePortClient;       // multiplayer_game_port_client
+extern TVariable& gamePortServer;       // multiplayer_game_port_server
+extern TVariable& broadcastPortClient;  // multiplayer_broadcast_port_client
+extern TVariable& broadcastPortServer;  // multiplayer_broadcast_port_server
+
+int ReadPort(TDeferredVariable& port);
+
+} // namespace NetworkVariables

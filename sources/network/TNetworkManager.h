@@ -1,0 +1,50 @@
+#pragma once
+// TNetworkManager: the transport of the multiplayer game, the manager
+// "Network". It brings ENet up, hands out server and client records from two
+// pools of four, and services every open host once per frame on the main
+// thread, turning ENet's events into calls on the records' callbacks. It
+// knows nothing of the game: the multiplayer manager opens the hosts,
+// installs the callbacks and sends through them.
+//
+// Records are handed out in order and never returned. A callback may end
+// its own host; an UpdateManager called from inside a callback services
+// nothing.
+
+#include "engine/system/TManager.h"
+#include "network/TNetworkClient.h"
+#include "network/TNetworkServer.h"
+
+#include <cstdint>
+
+class TNetworkManager : public TManager
+{
+public:
+    static constexpr int PoolSize = 4;
+
+    TNetworkManager();
+    ~TNetworkManager() override;
+
+    // Brings ENet up with the tracked allocator; 0 whatever ENet answers.
+    int InitializeManager() override;
+    void FinalizeManager() override;
+    // Services every open host; dt is not used.
+    void UpdateManager(float dt) override;
+
+    // The next record of the pool, without host, filter and peers; taking a
+    // fifth is fatal.
+    TNetworkServer* AddServer();
+    TNetworkClient* AddClient();
+
+    int32_t serverCount = 0;
+    TNetworkServer servers[PoolSize];
+    int32_t clientCount = 0;
+    TNetworkClient clients[PoolSize];
+
+private:
+    void _ServiceServer(TNetworkServer& server);
+    void _ServiceClient(TNetworkClient& client);
+
+    bool servicing = false;
+};
+
+extern TNetworkManager* g_NetworkManager;

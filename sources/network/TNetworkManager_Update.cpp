@@ -1,0 +1,132 @@
+// The network manager's frame: every open host serviced until ENet has no
+// more events for it, the servers first.
+#include "network/NetworkError.h"
+#include "network/NetworkHosts.h"
+#include "network/TNetworkClientMethods.h"
+#include "network/TNetworkConnectionFilter.h"
+#include "network/TNetworkManager.h"
+#include "network/TNetworkServerMethods.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// One event of the host; 0 when there is none, -1 after an error (told
+// through _perror), which ends the host's servicing for the frame.
+int NextEvent(ENetHost* host, ENetEvent* event)
+{
+    errno = 0;
+    const int result = enet_host_service(host, event, 0);
+    if (result < 0)
+        _perror("enet_host_service(): %s", errno != 0 ? strerror(errno) : "failed");
+    return result;
+}
+
+// Hands each event of the host to dispatch(event, packet) until there are
+// none or the host was asked to go. The packet describes a received one and
+// lives for the call.
+template <class TDispatch>
+void ServiceHost(ENetHost* host, TDispatch&& dispatch)
+{
+    NetworkHosts::BeginService(host);
+    ENetEvent event;
+    while (!NetworkHosts::IsLeaving() && NextEvent(host, &event) > 0)
+    {
+        // A filter may have ended the host from inside ENet's service call;
+        // then the event is no longer its record's.
+        if (!NetworkHosts::IsLeaving())
+        {
+            TNetworkPacketSource source{};
+            TNetworkPacket packet{};
+            if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            {
+                source = {event.peer->address.host, host->serviceTime};
+                packet = {event.peer->incomingPeerID, event.channelID,
+                          static_cast<uint32_t>(event.packet->dataLength), event.packet->data, &source};
+            }
+            dispatch(event, packet);
+        }
+        if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            enet_packet_destroy(event.packet);
+    }
+    NetworkHosts::EndService();
+}
+
+} // namespace
+
+void TNetworkManager::UpdateManager(float dt)
+{
+    (void)dt;
+    // A callback that runs the update again (to flush a host it is ending)
+    // must not service the host whose event it is handling.
+    if (servicing)
+        return;
+    servicing = true;
+    for (int32_t i = 0; i < serverCount; ++i)
+        _ServiceServer(servers[i]);
+    for (int32_t i = 0; i < clientCount; ++i)
+        _ServiceClient(clients[i]);
+    servicing = false;
+}
+
+void TNetworkManager::_ServiceServer(TNetworkServer& server)
+{
+    if (server.host && server.filter)
+        server.filter->OnUpdate(&server);
+    if (!server.host)
+        return;
+    ServiceHost(server.host, [&server](const ENetEvent& event, const TNetworkPacket& packet) {
+        const uint32_t peerId = event.peer->incomingPeerID;
+        switch (event.type)
+        {
+        case ENET_EVENT_TYPE_CONNECT:
+            server.AddPeer(peerId);
+            if (server.callbacks)
+                server.callbacks->OnConnect(&server, peerId);
+            break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            server.RemovePeer(peerId);
+            if (server.callbacks)
+                server.callbacks->OnDisconnect(&server, peerId);
+            break;
+        case ENET_EVENT_TYPE_RECEIVE:
+            if (server.callbacks)
+                server.callbacks->OnReceive(&server, &packet);
+            break;
+        case ENET_EVENT_TYPE_NONE:
+            break;
+        }
+    });
+}
+
+void TNetworkManager::_ServiceClient(TNetworkClient& client)
+{
+    ENetHost* host = client.host;
+    if (!host)
+        return;
+    ServiceHost(host, [&client, host](const ENetEvent& event, const TNetworkPacket& packet) {
+        const uint32_t peerId = event.peer->incomingPeerID;
+        switch (event.type)
+        {
+        case ENET_EVENT_TYPE_CONNECT:
+            if (client.callbacks)
+                client.callbacks->OnConnect(&client, peerId);
+            break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            if (client.callbacks)
+                client.callbacks->OnDisconnect(&client, peerId);
+            // The connection is gone and its host with it, unless the
+            // callback has already closed or replaced the host.
+            if (client.host == host)
+                client.Close();
+            break;
+        case ENET_EVENT_TYPE_RECEIVE:
+            if (client.callbacks)
+                client.callbacks->OnReceive(&client, &packet);
+            break;
+        case ENET_EVENT_TYPE_NONE:
+            break;
+        }
+    });
+}

@@ -1,7 +1,8 @@
 #pragma once
 // Raw network peers for the network tests, all on the loopback address.
 //
-// TNetPeer is a bare ENet host: a client with one connection, or a server.
+// TNetPeer is a bare ENet host (two channels, the range coder, as the game's
+// hosts have): a client with one connection, or a server.
 // It sends chosen bytes on a chosen channel, reliable or unsequenced,
 // records every connection, departure and packet (with its channel) that its
 // servicing sees, and leaves politely (a disconnect the other side hears) or
@@ -127,8 +128,12 @@ private:
         address.host = htonl(INADDR_LOOPBACK);
         address.port = 0;
         host = enet_host_create(&address, peerLimit, 2, 0, 0);
-        if (host)
-            port = host->address.port;
+        if (!host)
+            return;
+        // The game's hosts compress with the range coder, and a host drops
+        // compressed datagrams it cannot decompress.
+        enet_host_compress_with_range_coder(host);
+        port = host->address.port;
     }
 
     void _Record(const ENetEvent& event)
@@ -156,16 +161,17 @@ private:
     uint16_t port = 0;
 };
 
-// A plain UDP socket on 127.0.0.1 at a port the system picks.
+// A plain UDP socket on 127.0.0.1 at a port the system picks. Bound to every
+// address (INADDR_ANY) it holds its port against every other socket.
 class TUdpSender
 {
 public:
-    TUdpSender()
+    explicit TUdpSender(uint32_t bindAddress = INADDR_LOOPBACK)
     {
         socketHandle = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_addr.s_addr = htonl(bindAddress);
         address.sin_port = 0;
         bind(socketHandle, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
         socklen_t length = sizeof(address);

@@ -51,21 +51,27 @@ void RemoveHook(ENetHost* host)
         *entry = {};
 }
 
-// ENet's intercept callback: 1 drops the datagram, 0 lets ENet parse it.
+// ENet's intercept callbacks: 1 drops the datagram, 0 lets ENet parse it.
 int ENET_CALLBACK InterceptDatagram(ENetHost* host, ENetEvent* event)
 {
     (void)event;
     const THookEntry* entry = FindHook(host);
-    // A host without an entry is on its way out: nothing more reaches it.
-    if (!entry)
-        return 1;
-    TNetworkHostRecord* record = entry->record;
-    if (!record->filter)
+    if (!entry || !entry->record->filter)
         return 0;
+    TNetworkHostRecord* record = entry->record;
     const TNetAddress sender{ntohl(host->receivedAddress.host), host->receivedAddress.port, 0};
     const int consumed = record->filter->OnReceiveDatagram(record, host->receivedData,
                                                            static_cast<uint32_t>(host->receivedDataLength), sender);
     return consumed != 0 ? 1 : 0;
+}
+
+// On a host that is to go once its servicing ends: nothing more of it is
+// parsed.
+int ENET_CALLBACK DropDatagram(ENetHost* host, ENetEvent* event)
+{
+    (void)host;
+    (void)event;
+    return 1;
 }
 
 } // namespace
@@ -112,6 +118,7 @@ void Destroy(ENetHost* host)
     RemoveHook(host);
     if (host == s_Serviced)
     {
+        host->intercept = DropDatagram;
         s_Leaving = true;
         return;
     }

@@ -1,4 +1,5 @@
 #include "NetworkFixture.h"
+#include "core/system/TrackedMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -100,12 +101,18 @@ TEST_F(TNetworkServerTest, ACallbackMayDestroyItsOwnHost)
 {
     TNetworkServer* server = OpenServer();
     int nestedUpdates = 0;
+    // ENet's memory of the host, read around the destruction: the host is
+    // still whole when the callback returns.
+    int32_t bytesBeforeDestroy = 0;
+    int32_t bytesInCallback = 0;
     serverMethods.reaction = [&](TNetworkServer* record, const std::string& kind) {
         if (kind != "receive")
             return;
+        bytesBeforeDestroy = GetTrackedMemoryCounters().bytesInUse;
         record->Destroy();
         ++nestedUpdates;
         manager->UpdateManager(0.0f);
+        bytesInCallback = GetTrackedMemoryCounters().bytesInUse;
     };
     TNetPeer& client = RawClient();
     client.Connect(PortOf(server));
@@ -115,6 +122,8 @@ TEST_F(TNetworkServerTest, ACallbackMayDestroyItsOwnHost)
     ASSERT_TRUE(RunUntil([&] { return server->host == nullptr; }));
 
     EXPECT_EQ(nestedUpdates, 1);
+    EXPECT_EQ(bytesInCallback, bytesBeforeDestroy);
+    EXPECT_LT(GetTrackedMemoryCounters().bytesInUse, bytesBeforeDestroy);
     // The second packet was not handed on: the host was on its way out.
     EXPECT_EQ(Kinds(), (std::vector<std::string>{"connect", "receive"}));
     EXPECT_EQ(server->peerCount, 0);

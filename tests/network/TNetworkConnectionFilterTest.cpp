@@ -131,9 +131,9 @@ TEST_F(TNetworkConnectionFilterTest, AFilterMayDestroyTheHostItIsCalledFor)
     EXPECT_EQ(bytesInFilter, bytesBeforeDestroy);
     EXPECT_LT(GetTrackedMemoryCounters().bytesInUse, bytesBeforeDestroy);
     EXPECT_EQ(Kinds(), (std::vector<std::string>{"update", "datagram"}));
-    // The port is free again.
-    filter.reaction = nullptr;
-    EXPECT_EQ(server->Open(port), 0);
+    RunRounds(10);
+    EXPECT_EQ(Kinds(), (std::vector<std::string>{"update", "datagram"}));
+    EXPECT_FALSE(client.IsConnected());
 }
 
 // A client record's filter sees its host's datagrams, with the client record.

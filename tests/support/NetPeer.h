@@ -42,7 +42,10 @@ public:
     static constexpr uint8_t ReliableChannel = 0;
     static constexpr uint8_t UnsequencedChannel = 1;
 
-    static std::unique_ptr<TNetPeer> Server(size_t peerLimit = 4) { return std::unique_ptr<TNetPeer>(new TNetPeer(peerLimit)); }
+    static std::unique_ptr<TNetPeer> Server(size_t peerLimit = 4)
+    {
+        return std::unique_ptr<TNetPeer>(new TNetPeer(peerLimit));
+    }
     static std::unique_ptr<TNetPeer> Client() { return std::unique_ptr<TNetPeer>(new TNetPeer(1)); }
 
     ~TNetPeer() { Vanish(); }
@@ -149,8 +152,9 @@ private:
             connected.erase(std::remove(connected.begin(), connected.end(), event.peer), connected.end());
             break;
         case ENET_EVENT_TYPE_RECEIVE:
-            received.push_back({event.peer->incomingPeerID, event.channelID,
-                                std::vector<uint8_t>(event.packet->data, event.packet->data + event.packet->dataLength)});
+            received.push_back(
+                {event.peer->incomingPeerID, event.channelID,
+                 std::vector<uint8_t>(event.packet->data, event.packet->data + event.packet->dataLength)});
             enet_packet_destroy(event.packet);
             break;
         case ENET_EVENT_TYPE_NONE:

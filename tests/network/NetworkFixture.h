@@ -26,6 +26,9 @@ struct TNetworkCall
     uint32_t channel = 0;
     std::vector<uint8_t> bytes;
     TNetAddress sender{};
+    // A received packet's source: the peer's address as ENet holds it, and
+    // the service time of the host it came through.
+    TNetworkPacketSource source{};
 };
 
 inline TNetworkCall NetworkCall(const char* kind, uint32_t peerId = 0)
@@ -42,8 +45,12 @@ public:
     explicit TRecordingServerMethods(std::vector<TNetworkCall>& calls) : calls(calls) {}
     void OnReceive(TNetworkServer* server, const TNetworkPacket* packet) override
     {
-        calls.push_back({"receive", packet->peerId, packet->channel,
-                         std::vector<uint8_t>(packet->data, packet->data + packet->length)});
+        TNetworkCall call = NetworkCall("receive", packet->peerId);
+        call.channel = packet->channel;
+        call.bytes.assign(packet->data, packet->data + packet->length);
+        call.source = *packet->source;
+        serviceTimes.push_back(server->host->serviceTime);
+        calls.push_back(call);
         _React(server, "receive");
     }
     void OnConnect(TNetworkServer* server, uint32_t peerId) override
@@ -58,6 +65,8 @@ public:
     }
     // Runs after each recorded call, with its kind.
     std::function<void(TNetworkServer*, const std::string&)> reaction;
+    // The record's host's service time at each receive.
+    std::vector<uint32_t> serviceTimes;
 
 private:
     void _React(TNetworkServer* server, const char* kind)
@@ -75,8 +84,11 @@ public:
     void OnReceive(TNetworkClient* client, const TNetworkPacket* packet) override
     {
         (void)client;
-        calls.push_back({"receive", packet->peerId, packet->channel,
-                         std::vector<uint8_t>(packet->data, packet->data + packet->length)});
+        TNetworkCall call = NetworkCall("receive", packet->peerId);
+        call.channel = packet->channel;
+        call.bytes.assign(packet->data, packet->data + packet->length);
+        call.source = *packet->source;
+        calls.push_back(call);
     }
     void OnConnect(TNetworkClient* client, uint32_t peerId) override
     {

@@ -37,7 +37,11 @@ TEST_F(TNetworkClientTest, ConnectsAndReceivesFromARawServer)
     const std::vector<uint8_t> reliable{4, 5, 6};
     const std::vector<uint8_t> unsequenced{7};
     for (const TNetworkCall& receive : CallsOf("receive"))
+    {
+        EXPECT_EQ(receive.peerId, client->peer->incomingPeerID);
         EXPECT_EQ(receive.bytes, receive.channel == 0 ? reliable : unsequenced);
+        EXPECT_EQ(receive.source.address, htonl(INADDR_LOOPBACK));
+    }
     EXPECT_NE(CallsOf("receive")[0].channel, CallsOf("receive")[1].channel);
 
     // And sends: the raw server hears the record's peer.

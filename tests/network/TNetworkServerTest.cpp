@@ -52,10 +52,13 @@ TEST_F(TNetworkServerTest, ReceivesReportPeerChannelLengthAndBytes)
     ASSERT_TRUE(RunUntil([&] { return CallsOf("receive").size() == 2; }));
 
     // The channels are told apart, whatever order the two arrive in.
-    for (const TNetworkCall& receive : CallsOf("receive"))
+    const std::vector<TNetworkCall> receives = CallsOf("receive");
+    for (size_t i = 0; i < receives.size(); ++i)
     {
-        EXPECT_EQ(receive.peerId, peerId);
-        EXPECT_EQ(receive.bytes, receive.channel == 0 ? reliable : unsequenced);
+        EXPECT_EQ(receives[i].peerId, peerId);
+        EXPECT_EQ(receives[i].bytes, receives[i].channel == 0 ? reliable : unsequenced);
+        EXPECT_EQ(receives[i].source.address, htonl(INADDR_LOOPBACK));
+        EXPECT_EQ(receives[i].source.serviceTime, serverMethods.serviceTimes[i]);
     }
     EXPECT_NE(CallsOf("receive")[0].channel, CallsOf("receive")[1].channel);
 }

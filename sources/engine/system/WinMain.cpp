@@ -22,12 +22,13 @@
 #include "core/system/TSystemLog.h"
 #include "directx/render/DxState.h"
 #include "engine/render/SceneLinkAnchor.h"
-#include "engine/system/CommandLine.h"
+#include "engine/system/ProcessCommandLine.h"
 #include "engine/system/TCommandManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TTestManager.h"
 #include "platform/faultward/Faultward.h"
 #include "qfx/LinkAnchorParticles.h"
+#include "qgame/LinkAnchorGame.h"
 #include "xaudio2/LinkAnchorSound.h"
 #include "ageia/LinkAnchorPhysics.h"
 
@@ -50,12 +51,14 @@ struct TMainFirstGroup
     int directXLinked;
     int physicsLinked;
     int particlesLinked;
+    int gameLinked;
     TMutex instance;
 
     TMainFirstGroup()
         : coreStarted(CoreInitialize()), sceneLinked(__SceneLinkAnchor()), directXStarted(InitializeDirectX()),
           soundLinked(__LinkAnchorSound()), directXLinked(__LinkAnchorDirectX()), physicsLinked(__LinkAnchorPhysics()),
-          particlesLinked(__LinkAnchorParticles()), instance("Global\\Brenmarsh.Timberfall")
+          particlesLinked(__LinkAnchorParticles()), gameLinked(__GameLinkAnchor()),
+          instance("Global\\Brenmarsh.Timberfall")
     {
     }
 };

@@ -16,10 +16,14 @@ TEST(GameRegistrationTest, TheGameSystemsAreRegistered)
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->implementationName, TName("GameMaterial"));
 
-    bool commandLine = false;
-    for (TCommand* command = TCommand::First(); command; command = command->next)
-        commandLine = commandLine || TName(command->identifier) == TName("commandline");
-    EXPECT_TRUE(commandLine);
+    const TCommand* commandLine = nullptr;
+    for (const TCommand* command = TCommand::First(); command; command = command->next)
+        if (TName(command->identifier) == TName("commandline"))
+            commandLine = command;
+    ASSERT_NE(commandLine, nullptr);
+    EXPECT_EQ(commandLine->flags, 0);
+    EXPECT_STREQ(commandLine->shortHelp, "apply command line parameters");
+    EXPECT_STREQ(commandLine->longHelp, "Apply application specific command line parameters");
 }
 
 } // namespace

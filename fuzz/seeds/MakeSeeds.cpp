@@ -25,6 +25,10 @@
 #include "platform/d3d9/D3DXEffectFormat.h"
 #include "platform/registry/TRegistryStore.h"
 #include "qfx/TQFXParticleManager.h"
+#include "qgame/gamematerial/TGameMaterialManager.h"
+#include "tools/content/GameMaterialContent.h"
+#include "engine/sound/TSoundManager.h"
+#include "xaudio2/TXAudio2SoundData.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -207,6 +211,53 @@ std::vector<uint8_t> ParticleImage()
     return Bytes(stream);
 }
 
+// Two game materials whose effects and sounds point at the image's emitter
+// data and sound data, and their lookup table (memory block 101). Names user
+// ids, so it is written after every other image.
+std::vector<uint8_t> GameMaterialImage()
+{
+    static TQParticleEmitterData effects[2];
+    static TXAudio2SoundData sounds[1];
+    effects[0].name = TName("Effect_spark", 1);
+    effects[1].name = TName("Effect_dust", 1);
+    sounds[0].name = TName("Sound_ping", 1);
+    TQFXParticleManager* particles = TQFXParticleManager::Instance();
+    particles->SetArray(TParticleEmitterData::TypeId, effects, 2);
+    g_SoundManager->SetArray(TSoundData::TypeId, sounds, 1);
+    for (int i = 0; i < 2; ++i)
+        g_Cluster->AddUserId(effects[i].name, TClusterHandle::Make(TParticleEmitterData::TypeId, i));
+    g_Cluster->AddUserId(sounds[0].name, TClusterHandle::Make(TSoundData::TypeId, 0));
+
+    TGameMaterialSource metal;
+    metal.name = "metal";
+    metal.ricochetAngle = 0.7f;
+    metal.ricochetChance = 0.5f;
+    metal.ricochetEffect = "Effect_spark";
+    metal.ricochetSound = "Sound_ping";
+    metal.impactEffect = "Effect_spark";
+    TGameMaterialSource earth;
+    earth.name = "earth";
+    earth.impactEffect = "Effect_dust";
+    const std::vector<TGameMaterialRow> rows = {
+        {"Default", "bullet", "earth"}, {"Truck", "bullet", "metal"}, {"Truck", "shot", "metal"}};
+    TGameMaterialContent content;
+    TContentError error;
+    std::vector<uint8_t> image;
+    if (BuildGameMaterials("seed", {metal, earth}, rows, content, error))
+    {
+        TMemoryStream stream;
+        g_Cluster->__SaveManagers(&stream, {particles, g_SoundManager, g_GameMaterialManager});
+        image = Bytes(stream);
+    }
+    else
+        fprintf(stderr, "%s\n", error.Format().c_str());
+    particles->SetArray(TParticleEmitterData::TypeId, nullptr, 0);
+    g_SoundManager->SetArray(TSoundData::TypeId, nullptr, 0);
+    g_GameMaterialManager->SetArray(TGameMaterial::TypeId, nullptr, 0);
+    g_GameMaterialManager->SetBlock(0, nullptr, 0);
+    return image;
+}
+
 std::vector<uint8_t> Compiled(const char* text)
 {
     TCommandProgram program;
@@ -330,6 +381,7 @@ int main(int argc, char** argv)
     Seed("compiled_effect", "quad", D3DXEffectFormat::Write(effect));
     WriteSceneSeeds(s_Out);
     WriteReaderSeeds(s_Out);
+    Seed("cluster_image", "game-materials", GameMaterialImage());
 
     printf("seeds written to %s\n", s_Out.c_str());
     return 0;

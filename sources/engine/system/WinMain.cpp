@@ -22,13 +22,14 @@
 #include "core/system/TSystemLog.h"
 #include "directx/render/DxState.h"
 #include "engine/render/SceneLinkAnchor.h"
-#include "engine/system/CommandLine.h"
+#include "engine/system/ProcessCommandLine.h"
 #include "engine/system/TCommandManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TTestManager.h"
 #include "network/LinkAnchorNetwork.h"
 #include "platform/faultward/Faultward.h"
 #include "qfx/LinkAnchorParticles.h"
+#include "qgame/LinkAnchorGame.h"
 #include "xaudio2/LinkAnchorSound.h"
 #include "ageia/LinkAnchorPhysics.h"
 
@@ -52,12 +53,14 @@ struct TMainFirstGroup
     int physicsLinked;
     int particlesLinked;
     intptr_t networkLinked;
+    int gameLinked;
     TMutex instance;
 
     TMainFirstGroup()
         : coreStarted(CoreInitialize()), sceneLinked(__SceneLinkAnchor()), directXStarted(InitializeDirectX()),
           soundLinked(__LinkAnchorSound()), directXLinked(__LinkAnchorDirectX()), physicsLinked(__LinkAnchorPhysics()),
           particlesLinked(__LinkAnchorParticles()), networkLinked(__LinkAnchorNetwork()),
+          gameLinked(__GameLinkAnchor()),
           instance("Global\\Brenmarsh.Timberfall")
     {
     }

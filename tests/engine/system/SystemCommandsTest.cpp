@@ -51,7 +51,6 @@ const TCommandCase BuiltInCommands[] = {
     {"script.run", 0, "run script", "Run script function."},
     {"script.list", 0, "list script functions", "List script functions."},
     {"script.status", 0, "script status", "Script status."},
-    {"commandline", 0, "apply command line parameters", "Apply application specific command line parameters"},
 };
 
 struct TVariableCase

@@ -3,6 +3,7 @@
 // single-instance mutex and the compiled scripts live) is pointed into the
 // test's folder, so runs of parallel tests never meet.
 #include "EnvironmentOverride.h"
+#include "ProgramRun.h"
 #include "TemporaryFolder.h"
 #include "core/system/SystemFolders.h"
 #include "core/system/TMutex.h"
@@ -11,16 +12,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -78,44 +74,10 @@ protected:
     // Runs the program in the test's folder with the given arguments.
     TRun Run(const std::vector<std::string>& arguments = {}) const
     {
-        std::vector<std::string> environment;
-        for (char** variable = environ; *variable; ++variable)
-        {
-            if (strncmp(*variable, "TMPDIR=", 7) != 0)
-                environment.push_back(*variable);
-        }
-        environment.push_back("TMPDIR=" + TempFolder());
-        std::vector<char*> environmentPointers;
-        for (std::string& variable : environment)
-            environmentPointers.push_back(variable.data());
-        environmentPointers.push_back(nullptr);
-
-        std::vector<std::string> words = {TIMBERFALL_PATH};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argumentPointers;
-        for (std::string& word : words)
-            argumentPointers.push_back(word.data());
-        argumentPointers.push_back(nullptr);
-
-        const std::string folderText = folder.Path().string();
-        const std::string errorsFile = (folder.Path() / "stderr.txt").string();
-        const pid_t child = fork();
-        if (child == 0)
-        {
-            // Only calls that are safe after a fork.
-            const int errors = open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (chdir(folderText.c_str()) != 0 || errors < 0 || dup2(errors, STDERR_FILENO) < 0)
-                _exit(126);
-            execve(argumentPointers[0], argumentPointers.data(), environmentPointers.data());
-            _exit(127);
-        }
+        const TProgramRun program = RunProgram(TIMBERFALL_PATH, folder.Path(), TempFolder(), arguments);
         TRun run;
-        int status = 0;
-        EXPECT_GT(child, 0);
-        EXPECT_EQ(waitpid(child, &status, 0), child);
-        if (WIFEXITED(status))
-            run.exitCode = WEXITSTATUS(status);
-        run.errors = ReadWholeFile(errorsFile);
+        run.exitCode = program.exitCode;
+        run.errors = program.errors;
         const fs::path log = folder.Path() / "system.log.js";
         run.logExists = fs::exists(log);
         std::istringstream lines(ReadWholeFile(log));

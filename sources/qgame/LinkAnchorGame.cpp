@@ -1,0 +1,15 @@
+#include "qgame/LinkAnchorGame.h"
+
+#include "engine/system/TStateManager.h"
+#include "qgame/CommandLine.h"
+#include "qgame/gamematerial/TGameMaterialManager.h"
+
+#include <cstdint>
+
+int __GameLinkAnchor()
+{
+    const uintptr_t sum = reinterpret_cast<uintptr_t>(g_GameMaterialManager) +
+                          reinterpret_cast<uintptr_t>(g_StateManager) +
+                          reinterpret_cast<uintptr_t>(&OnCommandLineParameter);
+    return static_cast<int>(sum);
+}

@@ -1,0 +1,29 @@
+#include "core/system/TName.h"
+#include "engine/system/TCommand.h"
+#include "engine/system/TManagerManager.h"
+#include "qgame/gamematerial/TGameMaterialManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The library's statics registered themselves: a dropped unit shows here.
+TEST(GameRegistrationTest, TheGameSystemsAreRegistered)
+{
+    ASSERT_NE(g_GameMaterialManager, nullptr);
+    TManager* found = g_ManagerManager->FindManager(TName("GameMaterial"));
+    EXPECT_EQ(found, g_GameMaterialManager);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->implementationName, TName("GameMaterial"));
+
+    const TCommand* commandLine = nullptr;
+    for (const TCommand* command = TCommand::First(); command; command = command->next)
+        if (TName(command->identifier) == TName("commandline"))
+            commandLine = command;
+    ASSERT_NE(commandLine, nullptr);
+    EXPECT_EQ(commandLine->flags, 0);
+    EXPECT_STREQ(commandLine->shortHelp, "apply command line parameters");
+    EXPECT_STREQ(commandLine->longHelp, "Apply application specific command line parameters");
+}
+
+} // namespace

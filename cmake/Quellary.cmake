@@ -41,6 +41,8 @@ function(quellary_link_whole target)
     endforeach()
 endfunction()
 
+set(QUELLARY_TEST_BATCH_SIZE 8 CACHE STRING "Test files compiled together in one unit")
+
 # quellary_test(<target> FOLDERS <folder>... DEPENDS <target>...)
 # One GoogleTest binary of every .cpp below the given folders; nothing is
 # made while the folders hold no test yet.
@@ -58,6 +60,11 @@ function(quellary_test target)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/support)
     quellary_link_whole(${target} ${ARG_DEPENDS})
     target_link_libraries(${target} PRIVATE GTest::gmock GTest::gtest Threads::Threads)
+    # Test files are compiled in batches: the test headers (GoogleTest,
+    # GoogleMock, the fixtures) cost far more than most tests' own code.
+    # Names at file scope must therefore be unique within a test folder.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                          UNITY_BUILD_BATCH_SIZE ${QUELLARY_TEST_BATCH_SIZE})
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 

@@ -5,6 +5,7 @@
 // the threaded step and then the update, as the manager system does.
 
 #include "ageia/TNxDynamicsManager.h"
+#include "engine/dynamics/TCollisionManager.h"
 #include "engine/render/SceneFixture.h"
 #include "platform/physx/TRefusals.h"
 
@@ -110,3 +111,9 @@ protected:
 private:
     TDynamicsManager* previousDynamics = nullptr;
 };
+
+// A ray straight down from (x, 10, z) reaching 20 units.
+inline TCollisionRay Down(float x, float z)
+{
+    return TCollisionRay{{x, 10.0f, z}, 0.0f, {0.0f, -1.0f, 0.0f}, 20.0f};
+}

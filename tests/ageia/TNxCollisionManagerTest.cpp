@@ -19,12 +19,6 @@
 
 namespace {
 
-// A ray straight down from (x, 10, z) reaching 20 units.
-TCollisionRay Down(float x, float z)
-{
-    return TCollisionRay{{x, 10.0f, z}, 0.0f, {0.0f, -1.0f, 0.0f}, 20.0f};
-}
-
 // A result with every field set to something no query writes.
 TCollisionResult Sentinel(uint32_t mask)
 {

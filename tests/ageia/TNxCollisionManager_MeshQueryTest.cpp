@@ -11,11 +11,6 @@
 
 namespace {
 
-TCollisionRay Down(float x, float z)
-{
-    return TCollisionRay{{x, 10.0f, z}, 0.0f, {0.0f, -1.0f, 0.0f}, 20.0f};
-}
-
 TCollisionResult Cleared(uint32_t mask)
 {
     TCollisionResult result;

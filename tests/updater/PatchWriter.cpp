@@ -2,15 +2,11 @@
 
 #include <cstdlib>
 
-namespace {
-
 void AppendWord(TBytes& bytes, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
-
-} // namespace
 
 void AppendPatchInteger(TBytes& bytes, int32_t value, uint8_t junk)
 {

@@ -8,6 +8,9 @@
 
 using TBytes = std::vector<uint8_t>;
 
+// Appends the value as four little-endian bytes.
+void AppendWord(TBytes& bytes, uint32_t value);
+
 struct TPatchTriple
 {
     int32_t x = 0; // difference bytes

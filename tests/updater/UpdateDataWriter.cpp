@@ -1,16 +1,18 @@
 #include "UpdateDataWriter.h"
 
 #include "core/stream/CompressedFile.h"
+#include "core/stream/TMemoryStream.h"
 #include "core/system/TName.h"
 
 #include <zlib.h>
 
 #include <cstdlib>
 
-void AppendWord(TBytes& bytes, uint32_t value)
+TMemoryStream* StreamOf(TMemoryStream& stream, const TBytes& bytes)
 {
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    stream.Write(bytes.data(), static_cast<int>(bytes.size()));
+    stream.Seek(0, StreamOriginStart);
+    return &stream;
 }
 
 void AppendString(TBytes& bytes, const std::string& text)

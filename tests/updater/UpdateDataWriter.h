@@ -3,6 +3,8 @@
 
 #include "PatchWriter.h"
 
+class TMemoryStream;
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,8 +45,10 @@ struct TTestUpdate
     int64_t actionCount = -1;
 };
 
-void AppendWord(TBytes& bytes, uint32_t value);
 void AppendString(TBytes& bytes, const std::string& text);
+
+// Fills the stream with the bytes and rewinds it.
+TMemoryStream* StreamOf(TMemoryStream& stream, const TBytes& bytes);
 
 // The unpacked update data. The header's names are interned.
 TBytes WriteUpdateData(const TTestUpdate& update);

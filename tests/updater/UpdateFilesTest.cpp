@@ -62,13 +62,6 @@ TEST_F(UpdateFilesTest, AMissingSourceIsAnErrorNotTheEnd)
     EXPECT_EQ(_FileSize("five.bin"), 5);
 }
 
-TMemoryStream* StreamOf(TMemoryStream& stream, const TBytes& bytes)
-{
-    stream.Write(bytes.data(), static_cast<int>(bytes.size()));
-    stream.Seek(0, StreamOriginStart);
-    return &stream;
-}
-
 TEST_F(UpdateFilesTest, ReadsLengthPrefixedStrings)
 {
     TMemoryStream stream;

@@ -8,13 +8,6 @@ namespace {
 
 using UpdateRecordsTest = UpdaterTest;
 
-TMemoryStream* StreamOf(TMemoryStream& stream, const TBytes& bytes)
-{
-    stream.Write(bytes.data(), static_cast<int>(bytes.size()));
-    stream.Seek(0, StreamOriginStart);
-    return &stream;
-}
-
 TBytes Words(std::initializer_list<uint32_t> words)
 {
     TBytes bytes;

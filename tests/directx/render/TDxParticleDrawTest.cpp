@@ -103,7 +103,7 @@ public:
     IDirect3DTexture9* native = nullptr;
 };
 
-IDirect3DBaseTexture9* NativeOf(TTexture* texture)
+IDirect3DBaseTexture9* ParticleTextureNative(TTexture* texture)
 {
     return static_cast<TParticleTestTexture*>(texture)->native;
 }
@@ -140,7 +140,7 @@ protected:
         DxMeshTest::SetUp();
         if (HasFatalFailure())
             return;
-        DxSetNativeTextureFunction(NativeOf);
+        DxSetNativeTextureFunction(ParticleTextureNative);
         // Rendering targets and the canvas are the render manager's business.
         previousRender = g_RenderManager;
         g_RenderManager = nullptr;

@@ -1,3 +1,4 @@
+#include "TextureFormatCodes.h"
 #include "DxTargetsFixture.h"
 #include "directx/render/TDxEffectStateFilter.h"
 #include "engine/render/TRenderSceneManager.h"
@@ -6,9 +7,6 @@
 
 namespace {
 
-constexpr int A8R8G8B8 = 0x102;
-constexpr int D24S8 = 0x204;
-constexpr int A16B16G16R16F = 0x403;
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "TextureFormatCodes.h"
 #include "DxTextureFixture.h"
 #include "directx/render/TDxMaterialManager.h"
 #include "engine/render/TShaderParameter.h"
@@ -6,7 +7,6 @@
 
 namespace {
 
-constexpr int A8R8G8B8 = 0x102;
 
 class TRecordingParameter : public TShaderParameter
 {

@@ -1,5 +1,6 @@
 // Textures loaded from repository bytes, drawn one texel a pixel into a
 // render target and read back through the target's lock.
+#include "TextureFormatCodes.h"
 #include "DxTextureFixture.h"
 #include "directx/render/TDxRenderTargetManager.h"
 #include "platform/d3d9/D3D9ShaderBlob.h"
@@ -9,8 +10,6 @@
 
 namespace {
 
-constexpr int A8R8G8B8 = 0x102;
-constexpr int DXT1 = 0x301;
 constexpr int Size = 8;
 
 struct TTexturedVertex

@@ -1,3 +1,4 @@
+#include "TextureFormatCodes.h"
 #include "DxTextureFixture.h"
 #include "FatalMatcher.h"
 #include "directx/render/DxNativeTexture.h"
@@ -5,9 +6,6 @@
 
 namespace {
 
-constexpr int A8R8G8B8 = 0x102;
-constexpr int DXT1 = 0x301;
-constexpr int DXT5 = 0x305;
 
 std::vector<std::vector<uint8_t>> Levels(std::initializer_list<int> sizes, uint8_t seed = 1)
 {

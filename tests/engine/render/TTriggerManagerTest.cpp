@@ -17,8 +17,6 @@
 namespace {
 
 using Strings = std::vector<std::string>;
-constexpr int32_t Sphere = TTriggerGeometry::ShapeSphere;
-constexpr int32_t Box = TTriggerGeometry::ShapeBox;
 
 TEST_F(TriggerTest, TheProgramsManagerIsRegisteredAsTrigger)
 {
@@ -86,7 +84,7 @@ TEST_F(TriggerTest, AMoveBelowTheLeastDistanceTestsNothing)
 {
     // The actor rests just outside the sphere's radius of 1; a move of
     // 9e-6 would take it in.
-    TRecordingGeometry& sphere = AddGeometry("G", Sphere, TVector(0, 0, 0), 1.0f);
+    TRecordingGeometry& sphere = AddGeometry("G", TTriggerGeometry::ShapeSphere, TVector(0, 0, 0), 1.0f);
     TTriggerActor& actor = AddActor("A", 0, TVector(1.000005f, 0, 0));
     GiveScripts(actor, sphere);
 
@@ -99,7 +97,7 @@ TEST_F(TriggerTest, AMoveBelowTheLeastDistanceTestsNothing)
 
 TEST_F(TriggerTest, AJumpThroughASphereRunsBothSequencesAndKeepsTheMask)
 {
-    TRecordingGeometry& sphere = AddGeometry("G", Sphere, TVector(0, 0, 0), 1.0f);
+    TRecordingGeometry& sphere = AddGeometry("G", TTriggerGeometry::ShapeSphere, TVector(0, 0, 0), 1.0f);
     TTriggerActor& actor = AddActor("A", 3, TVector(-5, 0, 0));
     GiveScripts(actor, sphere);
 
@@ -112,7 +110,7 @@ TEST_F(TriggerTest, AJumpThroughASphereRunsBothSequencesAndKeepsTheMask)
 
 TEST_F(TriggerTest, EnteringAndLeavingSetAndClearTheActorsBit)
 {
-    TRecordingGeometry& box = AddGeometry("G", Box, TVector(10, 0, 0), 1.0f);
+    TRecordingGeometry& box = AddGeometry("G", TTriggerGeometry::ShapeBox, TVector(10, 0, 0), 1.0f);
     TTriggerActor& actor = AddActor("A", 5, TVector(0, 0, 0));
     GiveScripts(actor, box);
 
@@ -132,8 +130,8 @@ TEST_F(TriggerTest, EnteringAndLeavingSetAndClearTheActorsBit)
 
 TEST_F(TriggerTest, GeometriesAreTestedInLinkOrderAndMissingScriptsAreSkipped)
 {
-    TRecordingGeometry& far = AddGeometry("far", Sphere, TVector(4, 0, 0), 1.0f);
-    TRecordingGeometry& near = AddGeometry("near", Box, TVector(2, 0, 0), 0.5f);
+    TRecordingGeometry& far = AddGeometry("far", TTriggerGeometry::ShapeSphere, TVector(4, 0, 0), 1.0f);
+    TRecordingGeometry& near = AddGeometry("near", TTriggerGeometry::ShapeBox, TVector(2, 0, 0), 0.5f);
     TTriggerActor& actor = AddActor("A", 0, TVector(0, 0, 0));
     far.pScriptOnEnter = &MakeScript("far.enter");
     near.pScriptOnExit = &MakeScript("near.exit");
@@ -150,7 +148,7 @@ TEST_F(TriggerTest, GeometriesAreTestedInLinkOrderAndMissingScriptsAreSkipped)
 
 TEST_F(TriggerTest, AGeometryMovedOntoARestingActorEntersOnce)
 {
-    TRecordingGeometry& sphere = AddGeometry("G", Sphere, TVector(10, 0, 0), 1.0f);
+    TRecordingGeometry& sphere = AddGeometry("G", TTriggerGeometry::ShapeSphere, TVector(10, 0, 0), 1.0f);
     TTriggerActor& inside = AddActor("A", 1, TVector(0, 0, 0));
     TTriggerActor& outside = AddActor("B", 2, TVector(0, 5, 0));
     GiveScripts(inside, sphere);
@@ -191,7 +189,7 @@ TEST_F(TriggerTest, DisabledNodesTakePartInNoTest)
     {
         SCOPED_TRACE(c.name);
         x += 100.0f;
-        TRecordingGeometry& sphere = AddGeometry(c.name, Sphere, TVector(x, 0, 0), 1.0f);
+        TRecordingGeometry& sphere = AddGeometry(c.name, TTriggerGeometry::ShapeSphere, TVector(x, 0, 0), 1.0f);
         TTriggerActor& actor = AddActor("A", static_cast<int32_t>(actors.size()), TVector(x - 5, 0, 0));
         GiveScripts(actor, sphere);
         actor.pNode->Enable(c.actorEnabled, 0);
@@ -215,7 +213,7 @@ TEST_F(TriggerTest, DisabledNodesTakePartInNoTest)
 // handed over and never tested.
 TEST_F(TriggerTest, AnActorWithAnIndexOutsideTheMaskTakesPartInNoTest)
 {
-    TRecordingGeometry& sphere = AddGeometry("G", Sphere, TVector(0, 0, 0), 1.0f);
+    TRecordingGeometry& sphere = AddGeometry("G", TTriggerGeometry::ShapeSphere, TVector(0, 0, 0), 1.0f);
     TTriggerActor& low = AddActor("low", -1, TVector(-5, 0, 0));
     TTriggerActor& high = AddActor("high", 32, TVector(-5, 1, 0));
     TTriggerActor& last = AddActor("last", 31, TVector(-5, 0.5f, 0));
@@ -250,7 +248,7 @@ TEST_F(TriggerTest, NodesGeometriesAndActorsTravelInAnImage)
     sceneNodes[0].name = TName("volume");
     sceneNodes[1].name = TName("walker");
     std::vector<TTriggerGeometry> volume(1);
-    volume[0].shape = Box;
+    volume[0].shape = TTriggerGeometry::ShapeBox;
     volume[0].insideMask = 0x10;
     volume[0].bounds.maximum = TVector(1, 2, 3, 1);
     std::vector<TTriggerGeometryLink> order{{&volume[0]}};
@@ -325,7 +323,7 @@ TEST_F(TriggerTest, AGameStateLoadSilencesTheTestsBetweenItsFirstAndLastPass)
     ASSERT_EQ(state.GetMethodCount(), 2);
     EXPECT_EQ(state.GetMethod(0), static_cast<TStateMethods*>(triggers));
 
-    TRecordingGeometry& sphere = AddGeometry("G", Sphere, TVector(0, 0, 0), 1.0f);
+    TRecordingGeometry& sphere = AddGeometry("G", TTriggerGeometry::ShapeSphere, TVector(0, 0, 0), 1.0f);
     TTriggerActor& actor = AddActor("A", 0, TVector(-5, 0, 0));
     GiveScripts(actor, sphere);
     int activeDuringLoad = -1;

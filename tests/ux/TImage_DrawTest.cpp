@@ -10,8 +10,8 @@
 namespace
 {
 
-constexpr uint32_t Black = 0x000000u;
-const TColor White(1.0f, 1.0f, 1.0f, 1.0f);
+constexpr uint32_t BlackPixel = 0x000000u;
+const TColor WhiteTint(1.0f, 1.0f, 1.0f, 1.0f);
 
 class UXImageDrawTest : public UXDrawTest
 {
@@ -26,7 +26,7 @@ protected:
     // Draws the image and reads the frame back.
     std::vector<uint32_t> Drawn(const UX::TImage& image, float x, float y, float w, float h)
     {
-        image.Draw(x, y, w, h, White);
+        image.Draw(x, y, w, h, WhiteTint);
         canvas->Flush();
         return Pixels();
     }
@@ -43,10 +43,10 @@ TEST_F(UXImageDrawTest, AStretchedImageShowsItsTextureRectangle)
     EXPECT_EQ(At(pixels, 22, 13), 0x00FF00u);
     EXPECT_EQ(At(pixels, 9, 18), 0xFFFFFFu);
     EXPECT_EQ(At(pixels, 22, 22), 0xFFFFFFu);
-    EXPECT_EQ(At(pixels, 6, 16), Black);
-    EXPECT_EQ(At(pixels, 25, 16), Black);
-    EXPECT_EQ(At(pixels, 16, 6), Black);
-    EXPECT_EQ(At(pixels, 16, 25), Black);
+    EXPECT_EQ(At(pixels, 6, 16), BlackPixel);
+    EXPECT_EQ(At(pixels, 25, 16), BlackPixel);
+    EXPECT_EQ(At(pixels, 16, 6), BlackPixel);
+    EXPECT_EQ(At(pixels, 16, 25), BlackPixel);
 }
 
 // Textures of three bands of two texels: the end pieces are two pixels
@@ -61,7 +61,7 @@ TEST_F(UXImageDrawTest, ThreeSlicesKeepTheirEndsInPixels)
     {
         int at;
         uint32_t color;
-    } across[] = {{3, Black}, {5, 0xFF0000u}, {7, 0x00FF00u}, {20, 0x00FF00u}, {23, 0x0000FFu}, {24, Black}};
+    } across[] = {{3, BlackPixel}, {5, 0xFF0000u}, {7, 0x00FF00u}, {20, 0x00FF00u}, {23, 0x0000FFu}, {24, BlackPixel}};
     for (const auto& p : across)
         EXPECT_EQ(At(pixels, p.at, 6), p.color) << "x " << p.at;
 
@@ -94,9 +94,9 @@ TEST_F(UXImageDrawTest, NineSlicesKeepTheirCornersAndStretchTheRest)
     EXPECT_EQ(At(pixels, 7, 5), blocks[1]);
     EXPECT_EQ(At(pixels, 41, 5), blocks[1]);
     EXPECT_EQ(At(pixels, 5, 31), blocks[3]);
-    EXPECT_EQ(At(pixels, 3, 19), Black);
-    EXPECT_EQ(At(pixels, 44, 19), Black);
-    EXPECT_EQ(At(pixels, 24, 34), Black);
+    EXPECT_EQ(At(pixels, 3, 19), BlackPixel);
+    EXPECT_EQ(At(pixels, 44, 19), BlackPixel);
+    EXPECT_EQ(At(pixels, 24, 34), BlackPixel);
 }
 
 } // namespace

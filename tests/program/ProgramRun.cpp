@@ -131,7 +131,7 @@ void Button(Uint8 button, bool down)
 {
     SDL_Event event{};
     const Uint32 type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button = SDL_MouseButtonEvent{type, 0, WindowId(), 0, button, static_cast<Uint8>(down), 1, 100, 100};
+    event.button = SDL_MouseButtonEvent{type, 0, WindowId(), 0, button, static_cast<Uint8>(down), 1, 0, 100, 100};
     Push(event);
 }
 

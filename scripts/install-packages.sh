@@ -24,6 +24,7 @@ packages=(
     libgl1-mesa-dri
     xvfb
     xauth
+    xfonts-base
     libx11-dev
     libfreetype-dev
     libfontconfig-dev

@@ -1,7 +1,9 @@
 // What the core reaches of the desktop: its clipboard and its message boxes.
 #include "core/system/Clipboard.h"
 #include "core/system/MessageBox.h"
+#include "core/system/TSystemLog.h"
 #include "core/system/WideText.h"
+#include "platform/window/WindowSystem.h"
 
 #include <SDL.h>
 #include <string>
@@ -42,17 +44,33 @@ std::string ToUtf8(const char* text)
     return result;
 }
 
-bool ShowDesktopBox(const char* caption, const char* text, int style)
+bool ShowSDLBox(const char* caption, const char* text, int style)
 {
     Uint32 kind = SDL_MESSAGEBOX_ERROR;
     if ((style & 0xF0) == MessageBoxIconWarning)
         kind = SDL_MESSAGEBOX_WARNING;
     else if ((style & 0xF0) == MessageBoxIconInformation || (style & 0xF0) == MessageBoxIconQuestion)
         kind = SDL_MESSAGEBOX_INFORMATION;
-    return SDL_ShowSimpleMessageBox(kind, ToUtf8(caption).c_str(), ToUtf8(text).c_str(), nullptr) == 0;
+    if (SDL_ShowSimpleMessageBox(kind, ToUtf8(caption).c_str(), ToUtf8(text).c_str(), nullptr) == 0)
+        return true;
+    // On X11 the box needs the server's core fonts (xfonts-base) or zenity.
+    LOG_ERROR("ShowDesktopBox(): error: ", "the desktop cannot show the box '%s': %s", caption, SDL_GetError());
+    return false;
+}
+
+TDesktopBoxShower g_Shower = ShowSDLBox;
+
+bool ShowDesktopBox(const char* caption, const char* text, int style)
+{
+    return g_Shower(caption, text, style);
 }
 
 } // namespace
+
+void __SetDesktopBoxShower(TDesktopBoxShower shower)
+{
+    g_Shower = shower ? shower : ShowSDLBox;
+}
 
 void __InstallDesktopHooks()
 {

@@ -61,6 +61,12 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
             break;
         record->minimized = true;
         __ReportSize(record, false);
+        // A minimised window gives up activation.
+        if (__FindWindow(window) && __WindowState().active == window)
+        {
+            __RawReleaseHeldKeys();
+            __Activate(nullptr);
+        }
         break;
     case SDL_WINDOWEVENT_MAXIMIZED:
         if (record->maximized && !record->minimized)
@@ -72,12 +78,19 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
     case SDL_WINDOWEVENT_RESTORED:
         if (!record->minimized && !record->maximized)
             break;
-        // Out of a minimised state a window returns to what it was before.
-        if (record->minimized)
-            record->minimized = false;
-        else
-            record->maximized = false;
-        __ReportPlace(window);
+        {
+            // Out of a minimised state a window returns to what it was
+            // before, and is activated, as the desktop does for a window
+            // the user brings back.
+            const bool wasMinimized = record->minimized;
+            if (wasMinimized)
+                record->minimized = false;
+            else
+                record->maximized = false;
+            __ReportPlace(window);
+            if (wasMinimized && (record = __FindWindow(window)) && record->visible)
+                __Activate(window);
+        }
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         __Activate(window);

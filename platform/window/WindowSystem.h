@@ -21,6 +21,12 @@ bool __WindowSystemRunning();
 // True when the driver shows windows on a desktop the user sees.
 bool __WindowSystemHasDesktop();
 
+// How a desktop shows the core's message boxes (error boxes of fatal errors
+// among them): SDL's box by default, which answers whether it was seen.
+// Tests record the boxes instead; null restores the default.
+using TDesktopBoxShower = bool (*)(const char* caption, const char* text, int style);
+void __SetDesktopBoxShower(TDesktopBoxShower shower);
+
 // In builds with the address sanitizer, keeps every library loaded now
 // until the process ends: SDL unloads the GL driver when its last window
 // closes, and the leak checker would then report the driver's globals

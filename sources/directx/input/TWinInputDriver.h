@@ -12,6 +12,10 @@
 // entries are registered with the input manager at construction. Key indexes
 // outside the table are ignored.
 //
+// A key or button changes its value once a frame: a press and its release
+// that both arrive between two updates show as pressed in the next frame and
+// released in the one after, so no quick tap is lost.
+//
 // Events (flags, id, value) carry the modifier word (1 shift, 2 alt, 4 ctrl,
 // 8 bit 25 of the key message) plus 0x20 for keys or 0x40 for mouse
 // buttons and wheel; key ids are the scan code plus 70 for extended keys.
@@ -40,6 +44,14 @@ public:
     // Mice that have their own inputs (groups 1 to 4).
     static constexpr int NamedMice = 4;
     static constexpr int RingSize = 4;
+    // What arrived for a key or button since the last update: the state it
+    // is in now, and whether a press and a release came.
+    enum : uint8_t
+    {
+        ChangeDown = 1,
+        ChangePressed = 2,
+        ChangeReleased = 4,
+    };
     // Positions inside a mouse group.
     enum
     {
@@ -100,7 +112,7 @@ private:
     void _Capture(const RAWMOUSE& mouse);
     void _SendKeyEvent(int32_t wparam, int32_t lparam);
     void _SendEvent(uint32_t flags, int32_t id, int32_t value);
-    void _UpdateMouseGroup(int group, float x, float y, const uint8_t* buttons, int32_t up, int32_t down);
+    void _UpdateMouseGroup(int group, float x, float y, uint8_t* const* changes, int32_t up, int32_t down);
     int _MouseNumber(HANDLE device) const;
 
     TName driverName;
@@ -114,6 +126,7 @@ private:
     float ringY[RingSize] = {};
     int32_t ringIndexX = 0;
     int32_t ringIndexY = 0;
+    // Button changes (ChangeDown, ChangePressed, ChangeReleased).
     uint8_t buttons[5] = {};
     int32_t wheelUp = 0;
     int32_t wheelDown = 0;
@@ -121,7 +134,8 @@ private:
     int32_t mouseWheelUp[MaxMice] = {};
     int32_t mouseWheelDown[MaxMice] = {};
     SArray<TWinInput, TableSize, 1> table;
-    // Keys that changed this frame: every index the table can hold.
+    // Key changes since the last update, and those a frame still has to
+    // show: every index the table can hold.
     SSet<TMapKey<int32_t, int32_t>, TableSize, int32_t, 0> keyChanges;
     // Keys whose edges the last update set.
     SArray<TWinInput*, TableSize, 0> changedKeys;

@@ -44,6 +44,15 @@ bool SendsOnKeyDown(int32_t virtualKey)
            virtualKey == VK_DELETE || (virtualKey >= VK_F1 && virtualKey <= VK_F12) || virtualKey == VK_NUMLOCK;
 }
 
+// Notes a press or a release in a key's or button's changes.
+template <class T>
+void NoteChange(T& change, bool down)
+{
+    const int changed = down ? (change | TWinInputDriver::ChangeDown | TWinInputDriver::ChangePressed)
+                             : ((change & ~TWinInputDriver::ChangeDown) | TWinInputDriver::ChangeReleased);
+    change = static_cast<T>(changed);
+}
+
 struct TButtonFlags
 {
     USHORT down;
@@ -161,15 +170,17 @@ void TWinInputDriver::OnKeyRecord(const RAWKEYBOARD& keyboard, bool foreground)
     // Codes past the table (an E0 make code above 204) name no input.
     if (index >= TableSize)
         return;
-    const int32_t state = (keyboard.Flags & RI_KEY_BREAK) ? 0 : 1;
-    if (state == 1 && !foreground)
+    const bool down = !(keyboard.Flags & RI_KEY_BREAK);
+    if (down && !foreground)
         return;
-    const int found = keyChanges.Find(index);
-    if (found >= 0)
-        keyChanges[found].value = state;
-    else
-        keyChanges.Insert({index, state});
-    if (state == 1 && capture && g_InputManager)
+    int found = keyChanges.Find(index);
+    if (found < 0)
+    {
+        keyChanges.Insert({index, 0});
+        found = keyChanges.Find(index);
+    }
+    NoteChange(keyChanges[found].value, down);
+    if (down && capture && g_InputManager)
         g_InputManager->OnInputPressed(&table[index]);
 }
 
@@ -204,10 +215,12 @@ void TWinInputDriver::_OnRawMouse(const RAWINPUT& record)
     }
     for (int button = 0; button < 5; ++button)
     {
-        if (mouse.usButtonFlags & ButtonFlags[button].down)
-            buttons[button] = mouseButtons[button][number] = 1;
-        if (mouse.usButtonFlags & ButtonFlags[button].up)
-            buttons[button] = mouseButtons[button][number] = 0;
+        for (const bool down : {true, false})
+            if (mouse.usButtonFlags & (down ? ButtonFlags[button].down : ButtonFlags[button].up))
+            {
+                NoteChange(buttons[button], down);
+                NoteChange(mouseButtons[button][number], down);
+            }
     }
     if (mouse.usButtonFlags & RI_MOUSE_WHEEL)
     {

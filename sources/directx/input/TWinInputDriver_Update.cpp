@@ -14,6 +14,35 @@ float Notches(int32_t sum)
     return notches < 0.0f ? 0.0f : notches > MaxNotches ? MaxNotches : notches;
 }
 
+// The value a key or button shows this frame: the first change that
+// arrived since the last update, one change a frame. Leaves in change what
+// the next frame still has to show.
+template <class T>
+float NextValue(float value, T& change)
+{
+    int remaining = change & TWinInputDriver::ChangeDown;
+    float next = value;
+    if (value == 0.0f && (change & TWinInputDriver::ChangePressed))
+    {
+        next = 1.0f;
+        if (!(change & TWinInputDriver::ChangeDown))
+            remaining = TWinInputDriver::ChangeReleased;
+    }
+    else if (value != 0.0f && (change & TWinInputDriver::ChangeReleased))
+    {
+        next = 0.0f;
+        if (change & TWinInputDriver::ChangeDown)
+            remaining = TWinInputDriver::ChangeDown | TWinInputDriver::ChangePressed;
+    }
+    change = static_cast<T>(remaining);
+    return next;
+}
+
+bool HasChangeToShow(int change)
+{
+    return (change & (TWinInputDriver::ChangePressed | TWinInputDriver::ChangeReleased)) != 0;
+}
+
 } // namespace
 
 int TWinInputDriver::UpdateDriver()
@@ -21,16 +50,21 @@ int TWinInputDriver::UpdateDriver()
     for (int i = 0; i < changedKeys.Count(); ++i)
         changedKeys[i]->flags &= ~(TInput::FlagPressed | TInput::FlagReleased);
     changedKeys.SetCount(0);
+    // The keys with a change still to show stay in the map, in their order.
+    int kept = 0;
     for (int i = 0; i < keyChanges.Count(); ++i)
     {
         TWinInput* input = &table[keyChanges[i].key];
-        if (input->SetValue(static_cast<float>(keyChanges[i].value)))
+        int32_t change = keyChanges[i].value;
+        if (input->SetValue(NextValue(input->value, change)))
         {
             changedKeys.SetCount(changedKeys.Count() + 1);
             changedKeys[changedKeys.Count() - 1] = input;
         }
+        if (HasChangeToShow(change))
+            keyChanges[kept++] = {keyChanges[i].key, change};
     }
-    keyChanges._SetCount(0);
+    keyChanges._SetCount(kept);
 
     ringX[ringIndexX] = motionX;
     ringIndexX = (ringIndexX + 1) % RingSize;
@@ -53,17 +87,19 @@ int TWinInputDriver::UpdateDriver()
     motionX = motionY = 0.0f;
 
     for (int button = 0; button < 5; ++button)
-        GetMouseInput(0, LeftButton + button)->SetValue(buttons[button] ? 1.0f : 0.0f);
+    {
+        TWinInput* input = GetMouseInput(0, LeftButton + button);
+        input->SetValue(NextValue(input->value, buttons[button]));
+    }
     GetMouseInput(0, WheelDown)->SetValue(Notches(wheelDown));
     GetMouseInput(0, WheelUp)->SetValue(Notches(wheelUp));
     wheelUp = wheelDown = 0;
 
     for (int mouse = 0; mouse < MaxMice; ++mouse)
     {
-        uint8_t states[5];
-        for (int button = 0; button < 5; ++button)
-            states[button] = mouseButtons[button][mouse];
-        _UpdateMouseGroup(mouse + 1, mouseMotionX[mouse], mouseMotionY[mouse], states, mouseWheelUp[mouse],
+        uint8_t* const changes[5] = {&mouseButtons[0][mouse], &mouseButtons[1][mouse], &mouseButtons[2][mouse],
+                                     &mouseButtons[3][mouse], &mouseButtons[4][mouse]};
+        _UpdateMouseGroup(mouse + 1, mouseMotionX[mouse], mouseMotionY[mouse], changes, mouseWheelUp[mouse],
                           mouseWheelDown[mouse]);
         mouseMotionX[mouse] = mouseMotionY[mouse] = 0.0f;
         mouseWheelUp[mouse] = mouseWheelDown[mouse] = 0;
@@ -71,7 +107,7 @@ int TWinInputDriver::UpdateDriver()
     return 0;
 }
 
-void TWinInputDriver::_UpdateMouseGroup(int group, float x, float y, const uint8_t* states, int32_t up,
+void TWinInputDriver::_UpdateMouseGroup(int group, float x, float y, uint8_t* const* changes, int32_t up,
                                         int32_t down)
 {
     GetMouseInput(group, MouseLeft)->value = x < 0.0f ? -x : 0.0f;
@@ -79,7 +115,10 @@ void TWinInputDriver::_UpdateMouseGroup(int group, float x, float y, const uint8
     GetMouseInput(group, MouseForward)->value = y < 0.0f ? -y : 0.0f;
     GetMouseInput(group, MouseBackward)->value = y > 0.0f ? y : 0.0f;
     for (int button = 0; button < 5; ++button)
-        GetMouseInput(group, LeftButton + button)->SetValue(states[button] ? 1.0f : 0.0f);
+    {
+        TWinInput* input = GetMouseInput(group, LeftButton + button);
+        input->SetValue(NextValue(input->value, *changes[button]));
+    }
     GetMouseInput(group, WheelDown)->SetValue(Notches(down));
     GetMouseInput(group, WheelUp)->SetValue(Notches(up));
 }

@@ -74,12 +74,15 @@ TManagerSystem* TManagerManager::FindSystem(TName name)
 void TManagerManager::__ActivateSystem(TName name)
 {
     LOG_PRINT("TManagerManager::__ActivateSystem(): ", "%s", name.asChar());
-    activeSystem = FindSystem(name);
-    if (!activeSystem)
+    TManagerSystem* found = FindSystem(name);
+    // A name no system has keeps the current system: leaving none active
+    // would make the next frame fatal.
+    if (!found)
     {
         LOG_ERROR("TManagerManager::__ActivateSystem(): error: ", "'%s' not found", name.asChar());
         return;
     }
+    activeSystem = found;
     __SetProcessorCount(workerCount, 1);
 }
 

@@ -121,7 +121,7 @@ public:
     int SystemCount() const { return systems.Count(); }
     TManagerSystem* ActiveSystem() const { return activeSystem; }
     // Makes the named system active and rebuilds the workers from its update
-    // list; a name not found leaves no system active.
+    // list; a name not found is logged and the active system stays.
     void __ActivateSystem(TName name);
     // The switch happens at the end of the next Update.
     void SetNextSystem(TName name);

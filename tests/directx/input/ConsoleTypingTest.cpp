@@ -41,13 +41,12 @@ private:
 
 TEST_F(ConsoleTypingTest, TheToggleKeyOpensTheConsoleAndTypedCommandsRun)
 {
-    // A key pressed and released within one frame counts nothing: the
-    // toggle is held over a frame.
+    // The toggle tapped within one frame, as a typing tool does it.
     Key(SDL_SCANCODE_GRAVE, true);
     Text("`");
+    Key(SDL_SCANCODE_GRAVE, false);
     ConsoleFrame();
     EXPECT_EQ(console->IsShown(), 1);
-    Key(SDL_SCANCODE_GRAVE, false);
     ConsoleFrame();
     EXPECT_TRUE(g_InputManager->IsBufferedInputOn());
 
@@ -67,9 +66,9 @@ TEST_F(ConsoleTypingTest, TheToggleKeyOpensTheConsoleAndTypedCommandsRun)
 
     Key(SDL_SCANCODE_GRAVE, true);
     Text("`");
+    Key(SDL_SCANCODE_GRAVE, false);
     ConsoleFrame();
     EXPECT_EQ(console->IsShown(), 0);
-    Key(SDL_SCANCODE_GRAVE, false);
     ConsoleFrame();
     EXPECT_FALSE(g_InputManager->IsBufferedInputOn());
 }

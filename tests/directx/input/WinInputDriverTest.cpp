@@ -4,6 +4,8 @@
 #include "WinInputFixture.h"
 #include "platform/window/VirtualKeys.h"
 
+#include <functional>
+
 namespace {
 
 TEST_F(WinInputTest, TheTableNamesKeysAndMiceAndRegistersThem)
@@ -43,12 +45,64 @@ TEST_F(WinInputTest, KeysSetTheirValueWithOneFrameEdges)
     }
 }
 
-TEST_F(WinInputTest, AKeyPressedAndReleasedInOneFrameStaysUpWithoutEdges)
+// Changes that arrive between two frames show one a frame, in the order
+// they came, so a quick tap is pressed in one frame and released in the
+// next; keys and mouse buttons alike.
+TEST_F(WinInputTest, ChangesBetweenTwoFramesShowOneAFrameSoNoTapIsLost)
 {
-    Tap(SDL_SCANCODE_Q);
-    Frame();
-    EXPECT_EQ(Value("Q"), 0.0f);
-    EXPECT_EQ(Flags("Q"), 0u);
+    struct TStep
+    {
+        float value;
+        uint32_t flags;
+    };
+    const TStep up{0.0f, 0u}, pressed{1.0f, TInput::FlagPressed}, released{0.0f, TInput::FlagReleased},
+        held{1.0f, 0u};
+    struct TCase
+    {
+        const char* name;
+        // Pushes the changes (down or up) before the first frame; the key
+        // starts held when the first change is a release.
+        std::vector<bool> changes;
+        std::vector<TStep> frames;
+    };
+    const TCase cases[] = {
+        {"a tap", {true, false}, {pressed, released, up}},
+        {"a press", {true}, {pressed, held}},
+        {"a release and a new press of a held key", {false, true}, {released, pressed, held}},
+        {"two taps", {true, false, true, false}, {pressed, released, up}},
+    };
+    struct TInputKind
+    {
+        const char* input;
+        std::function<void(bool)> change;
+    };
+    const TInputKind kinds[] = {
+        {"Q", [this](bool down) { Key(SDL_SCANCODE_Q, down); }},
+        {"mbLeftButton", [this](bool down) { Button(0, SDL_BUTTON_LEFT, down); }},
+        {"mbRightButton_0", [this](bool down) { Button(0, SDL_BUTTON_RIGHT, down); }},
+    };
+    for (const TInputKind& kind : kinds)
+        for (const TCase& c : cases)
+        {
+            SCOPED_TRACE(std::string(kind.input) + ", " + c.name);
+            if (!c.changes.front())
+            {
+                kind.change(true);
+                Frame();
+                ASSERT_EQ(Value(kind.input), 1.0f);
+            }
+            for (const bool down : c.changes)
+                kind.change(down);
+            for (const TStep& step : c.frames)
+            {
+                Frame();
+                EXPECT_EQ(Value(kind.input), step.value);
+                EXPECT_EQ(Flags(kind.input), step.flags);
+            }
+            kind.change(false);
+            Frame();
+            Frame();
+        }
 }
 
 TEST_F(WinInputTest, InTheBackgroundReleasesCountAndPressesDoNot)

@@ -196,21 +196,33 @@ TEST_F(TInputManagerTest, BufferedInputIsCountedAndTheFirstEnableFlushesTheDrive
     EXPECT_EQ(driver->processCalls, 2);
 }
 
-TEST_F(TInputManagerTest, TheRingKeepsTheNewest31EventsOldestFirst)
+// However many events a frame brings, the ring gives back every one in
+// order; only a ring nobody reads drops its oldest events at its limit.
+TEST_F(TInputManagerTest, TheRingKeepsEveryEventOldestFirst)
 {
     manager->BufferedInputEnable();
-    for (int i = 0; i < 40; ++i)
-        manager->OnInputEvent(TInputBind{0, i, 100 + i});
-    for (int i = 9; i < 40; ++i)
+    for (const int written : {40, 100, TInputRing::MaxCapacity + 5})
     {
-        const TInputBind event = manager->GetBufferedInput();
-        EXPECT_EQ(event.id, i);
-        EXPECT_EQ(event.value, 100 + i);
+        SCOPED_TRACE(written);
+        // A read first, so that the events wrap round the ring's end.
+        manager->OnInputEvent(TInputBind{0, -1, 0});
+        EXPECT_EQ(manager->GetBufferedInput().id, -1);
+        for (int i = 0; i < written; ++i)
+            manager->OnInputEvent(TInputBind{0, i, 100 + i});
+        const int first = written > TInputRing::MaxCapacity ? written - TInputRing::MaxCapacity : 0;
+        std::vector<int> wrong;
+        for (int i = first; i < written; ++i)
+        {
+            const TInputBind event = manager->GetBufferedInput();
+            if (event.id != i || event.value != 100 + i)
+                wrong.push_back(i);
+        }
+        EXPECT_EQ(wrong, std::vector<int>{});
+        const TInputBind empty = manager->GetBufferedInput();
+        EXPECT_EQ(empty.flags, 0u);
+        EXPECT_EQ(empty.id, 0);
+        EXPECT_EQ(empty.value, 0);
     }
-    const TInputBind empty = manager->GetBufferedInput();
-    EXPECT_EQ(empty.flags, 0u);
-    EXPECT_EQ(empty.id, 0);
-    EXPECT_EQ(empty.value, 0);
 }
 
 TEST_F(TInputManagerTest, SwitchingBufferedInputOffAndOnEmptiesTheRing)

@@ -72,8 +72,9 @@ TEST_F(SystemCommandsManagerTest, ActivatesByNameAndLogsAMissingSystem)
     Run("manager.system.activate first");
     EXPECT_EQ(system->ActiveSystem(), system->FindSystem(TName("first")));
 
+    // A missing name keeps the system that was active.
     Run("manager.system.activate third");
-    EXPECT_EQ(system->ActiveSystem(), nullptr);
+    EXPECT_EQ(system->ActiveSystem(), system->FindSystem(TName("first")));
     EXPECT_TRUE(LogText().find("TManagerManager::__ActivateSystem(): error: 'third' not found") != std::string::npos);
 }
 

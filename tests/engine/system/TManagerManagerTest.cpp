@@ -73,12 +73,79 @@ TEST_F(ManagerManagerTest, CreatedSystemsBecomeActiveAndAreFoundByName)
     EXPECT_TRUE(LogHas("\"TManagerManager::__ActivateSystem(): Normal\""));
 }
 
-TEST_F(ManagerManagerTest, ActivatingAMissingSystemLeavesNoneActive)
+// A probe that asks for another system from inside its update.
+class TSwitchingManager : public TProbeManager
 {
-    MakeActiveSystem();
+public:
+    using TProbeManager::TProbeManager;
+    void UpdateManager(float dt) override
+    {
+        TProbeManager::UpdateManager(dt);
+        if (!next.IsEmpty())
+            g_ManagerManager->SetNextSystem(next);
+    }
+    TName next;
+};
+
+// Switches at once (__ActivateSystem) and from inside a frame (SetNextSystem,
+// taken at the end of Update): an existing name makes its system active; an
+// unknown one logs its error and keeps the current system, so the frames go
+// on.
+TEST_F(ManagerManagerTest, ASwitchTakesAnExistingSystemAndKeepsTheCurrentOneForAnUnknownName)
+{
+    struct
+    {
+        const char* name;
+        bool duringFrame;
+        const char* active;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"Inactive", false, "Inactive", {"inactive.update", "inactive.update"}},
+        {"Missing", false, "Normal", {"switch.update", "normal.update", "switch.update", "normal.update"}},
+        {"Inactive", true, "Inactive", {"switch.update", "normal.update", "inactive.update"}},
+        {"Missing", true, "Normal", {"switch.update", "normal.update", "switch.update", "normal.update"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + (c.duringFrame ? " during the frame" : " at once"));
+        TearDown();
+        SetUp();
+        TJournal journal;
+        TSwitchingManager switcher(journal, "switch");
+        TProbeManager normalManager(journal, "normal"), inactiveManager(journal, "inactive");
+        system->CreateSystem(TName("Inactive"));
+        system->AddUpdateManager(&inactiveManager, 0);
+        MakeActiveSystem("Normal");
+        system->AddUpdateManager(&switcher, 0);
+        system->AddUpdateManager(&normalManager, 0);
+
+        if (c.duringFrame)
+            switcher.next = TName(c.name);
+        else
+            system->__ActivateSystem(TName(c.name));
+        // The switch asked for during this frame leaves the frame's walk as
+        // it was; the next frame runs the system it left active.
+        system->Update(0.01f);
+        switcher.next = TName();
+        system->Update(0.01f);
+
+        ASSERT_NE(system->ActiveSystem(), nullptr);
+        EXPECT_STREQ(system->ActiveSystem()->name.asChar(), c.active);
+        EXPECT_TRUE(system->PendingSystem().IsEmpty());
+        EXPECT_EQ(journal.Calls(), c.calls);
+        EXPECT_TRUE(LogHas(std::string("\"TManagerManager::__ActivateSystem(): ") + c.name + "\""));
+        const bool missing = std::string(c.name) == "Missing";
+        EXPECT_EQ(LogHas("Add( 90 , "), missing);
+        EXPECT_EQ(LogHas("\"TManagerManager::__ActivateSystem(): error: 'Missing' not found\""), missing);
+    }
+}
+
+// Before any system was active an unknown name leaves none active, and the
+// frame is fatal.
+TEST_F(ManagerManagerTest, AnUnknownNameBeforeAnySystemWasActiveLeavesNone)
+{
     system->__ActivateSystem(TName("Missing"));
     EXPECT_EQ(system->ActiveSystem(), nullptr);
-    EXPECT_TRUE(LogHas("Add( 90 , "));
     EXPECT_TRUE(LogHas("\"TManagerManager::__ActivateSystem(): error: 'Missing' not found\""));
     EXPECT_FATAL(system->Update(0.01f), "TManagerManager::Update", "active system not set");
 }
@@ -135,7 +202,11 @@ TEST_F(ManagerManagerTest, ListOperationsWithoutAnActiveSystemLogAndAddNothing)
     };
     system->CreateSystem(TName("Other"));
     system->AddRenderManager(&a, 4);
-    system->__ActivateSystem(TName("None"));
+    // Three more systems fill the table, and the refused fifth leaves none
+    // active.
+    for (const char* name : {"B", "C", "D", "E"})
+        system->CreateSystem(TName(name));
+    ASSERT_EQ(system->ActiveSystem(), nullptr);
     for (const auto& operation : cases)
     {
         operation.add();

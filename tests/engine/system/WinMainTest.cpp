@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -261,23 +262,52 @@ TEST_F(WinMainTest, DeviceLoopWithoutTheDeviceStartedIsFatal)
     EXPECT_TRUE(Has(run, "abort in TDxDeviceManager::__Run: no window"));
 }
 
-// The line the program logs for a list of the shipped start-up script:
-// "'main': 3 managers initialized: Command Resource Device".
-std::string ScriptManagerLine(const std::string& list, const char* done)
+// The managers of one list of one system of the shipped start-up script, in
+// order.
+std::vector<std::string> ScriptList(const std::string& system, const std::string& list)
 {
     std::ifstream script(fs::path(QUELLARY_DATA_PATH) / "system/system.qcom");
+    const std::string create = "manager.system.create \"";
     const std::string prefix = "manager." + list + ".add \"";
-    std::string line, names;
-    int count = 0;
+    std::string line, current;
+    std::vector<std::string> names;
     while (std::getline(script, line))
     {
-        if (line.rfind(prefix, 0) != 0)
+        if (line.rfind(create, 0) == 0)
+            current = line.substr(create.size(), line.find('"', create.size()) - create.size());
+        if (current != system || line.rfind(prefix, 0) != 0)
             continue;
-        const size_t end = line.find('"', prefix.size());
-        names += " " + line.substr(prefix.size(), end - prefix.size());
-        ++count;
+        names.push_back(line.substr(prefix.size(), line.find('"', prefix.size()) - prefix.size()));
     }
-    return "'main': " + std::to_string(count) + " managers " + done + ":" + names;
+    return names;
+}
+
+// The line the program logs for a list of the shipped start-up script:
+// "'Normal': 3 managers initialized: Command Resource Device".
+std::string ScriptManagerLine(const std::string& list, const char* done)
+{
+    const std::vector<std::string> names = ScriptList("Normal", list);
+    std::string line = "'Normal': " + std::to_string(names.size()) + " managers " + done + ":";
+    for (const std::string& name : names)
+        line += " " + name;
+    return line;
+}
+
+// The script's two systems: the loop switches to "Inactive" while the
+// window is in the background, and the program may end there, so both start
+// and end the same managers; the background keeps the input and the
+// commands going.
+TEST(ShippedStartupScript, BothSystemsStartAndEndTheSameManagers)
+{
+    for (const char* list : {"initialize", "finalize"})
+    {
+        SCOPED_TRACE(list);
+        EXPECT_FALSE(ScriptList("Normal", list).empty());
+        EXPECT_EQ(ScriptList("Inactive", list), ScriptList("Normal", list));
+    }
+    const std::vector<std::string> background = ScriptList("Inactive", "update");
+    for (const char* kept : {"Command", "Resource", "Input", "Sound"})
+        EXPECT_NE(std::find(background.begin(), background.end(), kept), background.end()) << kept;
 }
 
 // The shipped start-up script runs the managers' start, the main loop and

@@ -3,8 +3,11 @@
 #include "EnvironmentOverride.h"
 #include "WindowFixture.h"
 #include "XvfbServer.h"
+#include "core/system/SystemServices.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -46,6 +49,23 @@ TEST_F(DesktopWindowTest, OwnChangesComingBackFromTheServerSendNothingMore)
     GetWindowRect(window, &outer);
     EXPECT_EQ(outer.left, 70);
     EXPECT_EQ(outer.top, 80);
+}
+
+// A fatal error's report (its error box) goes to the desktop's box as well
+// as to standard error; headless it goes to standard error only
+// (DesktopHooksTest).
+TEST_F(DesktopWindowTest, AFatalErrorsReportShowsInTheDesktopsBox)
+{
+    static std::vector<std::string> shown;
+    __SetDesktopBoxShower([](const char* caption, const char* text, int style) {
+        shown.push_back(std::to_string(style) + " [" + caption + "] " + text);
+        return true;
+    });
+    ::testing::internal::CaptureStderr();
+    __ShowErrorBox("Quellary engine", "Terminal error: 'the sky fell'");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[Quellary engine]\nTerminal error: 'the sky fell'\n");
+    EXPECT_EQ(shown, std::vector<std::string>{"16 [Quellary engine] Terminal error: 'the sky fell'"});
+    __SetDesktopBoxShower(nullptr);
 }
 
 } // namespace

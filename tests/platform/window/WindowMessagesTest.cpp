@@ -30,6 +30,37 @@ TEST_F(WindowTest, FocusFromTheWindowSystemActivatesAndDeactivatesOnce)
     EXPECT_EQ(GetActiveWindow(), nullptr);
 }
 
+// A window the user minimises from the desktop gives up activation; brought
+// back, it is activated again.
+TEST_F(WindowTest, AMinimisedWindowIsDeactivatedAndTheRestoredOneActivated)
+{
+    HWND window = Create(WS_OVERLAPPEDWINDOW, 0, 0, 200, 100);
+    ShowWindow(window, SW_SHOW);
+    EXPECT_EQ(GetActiveWindow(), window);
+    Take();
+    PushWindowEvent(window, SDL_WINDOWEVENT_MINIMIZED);
+    Pump();
+    ExpectMessages(Take({WM_ACTIVATE, WM_ACTIVATEAPP}), {{WM_ACTIVATE, WA_INACTIVE, 0}, {WM_ACTIVATEAPP, FALSE}},
+                   window);
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+
+    PushWindowEvent(window, SDL_WINDOWEVENT_RESTORED);
+    Pump();
+    ExpectMessages(Take({WM_SIZE, WM_ACTIVATE, WM_ACTIVATEAPP}),
+                   {{WM_SIZE, SIZE_RESTORED, MAKELPARAM(200, 100)}, {WM_ACTIVATEAPP, TRUE}, {WM_ACTIVATE, WA_ACTIVE, 0}},
+                   window);
+    EXPECT_EQ(GetActiveWindow(), window);
+
+    // Restoring a maximised window changes no activation.
+    ShowWindow(window, SW_MAXIMIZE);
+    PushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_LOST);
+    Pump();
+    Take();
+    PushWindowEvent(window, SDL_WINDOWEVENT_RESTORED);
+    Pump();
+    EXPECT_TRUE(Take({WM_ACTIVATE, WM_ACTIVATEAPP}).empty());
+}
+
 TEST_F(WindowTest, ActivationMovesBetweenWindowsWithoutLeavingTheApplication)
 {
     HWND first = Create(WS_OVERLAPPEDWINDOW, 0, 0, 200, 100);

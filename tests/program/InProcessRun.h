@@ -1,0 +1,36 @@
+#pragma once
+// The program's own start-up in this process: the shipped start-up script
+// builds every manager of the shipped lists on the shipped data, and the
+// main loop runs headless, once for all the tests of this binary. The "Test"
+// manager of those lists is the test's script (TUserScript): it acts as a
+// user would, through SDL events pushed to the window.
+
+#include <SDL2/SDL.h>
+
+#include <string>
+#include <vector>
+
+// What one run of the program left: the start-up script's result and its
+// log; the script keeps the rest.
+struct TInProcessRun
+{
+    int result = -1;
+    std::string log;
+};
+
+// The program runs once per process; every test looks at that run.
+const TInProcessRun& RunProgram();
+
+// The lines of the run's log that hold a text, in order (their texts only).
+std::vector<std::string> LogTexts(const TInProcessRun& run, const std::string& part);
+
+// Events as the window system gives them to the program's window; pumped by
+// the next pass of the main loop.
+namespace UserInput {
+void Key(SDL_Scancode scancode, bool down);
+void Text(const char* text);
+// A key pressed and released at once, with the character it types.
+void Tap(SDL_Scancode scancode, const char* text);
+void Button(Uint8 button, bool down);
+void Window(SDL_WindowEventID event);
+} // namespace UserInput

@@ -1,0 +1,218 @@
+#include "TUserScript.h"
+
+#include "InProcessRun.h"
+#include "core/cluster/TCluster.h"
+#include "core/system/TTimer.h"
+#include "directx/render/DxState.h"
+#include "engine/input/TInputManager.h"
+#include "engine/render/TCanvasManager.h"
+#include "engine/render/TDeviceManager.h"
+#include "engine/render/TRenderManager.h"
+#include "engine/render/TTexture.h"
+#include "engine/system/TCommandManager.h"
+#include "engine/system/TConsoleManager.h"
+#include "engine/system/TManagerManager.h"
+#include "platform/d3d9/D3D9Control.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+TUserScript s_Script;
+[[maybe_unused]] const int s_ScriptRegistered = g_ManagerManager->RegisterManager("Test", "Test", &g_TestManager,
+                                                                                   &s_Script);
+
+void SetBackground(uint32_t color)
+{
+    char line[64];
+    snprintf(line, sizeof(line), "set rendermanager.backgroundcolor 0x%06X", color);
+    g_CommandManager->ExecuteString(line);
+}
+
+} // namespace
+
+TUserScript& UserScript()
+{
+    return s_Script;
+}
+
+void TUserScript::_NoteSystem()
+{
+    const TManagerSystem* active = g_ManagerManager->ActiveSystem();
+    systems.push_back(std::string(active ? active->name.asChar() : "none") + "/" +
+                      std::to_string(g_DeviceManager->IsDeviceReady()));
+}
+
+void TUserScript::UpdateManager(float dt)
+{
+    ++frame;
+    if (frame == FrameLimit)
+    {
+        g_DeviceManager->Quit();
+        return;
+    }
+    const bool ready = g_DeviceManager->IsDeviceReady() != 0;
+    // Events pushed in a frame's update are pumped at the start of the next
+    // pass; that pass's update runs the system active before it.
+    switch (step)
+    {
+    case StepStart:
+        // A few frames of the bare screen first.
+        if (frame >= 3)
+        {
+            SetBackground(FirstBackground);
+            UserInput::Window(SDL_WINDOWEVENT_FOCUS_LOST);
+            _Next();
+        }
+        break;
+    case StepFocusLost:
+    case StepMinimized:
+        if (ready)
+            break;
+        if (dt != 0.0f)
+            deactivatedDtZero = false;
+        if (deactivatedPasses++ == 0)
+            rendersDeactivated.push_back(renderCalls);
+        // The first deactivated pass still ran the old system's update.
+        if (deactivatedPasses == DeactivatedPasses)
+        {
+            rendersStill.push_back(renderCalls);
+            _NoteSystem();
+            deactivatedPasses = 0;
+            if (step == StepFocusLost)
+                UserInput::Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+            else
+            {
+                SetBackground(RestoredBackground);
+                UserInput::Window(SDL_WINDOWEVENT_RESTORED);
+            }
+            _Next();
+        }
+        break;
+    case StepFocusGained:
+        // The pass after the activation's: "Normal" took over at the end of
+        // the activation's update.
+        if (ready && frame > stepFrame + 1)
+        {
+            rendersReactivated.push_back(renderCalls);
+            _NoteSystem();
+            UserInput::Window(SDL_WINDOWEVENT_MINIMIZED);
+            _Next();
+        }
+        break;
+    case StepRestored:
+        // The restore's pass: this update, then the pass's render and
+        // present.
+        if (ready)
+            _Next();
+        break;
+    case StepReadRestoredFrame:
+    {
+        rendersReactivated.push_back(renderCalls);
+        _NoteSystem();
+        std::vector<uint32_t> restored;
+        int width = 0, height = 0;
+        restoredRead = D3D9Control::ReadWindow(g_Dx.device, restored, width, height);
+        if (restoredRead)
+            restoredPixel = restored[static_cast<size_t>(height / 2) * width + width / 2];
+        SetBackground(0);
+        // The console's key tapped within one frame.
+        UserInput::Tap(SDL_SCANCODE_GRAVE, "`");
+        _Next();
+        break;
+    }
+    case StepToggleTapped:
+        consoleShownAfterTap = g_ConsoleManager->IsShown();
+        _Next();
+        break;
+    case StepTypeVersion:
+        // Every key of the command and Enter within one frame, as a typing
+        // tool sends them.
+        for (const char* letter : {"v", "e", "r", "s", "i", "o", "n"})
+            UserInput::Tap(static_cast<SDL_Scancode>(SDL_SCANCODE_A + (letter[0] - 'a')), letter);
+        UserInput::Tap(SDL_SCANCODE_RETURN, nullptr);
+        _Next();
+        break;
+    case StepVersionTyped:
+        inputLineAfterTyping = g_ConsoleManager->GetInputLine();
+        _Next();
+        break;
+    case StepReadConsoleFrame:
+        // The frame presented last had the panel fully in and the caret near
+        // the top of its blink.
+        if (presentedReady)
+        {
+            int width = 0, height = 0;
+            readBack = D3D9Control::ReadWindow(g_Dx.device, pixels, width, height);
+            readBackEdges = edgesInChain;
+            frameWidth = width;
+            frameHeight = height;
+            for (int age = 0; age < g_ConsoleManager->GetLineCount(); ++age)
+                lines.push_back(g_ConsoleManager->GetLine(age));
+            click.name = TName("Click");
+            TInputAction::Bind(&click, g_InputManager->FindInput(TName("mbLeftButton")), nullptr);
+            UserInput::Button(SDL_BUTTON_LEFT, true);
+            UserInput::Button(SDL_BUTTON_LEFT, false);
+            _Next();
+        }
+        break;
+    case StepClick:
+        clickFrames += click.WasPressed() ? "P" : click.WasReleased() ? "R" : "-";
+        if (clickFrames.size() == 3)
+        {
+            TInputAction::Clear(&click);
+            // The close button while the window is in the background.
+            UserInput::Window(SDL_WINDOWEVENT_FOCUS_LOST);
+            _Next();
+        }
+        break;
+    case StepCloseDeactivated:
+        if (!ready)
+        {
+            UserInput::Window(SDL_WINDOWEVENT_CLOSE);
+            _Next();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TUserScript::RenderManager()
+{
+    const double t = g_Timer->GetTime();
+    presentedReady = step == StepReadConsoleFrame && frame > stepFrame + 1 &&
+                     g_ConsoleManager->GetSlide() >= TConsoleManager::SlideTime &&
+                     (std::sin(6.0 * t) + 1.0) * 0.5 > 0.9;
+    edgesInChain = step >= StepReadConsoleFrame && _DrawEdges();
+}
+
+// Row 0 red, the last row green, column 0 blue and the last column yellow:
+// the caret's picture (one light colour) tinted, drawn over everything else
+// into the active target when that is a post-chain target, so that the
+// frame's end copies them to the screen.
+bool TUserScript::_DrawEdges()
+{
+    if (!g_CanvasManager || !g_RenderManager || !g_RenderManager->chainFlag || !g_RenderManager->sceneOpen)
+        return false;
+    TCanvasManager* canvas = g_CanvasManager;
+    auto* caret = static_cast<TTexture*>(g_Cluster->__GetUserIdObject(TName("Texture_cursor")).Get());
+    TShader* shader = canvas->GetTextureShader(caret, 0);
+    if (!caret || !shader)
+        return false;
+    apertureWidth = canvas->GetApertureWidth();
+    apertureHeight = canvas->GetApertureHeight();
+    const float w = apertureWidth;
+    const float h = apertureHeight;
+    canvas->DrawImageRect(TCanvasRect{0.0f, 0.0f, w, 1.0f}, shader, TColor(1.0f, 0.0f, 0.0f, 1.0f));
+    canvas->DrawImageRect(TCanvasRect{0.0f, h - 1.0f, w, h}, shader, TColor(0.0f, 1.0f, 0.0f, 1.0f));
+    canvas->DrawImageRect(TCanvasRect{0.0f, 0.0f, 1.0f, h}, shader, TColor(0.0f, 0.0f, 1.0f, 1.0f));
+    canvas->DrawImageRect(TCanvasRect{w - 1.0f, 0.0f, w, h}, shader, TColor(1.0f, 1.0f, 0.0f, 1.0f));
+    // A rectangle and a line through the 2-D line batch, which only the
+    // flush draws.
+    canvas->DrawRectangle(ShapeLeft, ShapeTop, ShapeRight, ShapeBottom, ShapeColor);
+    canvas->DrawLine(ShapeLeft, ShapeLineY, ShapeRight, ShapeLineY, ShapeColor);
+    canvas->Flush();
+    return true;
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The "Test" manager of the shipped lists, as a user of the program: one step
+// a frame once the loop runs. It takes the window's focus away and gives it
+// back, minimises and restores it, taps the console's key, types "version"
+// and Enter, clicks, draws a frame of its own along the screen's edges and a
+// few batched lines into the post chain, and reads the presented frames
+// back. It stands in both manager systems' update lists, so it goes on
+// while the window is deactivated; at the end it closes the window while
+// deactivated.
+
+#include "engine/input/TInputAction.h"
+#include "engine/system/TTestManager.h"
+#include "core/math/TColor.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TUserScript : public TTestManager
+{
+public:
+    // Frames after which the loop is ended whatever happened.
+    static constexpr int FrameLimit = 800;
+    // Deactivated passes the script waits before it activates again.
+    static constexpr int DeactivatedPasses = 5;
+    // Background colours: before the focus goes, and set while minimised.
+    static constexpr uint32_t FirstBackground = 0x3080C0;
+    static constexpr uint32_t RestoredBackground = 0x40A020;
+
+    enum TStep
+    {
+        StepStart,
+        StepFocusLost,
+        StepFocusGained,
+        StepMinimized,
+        StepRestored,
+        StepReadRestoredFrame,
+        StepToggleTapped,
+        StepTypeVersion,
+        StepVersionTyped,
+        StepReadConsoleFrame,
+        StepClick,
+        StepCloseDeactivated,
+        StepClosed,
+    };
+
+    // Updated on every pass, a deactivated pass's zero step included.
+    TUserScript() { flags = 0; }
+
+    void UpdateManager(float dt) override;
+    void RenderManager() override;
+
+    // What the script saw, read by the tests once the run has ended.
+    int frame = 0;
+    int step = StepStart;
+    // The active system's name and the device's readiness after each
+    // activation change, as "Inactive/0", "Normal/1".
+    std::vector<std::string> systems;
+    // Render calls of this manager at the first and the last deactivated
+    // pass, and in the pass after the activation's (twice: for the focus and
+    // for the restore).
+    std::vector<int> rendersDeactivated;
+    std::vector<int> rendersStill;
+    std::vector<int> rendersReactivated;
+    // The centre pixel of the first frame drawn after the restore (ARGB).
+    uint32_t restoredPixel = 0;
+    bool restoredRead = false;
+    // Whether a dt of 0 came with every deactivated update.
+    bool deactivatedDtZero = true;
+    int consoleShownAfterTap = -1;
+    std::string inputLineAfterTyping;
+    // The click action (bound to the left button) over three frames:
+    // pressed, released, idle as "PR-" letters.
+    std::string clickFrames;
+
+    // The console frame: the panel fully in and the caret near the top of
+    // its blink, with the edges and shapes drawn into the chain.
+    bool readBack = false;
+    bool readBackEdges = false;
+    float apertureWidth = 0.0f;
+    float apertureHeight = 0.0f;
+    std::vector<uint32_t> pixels;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    std::vector<std::string> lines;
+
+    // The batched shapes: a rectangle in the frame's upper right, clear of
+    // the console's panel, and a line across its middle.
+    static constexpr float ShapeLeft = 700.0f;
+    static constexpr float ShapeTop = 40.0f;
+    static constexpr float ShapeRight = 900.0f;
+    static constexpr float ShapeBottom = 120.0f;
+    static constexpr float ShapeLineY = 80.0f;
+    static inline const TColor ShapeColor{1.0f, 0.0f, 1.0f, 1.0f};
+
+private:
+    void _Next() { ++step; stepFrame = frame; }
+    void _NoteSystem();
+    // Draws the edges and the shapes; false when the frame has no chain.
+    bool _DrawEdges();
+
+    int stepFrame = 0;
+    int deactivatedPasses = 0;
+    bool presentedReady = false;
+    bool edgesInChain = false;
+    TInputAction click{};
+};
+
+// The script of this run.
+TUserScript& UserScript();

@@ -1,5 +1,6 @@
 #include "DxTextureFixture.h"
 #include "FatalMatcher.h"
+#include "WaitUntil.h"
 #include "directx/render/DxNativeTexture.h"
 #include "directx/render/TextureLevelSkip.h"
 
@@ -116,8 +117,7 @@ TEST_F(DxTextureTest, ATextureReleasedWhileItsLevelsAreReadKeepsTheirMemoryUntil
     texture->Release();
     EXPECT_EQ(texture->pTexture, nullptr);
     resources->BeginManager();
-    while (resources->GetLoader().FinishedCount() < 2)
-        std::this_thread::yield();
+    ASSERT_TRUE(WaitUntil([&] { return resources->GetLoader().FinishedCount() >= 2; }));
     resources->UpdateManager(0.0f);
     EXPECT_EQ(texture->state, TResource::StateUnloaded);
     ASSERT_TRUE(LoadTexture(texture));

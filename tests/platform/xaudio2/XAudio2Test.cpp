@@ -224,7 +224,7 @@ TEST_F(AudioTest, ChangesOfAnOperationSetWaitForItsCommit)
 
     ASSERT_EQ(source->SetVolume(0.25f, 5), S_OK);
     const int passesBefore = callback.passes;
-    ASSERT_TRUE(WaitUntil([&] { return callback.passes >= passesBefore + 3; }));
+    EXPECT_TRUE(WaitUntil([&] { return callback.passes >= passesBefore + 3; }));
     float volume = 0.0f;
     source->GetVolume(&volume);
     EXPECT_EQ(volume, 1.0f);

@@ -65,7 +65,19 @@ function(quellary_test target)
     # Names at file scope must therefore be unique within a test folder.
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
                           UNITY_BUILD_BATCH_SIZE ${QUELLARY_TEST_BATCH_SIZE})
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set(properties)
+    if(QUELLARY_TEST_ENVIRONMENT)
+        set(properties PROPERTIES ENVIRONMENT "${QUELLARY_TEST_ENVIRONMENT}")
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${properties})
+endfunction()
+
+# quellary_test_environment(<test>...)
+# Tests added with add_test run in the tree's test environment too.
+function(quellary_test_environment)
+    if(QUELLARY_TEST_ENVIRONMENT)
+        set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT "${QUELLARY_TEST_ENVIRONMENT}")
+    endif()
 endfunction()
 
 # quellary_benchmark(<target> SOURCES <file>... DEPENDS <target>...)

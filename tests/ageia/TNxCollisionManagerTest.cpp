@@ -3,6 +3,7 @@
 
 #include "DynamicsFixture.h"
 #include "FatalMatcher.h"
+#include "WaitUntil.h"
 
 #include "ageia/LinkAnchorPhysics.h"
 #include "ageia/TNxCollisionManager.h"
@@ -306,8 +307,7 @@ TEST_F(CollisionQueryTest, RaysFromWorkersWhileTheSceneSteps)
         });
     }
     // The steps start once the workers are casting.
-    while (casts < 4)
-        std::this_thread::yield();
+    EXPECT_TRUE(WaitUntil([&] { return casts >= 4; }));
     // At least 30 steps, and on until 40 rays were cast during the steps.
     const int castsBefore = casts;
     for (int i = 0; i < 30 || (casts - castsBefore < 40 && i < 100000); ++i)

@@ -6,6 +6,7 @@
 // may start.
 
 #include "DialogFixture.h"
+#include "WaitUntil.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,9 +15,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 extern char** environ;
 
@@ -80,39 +79,30 @@ protected:
         char* arguments[] = {name.data(), seconds, nullptr};
         ASSERT_EQ(posix_spawn(&launcher, path.c_str(), nullptr, nullptr, arguments, environ), 0);
         // It is found by its program file once it runs.
-        for (int i = 0; i < 200 && !std::filesystem::exists("/proc/" + std::to_string(launcher) + "/exe"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const std::string program = "/proc/" + std::to_string(launcher) + "/exe";
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(program); }));
     }
     // True once "P.exe" has ended (it is reaped here).
     bool LauncherEnded()
     {
         if (launcher <= 0)
             return true;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < until)
-        {
+        return WaitUntil([this] {
             // The exit path may have reaped it already.
             const pid_t reaped = waitpid(launcher, nullptr, WNOHANG);
             if (reaped == launcher || (reaped < 0 && errno == ECHILD))
-            {
                 launcher = 0;
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+            return launcher == 0;
+        });
     }
     // The arguments "P.dll" was started with, "|" after each; "" when it
-    // did not start within the wait.
-    static std::string Started(int waitMs = 5000)
+    // did not start within the wait. A test that expects no start waits a
+    // short while: a slow machine can only make that check pass.
+    static std::string Started(int waitMs = static_cast<int>(WaitBound.count()))
     {
-        for (int waited = 0; waited < waitMs; waited += 10)
-        {
-            if (std::filesystem::exists("started.txt"))
-                return ReadWholeFile("started.txt");
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return "";
+        if (!WaitUntil([] { return std::filesystem::exists("started.txt"); }, std::chrono::milliseconds(waitMs)))
+            return "";
+        return ReadWholeFile("started.txt");
     }
 
     // The project's command line: its name, a blank and the arguments.

@@ -4,6 +4,7 @@
 #include "HostAnswers.h"
 #include "UpdateInstallation.h"
 #include "UpdaterFixture.h"
+#include "WaitUntil.h"
 #include "core/system/TRegistryKey.h"
 #include "updater/TCom.h"
 #include "updater/TDownloadBuffer.h"
@@ -396,11 +397,10 @@ TEST_F(UpdateClientTest, AHostThatClosesEarlyEndsTheExchangeOnly)
     TCom packet(2);
     packet.stream.Write(std::string(4096, 'x').data(), 4096);
     int result = 0;
-    for (int i = 0; i < 20 && result == 0; ++i)
-    {
+    EXPECT_TRUE(WaitUntil([&] {
         result = TCom::Send(&packet, &client);
-        usleep(5000);
-    }
+        return result != 0;
+    }));
     EXPECT_EQ(result, 1);
 }
 

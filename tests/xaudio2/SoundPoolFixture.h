@@ -7,14 +7,13 @@
 #include "RepositoryBuilder.h"
 #include "SoundDataWriter.h"
 #include "SoundFixture.h"
+#include "WaitUntil.h"
 #include "core/system/TTimer.h"
 #include "engine/system/TNode.h"
 #include "engine/system/TScript.h"
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 // Records what a script was given and how often it ran.
@@ -128,18 +127,15 @@ protected:
         }
     }
 
-    // Updates until the condition holds, at most for the given time.
+    // Updates until the condition holds, as the game's frames would while
+    // the mixer plays on.
     template <class Condition>
-    bool UpdateUntil(Condition condition, int milliseconds = 3000)
+    bool UpdateUntil(Condition condition)
     {
-        for (int waited = 0; waited < milliseconds; waited += 10)
-        {
+        return WaitUntil([&] {
             Update();
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+            return condition();
+        });
     }
 
     const TSoundIndexList& List(int index) const { return manager->List(index); }

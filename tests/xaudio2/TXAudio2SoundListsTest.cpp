@@ -1,6 +1,8 @@
 #include "SoundPoolFixture.h"
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 using SoundDataWriter::ConstantPcm;
 

@@ -1,9 +1,8 @@
 #include "SoundFixture.h"
+#include "WaitUntil.h"
 #include "platform/xaudio2/XAudio2fx.h"
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 using XAudio2StandIn::TCall;
 
@@ -23,13 +22,10 @@ protected:
     XAUDIO2FX_REVERB_PARAMETERS EffectBlock(const XAUDIO2FX_REVERB_PARAMETERS& wanted)
     {
         XAUDIO2FX_REVERB_PARAMETERS read = {};
-        for (int waited = 0; waited < 2000; waited += 10)
-        {
+        WaitUntil([&] {
             TXAudio2SoundManager::ReverbVoice()->GetEffectParameters(0, &read, sizeof(read));
-            if (memcmp(&read, &wanted, sizeof(read)) == 0)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+            return memcmp(&read, &wanted, sizeof(read)) == 0;
+        });
         return read;
     }
 

@@ -1,5 +1,6 @@
 #include "SoundFixture.h"
 #include "TemporaryFolder.h"
+#include "WaitUntil.h"
 
 #include <chrono>
 #include <filesystem>
@@ -203,11 +204,12 @@ TEST_F(SoundTest, TheEngineMixesWhileRunningAndStopsWithAudio)
 
     manager->_Start();
     ASSERT_NE(TXAudio2SoundManager::Engine(), nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(WaitUntil([&] { return size() > 0; }));
     const uintmax_t early = size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_GT(size(), early);
+    EXPECT_TRUE(WaitUntil([&] { return size() > early; }));
     manager->_Stop();
+    // A pause can only show a write that should not come; a slow machine
+    // cannot fail it.
     const uintmax_t stopped = size();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(size(), stopped);

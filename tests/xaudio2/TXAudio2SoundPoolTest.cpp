@@ -85,7 +85,12 @@ TEST_F(SoundPoolTest, ALoopingSoundPlaysUntilStopFadesItOut)
     sound->SetParameter(TSound::ParamFadeOutTime, 2 * FrameTime);
     sound->Play(-1);
     Update();
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    // Played well past its 20 ms, it goes on.
+    ASSERT_TRUE(WaitUntil([&] {
+        XAUDIO2_VOICE_STATE state;
+        sound->voice->GetState(&state);
+        return state.SamplesPlayed > 3 * 44100 * 20 / 1000;
+    }));
     Update();
     EXPECT_FALSE(sound->IsFinished());
     EXPECT_TRUE(InList(TXAudio2SoundManager::ListPlaying, sound));

@@ -1,4 +1,5 @@
 #include "SoundPoolFixture.h"
+#include "WaitUntil.h"
 
 #include <cstring>
 
@@ -20,19 +21,6 @@ std::vector<float> OutputMatrix(TXAudio2Sound* sound, IXAudio2Voice* destination
     sound->voice->GetOutputMatrix(destination, static_cast<UINT32>(sound->sourceChannels),
                                   static_cast<UINT32>(destinationChannels), levels.data());
     return levels;
-}
-
-// The mixer applies committed changes at its next pass: waits for it.
-template <class Condition>
-bool Eventually(Condition condition)
-{
-    for (int waited = 0; waited < 2000; waited += 5)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
 }
 
 } // namespace
@@ -63,7 +51,7 @@ TEST_F(SoundPoolTest, SoundsWithoutNodeUseTheDefaultMatrices)
         auto* sound = static_cast<TXAudio2Sound*>(manager->CreateDynamicSound(data, nullptr, -1, 1));
         Update();
         ASSERT_NE(sound->voice, nullptr);
-        Eventually([&] {
+        WaitUntil([&] {
             return OutputMatrix(sound, TXAudio2SoundManager::MasteringVoice(), test.outputChannels) == test.direct &&
                    OutputMatrix(sound, TXAudio2SoundManager::ReverbVoice(), 2) == test.reverb;
         });
@@ -85,7 +73,7 @@ TEST_F(SoundPoolTest, ANodeOnTheListenersLeftIsLouderOnTheLeft)
     node.worldMatrix.m[12] = -10.0f;
     auto* sound = static_cast<TXAudio2Sound*>(manager->CreateDynamicSound(data, &node, -1, 1));
     Update();
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(WaitUntil([&] {
         const std::vector<float> levels = OutputMatrix(sound, TXAudio2SoundManager::MasteringVoice(), 2);
         return levels[0] > levels[1] + 0.1f;
     }));
@@ -110,7 +98,7 @@ TEST_F(SoundPoolTest, AnApproachingNodeRaisesThePitch)
     // 32 units per second toward the listener.
     EXPECT_NEAR(sound->velocity.z, -32.0f, 1e-3f);
     float ratio = 0.0f;
-    EXPECT_TRUE(Eventually([&] {
+    EXPECT_TRUE(WaitUntil([&] {
         sound->voice->GetFrequencyRatio(&ratio);
         return ratio > 1.001f;
     })) << ratio;

@@ -5,10 +5,8 @@
 // repository and starts the loader thread.
 #include "DxDeviceFixture.h"
 #include "RepositoryBuilder.h"
+#include "WaitUntil.h"
 #include "directx/render/TDxTextureManager.h"
-
-#include <chrono>
-#include <thread>
 
 class DxTextureTest : public DxDeviceTest
 {
@@ -81,18 +79,16 @@ protected:
         resources->BeginManager();
     }
 
-    // Requests until loaded, delivering the loader's reads; false after a
-    // few seconds.
+    // Requests until loaded, delivering the loader's reads; false only
+    // after a hang.
     bool LoadTexture(TResource* texture)
     {
-        for (int waited = 0; waited < 3000; ++waited)
-        {
+        return WaitUntil([&] {
             if (texture->Request() == 0)
                 return true;
             resources->UpdateManager(0.0f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+            return false;
+        });
     }
 
     // The bytes a Lock of the level reads.

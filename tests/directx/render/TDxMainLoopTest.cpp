@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -112,19 +113,43 @@ TEST_F(TDxMainLoopTest, QuitMessageEndsTheLoopAtOnce)
     EXPECT_TRUE(LoopCalls().empty());
 }
 
+// The window's own procedure, behind one that lets a close through only from
+// the loop's second pass on.
+WNDPROC loopProcedure = nullptr;
+const TManagerLoopStatistics* loopStatistics = nullptr;
+
+LRESULT CloseFromTheSecondPass(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CLOSE && loopStatistics->frameCount < 2)
+        return 0;
+    return loopProcedure(window, message, wParam, lParam);
+}
+
 // While inactive the loop pumps and sleeps a second a pass; SIGTERM's quit
-// request closes the window meanwhile.
+// request closes the window meanwhile. The request comes again and again
+// from another thread, and only the second pass lets it close the window,
+// so neither thread's speed decides the passes counted.
 TEST_F(TDxMainLoopTest, InactiveLoopRunsNoUpdate)
 {
     manager->SetActive(0);
-    std::thread closer([]() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+    loopStatistics = &system->loopStatistics;
+    loopProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(manager->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CloseFromTheSecondPass)));
+    std::atomic<bool> ended{false};
+    std::thread terminator([&ended]() {
+        while (!ended)
+        {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     });
     EXPECT_EQ(manager->__Run(), 0);
-    closer.join();
+    ended = true;
+    terminator.join();
+    SDL_FlushEvent(SDL_QUIT);
+    SetWindowLongPtrW(manager->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(loopProcedure));
     EXPECT_TRUE(LoopCalls().empty());
     EXPECT_GE(system->loopStatistics.frameCount, 2);
 }

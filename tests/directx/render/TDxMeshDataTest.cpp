@@ -1,6 +1,7 @@
 #include "DxMeshFixture.h"
 #include "FatalMatcher.h"
 #include "RepositoryBuilder.h"
+#include "WaitUntil.h"
 
 #include "core/cluster/TCluster.h"
 #include "core/math/TMatrix.h"
@@ -14,7 +15,6 @@
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TResourceThreadLoad.h"
 
-#include <thread>
 
 namespace
 {
@@ -121,8 +121,8 @@ protected:
             return 0;
         if (data->state == TResource::StateUnloaded)
             return 1;
-        while (resources->GetLoader().FinishedCount() < 2)
-            std::this_thread::yield();
+        if (!WaitUntil([&] { return resources->GetLoader().FinishedCount() >= 2; }))
+            return 1;
         resources->UpdateManager(0.0f);
         return data->state == TResource::StateLoaded ? 0 : 1;
     }

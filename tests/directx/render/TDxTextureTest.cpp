@@ -1,6 +1,7 @@
 #include "TextureFormatCodes.h"
 #include "DxTextureFixture.h"
 #include "FatalMatcher.h"
+#include "WaitUntil.h"
 #include "directx/render/DxNativeTexture.h"
 #include "directx/render/TextureLevelSkip.h"
 
@@ -114,8 +115,7 @@ TEST_F(DxTextureTest, ATextureReleasedWhileItsLevelsAreReadKeepsTheirMemoryUntil
     texture->Release();
     EXPECT_EQ(texture->pTexture, nullptr);
     resources->BeginManager();
-    while (resources->GetLoader().FinishedCount() < 2)
-        std::this_thread::yield();
+    ASSERT_TRUE(WaitUntil([&] { return resources->GetLoader().FinishedCount() >= 2; }));
     resources->UpdateManager(0.0f);
     EXPECT_EQ(texture->state, TResource::StateUnloaded);
     ASSERT_TRUE(LoadTexture(texture));

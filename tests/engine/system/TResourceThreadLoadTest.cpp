@@ -3,11 +3,11 @@
 #include "FatalMatcher.h"
 #include "RepositoryBuilder.h"
 #include "ResourceFixture.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -45,8 +45,7 @@ protected:
 
     void WaitForFinished(int count)
     {
-        while (manager->GetLoader().FinishedCount() < count)
-            std::this_thread::yield();
+        ASSERT_TRUE(WaitUntil([&] { return manager->GetLoader().FinishedCount() >= count; }));
     }
 
     std::vector<uint32_t> offsets;

@@ -28,14 +28,16 @@ __attribute__((no_sanitize("address", "undefined"))) void Poke(uintptr_t address
     *reinterpret_cast<volatile char*>(address) = 1;
 }
 
-// Crashes again inside the callback.
+// Crashes again inside the callback, by a real fault: ThreadSanitizer holds
+// back a signal raised inside a handler until the handler returns, but not a
+// fault.
 void CrashingCallback(const char* info)
 {
     ++s_CallbackRuns;
     EchoCallback(info);
     if (s_CallbackRuns > 1)
         _exit(3);
-    raise(SIGSEGV);
+    Poke(0x10);
 }
 
 struct TSignalCase
@@ -111,16 +113,11 @@ TEST(FaultwardTest, WithoutCallbackOnlyReports)
         ::testing::KilledBySignal(SIGILL), "faultward: SIGILL");
 }
 
-// The handler is not entered again: the second crash (SIGSEGV, raised inside
-// the callback of SIGABRT) ends the process by its own signal, and the
-// callback ran once.
+// The handler is not entered again: the second crash (SIGSEGV, inside the
+// callback of SIGABRT) ends the process by its own signal, and the callback
+// ran once.
 TEST(FaultwardTest, CrashInsideTheCallbackEndsTheProcess)
 {
-#if defined(__SANITIZE_THREAD__)
-    // ThreadSanitizer delivers a signal raised inside a handler only after
-    // the handler returns, so the second crash cannot be observed there.
-    GTEST_SKIP() << "signals raised in a handler are deferred under ThreadSanitizer";
-#endif
     EXPECT_EXIT(
         {
             InitFaultward(FaultwardQuiet, 0, 0);

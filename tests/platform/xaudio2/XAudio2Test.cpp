@@ -1,4 +1,5 @@
 #include "AudioFixture.h"
+#include "WaitUntil.h"
 #include "platform/xaudio2/ComBase.h"
 #include "platform/xaudio2/X3DAudio.h"
 #include "platform/xaudio2/XAudio2.h"
@@ -31,7 +32,7 @@ IXAudio2* MakeEngine()
 class TEndCounter : public IXAudio2VoiceCallback
 {
 public:
-    void OnVoiceProcessingPassStart(UINT32) override {}
+    void OnVoiceProcessingPassStart(UINT32) override { ++passes; }
     void OnVoiceProcessingPassEnd() override {}
     void OnStreamEnd() override {}
     void OnBufferStart(void*) override {}
@@ -45,6 +46,7 @@ public:
     void OnVoiceError(void*, HRESULT) override {}
 
     std::atomic<int> ends{0};
+    std::atomic<int> passes{0};
     std::atomic<void*> lastContext{nullptr};
     std::atomic<bool> onMixingThread{false};
     std::thread::id testThread = std::this_thread::get_id();
@@ -62,13 +64,6 @@ std::vector<int16_t> Tone(int milliseconds)
 WAVEFORMATEX MonoPcm()
 {
     return {WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0};
-}
-
-bool WaitFor(const std::atomic<int>& value, int wanted, int milliseconds)
-{
-    for (int waited = 0; waited < milliseconds && value < wanted; waited += 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return value >= wanted;
 }
 
 } // namespace
@@ -167,7 +162,7 @@ TEST_F(AudioTest, ASourceVoicePlaysItsBufferToTheEndThroughTheMixer)
     EXPECT_EQ(state.BuffersQueued, 1u);
     ASSERT_EQ(source->Start(0, XAUDIO2_COMMIT_NOW), S_OK);
 
-    EXPECT_TRUE(WaitFor(callback.ends, 1, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return callback.ends > 0; }));
     EXPECT_EQ(callback.lastContext.load(), &context);
     EXPECT_TRUE(callback.onMixingThread);
     source->GetState(&state);
@@ -195,11 +190,13 @@ TEST_F(AudioTest, ABufferWithLoopCount255PlaysUntilStopped)
     ASSERT_EQ(source->SubmitSourceBuffer(&buffer), S_OK);
     ASSERT_EQ(source->Start(), S_OK);
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Past the buffer's length, the buffer is still queued and has not ended.
     XAUDIO2_VOICE_STATE state;
-    source->GetState(&state);
+    EXPECT_TRUE(WaitUntil([&] {
+        source->GetState(&state);
+        return state.SamplesPlayed > 3 * samples.size();
+    })) << state.SamplesPlayed;
     EXPECT_EQ(state.BuffersQueued, 1u);
-    EXPECT_GT(state.SamplesPlayed, samples.size());
     EXPECT_EQ(callback.ends, 0);
     ASSERT_EQ(source->Stop(), S_OK);
     source->DestroyVoice();
@@ -212,36 +209,42 @@ TEST_F(AudioTest, ChangesOfAnOperationSetWaitForItsCommit)
     IXAudio2* engine = MakeEngine();
     IXAudio2MasteringVoice* master = nullptr;
     ASSERT_EQ(engine->CreateMasteringVoice(&master, 2, 44100), S_OK);
+    // The voice plays a loop, so its passes show the mixer at work.
+    TEndCounter callback;
     const WAVEFORMATEX format = MonoPcm();
     IXAudio2SourceVoice* source = nullptr;
-    ASSERT_EQ(engine->CreateSourceVoice(&source, &format), S_OK);
+    ASSERT_EQ(engine->CreateSourceVoice(&source, &format, 0, 2.0f, &callback), S_OK);
+    const std::vector<int16_t> samples = Tone(20);
+    XAUDIO2_BUFFER buffer = {};
+    buffer.AudioBytes = static_cast<UINT32>(samples.size() * 2);
+    buffer.pAudioData = reinterpret_cast<const BYTE*>(samples.data());
+    buffer.LoopCount = XAUDIO2_LOOP_INFINITE;
+    ASSERT_EQ(source->SubmitSourceBuffer(&buffer), S_OK);
+    ASSERT_EQ(source->Start(), S_OK);
 
     ASSERT_EQ(source->SetVolume(0.25f, 5), S_OK);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int passesBefore = callback.passes;
+    EXPECT_TRUE(WaitUntil([&] { return callback.passes >= passesBefore + 3; }));
     float volume = 0.0f;
     source->GetVolume(&volume);
     EXPECT_EQ(volume, 1.0f);
     // A commit takes effect at the mixer's next pass.
     ASSERT_EQ(engine->CommitChanges(5), S_OK);
-    for (int waited = 0; waited < 2000 && volume != 0.25f; waited += 10)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(WaitUntil([&] {
         source->GetVolume(&volume);
-    }
-    EXPECT_EQ(volume, 0.25f);
+        return volume == 0.25f;
+    })) << volume;
 
     const float levels[4] = {1.0f, 0.0f, 0.375f, 0.8f};
     ASSERT_EQ(source->SetOutputMatrix(master, 1, 2, levels, 6), S_OK);
     ASSERT_EQ(engine->CommitChanges(6), S_OK);
     float read[2] = {};
     // The mixer's own matrix sends mono to both sides: wait for the second.
-    for (int waited = 0; waited < 2000 && (read[0] != 1.0f || read[1] != 0.0f); waited += 10)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(WaitUntil([&] {
         source->GetOutputMatrix(master, 1, 2, read);
-    }
-    EXPECT_EQ(read[0], 1.0f);
-    EXPECT_EQ(read[1], 0.0f);
+        return read[0] == 1.0f && read[1] == 0.0f;
+    })) << read[0] << " " << read[1];
+    ASSERT_EQ(source->Stop(), S_OK);
     source->DestroyVoice();
     master->DestroyVoice();
     engine->Release();
@@ -284,12 +287,10 @@ TEST_F(AudioTest, TheReverbTakesTheConvertedRoomOnASubmixVoice)
     ASSERT_EQ(submix->SetEffectParameters(0, &native, sizeof(native), XAUDIO2_COMMIT_NOW), S_OK);
     // The effect takes new parameters at its next processing pass.
     XAUDIO2FX_REVERB_PARAMETERS read = {};
-    for (int waited = 0; waited < 2000 && memcmp(&read, &native, sizeof(read)) != 0; waited += 10)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_EQ(submix->GetEffectParameters(0, &read, sizeof(read)), S_OK);
-    }
-    EXPECT_EQ(memcmp(&read, &native, sizeof(read)), 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        return submix->GetEffectParameters(0, &read, sizeof(read)) == S_OK &&
+               memcmp(&read, &native, sizeof(read)) == 0;
+    }));
     submix->DestroyVoice();
     master->DestroyVoice();
     engine->Release();
@@ -301,13 +302,13 @@ TEST_F(AudioTest, TheMixReachesTheOutputWhileTheMasteringVoiceLives)
     IXAudio2* engine = MakeEngine();
     IXAudio2MasteringVoice* master = nullptr;
     ASSERT_EQ(engine->CreateMasteringVoice(&master, 2, 44100), S_OK);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(WaitUntil([&] { return MixSize() > 0; }));
     const uintmax_t early = MixSize();
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    const uintmax_t later = MixSize();
-    EXPECT_GT(later, early);
+    EXPECT_TRUE(WaitUntil([&] { return MixSize() > early; }));
     master->DestroyVoice();
     engine->Release();
+    // Nothing is written once the output is closed. A pause can only show
+    // a write that should not come; a slow machine cannot fail it.
     const uintmax_t closed = MixSize();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(MixSize(), closed);

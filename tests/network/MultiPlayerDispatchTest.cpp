@@ -101,9 +101,9 @@ TEST_F(MultiPlayerDispatchTest, AHostilePeerDoesNotKeepAnotherFromBeingDispatche
         MessageBytes(10, 2000),
         MessageBytes(107, 15),
     };
-    for (int burst = 0; burst < 4; ++burst)
+    for (int burst = 0; burst < 3; ++burst)
     {
-        for (int i = 0; i < 500; ++i)
+        for (int i = 0; i < 1000; ++i)
         {
             const std::vector<uint8_t>& bytes = malformed[static_cast<size_t>(i) % malformed.size()];
             hostile.Send(bytes, i % 2 ? TNetPeer::UnsequencedChannel : TNetPeer::ReliableChannel, i % 2 == 0);

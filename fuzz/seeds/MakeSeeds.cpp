@@ -2,7 +2,8 @@
 // writers: cluster saving, the repository writer, the packer, the script
 // compiler, the state manager and the language-pack writer (and, through
 // WriteSceneSeeds, images of scenes and automats; through WriteReaderSeeds,
-// the writers of the readers that need no engine).
+// the writers of the readers that need no engine; through WriteNetworkSeeds,
+// the game messages and sync records).
 //
 //     fuzz_seeds <folder>    writes <folder>/<target>/seed-<what>
 #include "FuzzEnvironment.h"
@@ -271,6 +272,7 @@ std::vector<uint8_t> Compiled(const char* text)
 } // namespace
 
 void WriteReaderSeeds(const std::filesystem::path& out);
+void WriteNetworkSeeds(const std::filesystem::path& out);
 void WriteSceneSeeds(const std::filesystem::path& out);
 
 int main(int argc, char** argv)
@@ -381,6 +383,7 @@ int main(int argc, char** argv)
     Seed("compiled_effect", "quad", D3DXEffectFormat::Write(effect));
     WriteSceneSeeds(s_Out);
     WriteReaderSeeds(s_Out);
+    WriteNetworkSeeds(s_Out);
     Seed("cluster_image", "game-materials", GameMaterialImage());
 
     printf("seeds written to %s\n", s_Out.c_str());

@@ -4,6 +4,7 @@
 #include "engine/system/TManagerManager.h"
 #include "network/LinkAnchorNetwork.h"
 #include "network/NetworkHosts.h"
+#include "network/TMultiPlayerManager.h"
 
 #include <cstdint>
 
@@ -27,7 +28,7 @@ int RegisterNetworkManager()
 intptr_t __LinkAnchorNetwork()
 {
     const int registered = RegisterNetworkManager();
-    return registered + reinterpret_cast<intptr_t>(g_NetworkManager);
+    return registered + reinterpret_cast<intptr_t>(g_NetworkManager) + __LinkMultiPlayerManager();
 }
 
 TNetworkManager::TNetworkManager()

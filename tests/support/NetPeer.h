@@ -91,7 +91,9 @@ public:
             return;
         ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(),
                                                 reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
-        enet_peer_send(to, channel, packet);
+        // A packet that the peer refuses stays ours.
+        if (enet_peer_send(to, channel, packet) != 0)
+            enet_packet_destroy(packet);
         enet_host_flush(host);
     }
 
@@ -119,6 +121,8 @@ public:
     std::vector<ENetPeer*> connected;
     int connects = 0;
     int disconnects = 0;
+    // The data of each disconnect, in order (what the other side gave ENet).
+    std::vector<uint32_t> disconnectData;
     std::vector<TNetPeerPacket> received;
 
 private:
@@ -149,6 +153,7 @@ private:
             break;
         case ENET_EVENT_TYPE_DISCONNECT:
             ++disconnects;
+            disconnectData.push_back(event.data);
             connected.erase(std::remove(connected.begin(), connected.end(), event.peer), connected.end());
             break;
         case ENET_EVENT_TYPE_RECEIVE:

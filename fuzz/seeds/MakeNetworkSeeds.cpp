@@ -1,0 +1,112 @@
+// The first inputs of the multiplayer targets, from the game messages'
+// layouts and builders and from the sync-record writer.
+#include "NetFuzzInput.h"
+
+#include "core/stream/TMemoryStream.h"
+#include "network/NetMessages.h"
+#include "network/TMultiPlayerManager.h"
+#include "network/TNetworkClient.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteSeed(const fs::path& out, const char* target, const std::string& what, const std::vector<uint8_t>& bytes)
+{
+    fs::create_directories(out / target);
+    std::ofstream(out / target / ("seed-" + what), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A message of the kind at its size: its header, its slot 1 and zeros.
+std::vector<uint8_t> Message(const TNetMessageInfo& info, size_t extra = 0)
+{
+    std::vector<uint8_t> bytes(info.size + extra, 0);
+    TNetMessage header{info.id, static_cast<uint16_t>(info.size)};
+    std::memcpy(bytes.data(), &header, sizeof(header));
+    if (bytes.size() >= 8)
+        bytes[4] = 1;
+    return bytes;
+}
+
+void WriteDispatchSeeds(const fs::path& out)
+{
+    std::vector<uint8_t> everything;
+    for (const TNetMessageInfo& info : NetMessages::Table)
+    {
+        const bool toClient = info.direction == TNetDirection::ToClient;
+        const std::vector<uint8_t> bytes = Message(info, info.flags & NetMessages::FlagUnchecked ? 24 : 0);
+        std::vector<uint8_t> one;
+        NetFuzzInput::AppendPacket(one, toClient, bytes.data(), bytes.size());
+        WriteSeed(out, "net_dispatch", info.name, one);
+        NetFuzzInput::AppendPacket(everything, toClient, bytes.data(), bytes.size());
+    }
+    WriteSeed(out, "net_dispatch", "every-kind", everything);
+
+    std::vector<uint8_t> built;
+    const TServerLights lights = TServerLights::Make(2, 5, true);
+    const TServerSpecial special = TServerSpecial::Make(2, 3, 14, 1);
+    TInputState keys{};
+    TInputState::SetState(keys.words, 4, TInputState::Down | TInputState::Pressed);
+    const TServerKeyInfo keyInfo = TServerKeyInfo::Make(2, 0, keys);
+    NetFuzzInput::AppendPacket(built, false, &lights, sizeof(lights));
+    NetFuzzInput::AppendPacket(built, false, &special, sizeof(special));
+    NetFuzzInput::AppendPacket(built, false, &keyInfo, sizeof(keyInfo));
+    // The same messages arriving at a client host, where they do not belong.
+    NetFuzzInput::AppendPacket(built, true, &keyInfo, sizeof(keyInfo));
+    WriteSeed(out, "net_dispatch", "built", built);
+}
+
+void WriteSyncSeeds(const fs::path& out)
+{
+    TNetworkClient client;
+    TMultiPlayerManager* manager = new TMultiPlayerManager();
+    manager->client = &client;
+    manager->SetLocalPlayerId(1);
+    TFuzzSyncObject objects[NetFuzzInput::SyncObjectCount] = {TFuzzSyncObject(0), TFuzzSyncObject(1),
+                                                              TFuzzSyncObject(2), TFuzzSyncObject(3)};
+    for (int i = 0; i < NetFuzzInput::SyncObjectCount; ++i)
+    {
+        objects[i].state[0] = 0x10 + i;
+        objects[i].state[1] = 0x20 + i;
+        objects[i].state[2] = 0x30 + i;
+        manager->AddSyncObject(&objects[i]);
+    }
+    objects[2].controlPlayerId = 1;
+
+    TMemoryStream every;
+    TSyncStream everySync(&every, 1);
+    for (TFuzzSyncObject& object : objects)
+        manager->WriteSyncObject(&object, &everySync);
+    const uint8_t* start = every.GetBuffer(0);
+    WriteSeed(out, "sync_records", "every-object", std::vector<uint8_t>(start, start + every.GetSize()));
+
+    // A record of an object that the reader's table does not hold, and one
+    // whose writer wrote more than its reader reads.
+    TFuzzSyncObject stranger(2);
+    stranger.SetSyncIndex(40);
+    TFuzzSyncObject wordy(3);
+    wordy.SetSyncIndex(1);
+    TMemoryStream mixed;
+    TSyncStream mixedSync(&mixed, 1);
+    manager->WriteSyncObject(&stranger, &mixedSync);
+    manager->WriteSyncObject(&wordy, &mixedSync);
+    manager->WriteSyncObject(&objects[3], &mixedSync);
+    start = mixed.GetBuffer(0);
+    WriteSeed(out, "sync_records", "unknown-and-long", std::vector<uint8_t>(start, start + mixed.GetSize()));
+    delete manager;
+}
+
+} // namespace
+
+void WriteNetworkSeeds(const fs::path& out)
+{
+    WriteDispatchSeeds(out);
+    WriteSyncSeeds(out);
+}

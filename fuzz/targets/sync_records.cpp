@@ -1,0 +1,46 @@
+// Sync records as a synchronisation message's receiver reads them: one
+// record after the other until the bytes are used up or a record ends the
+// reading. One manager, in a game as slot 1, and one table of objects serve
+// every run.
+#include "NetFuzzInput.h"
+
+#include "core/stream/TMemoryStream.h"
+#include "network/TMultiPlayerManager.h"
+#include "network/TNetworkClient.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+TMultiPlayerManager& Manager()
+{
+    static TFuzzSyncObject objects[NetFuzzInput::SyncObjectCount] = {TFuzzSyncObject(0), TFuzzSyncObject(1),
+                                                                      TFuzzSyncObject(2), TFuzzSyncObject(3)};
+    static TNetworkClient client;
+    static TMultiPlayerManager* manager = [] {
+        TMultiPlayerManager* made = new TMultiPlayerManager();
+        made->client = &client;
+        made->SetLocalPlayerId(1);
+        for (TFuzzSyncObject& object : objects)
+            made->AddSyncObject(&object);
+        return made;
+    }();
+    return *manager;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    TMultiPlayerManager& manager = Manager();
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[size > 0 ? size : 1]);
+    std::memcpy(bytes.get(), data, size);
+    TMemoryStream stream;
+    stream.Open(bytes.get(), static_cast<int>(size));
+    TSyncStream sync(&stream, 0);
+    // Each record moves the position on by at least its 8-byte head.
+    for (size_t records = 0; records <= size / 8 && stream.GetPosition() < stream.GetSize(); ++records)
+        manager.ReadSyncObject(&sync);
+    return 0;
+}

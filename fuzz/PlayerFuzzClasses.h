@@ -1,10 +1,12 @@
 #pragma once
-// Game classes for the player-file fuzz target and its seeds: a profile and
-// settings whose own data is a byte payload, a saved game whose summary is an
-// int32 and whose full data is a payload. InstallPlayerFuzzClasses gives the
-// program's profile manager their factories and one profile (uid 1, "Owner")
-// that saved games can belong to.
+// Game classes for the player-file fuzz targets and their seeds: a profile
+// and settings whose own data is a byte payload, a saved game whose summary
+// is an int32 and whose full data is a payload, and a leaderboard entry whose
+// data is an int32 score. InstallPlayerFuzzClasses gives the program's
+// profile manager their factories and one profile (uid 1, "Owner") that saved
+// games can belong to.
 #include "core/stream/TStream.h"
+#include "qgame/player/TLeaderboardItem.h"
 #include "qgame/player/TPlayerProfile.h"
 #include "qgame/player/TPlayerProfileManager.h"
 #include "qgame/player/TPlayerSavedGame.h"
@@ -79,6 +81,25 @@ public:
     int OnSave(TStream* stream) override { return WritePayload(stream, payload); }
     std::string payload;
 };
+
+class TItem : public TLeaderboardItem
+{
+public:
+    int OnLoad(int32_t level, TStream* stream) override
+    {
+        (void)level;
+        return stream->Read(&score, 4) == 4 ? 0 : 1;
+    }
+    int OnSave(TStream* stream) override { return stream->Write(&score, 4) == 4 ? 0 : 1; }
+    int Compare(const TLeaderboardItem* other) const override
+    {
+        const int32_t otherScore = static_cast<const TItem*>(other)->score;
+        return otherScore > score ? 1 : (otherScore < score ? -1 : 0);
+    }
+    int32_t score = 0;
+};
+
+inline TLeaderboardItem* NewItem() { return new TItem; }
 
 inline TPlayerContainer* NewSettings() { return new TSettings; }
 inline TPlayerContainer* NewProfile() { return new TProfile; }

@@ -1,9 +1,13 @@
 #include "qgame/player/TPlayerProfileManager.h"
 
+#include "core/cluster/TCluster.h"
 #include "core/stream/TFileStream.h"
 #include "core/system/TFindFile.h"
 #include "core/system/TSystemLog.h"
 #include "engine/system/TManagerManager.h"
+#include "engine/system/TVariable.h"
+#include "engine/system/TVariableValue.h"
+#include "qgame/player/TLeaderboard.h"
 #include "qgame/player/PlayerFile.h"
 #include "qgame/player/PlayerPaths.h"
 #include "qgame/player/TPlayerProfile.h"
@@ -45,6 +49,12 @@ struct TPlayerProfileManagerInstance
 };
 
 TPlayerProfileManagerInstance s_Manager;
+
+// Start-up settings kept with the profiles.
+TVariable s_MenuFadeTime("sound_menufadetime", "Time required to crossfade between game and menu audio.",
+                         TVariable::FlagStartup, TVariableValue::Int(4));
+TVariable s_MouseSensitivity("device_mouse_sensitivity", "", TVariable::FlagStartup, TVariableValue::Int(5));
+TVariable s_InvertAxis("device_invert_axis", "", TVariable::FlagStartup, TVariableValue::Int(0));
 
 } // namespace
 
@@ -102,11 +112,33 @@ int TPlayerProfileManager::Initialize(int32_t patchLevel)
     return result;
 }
 
+void TPlayerProfileManager::BeginManager()
+{
+    if (g_Cluster)
+        g_Cluster->AddMethods(this);
+}
+
+void TPlayerProfileManager::FinalizeManager()
+{
+    if (g_Leaderboard)
+    {
+        g_Leaderboard->ClearLists();
+        g_Leaderboard->ReleaseLists();
+    }
+    _ClearProfiles();
+    delete settings;
+    settings = nullptr;
+    profileFactory = nullptr;
+    savedGameFactory = nullptr;
+}
+
 int TPlayerProfileManager::_Reload(int32_t patchLevel)
 {
     expectedPatchLevel = patchLevel;
     _ClearProfiles();
-    return _LoadProfiles() != 0 ? 1 : 0;
+    const int profilesResult = _LoadProfiles();
+    const int settingsResult = _LoadSettings();
+    return profilesResult != 0 || settingsResult != 0 ? 1 : 0;
 }
 
 int TPlayerProfileManager::_LoadProfiles()

@@ -176,6 +176,7 @@ protected:
         g_CommandManager->GetVariable(index)->SetName(TName(folder, 1));
     }
 
+public:
     // The bytes of a player file.
     static std::string Bytes(std::initializer_list<int> values)
     {
@@ -204,6 +205,7 @@ protected:
         return Header() + Int64(ownerUid) + Int32(summary);
     }
 
+protected:
     static void WriteFile(const std::filesystem::path& path, const std::string& bytes)
     {
         std::filesystem::create_directories(path.parent_path());
@@ -255,6 +257,20 @@ protected:
             return entries;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
             entries.push_back(std::filesystem::relative(entry.path(), root).generic_string());
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    }
+
+    // Every file (with its bytes) and folder below a folder but the log.
+    static std::vector<std::string> Snapshot(const std::filesystem::path& root)
+    {
+        std::vector<std::string> entries;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        {
+            const std::string name = std::filesystem::relative(entry.path(), root).generic_string();
+            if (name.rfind("system.log", 0) != 0)
+                entries.push_back(name + (entry.is_regular_file() ? ":" + ReadWholeFile(entry.path()) : ""));
+        }
         std::sort(entries.begin(), entries.end());
         return entries;
     }

@@ -36,20 +36,6 @@ TEST(PlayerPaths, OnlySafeNamesAreFolders)
         EXPECT_FALSE(PlayerPaths::IsFolderName(name)) << PlayerPaths::Utf8(name);
 }
 
-// Every file and folder of the test's folder but the log.
-std::vector<std::string> Everything(const std::filesystem::path& root)
-{
-    std::vector<std::string> entries;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-    {
-        const std::string name = std::filesystem::relative(entry.path(), root).generic_string();
-        if (name.rfind("system.log", 0) != 0)
-            entries.push_back(name + (entry.is_regular_file() ? ":" + ReadWholeFile(entry.path()) : ""));
-    }
-    std::sort(entries.begin(), entries.end());
-    return entries;
-}
-
 TEST_F(PlayerPathsTest, NamesThatAreNoFolderTouchNoFile)
 {
     // Decoys where an unchecked name would reach: the folder above the save
@@ -60,7 +46,7 @@ TEST_F(PlayerPathsTest, NamesThatAreNoFolderTouchNoFile)
     WriteFile(Root() / "save" / "a" / game, SavedGameBytes(1));
     WriteFile(Root() / "save" / "c:d" / game, SavedGameBytes(1));
     WriteFile(Root() / "x" / game, SavedGameBytes(1));
-    const std::vector<std::string> before = Everything(Root());
+    const std::vector<std::string> before = Snapshot(Root());
 
     for (const char16_t* name : {u"..", u".", u"", u"a/b", u"..\\x", u"c:d"})
     {
@@ -79,7 +65,7 @@ TEST_F(PlayerPathsTest, NamesThatAreNoFolderTouchNoFile)
         EXPECT_FALSE(savedGame->loaded) << text;
         EXPECT_EQ(profile->DeleteSavedGame(0), 1) << text;
         EXPECT_EQ(profile->GetSavedGameCount(), 1) << text;
-        EXPECT_EQ(Everything(Root()), before) << text;
+        EXPECT_EQ(Snapshot(Root()), before) << text;
         delete profile;
     }
     manager->profiles.Clear();
@@ -98,11 +84,11 @@ TEST_F(PlayerPathsTest, AProfileKeepsEverythingInItsLowerCaseFolder)
     ASSERT_EQ(alice->RefreshSavedGames(), 0);
     ASSERT_EQ(alice->GetSavedGameCount(), 1);
     EXPECT_EQ(alice->GetSavedGame(0)->Load(0), 0);
-    EXPECT_EQ(Everything(Root() / "save"),
+    EXPECT_EQ(Snapshot(Root() / "save"),
               std::vector<std::string>({"alice", "alice/" + std::to_string(MondayMorning) + ".save:" +
                                                      SavedGameBytes(1)}));
     EXPECT_EQ(alice->DeleteSavedGame(0), 0);
-    EXPECT_EQ(Everything(Root() / "save"), std::vector<std::string>({"alice"}));
+    EXPECT_EQ(Snapshot(Root() / "save"), std::vector<std::string>({"alice"}));
     EXPECT_EQ(PlayerPaths::Utf8(PlayerPaths::ProfileFile(u"Alice")), "save/alice/alice.profile");
 }
 

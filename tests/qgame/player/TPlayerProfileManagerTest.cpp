@@ -96,17 +96,21 @@ TEST_F(PlayerProfileManagerTest, AMissingSaveFolderLoadsNothing)
     EXPECT_FALSE(std::filesystem::exists(Root() / "save"));
 }
 
-TEST_F(PlayerProfileManagerTest, ReloadingStoresThePatchLevelAndClearsTheSelection)
+TEST_F(PlayerProfileManagerTest, ReloadingStoresThePatchLevelAndSelectsAgain)
 {
     WriteProfile("ann", 1, u"Ann");
     ASSERT_EQ(manager->Initialize(5), 0);
     EXPECT_EQ(manager->expectedPatchLevel, 5);
     EXPECT_EQ(LoadLevels(), std::vector<int32_t>({6}));
     EXPECT_EQ(LogLinesHolding("Container has old patch level 6, expected 5.").size(), 1u);
-    manager->GetSettings()->selectedUid = 1;
+    EXPECT_EQ(manager->GetSelectedIndex(), 0);
+    // The settings were written with level 5.
     EXPECT_EQ(manager->_Reload(6), 0);
-    EXPECT_EQ(manager->GetSettings()->selectedUid, 0);
-    EXPECT_EQ(manager->GetProfileCount(), 1);
+    EXPECT_EQ(manager->expectedPatchLevel, 6);
+    EXPECT_EQ(LogLinesHolding("Container has old patch level 5, expected 6.").size(), 1u);
+    ASSERT_EQ(manager->GetProfileCount(), 1);
+    EXPECT_EQ(manager->GetSelectedIndex(), 0);
+    EXPECT_EQ(static_cast<TTestProfile*>(manager->GetProfile(0))->selected, 1);
 }
 
 } // namespace

@@ -274,6 +274,7 @@ std::vector<uint8_t> Compiled(const char* text)
 void WriteReaderSeeds(const std::filesystem::path& out);
 void WriteNetworkSeeds(const std::filesystem::path& out);
 void WriteSceneSeeds(const std::filesystem::path& out);
+void WritePlayerSeeds(const std::filesystem::path& out);
 
 int main(int argc, char** argv)
 {
@@ -384,6 +385,7 @@ int main(int argc, char** argv)
     WriteSceneSeeds(s_Out);
     WriteReaderSeeds(s_Out);
     WriteNetworkSeeds(s_Out);
+    WritePlayerSeeds(s_Out);
     Seed("cluster_image", "game-materials", GameMaterialImage());
 
     printf("seeds written to %s\n", s_Out.c_str());

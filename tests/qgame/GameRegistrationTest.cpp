@@ -2,6 +2,7 @@
 #include "engine/system/TCommand.h"
 #include "engine/system/TManagerManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
+#include "qgame/player/TPlayerProfileManager.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,10 @@ TEST(GameRegistrationTest, TheGameSystemsAreRegistered)
     EXPECT_EQ(found, g_GameMaterialManager);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->implementationName, TName("GameMaterial"));
+
+    ASSERT_NE(g_PlayerProfileManager, nullptr);
+    EXPECT_EQ(g_ManagerManager->FindManager(TName("PlayerProfile")), g_PlayerProfileManager);
+    EXPECT_EQ(g_PlayerProfileManager->implementationName, TName("PlayerProfile"));
 
     const TCommand* commandLine = nullptr;
     for (const TCommand* command = TCommand::First(); command; command = command->next)

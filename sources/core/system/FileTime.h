@@ -31,6 +31,10 @@ int __SetFileTime(const char* path, int64_t fileTime);
 // The current UTC time.
 int64_t __GetSystemFileTime();
 
+// The current local time to the millisecond, in the file-time form with no
+// zone shift: the local calendar time counted as if it were UTC.
+int64_t __GetLocalFileTime();
+
 // A calendar time in UTC.
 struct TDateTime
 {
@@ -45,4 +49,8 @@ struct TDateTime
 
     // 0, or 1 (and nothing changed) when the time cannot be represented.
     int SetFileTime(int64_t fileTime);
+    // The file time of this calendar time (day of the week ignored): 0, or 1
+    // (and nothing written) when a field lies outside its range or the time
+    // falls before 1601.
+    int GetFileTime(int64_t* fileTime) const;
 };

@@ -87,4 +87,58 @@ TEST(TDateTime, FileTimesBecomeUtcCalendarTimes)
     EXPECT_EQ(date.year, 1601);
 }
 
+TEST(TDateTime, CalendarTimesBecomeFileTimesToTheMillisecond)
+{
+    TDateTime date{};
+    ASSERT_EQ(date.SetFileTime(LeapDay), 0);
+    int64_t fileTime = 0;
+    ASSERT_EQ(date.GetFileTime(&fileTime), 0);
+    EXPECT_EQ(fileTime, LeapDay - 1234); // below the millisecond is gone
+    ASSERT_EQ(date.SetFileTime(0), 0);
+    ASSERT_EQ(date.GetFileTime(&fileTime), 0);
+    EXPECT_EQ(fileTime, 0);
+
+    // Fields outside their ranges convert to nothing.
+    struct TCase
+    {
+        uint16_t year;
+        uint8_t month, day, hour, minute, second;
+        uint16_t milliseconds;
+    };
+    const TCase refused[] = {
+        {1600, 12, 31, 0, 0, 0, 0}, {2023, 2, 29, 0, 0, 0, 0}, {2024, 13, 1, 0, 0, 0, 0}, {2024, 4, 31, 0, 0, 0, 0},
+        {2024, 1, 0, 0, 0, 0, 0},   {2024, 1, 1, 24, 0, 0, 0}, {2024, 1, 1, 0, 60, 0, 0}, {2024, 1, 1, 0, 0, 60, 0},
+        {2024, 1, 1, 0, 0, 0, 1000},
+    };
+    for (const TCase& bad : refused)
+    {
+        TDateTime time{};
+        time.year = bad.year;
+        time.month = bad.month;
+        time.day = bad.day;
+        time.hour = bad.hour;
+        time.minute = bad.minute;
+        time.second = bad.second;
+        time.milliseconds = bad.milliseconds;
+        fileTime = 7;
+        EXPECT_EQ(time.GetFileTime(&fileTime), 1) << bad.year << "-" << int(bad.month) << "-" << int(bad.day);
+        EXPECT_EQ(fileTime, 7);
+    }
+}
+
+TEST(FileTime, TheLocalTimeIsTheLocalCalendarCountedAsUtc)
+{
+    const time_t before = time(nullptr);
+    const int64_t local = __GetLocalFileTime();
+    const time_t after = time(nullptr);
+    struct tm calendar;
+    ASSERT_NE(localtime_r(&before, &calendar), nullptr);
+    const int64_t lowest = (timegm(&calendar) + FileTimeUnixEpochSeconds) * FileTimeTicksPerSecond;
+    ASSERT_NE(localtime_r(&after, &calendar), nullptr);
+    const int64_t highest = (timegm(&calendar) + 1 + FileTimeUnixEpochSeconds) * FileTimeTicksPerSecond;
+    EXPECT_GE(local, lowest);
+    EXPECT_LT(local, highest);
+    EXPECT_EQ(local % 10000, 0); // whole milliseconds
+}
+
 } // namespace

@@ -1,0 +1,64 @@
+// The leaderboard file: the bytes read from memory into a board of the
+// game's shape (12 lists, 40 entries each). A board that loads is written
+// again and must read back to the same bytes.
+#include "FuzzEnvironment.h"
+#include "PlayerFuzzClasses.h"
+
+#include "core/stream/TMemoryStream.h"
+#include "qgame/player/TLeaderboard.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TLeaderboard* Board()
+{
+    static TLeaderboard board;
+    if (!board.lists)
+    {
+        board.itemFactory = PlayerFuzz::NewItem;
+        board.listCount = 12;
+        board.lists = new TLeaderboard::TList[12];
+        board.keepDuplicates = 1;
+        board.maximumEntries = 40;
+        board.initialized = 1;
+    }
+    return &board;
+}
+
+std::string Written(TLeaderboard* board)
+{
+    TMemoryStream stream;
+    if (TPlayerContainer::_Save(&stream, board) != 0)
+        __builtin_trap();
+    return std::string(reinterpret_cast<const char*>(stream.GetBuffer(0)), static_cast<size_t>(stream.GetSize()));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzStart();
+    TLeaderboard* board = Board();
+    board->ClearLists();
+    std::vector<uint8_t> bytes(data, data + size);
+    TMemoryStream input;
+    input.Open(bytes.empty() ? nullptr : bytes.data(), static_cast<int>(bytes.size()));
+    const int result = TPlayerContainer::_Load(&input, board);
+    for (int list = 0; list < board->GetListCount(); ++list)
+        if (board->GetList(list)->Count() > board->maximumEntries)
+            __builtin_trap(); // a list never holds more than its maximum
+    if (result == 0)
+    {
+        const std::string written = Written(board);
+        std::vector<uint8_t> copy(written.begin(), written.end());
+        TMemoryStream again;
+        again.Open(copy.data(), static_cast<int>(copy.size()));
+        board->ClearLists();
+        if (TPlayerContainer::_Load(&again, board) != 0 || Written(board) != written)
+            __builtin_trap(); // what was written reads back as itself
+    }
+    board->ClearLists();
+    return 0;
+}

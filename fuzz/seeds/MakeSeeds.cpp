@@ -272,6 +272,7 @@ std::vector<uint8_t> Compiled(const char* text)
 
 void WriteReaderSeeds(const std::filesystem::path& out);
 void WriteSceneSeeds(const std::filesystem::path& out);
+void WriteSaveChunkSeeds(const std::filesystem::path& out);
 
 int main(int argc, char** argv)
 {
@@ -381,6 +382,7 @@ int main(int argc, char** argv)
     Seed("compiled_effect", "quad", D3DXEffectFormat::Write(effect));
     WriteSceneSeeds(s_Out);
     WriteReaderSeeds(s_Out);
+    WriteSaveChunkSeeds(s_Out);
     Seed("cluster_image", "game-materials", GameMaterialImage());
 
     printf("seeds written to %s\n", s_Out.c_str());

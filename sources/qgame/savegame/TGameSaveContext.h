@@ -82,6 +82,6 @@ private:
     TStream& stream;
     TName currentMarker;
     int32_t writing;
-    int32_t spare = 0;
+    [[maybe_unused]] int32_t spare = 0;
     int32_t chunkEnd = -1;
 };

@@ -4,7 +4,8 @@
 // its visibility calls, installed as the program's. The scene: a prop on the
 // root node "crate"; below it "arm", below that "hinge", where actor 0 hangs
 // (its prop two levels up); three stage nodes with second nodes, and an
-// impact node. Actor 1 hangs on a root node of its own, without a prop.
+// impact node. Actor 1 hangs on a root node of its own, without a prop. The
+// content function builds both.
 #include "EngineCoreFixture.h"
 #include "PropTestParticles.h"
 #include "core/cluster/TCluster.h"
@@ -13,6 +14,7 @@
 #include "engine/system/TNode.h"
 #include "qgame/damage/TDamageActor.h"
 #include "qgame/damage/TDamageManager.h"
+#include "tools/content/DamageContent.h"
 
 #include <gtest/gtest.h>
 
@@ -64,29 +66,23 @@ protected:
         nodes[Crate].AddObject(&props[0]);
         propManager->SetArray(TProp::TypeId, props, 2);
 
-        TDamageActor& actor = actors[0];
-        actor.pNode = &nodes[Hinge];
-        actor.response[TDamageActor::DirectFactorA] = 1.0f;
-        actor.response[TDamageActor::DirectFactorB] = 1.0f;
-        actor.response[TDamageActor::AreaFactorA] = 1.0f;
-        actor.response[TDamageActor::AreaReductionA] = 0.5f;
-        actor.stageCount = 3;
-        actor.node1Count = 3;
-        actor.thresholdCount = 3;
-        const float table[3] = {0.66f, 0.33f, 0.0f};
-        for (int i = 0; i < 3; ++i)
-        {
-            actor.aNode[i] = &nodes[Stage0 + i];
-            actor.aNode1[i] = &nodes[Second0 + i];
-            actor.thresholds[i] = table[i];
-        }
-        actor.impactCount = 1;
-        actor.aImpactNode[0] = &nodes[Impact];
-        actors[1] = actor;
-        actors[1].pNode = &nodes[Loose];
-        nodes[Hinge].AddObject(&actors[0]);
-        nodes[Loose].AddObject(&actors[1]);
-        damage->SetArray(TDamageActor::TypeId, actors, 2);
+        TDamageActorSource source;
+        source.prop = &props[0];
+        source.node = &nodes[Hinge];
+        source.response[TDamageActor::DirectFactorA] = 1.0f;
+        source.response[TDamageActor::DirectFactorB] = 1.0f;
+        source.response[TDamageActor::AreaFactorA] = 1.0f;
+        source.response[TDamageActor::AreaReductionA] = 0.5f;
+        source.stageNodes = {&nodes[Stage0], &nodes[Stage1], &nodes[Stage2]};
+        source.secondNodes = {&nodes[Second0], &nodes[Second1], &nodes[Second2]};
+        source.thresholds = {0.66f, 0.33f, 0.0f};
+        source.impactNodes = {&nodes[Impact]};
+        TDamageActorSource loose = source;
+        loose.prop = nullptr;
+        loose.node = &nodes[Loose];
+        TContentError error;
+        ASSERT_TRUE(BuildDamageActors("level.txt", {source, loose}, content, error)) << error.text;
+        actors = content.actors.data();
     }
     void TearDown() override
     {
@@ -143,5 +139,6 @@ protected:
     TCluster* previousCluster = nullptr;
     TNode nodes[NodeCount];
     TProp props[2];
-    TDamageActor actors[2];
+    TDamageContent content;
+    TDamageActor* actors = nullptr;
 };

@@ -234,33 +234,38 @@ TEST_F(DamageTest, ShortOrBadStateValues)
     EXPECT_EQ(PropHealth(1), 1.0f);
 }
 
-// Shots post from several threads while the worker step runs on another:
-// every event below a full queue arrives once.
+// Shots post from several threads while the manager system runs the worker
+// step on its worker thread, frame after frame: every event below a full
+// queue arrives once.
 TEST_F(DamageTest, EventsPostedFromOtherThreadsAllArrive)
 {
     actors[0].maxHealth = actors[0].health = 1.0e6f;
     actors[1].maxHealth = actors[1].health = 1.0e6f;
+    system->AddUpdateManager(damage, 0);
+    system->__ActivateSystem(TName("Normal"));
+    system->__SetProcessorCount(2, 1);
     constexpr int Posters = 4;
     constexpr int EachPosts = 200;
-    std::atomic<bool> stop{false};
-    std::thread worker([&] {
-        while (!stop.load())
-            damage->ThreadUpdateManager(0.05f);
-    });
+    std::atomic<int> postersDone{0};
     std::vector<std::thread> posters;
     for (int p = 0; p < Posters; ++p)
         posters.emplace_back([&] {
             for (int i = 0; i < EachPosts; ++i)
                 Post(1.0f, 0.0f, DamageFarAway, &nodes[Impact]);
+            postersDone.fetch_add(1);
         });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((postersDone.load() < Posters || damage->GetQueuedCount() > 0) &&
+           std::chrono::steady_clock::now() < deadline)
+        system->Update(0.05f);
     for (std::thread& poster : posters)
         poster.join();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (damage->GetQueuedCount() > 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    stop.store(true);
-    worker.join();
-    damage->ThreadUpdateManager(0.05f);
+    // The last frame's step is joined by the next update; the workers then
+    // stop with nothing released.
+    system->Update(0.05f);
+    system->Update(0.05f);
+    system->__SetProcessorCount(1, 1);
     EXPECT_EQ(actors[0].hits, Posters * EachPosts);
     EXPECT_EQ(actors[0].health, 1.0e6f - Posters * EachPosts);
+    EXPECT_EQ(actors[1].hits, Posters * EachPosts);
 }

@@ -12,6 +12,7 @@
 #include "engine/render/TProp.h"
 #include "engine/render/TPropManager.h"
 #include "engine/system/TNode.h"
+#include "engine/system/TNodeManager.h"
 #include "qgame/damage/TDamageActor.h"
 #include "qgame/damage/TDamageManager.h"
 #include "tools/content/DamageContent.h"
@@ -87,6 +88,11 @@ protected:
     void TearDown() override
     {
         g_Cluster->__Unload();
+        if (nodeManager)
+        {
+            TrackedDelete(nodeManager);
+            g_NodeManager = previousNodes;
+        }
         damage->SetArray(TDamageActor::TypeId, nullptr, 0);
         propManager->SetArray(TProp::TypeId, nullptr, 0);
         TrackedDelete(damage);
@@ -137,6 +143,9 @@ protected:
     TDamageManager* damage = nullptr;
     TDamageManager* previousDamage = nullptr;
     TCluster* previousCluster = nullptr;
+    // Made by the tests that save the scene into an image.
+    TNodeManager* nodeManager = nullptr;
+    TNodeManager* previousNodes = nullptr;
     TNode nodes[NodeCount];
     TProp props[2];
     TDamageContent content;

@@ -6,6 +6,7 @@
 #include "engine/system/TCommand.h"
 #include "engine/system/TCommandManager.h"
 #include "engine/system/TCommandProgram.h"
+#include "engine/system/TManagerManager.h"
 
 #include <cstring>
 
@@ -64,6 +65,15 @@ const char* const StartLines[] = {
     "manager.update.add \"Input\"",
     "manager.update.add \"Node\"",
     "manager.update.add \"Particle\"",
+};
+
+// The game systems' managers with state passes, where the target links them.
+const char* const GameLines[] = {
+    "manager.initialize.add \"Damage\"",
+    "manager.update.add \"Damage\"",
+};
+
+const char* const EndLines[] = {
     "manager.system.activate \"main\"",
     "manager.initialize",
     "manager.begin",
@@ -79,6 +89,11 @@ void FuzzStart()
     FuzzRegisterResources();
     g_Cluster->__BuildTypeTable();
     for (const char* line : StartLines)
+        g_CommandManager->ExecuteString(line);
+    if (g_ManagerManager->FindManager(TName("Damage")))
+        for (const char* line : GameLines)
+            g_CommandManager->ExecuteString(line);
+    for (const char* line : EndLines)
         g_CommandManager->ExecuteString(line);
     FuzzKeepNames();
 }

@@ -26,7 +26,10 @@
 #include "platform/d3d9/D3DXEffectFormat.h"
 #include "platform/registry/TRegistryStore.h"
 #include "qfx/TQFXParticleManager.h"
+#include "engine/render/TPropManager.h"
+#include "qgame/damage/TDamageManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
+#include "tools/content/DamageContent.h"
 #include "tools/content/GameMaterialContent.h"
 #include "engine/sound/TSoundManager.h"
 #include "xaudio2/TXAudio2SoundData.h"
@@ -271,10 +274,41 @@ std::vector<uint8_t> Compiled(const char* text)
 
 } // namespace
 
+// A state of a level with one prop and a damage actor below it, worn to
+// half its health: the damage manager's pass 3 holds the prop's "health".
+std::vector<uint8_t> DamageState()
+{
+    static TNode nodes[2];
+    static TProp prop;
+    nodes[1].SetParent(&nodes[0]);
+    prop.pNode = &nodes[0];
+    nodes[0].AddObject(&prop);
+    g_PropManager->SetArray(TProp::TypeId, &prop, 1);
+    TDamageActorSource source;
+    source.prop = &prop;
+    source.node = &nodes[1];
+    source.stageNodes = {&nodes[1]};
+    TDamageContent content;
+    TContentError error;
+    std::vector<uint8_t> bytes;
+    if (BuildDamageActors("seed", {source}, content, error))
+    {
+        content.actors[0].OnEnable(1);
+        content.actors[0].SetHealth(true, 50.0f, false);
+        g_StateManager->Save("damage");
+        bytes = ReadFile(fs::path(FuzzFolder()) / "damage.save");
+    }
+    g_DamageManager->SetArray(TDamageActor::TypeId, nullptr, 0);
+    g_PropManager->SetArray(TProp::TypeId, nullptr, 0);
+    nodes[0].DeleteObject(&prop);
+    return bytes;
+}
+
 void WriteReaderSeeds(const std::filesystem::path& out);
 void WriteNetworkSeeds(const std::filesystem::path& out);
 void WriteSceneSeeds(const std::filesystem::path& out);
 void WritePlayerSeeds(const std::filesystem::path& out);
+void WriteSaveChunkSeeds(const std::filesystem::path& out);
 
 int main(int argc, char** argv)
 {
@@ -320,6 +354,7 @@ int main(int argc, char** argv)
     g_StateManager->SetSaveFolder(FuzzFolder().c_str());
     g_StateManager->Save("seed");
     Seed("state_file", "program", ReadFile(fs::path(FuzzFolder()) / "seed.save"));
+    Seed("state_file", "damage", DamageState());
 
     TLanguagePack pack;
     pack.SetName("english");
@@ -386,6 +421,7 @@ int main(int argc, char** argv)
     WriteReaderSeeds(s_Out);
     WriteNetworkSeeds(s_Out);
     WritePlayerSeeds(s_Out);
+    WriteSaveChunkSeeds(s_Out);
     Seed("cluster_image", "game-materials", GameMaterialImage());
 
     printf("seeds written to %s\n", s_Out.c_str());

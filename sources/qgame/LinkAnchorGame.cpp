@@ -2,6 +2,7 @@
 
 #include "engine/system/TStateManager.h"
 #include "qgame/CommandLine.h"
+#include "qgame/damage/TDamageManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
 
 #include <cstdint>
@@ -10,6 +11,7 @@ int __GameLinkAnchor()
 {
     const uintptr_t sum = reinterpret_cast<uintptr_t>(g_GameMaterialManager) +
                           reinterpret_cast<uintptr_t>(g_StateManager) +
+                          reinterpret_cast<uintptr_t>(g_DamageManager) +
                           reinterpret_cast<uintptr_t>(&OnCommandLineParameter);
     return static_cast<int>(sum);
 }

@@ -1,6 +1,7 @@
 #include "core/system/TName.h"
 #include "engine/system/TCommand.h"
 #include "engine/system/TManagerManager.h"
+#include "qgame/damage/TDamageManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
 #include "qgame/player/TPlayerProfileManager.h"
 
@@ -20,6 +21,11 @@ TEST(GameRegistrationTest, TheGameSystemsAreRegistered)
     ASSERT_NE(g_PlayerProfileManager, nullptr);
     EXPECT_EQ(g_ManagerManager->FindManager(TName("PlayerProfile")), g_PlayerProfileManager);
     EXPECT_EQ(g_PlayerProfileManager->implementationName, TName("PlayerProfile"));
+    ASSERT_NE(g_DamageManager, nullptr);
+    EXPECT_EQ(g_ManagerManager->FindManager(TName("Damage")), g_DamageManager);
+    EXPECT_EQ(g_DamageManager->implementationName, TName("Damage"));
+    EXPECT_EQ(g_DamageManager->tier, 2);
+    EXPECT_EQ(g_DamageManager->workerPreference, 1);
 
     const TCommand* commandLine = nullptr;
     for (const TCommand* command = TCommand::First(); command; command = command->next)

@@ -3,11 +3,12 @@
 #include "engine/system/TNode.h"
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 // Moves the nodes' children into links, node by node, as an image holds
 // them: each node's child list then refers to its run of links.
-inline void MoveChildrenIntoLinks(std::vector<TNode>& nodes, std::vector<TNodeLink>& links)
+inline void MoveChildrenIntoLinks(std::span<TNode> nodes, std::vector<TNodeLink>& links)
 {
     links.clear();
     for (const TNode& node : nodes)

@@ -84,6 +84,12 @@ float& TProp::FindOrAddValue(TName valueName)
     return namedValues[index].value;
 }
 
+float* TProp::FindValue(TName valueName)
+{
+    const int index = namedValues.Find(valueName);
+    return index < 0 ? nullptr : &namedValues[index].value;
+}
+
 void TProp::__Queue()
 {
     if ((flags & FlagQueued) || !pPropDataPool)

@@ -61,6 +61,9 @@ public:
     // The value slot of the name; a new entry starts at 0.0. A third name is
     // fatal.
     float& FindOrAddValue(TName valueName);
+    // The value slot of the name, or null when the prop has none; adds
+    // nothing.
+    float* FindValue(TName valueName);
 
     float __ComputeLodKey(const TVector& cameraPosition);
     // 1 when the imposter shows.

@@ -51,6 +51,16 @@ protected:
         }
         return found;
     }
+    // The lines of the log that hold a text, written at the level.
+    std::vector<std::string> LogLinesAt(int level, const std::string& part) const
+    {
+        std::vector<std::string> found;
+        const std::string prefix = "Add( " + std::to_string(level) + " ,";
+        for (const std::string& line : LogLinesHolding(part))
+            if (line.rfind(prefix, 0) == 0)
+                found.push_back(line);
+        return found;
+    }
 
     std::unique_ptr<TemporaryFolder> folder;
 };

@@ -91,17 +91,6 @@ protected:
         return image;
     }
 
-    // The log lines that hold the text, at the level.
-    std::vector<std::string> LogLinesAt(int level, const std::string& text) const
-    {
-        std::vector<std::string> found;
-        const std::string prefix = "Add( " + std::to_string(level) + " ,";
-        for (const std::string& line : LogLinesHolding(text))
-            if (line.rfind(prefix, 0) == 0)
-                found.push_back(line);
-        return found;
-    }
-
     TQFXParticleManager* particles = nullptr;
     TXAudio2SoundManager* sound = nullptr;
     TGameMaterialManager* materials = nullptr;

@@ -1,7 +1,10 @@
 #include "core/system/TName.h"
 #include "engine/system/TCommand.h"
 #include "engine/system/TManagerManager.h"
+#include "engine/system/TVariable.h"
+#include "qgame/effects/TLensFlareManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
+#include "qgame/terrain/TTerrainManager.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,32 @@ TEST(GameRegistrationTest, TheGameSystemsAreRegistered)
     EXPECT_EQ(found, g_GameMaterialManager);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->implementationName, TName("GameMaterial"));
+
+    struct TRegistration
+    {
+        const char* kind;
+        const char* implementation;
+        TManager* global;
+    };
+    const TRegistration registrations[] = {
+        {"LensFlare", "LensFlare", g_LensFlareManager},
+        {"Terrain", "Terrain", g_TerrainManager},
+    };
+    for (const TRegistration& registration : registrations)
+    {
+        ASSERT_NE(registration.global, nullptr) << registration.kind;
+        TManager* manager = g_ManagerManager->FindManager(TName(registration.kind));
+        EXPECT_EQ(manager, registration.global) << registration.kind;
+        EXPECT_EQ(registration.global->implementationName, TName(registration.implementation));
+    }
+
+    const TVariable* lensFlares = nullptr;
+    for (const TVariable* variable = TVariable::First(); variable; variable = variable->next)
+        if (TName(variable->identifier) == TName("effect_lensflares"))
+            lensFlares = variable;
+    ASSERT_NE(lensFlares, nullptr);
+    EXPECT_STREQ(lensFlares->helpText, "Enable lens flares effect.");
+    EXPECT_EQ(lensFlares->value.ToInt(), 1);
 
     const TCommand* commandLine = nullptr;
     for (const TCommand* command = TCommand::First(); command; command = command->next)

@@ -275,3 +275,51 @@ TEST_F(TLensFlareManagerTest, TheClassDescriptionRelocatesNodeAndTexture)
 }
 
 } // namespace
+
+#include "tools/content/LensFlareContent.h"
+
+namespace {
+
+TEST_F(TLensFlareManagerTest, ContentHangsAFlareOnEveryLampAndOnTheSun)
+{
+    TNode lampA;
+    TNode lampB;
+    TNode sun;
+    TLensFlareSource lamp;
+    lamp.width = 0.5f;
+    lamp.fadeInTime = 0.25f;
+    TLensFlareSource sunFlare;
+    sunFlare.width = 40.0f;
+    sunFlare.testSize = 2.0f;
+    sunFlare.blendMode = 0;
+    TLensFlareContent content;
+    TContentError error;
+    TLensFlareManager* previous = g_LensFlareManager;
+    g_LensFlareManager = manager;
+    ASSERT_TRUE(BuildLensFlares("level.txt", {&lampA, &lampB}, lamp, &sun, sunFlare, content, error))
+        << error.Format();
+    ASSERT_EQ(manager->GetFlareCount(), 3);
+    for (TNode* node : {&lampA, &lampB, &sun})
+    {
+        ASSERT_EQ(node->GetObjectCount(), 1);
+        EXPECT_EQ(static_cast<TLensFlare*>(node->GetObject(0))->pNode, node);
+    }
+    EXPECT_FLOAT_EQ(manager->GetFlare(1)->width, 0.5f);
+    EXPECT_FLOAT_EQ(manager->GetFlare(1)->fadeInTime, 0.25f);
+    EXPECT_FLOAT_EQ(manager->GetFlare(2)->width, 40.0f);
+    EXPECT_EQ(manager->GetFlare(2)->blendMode, 0);
+    EXPECT_EQ(manager->GetFlare(2)->typeName, TName("TLensFlare"));
+
+    TLensFlareContent refused;
+    EXPECT_FALSE(BuildLensFlares("level.txt", {nullptr}, lamp, nullptr, sunFlare, refused, error));
+    EXPECT_EQ(error.Format(), "level.txt(0): error: a lens flare has no node");
+    lamp.texture = "Texture_missing";
+    lamp.line = 7;
+    TNode lampC;
+    EXPECT_FALSE(BuildLensFlares("level.txt", {&lampC}, lamp, nullptr, sunFlare, refused, error));
+    EXPECT_EQ(error.Format(), "level.txt(7): error: no texture has the user id 'Texture_missing'");
+    manager->SetArray(TLensFlare::TypeId, nullptr, 0);
+    g_LensFlareManager = previous;
+}
+
+} // namespace

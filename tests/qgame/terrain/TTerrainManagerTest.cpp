@@ -1,4 +1,7 @@
+#include "ClusterImage.h"
 #include "EngineCoreFixture.h"
+#include "core/cluster/TCluster.h"
+#include "tools/content/LensFlareContent.h"
 #include "core/system/TPluginRegistry.h"
 #include "engine/render/TShaderParameter.h"
 #include "engine/render/TShaderParameterPlugin.h"
@@ -25,11 +28,14 @@ protected:
     {
         PlatformTest::SetUp();
         InstallEngineCore(nullptr, {"Normal"});
+        previousCluster = g_Cluster;
+        g_Cluster = TrackedNew<TCluster>();
         previous = g_TerrainManager;
         terrain = TrackedNew<TTerrainManager>();
         g_TerrainManager = terrain;
         previousPlugins = g_PluginRegistry;
         g_PluginRegistry = TrackedNew<TPluginRegistry>();
+        g_Cluster->__BuildTypeTable();
     }
     void TearDown() override
     {
@@ -37,6 +43,8 @@ protected:
         g_PluginRegistry = previousPlugins;
         TrackedDelete(terrain);
         g_TerrainManager = previous;
+        TrackedDelete(g_Cluster);
+        g_Cluster = previousCluster;
         RemoveEngineCore();
         PlatformTest::TearDown();
     }
@@ -64,6 +72,7 @@ protected:
 private:
     TTerrainManager* previous = nullptr;
     TPluginRegistry* previousPlugins = nullptr;
+    TCluster* previousCluster = nullptr;
 };
 
 TEST_F(TTerrainManagerTest, BeforeAnyLoadTheParameterGetsFortyEightZeroVectors)
@@ -104,6 +113,29 @@ TEST_F(TTerrainManagerTest, ABlockOfAnotherSizeIsRefusedAndTheOldOneStays)
     EXPECT_FLOAT_EQ(Bound()[0], 10.0f);
     const std::vector<std::string> lines = LogLinesHolding("TTerrainManager::SetBlock(): error: block size 512 (768 expected)");
     EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST_F(TTerrainManagerTest, LevelImagesCarryTheBlockAndEachLoadReplacesIt)
+{
+    TContentError error;
+    ASSERT_TRUE(BuildTerrainSettings("level.txt", Block(10.0f), error)) << error.Format();
+    std::vector<uint8_t> first = SaveClusterImage({terrain});
+    ASSERT_TRUE(BuildTerrainSettings("level.txt", Block(100.0f), error)) << error.Format();
+    std::vector<uint8_t> second = SaveClusterImage({terrain});
+    // The same values give the same bytes.
+    EXPECT_EQ(SaveClusterImage({terrain}), second);
+
+    ASSERT_EQ(g_Cluster->Load(first.data(), first.size(), 0), 0);
+    EXPECT_FLOAT_EQ(Bound()[4 * 5], 15.0f);
+    g_Cluster->__Unload();
+    ASSERT_EQ(g_Cluster->Load(second.data(), second.size(), 0), 0);
+    const std::vector<float> values = Bound();
+    EXPECT_FLOAT_EQ(values[4 * 5], 105.0f);
+    EXPECT_FLOAT_EQ(values[4 * 47], 147.0f);
+    g_Cluster->__Unload();
+
+    EXPECT_FALSE(BuildTerrainSettings("level.txt", std::vector<TVector>(47, TVector{}), error));
+    EXPECT_EQ(error.Format(), "level.txt(0): error: the terrain settings hold 47 vectors (48 expected)");
 }
 
 } // namespace

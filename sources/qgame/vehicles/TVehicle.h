@@ -30,6 +30,10 @@ class TDynamicsJoint;
 class TLensFlare;
 class TLight;
 
+// (left track offset, right track offset, 0, 0) of the last tracked vehicle
+// that moved its tracks; the shader plug-in "TTrackShaderParameters" reads it.
+extern TVector g_TrackOffsets;
+
 struct TVehicleWheel
 {
     static constexpr uint32_t Steered = 0x1;
@@ -125,11 +129,35 @@ public:
     void ChooseTrackedGear();
     void ChooseWheeledGear();
 
+    // The per-frame step; enabledNow 0 switches the lights only.
+    void Update(float dt, int32_t enabledNow);
+    // The drive step alone (the machine sync records): the wheeled step's
+    // last driven axle speed, or the tracked step's forward flag.
+    float UpdateDrive(float dt);
+    void StoreStartPosition();
+    void ResetToStartPosition();
+
     static TClassDescription& GetDescription();
 
     // Counts held within their lists.
     int WheelCount() const;
 
+private:
+    void _MeasureSpeed(float driven);
+    void _Release();
+    float _IdleBrakeTorque() const;
+    // Idle braking, brake release under activity and the steer return.
+    void _CommonDriveState(float dt, uint32_t activity);
+    // The drive torque's direction rules and the end of a reverse request.
+    void _DirectionRules();
+    float _WheelDriveStep(float dt);
+    int _TrackedDriveStep(float dt);
+    void _TrackStep(int index, float c, float left, float right, float dt);
+    void _ScrollTracks(float left, float right, float dt);
+    // The yaw stabiliser of straight-line driving.
+    void _Stabilise(float dt);
+
+public:
     TName name;
     int32_t vehicleType = 0;
     int32_t vehicleEngineType = 10;

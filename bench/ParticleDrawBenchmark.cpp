@@ -178,12 +178,12 @@ void CopyVertexBytes(benchmark::State& state)
     std::vector<TPosTexColorVertex> source(size_t(SystemCount) * ParticleCount * 6);
     for (size_t i = 0; i < source.size(); ++i)
         source[i].Set(TVector(static_cast<float>(i), 1.0f, 2.0f), 0.5f, 0.5f, static_cast<uint32_t>(i));
-    std::vector<TPosTexColorVertex> target(TQParticleBatch::Capacity);
+    std::vector<TPosTexColorVertex> target(TQParticleBatch::ParticleCapacity);
     for (auto _ : state)
     {
-        for (size_t done = 0; done < source.size(); done += TQParticleBatch::Capacity)
+        for (size_t done = 0; done < source.size(); done += TQParticleBatch::ParticleCapacity)
         {
-            const size_t count = std::min(source.size() - done, size_t(TQParticleBatch::Capacity));
+            const size_t count = std::min(source.size() - done, size_t(TQParticleBatch::ParticleCapacity));
             std::memcpy(target.data(), source.data() + done, count * sizeof(TPosTexColorVertex));
             benchmark::DoNotOptimize(target.data());
             benchmark::ClobberMemory();

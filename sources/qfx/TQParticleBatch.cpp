@@ -14,7 +14,7 @@ void TQParticleBatch::SetUp()
         mesh = g_DynamicMeshManager->CreateMeshData(nullptr);
         if (!mesh)
             return;
-        mesh->name = TName("Particles", 1);
+        mesh->name = TName(name, 1);
         TVertexFormat::SetPosTexCoordColor(&format);
     }
     mesh->primitiveKind = TDynamicMeshData::TriangleList;
@@ -27,7 +27,7 @@ void TQParticleBatch::_Format()
 {
     // The buffers are made on the device: the first draw after a load sets
     // them up, so that a load without a device (tools, tests) needs none.
-    mesh->SetFormat(Capacity, 0, &format, mesh->pShader);
+    mesh->SetFormat(capacity, 0, &format, mesh->pShader);
     mesh->primitiveKind = TDynamicMeshData::TriangleList;
     formatted = true;
 }
@@ -45,9 +45,9 @@ void TQParticleBatch::SetShader(TShader* shader)
 
 TPosTexColorVertex* TQParticleBatch::Reserve(int n)
 {
-    if (!mesh || n <= 0 || n > Capacity)
+    if (!mesh || n <= 0 || n > capacity)
         return nullptr;
-    if (region && pending + n <= Capacity)
+    if (region && pending + n <= capacity)
     {
         TPosTexColorVertex* room = region + pending;
         pending += n;
@@ -56,7 +56,7 @@ TPosTexColorVertex* TQParticleBatch::Reserve(int n)
     Flush();
     if (!formatted)
         _Format();
-    region = static_cast<TPosTexColorVertex*>(mesh->LockVertices(Capacity));
+    region = static_cast<TPosTexColorVertex*>(mesh->LockVertices(capacity));
     if (!region)
         return nullptr;
     pending = n;

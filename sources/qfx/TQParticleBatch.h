@@ -1,8 +1,9 @@
 #pragma once
 // TQParticleBatch: the one vertex batch every particle system draws through:
-// a dynamic mesh of Capacity TPosTexColorVertex, no indices, drawn as a
-// triangle list with the current shader and the batch texture. A region of
-// Capacity vertices is locked and filled until it is full or the shader or
+// a dynamic mesh of TPosTexColorVertex, no indices, drawn as a triangle
+// list with the current shader and the batch texture. The lens flares draw
+// through a batch of their own of another capacity. A region of capacity
+// vertices is locked and filled until it is full or the shader or
 // texture changes; then it is drawn (Flush) and the next reservation locks a
 // fresh region.
 //
@@ -27,12 +28,18 @@ class TTexture;
 class TQParticleBatch
 {
 public:
-    static constexpr int Capacity = 8000;
+    // The particles' capacity.
+    static constexpr int ParticleCapacity = 8000;
     static constexpr int TextureSlot = 0;
+
+    explicit TQParticleBatch(int capacity = ParticleCapacity, const char* name = "Particles")
+        : capacity(capacity), name(name)
+    {
+    }
 
     // Creates the dynamic mesh the first time (through the program's dynamic
     // mesh manager); the first reservation after it sets the mesh up for
-    // Capacity vertices of TPosTexColorVertex. Nothing without a manager.
+    // capacity vertices of TPosTexColorVertex. Nothing without a manager.
     void SetUp();
     // Room for n vertices: the next n of the locked region, or, when they do
     // not fit, the first n of a fresh region after a flush. Null when no
@@ -48,10 +55,13 @@ public:
     TTexture* GetTexture() const { return texture; }
     void SetTexture(TTexture* value) { texture = value; }
     int32_t GetPending() const { return pending; }
+    int GetCapacity() const { return capacity; }
 
 private:
     void _Format();
 
+    int capacity;
+    const char* name;
     TDynamicMeshData* mesh = nullptr;
     bool formatted = false;
     TVertexFormat format;

@@ -3,7 +3,9 @@
 #include "engine/system/TStateManager.h"
 #include "qgame/CommandLine.h"
 #include "qgame/damage/TDamageManager.h"
+#include "qgame/effects/TLensFlareManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
+#include "qgame/terrain/TTerrainManager.h"
 
 #include <cstdint>
 
@@ -12,6 +14,8 @@ int __GameLinkAnchor()
     const uintptr_t sum = reinterpret_cast<uintptr_t>(g_GameMaterialManager) +
                           reinterpret_cast<uintptr_t>(g_StateManager) +
                           reinterpret_cast<uintptr_t>(g_DamageManager) +
+                          reinterpret_cast<uintptr_t>(g_LensFlareManager) +
+                          reinterpret_cast<uintptr_t>(g_TerrainManager) +
                           reinterpret_cast<uintptr_t>(&OnCommandLineParameter);
     return static_cast<int>(sum);
 }

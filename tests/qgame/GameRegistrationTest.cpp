@@ -1,9 +1,12 @@
 #include "core/system/TName.h"
 #include "engine/system/TCommand.h"
 #include "engine/system/TManagerManager.h"
+#include "engine/system/TVariable.h"
 #include "qgame/damage/TDamageManager.h"
+#include "qgame/effects/TLensFlareManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
 #include "qgame/player/TPlayerProfileManager.h"
+#include "qgame/terrain/TTerrainManager.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +29,32 @@ TEST(GameRegistrationTest, TheGameSystemsAreRegistered)
     EXPECT_EQ(g_DamageManager->implementationName, TName("Damage"));
     EXPECT_EQ(g_DamageManager->tier, 2);
     EXPECT_EQ(g_DamageManager->workerPreference, 1);
+
+    struct TRegistration
+    {
+        const char* kind;
+        const char* implementation;
+        TManager* global;
+    };
+    const TRegistration registrations[] = {
+        {"LensFlare", "LensFlare", g_LensFlareManager},
+        {"Terrain", "Terrain", g_TerrainManager},
+    };
+    for (const TRegistration& registration : registrations)
+    {
+        ASSERT_NE(registration.global, nullptr) << registration.kind;
+        TManager* manager = g_ManagerManager->FindManager(TName(registration.kind));
+        EXPECT_EQ(manager, registration.global) << registration.kind;
+        EXPECT_EQ(registration.global->implementationName, TName(registration.implementation));
+    }
+
+    const TVariable* lensFlares = nullptr;
+    for (const TVariable* variable = TVariable::First(); variable; variable = variable->next)
+        if (TName(variable->identifier) == TName("effect_lensflares"))
+            lensFlares = variable;
+    ASSERT_NE(lensFlares, nullptr);
+    EXPECT_STREQ(lensFlares->helpText, "Enable lens flares effect.");
+    EXPECT_EQ(lensFlares->value.ToInt(), 1);
 
     const TCommand* commandLine = nullptr;
     for (const TCommand* command = TCommand::First(); command; command = command->next)

@@ -1,0 +1,46 @@
+#include "qgame/effects/TLensFlare.h"
+
+#include "core/cluster/TClassDescription.h"
+#include "core/system/NameHash.h"
+#include "engine/render/TTexture.h"
+#include "engine/system/TNode.h"
+
+#include <cstddef>
+
+namespace {
+
+// Fixed at compile time: the prototype may be made by any static initialiser.
+constexpr TName LensFlareName{NameHash("TLensFlare")};
+
+} // namespace
+
+TLensFlare::TLensFlare() : TNodeObject(LensFlareName)
+{
+}
+
+void TLensFlare::OnEnable(int flag)
+{
+    (void)flag;
+    visibility = 0.0f;
+}
+
+TClassDescription& TLensFlare::GetDescription()
+{
+    static const TLensFlare prototype;
+    static TClassDescription description(
+        "TLensFlare", TypeId, sizeof(TLensFlare), &prototype, 1,
+        {
+            TFieldDescription(TFieldDescription::Pointer, "TNodeObject::pNode", offsetof(TLensFlare, pNode),
+                              TNode::TypeId),
+            TFieldDescription(TFieldDescription::Pointer, "TLensFlare::pTexture", offsetof(TLensFlare, pTexture),
+                              TTexture::TypeId),
+        });
+    return description;
+}
+
+namespace {
+
+// The description joins the registry during static initialisation.
+[[maybe_unused]] TClassDescription& s_Description = TLensFlare::GetDescription();
+
+} // namespace

@@ -1,0 +1,115 @@
+#include "qgame/effects/TLensFlareManager.h"
+
+#include "core/cluster/TCluster.h"
+#include "engine/render/TCamera.h"
+#include "engine/render/TCameraManager.h"
+#include "engine/render/TCanvasManager.h"
+#include "engine/render/TDeviceManager.h"
+#include "engine/render/TRenderManager.h"
+#include "engine/system/TManagerManager.h"
+#include "engine/system/TVariable.h"
+#include "qgame/effects/TLensFlare.h"
+
+TLensFlareManager* g_LensFlareManager = nullptr;
+
+namespace {
+
+TVariable s_Enable("effect_lensflares", "Enable lens flares effect.", 0, TVariableValue::Int(1));
+
+// The program's manager, registered during static initialisation.
+struct TLensFlareManagerInstance
+{
+    TLensFlareManager manager;
+    TLensFlareManagerInstance()
+    {
+        g_ManagerManager->RegisterManager("LensFlare", "LensFlare", &g_LensFlareManager, &manager);
+    }
+    ~TLensFlareManagerInstance()
+    {
+        if (g_LensFlareManager == &manager)
+            g_LensFlareManager = nullptr;
+    }
+};
+
+TLensFlareManagerInstance s_Manager;
+
+} // namespace
+
+TLensFlareManager::TLensFlareManager()
+{
+    if (g_Cluster)
+        g_Cluster->AddManager(this, &TLensFlare::GetDescription());
+}
+
+bool TLensFlareManager::IsEnabled()
+{
+    return s_Enable.value.ToInt() != 0;
+}
+
+TVariable& TLensFlareManager::GetEnableVariable()
+{
+    return s_Enable;
+}
+
+int TLensFlareManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
+{
+    if (typeId != TLensFlare::TypeId)
+        return 1;
+    *base = flares;
+    *count = flareCount;
+    *description = &TLensFlare::GetDescription();
+    return 0;
+}
+
+int TLensFlareManager::SetArray(uint32_t typeId, void* data, int32_t count)
+{
+    if (typeId != TLensFlare::TypeId)
+        return 1;
+    flares = static_cast<TLensFlare*>(data);
+    flareCount = data && count > 0 ? count : 0;
+    // The word in the image is no query of this program.
+    for (int32_t i = 0; i < flareCount; ++i)
+        flares[i].pQuery = nullptr;
+    return 0;
+}
+
+void TLensFlareManager::BeginManager()
+{
+    if (g_Cluster)
+        g_Cluster->AddMethods(this);
+}
+
+void TLensFlareManager::OnClusterLoad()
+{
+    batch.SetUp();
+    batch.Empty();
+}
+
+void TLensFlareManager::OnClusterUnload()
+{
+    for (int32_t i = 0; i < flareCount; ++i)
+    {
+        TLensFlare& flare = flares[i];
+        if (flare.pQuery && g_DeviceManager)
+            g_DeviceManager->DeleteRenderQuery(flare.pQuery);
+        flare.pQuery = nullptr;
+    }
+}
+
+void TLensFlareManager::RenderManager()
+{
+    if (!IsEnabled())
+        return;
+    if (g_CanvasManager)
+        g_CanvasManager->Flush();
+    if (g_RenderManager)
+        g_RenderManager->SwapPipelineTarget(TRenderManager::TargetStay | TRenderManager::TargetDepth);
+    const TCamera* camera = g_CameraManager ? g_CameraManager->GetActiveCamera() : nullptr;
+    lockFailed = false;
+    if (camera && camera->pNode)
+    {
+        for (int32_t i = 0; i < flareCount && !lockFailed; ++i)
+            DrawFlare(flares[i], *camera);
+    }
+    batch.Flush();
+}

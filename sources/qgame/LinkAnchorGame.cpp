@@ -2,6 +2,8 @@
 
 #include "engine/system/TStateManager.h"
 #include "qgame/CommandLine.h"
+#include "qgame/atmosphere/AtmosphereParameters.h"
+#include "qgame/atmosphere/TAtmosphereManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
 
 #include <cstdint>
@@ -10,6 +12,8 @@ int __GameLinkAnchor()
 {
     const uintptr_t sum = reinterpret_cast<uintptr_t>(g_GameMaterialManager) +
                           reinterpret_cast<uintptr_t>(g_StateManager) +
-                          reinterpret_cast<uintptr_t>(&OnCommandLineParameter);
+                          reinterpret_cast<uintptr_t>(&OnCommandLineParameter) +
+                          reinterpret_cast<uintptr_t>(g_AtmosphereManager) +
+                          static_cast<uintptr_t>(__AtmosphereParametersLinkAnchor());
     return static_cast<int>(sum);
 }

@@ -4,6 +4,7 @@
 #include "qgame/CommandLine.h"
 #include "qgame/atmosphere/AtmosphereParameters.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
+#include "qgame/effects/TEffectsManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
 
 #include <cstdint>
@@ -14,6 +15,7 @@ int __GameLinkAnchor()
                           reinterpret_cast<uintptr_t>(g_StateManager) +
                           reinterpret_cast<uintptr_t>(&OnCommandLineParameter) +
                           reinterpret_cast<uintptr_t>(g_AtmosphereManager) +
+                          reinterpret_cast<uintptr_t>(g_EffectsManager) +
                           static_cast<uintptr_t>(__AtmosphereParametersLinkAnchor());
     return static_cast<int>(sum);
 }

@@ -71,7 +71,9 @@ TEffectsManager::TEffectsManager()
     TName("TRenderObject", 1);
     if (g_Cluster)
     {
+        g_Cluster->AddManager(this, &TEffectArea::GetDescription());
         g_Cluster->AddManager(this, &TEffectSettings::GetDescription());
+        g_Cluster->AddManager(this, &TMotionBlurObject::GetDescription());
         g_Cluster->AddMemoryManager(this, MemoryKey);
     }
 }
@@ -94,22 +96,54 @@ void TEffectsManager::BeginManager()
         g_Cluster->AddMethods(this);
 }
 
+namespace {
+
+template <class T>
+void DescribeEffects(DArray<T, 1>& array, void** base, int32_t* count, TClassDescription** description)
+{
+    *base = array.Count() > 0 ? array.Data() : nullptr;
+    *count = array.Count();
+    *description = &T::GetDescription();
+}
+
+} // namespace
+
 int TEffectsManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    if (typeId != TEffectSettings::TypeId)
+    switch (typeId)
+    {
+    case TEffectArea::TypeId:
+        DescribeEffects(areas, base, count, description);
+        return 0;
+    case TEffectSettings::TypeId:
+        DescribeEffects(settings, base, count, description);
+        return 0;
+    case TMotionBlurObject::TypeId:
+        DescribeEffects(motionBlurObjects, base, count, description);
+        return 0;
+    default:
         return 1;
-    *base = settings.Count() > 0 ? settings.Data() : nullptr;
-    *count = settings.Count();
-    *description = &TEffectSettings::GetDescription();
-    return 0;
+    }
 }
 
 int TEffectsManager::SetArray(uint32_t typeId, void* data, int32_t count)
 {
-    if (typeId != TEffectSettings::TypeId)
+    if (!data || count < 0)
+        count = 0;
+    switch (typeId)
+    {
+    case TEffectArea::TypeId:
+        areas.Attach(static_cast<TEffectArea*>(data), count);
+        return 0;
+    case TEffectSettings::TypeId:
+        settings.Attach(static_cast<TEffectSettings*>(data), count);
+        return 0;
+    case TMotionBlurObject::TypeId:
+        motionBlurObjects.Attach(static_cast<TMotionBlurObject*>(data), count);
+        return 0;
+    default:
         return 1;
-    settings.Attach(static_cast<TEffectSettings*>(data), data && count > 0 ? count : 0);
-    return 0;
+    }
 }
 
 int TEffectsManager::GetBlock(int index, const void** data, int32_t* size)
@@ -187,4 +221,8 @@ void TEffectsManager::UpdateManager(float dt)
             transition.start.haze[2] = noHaze;
         }
     }
+
+    for (int i = 0; i < motionBlurObjects.Count(); ++i)
+        if (!motionBlurObjects[i].pBody)
+            motionBlurObjects[i].UpdateMotion();
 }

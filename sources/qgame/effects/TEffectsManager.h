@@ -1,11 +1,13 @@
 #pragma once
 // TEffectsManager: the manager "Effects", the game's post-effect service. It
-// holds the level's presets (class type 105, used in place in the cluster's
-// memory) and the one transition between them; the level's starting preset
+// holds the level's effect areas (class type 104), presets (105) and
+// motion-blur objects (119), used in place in the cluster's memory, and the
+// one transition between the presets; the level's starting preset
 // is its raw block (key 104), which becomes the current settings at a load.
 // Every update it advances the transition and hands the current settings
 // on: the cloud density to the atmosphere, and the sky light's colour into
-// haze vector 1. Saved games keep the transition (state pass 3).
+// haze vector 1; and it keeps the motion records of the motion-blur objects
+// that have no physics body. Saved games keep the transition (state pass 3).
 
 #include "core/cluster/TClusterMethods.h"
 #include "core/system/TName.h"
@@ -13,7 +15,9 @@
 #include "engine/system/TManager.h"
 #include "engine/system/TResourceMethods.h"
 #include "engine/system/TStateMethods.h"
+#include "qgame/effects/TEffectArea.h"
 #include "qgame/effects/TEffectTransition.h"
+#include "qgame/effects/TMotionBlurObject.h"
 
 #include <cstdint>
 
@@ -51,7 +55,9 @@ public:
     TEffectSettings* FindSettings(TName settingsName);
 
     TEffectTransition transition;
+    DArray<TEffectArea, 1> areas;
     DArray<TEffectSettings, 1> settings;
+    DArray<TMotionBlurObject, 1> motionBlurObjects;
 };
 
 // The program's effects manager.

@@ -6,8 +6,3 @@ void* TClusterHandle::Get() const
 {
     return g_Cluster ? g_Cluster->GetObject(*this) : nullptr;
 }
-
-void* TClusterHandle::GetCached(const uint32_t pair[2])
-{
-    return TClusterHandle(pair[0]).Get();
-}

@@ -19,10 +19,6 @@ public:
     // The object, or null for the null handle and for a handle whose type has
     // no array or whose index lies outside it.
     void* Get() const;
-    // The object of a {handle, cache word} pair as records that carry one
-    // store it. A 32-bit cache word cannot hold a pointer on this platform:
-    // it stays 0 and the handle is resolved at every call.
-    static void* GetCached(const uint32_t pair[2]);
 
     constexpr uint32_t Value() const { return value; }
     constexpr uint32_t TypeId() const { return value >> 16; }

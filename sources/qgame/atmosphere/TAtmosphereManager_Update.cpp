@@ -1,6 +1,7 @@
 // The day and night update: sun, light, colour keys, clouds and stars.
 #include "qgame/atmosphere/TAtmosphereManager.h"
 
+#include "core/cluster/ClassNames.h"
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
 #include "engine/render/TLight.h"
@@ -148,7 +149,7 @@ void TAtmosphereManager::UpdateDynamicSky(TAtmosphere& sky, float dt)
             const float k = CloudFactor(d);
             const TVector Q(k * L.x + (1.0f - k) * M.x, k * L.y + (1.0f - k) * M.y, k * L.z + (1.0f - k) * M.z,
                             k * L.w + (1.0f - k) * M.w);
-            if (auto* light = static_cast<TLight*>(sky.pLight->FindObject(TName("TLight"))))
+            if (auto* light = static_cast<TLight*>(sky.pLight->FindObject(ClassNames::TLight)))
             {
                 TLight::SetColor(L, light);
                 TLight::SetColor3(L, light);

@@ -44,7 +44,12 @@ TTexture* TEffectSettings::_Texture(const uint32_t pair[2])
     // Another class in a texture slot would be used as a texture.
     if (TClusterHandle(pair[0]).TypeId() != TTexture::TypeId)
         return nullptr;
-    return static_cast<TTexture*>(TClusterHandle::GetCached(pair));
+    return static_cast<TTexture*>(GetCached(pair));
+}
+
+void* TEffectSettings::GetCached(const uint32_t pair[2])
+{
+    return TClusterHandle(pair[0]).Get();
 }
 
 void TEffectSettings::DropCaches()

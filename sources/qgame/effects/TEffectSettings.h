@@ -46,6 +46,10 @@ public:
     TTexture* GetHazeTexture() const { return _Texture(hazeTexture); }
     // Clears the three cache words.
     void DropCaches();
+    // The object of a {handle, cache word} pair as the records carry one. A
+    // 32-bit cache word cannot hold a pointer on this platform: it stays 0
+    // and the handle is resolved at every call (an array look-up).
+    static void* GetCached(const uint32_t pair[2]);
 
     static TClassDescription& GetDescription();
 

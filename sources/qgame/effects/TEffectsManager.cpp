@@ -1,8 +1,10 @@
 #include "qgame/effects/TEffectsManager.h"
 
+#include "core/cluster/ClassNames.h"
 #include "core/cluster/TCluster.h"
 #include "core/stream/TStream.h"
 #include "core/system/TSystemLog.h"
+#include "engine/render/TDeviceManager.h"
 #include "engine/render/TLight.h"
 #include "engine/system/TCommand.h"
 #include "engine/system/TCommandManager.h"
@@ -94,6 +96,8 @@ void TEffectsManager::BeginManager()
         TManagerManager::CheckUnlocked("TEffectsManager::BeginManager");
     if (g_Cluster)
         g_Cluster->AddMethods(this);
+    if (g_DeviceManager)
+        g_DeviceManager->AddMethod(this);
 }
 
 namespace {
@@ -209,7 +213,7 @@ void TEffectsManager::UpdateManager(float dt)
     // The weather block goes to the dynamic weather here, once it exists.
 
     TAtmosphere* sky = atmosphere && atmosphere->atmospheres.Count() > 0 ? &atmosphere->atmospheres[0] : nullptr;
-    auto* light = sky && sky->pLight ? static_cast<TLight*>(sky->pLight->FindObject(TName("TLight"))) : nullptr;
+    auto* light = sky && sky->pLight ? static_cast<TLight*>(sky->pLight->FindObject(ClassNames::TLight)) : nullptr;
     if (light)
     {
         const TVector noHaze(0.0f, 0.0f, 0.0f, 1.0f);

@@ -12,6 +12,7 @@
 #include "core/cluster/TClusterMethods.h"
 #include "core/system/TName.h"
 #include "core/system/templates/DArray.h"
+#include "engine/render/TDeviceMethods.h"
 #include "engine/system/TManager.h"
 #include "engine/system/TResourceMethods.h"
 #include "engine/system/TStateMethods.h"
@@ -21,7 +22,11 @@
 
 #include <cstdint>
 
-class TEffectsManager : public TManager, public TStateMethods, public TResourceMethods, public TClusterMethods
+class TEffectsManager : public TManager,
+                        public TStateMethods,
+                        public TResourceMethods,
+                        public TClusterMethods,
+                        public TDeviceMethods
 {
 public:
     static constexpr int32_t MemoryKey = 104;
@@ -30,6 +35,8 @@ public:
     TEffectsManager();
     ~TEffectsManager() override;
 
+    // Listens, in this order, to the state manager, the resource manager,
+    // the cluster registry and the device.
     void BeginManager() override;
     void UpdateManager(float dt) override;
 

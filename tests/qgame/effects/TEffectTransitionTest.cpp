@@ -210,7 +210,7 @@ TEST_F(TEffectSettingsTextureTest, ATextureSlotResolvesOnlyToATexture)
     EXPECT_EQ(settings.GetOverlayTexture(), nullptr);
     EXPECT_EQ(settings.GetDepthOfFieldTexture(), nullptr);
     uint32_t pair[2] = {TClusterHandle::Make(TMesh::TypeId, 0).Value(), 0};
-    EXPECT_EQ(TClusterHandle::GetCached(pair), &meshes.records[0]);
+    EXPECT_EQ(TEffectSettings::GetCached(pair), &meshes.records[0]);
 }
 
 } // namespace

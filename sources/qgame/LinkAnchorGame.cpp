@@ -2,7 +2,10 @@
 
 #include "engine/system/TStateManager.h"
 #include "qgame/CommandLine.h"
+#include "qgame/atmosphere/AtmosphereParameters.h"
+#include "qgame/atmosphere/TAtmosphereManager.h"
 #include "qgame/damage/TDamageManager.h"
+#include "qgame/effects/TEffectsManager.h"
 #include "qgame/effects/TLensFlareManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
 #include "qgame/terrain/TTerrainManager.h"
@@ -16,6 +19,9 @@ int __GameLinkAnchor()
                           reinterpret_cast<uintptr_t>(g_DamageManager) +
                           reinterpret_cast<uintptr_t>(g_LensFlareManager) +
                           reinterpret_cast<uintptr_t>(g_TerrainManager) +
+                          reinterpret_cast<uintptr_t>(g_AtmosphereManager) +
+                          reinterpret_cast<uintptr_t>(g_EffectsManager) +
+                          static_cast<uintptr_t>(__AtmosphereParametersLinkAnchor()) +
                           reinterpret_cast<uintptr_t>(&OnCommandLineParameter);
     return static_cast<int>(sum);
 }

@@ -2,7 +2,9 @@
 #include "engine/system/TCommand.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TVariable.h"
+#include "qgame/atmosphere/TAtmosphereManager.h"
 #include "qgame/damage/TDamageManager.h"
+#include "qgame/effects/TEffectsManager.h"
 #include "qgame/effects/TLensFlareManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
 #include "qgame/player/TPlayerProfileManager.h"
@@ -64,6 +66,46 @@ TEST(GameRegistrationTest, TheGameSystemsAreRegistered)
     EXPECT_EQ(commandLine->flags, 0);
     EXPECT_STREQ(commandLine->shortHelp, "apply command line parameters");
     EXPECT_STREQ(commandLine->longHelp, "Apply application specific command line parameters");
+}
+
+TEST(GameRegistrationTest, TheSkyAndTheEffectsAreRegistered)
+{
+    EXPECT_EQ(g_ManagerManager->FindManager(TName("Atmosphere")), g_AtmosphereManager);
+    EXPECT_EQ(g_ManagerManager->FindManager(TName("Effects")), g_EffectsManager);
+    ASSERT_NE(g_AtmosphereManager, nullptr);
+    ASSERT_NE(g_EffectsManager, nullptr);
+
+    struct Expected
+    {
+        const char* identifier;
+        const char* help;
+        int32_t type;
+    };
+    const Expected variables[] = {
+        {"atmosphere_enable", "Enable atmosphere rendering.", TVariableValue::TypeInt},
+        {"atmosphere_transition", "Atmosphere transition.", TVariableValue::TypeFloat},
+        {"atmosphere_clouds", "Atmosphere clouds density.", TVariableValue::TypeFloat},
+        {"atmosphere_overrideclouds", "Atmosphere override clouds density.", TVariableValue::TypeFloat},
+    };
+    for (const Expected& expected : variables)
+    {
+        const TVariable* found = nullptr;
+        for (const TVariable* variable = TVariable::First(); variable; variable = variable->next)
+            if (TName(variable->identifier) == TName(expected.identifier))
+                found = variable;
+        ASSERT_NE(found, nullptr) << expected.identifier;
+        EXPECT_STREQ(found->helpText, expected.help);
+        EXPECT_EQ(found->flags & ~TVariable::FlagModified, 0);
+        EXPECT_EQ(found->GetValue().type, expected.type) << expected.identifier;
+    }
+
+    const TCommand* transition = nullptr;
+    for (const TCommand* command = TCommand::First(); command; command = command->next)
+        if (TName(command->identifier) == TName("effect_transition"))
+            transition = command;
+    ASSERT_NE(transition, nullptr);
+    EXPECT_STREQ(transition->shortHelp, "effect transition");
+    EXPECT_STREQ(transition->longHelp, "Effects settings transition.");
 }
 
 } // namespace

@@ -1,0 +1,266 @@
+#include "qgame/atmosphere/TAtmosphereManager.h"
+
+#include "core/cluster/TCluster.h"
+#include "core/system/TSystemLog.h"
+#include "engine/render/TRenderManager.h"
+#include "engine/system/TCommandManager.h"
+#include "engine/system/TManagerManager.h"
+#include "engine/system/TResourceManager.h"
+#include "engine/system/TVariable.h"
+
+#include <algorithm>
+
+TAtmosphereManager* g_AtmosphereManager = nullptr;
+
+namespace {
+
+constexpr const char* LoadError = "TAtmosphereManager::OnClusterLoad(): error: ";
+
+// The program's manager, registered as ("Atmosphere", "Atmosphere").
+struct TAtmosphereManagerInstance
+{
+    TAtmosphereManager manager;
+    TAtmosphereManagerInstance()
+    {
+        g_ManagerManager->RegisterManager("Atmosphere", "Atmosphere", &g_AtmosphereManager, &manager);
+    }
+    ~TAtmosphereManagerInstance()
+    {
+        if (g_AtmosphereManager == &manager)
+            g_AtmosphereManager = nullptr;
+    }
+};
+
+TAtmosphereManagerInstance s_AtmosphereManager;
+
+class Tatmosphere_enableVariable : public TVariable
+{
+public:
+    Tatmosphere_enableVariable()
+        : TVariable("atmosphere_enable", "Enable atmosphere rendering.", 0, TVariableValue::Int(1))
+    {
+    }
+    void OnValueChanged() override
+    {
+        if (g_AtmosphereManager)
+            g_AtmosphereManager->SetEnabled(value.ToInt());
+    }
+};
+
+class Tatmosphere_transitionVariable : public TVariable
+{
+public:
+    Tatmosphere_transitionVariable()
+        : TVariable("atmosphere_transition", "Atmosphere transition.", 0, TVariableValue::Float(0.0f))
+    {
+    }
+    void OnValueChanged() override
+    {
+        if (g_AtmosphereManager && g_AtmosphereManager->StartTransition(value.ToFloat()) != 0 && g_CommandManager)
+            g_CommandManager->PrintError("no atmosphere transition exists");
+    }
+};
+
+class Tatmosphere_cloudsVariable : public TVariable
+{
+public:
+    Tatmosphere_cloudsVariable()
+        : TVariable("atmosphere_clouds", "Atmosphere clouds density.", 0, TVariableValue::Float(0.0f))
+    {
+    }
+    void OnValueChanged() override
+    {
+        if (g_AtmosphereManager)
+            g_AtmosphereManager->cloudDensity = value.ToFloat();
+    }
+};
+
+class Tatmosphere_overridecloudsVariable : public TVariable
+{
+public:
+    Tatmosphere_overridecloudsVariable()
+        : TVariable("atmosphere_overrideclouds", "Atmosphere override clouds density.", 0,
+                    TVariableValue::Float(-1.0f))
+    {
+    }
+    void OnValueChanged() override
+    {
+        if (g_AtmosphereManager)
+            g_AtmosphereManager->overrideCloudDensity = value.ToFloat();
+    }
+};
+
+Tatmosphere_enableVariable s_EnableVariable;
+Tatmosphere_transitionVariable s_TransitionVariable;
+Tatmosphere_cloudsVariable s_CloudsVariable;
+Tatmosphere_overridecloudsVariable s_OverrideCloudsVariable;
+
+// Cuts an image's count to the list's room, with one log line.
+template <class List>
+void LimitCount(List& list, const char* record, int index, const char* field)
+{
+    if (list.count > List::MaxCount)
+    {
+        LOG_ERROR(LoadError, "%s %d: %s count %d cut to %d", record, index, field, static_cast<int>(list.count),
+                  List::MaxCount);
+        list.count = List::MaxCount;
+    }
+    else if (list.count < 0)
+    {
+        LOG_ERROR(LoadError, "%s %d: %s count %d taken as 0", record, index, field, static_cast<int>(list.count));
+        list.count = 0;
+    }
+}
+
+} // namespace
+
+TAtmosphereManager::TAtmosphereManager()
+{
+    tier = TierEveryFrame;
+    if (g_Cluster)
+    {
+        g_Cluster->AddManager(this, &TAtmosphere::GetDescription());
+        g_Cluster->AddManager(this, &TAtmosphereChange::GetDescription());
+        g_Cluster->AddManager(this, &TSkyElementTemplate::GetDescription());
+        g_Cluster->AddManager(this, &TSkyElement::GetDescription());
+        g_Cluster->AddManager(this, &TAtmosphereVertexPool::GetDescription());
+    }
+}
+
+TAtmosphereManager::~TAtmosphereManager() = default;
+
+void TAtmosphereManager::BeginManager()
+{
+    if (g_ResourceManager)
+        g_ResourceManager->AddMethod(this);
+    else
+        TManagerManager::CheckUnlocked("TAtmosphereManager::BeginManager");
+    if (g_Cluster)
+        g_Cluster->AddMethods(this);
+}
+
+namespace {
+
+template <class T>
+void Describe(DArray<T, 1>& array, void** base, int32_t* count, TClassDescription** description)
+{
+    *base = array.Count() > 0 ? array.Data() : nullptr;
+    *count = array.Count();
+    *description = &T::GetDescription();
+}
+
+} // namespace
+
+int TAtmosphereManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
+{
+    switch (typeId)
+    {
+    case TAtmosphere::TypeId:
+        Describe(atmospheres, base, count, description);
+        return 0;
+    case TAtmosphereChange::TypeId:
+        Describe(changes, base, count, description);
+        return 0;
+    case TSkyElement::TypeId:
+        Describe(elements, base, count, description);
+        return 0;
+    case TSkyElementTemplate::TypeId:
+        Describe(templates, base, count, description);
+        return 0;
+    case TAtmosphereVertexPool::TypeId:
+        Describe(pools, base, count, description);
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+int TAtmosphereManager::SetArray(uint32_t typeId, void* data, int32_t count)
+{
+    if (!data || count < 0)
+        count = 0;
+    switch (typeId)
+    {
+    case TAtmosphere::TypeId:
+        atmospheres.Attach(static_cast<TAtmosphere*>(data), count);
+        return 0;
+    case TAtmosphereChange::TypeId:
+        changes.Attach(static_cast<TAtmosphereChange*>(data), count);
+        return 0;
+    case TSkyElement::TypeId:
+        elements.Attach(static_cast<TSkyElement*>(data), count);
+        return 0;
+    case TSkyElementTemplate::TypeId:
+        templates.Attach(static_cast<TSkyElementTemplate*>(data), count);
+        return 0;
+    case TAtmosphereVertexPool::TypeId:
+        pools.Attach(static_cast<TAtmosphereVertexPool*>(data), count);
+        // An image's record names no copies of this run.
+        for (int i = 0; i < pools.Count(); ++i)
+            if (pools[i].state != TResource::StateLoaded)
+                pools[i].__ResetRuntime();
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+void TAtmosphereManager::_LimitCounts()
+{
+    for (int i = 0; i < atmospheres.Count(); ++i)
+    {
+        TAtmosphere& sky = atmospheres[i];
+        if (sky.colorKeyCount > TAtmosphere::MaxColorKeys || sky.colorKeyCount < 0)
+        {
+            LOG_ERROR(LoadError, "atmosphere %d: colour key count %d cut to %d", i,
+                      static_cast<int>(sky.colorKeyCount), TAtmosphere::MaxColorKeys);
+            sky.colorKeyCount = std::clamp(static_cast<int>(sky.colorKeyCount), 0, TAtmosphere::MaxColorKeys);
+        }
+        LimitCount(sky.aSkyElement, "atmosphere", i, "sky element");
+        LimitCount(sky.aAmbientCloud, "atmosphere", i, "ambient cloud");
+        LimitCount(sky.aRainCloud, "atmosphere", i, "rain cloud");
+        LimitCount(sky.aStars, "atmosphere", i, "star");
+    }
+    for (int i = 0; i < changes.Count(); ++i)
+    {
+        TAtmosphereChange& change = changes[i];
+        LimitCount(change.aNightLight, "atmosphere change", i, "night light");
+        LimitCount(change.aDayLight, "atmosphere change", i, "day light");
+        LimitCount(change.aDayMeshBlend, "atmosphere change", i, "day mesh");
+        LimitCount(change.aNightMeshBlend, "atmosphere change", i, "night mesh");
+    }
+}
+
+void TAtmosphereManager::OnClusterLoad()
+{
+    _LimitCounts();
+    batch.SetUp();
+    for (int i = 0; i < changes.Count(); ++i)
+        changes[i].Apply();
+    if (TAtmosphereVertexPool* pool = GetPool())
+        pool->Request();
+}
+
+void TAtmosphereManager::SetEnabled(int value)
+{
+    if (value == enabled)
+        return;
+    enabled = value != 0 ? 1 : 0;
+    if (g_RenderManager)
+        g_RenderManager->clearFlags = enabled ? 6 : 7;
+    resetClearFlags = 0;
+}
+
+int TAtmosphereManager::StartTransition(float blend)
+{
+    if (changes.Count() == 0)
+        return 1;
+    changes[0].SetTarget(blend);
+    return 0;
+}
+
+void TAtmosphereManager::_ApplyOverride()
+{
+    if (overrideCloudDensity != NoOverride)
+        cloudDensity = overrideCloudDensity;
+}

@@ -1,0 +1,148 @@
+// Drawing the skies: dome, stars, sun, clouds and sky elements, before the
+// scene.
+#include "qgame/atmosphere/TAtmosphereManager.h"
+
+#include "engine/render/TCamera.h"
+#include "engine/render/TCameraManager.h"
+#include "engine/render/TDeviceManager.h"
+#include "engine/render/TMeshData.h"
+#include "engine/render/TRenderManager.h"
+#include "engine/render/TRenderer.h"
+#include "engine/render/TShader.h"
+#include "engine/render/TShaderManager.h"
+#include "engine/render/TTexture.h"
+#include "engine/system/TNode.h"
+#include "qgame/atmosphere/AtmosphereParameters.h"
+
+namespace {
+
+void RequestTexture(TTexture* texture)
+{
+    if (texture)
+        texture->Request();
+}
+
+void PutTexture(TShader* shader, int slot, TTexture* texture)
+{
+    if (shader)
+        shader->SetTexture(slot, texture);
+}
+
+} // namespace
+
+void TAtmosphereManager::RenderManager()
+{
+    if (atmospheres.Count() == 0 || !enabled)
+        return;
+    if (resetClearFlags)
+    {
+        resetClearFlags = 0;
+        if (g_RenderManager)
+            g_RenderManager->clearFlags = 6;
+    }
+    if (g_CameraManager && g_CameraManager->GetMainCamera())
+        g_CameraManager->SetActiveCamera(g_CameraManager->GetMainCamera());
+    if (g_ShaderManager)
+        g_ShaderManager->UpdateGlobalParameters();
+
+    TRenderManager* render = g_RenderManager;
+    const bool deferred = render && g_DeferredRenderer && render->pCurrentRenderer == g_DeferredRenderer;
+    if (!deferred)
+    {
+        for (int k = 0; k < atmospheres.Count(); ++k)
+            DrawAtmosphere(atmospheres[k], k);
+        return;
+    }
+    const uint32_t black = 0;
+    // Targets 4 and 5 start the frame cleared with depth and stencil; the
+    // sky fills "Color", which the scene is drawn over.
+    render->SetTarget(render->aPipeline[4], render->aPipeline[5], nullptr, nullptr, &black,
+                      TRenderManager::TargetDepth | TRenderManager::TargetClearColor |
+                          TRenderManager::TargetClearDepth | TRenderManager::TargetClearStencil);
+    render->SetTarget(render->aPipeline[1], nullptr, nullptr, nullptr, &black,
+                      TRenderManager::TargetDepth | TRenderManager::TargetClearColor);
+    for (int k = 0; k < atmospheres.Count(); ++k)
+        DrawAtmosphere(atmospheres[k], k);
+    if (render->sceneOpen && g_DeviceManager)
+        g_DeviceManager->EndScene();
+    render->sceneOpen = 0;
+}
+
+void TAtmosphereManager::_DrawSprites(TSkyElement* const* items, int count, bool useDrawing, bool visibleOnly)
+{
+    const TAtmosphereVertexPool* pool = GetPool();
+    for (int i = 0; i < count; ++i)
+    {
+        const TSkyElement* element = items[i];
+        if (!element || (visibleOnly && !element->visible))
+            continue;
+        batch.WriteSprite(pool, *element, useDrawing ? element->drawing : element->placement);
+    }
+    batch.Flush();
+}
+
+void TAtmosphereManager::DrawAtmosphere(TAtmosphere& sky, int k)
+{
+    TAtmosphereParameters& values = g_AtmosphereParameters;
+    _ApplyOverride();
+    if (sky.mode == TAtmosphere::ModeHidden || sky.opacity == 0.0f || !sky.pNode || !sky.pNode->IsEnabled())
+        return;
+
+    static const TMatrix identity(1.0f);
+    TCamera* camera = g_CameraManager ? g_CameraManager->GetMainCamera() : nullptr;
+    const TMatrix& cameraMatrix = camera && camera->pNode ? camera->pNode->worldMatrix : identity;
+    TMatrix world = sky.pNode->localMatrix;
+    world.m[12] += cameraMatrix.m[12];
+    world.m[13] += cameraMatrix.m[13];
+    world.m[14] += cameraMatrix.m[14];
+
+    if (sky.mode != TAtmosphere::ModeDynamic)
+    {
+        RequestTexture(sky.pTexture);
+        PutTexture(sky.pShader, 0, sky.pTexture);
+        values.atmosphereColor = TVector(1.0f, 1.0f, 1.0f, 1.0f);
+        if (k > 0)
+            values.atmosphereColor.w = sky.opacity;
+        if (sky.pMeshData && sky.pShader)
+            sky.pMeshData->DrawWithShader(&world, sky.pShader, nullptr);
+        return;
+    }
+
+    const float d = cloudDensity;
+    RequestTexture(sky.pMainBackgroundTexture);
+    RequestTexture(sky.pSunGlowTexture);
+    PutTexture(sky.pShader, 0, sky.pMainBackgroundTexture);
+    PutTexture(sky.pShader, 1, sky.pSunGlowTexture);
+    RequestTexture(sky.pSkyElementsTexture);
+    PutTexture(sky.pSkyElementsShader, 0, sky.pSkyElementsTexture);
+
+    if (sky.pSkySunShader)
+    {
+        sky.pSkySunShader->SetTexture(0, sky.pSkyElementsTexture);
+        batch.SetShader(sky.pSkySunShader);
+        if (values.lightDirection.w > 0.0f)
+            _DrawSprites(sky.aStars.items, sky.aStars.count, true, false);
+    }
+
+    const float nightFactor = values.lightDirection.w;
+    values.lightDirection.w = 1.0f;
+    if (sky.pMeshData && sky.pShader)
+        sky.pMeshData->DrawWithShader(&world, sky.pShader, nullptr);
+
+    const float t = timeOfDay;
+    if (t > 0.23f && t < 0.77f && sky.pSkySunShader && sky.pSun)
+    {
+        values.lightDirection.w = 1.0f - values.atmosphereColor.w;
+        _DrawSprites(&sky.pSun, 1, true, false);
+    }
+
+    batch.SetShader(sky.pSkyElementsShader);
+    values.lightDirection.w = nightFactor;
+    if (!sky.pSkyElementsShader)
+        return;
+    values.lightColor.w = d > 0.5f ? 1.0f : 2.0f * d;
+    _DrawSprites(sky.aAmbientCloud.items, sky.aAmbientCloud.count, false, false);
+    values.lightColor.w = 1.0f;
+    _DrawSprites(sky.aRainCloud.items, sky.aRainCloud.count, false, true);
+    _DrawSprites(sky.aSkyElement.items, sky.aSkyElement.count, false, false);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// TEffectsManager: the manager "Effects", the game's post-effect service. It
+// holds the level's effect areas (class type 104), presets (105) and
+// motion-blur objects (119), used in place in the cluster's memory, and the
+// one transition between the presets; the level's starting preset
+// is its raw block (key 104), which becomes the current settings at a load.
+// Every update it advances the transition and hands the current settings
+// on: the cloud density to the atmosphere, and the sky light's colour into
+// haze vector 1; and it keeps the motion records of the motion-blur objects
+// that have no physics body. Saved games keep the transition (state pass 3).
+
+#include "core/cluster/TClusterMethods.h"
+#include "core/system/TName.h"
+#include "core/system/templates/DArray.h"
+#include "engine/render/TDeviceMethods.h"
+#include "engine/system/TManager.h"
+#include "engine/system/TResourceMethods.h"
+#include "engine/system/TStateMethods.h"
+#include "qgame/effects/TEffectArea.h"
+#include "qgame/effects/TEffectTransition.h"
+#include "qgame/effects/TMotionBlurObject.h"
+
+#include <cstdint>
+
+class TEffectsManager : public TManager,
+                        public TStateMethods,
+                        public TResourceMethods,
+                        public TClusterMethods,
+                        public TDeviceMethods
+{
+public:
+    static constexpr int32_t MemoryKey = 104;
+    static constexpr int StatePass = 3;
+
+    TEffectsManager();
+    ~TEffectsManager() override;
+
+    // Listens, in this order, to the state manager, the resource manager,
+    // the cluster registry and the device.
+    void BeginManager() override;
+    void UpdateManager(float dt) override;
+
+    int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override;
+    int SetArray(uint32_t typeId, void* data, int32_t count) override;
+    int GetBlockCount() override { return 1; }
+    int GetDataSize() override { return static_cast<int>(sizeof(TEffectSettings)); }
+    int GetBlock(int index, const void** data, int32_t* size) override;
+    // Takes a 236-byte preset as the current settings; another size is
+    // refused with a log line and the current settings kept.
+    int SetBlock(int index, const void* data, int32_t size) override;
+
+    // Pass 3 carries the 720-byte transition.
+    int OnSaveState(int pass, TStream* stream) override;
+    // Reads the transition's bytes in pass 3 and drops them: a state file
+    // does not restore the transition.
+    int OnLoadState(int pass, TStream* stream) override;
+
+    // Stops the transition; the loaded block gave the current settings.
+    void OnClusterLoad() override;
+
+    // The first preset of that name; null when none.
+    TEffectSettings* FindSettings(TName settingsName);
+
+    TEffectTransition transition;
+    DArray<TEffectArea, 1> areas;
+    DArray<TEffectSettings, 1> settings;
+    DArray<TMotionBlurObject, 1> motionBlurObjects;
+};
+
+// The program's effects manager.
+extern TEffectsManager* g_EffectsManager;

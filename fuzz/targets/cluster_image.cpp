@@ -3,6 +3,11 @@
 // the dynamics manager, which builds its scene from the image's records and
 // settings block (the collision manager adds its meshes' actors), and a
 // request and release of every loaded resource.
+//
+// Slower than most targets by its reader's own work: an image whose particle
+// systems presimulate runs up to the particle manager's bound of particle
+// steps when it loads (about half of the time in a profile), and each load
+// builds a physics scene.
 #include "FuzzEnvironment.h"
 #include "FuzzResource.h"
 

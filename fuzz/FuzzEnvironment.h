@@ -23,7 +23,8 @@ class TCommandProgram;
 void FuzzStart();
 // The working folder.
 const std::string& FuzzFolder();
-// Writes bytes into a file of the working folder; its path.
+// Writes bytes into a file of the working folder; its path. The file of a
+// name is made once and rewritten in place by every later call.
 std::string FuzzWriteFile(const char* name, const uint8_t* data, size_t size);
 // Whether every instruction of a program runs one of the fuzz commands or
 // names no command or variable at all, so that running it changes nothing

@@ -10,8 +10,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -21,9 +24,12 @@ std::string s_Folder;
 
 // The name store as the start left it. Names are only ever added, so the
 // runs of a fuzzer would fill the store's fixed capacity (which is fatal)
-// between them; each run starts from this store instead, as after a cluster
-// load.
-std::vector<uint8_t> s_NameBlocks[3];
+// between them, and a later run would see the names of earlier ones; each
+// run starts from this store instead, kept names included.
+TNameManager::TSnapshot s_Names;
+
+// The files FuzzWriteFile has written, open for the next run to rewrite.
+std::map<std::string, int> s_Files;
 
 void AbortOnFatal(const char*)
 {
@@ -42,21 +48,30 @@ bool FuzzStartFolder()
 {
     if (!s_Folder.empty())
     {
-        for (int i = 0; i < 3; ++i)
-            g_NameManager->SetBlock(i, s_NameBlocks[i].data(), static_cast<int32_t>(s_NameBlocks[i].size()));
+        g_NameManager->__Restore(s_Names);
         return false;
     }
-    char pattern[] = "/tmp/quellary-fuzz-XXXXXX";
-    if (!mkdtemp(pattern) || chdir(pattern) != 0)
+    // A memory-backed folder where there is one: a run's files never wait
+    // for a disk.
+    char pattern[] = "/dev/shm/quellary-fuzz-XXXXXX";
+    char fallback[] = "/tmp/quellary-fuzz-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made)
+        made = mkdtemp(fallback);
+    if (!made || chdir(made) != 0)
     {
         perror("fuzz folder");
         abort();
     }
-    s_Folder = pattern;
+    s_Folder = made;
     atexit(RemoveFolder);
-    setenv("TMPDIR", pattern, 1);
-    setenv("XDG_DOCUMENTS_DIR", pattern, 1);
-    setenv("XDG_CONFIG_HOME", pattern, 1);
+    setenv("TMPDIR", made, 1);
+    setenv("XDG_DOCUMENTS_DIR", made, 1);
+    setenv("XDG_CONFIG_HOME", made, 1);
+    // The system log opens once the file system is open; its lines, one or
+    // more a run, would fill the memory-backed folder over a long fuzz run.
+    if (symlink("/dev/null", "system.log.js") != 0)
+        perror("fuzz log");
     __ForgetTempPath();
     g_TerminationCallback = &AbortOnFatal;
     __SetProjectName(TName("timberfall"), TName());
@@ -66,13 +81,7 @@ bool FuzzStartFolder()
 
 void FuzzKeepNames()
 {
-    for (int i = 0; i < 3; ++i)
-    {
-        const void* block = nullptr;
-        int32_t size = 0;
-        g_NameManager->GetBlock(i, &block, &size);
-        s_NameBlocks[i].assign(static_cast<const uint8_t*>(block), static_cast<const uint8_t*>(block) + size);
-    }
+    g_NameManager->__Save(&s_Names);
 }
 
 const std::string& FuzzFolder()
@@ -80,9 +89,32 @@ const std::string& FuzzFolder()
     return s_Folder;
 }
 
+// The file is made once and rewritten in place from then on; it is opened
+// again only when a reader has removed or replaced it.
 std::string FuzzWriteFile(const char* name, const uint8_t* data, size_t size)
 {
     const std::string path = s_Folder + "/" + name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+    int& file = s_Files.try_emplace(path, -1).first->second;
+    struct stat named, open;
+    if (file >= 0 && (stat(path.c_str(), &named) != 0 || fstat(file, &open) != 0 || named.st_ino != open.st_ino))
+    {
+        close(file);
+        file = -1;
+    }
+    if (file < 0)
+        file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    size_t written = 0;
+    while (file >= 0 && written < size)
+    {
+        const ssize_t n = pwrite(file, data + written, size - written, static_cast<off_t>(written));
+        if (n <= 0)
+            break;
+        written += static_cast<size_t>(n);
+    }
+    if (file < 0 || written != size || ftruncate(file, static_cast<off_t>(size)) != 0)
+    {
+        perror(path.c_str());
+        abort();
+    }
     return path;
 }

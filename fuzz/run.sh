@@ -7,7 +7,11 @@
 # reproducer in <build tree>/crashes/<target>/. A reproducer worth keeping
 # goes into fuzz/corpus/<target>/ once the fault is fixed, so that ctest
 # replays it from then on.
+# A target under 1,000 runs a second is flagged SLOW: it tries too few inputs
+# in a run's time to get far into its reader (fuzz/README.md says how a
+# target stays fast).
 set -u
+min_speed=1000
 tree=$(cd "${1:?usage: fuzz/run.sh <build tree> <seconds>}" && pwd)
 seconds=${2:-60}
 shift 2 2>/dev/null || shift $#
@@ -19,6 +23,7 @@ else
     for name in "$@"; do programs+=("$tree/fuzz_$name"); done
 fi
 failed=0
+slow=()
 printf '%-18s %12s %12s %s\n' target runs "runs/s" result
 for program in "${programs[@]}"; do
     [ -x "$program" ] && [ -f "$program" ] || continue
@@ -41,6 +46,13 @@ for program in "${programs[@]}"; do
             [ -e "$found" ] && result="$result; reproducer $found"
         done
     fi
+    if [ "${speed:-0}" -lt "$min_speed" ]; then
+        slow+=("$target")
+        result="SLOW; $result"
+    fi
     printf '%-18s %12s %12s %s\n' "$target" "${runs:-?}" "${speed:-?}" "$result"
 done
+if [ ${#slow[@]} -gt 0 ]; then
+    echo "under $min_speed runs/s: ${slow[*]}"
+fi
 exit $failed

@@ -3,6 +3,11 @@
 // the dynamics manager, which builds its scene from the image's records and
 // settings block (the collision manager adds its meshes' actors), and a
 // request and release of every loaded resource.
+//
+// Slower than most targets by its reader's own work: an image whose particle
+// systems presimulate runs up to the particle manager's bound of particle
+// steps when it loads (about half of the time in a profile), and each load
+// builds a physics scene.
 #include "FuzzEnvironment.h"
 #include "FuzzResource.h"
 
@@ -12,7 +17,6 @@
 #include "engine/dynamics/TDynamicsManager.h"
 #include "engine/system/TManagerManager.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -29,21 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             g_CollisionManager->BeginManager();
         return 1;
     }();
-    // A loaded image is used in place until the next unload.
+    // A loaded image is used in place until it is unloaded, at the end of
+    // the run: what the managers made for it goes with it, so the next run
+    // starts from the same managers.
     static std::vector<uint64_t> image;
-    // The last image is unloaded before its storage goes at exit, so what
-    // the managers made for it is freed rather than lost.
-    static const bool unloadAtExit = [] {
-        std::atexit([] { g_Cluster->__Unload(); });
-        return true;
-    }();
-    (void)unloadAtExit;
-    g_Cluster->__Unload();
     image.assign(size / sizeof(uint64_t) + 1, 0);
     if (size > 0)
         memcpy(image.data(), data, size);
     if (g_Cluster->Load(image.data(), size, TCluster::LoadSilent) != 0)
+    {
+        g_Cluster->__Unload();
         return 0;
+    }
     // Collision mesh data of a type other than 1 or 2 stops the program on
     // purpose when it loads (a geometry or a collision mesh requests it).
     for (int i = 0; g_CollisionManager && i < g_CollisionManager->GetCollisionMeshDataCount(); ++i)
@@ -67,5 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         g_FuzzResources.items[i].Request();
     for (int i = 0; i < g_FuzzResources.count; ++i)
         g_FuzzResources.items[i].Release();
+    g_Cluster->__Unload();
     return 0;
 }

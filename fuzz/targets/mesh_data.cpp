@@ -64,7 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     file.resize(file.size() + 4, 0);
     const std::string path = FuzzWriteFile("mesh.data", file.data(), file.size());
     if (g_ResourceManager->LoadRepository(path.c_str(), 0) != 0)
+    {
+        g_ResourceManager->CloseAll();
         return 0;
+    }
 
     TVertexFormat format;
     std::vector<TVertexElement> elements;
@@ -99,5 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         loader.CancelJobs();
     if (record.state != TResource::StateUnloaded)
         record.Release();
+    g_ResourceManager->CloseAll();
     return 0;
 }

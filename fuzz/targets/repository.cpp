@@ -44,12 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = FuzzWriteFile("input.data", data, size);
     if (MeansToEnd(path.c_str()))
         return -1;
-    if (g_ResourceManager->LoadRepository(path.c_str(), 0) != 0)
-        return 0;
-    for (int i = 0; i < g_FuzzResources.count; ++i)
-        g_FuzzResources.items[i].Request();
-    g_ResourceManager->UpdateManager(1.0f / 60.0f);
-    for (int i = 0; i < g_FuzzResources.count; ++i)
-        g_FuzzResources.items[i].Release();
+    if (g_ResourceManager->LoadRepository(path.c_str(), 0) == 0)
+    {
+        for (int i = 0; i < g_FuzzResources.count; ++i)
+            g_FuzzResources.items[i].Request();
+        g_ResourceManager->UpdateManager(1.0f / 60.0f);
+        for (int i = 0; i < g_FuzzResources.count; ++i)
+            g_FuzzResources.items[i].Release();
+    }
+    // A refused load may have opened dependencies; resident repositories
+    // would stay open for the next run.
+    g_ResourceManager->CloseAll();
     return 0;
 }

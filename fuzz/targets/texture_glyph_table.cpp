@@ -4,6 +4,10 @@
 // usable entry is read and looked up, and texts are measured and wrapped
 // with the table as a loaded font's, so that anything reading past the
 // entries is found.
+//
+// Slower than most targets by its reader's own work: a code outside the
+// table's direct range is looked up by a walk over every entry, for each
+// character of each measured text (half of the time in a profile).
 #include "FuzzEnvironment.h"
 
 #include "engine/render/TTextureFont.h"

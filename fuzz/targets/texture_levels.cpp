@@ -86,7 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     header.Write(file.data());
     const std::string path = FuzzWriteFile("textures.data", file.data(), file.size());
     if (g_ResourceManager->LoadRepository(path.c_str(), 0) != 0)
+    {
+        g_ResourceManager->CloseAll();
         return 0;
+    }
 
     auto* texture = static_cast<TDxTexture*>(
         textures->CreateTextureSized(TName("fuzzed", 0), width, height, depth, levels, type, format, 0));
@@ -112,5 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (texture->state != TResource::StateUnloaded)
         texture->Release();
     textures->SetArray(TTexture::TypeId, nullptr, 0);
+    g_ResourceManager->CloseAll();
     return 0;
 }

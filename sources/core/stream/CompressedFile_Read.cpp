@@ -45,10 +45,22 @@ public:
     int Run(const char* path, DArray<uint8_t, 0>* data, float* progress);
 
 private:
+    // The first chunk is read on the caller's thread: nothing is inflated
+    // yet that its read could overlap, and a file of one chunk then needs no
+    // thread at all. Later chunks arrive on a thread of their own.
     void _StartRead(int buffer, int64_t offset)
     {
+        if (!buffers[buffer])
+            buffers[buffer] = static_cast<uint8_t*>(TrackedMalloc(bufferSize));
+        if (offset == 0)
+        {
+            std::promise<ssize_t> done;
+            done.set_value(pread(file, buffers[buffer], static_cast<size_t>(bufferSize), offset));
+            pending = done.get_future();
+            return;
+        }
         pending = std::async(std::launch::async, [this, buffer, offset] {
-            return pread(file, buffers[buffer], static_cast<size_t>(chunkSize), offset);
+            return pread(file, buffers[buffer], static_cast<size_t>(bufferSize), offset);
         });
     }
     int _Begin(const uint8_t* chunk, int64_t size, DArray<uint8_t, 0>* data);
@@ -57,6 +69,9 @@ private:
     int file = -1;
     int64_t fileSize = 0;
     int64_t chunkSize = 0;
+    // A chunk, or the whole file when it is shorter (at least one byte, so
+    // that the read after the end is seen).
+    int64_t bufferSize = 0;
     uint8_t* buffers[2] = {};
     std::future<ssize_t> pending;
 
@@ -138,8 +153,7 @@ int TOverlappedReader::Run(const char* path, DArray<uint8_t, 0>* data, float* pr
     fileSize = status.st_size;
     const int64_t sector = status.st_blksize > 0 && status.st_blksize <= CompressChunkSize ? status.st_blksize : 4096;
     chunkSize = CompressChunkSize / sector * sector;
-    buffers[0] = static_cast<uint8_t*>(TrackedMalloc(chunkSize));
-    buffers[1] = static_cast<uint8_t*>(TrackedMalloc(chunkSize));
+    bufferSize = fileSize < chunkSize ? fileSize + 1 : chunkSize;
 
     if (g_FileProgressHook)
         g_FileProgressHook(0, 0.0f);

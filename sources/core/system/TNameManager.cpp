@@ -65,6 +65,58 @@ const char* TNameManager::Find(uint32_t hash) const
     return index >= 0 ? mainStore[index].value : nullptr;
 }
 
+namespace {
+
+template <class Pair, int N, class K, int Flag>
+void SetItemCount(SSet<Pair, N, K, Flag>& set, int count)
+{
+    set._SetCount(count);
+}
+
+template <class T, int N, int Flag>
+void SetItemCount(SArray<T, N, Flag>& array, int count)
+{
+    array.SetCount(count);
+}
+
+template <class Set, class Item>
+void SaveItems(const Set& set, std::vector<Item>* items)
+{
+    items->assign(set.Data(), set.Data() + set.Count());
+}
+
+// Texts point into their pool, whose place never changes, so the pairs go
+// back as they were; the pool's bytes past its count are zero, as a pool
+// that only ever grew from empty has them.
+template <class Set, class Item>
+void RestoreItems(Set& set, const std::vector<Item>& items)
+{
+    const int before = set.Count();
+    SetItemCount(set, static_cast<int>(items.size()));
+    if (!items.empty())
+        memcpy(static_cast<void*>(set.Data()), items.data(), sizeof(Item) * items.size());
+    if (before > set.Count())
+        memset(static_cast<void*>(set.Data() + set.Count()), 0, sizeof(Item) * static_cast<size_t>(before - set.Count()));
+}
+
+} // namespace
+
+void TNameManager::__Save(TSnapshot* snapshot) const
+{
+    SaveItems(mainStore, &snapshot->main);
+    SaveItems(keptStore, &snapshot->kept);
+    SaveItems(mainPool, &snapshot->mainPool);
+    SaveItems(keptPool, &snapshot->keptPool);
+}
+
+void TNameManager::__Restore(const TSnapshot& snapshot)
+{
+    RestoreItems(mainStore, snapshot.main);
+    RestoreItems(keptStore, snapshot.kept);
+    RestoreItems(mainPool, snapshot.mainPool);
+    RestoreItems(keptPool, snapshot.keptPool);
+}
+
 // Block 0: the main store from its reserved word to the last pair in use.
 int TNameManager::_StoreBlockSize() const
 {

@@ -17,6 +17,7 @@
 #include "core/system/templates/TMapKey.h"
 
 #include <cstdint>
+#include <vector>
 
 class TNameManager : public TClusterManager
 {
@@ -59,6 +60,17 @@ public:
     const TKeptStore& KeptStore() const { return keptStore; }
     const TMainPool& MainPool() const { return mainPool; }
     const TKeptPool& KeptPool() const { return keptPool; }
+
+    // The stores and pools as they stand, and putting them back exactly:
+    // for a process that runs the same work many times from one state (the
+    // fuzz targets). Only the parts in use are copied.
+    struct TSnapshot
+    {
+        std::vector<TEntry> main, kept;
+        std::vector<char> mainPool, keptPool;
+    };
+    void __Save(TSnapshot* snapshot) const;
+    void __Restore(const TSnapshot& snapshot);
 
     int GetBlockCount() override { return 3; }
     int GetDataSize() override;

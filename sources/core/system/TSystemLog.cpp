@@ -3,6 +3,7 @@
 #include "core/system/TFileSystemLock.h"
 #include "core/system/TTimer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -67,8 +68,10 @@ void TSystemLog::_AddPending(const char* line, int length)
         file.pendingText._Resize(FirstPendingBytes);
     }
     const int start = file.pendingText.Count();
+    // The text at least doubles when it grows: lines held for long (the
+    // file system stays locked) would otherwise copy all before them each.
     if (start + length + 1 > file.pendingText.Capacity())
-        file.pendingText._Resize(start + length + 1);
+        file.pendingText._Resize(std::max(start + length + 1, 2 * file.pendingText.Capacity()));
     for (int i = 0; i <= length; ++i)
         file.pendingText.Add(line[i]);
     file.lineStarts.Add(start);

@@ -69,6 +69,13 @@ void TResourceManager::FinalizeManager()
 {
     loader.CancelJobs();
     loader.Shutdown();
+    CloseAll();
+    listeners.SetCount(0);
+}
+
+void TResourceManager::CloseAll()
+{
+    loader.CancelJobs();
     ReleaseAll();
     // A loaded cluster's arrays lie in the repositories' memory: the managers
     // let go of them before it is freed.
@@ -76,7 +83,7 @@ void TResourceManager::FinalizeManager()
         g_Cluster->__Unload();
     _CloseDetached();
     _CloseRepositories(true);
-    listeners.SetCount(0);
+    pendingName = "";
 }
 
 void TResourceManager::UpdateManager(float)

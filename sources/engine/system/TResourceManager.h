@@ -87,6 +87,10 @@ public:
     int LoadRepository(const char* name, int flags);
     // Loaded by the next update. 0; 1 when the name is too long (logged).
     int RequestRepository(const char* name);
+    // Cancels the jobs, releases every resource, unloads the cluster, closes
+    // every repository (resident ones too) and forgets a requested one; the
+    // loader and the listeners stay.
+    void CloseAll();
     // The open repository of an id, or null.
     TRepository* FindRepository(int32_t id);
     // The name of the open repository with the lowest id, or

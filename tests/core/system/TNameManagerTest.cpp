@@ -72,6 +72,33 @@ TEST_F(TNameManagerTest, TheFirstTextOfAHashWins)
     EXPECT_EQ(g_NameManager->MainStore().Count(), 1);
 }
 
+TEST_F(TNameManagerTest, ASnapshotPutsBothStoresAndPoolsBackExactly)
+{
+    TName("before");
+    TName::Keep(TName("kept_before"));
+    TNameManager::TSnapshot snapshot;
+    g_NameManager->__Save(&snapshot);
+    const std::vector<char> pool(g_NameManager->MainPool().Data(),
+                                 g_NameManager->MainPool().Data() + g_NameManager->MainPool().Count());
+
+    TName("after");
+    TName::Keep(TName("kept_after"));
+    g_NameManager->__Restore(snapshot);
+
+    EXPECT_STREQ(TName("before", 0).asChar(), "before");
+    EXPECT_STREQ(TName("kept_before", 0).asChar(), "kept_before");
+    EXPECT_STREQ(TName("after", 0).asChar(), "");
+    EXPECT_EQ(g_NameManager->MainStore().Count(), 2);
+    EXPECT_EQ(g_NameManager->KeptStore().Count(), 1);
+    ASSERT_EQ(g_NameManager->MainPool().Count(), static_cast<int>(pool.size()));
+    EXPECT_TRUE(std::equal(pool.begin(), pool.end(), g_NameManager->MainPool().Data()));
+    // The pool past its count is zero again, as the next text expects.
+    EXPECT_EQ(g_NameManager->MainPool()[static_cast<int>(pool.size())], 0);
+    EXPECT_EQ(g_NameManager->KeptPool()[g_NameManager->KeptPool().Count()], 0);
+    TName("again");
+    EXPECT_STREQ(TName("again", 0).asChar(), "again");
+}
+
 TEST_F(TNameManagerTest, APoolFilledExactlyToItsCapacityIsAccepted)
 {
     // A text of L characters takes L + 1; the new pool's count is 1.

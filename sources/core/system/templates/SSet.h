@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 template <class Pair, int N, class K, int Flag>
 class SSet
@@ -91,7 +93,14 @@ public:
     // Moves n pairs inside the array; safe when the ranges overlap.
     void MovePairs(int from, int to, int n)
     {
-        if (to > from)
+        if constexpr (std::is_trivially_copyable_v<Pair>)
+        {
+            // One move of the whole run: sets of thousands of pairs insert
+            // in the middle without a copy per pair.
+            if (n > 0)
+                std::memmove(&pairs[to], &pairs[from], sizeof(Pair) * static_cast<size_t>(n));
+        }
+        else if (to > from)
         {
             for (int i = n - 1; i >= 0; --i)
                 pairs[to + i] = pairs[from + i];

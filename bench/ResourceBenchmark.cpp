@@ -1,7 +1,9 @@
 // Loading a repository that holds a 50 MB cluster image (read, header and
 // dependency checks, the image relocated in place and handed to its array
 // manager) against a plain read of the same file with the same reader: the
-// ratio is the cost of relocation and bookkeeping.
+// ratio is the cost of relocation and bookkeeping. The same repository
+// packed as an "INDA" file is read and loaded against a plain read of its
+// zlib stream followed by zlib's own `uncompress`.
 #include "core/cluster/TCluster.h"
 #include "core/stream/CompressedFile.h"
 #include "core/stream/TMemoryStream.h"
@@ -16,10 +18,13 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -131,6 +136,22 @@ struct TSetup
         file.insert(file.end(), image.GetBuffer(0), image.GetBuffer(0) + image.GetSize());
         std::ofstream("level.data", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
         fileBytes = static_cast<int64_t>(file.size());
+
+        // The packed copy ("INDA" header, then the zlib stream at level 9),
+        // and its bare stream for the baseline.
+        std::vector<uint8_t> packed(CompressedHeaderSize + compressBound(static_cast<uLong>(file.size())));
+        int packedSize = static_cast<int>(packed.size()) - CompressedHeaderSize;
+        __Compress(file.data(), static_cast<int>(file.size()), packed.data() + CompressedHeaderSize, &packedSize);
+        packed.resize(CompressedHeaderSize + static_cast<size_t>(packedSize));
+        memcpy(packed.data(), "INDA", 4);
+        for (int i = 0; i < 4; ++i)
+            packed[4 + i] = static_cast<uint8_t>(file.size() >> (8 * i));
+        packed[8] = 1;
+        std::filesystem::create_directory("packed");
+        std::ofstream("packed/level.data", std::ios::binary)
+            .write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
+        std::ofstream("level.zlib", std::ios::binary)
+            .write(reinterpret_cast<const char*>(packed.data()) + CompressedHeaderSize, packedSize);
     }
 
     std::string folder;
@@ -171,5 +192,52 @@ void BM_LoadRepository(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * setup.fileBytes);
 }
 BENCHMARK(BM_LoadRepository)->Unit(benchmark::kMillisecond);
+
+// The baseline of packed reading: the bare stream read plainly, then
+// inflated by zlib's `uncompress` into an array of the unpacked size.
+void BM_PlainReadUncompress(benchmark::State& state)
+{
+    TSetup& setup = Setup();
+    std::vector<uint8_t> unpacked(static_cast<size_t>(setup.fileBytes));
+    for (auto _ : state)
+    {
+        DArray<uint8_t, 0> bytes;
+        __ReadFileOverlapped("level.zlib", &bytes);
+        uLongf size = static_cast<uLongf>(unpacked.size());
+        if (uncompress(unpacked.data(), &size, bytes.Data(), static_cast<uLong>(bytes.Count())) != Z_OK)
+            state.SkipWithError("the stream did not inflate");
+        benchmark::DoNotOptimize(unpacked.data());
+    }
+    state.SetBytesProcessed(state.iterations() * setup.fileBytes);
+}
+BENCHMARK(BM_PlainReadUncompress)->Unit(benchmark::kMillisecond);
+
+void BM_ReadPacked(benchmark::State& state)
+{
+    TSetup& setup = Setup();
+    for (auto _ : state)
+    {
+        DArray<uint8_t, 0> bytes;
+        if (__ReadFileOverlapped("packed/level.data", &bytes) != ReadDone || bytes.Count() != setup.fileBytes)
+            state.SkipWithError("the packed file did not read");
+        benchmark::DoNotOptimize(bytes.Data());
+    }
+    state.SetBytesProcessed(state.iterations() * setup.fileBytes);
+}
+BENCHMARK(BM_ReadPacked)->Unit(benchmark::kMillisecond);
+
+void BM_LoadPackedRepository(benchmark::State& state)
+{
+    TSetup& setup = Setup();
+    for (auto _ : state)
+    {
+        setup.manager->LoadRepository("packed/level.data", 0);
+        benchmark::DoNotOptimize(setup.nodeArray.nodes);
+    }
+    if (!setup.nodeArray.nodes || setup.nodeArray.nodes[1].pParent != &setup.nodeArray.nodes[0])
+        state.SkipWithError("the repository did not load");
+    state.SetBytesProcessed(state.iterations() * setup.fileBytes);
+}
+BENCHMARK(BM_LoadPackedRepository)->Unit(benchmark::kMillisecond);
 
 } // namespace

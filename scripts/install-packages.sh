@@ -15,6 +15,7 @@ packages=(
     libbenchmark-dev
     libdw-dev
     zlib1g-dev
+    libdeflate-dev
     python3
     libsdl2-dev
     libgl-dev

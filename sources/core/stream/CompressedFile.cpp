@@ -2,6 +2,7 @@
 #include "core/stream/CompressedFile.h"
 
 #include "core/stream/TFileStream.h"
+#include "core/stream/WholeInflate.h"
 #include "core/system/TSystemLog.h"
 #include "core/system/TrackedMemory.h"
 
@@ -161,6 +162,17 @@ int __Compress(const void* source, int sourceSize, void* destination, int* desti
 
 int __Uncompress(const void* source, int sourceSize, void* destination, int* destinationSize)
 {
+    // The fast path answers only for streams that decode whole; anything
+    // else gets zlib's own result and partial output.
+    size_t consumed = 0;
+    size_t produced = 0;
+    if (sourceSize > 0 && *destinationSize >= 0 &&
+        __InflateWhole(source, static_cast<size_t>(sourceSize), destination, static_cast<size_t>(*destinationSize),
+                       &consumed, &produced))
+    {
+        *destinationSize = static_cast<int>(produced);
+        return Z_STREAM_END;
+    }
     return WholeBufferPass([](z_stream* stream) { return inflateInit(stream); }, inflate, inflateEnd, source,
                            sourceSize, destination, destinationSize);
 }

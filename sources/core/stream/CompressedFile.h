@@ -11,8 +11,9 @@
 //
 // Packing reads the source in chunks of 1,000,000 bytes and deflates at level
 // 9, window 15, memory level 8, default strategy. Reading reads chunks into
-// two buffers in turn, the next chunk arriving while the current one is
-// inflated straight into the caller's array.
+// two buffers in turn; a raw file's next chunk arrives while the current one
+// is copied into the caller's array, a packed file's stream is gathered and
+// then inflated in one call straight into it.
 
 #include "core/system/templates/DArray.h"
 

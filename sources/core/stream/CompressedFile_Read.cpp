@@ -1,6 +1,11 @@
-// Reading files, raw or "INDA", with the next chunk read while the current
-// one is inflated.
+// Reading files, raw or "INDA". Chunks are read ahead into two buffers in
+// turn; a raw file's chunks are copied into the array as they arrive, an
+// "INDA" file's stream is gathered and inflated in one call at the end
+// (libdeflate, several times faster than zlib's incremental inflate, which
+// remains for the streams the one-call path declines or fails on).
 #include "core/stream/CompressedFile.h"
+
+#include "core/stream/WholeInflate.h"
 
 #include "core/system/TSystemLog.h"
 #include "core/system/TrackedMemory.h"
@@ -15,6 +20,7 @@
 #include <cinttypes>
 #include <cstring>
 #include <future>
+#include <vector>
 
 namespace {
 
@@ -64,7 +70,8 @@ private:
         });
     }
     int _Begin(const uint8_t* chunk, int64_t size, DArray<uint8_t, 0>* data);
-    int _Inflate(const uint8_t* chunk, int64_t size, bool last);
+    int _InflatePacked();
+    int _InflateWithZlib();
 
     int file = -1;
     int64_t fileSize = 0;
@@ -79,6 +86,7 @@ private:
     bool inflating = false;
     z_stream stream = {};
     uint8_t emptyOutput = 0;
+    std::vector<uint8_t> packed;
     int64_t announced = 0;
     int64_t copied = 0;
     uint8_t* target = nullptr;
@@ -116,29 +124,49 @@ int TOverlappedReader::_Begin(const uint8_t* chunk, int64_t size, DArray<uint8_t
     target = data->Data();
 
     if (compressed)
-    {
-        if (inflateInit(&stream) != Z_OK)
-            return ReadInconsistent;
-        inflating = true;
-        stream.next_out = length > 0 ? target : &emptyOutput;
-        stream.avail_out = static_cast<uInt>(length);
-    }
+        packed.reserve(static_cast<size_t>(fileSize - CompressedHeaderSize));
     return ReadDone;
 }
 
-// Inflates one chunk into the array. The zlib stream must end exactly with
-// the last chunk and give exactly the announced size.
-int TOverlappedReader::_Inflate(const uint8_t* chunk, int64_t size, bool last)
+// Inflates the gathered stream into the array. The zlib stream must end
+// exactly with the file and give exactly the announced size.
+int TOverlappedReader::_InflatePacked()
 {
-    stream.next_in = const_cast<Bytef*>(chunk);
-    stream.avail_in = static_cast<uInt>(size);
-    int result = inflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-    const bool ended = result == Z_STREAM_END;
-    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+    size_t consumed = 0;
+    size_t produced = 0;
+    if (__InflateWhole(packed.data(), packed.size(), target, static_cast<size_t>(announced), &consumed, &produced))
+        return consumed == packed.size() && static_cast<int64_t>(produced) == announced ? ReadDone : ReadInconsistent;
+    return _InflateWithZlib();
+}
+
+// The same checks over zlib's inflate, for the streams the one-call path
+// declines or fails on.
+int TOverlappedReader::_InflateWithZlib()
+{
+    if (inflateInit(&stream) != Z_OK)
         return ReadInconsistent;
-    if (stream.avail_in > 0 || ended != last)
-        return ReadInconsistent;
-    if (ended && static_cast<int64_t>(stream.total_out) != announced)
+    inflating = true;
+    stream.next_out = announced > 0 ? target : &emptyOutput;
+    stream.avail_out = static_cast<uInt>(announced);
+    // Fed in chunk-sized pieces: avail_in is 32 bits wide.
+    size_t fed = 0;
+    int result = Z_OK;
+    do
+    {
+        const size_t piece = packed.size() - fed < static_cast<size_t>(chunkSize) ? packed.size() - fed
+                                                                                  : static_cast<size_t>(chunkSize);
+        const bool last = fed + piece == packed.size();
+        stream.next_in = packed.data() + fed;
+        stream.avail_in = static_cast<uInt>(piece);
+        result = inflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+        fed += piece;
+        const bool ended = result == Z_STREAM_END;
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+            return ReadInconsistent;
+        if (stream.avail_in > 0 || ended != last)
+            return ReadInconsistent;
+    } while (fed < packed.size());
+    if (static_cast<int64_t>(stream.total_out) != announced)
         return ReadInconsistent;
     return ReadDone;
 }
@@ -160,9 +188,13 @@ int TOverlappedReader::Run(const char* path, DArray<uint8_t, 0>* data, float* pr
     int64_t offset = 0;
     int current = 0;
     _StartRead(current, 0);
+    // Raw chunks are copied while the next one is read; a packed stream is
+    // only gathered, which a read ahead would not shorten.
+    bool readAhead = true;
     for (bool first = true;; first = false)
     {
-        const ssize_t got = pending.get();
+        const ssize_t got = readAhead ? pending.get()
+                                      : pread(file, buffers[current], static_cast<size_t>(chunkSize), offset);
         if (got < 0)
         {
             LOG_ERROR(ReadPrefix, "unable to read '%s' at %" PRId64 ": %s", path, offset, strerror(errno));
@@ -177,10 +209,6 @@ int TOverlappedReader::Run(const char* path, DArray<uint8_t, 0>* data, float* pr
         // A file whose size is a multiple of the chunk needs no empty read.
         const bool last = got < chunkSize || offset >= fileSize;
         const uint8_t* chunk = buffers[current];
-        current ^= 1;
-        if (!last)
-            _StartRead(current, offset);
-
         int64_t start = 0;
         if (first)
         {
@@ -189,13 +217,16 @@ int TOverlappedReader::Run(const char* path, DArray<uint8_t, 0>* data, float* pr
                 return result;
             if (compressed)
                 start = CompressedHeaderSize;
+            readAhead = !compressed;
+        }
+        if (readAhead)
+        {
+            current ^= 1;
+            if (!last)
+                _StartRead(current, offset);
         }
         if (compressed)
-        {
-            const int result = _Inflate(chunk + start, got - start, last);
-            if (result != ReadDone)
-                return result;
-        }
+            packed.insert(packed.end(), chunk + start, chunk + got);
         else
         {
             // A file that grew while it was read keeps its first size.
@@ -208,7 +239,13 @@ int TOverlappedReader::Run(const char* path, DArray<uint8_t, 0>* data, float* pr
         if (last)
             break;
     }
-    if (!compressed)
+    if (compressed)
+    {
+        const int result = _InflatePacked();
+        if (result != ReadDone)
+            return result;
+    }
+    else
         data->SetCount(static_cast<int>(copied));
     if (g_FileProgressHook)
         g_FileProgressHook(2, 1.0f);

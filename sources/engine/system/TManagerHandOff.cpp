@@ -1,7 +1,6 @@
 #include "engine/system/TManagerHandOff.h"
 
 #include <chrono>
-#include <sched.h>
 
 namespace {
 
@@ -14,19 +13,11 @@ bool Spin(const TReady& ready)
     {
         if (ready())
             return true;
-        // The thread waited for may share this processor.
-        if (look % 16 == 15)
-        {
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-            sched_yield();
-        }
-        else
-        {
+        if (look % 16 == 15 && std::chrono::steady_clock::now() >= until)
+            return false;
 #if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
+        __builtin_ia32_pause();
 #endif
-        }
     }
 }
 

@@ -2,12 +2,12 @@
 // TManagerHandOff: how the main thread hands the worker lists of a frame to
 // the worker threads and takes them back.
 //
-// A frame's hand-off is short next to the time a sleeping thread needs to
-// wake, so both sides first wait by spinning on atomic counters for a short
-// while (yielding the processor between looks, so the thread they wait for
-// still runs), and only then sleep on the mutex and a condition variable. A
-// side about to wake the other takes the lock and notifies only when the
-// other says it sleeps.
+// A frame's hand-off is often short next to the time a sleeping thread needs
+// to wake, so both sides first spin on atomic counters for a few
+// microseconds, and then sleep on the mutex and a condition variable. The
+// spin stays that short because on a busy machine a spinning thread holds a
+// processor that the thread it waits for may need. A side about to wake the
+// other takes the lock and notifies only when the other says it sleeps.
 //
 // Each release increments a generation counter; a worker runs its list once
 // for every generation it has not seen, so a release can never be missed or
@@ -54,7 +54,7 @@ public:
     uint64_t Generation() const { return generation.load(std::memory_order_relaxed); }
 
     // How long either side spins before it sleeps, in microseconds.
-    static constexpr int SpinMicroseconds = 200;
+    static constexpr int SpinMicroseconds = 5;
 
     // Worker threads.
 

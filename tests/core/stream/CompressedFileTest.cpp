@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -262,6 +263,74 @@ TEST_F(CompressedFileTest, OneCallHelpersRoundTrip)
     int smallSize = 100;
     EXPECT_NE(__Uncompress(packed.data(), packedSize, unpacked.data(), &smallSize), Z_STREAM_END);
     EXPECT_EQ(smallSize, 100);
+}
+
+// zlib's own incremental inflate over the whole input, as the reference.
+int ReferenceInflate(const std::vector<uint8_t>& packed, std::vector<uint8_t>* unpacked, int* size)
+{
+    z_stream stream = {};
+    if (inflateInit(&stream) != Z_OK)
+        return Z_MEM_ERROR;
+    stream.next_in = const_cast<Bytef*>(packed.data());
+    stream.avail_in = static_cast<uInt>(packed.size());
+    stream.next_out = unpacked->data();
+    stream.avail_out = static_cast<uInt>(*size);
+    const int result = inflate(&stream, Z_FINISH);
+    *size = static_cast<int>(stream.total_out);
+    inflateEnd(&stream);
+    return result;
+}
+
+TEST_F(CompressedFileTest, OneCallInflateAnswersAsZlibForSoundAndDamagedStreams)
+{
+    const std::vector<uint8_t> data = SampleData(70000);
+    std::vector<uint8_t> packed(80000);
+    int packedSize = static_cast<int>(packed.size());
+    ASSERT_EQ(__Compress(data.data(), static_cast<int>(data.size()), packed.data(), &packedSize), Z_STREAM_END);
+    packed.resize(static_cast<size_t>(packedSize));
+
+    std::vector<std::vector<uint8_t>> streams = {packed, {packed.begin(), packed.begin() + packedSize / 2},
+                                                 {packed.begin(), packed.end() - 1}, packed, packed, packed};
+    streams[3].push_back(7);                 // bytes after the stream
+    streams[4][packedSize / 3] ^= 0xFF;      // damaged data
+    streams[5][packedSize - 2] ^= 0x01;      // damaged checksum
+    for (size_t i = 0; i < streams.size(); ++i)
+    {
+        for (int room : {static_cast<int>(data.size()), 1000})
+        {
+            SCOPED_TRACE(testing::Message() << "stream " << i << ", room " << room);
+            std::vector<uint8_t> expected(data.size(), 0xAA);
+            std::vector<uint8_t> actual(data.size(), 0xAA);
+            int expectedSize = room;
+            int actualSize = room;
+            const int expectedResult = ReferenceInflate(streams[i], &expected, &expectedSize);
+            EXPECT_EQ(__Uncompress(streams[i].data(), static_cast<int>(streams[i].size()), actual.data(), &actualSize),
+                      expectedResult);
+            ASSERT_EQ(actualSize, expectedSize);
+            // The bytes produced; the room beyond them holds no result.
+            EXPECT_TRUE(std::equal(actual.begin(), actual.begin() + actualSize, expected.begin()));
+        }
+    }
+}
+
+TEST_F(CompressedFileTest, FilesPackedWithASmallWindowReadBack)
+{
+    const std::string output = RunPython(
+        "import zlib\n"
+        "u = bytes(range(200)) * 3000 + bytes(i * 7 % 251 for i in range(70000))\n"
+        "c = zlib.compressobj(6, zlib.DEFLATED, 9)\n"
+        "z = c.compress(u) + c.flush()\n"
+        "h = b\"INDA\" + len(u).to_bytes(4, \"little\") + bytes([1, 0, 0, 0]) + bytes(4)\n"
+        "open(\"small.inda\", \"wb\").write(h + z)\n"
+        "print(z[0] >> 4)\n");
+    ASSERT_EQ(output, "1\n");
+    DArray<uint8_t, 0> read;
+    ASSERT_EQ(__ReadFileOverlapped("small.inda", &read), ReadDone);
+    ASSERT_EQ(read.Count(), 200 * 3000 + 70000);
+    for (int i = 0; i < 200 * 3000; i += 997)
+        ASSERT_EQ(read[i], i % 200);
+    for (int i = 0; i < 70000; i += 991)
+        ASSERT_EQ(read[200 * 3000 + i], i * 7 % 251);
 }
 
 

@@ -40,6 +40,8 @@ protected:
         {
             g_Cluster->__Unload();
             resources->GetLoader().Shutdown();
+            // The manager leaves the device's listeners, which outlive it.
+            shaders->EndManager();
             shaders.reset();
             TrackedDelete(resources);
             g_ResourceManager = previousResources;

@@ -3,6 +3,8 @@
 // against writing the same 3,072 vertices into such a mesh and drawing it
 // once in the same run: the ratio is the cost of the per-flare cone, facing
 // and corner arithmetic and the batch bookkeeping.
+#include "BenchManagerSystem.h"
+#include "CountingDynamicMesh.h"
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
 #include "engine/render/TCanvasManager.h"
@@ -25,63 +27,21 @@ namespace {
 constexpr int FlareCount = 512;
 constexpr int VertexCount = FlareCount * 6;
 
-// Hands out its memory and counts what is drawn.
-class TFlareBenchMesh : public TDynamicMeshData
-{
-public:
-    void SetFormat(int vertexCapacity, int, const TVertexFormat*, TShader* shader) override
-    {
-        storage.resize(static_cast<size_t>(vertexCapacity));
-        pShader = shader;
-    }
-    void* LockVertices(int count) override
-    {
-        written = count;
-        return storage.data();
-    }
-    void Unlock() override {}
-    void Reset() override { written = 0; }
-    void Draw(int vertexCount, int, int) override
-    {
-        drawn += vertexCount;
-        benchmark::DoNotOptimize(storage.data());
-    }
-    std::vector<TPosTexColorVertex> storage;
-    int written = 0;
-    int64_t drawn = 0;
-};
-
-class TFlareBenchMeshManager : public TDynamicMeshManager
-{
-public:
-    TDynamicMeshData* CreateMeshData(const TDynamicMeshDescription*) override { return &mesh; }
-    TFlareBenchMesh mesh;
-};
-
-class TFlareBenchShader : public TShader
-{
-};
-
 // Hands out the one blend shader; flushing has nothing to draw.
 class TFlareBenchCanvas : public TCanvasManager
 {
 public:
     TShader* GetShader(int) override { return &shader; }
     void Flush() override {}
-    TFlareBenchShader shader;
+    TBenchShader shader;
 };
 
 void LensFlareRender(benchmark::State& state)
 {
     // Nodes take objects only while a manager system runs.
-    static const bool started = [] {
-        g_ManagerManager->CreateSystem(TName("Bench"));
-        g_ManagerManager->Initialize();
-        return true;
-    }();
-    (void)started;
+    const TBenchManagerSystem system;
 
-    TFlareBenchMeshManager meshes;
+    TCountingMeshManager meshes;
     TDynamicMeshManager* previousMeshes = g_DynamicMeshManager;
     g_DynamicMeshManager = &meshes;
     TFlareBenchCanvas canvas;
@@ -134,7 +94,7 @@ void LensFlareRender(benchmark::State& state)
 // The same vertices written into the mesh and drawn once.
 void WriteFlareVertices(benchmark::State& state)
 {
-    TFlareBenchMesh mesh;
+    TCountingMesh mesh;
     mesh.SetFormat(VertexCount, 0, nullptr, nullptr);
     for (auto _ : state)
     {

@@ -6,6 +6,8 @@
 #include "core/cluster/TCluster.h"
 #include "core/cluster/TClusterHandle.h"
 #include "core/cluster/TClusterManager.h"
+#include "BenchManagerSystem.h"
+#include "CountingDynamicMesh.h"
 #include "engine/render/TCamera.h"
 #include "engine/render/TDynamicMeshData.h"
 #include "engine/render/TDynamicMeshManager.h"
@@ -26,43 +28,6 @@ constexpr int SystemCount = 200;
 constexpr int ParticleCount = 256;
 constexpr size_t VertexBytes = size_t(SystemCount) * ParticleCount * 6 * sizeof(TPosTexColorVertex);
 
-// Hands out its memory and counts what is drawn.
-class TBenchMesh : public TDynamicMeshData
-{
-public:
-    void SetFormat(int vertexCapacity, int, const TVertexFormat*, TShader* shader) override
-    {
-        storage.resize(static_cast<size_t>(vertexCapacity));
-        pShader = shader;
-    }
-    void* LockVertices(int count) override
-    {
-        written = count;
-        return storage.data();
-    }
-    void Unlock() override {}
-    void Reset() override { written = 0; }
-    void Draw(int vertexCount, int, int) override
-    {
-        drawn += vertexCount;
-        benchmark::DoNotOptimize(storage.data());
-    }
-    std::vector<TPosTexColorVertex> storage;
-    int written = 0;
-    int64_t drawn = 0;
-};
-
-class TBenchMeshManager : public TDynamicMeshManager
-{
-public:
-    TDynamicMeshData* CreateMeshData(const TDynamicMeshDescription*) override { return &mesh; }
-    TBenchMesh mesh;
-};
-
-class TBenchShader : public TShader
-{
-};
-
 // The blend shaders are a cluster array the user ids point into.
 constexpr uint16_t ShaderType = 901;
 
@@ -75,12 +40,7 @@ TClassDescription& ShaderDescription()
 void ParticleDraw(benchmark::State& state)
 {
     // Nodes take objects only while a manager system runs.
-    static const bool started = [] {
-        g_ManagerManager->CreateSystem(TName("Bench"));
-        g_ManagerManager->Initialize();
-        return true;
-    }();
-    (void)started;
+    const TBenchManagerSystem system;
     static TFixedClusterArray<TBenchShader, 4> shaderArray{ShaderDescription()};
     static const bool registered = [] {
         // The user ids of the blend shaders live in a cluster registry.
@@ -96,7 +56,7 @@ void ParticleDraw(benchmark::State& state)
     }();
     (void)registered;
 
-    TBenchMeshManager meshes;
+    TCountingMeshManager meshes;
     TDynamicMeshManager* previousMeshes = g_DynamicMeshManager;
     g_DynamicMeshManager = &meshes;
     auto manager = std::make_unique<TQFXParticleManager>();

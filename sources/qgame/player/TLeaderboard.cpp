@@ -2,6 +2,7 @@
 
 #include "core/stream/TFileStream.h"
 #include "core/system/TSystemLog.h"
+#include "qgame/player/FormatMarker.h"
 #include "qgame/player/PlayerFile.h"
 #include "qgame/player/PlayerPaths.h"
 #include "qgame/player/TLeaderboardItem.h"
@@ -101,8 +102,7 @@ int TLeaderboard::_Save()
 
 int TLeaderboard::OnSave(TStream* stream)
 {
-    const uint8_t marker[2] = {0xFF, 0x01};
-    if (stream->Write(marker, 2) != 2 || stream->Write(&listCount, 4) != 4)
+    if (FormatMarker::Write(stream) != 0 || stream->Write(&listCount, 4) != 4)
         return 2;
     for (int32_t list = 0; list < listCount; ++list)
     {
@@ -127,11 +127,8 @@ int TLeaderboard::OnSave(TStream* stream)
 
 int TLeaderboard::OnLoad(int32_t level, TStream* stream)
 {
-    uint8_t marker[2] = {};
-    if (stream->Read(marker, 2) != 2)
-        return 1;
-    const int version = marker[0] == 0xFF ? marker[1] : 0;
-    if (version == 0 && stream->Seek(-2, StreamOriginCurrent) != 0)
+    const int version = FormatMarker::Read(stream);
+    if (version < 0)
         return 1;
     int32_t storedLists = 0;
     if (stream->Read(&storedLists, 4) != 4)

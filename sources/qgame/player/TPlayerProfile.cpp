@@ -5,6 +5,7 @@
 #include "core/system/FileTime.h"
 #include "core/system/TFindFile.h"
 #include "core/system/TSystemLog.h"
+#include "qgame/player/FormatMarker.h"
 #include "qgame/player/PlayerFile.h"
 #include "qgame/player/TPlayerProfileManager.h"
 #include "qgame/player/TPlayerSavedGame.h"
@@ -95,8 +96,7 @@ bool TPlayerProfile::_HasFolder(const char* prefix) const
 
 int TPlayerProfile::OnSaveInternal(TStream* stream)
 {
-    const uint8_t marker[2] = {0xFF, 0x01};
-    if (stream->Write(marker, 2) != 2 || stream->Write(&uid, 8) != 8)
+    if (FormatMarker::Write(stream) != 0 || stream->Write(&uid, 8) != 8)
         return 1;
     int32_t length = name.Count() - 1;
     if (length < 0)
@@ -110,11 +110,8 @@ int TPlayerProfile::OnSaveInternal(TStream* stream)
 
 int TPlayerProfile::OnLoadInternal(int32_t level, TStream* stream)
 {
-    uint8_t marker[2] = {};
-    if (stream->Read(marker, 2) != 2)
-        return 1;
-    const int version = marker[0] == 0xFF ? marker[1] : 0;
-    if (version == 0 && stream->Seek(-2, StreamOriginCurrent) != 0)
+    const int version = FormatMarker::Read(stream);
+    if (version < 0)
         return 1;
     int64_t storedUid = 0;
     if (stream->Read(&storedUid, 8) != 8)

@@ -3,6 +3,7 @@
 #include "ClusterWorld.h"
 #include "FatalMatcher.h"
 #include "core/cluster/TClusterReference.h"
+#include "core/cluster/TLazyReference.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,36 @@ TEST_F(TClusterLoadTest, UserIdsAndReferencesResolveInTheLoadedCluster)
     EXPECT_NE(leafManager.base, firstCluster);
     EXPECT_EQ(reference.GetAs<TTestLeaf>(), &leafManager.base[1]);
     reference.Release();
+    EXPECT_EQ(g_Cluster->GetPointerCount(), 0);
+}
+
+TEST_F(TClusterLoadTest, LazyReferencesResolveByHandleAndAgainAfterAnUnload)
+{
+    const std::vector<uint8_t> image = Save();
+    ASSERT_EQ(Load(image), 0);
+
+    TLazyReference reference(TClusterHandle::Make(TestLeafType, 1));
+    TLazyReference empty;
+    TLazyReference outside(TClusterHandle::Make(TestLeafType, 0x7FFF));
+    EXPECT_EQ(reference.Get(), &leafManager.base[1]);
+    EXPECT_EQ(empty.Get(), nullptr);
+    EXPECT_EQ(outside.Get(), nullptr);
+    EXPECT_EQ(g_Cluster->GetPointerCount(), 1);
+
+    // A copy takes the handle and resolves on its own.
+    TLazyReference copy(reference);
+    EXPECT_EQ(copy.GetAs<TTestLeaf>(), &leafManager.base[1]);
+    EXPECT_EQ(g_Cluster->GetPointerCount(), 2);
+
+    TTestLeaf* firstCluster = leafManager.base;
+    ASSERT_EQ(Load(image), 0);
+    EXPECT_NE(leafManager.base, firstCluster);
+    EXPECT_EQ(reference.Get(), &leafManager.base[1]);
+
+    reference.Set(TClusterHandle::Make(TestLeafType, 0));
+    EXPECT_EQ(reference.Get(), &leafManager.base[0]);
+    reference.Release();
+    copy.Release();
     EXPECT_EQ(g_Cluster->GetPointerCount(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include "qgame/effects/TEffectsManager.h"
 #include "qgame/effects/TLensFlareManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
+#include "qgame/sound/TGameSoundManager.h"
 #include "qgame/terrain/TTerrainManager.h"
 #include "qgame/vehicles/TVehicleManager.h"
 
@@ -23,6 +24,7 @@ int __GameLinkAnchor()
                           reinterpret_cast<uintptr_t>(g_AtmosphereManager) +
                           reinterpret_cast<uintptr_t>(g_EffectsManager) +
                           reinterpret_cast<uintptr_t>(g_VehicleManager) +
+                          reinterpret_cast<uintptr_t>(g_GameSoundManager) +
                           static_cast<uintptr_t>(__AtmosphereParametersLinkAnchor()) +
                           reinterpret_cast<uintptr_t>(&OnCommandLineParameter);
     return static_cast<int>(sum);

@@ -17,6 +17,12 @@ namespace {
 const TName s_LeftButton("mbLeftButton");
 const TName s_RightButton("mbRightButton");
 
+// A program without a mouse has no such input: asked quietly.
+TInput* FindButton(TName name)
+{
+    return g_InputManager && g_InputManager->FindInputIndex(name) >= 0 ? g_InputManager->FindInput(name) : nullptr;
+}
+
 float FrameTime()
 {
     return g_Timer ? g_Timer->GetFrameTime() : 0.0f;
@@ -120,8 +126,8 @@ void TUXManager::_DispatchKeyBound(int& handled)
 
 void TUXManager::_SampleButtons()
 {
-    TInput* left = g_InputManager ? g_InputManager->FindInput(s_LeftButton) : nullptr;
-    TInput* right = g_InputManager ? g_InputManager->FindInput(s_RightButton) : nullptr;
+    TInput* left = FindButton(s_LeftButton);
+    TInput* right = FindButton(s_RightButton);
     if (g_InputManager)
     {
         const TInputCursor* cursor = g_InputManager->GetCursor();

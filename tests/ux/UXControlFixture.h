@@ -29,11 +29,19 @@ protected:
     void Route(UX::TMouse& mouse, float frameTime = 0.0f)
     {
         UX::TLayer& layer = world.Layer(0);
+        ClearHoverMarks(layer);
         mouse.flags = 0;
         layer.Update(&mouse, frameTime);
         mouse.flags = 0;
         for (int i = layer.GetControlCount() - 1; i >= 0; --i)
             layer.GetControl(i)->RouteMouse(&mouse);
+    }
+
+    static void ClearHoverMarks(UX::TControl& control)
+    {
+        control.Flags &= ~UX::TControl::FlagHoverMark;
+        for (int i = 0; i < control.GetChildCount(); ++i)
+            ClearHoverMarks(*control.GetChild(i));
     }
 
     TUXWorld world;

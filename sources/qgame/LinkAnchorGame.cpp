@@ -4,6 +4,7 @@
 #include "qgame/CommandLine.h"
 #include "qgame/atmosphere/AtmosphereParameters.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
+#include "qgame/ballistics/TBallisticsManager.h"
 #include "qgame/damage/TDamageManager.h"
 #include "qgame/effects/TEffectsManager.h"
 #include "qgame/effects/TLensFlareManager.h"
@@ -19,6 +20,7 @@ int __GameLinkAnchor()
     const uintptr_t sum = reinterpret_cast<uintptr_t>(g_GameMaterialManager) +
                           reinterpret_cast<uintptr_t>(g_StateManager) +
                           reinterpret_cast<uintptr_t>(g_DamageManager) +
+                          reinterpret_cast<uintptr_t>(g_BallisticsManager) +
                           reinterpret_cast<uintptr_t>(g_LensFlareManager) +
                           reinterpret_cast<uintptr_t>(g_TerrainManager) +
                           reinterpret_cast<uintptr_t>(g_AtmosphereManager) +

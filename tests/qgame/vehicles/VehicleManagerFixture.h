@@ -11,6 +11,7 @@
 #include "engine/render/TCanvasManager.h"
 #include "engine/render/TLight.h"
 #include "engine/system/TNode.h"
+#include "engine/system/TNodeManager.h"
 #include "qgame/effects/TLensFlare.h"
 #include "qgame/savegame/TGameSaveContext.h"
 #include "qgame/vehicles/TVehicleManager.h"
@@ -121,6 +122,11 @@ protected:
     void TearDown() override
     {
         g_Cluster->__Unload();
+        if (nodeManager)
+        {
+            TrackedDelete(nodeManager);
+            g_NodeManager = previousNodes;
+        }
         manager->SetArray(TVehicle::TypeId, nullptr, 0);
         TrackedDelete(manager);
         g_VehicleManager = previousManager;
@@ -168,4 +174,7 @@ protected:
     TVehicleManager* manager = nullptr;
     TVehicleManager* previousManager = nullptr;
     TCluster* previousCluster = nullptr;
+    // Made by the tests that save a level's image.
+    TNodeManager* nodeManager = nullptr;
+    TNodeManager* previousNodes = nullptr;
 };

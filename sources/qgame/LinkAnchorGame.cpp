@@ -8,6 +8,7 @@
 #include "qgame/effects/TEffectsManager.h"
 #include "qgame/effects/TLensFlareManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
+#include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/terrain/TTerrainManager.h"
 
 #include <cstdint>
@@ -21,6 +22,7 @@ int __GameLinkAnchor()
                           reinterpret_cast<uintptr_t>(g_TerrainManager) +
                           reinterpret_cast<uintptr_t>(g_AtmosphereManager) +
                           reinterpret_cast<uintptr_t>(g_EffectsManager) +
+                          reinterpret_cast<uintptr_t>(g_SoundPlayerManager) +
                           static_cast<uintptr_t>(__AtmosphereParametersLinkAnchor()) +
                           reinterpret_cast<uintptr_t>(&OnCommandLineParameter);
     return static_cast<int>(sum);

@@ -251,6 +251,8 @@ private:
     // The bush trample follows the vehicle's speed while the motion flag is
     // set.
     void _UpdateBushTrample(TVehicle* vehicle);
+    // The truck engine loop follows the vehicle "Truck".
+    void _UpdateTruck();
     // The engine loop of the kind (through the update's handle) follows
     // the vehicle's gear; in a multiplayer game the bush trample first.
     void _UpdateMachine(int kind, TVehicle* vehicle, bool multiplayer);

@@ -4,6 +4,7 @@
 #include "engine/sound/TSoundGroup.h"
 #include "qgame/sound/TSoundPlayerGame.h"
 #include "qgame/vehicles/TVehicle.h"
+#include "qgame/vehicles/TVehicleManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,16 @@ float TrackShare(const TVehicle& vehicle)
     return std::min(std::max(vehicle.leftTrackSpeed, vehicle.rightTrackSpeed), top) / top;
 }
 
+constexpr TName TruckName{NameHash("Truck")};
+
+TVehicle* FindTruck()
+{
+    if (!g_VehicleManager)
+        return nullptr;
+    const int index = g_VehicleManager->FindVehicle(TruckName);
+    return index >= 0 ? g_VehicleManager->GetVehicle(index) : nullptr;
+}
+
 } // namespace
 
 void TSoundPlayerManager::UpdateManager(float dt)
@@ -56,16 +67,33 @@ void TSoundPlayerManager::UpdateManager(float dt)
         gameGroup->SetVolume(inGame ? 1.0f : 0.0f);
     if (menuGroup)
         menuGroup->SetVolume(inGame ? 0.0f : 1.0f);
+    _UpdateTruck();
     if (!game)
         return;
-    if (game->IsConnected())
+    if (!game->IsConnected())
     {
-        for (int kind : EngineKinds)
-        {
-            if (game->GetMachineControlPlayerId(kind) != -1)
-                _UpdateMachine(kind, game->GetMachineVehicle(kind), true);
-        }
+        _UpdateMachine(game->GetActiveMachine(), g_VehicleManager ? g_VehicleManager->GetActiveVehicle() : nullptr,
+                       false);
+        return;
     }
+    for (int kind : EngineKinds)
+    {
+        if (game->GetMachineControlPlayerId(kind) != -1)
+            _UpdateMachine(kind, game->GetMachineVehicle(kind), true);
+    }
+}
+
+void TSoundPlayerManager::_UpdateTruck()
+{
+    if (handles[HandleTruckEngine].IsEmpty())
+        return;
+    TVehicle* truck = FindTruck();
+    if (!truck)
+        return;
+    _Set(HandleTruckEngine, TSound::ParamVolumeTarget, 0.08f);
+    _Set(HandleTruckEngine, TSound::ParamPitchFadeTime, 0.2f);
+    _Set(HandleTruckEngine, TSound::ParamPitchTarget, EnginePitch(*truck, TruckPitchFactor));
+    _UpdateBushTrample(truck);
 }
 
 void TSoundPlayerManager::_UpdateBushTrample(TVehicle* vehicle)

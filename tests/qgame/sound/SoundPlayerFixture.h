@@ -1,18 +1,22 @@
 #pragma once
 // The sound player's tests: over the sound pool fixture (the real sound
-// manager on SDL's dummy audio) and a fresh cluster registry, the groups
-// "/master", "/master/menu", "/master/game" and "/master/common/ambient/bg",
-// sound data under every name the sound player plays (loops loop; all share
-// one short tone), a sound player of the test's own and a fake game. Menu
-// emitters, when a test wants them, are nodes of a node manager.
+// manager on SDL's dummy audio), a fresh cluster registry, a node manager
+// and a sound player of the test's own, and a fake game. LoadLevel builds a
+// level with the content function (the sound player's sound data, groups and
+// pool, and 24 emitter nodes), saves its image into a repository and loads
+// it as the program does: the sound manager and the sound player hear the
+// cluster load, in that order.
 #include "SoundPoolFixture.h"
 #include "PropTestDynamics.h"
 #include "core/cluster/TCluster.h"
 #include "engine/system/TNodeManager.h"
 #include "qgame/sound/SoundPlayerSounds.h"
+#include "qgame/sound/TGameSound.h"
 #include "qgame/sound/TSoundPlayerGame.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
+#include "tools/content/SoundPlayerContent.h"
+#include "ClusterImage.h"
 
 #include <set>
 #include <string>
@@ -52,16 +56,7 @@ public:
 class SoundPlayerTest : public SoundPoolTest
 {
 protected:
-    static constexpr int MaxSounds = 64;
-    static constexpr int PoolSize = 48;
-    enum GroupIndex
-    {
-        Master,
-        Menu,
-        Game,
-        Ambient,
-        GroupCount
-    };
+    static constexpr int EmitterCount = TSoundPlayerManager::MenuEmitterCount;
 
     void SetUp() override
     {
@@ -76,30 +71,24 @@ protected:
         TSoundPlayerManager::s_MusicCounter = 0;
         for (TLazyReference& emitter : TSoundPlayerManager::s_MenuEmitters)
             emitter.Set(TClusterHandle());
-        const char* const groupNames[GroupCount] = {"/master", "/master/menu", "/master/game",
-                                                    "/master/common/ambient/bg"};
-        for (int i = 0; i < GroupCount; ++i)
-        {
-            groups[i].name = TName(groupNames[i], 1);
-            groups[i].state = TResource::StateLoaded;
-            if (i != Master)
-                groups[i].dependencies.Add(TResourceLink{0, 1, &groups[Master]});
-        }
+        previousNodes = g_NodeManager;
+        nodeManager = TrackedNew<TNodeManager>();
+        g_NodeManager = nodeManager;
+        g_Cluster->__BuildTypeTable();
     }
     void TearDown() override
     {
+        g_Cluster->__Unload();
+        g_Cluster->ClearMethods();
         player->OnClusterUnload();
         for (TLazyReference& emitter : TSoundPlayerManager::s_MenuEmitters)
             emitter.Set(TClusterHandle());
         g_SoundPlayerGame = nullptr;
         TrackedDelete(player);
         g_SoundPlayerManager = previousPlayer;
-        if (nodeManager)
-        {
-            nodeManager->SetArray(TNode::TypeId, nullptr, 0);
-            TrackedDelete(nodeManager);
-            g_NodeManager = previousNodes;
-        }
+        nodeManager->SetArray(TNode::TypeId, nullptr, 0);
+        TrackedDelete(nodeManager);
+        g_NodeManager = previousNodes;
         manager->_Stop();
         manager->SetArray(TSound::TypeId, nullptr, 0);
         manager->SetArray(TSoundData::TypeId, nullptr, 0);
@@ -109,7 +98,7 @@ protected:
         g_Cluster = previousCluster;
     }
 
-    // Every name the sound player plays, but those left out.
+    // Every name the sound player plays.
     static std::vector<std::string> SoundNames()
     {
         namespace sounds = SoundPlayerSounds;
@@ -125,59 +114,57 @@ protected:
         return names;
     }
 
-    static bool IsLoop(const std::string& name)
+    // Builds the level (without the data of the names left out; with the
+    // sound player's block unless told) and loads it: audio starts, and the
+    // sound player's cluster load runs. Listeners join at the first load.
+    void LoadLevel(const std::set<std::string>& leftOut = {}, bool withBlock = true)
     {
-        static const std::set<std::string> oneShots = {
-            "CutterEngineOn", "CutterEngineOff", "ChipTruckEngineOn", "ChipTruckEngineOff", "LifterEngineOn",
-            "LifterEngineOff", "PullerEngineOn", "PullerEngineOff", "CutterSawOn", "CutterSawOff", "PlayerSawOn",
-            "HydraulicsOn", "HydraulicsOff", "HandBrake", "BrakeVent", "ButtonClick", "ButtonAxeCreak",
-            "PullerJointLock", "Debranching", "Ambient01", "Ambient02", "Ambient03"};
-        return !oneShots.count(name) && name.rfind("ButtonAxe0", 0) != 0 && name.rfind("Dialog", 0) != 0 &&
-               name.rfind("Tree", 0) != 0 && name.rfind("Bush0", 0) != 0;
-    }
-
-    // The sound data of the names (all of them unless told), in the game
-    // group, named by user ids; audio running over a pool of PoolSize.
-    void StartAudio(const std::set<std::string>& leftOut = {})
-    {
-        const uint32_t offset = builder->AddBytes(SoundDataWriter::ConstantPcm(1, 50, 1000));
-        const uint32_t size = static_cast<uint32_t>(SoundDataWriter::ConstantPcm(1, 50, 1000).size());
-        for (const std::string& name : SoundNames())
-        {
-            if (leftOut.count(name))
-                continue;
-            TXAudio2SoundData& data = playerData[playerDataCount];
-            data.name = TName(name.c_str(), 1);
-            data.repositoryId = RepositoryId;
-            data.offset = offset;
-            data.size = size;
-            data.dataFlags = IsLoop(name) ? TXAudio2SoundData::FlagLoop : 0;
-            data.state = TResource::StateLoaded;
-            data.dependencies.Add(TResourceLink{0, 1, &groups[Game]});
-            g_Cluster->AddUserId(data.name, TClusterHandle::Make(TSoundData::TypeId, playerDataCount));
-            ++playerDataCount;
-        }
-        builder->Write("sounds.data");
-        ASSERT_EQ(resources->LoadRepository("sounds.data", TResourceManager::LoadAdditive | TResourceManager::LoadSilent),
-                  0);
-        sounds = std::make_unique<TXAudio2Sound[]>(PoolSize);
-        manager->SetArray(TSoundGroup::TypeId, groups, GroupCount);
-        manager->SetArray(TSoundData::TypeId, playerData, playerDataCount);
-        manager->SetArray(TSound::TypeId, sounds.get(), PoolSize);
+        TSoundContent content;
+        AddSoundPlayerSounds(content);
+        std::erase_if(content.dataSources, [&](const TSoundDataSource& source) { return leftOut.count(source.name); });
+        ASSERT_TRUE(InstallSounds(content, *builder));
+        nodes = std::make_unique<TNode[]>(EmitterCount);
+        nodeManager->SetArray(TNode::TypeId, nodes.get(), EmitterCount);
         g_Cluster->__BuildTypeTable();
-        manager->_Start();
+        std::vector<TNode*> emitters;
+        for (int i = 0; i < EmitterCount; ++i)
+            emitters.push_back(&nodes[i]);
+        TContentError error;
+        ASSERT_TRUE(SetSoundPlayerEmitters("level.txt", emitters, error)) << error.Format();
+        TClusterManager* links = g_Cluster->GetType(TResourceLink::TypeId).manager;
+        ASSERT_NE(links, nullptr);
+        std::vector<TClusterManager*> saved = {g_NameManager, manager, links, nodeManager};
+        if (withBlock)
+            saved.push_back(player);
+        builder->SetClusterImage(SaveClusterImage(std::span<TClusterManager* const>(saved.data(), saved.size())));
+        builder->Write("level.data");
+        // Everything the level holds now comes from its image.
+        manager->SetArray(TSound::TypeId, nullptr, 0);
+        manager->SetArray(TSoundData::TypeId, nullptr, 0);
+        manager->SetArray(TSoundGroup::TypeId, nullptr, 0);
+        nodeManager->SetArray(TNode::TypeId, nullptr, 0);
+        links->SetArray(TResourceLink::TypeId, nullptr, 0);
+        nodes.reset();
+        for (TLazyReference& emitter : TSoundPlayerManager::s_MenuEmitters)
+            emitter.Set(TClusterHandle());
+        if (g_Cluster->GetListenerCount() == 0)
+        {
+            g_Cluster->AddMethods(manager);
+            player->BeginManager();
+        }
+        ASSERT_EQ(resources->LoadRepository("level.data", 0), 0);
         ASSERT_NE(TXAudio2SoundManager::Engine(), nullptr);
     }
 
-    // Nodes named by handles, for menu emitters.
-    void MakeNodes(int count)
+    // Node i of the loaded level's array.
+    TNode* LevelNode(int index)
     {
-        previousNodes = g_NodeManager;
-        nodeManager = TrackedNew<TNodeManager>();
-        g_NodeManager = nodeManager;
-        nodes = std::make_unique<TNode[]>(static_cast<size_t>(count));
-        nodeManager->SetArray(TNode::TypeId, nodes.get(), count);
-        g_Cluster->__BuildTypeTable();
+        void* base = nullptr;
+        int32_t count = 0;
+        TClassDescription* description = nullptr;
+        if (nodeManager->GetArray(TNode::TypeId, &base, &count, &description) != 0 || index >= count)
+            return nullptr;
+        return static_cast<TNode*>(base) + index;
     }
 
     TXAudio2Sound* Handle(int role) { return static_cast<TXAudio2Sound*>(player->GetHandle(role).sound); }
@@ -211,9 +198,6 @@ protected:
 
     TSoundPlayerManager* player = nullptr;
     TFakeSoundPlayerGame game;
-    TXAudio2SoundGroup groups[GroupCount];
-    TXAudio2SoundData playerData[MaxSounds];
-    int playerDataCount = 0;
     TNodeManager* nodeManager = nullptr;
     std::unique_ptr<TNode[]> nodes;
 

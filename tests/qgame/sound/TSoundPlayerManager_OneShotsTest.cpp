@@ -35,7 +35,7 @@ void SetMute(TSoundPlayerManager* player, int32_t mute)
 
 TEST_F(TPlayerOneShotsTest, NamedOneShotsPlayOnceAtTheirNodeUnlessMuted)
 {
-    StartAudio();
+    LoadLevel();
     TNode node;
     for (const TOneShotCase& oneShot : OneShotCases)
     {
@@ -52,13 +52,13 @@ TEST_F(TPlayerOneShotsTest, NamedOneShotsPlayOnceAtTheirNodeUnlessMuted)
         EXPECT_EQ(Playing().size(), before);
         SetMute(player, 0);
     }
-    for (int role = 0; role < TSoundPlayerManager::HandleCount; ++role)
+    for (int role = TSoundPlayerManager::HandleMusic + 1; role < TSoundPlayerManager::HandleCount; ++role)
         EXPECT_TRUE(player->GetHandle(role).IsEmpty()) << role;
 }
 
 TEST_F(TPlayerOneShotsTest, ButtonClickWithoutNodePlaysWithoutPosition)
 {
-    StartAudio();
+    LoadLevel();
     player->PlayButtonClick();
     TXAudio2Sound* sound = LastPlaying("ButtonClick");
     ASSERT_NE(sound, nullptr);
@@ -67,11 +67,12 @@ TEST_F(TPlayerOneShotsTest, ButtonClickWithoutNodePlaysWithoutPosition)
 
 TEST_F(TPlayerOneShotsTest, DialogSoundsAreSilentWhileSuppressionIsRaised)
 {
-    StartAudio();
+    LoadLevel();
+    const size_t before = Playing().size();
     player->PlayDialogShown();
-    ASSERT_EQ(Playing().size(), 1u);
-    EXPECT_EQ(Playing()[0].rfind("DialogShown0", 0), 0u) << Playing()[0];
-    EXPECT_EQ(LastPlaying(Playing()[0])->pNode, nullptr);
+    ASSERT_EQ(Playing().size(), before + 1);
+    EXPECT_EQ(Playing().back().rfind("DialogShown0", 0), 0u) << Playing().back();
+    EXPECT_EQ(LastPlaying(Playing().back())->pNode, nullptr);
 
     player->RaiseSuppression();
     player->RaiseSuppression();
@@ -79,20 +80,20 @@ TEST_F(TPlayerOneShotsTest, DialogSoundsAreSilentWhileSuppressionIsRaised)
     player->PlayDialogHidden();
     player->LowerSuppression();
     player->PlayDialogShown();
-    EXPECT_EQ(Playing().size(), 1u);
+    EXPECT_EQ(Playing().size(), before + 1);
 
     player->LowerSuppression();
     player->LowerSuppression();
     EXPECT_EQ(player->GetSuppression(), 0);
     player->PlayDialogShown();
-    EXPECT_EQ(Playing().size(), 2u);
+    EXPECT_EQ(Playing().size(), before + 2);
     player->PlayDialogHidden();
-    EXPECT_EQ(Playing().size(), 2u);
+    EXPECT_EQ(Playing().size(), before + 2);
 }
 
 TEST_F(TPlayerOneShotsTest, TreeSoundsPlayAVariantAtTheTreeWithRandomPitch)
 {
-    StartAudio();
+    LoadLevel();
     TNode tree;
     for (int i = 0; i < 12; ++i)
     {
@@ -108,6 +109,8 @@ TEST_F(TPlayerOneShotsTest, TreeSoundsPlayAVariantAtTheTreeWithRandomPitch)
         const std::string name = DataName(sound);
         falling += name.rfind("TreeFalling0", 0) == 0;
         landing += name.rfind("TreeLanding0", 0) == 0;
+        if (name.rfind("Tree", 0) != 0)
+            continue;
         EXPECT_EQ(sound->pNode, &tree);
         EXPECT_GT(sound->pitchFader.current, 0.75f);
         EXPECT_LT(sound->pitchFader.current, 1.25f);
@@ -119,10 +122,7 @@ TEST_F(TPlayerOneShotsTest, TreeSoundsPlayAVariantAtTheTreeWithRandomPitch)
 
 TEST_F(TPlayerOneShotsTest, ButtonAxePlaysAtTheMenuEmitterOfARandomRowAndColumn)
 {
-    MakeNodes(TSoundPlayerManager::MenuEmitterCount);
-    for (int i = 0; i < TSoundPlayerManager::MenuEmitterCount; ++i)
-        TSoundPlayerManager::s_MenuEmitters[i].Set(TClusterHandle::Make(TNode::TypeId, i));
-    StartAudio();
+    LoadLevel();
     for (uint32_t seed : {1u, 7u, 4661u})
     {
         TRandom expected(seed);
@@ -130,7 +130,8 @@ TEST_F(TPlayerOneShotsTest, ButtonAxePlaysAtTheMenuEmitterOfARandomRowAndColumn)
         const uint32_t column = expected.GetInt(7);
         g_Random.Seed(seed);
         player->PlayButtonAxe();
-        TNode* emitter = &nodes[row * 8 + column];
+        TNode* emitter = LevelNode(static_cast<int>(row * 8 + column));
+        ASSERT_NE(emitter, nullptr);
         EXPECT_EQ(SoundPlayerSounds::Variants(SoundPlayerSounds::ButtonAxe).emitter, emitter);
         const std::string name = Playing().back();
         EXPECT_EQ(name.rfind("ButtonAxe0", 0), 0u) << name;
@@ -138,13 +139,15 @@ TEST_F(TPlayerOneShotsTest, ButtonAxePlaysAtTheMenuEmitterOfARandomRowAndColumn)
     }
 }
 
+// The load played the first entry; eight more calls wrap to it again.
 TEST_F(TPlayerOneShotsTest, MusicPlaysTheNextEntryIntoItsHandleAndWrapsAfterEight)
 {
-    StartAudio();
+    LoadLevel();
     std::vector<std::string> played;
     for (int i = 0; i < 9; ++i)
     {
-        player->PlayNextMusic();
+        if (i > 0)
+            player->PlayNextMusic();
         ASSERT_FALSE(player->GetHandle(TSoundPlayerManager::HandleMusic).IsEmpty());
         played.push_back(DataName(Handle(TSoundPlayerManager::HandleMusic)));
         EXPECT_EQ(Handle(TSoundPlayerManager::HandleMusic)->pNode, nullptr);
@@ -158,10 +161,11 @@ TEST_F(TPlayerOneShotsTest, MusicPlaysTheNextEntryIntoItsHandleAndWrapsAfterEigh
 
 TEST_F(TPlayerOneShotsTest, AMissingNameIsLoggedOncePerLoadAndPlaysNothing)
 {
-    StartAudio({"ButtonClick"});
+    LoadLevel({"ButtonClick"});
+    const size_t before = Playing().size();
     player->PlayButtonClick();
     player->PlayButtonClick();
-    EXPECT_TRUE(Playing().empty());
+    EXPECT_EQ(Playing().size(), before);
     EXPECT_EQ(LogLines("TSoundReference::Get(): error: 'ButtonClick': no such sound").size(), 1u);
     player->OnClusterUnload();
     player->PlayButtonClick();

@@ -15,6 +15,7 @@
 #include "qgame/sound/TSoundPlayerGame.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
+#include "qgame/vehicles/TVehicleManager.h"
 #include "tools/content/SoundPlayerContent.h"
 #include "ClusterImage.h"
 
@@ -74,6 +75,9 @@ protected:
         previousNodes = g_NodeManager;
         nodeManager = TrackedNew<TNodeManager>();
         g_NodeManager = nodeManager;
+        previousVehicles = g_VehicleManager;
+        vehicleManager = TrackedNew<TVehicleManager>();
+        g_VehicleManager = vehicleManager;
         g_Cluster->__BuildTypeTable();
     }
     void TearDown() override
@@ -87,15 +91,19 @@ protected:
         TrackedDelete(player);
         g_SoundPlayerManager = previousPlayer;
         nodeManager->SetArray(TNode::TypeId, nullptr, 0);
-        TrackedDelete(nodeManager);
-        g_NodeManager = previousNodes;
         manager->_Stop();
         manager->SetArray(TSound::TypeId, nullptr, 0);
         manager->SetArray(TSoundData::TypeId, nullptr, 0);
         manager->SetArray(TSoundGroup::TypeId, nullptr, 0);
+        vehicleManager->SetArray(TVehicle::TypeId, nullptr, 0);
         SoundPoolTest::TearDown();
         delete g_Cluster;
         g_Cluster = previousCluster;
+        // Array managers go after the registry that knows them.
+        TrackedDelete(vehicleManager);
+        g_VehicleManager = previousVehicles;
+        TrackedDelete(nodeManager);
+        g_NodeManager = previousNodes;
     }
 
     // Every name the sound player plays.
@@ -199,10 +207,13 @@ protected:
     TSoundPlayerManager* player = nullptr;
     TFakeSoundPlayerGame game;
     TNodeManager* nodeManager = nullptr;
+    // The vehicles the update asks for ("Truck", the active one).
+    TVehicleManager* vehicleManager = nullptr;
     std::unique_ptr<TNode[]> nodes;
 
 private:
     TCluster* previousCluster = nullptr;
     TSoundPlayerManager* previousPlayer = nullptr;
     TNodeManager* previousNodes = nullptr;
+    TVehicleManager* previousVehicles = nullptr;
 };

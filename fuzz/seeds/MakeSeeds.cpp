@@ -309,6 +309,7 @@ void WriteNetworkSeeds(const std::filesystem::path& out);
 void WriteSceneSeeds(const std::filesystem::path& out);
 void WritePlayerSeeds(const std::filesystem::path& out);
 void WriteSaveChunkSeeds(const std::filesystem::path& out);
+void WriteSoundPlayerSeeds(const std::filesystem::path& out);
 
 int main(int argc, char** argv)
 {
@@ -422,6 +423,7 @@ int main(int argc, char** argv)
     WriteNetworkSeeds(s_Out);
     WritePlayerSeeds(s_Out);
     WriteSaveChunkSeeds(s_Out);
+    WriteSoundPlayerSeeds(s_Out);
     Seed("cluster_image", "game-materials", GameMaterialImage());
 
     printf("seeds written to %s\n", s_Out.c_str());

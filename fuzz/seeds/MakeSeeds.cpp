@@ -310,6 +310,7 @@ void WriteSceneSeeds(const std::filesystem::path& out);
 void WritePlayerSeeds(const std::filesystem::path& out);
 void WriteSaveChunkSeeds(const std::filesystem::path& out);
 void WriteVehicleSeeds(const std::filesystem::path& out);
+void WriteSoundPlayerSeeds(const std::filesystem::path& out);
 
 int main(int argc, char** argv)
 {
@@ -424,6 +425,7 @@ int main(int argc, char** argv)
     WritePlayerSeeds(s_Out);
     WriteSaveChunkSeeds(s_Out);
     WriteVehicleSeeds(s_Out);
+    WriteSoundPlayerSeeds(s_Out);
     Seed("cluster_image", "game-materials", GameMaterialImage());
 
     printf("seeds written to %s\n", s_Out.c_str());

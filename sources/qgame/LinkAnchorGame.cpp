@@ -10,6 +10,7 @@
 #include "qgame/effects/TLensFlareManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
 #include "qgame/sound/TGameSoundManager.h"
+#include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/terrain/TTerrainManager.h"
 #include "qgame/vehicles/TVehicleManager.h"
 
@@ -27,6 +28,7 @@ int __GameLinkAnchor()
                           reinterpret_cast<uintptr_t>(g_EffectsManager) +
                           reinterpret_cast<uintptr_t>(g_VehicleManager) +
                           reinterpret_cast<uintptr_t>(g_GameSoundManager) +
+                          reinterpret_cast<uintptr_t>(g_SoundPlayerManager) +
                           static_cast<uintptr_t>(__AtmosphereParametersLinkAnchor()) +
                           reinterpret_cast<uintptr_t>(&OnCommandLineParameter);
     return static_cast<int>(sum);

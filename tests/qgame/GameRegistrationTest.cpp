@@ -8,6 +8,7 @@
 #include "qgame/effects/TLensFlareManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
 #include "qgame/player/TPlayerProfileManager.h"
+#include "qgame/sound/TGameSoundManager.h"
 #include "qgame/terrain/TTerrainManager.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ TEST(GameRegistrationTest, TheGameSystemsAreRegistered)
     const TRegistration registrations[] = {
         {"LensFlare", "LensFlare", g_LensFlareManager},
         {"Terrain", "Terrain", g_TerrainManager},
+        {"GameSound", "GameSound", g_GameSoundManager},
     };
     for (const TRegistration& registration : registrations)
     {

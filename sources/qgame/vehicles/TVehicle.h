@@ -27,6 +27,7 @@ class TClassDescription;
 class TDynamicsBody;
 class TDynamicsGeometry;
 class TDynamicsJoint;
+class TGameSaveContext;
 class TLensFlare;
 class TLight;
 
@@ -136,6 +137,12 @@ public:
     float UpdateDrive(float dt);
     void StoreStartPosition();
     void ResetToStartPosition();
+
+    // The "vehicle" payload of saved games: 16,570 bytes and 192 more per
+    // present body. A load applies as it reads and refuses a driving block
+    // or body state that would break the next step.
+    int OnSaveGame(TGameSaveContext& context);
+    int OnLoadGame(TGameSaveContext& context);
 
     static TClassDescription& GetDescription();
 

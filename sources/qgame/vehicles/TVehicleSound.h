@@ -12,6 +12,10 @@ struct TVehicleSound
 {
     static constexpr int SoundCount = 8;
 
+    // Stops the engine sounds; the next step starts them again with the
+    // start sound. The engine-sound unit fills it.
+    void StopEngine() {}
+
     // 0 reverse warning, 1 brake release, 2 brake squeal, 3 engine idle
     // loop, 4 engine boost, 5 engine load loop, 6 engine start, 7 engine stop.
     TGameSound* aSound[SoundCount] = {};

@@ -11,6 +11,7 @@
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
 #include "engine/render/TViewport.h"
+#include "engine/system/TVariable.h"
 #include "qgame/effects/TLensFlare.h"
 #include "qgame/effects/TLensFlareManager.h"
 

@@ -58,6 +58,30 @@ TEST_F(TUIManagerInputTest, AVirtualRootGetsTheCursorScaledAndItsOwnAperture)
     EXPECT_FLOAT_EQ(target->GetCursorPosition().x, 30.0f);
 }
 
+TEST_F(TUIManagerInputTest, RenderDrawsItemListThenVisibleChildrenAtTheStylesOffset)
+{
+    TUIStyle offset;
+    offset.name = TName("Offset");
+    offset.flags = TUIStyle::FlagChildOffset;
+    offset.childOffset = TVector(5.0f, 7.0f, 0.0f, 1.0f);
+    ui->SetArray(TUIStyle::TypeId, &offset, 1);
+    TTestButton* root = Root("root", 10.0f, 20.0f, 100.0f, 100.0f);
+    root->SetStyle("Offset");
+    root->opacity = 0.5f;
+    root->drawList.Add(Record("drawlist"));
+    TTestButton* shown = Child(root, "shown", 1.0f, 2.0f, 10.0f, 10.0f);
+    TTestButton* hidden = Child(root, "hidden", 0.0f, 0.0f, 10.0f, 10.0f);
+    hidden->SetVisible(0, 0);
+    ui->RenderManager();
+    EXPECT_THAT(Journal(), ElementsAre("reset aperture", "draw root", "drawlist root", "draw shown", "flush",
+                                       "reset aperture"));
+    EXPECT_FLOAT_EQ(shown->absolutePosition.x, 16.0f);
+    EXPECT_FLOAT_EQ(shown->absolutePosition.y, 29.0f);
+    EXPECT_FLOAT_EQ(shown->effectiveOpacity, 0.5f);
+    ui->Clear();
+    ui->SetArray(TUIStyle::TypeId, nullptr, 0);
+}
+
 TEST_F(TUIManagerInputTest, TheCursorIsDrawnAfterEveryRoot)
 {
     TTexture texture;

@@ -6,6 +6,7 @@
 #include "UXWorld.h"
 #include "core/cluster/TCluster.h"
 #include "engine/system/TCommand.h"
+#include "engine/system/TManagerManager.h"
 #include "engine/system/TVariable.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,19 @@ TEST_F(UXConsoleTest, TheLocalizationCommandGivesEveryControlImageItsVariant)
     EXPECT_EQ(world.Layer(1).BackgroundImage.pTexture, german);
     // Not language dependent: kept.
     EXPECT_EQ(control.aTransition[UX::TControl::StateNormal].Image.pTexture, title);
+}
+
+// The library's static objects reach the program's manager system.
+TEST(UXRegistrationTest, TheManagerAndTheLayerManagerRegisterAtStart)
+{
+    __LinkAnchorUX();
+    ASSERT_NE(g_ManagerManager, nullptr);
+    TManager* manager = g_ManagerManager->FindManager(TName("UX"));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->implementationName, TName("UX"));
+    ASSERT_NE(g_UXLayerManager, nullptr);
+    EXPECT_EQ(g_UXLayerManager->GetTypeId(), UX::TLayer::TypeId);
+    EXPECT_EQ(g_UXLayerManager->GetName(), TName("TLayer"));
 }
 
 } // namespace

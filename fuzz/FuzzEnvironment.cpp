@@ -73,6 +73,13 @@ const char* const GameLines[] = {
     "manager.update.add \"Damage\"",
 };
 
+// The UX manager, where the target links it: its input pass runs in the
+// input manager's update.
+const char* const UXLines[] = {
+    "manager.initialize.add \"UX\"",
+    "manager.update.add \"UX\"",
+};
+
 const char* const EndLines[] = {
     "manager.system.activate \"main\"",
     "manager.initialize",
@@ -92,6 +99,9 @@ void FuzzStart()
         g_CommandManager->ExecuteString(line);
     if (g_ManagerManager->FindManager(TName("Damage")))
         for (const char* line : GameLines)
+            g_CommandManager->ExecuteString(line);
+    if (g_ManagerManager->FindManager(TName("UX")))
+        for (const char* line : UXLines)
             g_CommandManager->ExecuteString(line);
     for (const char* line : EndLines)
         g_CommandManager->ExecuteString(line);

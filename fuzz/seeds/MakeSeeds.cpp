@@ -32,6 +32,8 @@
 #include "tools/content/DamageContent.h"
 #include "tools/content/GameMaterialContent.h"
 #include "engine/sound/TSoundManager.h"
+#include "ux/TLayer.h"
+#include "ux/TUXManager.h"
 #include "xaudio2/TXAudio2SoundData.h"
 
 #include <algorithm>
@@ -218,6 +220,29 @@ std::vector<uint8_t> ParticleImage()
 // Two game materials whose effects and sounds point at the image's emitter
 // data and sound data, and their lookup table (memory block 101). Names user
 // ids, so it is written after every other image.
+// The UX records: two layers, the first bound to Enter, a transition style
+// and the key-bound controls block naming the first layer.
+std::vector<uint8_t> UXImage()
+{
+    static UX::TLayer layers[2];
+    static UX::TTransitionStyle style{};
+    style.id = TName("Default", 1);
+    layers[0].AddBinding(TName("$Show", 1), TName("Enter", 1), UX::TKeyBinding::ScopeAlways);
+    layers[0].SetRect(0.0f, 0.0f, 640.0f, 480.0f);
+    g_UXLayerManager->SetArray(UX::TLayer::TypeId, layers, 2);
+    g_UXManager->SetArray(UX::TTransitionStyle::TypeId, &style, 1);
+    UX::TKeyBoundBlock block{};
+    block.count = 1;
+    block.aControl[0].handle = TClusterHandle::Make(UX::TLayer::TypeId, 0);
+    g_UXManager->SetBlock(0, &block, sizeof(block));
+    TMemoryStream stream;
+    g_Cluster->__SaveManagers(&stream, {g_UXLayerManager, g_UXManager});
+    g_UXLayerManager->SetArray(UX::TLayer::TypeId, nullptr, 0);
+    g_UXManager->SetArray(UX::TTransitionStyle::TypeId, nullptr, 0);
+    g_UXManager->SetBlock(0, nullptr, 0);
+    return Bytes(stream);
+}
+
 std::vector<uint8_t> GameMaterialImage()
 {
     static TQParticleEmitterData effects[2];
@@ -322,6 +347,9 @@ int main(int argc, char** argv)
     s_Out = fs::absolute(argv[1]);
     FuzzStart();
 
+    // Before any seed names objects by user ids, which every later image
+    // carries.
+    Seed("cluster_image", "ux", UXImage());
     const std::vector<uint8_t> program = ProgramImage();
     Seed("cluster_image", "program", program);
     RepositoryBuilder level(0x70);

@@ -5,7 +5,7 @@ namespace {
 constexpr const char* TrailRenderError = "TBallisticsManager::RenderManager(): error: ";
 
 // A shot far from the ground along x, with a trail longer than its flight.
-TProjectile Flying(float z)
+TProjectile FlyingShot(float z)
 {
     TProjectile p;
     p.frame = TMatrix(1.0f);
@@ -33,7 +33,7 @@ TEST_F(TrailTest, AHundredTrailsNeedTwoDrawsWithTheTrailTextureOnTheMaterial)
 {
     OfferTrailObjects();
     for (int i = 0; i < 100; ++i)
-        ASSERT_TRUE(ballistics->AddProjectile(Flying(float(i))));
+        ASSERT_TRUE(ballistics->AddProjectile(FlyingShot(float(i))));
     ballistics->RenderManager();
     const std::vector<TTrailRecordingMesh::TDraw>& draws = meshes.mesh.draws;
     ASSERT_EQ(draws.size(), 2u);
@@ -50,7 +50,7 @@ TEST_F(TrailTest, AHundredTrailsNeedTwoDrawsWithTheTrailTextureOnTheMaterial)
 TEST_F(TrailTest, AStraightTrailRunsBackFromTheHeadAlongItsLength)
 {
     OfferTrailObjects();
-    ballistics->AddProjectile(Flying(0.0f));
+    ballistics->AddProjectile(FlyingShot(0.0f));
     ballistics->RenderManager();
     ASSERT_EQ(meshes.mesh.draws.size(), 1u);
     const std::vector<TPosTexColorVertex>& v = meshes.mesh.draws[0].vertices;
@@ -79,7 +79,7 @@ TEST_F(TrailTest, AStraightTrailRunsBackFromTheHeadAlongItsLength)
 TEST_F(TrailTest, ABentTrailTurnsAtItsBounce)
 {
     OfferTrailObjects();
-    TProjectile p = Flying(0.0f);
+    TProjectile p = FlyingShot(0.0f);
     p.bounce = TVector(3.0f, 5.0f, 0.0f, 1.0f);
     // Came down along -y, goes on along +x; a quarter of the trail is past
     // the bounce.
@@ -106,7 +106,7 @@ TEST_F(TrailTest, ABentTrailTurnsAtItsBounce)
 
 TEST_F(TrailTest, ALevelWithoutTrailObjectsDrawsNoneAndSaysSoOncePerLoad)
 {
-    ballistics->AddProjectile(Flying(0.0f));
+    ballistics->AddProjectile(FlyingShot(0.0f));
     const std::string line = std::string(TrailRenderError) + "the level has no texture 'TrailTexture'";
     ballistics->RenderManager();
     ballistics->RenderManager();
@@ -125,7 +125,7 @@ TEST_F(TrailTest, ARefusedLockStopsTheTrailsForTheFrame)
 {
     OfferTrailObjects();
     for (int i = 0; i < 3; ++i)
-        ballistics->AddProjectile(Flying(float(i)));
+        ballistics->AddProjectile(FlyingShot(float(i)));
     meshes.mesh.refuseLocks = true;
     ballistics->RenderManager();
     EXPECT_TRUE(meshes.mesh.draws.empty());
@@ -139,7 +139,7 @@ TEST_F(TrailTest, ARefusedLockStopsTheTrailsForTheFrame)
 TEST_F(TrailTest, AClusterUnloadForgetsTheTrailObjectsAndTheProjectiles)
 {
     OfferTrailObjects();
-    ballistics->AddProjectile(Flying(0.0f));
+    ballistics->AddProjectile(FlyingShot(0.0f));
     ballistics->RenderManager();
     ballistics->OnClusterUnload();
     EXPECT_EQ(ballistics->GetProjectileCount(), 0);
@@ -147,7 +147,7 @@ TEST_F(TrailTest, AClusterUnloadForgetsTheTrailObjectsAndTheProjectiles)
     // The next level names another texture: it is found again.
     g_Cluster->AddUserId(TName("TrailTexture"), TClusterHandle::Make(TTexture::TypeId, 1));
     ballistics->OnClusterLoad();
-    ballistics->AddProjectile(Flying(0.0f));
+    ballistics->AddProjectile(FlyingShot(0.0f));
     ballistics->RenderManager();
     ASSERT_EQ(meshes.mesh.draws.size(), 2u);
     EXPECT_EQ(meshes.mesh.draws[1].texture, &textures.records[1]);

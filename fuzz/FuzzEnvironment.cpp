@@ -72,6 +72,10 @@ const char* const GameLines[] = {
     "manager.initialize.add \"Damage\"",
     "manager.update.add \"Damage\"",
 };
+const char* const BallisticsLines[] = {
+    "manager.initialize.add \"Ballistics\"",
+    "manager.update.add \"Ballistics\"",
+};
 
 const char* const EndLines[] = {
     "manager.system.activate \"main\"",
@@ -92,6 +96,9 @@ void FuzzStart()
         g_CommandManager->ExecuteString(line);
     if (g_ManagerManager->FindManager(TName("Damage")))
         for (const char* line : GameLines)
+            g_CommandManager->ExecuteString(line);
+    if (g_ManagerManager->FindManager(TName("Ballistics")))
+        for (const char* line : BallisticsLines)
             g_CommandManager->ExecuteString(line);
     for (const char* line : EndLines)
         g_CommandManager->ExecuteString(line);

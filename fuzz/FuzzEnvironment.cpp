@@ -72,6 +72,10 @@ const char* const GameLines[] = {
     "manager.initialize.add \"Damage\"",
     "manager.update.add \"Damage\"",
 };
+const char* const BallisticsLines[] = {
+    "manager.initialize.add \"Ballistics\"",
+    "manager.update.add \"Ballistics\"",
+};
 
 // The UX manager, where the target links it: its input pass runs in the
 // input manager's update.
@@ -102,6 +106,9 @@ void FuzzStart()
             g_CommandManager->ExecuteString(line);
     if (g_ManagerManager->FindManager(TName("UX")))
         for (const char* line : UXLines)
+            g_CommandManager->ExecuteString(line);
+    if (g_ManagerManager->FindManager(TName("Ballistics")))
+        for (const char* line : BallisticsLines)
             g_CommandManager->ExecuteString(line);
     for (const char* line : EndLines)
         g_CommandManager->ExecuteString(line);

@@ -374,17 +374,12 @@ bool BuildEngineContent(const std::string& folder, TEngineContent& content, TCon
         !BuildViews(folder, content, error) || !BuildTextures(folder + "/textures.txt", content.repository, error))
         return false;
     // Shaders and mesh data are found by their names as user ids as well
-    // (cluster references); every record is in place now.
+    // (cluster references), like the textures; every record is in place now.
     TShaderManager* shaders = g_ShaderManager;
     for (int i = 0; shaders && i < shaders->GetShaderCount(); ++i)
         g_Cluster->AddUserId(shaders->GetShader(i)->name, g_Cluster->GetHandle(shaders->GetShader(i)));
     for (int i = 0; g_MeshManager && i < g_MeshManager->GetMeshDataCount(); ++i)
         g_Cluster->AddUserId(g_MeshManager->GetMeshData(i)->name, g_Cluster->GetHandle(g_MeshManager->GetMeshData(i)));
-    for (int i = 0; g_TextureManager && i < g_TextureManager->GetTextureCount(); ++i)
-    {
-        TTexture* texture = g_TextureManager->GetTexture(i);
-        g_Cluster->AddUserId(texture->name, g_Cluster->GetHandle(texture));
-    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/render/TCameraManager.h"
 #include "engine/render/TViewport.h"
 #include "qgame/effects/TLensFlare.h"
+#include "engine/system/TVariable.h"
 #include "qgame/effects/TLensFlareManager.h"
 
 #include <gtest/gtest.h>

@@ -23,6 +23,20 @@ struct TDecodedJpeg
     }
 };
 
+// Each channel of the pixel within tolerance of the colour's (0xRRGGBB), as
+// the picture's compression leaves flat areas.
+inline bool NearColor(uint32_t pixel, uint32_t color, int tolerance = 8)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const int a = static_cast<int>((pixel >> shift) & 0xFF);
+        const int b = static_cast<int>((color >> shift) & 0xFF);
+        if (a - b > tolerance || b - a > tolerance)
+            return false;
+    }
+    return true;
+}
+
 inline TDecodedJpeg DecodeJpeg(const std::string& path)
 {
     TDecodedJpeg image;

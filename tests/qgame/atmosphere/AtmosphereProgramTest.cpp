@@ -24,32 +24,19 @@ protected:
         EXPECT_GT(shot.width, 0);
         return shot.width > 0 ? shot.Pixel(shot.width / 2, shot.height / 2) : 0xFFFFFFFFu;
     }
-
-    // Each channel within the picture's compression of the colour.
-    static bool Near(uint32_t pixel, uint32_t color)
-    {
-        for (int shift = 0; shift < 24; shift += 8)
-        {
-            const int a = static_cast<int>((pixel >> shift) & 0xFF);
-            const int b = static_cast<int>((color >> shift) & 0xFF);
-            if (a - b > 8 || b - a > 8)
-                return false;
-        }
-        return true;
-    }
 };
 
 TEST_F(AtmosphereProgramTest, SwitchedOffTheFrameClearsToTheBackgroundColour)
 {
     const uint32_t centre = CentreAfter("set atmosphere.enable 0\nset rendermanager.backgroundcolor 0x3080C0\n");
-    EXPECT_TRUE(Near(centre, 0x3080C0)) << std::hex << centre;
+    EXPECT_TRUE(NearColor(centre, 0x3080C0)) << std::hex << centre;
 }
 
 TEST_F(AtmosphereProgramTest, SwitchedOnAgainANewBackgroundColourNoLongerShows)
 {
     const uint32_t centre = CentreAfter("set atmosphere.enable 0\nset atmosphere.enable 1\n"
                                         "set rendermanager.backgroundcolor 0x40A020\n");
-    EXPECT_FALSE(Near(centre, 0x40A020)) << std::hex << centre;
+    EXPECT_FALSE(NearColor(centre, 0x40A020)) << std::hex << centre;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "ProgramRun.h"
 #include "TemporaryFolder.h"
 #include "core/cluster/TCluster.h"
+#include "core/stream/CompressedFile.h"
 #include "core/stream/TMemoryStream.h"
 #include "core/system/TNameManager.h"
 #include "directx/render/TDxCameraManager.h"
@@ -149,6 +150,14 @@ protected:
         if (untilLogged.empty())
             return RunProgram(TIMBERFALL_PATH, run.Path(), tmp);
         return RunProgramUntilLogged(TIMBERFALL_PATH, run.Path(), tmp, untilLogged);
+    }
+
+    // The bytes of a packed file the program wrote (a saved state).
+    std::vector<uint8_t> Inflated(const std::filesystem::path& path)
+    {
+        DArray<uint8_t, 0> data;
+        EXPECT_EQ(__ReadFileOverlapped(path.string().c_str(), &data), 0) << path;
+        return std::vector<uint8_t>(data.Data(), data.Data() + data.Count());
     }
 
     // The run's log lines.

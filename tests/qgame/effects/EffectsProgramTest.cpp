@@ -4,7 +4,6 @@
 // the saved state holds the block as the transition's current settings. A
 // level whose block is 100 bytes is refused with its line.
 #include "LevelProgramFixture.h"
-#include "core/stream/CompressedFile.h"
 #include "qgame/effects/TEffectsManager.h"
 #include "tools/content/EffectsContent.h"
 
@@ -46,13 +45,6 @@ protected:
         block.weather[0] = 6.5f;
         ASSERT_EQ(effects->SetBlock(0, &block, sizeof(block)), 0);
         WriteLevel({effects});
-    }
-
-    std::vector<uint8_t> Inflated(const std::filesystem::path& path)
-    {
-        DArray<uint8_t, 0> data;
-        EXPECT_EQ(__ReadFileOverlapped(path.string().c_str(), &data), 0) << path;
-        return std::vector<uint8_t>(data.Data(), data.Data() + data.Count());
     }
 
     TEffectsContent presets;

@@ -71,6 +71,7 @@ const char* const StartLines[] = {
 const char* const GameLines[] = {
     "manager.initialize.add \"Damage\"",
     "manager.update.add \"Damage\"",
+    "manager.initialize.add \"Effects\"",
 };
 const char* const BallisticsLines[] = {
     "manager.initialize.add \"Ballistics\"",

@@ -29,6 +29,7 @@
 #include "engine/render/TPropManager.h"
 #include "qgame/ballistics/TBallisticsManager.h"
 #include "qgame/damage/TDamageManager.h"
+#include "qgame/effects/TEffectsManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
 #include "tools/content/DamageContent.h"
 #include "tools/content/GameMaterialContent.h"
@@ -364,6 +365,23 @@ std::vector<uint8_t> BallisticsState()
     return bytes;
 }
 
+// A state saved half-way through a transition between two presets: the
+// effects manager's pass 3 holds the running transition.
+std::vector<uint8_t> EffectsState()
+{
+    TEffectSettings target;
+    target.duration = 2.0f;
+    target.haze[0] = TVector(4.0f, 4.0f, 4.0f, 4.0f);
+    target.atmosphere = TVector(0.8f, 0.0f, 0.0f, 0.0f);
+    TEffectTransition& transition = g_EffectsManager->transition;
+    const TEffectTransition before = transition;
+    transition.Start(target, -1.0f);
+    transition.Update(1.0f);
+    g_StateManager->Save("effects");
+    transition = before;
+    return ReadFile(fs::path(FuzzFolder()) / "effects.save");
+}
+
 void WriteReaderSeeds(const std::filesystem::path& out);
 void WriteNetworkSeeds(const std::filesystem::path& out);
 void WriteSceneSeeds(const std::filesystem::path& out);
@@ -421,6 +439,7 @@ int main(int argc, char** argv)
     Seed("state_file", "program", ReadFile(fs::path(FuzzFolder()) / "seed.save"));
     Seed("state_file", "damage", DamageState());
     Seed("state_file", "ballistics", BallisticsState());
+    Seed("state_file", "effects", EffectsState());
 
     TLanguagePack pack;
     pack.SetName("english");

@@ -27,7 +27,9 @@
 #include "platform/registry/TRegistryStore.h"
 #include "qfx/TQFXParticleManager.h"
 #include "engine/render/TPropManager.h"
+#include "qgame/ballistics/TBallisticsManager.h"
 #include "qgame/damage/TDamageManager.h"
+#include "qgame/effects/TEffectsManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
 #include "tools/content/DamageContent.h"
 #include "tools/content/GameMaterialContent.h"
@@ -329,11 +331,64 @@ std::vector<uint8_t> DamageState()
     return bytes;
 }
 
+// A state with three projectiles in flight, one of them past a bounce: the
+// ballistics manager's pass 3 holds their records.
+std::vector<uint8_t> BallisticsState()
+{
+    std::vector<uint8_t> bytes;
+    if (!g_BallisticsManager)
+        return bytes;
+    for (int i = 0; i < 3; ++i)
+    {
+        TProjectile p;
+        p.frame = TMatrix(1.0f);
+        p.frame.SetRow(3, TVector(float(i), 2.0f, 0.0f, 1.0f));
+        p.length = 40.0f;
+        p.height = 1.5f;
+        p.fade = 0.25f;
+        for (int k = 0; k < TProjectile::DamageValueCount; ++k)
+            p.damage[k] = float(k + 1);
+        p.time = 0.1f * float(i);
+        p.duration = 0.5f;
+        p.trailLength = 3.0f;
+        p.trailWidth = 0.05f;
+        p.reserved = 0.0f;
+        p.Evaluate();
+        p.previous = p.position;
+        p.bounce = TVector(float(i), 0.0f, 1.0f, i == 2 ? 1.0f : 0.0f);
+        p.bounceDirection = TVector(0.0f, -1.0f, 0.0f, 0.5f);
+        g_BallisticsManager->AddProjectile(p);
+    }
+    g_StateManager->Save("ballistics");
+    bytes = ReadFile(fs::path(FuzzFolder()) / "ballistics.save");
+    g_BallisticsManager->OnClusterUnload();
+    return bytes;
+}
+
+// A state saved half-way through a transition between two presets: the
+// effects manager's pass 3 holds the running transition.
+std::vector<uint8_t> EffectsState()
+{
+    TEffectSettings target;
+    target.duration = 2.0f;
+    target.haze[0] = TVector(4.0f, 4.0f, 4.0f, 4.0f);
+    target.atmosphere = TVector(0.8f, 0.0f, 0.0f, 0.0f);
+    TEffectTransition& transition = g_EffectsManager->transition;
+    const TEffectTransition before = transition;
+    transition.Start(target, -1.0f);
+    transition.Update(1.0f);
+    g_StateManager->Save("effects");
+    transition = before;
+    return ReadFile(fs::path(FuzzFolder()) / "effects.save");
+}
+
 void WriteReaderSeeds(const std::filesystem::path& out);
 void WriteNetworkSeeds(const std::filesystem::path& out);
 void WriteSceneSeeds(const std::filesystem::path& out);
 void WritePlayerSeeds(const std::filesystem::path& out);
 void WriteSaveChunkSeeds(const std::filesystem::path& out);
+void WriteVehicleSeeds(const std::filesystem::path& out);
+void WriteSoundPlayerSeeds(const std::filesystem::path& out);
 
 int main(int argc, char** argv)
 {
@@ -383,6 +438,8 @@ int main(int argc, char** argv)
     g_StateManager->Save("seed");
     Seed("state_file", "program", ReadFile(fs::path(FuzzFolder()) / "seed.save"));
     Seed("state_file", "damage", DamageState());
+    Seed("state_file", "ballistics", BallisticsState());
+    Seed("state_file", "effects", EffectsState());
 
     TLanguagePack pack;
     pack.SetName("english");
@@ -450,6 +507,8 @@ int main(int argc, char** argv)
     WriteNetworkSeeds(s_Out);
     WritePlayerSeeds(s_Out);
     WriteSaveChunkSeeds(s_Out);
+    WriteVehicleSeeds(s_Out);
+    WriteSoundPlayerSeeds(s_Out);
     Seed("cluster_image", "game-materials", GameMaterialImage());
 
     printf("seeds written to %s\n", s_Out.c_str());

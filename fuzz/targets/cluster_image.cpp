@@ -4,10 +4,15 @@
 // settings block (the collision manager adds its meshes' actors), and a
 // request and release of every loaded resource.
 //
-// Slower than most targets by its reader's own work: an image whose particle
-// systems presimulate runs up to the particle manager's bound of particle
-// steps when it loads (about half of the time in a profile), and each load
-// builds a physics scene.
+// Slower than most targets (a few hundred runs a second) by its reader's own
+// work. A profile over the saved inputs: a third of the time is the
+// kernel's, page faults in the memory each load sets up and frees (three
+// fifths of the faults in the physics scene's pools, which the dynamics
+// manager builds for every load, most of the rest in the particle arrays); a
+// fifth is presimulation, which runs up to the particle manager's bound of
+// particle steps for an image whose systems presimulate; a quarter is
+// libFuzzer's own feature collection over this large program. The target
+// itself (copying the input, one frame, the requests) takes almost nothing.
 #include "FuzzEnvironment.h"
 #include "FuzzResource.h"
 

@@ -3,6 +3,7 @@
 #include "core/math/MathFunctions.h"
 #include "core/math/TBox.h"
 
+#include <cassert>
 #include <cmath>
 #include <utility>
 
@@ -120,6 +121,29 @@ void TMatrix::SetBasis(const TVector& forward, const TVector& up)
     SetRow(0, TVector(first.x, first.y, first.z, 0.0f));
     SetRow(1, TVector(second.x, second.y, second.z, 0.0f));
     SetRow(2, TVector(f.x, f.y, f.z, 0.0f));
+}
+
+void TMatrix::OrientationSetFromDirection(int axis, const TVector& direction)
+{
+    constexpr float Zero = 0.00001f;
+    TVector d(0.0f, 1.0f, 0.0f);
+    if (std::fabs(direction.x) > Zero || std::fabs(direction.y) > Zero || std::fabs(direction.z) > Zero)
+        d = TVector::Normalized(direction);
+    // Exchanging the larger of x and z with y (one of them negated) gives a
+    // vector perpendicular to d that is never 0: an exchange alone would
+    // leave (1, 1, 1) parallel to itself.
+    const TVector auxiliary =
+        std::fabs(d.x) > std::fabs(d.z) ? TVector(-d.y, d.x, 0.0f) : TVector(0.0f, -d.z, d.y);
+    TVector next = TVector::Cross(TVector::Cross(d, auxiliary), d);
+    next.Normalize(1.0f);
+    TVector last = TVector::Cross(d, next);
+    last.Normalize(1.0f);
+    *this = TMatrix(1.0f);
+    assert(axis >= 0 && axis <= 2);
+    const int k = axis < 0 || axis > 2 ? 2 : axis;
+    SetRow(k, TVector(d.x, d.y, d.z, 0.0f));
+    SetRow((k + 1) % 3, TVector(next.x, next.y, next.z, 0.0f));
+    SetRow((k + 2) % 3, TVector(last.x, last.y, last.z, 0.0f));
 }
 
 void TMatrix::SetQuaternion(const TQuaternion& q)

@@ -37,6 +37,14 @@ public:
     // normalised first). The last column's upper three elements become 0;
     // the fourth row is left as it was.
     void SetBasis(const TVector& forward, const TVector& up);
+    // The orientation whose row `axis` (0, 1 or 2) is the normalised
+    // direction; the other two rows are unit vectors from cross products with
+    // an auxiliary vector perpendicular to the direction (two of its
+    // components exchanged, one negated, the third 0), in the cyclic order
+    // that keeps the rows right-handed. A direction whose components all lie
+    // within 0.00001 of 0 has no orientation and stands for (0, 1, 0).
+    // Translation 0, last column (0, 0, 0, 1).
+    void OrientationSetFromDirection(int axis, const TVector& direction);
     // The rotation of a unit quaternion; no translation.
     void SetQuaternion(const TQuaternion& q);
     // The orthographic projection of a box (its size and corners): x and y

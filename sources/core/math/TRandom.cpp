@@ -47,6 +47,7 @@ uint32_t TRandom::MakeSeed()
 
 void TRandom::Seed(uint32_t seed)
 {
+    std::lock_guard<std::mutex> guard(lock);
     state[0] = seed;
     for (uint32_t i = 1; i < StateWords; ++i)
         state[i] = 1812433253u * (state[i - 1] ^ (state[i - 1] >> 30)) + i;
@@ -65,6 +66,12 @@ void TRandom::__Regenerate()
 }
 
 uint32_t TRandom::Next()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return _NextLocked();
+}
+
+uint32_t TRandom::_NextLocked()
 {
     if (left == 0)
         __Regenerate();
@@ -90,9 +97,13 @@ float TRandom::GetFloat()
 
 TVector TRandom::GetVector(float r)
 {
-    const uint32_t u1 = Next();
-    const uint32_t u2 = Next();
-    const uint32_t u3 = Next();
+    uint32_t u1, u2, u3;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        u1 = _NextLocked();
+        u2 = _NextLocked();
+        u3 = _NextLocked();
+    }
     auto spread = [r](uint32_t output) { return (__UnitFloat(output) * 2.0f - 1.0f) * r; };
     return TVector(spread(u3), spread(u2), spread(u1));
 }
@@ -102,9 +113,10 @@ uint32_t TRandom::GetInt(uint32_t n)
     uint32_t mask = n;
     for (int shift = 1; shift < 32; shift <<= 1)
         mask |= mask >> shift;
+    std::lock_guard<std::mutex> guard(lock);
     uint32_t value;
     do
-        value = Next() & mask;
+        value = _NextLocked() & mask;
     while (value > n);
     return value;
 }

@@ -2,11 +2,14 @@
 // TRandom: the MT19937 Mersenne Twister (624 words of state). The program
 // shares one generator, g_Random, seeded from the clock during static
 // initialisation; every time-based seed differs from the ones made before it
-// in the same process by a running count. The generator takes no lock.
+// in the same process by a running count. Every draw takes the generator's
+// lock once (GetVector's three outputs and GetInt's tries under one), so the
+// worker steps and the main thread may draw at the same time.
 
 #include "core/math/TVector.h"
 
 #include <cstdint>
+#include <mutex>
 
 class TRandom
 {
@@ -43,6 +46,10 @@ public:
 
 private:
     void __Regenerate();
+    // The next output; the caller holds the lock.
+    uint32_t _NextLocked();
+
+    std::mutex lock;
 
     uint32_t state[StateWords];
     uint32_t* next;

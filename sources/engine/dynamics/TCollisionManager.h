@@ -12,6 +12,7 @@
 #include "core/math/TVector.h"
 #include "engine/system/TManager.h"
 
+#include <cmath>
 #include <cstdint>
 
 class TCollisionFilter;
@@ -24,6 +25,25 @@ class TNode;
 // maximum distance.
 struct TCollisionRay
 {
+    // The ray from start to end: origin = start (its four floats), the unit
+    // direction towards end and the distance |end - start|. Equal points
+    // give direction 0 and distance 0.
+    void SetFromPoints(const TVector& end, const TVector& start)
+    {
+        origin[0] = start.x;
+        origin[1] = start.y;
+        origin[2] = start.z;
+        unused = start.w;
+        const float dx = end.x - start.x;
+        const float dy = end.y - start.y;
+        const float dz = end.z - start.z;
+        distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        const float scale = distance > 0.0f ? 1.0f / distance : 0.0f;
+        direction[0] = dx * scale;
+        direction[1] = dy * scale;
+        direction[2] = dz * scale;
+    }
+
     float origin[3];
     float unused;
     float direction[3];

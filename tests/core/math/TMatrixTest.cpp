@@ -282,3 +282,46 @@ TEST(TMatrix, OrthographicMatricesMapTheBoxCornersToClipSpace)
         }
     }
 }
+
+TEST(TMatrix, OrientationFromADirectionPutsItOnTheChosenRow)
+{
+    struct Case
+    {
+        int axis;
+        TVector direction;
+        TVector row;
+    };
+    const float s = 1.0f / std::sqrt(3.0f);
+    const Case cases[] = {
+        {1, TVector(0.0f, 0.0f, 4.0f), TVector(0.0f, 0.0f, 1.0f)},
+        {0, TVector(3.0f, 0.0f, 0.0f), TVector(1.0f, 0.0f, 0.0f)},
+        {2, TVector(0.0f, -2.0f, 0.0f), TVector(0.0f, -1.0f, 0.0f)},
+        // Equal components: exchanging two of them alone would give the
+        // direction back.
+        {1, TVector(1.0f, 1.0f, 1.0f), TVector(s, s, s)},
+        {2, TVector(-5.0f, -5.0f, 0.0f), TVector(-std::sqrt(0.5f), -std::sqrt(0.5f), 0.0f)},
+        // No direction: up.
+        {1, TVector(0.0f, 0.0f, 0.0f), TVector(0.0f, 1.0f, 0.0f)},
+        {0, TVector(0.00001f, -0.00001f, 0.0f), TVector(0.0f, 1.0f, 0.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        TMatrix m;
+        for (float& e : m.m)
+            e = 9.0f;
+        m.OrientationSetFromDirection(c.axis, c.direction);
+        SCOPED_TRACE(testing::Message() << "axis " << c.axis << " (" << c.direction.x << ", " << c.direction.y
+                                        << ", " << c.direction.z << ")");
+        ExpectVectorNear(m.GetRow(c.axis), TVector(c.row.x, c.row.y, c.row.z, 0.0f), 1e-6f);
+        const TVector rows[3] = {m.GetRow(0), m.GetRow(1), m.GetRow(2)};
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(rows[i].w, 0.0f);
+            for (int j = 0; j < 3; ++j)
+                EXPECT_NEAR(TVector::Dot(rows[i], rows[j]), i == j ? 1.0f : 0.0f, 1e-6f);
+        }
+        // Right-handed: x cross y is z.
+        ExpectVectorNear(TVector::Cross(rows[0], rows[1]), TVector(rows[2].x, rows[2].y, rows[2].z), 1e-6f);
+        ExpectVectorNear(m.GetRow(3), TVector(0.0f, 0.0f, 0.0f, 1.0f), 0.0f);
+    }
+}

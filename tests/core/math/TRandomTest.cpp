@@ -6,6 +6,8 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -110,3 +112,26 @@ TEST(TRandom, ClockSeedsDifferFromOneGeneratorToTheNext)
 }
 
 } // namespace
+
+// Two threads drawing at once take every output exactly once: the draws of
+// both together are the first outputs of the sequence.
+TEST(TRandom, DrawsFromTwoThreadsShareOneSequence)
+{
+    constexpr int PerThread = 20000;
+    auto random = std::make_unique<TRandom>(7u);
+    std::mt19937 reference(7u);
+    std::multiset<uint32_t> expected;
+    for (int i = 0; i < 2 * PerThread; ++i)
+        expected.insert(reference());
+    std::vector<uint32_t> drawn[2];
+    auto draw = [&random](std::vector<uint32_t>& out) {
+        for (int i = 0; i < PerThread; ++i)
+            out.push_back(random->Next());
+    };
+    std::thread other(draw, std::ref(drawn[1]));
+    draw(drawn[0]);
+    other.join();
+    std::multiset<uint32_t> both(drawn[0].begin(), drawn[0].end());
+    both.insert(drawn[1].begin(), drawn[1].end());
+    EXPECT_TRUE(both == expected);
+}

@@ -11,7 +11,9 @@
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
 #include "engine/render/TViewport.h"
+#include "engine/system/TVariable.h"
 #include "qgame/effects/TLensFlare.h"
+#include "engine/system/TVariable.h"
 #include "qgame/effects/TLensFlareManager.h"
 
 #include <gtest/gtest.h>

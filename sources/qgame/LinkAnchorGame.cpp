@@ -2,6 +2,7 @@
 
 #include "engine/system/TStateManager.h"
 #include "qgame/CommandLine.h"
+#include "qgame/GameNames.h"
 #include "qgame/atmosphere/AtmosphereParameters.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
 #include "qgame/ballistics/TBallisticsManager.h"
@@ -10,6 +11,7 @@
 #include "qgame/effects/TLensFlareManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
 #include "qgame/sound/TGameSoundManager.h"
+#include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/terrain/TTerrainManager.h"
 #include "qgame/vehicles/TVehicleManager.h"
 
@@ -27,7 +29,9 @@ int __GameLinkAnchor()
                           reinterpret_cast<uintptr_t>(g_EffectsManager) +
                           reinterpret_cast<uintptr_t>(g_VehicleManager) +
                           reinterpret_cast<uintptr_t>(g_GameSoundManager) +
+                          reinterpret_cast<uintptr_t>(g_SoundPlayerManager) +
                           static_cast<uintptr_t>(__AtmosphereParametersLinkAnchor()) +
-                          reinterpret_cast<uintptr_t>(&OnCommandLineParameter);
+                          reinterpret_cast<uintptr_t>(&OnCommandLineParameter) +
+                          reinterpret_cast<uintptr_t>(&GameNames::InternGameNames);
     return static_cast<int>(sum);
 }

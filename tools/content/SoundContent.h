@@ -8,8 +8,12 @@
 // Sound data and game sounds go into the running program's sound and
 // game-sound managers (InstallSounds), from which the level's cluster image
 // is saved; their bytes go into the repository being built. Sound data need
-// a group to sound: the content brings "/master".
+// a group to sound: the content brings "/master" and the groups it is given
+// below it. Sound data of their own (without a game sound) are named by
+// their user ids, as the sound player finds them; a level that plays sounds
+// brings its pool of sounds.
 
+#include "engine/system/TResourceLink.h"
 #include "tools/content/RepositoryBuilder.h"
 
 #include <cstdint>
@@ -19,6 +23,7 @@
 
 class TGameSound;
 class TNode;
+class TXAudio2Sound;
 class TXAudio2SoundData;
 class TXAudio2SoundGroup;
 
@@ -65,14 +70,34 @@ struct TGameSoundSource
     TNode* node = nullptr;
 };
 
+// Sound data of their own, in a group of the content ("" for "/master").
+struct TSoundDataSource
+{
+    std::string name;
+    std::vector<int16_t> samples;
+    int32_t loop = 0;
+    std::string group;
+};
+
 struct TSoundContent
 {
     std::vector<TGameSoundSource> sources;
+    std::vector<TSoundDataSource> dataSources;
+    // Groups below "/master" ("/master/game" ...): each is a child of the
+    // longest other group whose path its own extends, or of "/master".
+    std::vector<std::string> groupNames;
+    // Pooled sounds of the level; 0 for none.
+    int32_t poolSize = 0;
     // Made by InstallSounds; the managers' arrays refer to them until the
-    // image is saved.
-    std::unique_ptr<TXAudio2SoundGroup> group;
+    // image is saved. "/master" is group 0; the game sounds' data come
+    // first, then the data sources'.
+    std::unique_ptr<TXAudio2SoundGroup[]> groups;
     std::unique_ptr<TXAudio2SoundData[]> data;
     std::unique_ptr<TGameSound[]> gameSounds;
+    std::unique_ptr<TXAudio2Sound[]> pool;
+    // Every resource link of the groups and the data, in one array as an
+    // image holds them: the cluster's link array refers to it.
+    std::vector<TResourceLink> links;
 
     // Game sound i of the installed content.
     TGameSound* GameSound(int index) const;
@@ -85,6 +110,10 @@ struct TSoundContent
 int AddVehicleSounds(TSoundContent& content, const std::string& prefix, TNode* node);
 
 // Writes every source's bytes into the repository and fills the program's
-// sound manager (the group and the sound data) and game-sound manager;
-// false when either manager is missing.
+// sound manager (the groups, the sound data and the pool) and game-sound
+// manager, naming the data sources by user ids; false when either manager
+// is missing, data sources come without a cluster registry, or one names a
+// group the content does not have. With a cluster registry, the links
+// between groups and data go into the registry's link array, which the
+// level's image then saves beside the sound manager.
 bool InstallSounds(TSoundContent& content, RepositoryBuilder& repository);

@@ -173,8 +173,6 @@ void TVehicle::_CommonDriveState(float dt, uint32_t activity)
 void TVehicle::_DirectionRules()
 {
     TDrivingParam& p = drivingParam;
-    if (!(attribute & Throttle) && p.driveTorque > 0.0f)
-        p.driveTorque = 0.0f;
     if (!(attribute & Reversing) && p.speed < 0.0f && p.driveTorque < 0.0f)
         p.driveTorque = 0.0f;
     if ((attribute & ReverseRequest) && !(attribute & Reversing) && p.speed >= 0.0f)
@@ -185,6 +183,10 @@ float TVehicle::_WheelDriveStep(float dt)
 {
     TDrivingParam& p = drivingParam;
     _CommonDriveState(dt, Throttle | Reversing);
+    // Only a wheeled machine loses its forward torque without throttle: a
+    // tracked one keeps the torque its steering gave it to turn on the spot.
+    if (!(attribute & Throttle) && p.driveTorque > 0.0f)
+        p.driveTorque = 0.0f;
     _DirectionRules();
     if (attribute & Handbrake)
         p.currentBrakeTorque = p.handbrakeTorque;

@@ -4,6 +4,7 @@
 
 #include "core/cluster/TCluster.h"
 #include "engine/sound/TSoundManager.h"
+#include "engine/system/TResourceManager.h"
 #include "qgame/sound/TGameSound.h"
 #include "qgame/sound/TGameSoundManager.h"
 #include "xaudio2/TXAudio2Sound.h"
@@ -95,12 +96,21 @@ void GatherLinks(TSoundContent& content, std::vector<TResource*> resources)
                 links->Attach(&content.links[next], count);
             next += static_cast<size_t>(count);
         }
-    if (TClusterManager* linkArray = g_Cluster->GetType(TResourceLink::TypeId).manager)
-        linkArray->SetArray(TResourceLink::TypeId, content.links.empty() ? nullptr : content.links.data(),
-                            static_cast<int32_t>(content.links.size()));
+    // A registry without a resource manager has no link array yet: it gets
+    // the one the resource manager would have made.
+    TClusterManager* linkArray = g_Cluster->GetType(TResourceLink::TypeId).manager;
+    if (!linkArray)
+        linkArray = g_Cluster->AddDynManager(TResourceLink::GetDescription(), TResourceManager::LinkArrayCapacity);
+    linkArray->SetArray(TResourceLink::TypeId, content.links.empty() ? nullptr : content.links.data(),
+                        static_cast<int32_t>(content.links.size()));
 }
 
 } // namespace
+
+TSoundContent::TSoundContent() = default;
+TSoundContent::TSoundContent(TSoundContent&&) noexcept = default;
+TSoundContent& TSoundContent::operator=(TSoundContent&&) noexcept = default;
+TSoundContent::~TSoundContent() = default;
 
 TGameSound* TSoundContent::GameSound(int index) const
 {

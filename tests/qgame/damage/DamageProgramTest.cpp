@@ -24,7 +24,10 @@
 #include "qgame/damage/TDamageActor.h"
 #include "qgame/damage/TDamageManager.h"
 #include "tools/content/DamageContent.h"
+#include "qgame/sound/TGameSoundManager.h"
 #include "tools/content/EngineContent.h"
+#include "tools/content/SoundPlayerContent.h"
+#include "xaudio2/TXAudio2SoundManager.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +112,8 @@ protected:
         Install<TNodeManager>(g_NodeManager);
         Install<TPropManager>(g_PropManager);
         Install<TDamageManager>(g_DamageManager);
+        Install<TXAudio2SoundManager>(g_SoundManager);
+        Install<TGameSoundManager>(g_GameSoundManager);
         g_Cluster->__BuildTypeTable();
 
         TContentError error;
@@ -123,9 +128,14 @@ protected:
         source.response[TDamageActor::DirectFactorA] = 1.0f;
         ASSERT_TRUE(BuildDamageActors("level.txt", {source}, damage, error)) << error.Format();
         g_NodeManager->SetArray(TNode::TypeId, nodes, 1);
+        // Every repository the program loads carries the sound player's
+        // sounds.
+        AddSoundPlayerSounds(sounds);
+        ASSERT_TRUE(InstallSounds(sounds, engine.repository));
 
         std::vector<TClusterManager*> managers = EngineContentManagers();
-        managers.insert(managers.end(), {g_NodeManager, g_PropManager, g_DamageManager});
+        managers.insert(managers.end(), {g_NodeManager, g_PropManager, g_DamageManager, g_SoundManager,
+                                         g_Cluster->GetType(TResourceLink::TypeId).manager});
         TMemoryStream stream;
         ASSERT_EQ(g_Cluster->__SaveManagers(&stream, std::span<TClusterManager* const>(managers)), 0);
         std::vector<uint8_t> image(stream.GetSize());
@@ -141,6 +151,7 @@ protected:
     // The level's repository (no resident one: the engine's stays open).
     TEngineContent engine{2, 0};
     TDamageContent damage;
+    TSoundContent sounds;
 };
 
 TEST_F(DamageProgramTest, AStateSavedLoadedAndSavedAgainStaysTheSame)

@@ -11,6 +11,8 @@
 #include "xaudio2/TXAudio2SoundData.h"
 #include "xaudio2/TXAudio2SoundGroup.h"
 
+#include <cstring>
+
 using namespace SoundDataWriter;
 
 namespace {
@@ -84,7 +86,16 @@ void GatherLinks(TSoundContent& content, std::vector<TResource*> resources)
     for (TResource* resource : resources)
         for (DArray<TResourceLink, 1>* links : {&resource->dependencies, &resource->dependents})
             for (int k = 0; k < links->Count(); ++k)
-                content.links.push_back((*links)[k]);
+            {
+                // Field by field into zeroed bytes: the padding goes into
+                // the image, which must be the same in every run.
+                content.links.emplace_back();
+                TResourceLink& link = content.links.back();
+                std::memset(static_cast<void*>(&link), 0, sizeof(link));
+                link.backIndex = (*links)[k].backIndex;
+                link.flag = (*links)[k].flag;
+                link.resource = (*links)[k].resource;
+            }
     size_t next = 0;
     for (TResource* resource : resources)
         for (DArray<TResourceLink, 1>* links : {&resource->dependencies, &resource->dependents})

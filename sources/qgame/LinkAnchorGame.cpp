@@ -2,6 +2,7 @@
 
 #include "engine/system/TStateManager.h"
 #include "qgame/CommandLine.h"
+#include "qgame/GameNames.h"
 #include "qgame/atmosphere/AtmosphereParameters.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
 #include "qgame/ballistics/TBallisticsManager.h"
@@ -30,6 +31,7 @@ int __GameLinkAnchor()
                           reinterpret_cast<uintptr_t>(g_GameSoundManager) +
                           reinterpret_cast<uintptr_t>(g_SoundPlayerManager) +
                           static_cast<uintptr_t>(__AtmosphereParametersLinkAnchor()) +
-                          reinterpret_cast<uintptr_t>(&OnCommandLineParameter);
+                          reinterpret_cast<uintptr_t>(&OnCommandLineParameter) +
+                          reinterpret_cast<uintptr_t>(&GameNames::InternGameNames);
     return static_cast<int>(sum);
 }

@@ -1,7 +1,9 @@
+#include "core/system/NameManagerFixture.h"
 #include "core/system/TName.h"
 #include "engine/system/TCommand.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TVariable.h"
+#include "qgame/GameNames.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
 #include "qgame/damage/TDamageManager.h"
 #include "qgame/effects/TEffectsManager.h"
@@ -12,6 +14,8 @@
 #include "qgame/terrain/TTerrainManager.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 namespace {
 
@@ -108,6 +112,26 @@ TEST(GameRegistrationTest, TheSkyAndTheEffectsAreRegistered)
     ASSERT_NE(transition, nullptr);
     EXPECT_STREQ(transition->shortHelp, "effect transition");
     EXPECT_STREQ(transition->longHelp, "Effects settings transition.");
+}
+
+// The game's 28 lookup names: each constant is its text's name, and once
+// interned (in a name manager of the test's own) every text prints.
+class GameNamesTest : public NameManagerTest
+{
+};
+
+TEST_F(GameNamesTest, TheGamesLookupNamesAreInternedWithTheirTexts)
+{
+    EXPECT_EQ(GameNames::InternGameNames(), 28);
+    for (const char* text : GameNames::Texts)
+        EXPECT_STREQ(TName(text, 0).asChar(), text);
+    const TName constants[] = {GameNames::IgnoreNodeObjectUpdate, GameNames::TSoundGeometry, GameNames::Health,
+                               GameNames::Default, GameNames::TAtmosphere, GameNames::TLensFlare,
+                               GameNames::TVehicle};
+    const char* const texts[] = {"IgnoreNodeObjectUpdate", "TSoundGeometry", "health", "Default",
+                                 "TAtmosphere", "TLensFlare", "TVehicle"};
+    for (size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(constants[i], TName(texts[i], 0)) << texts[i];
 }
 
 } // namespace

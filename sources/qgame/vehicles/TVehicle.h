@@ -155,7 +155,8 @@ private:
     float _IdleBrakeTorque() const;
     // Idle braking, brake release under activity and the steer return.
     void _CommonDriveState(float dt, uint32_t activity);
-    // The drive torque's direction rules and the end of a reverse request.
+    // No backward torque while rolling back without reversing, and the end
+    // of a reverse request.
     void _DirectionRules();
     float _WheelDriveStep(float dt);
     int _TrackedDriveStep(float dt);

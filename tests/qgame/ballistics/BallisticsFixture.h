@@ -177,6 +177,8 @@ protected:
     }
     // A shot straight down onto the ground from height 1 at (x, z), which
     // hits it in a step of 0.5 s.
+    static constexpr float BallisticsStepTime = 0.5f;
+
     static TProjectile DownShot(float x, float z) { return Shot(TVector(x, 1.0f, z), TVector(0, -1, 0), 4.0f, 1.0f); }
 
     TNxDynamicsManager* dynamics = nullptr;

@@ -9,7 +9,7 @@ namespace {
 
 constexpr const char* BallisticsLoadError = "TBallisticsManager::OnLoadState(): error: ";
 
-std::vector<uint8_t> StreamBytes(TMemoryStream& stream)
+std::vector<uint8_t> BallisticsStreamBytes(TMemoryStream& stream)
 {
     const int size = stream.GetSize();
     const uint8_t* data = stream.GetBuffer(0);
@@ -17,21 +17,21 @@ std::vector<uint8_t> StreamBytes(TMemoryStream& stream)
 }
 
 // Reads the bytes back through a stream over them.
-int LoadBytes(TBallisticsManager& manager, std::vector<uint8_t> bytes, int pass = TBallisticsManager::StatePass)
+int LoadBallisticsBytes(TBallisticsManager& manager, std::vector<uint8_t> bytes, int pass = TBallisticsManager::StatePass)
 {
     TMemoryStream stream;
     stream.Open(bytes.data(), static_cast<int>(bytes.size()));
     return manager.OnLoadState(pass, &stream);
 }
 
-std::vector<uint8_t> SaveBytes(TBallisticsManager& manager, int pass = TBallisticsManager::StatePass)
+std::vector<uint8_t> SaveBallisticsBytes(TBallisticsManager& manager, int pass = TBallisticsManager::StatePass)
 {
     TMemoryStream stream;
     EXPECT_EQ(manager.OnSaveState(pass, &stream), 0);
-    return StreamBytes(stream);
+    return BallisticsStreamBytes(stream);
 }
 
-std::vector<uint8_t> WithCount(int32_t count, const std::vector<TProjectile>& records)
+std::vector<uint8_t> BallisticsStateWithCount(int32_t count, const std::vector<TProjectile>& records)
 {
     std::vector<uint8_t> bytes(4 + records.size() * sizeof(TProjectile));
     std::memcpy(bytes.data(), &count, 4);
@@ -42,11 +42,11 @@ std::vector<uint8_t> WithCount(int32_t count, const std::vector<TProjectile>& re
 
 TEST_F(BallisticsTest, AStateWithoutProjectilesHoldsOnlyTheCount)
 {
-    EXPECT_EQ(SaveBytes(*ballistics), std::vector<uint8_t>(4, 0));
+    EXPECT_EQ(SaveBallisticsBytes(*ballistics), std::vector<uint8_t>(4, 0));
     // Other passes write nothing and read nothing.
-    EXPECT_TRUE(SaveBytes(*ballistics, 2).empty());
+    EXPECT_TRUE(SaveBallisticsBytes(*ballistics, 2).empty());
     ballistics->AddProjectile(DownShot(0.0f, 0.0f));
-    EXPECT_EQ(LoadBytes(*ballistics, {}, 4), 0);
+    EXPECT_EQ(LoadBallisticsBytes(*ballistics, {}, 4), 0);
     EXPECT_EQ(ballistics->GetProjectileCount(), 1);
 }
 
@@ -59,15 +59,15 @@ TEST_F(BallisticsTest, ThreeProjectilesGoThroughAStateByteForByte)
     bent.bounceDirection = TVector(0.0f, -1.0f, 0.0f, 0.25f);
     for (const TProjectile& p : {DownShot(1.0f, 1.0f), bent, Shot(TVector(0, 5, 0), TVector(1, 0, 0), 10.0f, 2.0f)})
         ballistics->AddProjectile(p);
-    const std::vector<uint8_t> saved = SaveBytes(*ballistics);
+    const std::vector<uint8_t> saved = SaveBallisticsBytes(*ballistics);
     ASSERT_EQ(saved.size(), 4u + 3u * 208u);
     EXPECT_EQ(std::memcmp(saved.data() + 4 + 208, &bent, 208), 0);
 
     ballistics->OnClusterUnload();
     EXPECT_EQ(ballistics->GetProjectileCount(), 0);
-    ASSERT_EQ(LoadBytes(*ballistics, saved), 0);
+    ASSERT_EQ(LoadBallisticsBytes(*ballistics, saved), 0);
     ASSERT_EQ(ballistics->GetProjectileCount(), 3);
-    EXPECT_EQ(SaveBytes(*ballistics), saved);
+    EXPECT_EQ(SaveBallisticsBytes(*ballistics), saved);
     EXPECT_EQ(ballistics->GetProjectile(1).materialName, TName("Bullet"));
 }
 
@@ -78,11 +78,11 @@ TEST_F(BallisticsTest, ABadCountOrAShortRecordLeavesNoProjectiles)
         std::vector<uint8_t> bytes;
         std::string line;
     };
-    std::vector<uint8_t> shortRecord = WithCount(2, {DownShot(0.0f, 0.0f), DownShot(1.0f, 1.0f)});
+    std::vector<uint8_t> shortRecord = BallisticsStateWithCount(2, {DownShot(0.0f, 0.0f), DownShot(1.0f, 1.0f)});
     shortRecord.resize(shortRecord.size() - 1);
     const Case cases[] = {
-        {WithCount(513, {}), "projectile count 513 out of range (0..512)"},
-        {WithCount(-1, {}), "projectile count -1 out of range (0..512)"},
+        {BallisticsStateWithCount(513, {}), "projectile count 513 out of range (0..512)"},
+        {BallisticsStateWithCount(-1, {}), "projectile count -1 out of range (0..512)"},
         {{1, 0}, "load context read error (projectile)"},
         {shortRecord, "load context read error (projectile)"},
     };
@@ -90,7 +90,7 @@ TEST_F(BallisticsTest, ABadCountOrAShortRecordLeavesNoProjectiles)
     {
         ballistics->AddProjectile(DownShot(0.0f, 0.0f));
         const size_t before = LogLinesAt(90, BallisticsLoadError + c.line).size();
-        EXPECT_EQ(LoadBytes(*ballistics, c.bytes), 1) << c.line;
+        EXPECT_EQ(LoadBallisticsBytes(*ballistics, c.bytes), 1) << c.line;
         EXPECT_EQ(ballistics->GetProjectileCount(), 0) << c.line;
         EXPECT_EQ(LogLinesAt(90, BallisticsLoadError + c.line).size(), before + 1) << c.line;
     }
@@ -105,7 +105,7 @@ TEST_F(BallisticsTest, RecordsThatCannotFlyAreDropped)
     TProjectile endless = DownShot(0.0f, 0.0f);
     endless.frame.m[5] = std::numeric_limits<float>::infinity();
     const TProjectile good = DownShot(2.0f, 2.0f);
-    ASSERT_EQ(LoadBytes(*ballistics, WithCount(4, {still, broken, good, endless})), 0);
+    ASSERT_EQ(LoadBallisticsBytes(*ballistics, BallisticsStateWithCount(4, {still, broken, good, endless})), 0);
     ASSERT_EQ(ballistics->GetProjectileCount(), 1);
     EXPECT_EQ(std::memcmp(&ballistics->GetProjectile(0), &good, sizeof(TProjectile)), 0);
     EXPECT_EQ(LogLinesAt(90, "projectile 0 dropped: its duration is not above 0").size(), 1u);

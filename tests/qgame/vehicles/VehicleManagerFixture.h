@@ -5,12 +5,13 @@
 // with a body and a third auxiliary body that remember what they are given,
 // two front lamps and a front flare) and "dozer" (tracked, without bodies).
 #include "EngineCoreFixture.h"
-#include "PropTestDynamics.h"
+#include "VehicleTestDynamics.h"
 #include "core/cluster/TCluster.h"
 #include "core/stream/TMemoryStream.h"
 #include "engine/render/TCanvasManager.h"
 #include "engine/render/TLight.h"
 #include "engine/system/TNode.h"
+#include "engine/system/TNodeManager.h"
 #include "qgame/effects/TLensFlare.h"
 #include "qgame/savegame/TGameSaveContext.h"
 #include "qgame/vehicles/TVehicleManager.h"
@@ -21,23 +22,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-// A body that gives back the velocities and momenta it was given.
-class TVehicleTestBody : public TPropTestBody
-{
-public:
-    TVehicleTestBody(std::vector<std::string>& events, std::string label) : TPropTestBody(events, std::move(label)) {}
-    void SetLinearVelocity(const TVector& v) override { state[0] = v; }
-    void SetAngularVelocity(const TVector& v) override { state[1] = v; }
-    void SetLinearMomentum(const TVector& v) override { state[2] = v; }
-    void SetAngularMomentum(const TVector& v) override { state[3] = v; }
-    TVector GetLinearVelocity() override { return state[0]; }
-    TVector GetAngularVelocity() override { return state[1]; }
-    TVector GetLinearMomentum() override { return state[2]; }
-    TVector GetAngularMomentum() override { return state[3]; }
-
-    TVector state[4] = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
-};
 
 // One printed line: text, position and colour.
 struct TVehicleCanvasLine
@@ -121,6 +105,11 @@ protected:
     void TearDown() override
     {
         g_Cluster->__Unload();
+        if (nodeManager)
+        {
+            TrackedDelete(nodeManager);
+            g_NodeManager = previousNodes;
+        }
         manager->SetArray(TVehicle::TypeId, nullptr, 0);
         TrackedDelete(manager);
         g_VehicleManager = previousManager;
@@ -168,4 +157,7 @@ protected:
     TVehicleManager* manager = nullptr;
     TVehicleManager* previousManager = nullptr;
     TCluster* previousCluster = nullptr;
+    // Made by the tests that save a level's image.
+    TNodeManager* nodeManager = nullptr;
+    TNodeManager* previousNodes = nullptr;
 };

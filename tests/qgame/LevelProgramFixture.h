@@ -49,7 +49,8 @@ protected:
         namespace fs = std::filesystem;
         fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", run.Path() / "system", fs::copy_options::recursive);
         fs::copy_file(fs::path(QUELLARY_DATA_PATH) / "engine.data", run.Path() / "engine.data");
-        fs::create_directory(run.Path() / "tmp");
+        for (const char* sub : {"tmp", "config", "documents"})
+            fs::create_directory(run.Path() / sub);
     }
     void TearDown() override
     {
@@ -157,6 +158,9 @@ protected:
     {
         EnvironmentOverride driver("SDL_VIDEODRIVER", "offscreen");
         EnvironmentOverride audio("SDL_AUDIODRIVER", "dummy");
+        // Settings and documents stay in the run's folder.
+        EnvironmentOverride configuration("XDG_CONFIG_HOME", (run.Path() / "config").string());
+        EnvironmentOverride documents("XDG_DOCUMENTS_DIR", (run.Path() / "documents").string());
         const std::string tmp = (run.Path() / "tmp").string();
         if (untilLogged.empty())
             return RunProgram(TIMBERFALL_PATH, run.Path(), tmp);

@@ -71,10 +71,18 @@ const char* const StartLines[] = {
 const char* const GameLines[] = {
     "manager.initialize.add \"Damage\"",
     "manager.update.add \"Damage\"",
+    "manager.initialize.add \"Effects\"",
 };
 const char* const BallisticsLines[] = {
     "manager.initialize.add \"Ballistics\"",
     "manager.update.add \"Ballistics\"",
+};
+
+// The UX manager, where the target links it: its input pass runs in the
+// input manager's update.
+const char* const UXLines[] = {
+    "manager.initialize.add \"UX\"",
+    "manager.update.add \"UX\"",
 };
 
 const char* const EndLines[] = {
@@ -96,6 +104,9 @@ void FuzzStart()
         g_CommandManager->ExecuteString(line);
     if (g_ManagerManager->FindManager(TName("Damage")))
         for (const char* line : GameLines)
+            g_CommandManager->ExecuteString(line);
+    if (g_ManagerManager->FindManager(TName("UX")))
+        for (const char* line : UXLines)
             g_CommandManager->ExecuteString(line);
     if (g_ManagerManager->FindManager(TName("Ballistics")))
         for (const char* line : BallisticsLines)

@@ -2,7 +2,8 @@
 // collision mesh resources, OBJ texts, sound data, program blobs and glyph
 // tables; and of mesh data.
 #include "MeshDataInput.h"
-#include "SoundDataWriter.h"
+#include "platform/xaudio2/XAudio2.h"
+#include "tools/content/SoundContent.h"
 #include "ageia/CollisionMeshBytes.h"
 #include "engine/render/TextureGlyphTable.h"
 #include "platform/d3d9/D3D9ShaderBlob.h"

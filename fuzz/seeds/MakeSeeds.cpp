@@ -29,10 +29,13 @@
 #include "engine/render/TPropManager.h"
 #include "qgame/ballistics/TBallisticsManager.h"
 #include "qgame/damage/TDamageManager.h"
+#include "qgame/effects/TEffectsManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
 #include "tools/content/DamageContent.h"
 #include "tools/content/GameMaterialContent.h"
 #include "engine/sound/TSoundManager.h"
+#include "ux/TLayer.h"
+#include "ux/TUXManager.h"
 #include "xaudio2/TXAudio2SoundData.h"
 
 #include <algorithm>
@@ -219,6 +222,29 @@ std::vector<uint8_t> ParticleImage()
 // Two game materials whose effects and sounds point at the image's emitter
 // data and sound data, and their lookup table (memory block 101). Names user
 // ids, so it is written after every other image.
+// The UX records: two layers, the first bound to Enter, a transition style
+// and the key-bound controls block naming the first layer.
+std::vector<uint8_t> UXImage()
+{
+    static UX::TLayer layers[2];
+    static UX::TTransitionStyle style{};
+    style.id = TName("Default", 1);
+    layers[0].AddBinding(TName("$Show", 1), TName("Enter", 1), UX::TKeyBinding::ScopeAlways);
+    layers[0].SetRect(0.0f, 0.0f, 640.0f, 480.0f);
+    g_UXLayerManager->SetArray(UX::TLayer::TypeId, layers, 2);
+    g_UXManager->SetArray(UX::TTransitionStyle::TypeId, &style, 1);
+    UX::TKeyBoundBlock block{};
+    block.count = 1;
+    block.aControl[0].handle = TClusterHandle::Make(UX::TLayer::TypeId, 0);
+    g_UXManager->SetBlock(0, &block, sizeof(block));
+    TMemoryStream stream;
+    g_Cluster->__SaveManagers(&stream, {g_UXLayerManager, g_UXManager});
+    g_UXLayerManager->SetArray(UX::TLayer::TypeId, nullptr, 0);
+    g_UXManager->SetArray(UX::TTransitionStyle::TypeId, nullptr, 0);
+    g_UXManager->SetBlock(0, nullptr, 0);
+    return Bytes(stream);
+}
+
 std::vector<uint8_t> GameMaterialImage()
 {
     static TQParticleEmitterData effects[2];
@@ -339,11 +365,30 @@ std::vector<uint8_t> BallisticsState()
     return bytes;
 }
 
+// A state saved half-way through a transition between two presets: the
+// effects manager's pass 3 holds the running transition.
+std::vector<uint8_t> EffectsState()
+{
+    TEffectSettings target;
+    target.duration = 2.0f;
+    target.haze[0] = TVector(4.0f, 4.0f, 4.0f, 4.0f);
+    target.atmosphere = TVector(0.8f, 0.0f, 0.0f, 0.0f);
+    TEffectTransition& transition = g_EffectsManager->transition;
+    const TEffectTransition before = transition;
+    transition.Start(target, -1.0f);
+    transition.Update(1.0f);
+    g_StateManager->Save("effects");
+    transition = before;
+    return ReadFile(fs::path(FuzzFolder()) / "effects.save");
+}
+
 void WriteReaderSeeds(const std::filesystem::path& out);
 void WriteNetworkSeeds(const std::filesystem::path& out);
 void WriteSceneSeeds(const std::filesystem::path& out);
 void WritePlayerSeeds(const std::filesystem::path& out);
 void WriteSaveChunkSeeds(const std::filesystem::path& out);
+void WriteVehicleSeeds(const std::filesystem::path& out);
+void WriteSoundPlayerSeeds(const std::filesystem::path& out);
 
 int main(int argc, char** argv)
 {
@@ -355,6 +400,9 @@ int main(int argc, char** argv)
     s_Out = fs::absolute(argv[1]);
     FuzzStart();
 
+    // Before any seed names objects by user ids, which every later image
+    // carries.
+    Seed("cluster_image", "ux", UXImage());
     const std::vector<uint8_t> program = ProgramImage();
     Seed("cluster_image", "program", program);
     RepositoryBuilder level(0x70);
@@ -391,6 +439,7 @@ int main(int argc, char** argv)
     Seed("state_file", "program", ReadFile(fs::path(FuzzFolder()) / "seed.save"));
     Seed("state_file", "damage", DamageState());
     Seed("state_file", "ballistics", BallisticsState());
+    Seed("state_file", "effects", EffectsState());
 
     TLanguagePack pack;
     pack.SetName("english");
@@ -458,6 +507,8 @@ int main(int argc, char** argv)
     WriteNetworkSeeds(s_Out);
     WritePlayerSeeds(s_Out);
     WriteSaveChunkSeeds(s_Out);
+    WriteVehicleSeeds(s_Out);
+    WriteSoundPlayerSeeds(s_Out);
     Seed("cluster_image", "game-materials", GameMaterialImage());
 
     printf("seeds written to %s\n", s_Out.c_str());

@@ -4,10 +4,15 @@
 // settings block (the collision manager adds its meshes' actors), and a
 // request and release of every loaded resource.
 //
-// Slower than most targets by its reader's own work: an image whose particle
-// systems presimulate runs up to the particle manager's bound of particle
-// steps when it loads (about half of the time in a profile), and each load
-// builds a physics scene.
+// Slower than most targets (a few hundred runs a second) by its reader's own
+// work. A profile over the saved inputs: a third of the time is the
+// kernel's, page faults in the memory each load sets up and frees (three
+// fifths of the faults in the physics scene's pools, which the dynamics
+// manager builds for every load, most of the rest in the particle arrays); a
+// fifth is presimulation, which runs up to the particle manager's bound of
+// particle steps for an image whose systems presimulate; a quarter is
+// libFuzzer's own feature collection over this large program. The target
+// itself (copying the input, one frame, the requests) takes almost nothing.
 #include "FuzzEnvironment.h"
 #include "FuzzResource.h"
 
@@ -16,9 +21,33 @@
 #include "engine/dynamics/TCollisionManager.h"
 #include "engine/dynamics/TDynamicsManager.h"
 #include "engine/system/TManagerManager.h"
+#include "ux/TUXManager.h"
 
 #include <cstring>
 #include <vector>
+
+namespace {
+
+// Instance records whose count is neither 0 nor the registered instances'
+// stop the program on purpose when they load.
+bool HasForeignInstanceCount(const uint8_t* data, size_t size)
+{
+    constexpr size_t HeaderSize = 20;
+    if (size < HeaderSize || !g_UXManager)
+        return false;
+    uint32_t arrays = 0;
+    memcpy(&arrays, data + 12, sizeof(arrays));
+    for (uint32_t i = 0; i < arrays && HeaderSize + (i + 1) * 8 <= size; ++i)
+    {
+        int32_t entry[2];
+        memcpy(entry, data + HeaderSize + i * 8, sizeof(entry));
+        if (entry[1] == UX::TInstanceObject::TypeId && entry[0] != 0 && entry[0] != g_UXManager->GetInstanceCount())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -36,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A loaded image is used in place until it is unloaded, at the end of
     // the run: what the managers made for it goes with it, so the next run
     // starts from the same managers.
+    if (HasForeignInstanceCount(data, size))
+        return -1;
     static std::vector<uint64_t> image;
     image.assign(size / sizeof(uint64_t) + 1, 0);
     if (size > 0)

@@ -2,6 +2,7 @@
 // facing frame, the switch of shader or texture and the sprites of the live
 // particles.
 #include "core/math/TBox.h"
+#include "core/math/MathFunctions.h"
 #include "core/math/TMatrix.h"
 #include "engine/render/TCamera.h"
 #include "engine/render/TTexture.h"
@@ -43,17 +44,43 @@ TVector Along(const TVector& p, const TVector& a, float fa, const TVector& b, fl
     return TVector(p.x + a.x * fa + b.x * fb, p.y + a.y * fa + b.y * fb, p.z + a.z * fa + b.z * fb);
 }
 
-void Quad(TQParticleBatch& batch, const TSprite& sprite, const TMatrix& frame, float width, float height,
+// A facing frame taken apart once per system (or per particle in the
+// per-particle modes). A quad's axes are rows 0 and 1 of rotation-about-z by
+// its angle times the frame, as TMatrix::MultiplyAffine forms them: each sum
+// keeps row 2's share (0 times row 2), so the corners stay the same to the
+// bit while the rotation matrix and the product are never built.
+struct TFacing
+{
+    explicit TFacing(const TMatrix& frame)
+        : axis0(frame.GetRow(0)), axis1(frame.GetRow(1)),
+          none(0.0f * frame.m[8], 0.0f * frame.m[9], 0.0f * frame.m[10], 0.0f)
+    {
+    }
+
+    // Row 0 (x = c, y = s) or row 1 (x = -s, y = c) of the turned frame,
+    // scaled as TVector::Multiply scales.
+    TVector Turned(float x, float y, float scale) const
+    {
+        return TVector((x * axis0.x + y * axis1.x + none.x) * scale, (x * axis0.y + y * axis1.y + none.y) * scale,
+                       (x * axis0.z + y * axis1.z + none.z) * scale, 0.0f);
+    }
+
+    TVector axis0;
+    TVector axis1;
+    TVector none;
+};
+
+void Quad(TQParticleBatch& batch, const TSprite& sprite, const TFacing& facing, float width, float height,
           const TRectangle& r)
 {
     TPosTexColorVertex* v = batch.Reserve(6);
     if (!v)
         return;
-    TMatrix rotation;
-    rotation.SetRotationZ(sprite.angle);
-    const TMatrix turned = TMatrix::MultiplyAffine(rotation, frame);
-    const TVector a = TVector::Multiply(turned.GetRow(0), sprite.extent * width);
-    const TVector b = TVector::Multiply(turned.GetRow(1), sprite.extent * height);
+    const float radians = sprite.angle * g_DegreesToRadians;
+    const float c = __Cos(radians);
+    const float s = __Sin(radians);
+    const TVector a = facing.Turned(c, s, sprite.extent * width);
+    const TVector b = facing.Turned(-s, c, sprite.extent * height);
     const TVector& p = sprite.position;
     const TVector c0 = Along(p, a, -1.0f, b, -1.0f);
     const TVector c1 = Along(p, a, -1.0f, b, 1.0f);
@@ -67,20 +94,18 @@ void Quad(TQParticleBatch& batch, const TSprite& sprite, const TMatrix& frame, f
     v[5].Set(c3, r.u0, r.v1, sprite.color);
 }
 
-void Triangle(TQParticleBatch& batch, const TSprite& sprite, const TMatrix& frame, const TRectangle& r)
+void Triangle(TQParticleBatch& batch, const TSprite& sprite, const TFacing& facing, const TRectangle& r)
 {
     TPosTexColorVertex* v = batch.Reserve(3);
     if (!v)
         return;
-    const TVector axis0 = frame.GetRow(0);
-    const TVector axis1 = frame.GetRow(1);
     const float u[3] = {r.u0, r.u1, (r.u0 + r.u1) * 0.5f};
     const float w[3] = {r.v0, r.v0, r.v1};
     for (int k = 0; k < 3; ++k)
     {
         const float t = (sprite.angle + 120.0f * static_cast<float>(k)) * DegreesToRadians;
-        const TVector corner =
-            Along(sprite.position, axis0, sprite.extent * std::cos(t), axis1, sprite.extent * std::sin(t));
+        const TVector corner = Along(sprite.position, facing.axis0, sprite.extent * std::cos(t), facing.axis1,
+                                     sprite.extent * std::sin(t));
         v[k].Set(corner, u[k], w[k], sprite.color);
     }
 }
@@ -106,6 +131,7 @@ void TQParticleSystem::Draw(TQParticleBatch& batch, TQParticleBlendShaders& shad
     const TMatrix& node = pEmitter->GetNodeOrRoot()->worldMatrix;
     TMatrix frame(1.0f);
     const bool perParticle = !ParticleAppearance::SystemFrame(mode, camera.world, node, frame);
+    TFacing facing(frame);
 
     TShader* shader = shaders.Get(data->blendMode);
     if (!shader)
@@ -140,14 +166,14 @@ void TQParticleSystem::Draw(TQParticleBatch& batch, TQParticleBlendShaders& shad
         sprite.angle = p.angle;
         sprite.color = ParticleAppearance::Color(*data, p.age).ToARGB();
         if (perParticle)
-            frame = ParticleAppearance::ParticleFrame(mode, camera.world, node, p);
+            facing = TFacing(ParticleAppearance::ParticleFrame(mode, camera.world, node, p));
         if (form == FormTriangle)
         {
-            Triangle(batch, sprite, frame, rectangle);
+            Triangle(batch, sprite, facing, rectangle);
             continue;
         }
         if (form == FormDiamond)
             sprite.angle += 45.0f;
-        Quad(batch, sprite, frame, data->widthFactor.base, data->sizeFactor.base, rectangle);
+        Quad(batch, sprite, facing, data->widthFactor.base, data->sizeFactor.base, rectangle);
     }
 }

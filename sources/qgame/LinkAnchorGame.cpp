@@ -2,6 +2,7 @@
 
 #include "engine/system/TStateManager.h"
 #include "qgame/CommandLine.h"
+#include "qgame/GameNames.h"
 #include "qgame/atmosphere/AtmosphereParameters.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
 #include "qgame/ballistics/TBallisticsManager.h"
@@ -9,7 +10,10 @@
 #include "qgame/effects/TEffectsManager.h"
 #include "qgame/effects/TLensFlareManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
+#include "qgame/sound/TGameSoundManager.h"
+#include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/terrain/TTerrainManager.h"
+#include "qgame/vehicles/TVehicleManager.h"
 
 #include <cstdint>
 
@@ -23,7 +27,11 @@ int __GameLinkAnchor()
                           reinterpret_cast<uintptr_t>(g_TerrainManager) +
                           reinterpret_cast<uintptr_t>(g_AtmosphereManager) +
                           reinterpret_cast<uintptr_t>(g_EffectsManager) +
+                          reinterpret_cast<uintptr_t>(g_VehicleManager) +
+                          reinterpret_cast<uintptr_t>(g_GameSoundManager) +
+                          reinterpret_cast<uintptr_t>(g_SoundPlayerManager) +
                           static_cast<uintptr_t>(__AtmosphereParametersLinkAnchor()) +
-                          reinterpret_cast<uintptr_t>(&OnCommandLineParameter);
+                          reinterpret_cast<uintptr_t>(&OnCommandLineParameter) +
+                          reinterpret_cast<uintptr_t>(&GameNames::InternGameNames);
     return static_cast<int>(sum);
 }

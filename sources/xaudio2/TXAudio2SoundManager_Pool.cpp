@@ -140,6 +140,9 @@ TXAudio2Sound* TXAudio2SoundManager::_AllocDynamicSound()
         return nullptr;
     }
     TXAudio2Sound* sound = &sounds[position];
+    // The owner link is the last user's: only whoever takes the record now
+    // may hear of its end.
+    sound->pOwner = nullptr;
     if (++g_XAudio2State.serial == 0)
         g_XAudio2State.serial = 1;
     sound->serial = g_XAudio2State.serial;

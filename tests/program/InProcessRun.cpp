@@ -14,6 +14,7 @@
 #include "platform/window/WindowSystem.h"
 #include "qfx/LinkAnchorParticles.h"
 #include "qgame/LinkAnchorGame.h"
+#include "ux/LinkAnchorUX.h"
 #include "xaudio2/LinkAnchorSound.h"
 
 #include <cstdio>
@@ -33,6 +34,7 @@ struct TProgramStart
     {
         CoreInitialize();
         __SceneLinkAnchor();
+        __LinkAnchorUX();
         InitializeDirectX();
         __LinkAnchorSound();
         __LinkAnchorDirectX();

@@ -2,6 +2,7 @@
 
 #include "InProcessRun.h"
 #include "core/cluster/TCluster.h"
+#include "core/system/TSystemLog.h"
 #include "core/system/TTimer.h"
 #include "directx/render/DxState.h"
 #include "engine/input/TInputManager.h"
@@ -12,6 +13,7 @@
 #include "engine/system/TCommandManager.h"
 #include "engine/system/TConsoleManager.h"
 #include "engine/system/TManagerManager.h"
+#include "engine/system/TResourceManager.h"
 #include "platform/d3d9/D3D9Control.h"
 
 #include <cmath>
@@ -162,6 +164,20 @@ void TUserScript::UpdateManager(float dt)
         if (clickFrames.size() == 3)
         {
             TInputAction::Clear(&click);
+            _Next();
+        }
+        break;
+    case StepUXReload:
+        LOG_PRINT("TUserScript: ", "%s", UXReloadBegins);
+        g_CommandManager->ExecuteString("ux.update.localization");
+        g_ResourceManager->RequestRepository("engine.data");
+        _Next();
+        break;
+    case StepUXReloaded:
+        // The resource manager loads the request in its next update.
+        if (frame > stepFrame + 1 && g_ResourceManager->GetPendingName()[0] == 0)
+        {
+            LOG_PRINT("TUserScript: ", "%s", UXReloadEnds);
             // The close button while the window is in the background.
             UserInput::Window(SDL_WINDOWEVENT_FOCUS_LOST);
             _Next();

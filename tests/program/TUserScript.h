@@ -4,7 +4,8 @@
 // back, minimises and restores it, taps the console's key, types "version"
 // and Enter, clicks, draws a frame of its own along the screen's edges and a
 // few batched lines into the post chain, and reads the presented frames
-// back. It stands in both manager systems' update lists, so it goes on
+// back, rebuilds the UX images' language variants and loads the engine's
+// repository again between two log lines of its own. It stands in both manager systems' update lists, so it goes on
 // while the window is deactivated; at the end it closes the window while
 // deactivated.
 
@@ -40,6 +41,8 @@ public:
         StepVersionTyped,
         StepReadConsoleFrame,
         StepClick,
+        StepUXReload,
+        StepUXReloaded,
         StepCloseDeactivated,
         StepClosed,
     };
@@ -72,6 +75,9 @@ public:
     // The click action (bound to the left button) over three frames:
     // pressed, released, idle as "PR-" letters.
     std::string clickFrames;
+    // The log lines that open and close the UX step.
+    static constexpr const char* UXReloadBegins = "ux reload begins";
+    static constexpr const char* UXReloadEnds = "ux reload ends";
 
     // The console frame: the panel fully in and the caret near the top of
     // its blink, with the edges and shapes drawn into the chain.

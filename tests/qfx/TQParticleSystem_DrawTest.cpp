@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -262,6 +264,70 @@ TEST_F(TQParticleSystemDrawTest, SystemsThatDrawNothingTouchNeitherBatchNorShade
         EXPECT_TRUE(journal.Matching("Mesh.").empty());
         EXPECT_EQ(particles->GetBatch().GetShader(), nullptr);
     }
+}
+
+// The bytes a frame of every form and facing mode draws, under a turned
+// camera and turned nodes, with particles at every stage of their curves: a
+// change to the drawing arithmetic that moves any vertex by a bit shows here.
+TEST_F(TQParticleSystemDrawTest, EveryFormAndFacingModeDrawsTheSameVertexBytes)
+{
+    TMatrix view(1.0f);
+    view.SetRotationXYZ(10.0f, -20.0f, 35.0f);
+    PlaceCamera(view);
+    TRecordingTexture& texture = Texture("sheet", 128);
+    int systemCount = 0;
+    for (const int32_t form : {0, 1, 3})
+    {
+        for (int32_t mode = 0; mode < 10; ++mode)
+        {
+            TQParticleEmitterData* data = MakeData("golden", 12);
+            data->spriteForm = form;
+            data->facingMode = mode;
+            data->widthFactor = {1.5f, 0.0f};
+            data->sizeFactor = {0.75f, 0.0f};
+            data->keyTime1 = 0.3f;
+            data->keyTime2 = 0.6f;
+            data->colorKeys[0] = TVector(1.0f, 0.2f, 0.1f, 0.0f);
+            data->colorKeys[1] = TVector(0.9f, 0.8f, 0.3f, 1.0f);
+            data->colorKeys[2] = TVector(0.4f, 0.5f, 0.6f, 0.7f);
+            data->colorKeys[3] = TVector(0.1f, 0.1f, 0.2f, 0.0f);
+            data->tint = TVector(0.9f, 1.0f, 0.8f, 1.0f);
+            data->textureRect[0] = 0.25f, data->textureRect[1] = 0.5f;
+            data->textureRect[2] = 0.0f, data->textureRect[3] = 0.25f;
+            TQParticleSystem* system = MakeSystem(data, &texture);
+            nodes.back().worldMatrix.SetRotationXYZ(5.0f * static_cast<float>(mode), 30.0f, -15.0f);
+            nodes.back().worldMatrix.SetRow(3, TVector(2.0f, -1.0f, 60.0f, 1.0f));
+            std::vector<TParticle> list;
+            for (int i = 0; i < 12; ++i)
+            {
+                const float f = static_cast<float>(i);
+                TParticle p = Particle(TVector(f * 1.7f - 9.0f, 4.0f - f * 0.9f, 55.0f + f * 3.1f), f / 11.0f);
+                p.angle = f * 47.3f - 200.0f;
+                p.sizeFactor = 0.5f + f * 0.1f;
+                p.sizeMiddleTime = 0.4f;
+                p.startSize = 0.5f, p.middleSize = 3.0f, p.endSize = 1.25f;
+                p.SetDirection(TVector(0.3f * f - 1.0f, 1.0f, 0.2f));
+                list.push_back(p);
+            }
+            Place(system, list);
+            ++systemCount;
+        }
+    }
+    for (int s = 0; s < systemCount; ++s)
+        System(s)->Draw(particles->GetBatch(), particles->GetBlendShaders(), camera);
+    particles->GetBatch().Flush();
+
+    const std::vector<TPosTexColorVertex> v = Drawn();
+    ASSERT_EQ(v.size(), 10u * 12u * (6u + 6u + 3u));
+    uint64_t hash = 14695981039346656037ull;
+    for (const TPosTexColorVertex& vertex : v)
+    {
+        unsigned char bytes[sizeof(TPosTexColorVertex)];
+        std::memcpy(bytes, &vertex, sizeof(bytes));
+        for (unsigned char byte : bytes)
+            hash = (hash ^ byte) * 1099511628211ull;
+    }
+    EXPECT_EQ(hash, 1191905793648730710ull);
 }
 
 } // namespace

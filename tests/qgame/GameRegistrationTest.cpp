@@ -1,16 +1,21 @@
+#include "core/system/NameManagerFixture.h"
 #include "core/system/TName.h"
 #include "engine/system/TCommand.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TVariable.h"
+#include "qgame/GameNames.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
 #include "qgame/damage/TDamageManager.h"
 #include "qgame/effects/TEffectsManager.h"
 #include "qgame/effects/TLensFlareManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
 #include "qgame/player/TPlayerProfileManager.h"
+#include "qgame/sound/TGameSoundManager.h"
 #include "qgame/terrain/TTerrainManager.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 namespace {
 
@@ -41,6 +46,7 @@ TEST(GameRegistrationTest, TheGameSystemsAreRegistered)
     const TRegistration registrations[] = {
         {"LensFlare", "LensFlare", g_LensFlareManager},
         {"Terrain", "Terrain", g_TerrainManager},
+        {"GameSound", "GameSound", g_GameSoundManager},
     };
     for (const TRegistration& registration : registrations)
     {
@@ -106,6 +112,26 @@ TEST(GameRegistrationTest, TheSkyAndTheEffectsAreRegistered)
     ASSERT_NE(transition, nullptr);
     EXPECT_STREQ(transition->shortHelp, "effect transition");
     EXPECT_STREQ(transition->longHelp, "Effects settings transition.");
+}
+
+// The game's 28 lookup names: each constant is its text's name, and once
+// interned (in a name manager of the test's own) every text prints.
+class GameNamesTest : public NameManagerTest
+{
+};
+
+TEST_F(GameNamesTest, TheGamesLookupNamesAreInternedWithTheirTexts)
+{
+    EXPECT_EQ(GameNames::InternGameNames(), 28);
+    for (const char* text : GameNames::Texts)
+        EXPECT_STREQ(TName(text, 0).asChar(), text);
+    const TName constants[] = {GameNames::IgnoreNodeObjectUpdate, GameNames::TSoundGeometry, GameNames::Health,
+                               GameNames::Default, GameNames::TAtmosphere, GameNames::TLensFlare,
+                               GameNames::TVehicle};
+    const char* const texts[] = {"IgnoreNodeObjectUpdate", "TSoundGeometry", "health", "Default",
+                                 "TAtmosphere", "TLensFlare", "TVehicle"};
+    for (size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(constants[i], TName(texts[i], 0)) << texts[i];
 }
 
 } // namespace

@@ -2,16 +2,20 @@
 // Runs a built program to its end in a folder of the test's own: its
 // arguments after the program's path, the test's environment with the
 // temporary folder pointed at tmpFolder, and its error output kept in
-// "stderr.txt" of the folder.
+// "stderr.txt" of the folder. RunProgramUntilLogged ends the program's main
+// loop once its log shows it has come far enough.
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -24,8 +28,9 @@ struct TProgramRun
     std::string errors;
 };
 
-inline TProgramRun RunProgram(const std::string& program, const std::filesystem::path& folder,
-                              const std::string& tmpFolder, const std::vector<std::string>& arguments = {})
+// Starts the program; its process id.
+inline pid_t StartProgram(const std::string& program, const std::filesystem::path& folder,
+                          const std::string& tmpFolder, const std::vector<std::string>& arguments = {})
 {
     std::vector<std::string> environment;
     for (char** variable = environ; *variable; ++variable)
@@ -58,12 +63,52 @@ inline TProgramRun RunProgram(const std::string& program, const std::filesystem:
         execve(argumentPointers[0], argumentPointers.data(), environmentPointers.data());
         _exit(127);
     }
+    EXPECT_GT(child, 0);
+    return child;
+}
+
+// Waits for the started program's end.
+inline TProgramRun WaitProgram(pid_t child, const std::filesystem::path& folder)
+{
     TProgramRun run;
     int status = 0;
-    EXPECT_GT(child, 0);
     EXPECT_EQ(waitpid(child, &status, 0), child);
     if (WIFEXITED(status))
         run.exitCode = WEXITSTATUS(status);
-    run.errors = ReadWholeFile(errorsFile);
+    run.errors = ReadWholeFile(folder / "stderr.txt");
     return run;
+}
+
+inline TProgramRun RunProgram(const std::string& program, const std::filesystem::path& folder,
+                              const std::string& tmpFolder, const std::vector<std::string>& arguments = {})
+{
+    return WaitProgram(StartProgram(program, folder, tmpFolder, arguments), folder);
+}
+
+// Runs the program's main loop until its log (the folder's "system.log.js")
+// holds the text, then ends the loop as the desktop does, with SIGTERM: the
+// frame being drawn is finished and presented, and the start-up script goes
+// on after "device.run". The text is waited for at most the bound; a program
+// that never writes it fails the test and is ended all the same.
+inline TProgramRun RunProgramUntilLogged(const std::string& program, const std::filesystem::path& folder,
+                                         const std::string& tmpFolder, const std::string& text,
+                                         std::chrono::seconds bound = std::chrono::seconds(60))
+{
+    const pid_t child = StartProgram(program, folder, tmpFolder);
+    const auto end = std::chrono::steady_clock::now() + bound;
+    bool logged = false;
+    while (!logged && std::chrono::steady_clock::now() < end)
+    {
+        logged = ReadWholeFile(folder / "system.log.js").find(text) != std::string::npos;
+        // A program that ended early has nothing more to write.
+        siginfo_t ended{};
+        if (!logged && waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            ended.si_pid == child)
+            break;
+        if (!logged)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(logged) << "the log never held '" << text << "'";
+    kill(child, SIGTERM);
+    return WaitProgram(child, folder);
 }

@@ -2,37 +2,12 @@
 // image's texture, and the image taking the variant when it exists.
 #include "UXLocalizationFixture.h"
 #include "engine/render/TTexture.h"
-#include "engine/render/TTextureManager.h"
 #include "ux/LocalizedImage.h"
 
-#include <map>
-#include <memory>
 #include <string>
 
 namespace
 {
-
-// Textures by name.
-class TNamedTextures : public TTextureManager
-{
-public:
-    TTexture* FindTexture(TName name) override
-    {
-        auto found = textures.find(name.Value());
-        return found == textures.end() ? nullptr : found->second.get();
-    }
-    TTexture* Add(const char* name, int width, int height)
-    {
-        auto& texture = textures[TName(name).Value()];
-        texture = std::make_unique<TTexture>();
-        texture->name = TName(name);
-        texture->width = width;
-        texture->height = height;
-        return texture.get();
-    }
-
-    std::map<uint32_t, std::unique_ptr<TTexture>> textures;
-};
 
 class UXLocalizedImageTest : public UXLocalizationTest
 {

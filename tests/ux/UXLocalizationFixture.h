@@ -1,15 +1,42 @@
 #pragma once
 // A localization manager of the test's own, installed as the program's, with
 // the languages "English", "Deutsch", "Slovensko" and "Italiano" as a
-// cluster would give them, and texts of "Deutsch".
+// cluster would give them, and texts of "Deutsch"; and a texture manager
+// that finds textures by name.
 #include "core/system/PlatformFixture.h"
 #include "core/system/TrackedMemory.h"
+#include "engine/render/TTexture.h"
+#include "engine/render/TTextureManager.h"
 #include "engine/system/TLanguagePack.h"
 #include "engine/system/TLocalizationManager.h"
 
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+// Textures by name.
+class TNamedTextures : public TTextureManager
+{
+public:
+    TTexture* FindTexture(TName name) override
+    {
+        auto found = textures.find(name.Value());
+        return found == textures.end() ? nullptr : found->second.get();
+    }
+    TTexture* Add(const char* name, int width, int height)
+    {
+        auto& texture = textures[TName(name).Value()];
+        texture = std::make_unique<TTexture>();
+        texture->name = TName(name);
+        texture->width = width;
+        texture->height = height;
+        return texture.get();
+    }
+
+    std::map<uint32_t, std::unique_ptr<TTexture>> textures;
+};
 
 class UXLocalizationTest : public PlatformTest
 {

@@ -1,4 +1,5 @@
-#include "SoundDataWriter.h"
+#include "platform/xaudio2/XAudio2.h"
+#include "tools/content/SoundContent.h"
 #include "xaudio2/SoundDataBytes.h"
 
 #include <gtest/gtest.h>

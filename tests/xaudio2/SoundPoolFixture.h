@@ -5,7 +5,7 @@
 // are added before Start; frame times come from a timer whose counter the
 // test advances.
 #include "RepositoryBuilder.h"
-#include "SoundDataWriter.h"
+#include "tools/content/SoundContent.h"
 #include "SoundFixture.h"
 #include "WaitUntil.h"
 #include "core/system/TTimer.h"

@@ -64,6 +64,18 @@ bool BuildShaders(const std::string& folder, const TVertexFormats& formats, TEng
             return FailContent(error, folder + "/shaders", 0, "unable to list the folder");
     }
     std::sort(paths.begin(), paths.end());
+    // The added folders' shader sources lie in the folders themselves.
+    for (const std::string& added : content.addedFolders)
+    {
+        std::vector<std::string> addedPaths;
+        for (const fs::directory_entry& entry : fs::directory_iterator(added, failure))
+            if (entry.is_regular_file() && entry.path().extension() == ".fx")
+                addedPaths.push_back(entry.path().string());
+        if (failure)
+            return FailContent(error, added, 0, "unable to list the folder");
+        std::sort(addedPaths.begin(), addedPaths.end());
+        paths.insert(paths.end(), addedPaths.begin(), addedPaths.end());
+    }
 
     std::vector<TShaderSource> sources(paths.size());
     size_t variantCount = 0;
@@ -369,22 +381,31 @@ bool BuildViews(const std::string& folder, TEngineContent& content, TContentErro
 bool BuildEngineContent(const std::string& folder, TEngineContent& content, TContentError& error)
 {
     TVertexFormats formats;
-    if (!ReadVertexFormats(folder + "/vertex-formats.txt", formats, error) ||
-        !BuildShaders(folder, formats, content, error) || !BuildMeshes(folder, formats, content, error) ||
+    if (!ReadVertexFormats(folder + "/vertex-formats.txt", formats, error))
+        return false;
+    for (const std::string& added : content.addedFolders)
+    {
+        const std::string path = added + "/vertex-formats.txt";
+        if (fs::exists(path) && !ReadVertexFormats(path, formats, error))
+            return false;
+    }
+    if (!BuildShaders(folder, formats, content, error) || !BuildMeshes(folder, formats, content, error) ||
         !BuildViews(folder, content, error) || !BuildTextures(folder + "/textures.txt", content.repository, error))
         return false;
+    for (const std::string& added : content.addedFolders)
+    {
+        if (fs::exists(added + "/meshes.txt") && !BuildMeshes(added, formats, content, error))
+            return false;
+        if (fs::exists(added + "/textures.txt") && !BuildTextures(added + "/textures.txt", content.repository, error))
+            return false;
+    }
     // Shaders and mesh data are found by their names as user ids as well
-    // (cluster references); every record is in place now.
+    // (cluster references), like the textures; every record is in place now.
     TShaderManager* shaders = g_ShaderManager;
     for (int i = 0; shaders && i < shaders->GetShaderCount(); ++i)
         g_Cluster->AddUserId(shaders->GetShader(i)->name, g_Cluster->GetHandle(shaders->GetShader(i)));
     for (int i = 0; g_MeshManager && i < g_MeshManager->GetMeshDataCount(); ++i)
         g_Cluster->AddUserId(g_MeshManager->GetMeshData(i)->name, g_Cluster->GetHandle(g_MeshManager->GetMeshData(i)));
-    for (int i = 0; g_TextureManager && i < g_TextureManager->GetTextureCount(); ++i)
-    {
-        TTexture* texture = g_TextureManager->GetTexture(i);
-        g_Cluster->AddUserId(texture->name, g_Cluster->GetHandle(texture));
-    }
     return true;
 }
 

@@ -43,6 +43,13 @@ struct TEngineContent
     {
     }
 
+    // Content folders built with the engine's, after it: each may hold
+    // vertex-formats.txt (formats for its own and the engine's shaders),
+    // NAME.fx shader sources (compiled with the engine's, so that every
+    // shader's variants lie in the one variant array), meshes.txt and
+    // textures.txt. A game system's content (the sky's shaders, dome and
+    // textures) comes in this way.
+    std::vector<std::string> addedFolders;
     RepositoryBuilder repository;
     // Storage the managers' arrays refer to until the image is saved.
     std::vector<TDxShaderProgramData> variants;

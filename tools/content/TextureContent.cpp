@@ -1,5 +1,7 @@
 #include "tools/content/TextureContent.h"
 
+#include "core/cluster/TCluster.h"
+
 #include "directx/render/TDxTexture.h"
 #include "engine/render/TTextureManager.h"
 
@@ -109,6 +111,13 @@ bool BuildTextures(const std::string& path, RepositoryBuilder& repository, TCont
         texture->repositoryId = repository.header.id;
         texture->offset = repository.AddBytes(bytes);
         texture->size = static_cast<uint32_t>(bytes.size());
+    }
+    // Textures are found by their names as user ids (flares, skies); the
+    // records are in place once every texture is made.
+    for (int i = 0; g_Cluster && i < g_TextureManager->GetTextureCount(); ++i)
+    {
+        TTexture* texture = g_TextureManager->GetTexture(i);
+        g_Cluster->AddUserId(texture->name, g_Cluster->GetHandle(texture));
     }
     return true;
 }

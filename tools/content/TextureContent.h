@@ -37,5 +37,6 @@ std::vector<uint8_t> PictureBytes(const TPicture& picture);
 
 // Reads the pictures of the file and makes each a texture of the running
 // program's texture manager (one level, A8R8G8B8) whose bytes go into the
-// repository; false with the first error.
+// repository; false with the first error. Every texture of the manager is
+// then found by its name as a user id.
 bool BuildTextures(const std::string& path, RepositoryBuilder& repository, TContentError& error);

@@ -12,6 +12,12 @@ void* TClusterReference::Get()
     return cached;
 }
 
+void TClusterReference::Set(TName newUserId)
+{
+    Release();
+    userId = newUserId;
+}
+
 void TClusterReference::Release()
 {
     if (cached && g_Cluster)

@@ -24,6 +24,8 @@ public:
         return static_cast<T*>(Get());
     }
 
+    // Names another object; the cache of the old one is dropped.
+    void Set(TName newUserId);
     // Forgets the cached pointer and unregisters its word.
     void Release();
 

@@ -13,6 +13,13 @@ int64_t TTimer::MonotonicNanoseconds()
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+int64_t TTimer::CoarseNanoseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 TTimer::TTimer(TCounter counter) : counter(counter ? counter : &MonotonicNanoseconds)
 {
     frequency = 1000000000;

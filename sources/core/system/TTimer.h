@@ -43,6 +43,10 @@ public:
 
     // The monotonic clock in nanoseconds.
     static int64_t MonotonicNanoseconds();
+    // The same clock as of the kernel's last tick (a few milliseconds
+    // coarse), at a fraction of the cost of a precise read: for the timing
+    // of things only reported past a tenth of a second.
+    static int64_t CoarseNanoseconds();
 
 private:
     int32_t paused = 0;

@@ -3,6 +3,7 @@
 #include "engine/input/InputClassDescriptions.h"
 #include "engine/input/TInputAction.h"
 #include "engine/input/TInputManager.h"
+#include "engine/render/TCanvasManager.h"
 
 #include <cmath>
 #include <cstddef>
@@ -70,6 +71,19 @@ int TInputCursor::Show(int flag, int set)
     if (!IsHidden() && (flags & FlagMouse) && g_InputManager)
         position = g_InputManager->GetMousePosition();
     return showCounter;
+}
+
+void TInputCursor::Draw()
+{
+    // The canvas's textured 2-D drawing kind.
+    constexpr int TexturedKind = 5;
+    if (IsHidden() || !pTexture || !g_CanvasManager)
+        return;
+    TShader* shader = g_CanvasManager->GetTextureShader(pTexture, TexturedKind);
+    const float left = position.x - hotSpotX;
+    const float top = position.y - hotSpotY;
+    g_CanvasManager->DrawImage(left, top, left + width, top + height, 0.0f, 0.0f, 1.0f, 1.0f, shader,
+                               TColor(1.0f, 1.0f, 1.0f, 1.0f));
 }
 
 void TInputCursor::Update()

@@ -32,6 +32,9 @@ struct TInputCursor
     int Show(int flag, int set);
     // Moves the cursor by its actions (see the top of this file).
     void Update();
+    // Draws the texture at the position minus the hot spot, through the
+    // canvas; nothing while hidden or without a texture or a canvas.
+    void Draw();
 
     bool IsHidden() const { return (flags & FlagHidden) != 0; }
 

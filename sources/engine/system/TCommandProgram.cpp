@@ -8,7 +8,10 @@
 
 namespace {
 
-TCommandProgram::TClock s_Clock = &TTimer::MonotonicNanoseconds;
+// Commands are timed only to log those slower than a tenth of a second, in
+// hundredths: the coarse clock is fine enough, and a precise read per command
+// would cost more than running a cached script's cheap commands.
+TCommandProgram::TClock s_Clock = &TTimer::CoarseNanoseconds;
 
 bool IsSeparator(char c)
 {
@@ -25,7 +28,7 @@ bool StartsLikeNumber(char c)
 
 void TCommandProgram::SetClock(TClock clock)
 {
-    s_Clock = clock ? clock : &TTimer::MonotonicNanoseconds;
+    s_Clock = clock ? clock : &TTimer::CoarseNanoseconds;
 }
 
 void TCommandProgram::Clear()
@@ -217,6 +220,10 @@ int TCommandProgram::_Execute()
     if (!manager)
         return 0;
     TCommandInstruction* caller = manager->currentInstruction;
+    // One clock read per command: where one command ends the next starts,
+    // unless an error line or a log line came between them.
+    int64_t started = 0;
+    bool stale = true;
     for (int i = 0; i < instructions.Count(); ++i)
     {
         TCommandInstruction& instruction = instructions[i];
@@ -225,6 +232,7 @@ int TCommandProgram::_Execute()
         {
             manager->PrintError("'%s': too many parameters (at most %d)", instruction.command.asChar(),
                                 TCommandInstruction::MaxParameters);
+            stale = true;
             continue;
         }
         TCommand* command = instruction.index >= 0 && instruction.index < manager->GetCommandCount()
@@ -233,13 +241,21 @@ int TCommandProgram::_Execute()
         if (!command)
         {
             manager->PrintError("'%s': undeclared command", instruction.command.asChar());
+            stale = true;
             continue;
         }
-        const int64_t started = s_Clock();
+        if (stale)
+            started = s_Clock();
         command->Execute(instruction, 0);
-        const double seconds = static_cast<double>(s_Clock() - started) / 1e9;
+        const int64_t ended = s_Clock();
+        const double seconds = static_cast<double>(ended - started) / 1e9;
+        started = ended;
+        stale = false;
         if (seconds > SlowCommandSeconds)
+        {
             LOG_PRINT("TCommandProgram::_Execute(): ", "command '%s' time %.2fs", command->name.asChar(), seconds);
+            stale = true;
+        }
     }
     manager->currentInstruction = caller;
     return 0;

@@ -76,8 +76,8 @@ public:
     const DArray<TName, 0>& LiteralNames() const { return literalNames; }
     const DArray<TCommandInstruction, 0>& Instructions() const { return instructions; }
 
-    // Replaces the clock that times commands; null restores the monotonic
-    // clock.
+    // Replaces the clock that times commands; null restores the coarse
+    // monotonic clock.
     static void SetClock(TClock clock);
 
 private:

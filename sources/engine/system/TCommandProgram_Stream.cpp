@@ -21,9 +21,19 @@
 #include "core/system/TSystemLog.h"
 #include "engine/system/TCommandManager.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace {
+
+static_assert(std::endian::native == std::endian::little && std::is_trivially_copyable_v<TCommandInstruction> &&
+                  offsetof(TCommandInstruction, count) == 4 && offsetof(TCommandInstruction, parameters) == 8 &&
+                  offsetof(TCommandInstruction, line) == 32 && offsetof(TCommandInstruction, reserved) == 34 &&
+                  offsetof(TCommandInstruction, index) == 36 && offsetof(TCommandInstruction, cache) == 40 &&
+                  sizeof(TCommandInstruction) == TCommandProgram::InstructionSize,
+              "an instruction's record is its memory image");
 
 uint16_t Word(const uint8_t* bytes)
 {
@@ -143,39 +153,41 @@ int TCommandProgram::LoadFromStream(TStream& stream)
         return LoadInstructionsShort;
     if (instructionBytes < remaining - blockSize)
         return LoadInvalid;
-    DArray<uint8_t, 0> records;
-    if (!ReadBlock(stream, records, static_cast<int>(instructionBytes)))
-        return LoadInstructionsShort;
-
+    // A record is an instruction's memory image (little-endian, the same
+    // fields at the same offsets), so the records are read straight into the
+    // instructions and checked where they stand.
     DArray<TCommandInstruction, 0> loaded;
     loaded._Resize(instructionCount);
+    loaded.SetCount(instructionCount);
+    if (instructionBytes > 0 && stream.Read(loaded.Data(), static_cast<int>(instructionBytes)) != instructionBytes)
+        return LoadInstructionsShort;
+    // Scripts run one command line after line: its position is looked up
+    // once per run of the same command.
+    TName looked;
+    int lookedIndex = -1;
     for (int32_t i = 0; i < instructionCount; ++i)
     {
-        const uint8_t* record = records.Data() + static_cast<int64_t>(i) * InstructionSize;
-        TCommandInstruction instruction{};
-        instruction.command = TName(Dword(record));
-        instruction.count = static_cast<int32_t>(Dword(record + 4));
+        const TCommandInstruction& instruction = loaded[i];
         if (instruction.count < 0 || instruction.count > TCommandInstruction::TooManyParameters)
             return LoadInvalid;
         const int used = instruction.count < TCommandInstruction::MaxParameters ? instruction.count
                                                                                  : TCommandInstruction::MaxParameters;
-        for (int p = 0; p < TCommandInstruction::MaxParameters; ++p)
+        for (int p = used; p < TCommandInstruction::MaxParameters; ++p)
         {
-            instruction.parameters[p] = TName(Dword(record + 8 + 4 * p));
-            if (p >= used && !instruction.parameters[p].IsEmpty())
+            if (!instruction.parameters[p].IsEmpty())
                 return LoadInvalid;
         }
-        instruction.line = static_cast<int16_t>(Word(record + 32));
-        if (Word(record + 34) != 0)
+        if (instruction.reserved != 0)
             return LoadInvalid;
-        instruction.index = static_cast<int32_t>(Dword(record + 36));
         // The command must stand at the stored position now, or be missing
         // as it was when the file was written.
-        if (instruction.index != g_CommandManager->FindCommand(instruction.command))
+        if (i == 0 || instruction.command != looked)
+        {
+            looked = instruction.command;
+            lookedIndex = g_CommandManager->FindCommand(looked);
+        }
+        if (instruction.index != lookedIndex)
             return LoadInvalid;
-        for (int c = 0; c < 4; ++c)
-            instruction.cache[c] = static_cast<int32_t>(Dword(record + 40 + 4 * c));
-        loaded.Add(instruction);
     }
 
     // Everything checked: the literal texts become known again, also after

@@ -1,14 +1,22 @@
 #include "engine/system/TManagerHandOff.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
 
-// Looks at ready until it holds or the spin time is over; whether it holds.
-template <class TReady>
-bool Spin(const TReady& ready)
+int64_t Now()
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(TManagerHandOff::SpinMicroseconds);
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Looks at ready until it holds or the spin time (ns) is over; whether it
+// holds.
+template <class TReady>
+bool Spin(const TReady& ready, int64_t nanoseconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(nanoseconds);
     for (int look = 0;; ++look)
     {
         if (ready())
@@ -21,10 +29,18 @@ bool Spin(const TReady& ready)
     }
 }
 
+constexpr int64_t BaseSpin = TManagerHandOff::SpinMicroseconds * 1000;
+constexpr int64_t MaxSpin = TManagerHandOff::MaxSpinMicroseconds * 1000;
+
 } // namespace
 
 void TManagerHandOff::Release(const TManagerFrame& handed, int workers)
 {
+    const int64_t now = Now();
+    const int64_t interval = now - lastRelease;
+    lastRelease = now;
+    workerSpin.store(interval > 0 && interval <= MaxSpin ? std::max(interval, BaseSpin) : BaseSpin,
+                     std::memory_order_relaxed);
     frame = handed;
     pending.store(workers);
     generation.fetch_add(1);
@@ -43,7 +59,7 @@ void TManagerHandOff::Release(const TManagerFrame& handed, int workers)
 void TManagerHandOff::Join()
 {
     const auto finished = [this] { return pending.load() == 0; };
-    if (!Spin(finished))
+    if (!Spin(finished, BaseSpin))
     {
         std::unique_lock<std::mutex> guard(lock);
         mainSleeping.store(true);
@@ -73,7 +89,7 @@ void TManagerHandOff::Reset()
 bool TManagerHandOff::WaitForRelease(const TThread& thread, uint64_t& seen, TManagerFrame& handed)
 {
     const auto ready = [&] { return thread.IsStopRequested() || generation.load() != seen; };
-    if (!Spin(ready))
+    if (!Spin(ready, workerSpin.load(std::memory_order_relaxed)))
     {
         std::unique_lock<std::mutex> guard(lock);
         sleepingWorkers.fetch_add(1);

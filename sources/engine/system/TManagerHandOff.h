@@ -6,8 +6,12 @@
 // to wake, so both sides first spin on atomic counters for a few
 // microseconds, and then sleep on the mutex and a condition variable. The
 // spin stays that short because on a busy machine a spinning thread holds a
-// processor that the thread it waits for may need. A side about to wake the
-// other takes the lock and notifies only when the other says it sleeps.
+// processor that the thread it waits for may need. Only while releases
+// follow each other faster than MaxSpinMicroseconds (frames far shorter than
+// any display's) do the workers spin for as long as the last interval
+// between releases, since sleeping would then cost more than the frame. A
+// side about to wake the other takes the lock and notifies only when the
+// other says it sleeps.
 //
 // Each release increments a generation counter; a worker runs its list once
 // for every generation it has not seen, so a release can never be missed or
@@ -53,8 +57,10 @@ public:
     // The last release; only the main thread changes it.
     uint64_t Generation() const { return generation.load(std::memory_order_relaxed); }
 
-    // How long either side spins before it sleeps, in microseconds.
+    // How long either side spins before it sleeps, in microseconds, and the
+    // longest a worker spins while releases come quickly.
     static constexpr int SpinMicroseconds = 5;
+    static constexpr int MaxSpinMicroseconds = 50;
 
     // Worker threads.
 
@@ -74,6 +80,10 @@ private:
     // mainWake.
     std::atomic<int> sleepingWorkers{0};
     std::atomic<bool> mainSleeping{false};
+    // How long a worker spins for the next release, in nanoseconds; set by
+    // the main thread from the interval between its last two releases.
+    std::atomic<int64_t> workerSpin{SpinMicroseconds * 1000};
+    int64_t lastRelease = 0;
     // Written by the main thread before it publishes a generation, read by
     // the workers after they saw it; never while a worker runs.
     TManagerFrame frame{};

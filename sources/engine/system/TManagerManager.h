@@ -176,6 +176,14 @@ public:
     void __SetDrawCounters(TManagerStatistics* current, TManagerStatistics* frame);
     // How worker threads are started; null restores the default.
     void __SetThreadStarter(TThreadStarter starter);
+    // At most this many worker threads run; the lists of the records beyond
+    // them run on thread (index modulo threads), after that thread's own.
+    // 0, the default: one fewer than the processors the process may run on
+    // (the main thread works while the workers run), and at least one. Takes
+    // effect with the next rebuild of the workers.
+    void __SetThreadLimit(int limit);
+    // The worker threads the current worker count runs on.
+    int ThreadCount(int count) const;
 
     // The default RenderManager and UpdateManager remove their entry.
     void __RemoveFromRenderList(TManager* manager);
@@ -231,6 +239,7 @@ private:
     SArray<TManagerUpdateThread*, MaxWorkers, 0> workers;
     TManagerHandOff handOff;
     TThreadStarter threadStarter;
+    int32_t threadLimit = 0;
 
     float frequency[TierCount] = {0.0f, 5.0f, 20.0f, 50.0f, 100.0f};
     float period[TierCount] = {};

@@ -134,11 +134,13 @@ void TManagerManager::_ReleaseWorkers(float dt)
     int running = 0;
     for (int i = 0; i < workerCount; ++i)
         running += workers[i]->IsRunning() ? 1 : 0;
-    // A worker without a thread (the threads were stopped by Finalize) has its
-    // list run here, so the hand-off never waits for a thread that is absent.
+    // A worker without a thread of its own or a host's (the threads were
+    // stopped by Finalize) has its list run here, so the hand-off never waits
+    // for a thread that is absent.
     for (int i = 0; i < workerCount; ++i)
     {
-        if (!workers[i]->IsRunning())
+        const TManagerUpdateThread* host = workers[i]->host;
+        if (!workers[i]->IsRunning() && !(host && host->IsRunning()))
         {
             workers[i]->frame = frame;
             _UpdateThreadList(*workers[i]);

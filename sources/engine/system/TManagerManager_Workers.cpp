@@ -6,6 +6,8 @@
 #include "core/system/TSystemLog.h"
 #include "core/system/TrackedMemory.h"
 
+#include <sched.h>
+
 namespace {
 
 int StartThread(TManagerUpdateThread& worker)
@@ -13,7 +15,35 @@ int StartThread(TManagerUpdateThread& worker)
     return worker.StartWorker();
 }
 
+// The processors this process may run on; 1 when they cannot be asked.
+int FreeProcessors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return 1;
+    const int count = CPU_COUNT(&allowed);
+    return count < 1 ? 1 : count;
+}
+
 } // namespace
+
+void TManagerManager::__SetThreadLimit(int limit)
+{
+    threadLimit = limit < 0 ? 0 : limit;
+}
+
+int TManagerManager::ThreadCount(int count) const
+{
+    if (count < 2)
+        return 0;
+    // A worker thread more than there are processors only waits for one,
+    // and keeps a thread that holds one waiting in turn.
+    int limit = threadLimit > 0 ? threadLimit : FreeProcessors() - 1;
+    if (limit < 1)
+        limit = 1;
+    return count < limit ? count : limit;
+}
 
 void TManagerManager::__SetThreadStarter(TThreadStarter starter)
 {
@@ -87,7 +117,14 @@ void TManagerManager::_BuildWorkers(int count)
 
     if (count < 2)
         return;
-    for (int i = 0; i < count; ++i)
+    const int threads = ThreadCount(count);
+    for (int i = threads; i < count; ++i)
+    {
+        TManagerUpdateThread& host = *workers[i % threads];
+        workers[i]->host = &host;
+        host.guests.Add(workers[i]);
+    }
+    for (int i = 0; i < threads; ++i)
     {
         const TThreadStarter start = threadStarter ? threadStarter : &StartThread;
         workers[i]->startGeneration = handOff.Generation();

@@ -44,6 +44,11 @@ void TManagerUpdateThread::Run()
     while (handOff.WaitForRelease(*this, seen, frame))
     {
         owner._UpdateThreadList(*this);
+        for (int i = 0; i < guests.Count(); ++i)
+        {
+            guests[i]->frame = frame;
+            owner._UpdateThreadList(*guests[i]);
+        }
         handOff.Finished();
     }
 }

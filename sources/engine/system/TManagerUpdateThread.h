@@ -7,6 +7,11 @@
 // (TManagerHandOff); with one worker the main thread runs the first record's
 // list and no thread is started.
 //
+// There are never more worker threads than processors free to them (the
+// manager system's thread limit): a record beyond the limit is the guest of
+// a running one, whose thread runs the guest's list after its own, with the
+// same frame.
+//
 // Stopping is cooperative: Terminate asks the thread to end, the hand-off's
 // WakeAll wakes it if it waits, Stop waits for the end. The owner stops the
 // thread before it destroys the record.
@@ -61,6 +66,10 @@ public:
     TCpuTimer timer;
     // The release a started thread waits beyond; taken before it starts.
     uint64_t startGeneration = 0;
+    // Records whose lists this record's thread runs after its own, and the
+    // record whose thread runs this one's (null when it has a thread).
+    DArray<TManagerUpdateThread*, 0> guests;
+    TManagerUpdateThread* host = nullptr;
 
 private:
     TManagerManager& owner;

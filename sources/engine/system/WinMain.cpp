@@ -30,6 +30,7 @@
 #include "platform/faultward/Faultward.h"
 #include "qfx/LinkAnchorParticles.h"
 #include "qgame/LinkAnchorGame.h"
+#include "ux/LinkAnchorUX.h"
 #include "xaudio2/LinkAnchorSound.h"
 #include "ageia/LinkAnchorPhysics.h"
 
@@ -47,6 +48,7 @@ struct TMainFirstGroup
 {
     int coreStarted;
     int sceneLinked;
+    int uxLinked;
     int directXStarted;
     int soundLinked;
     int directXLinked;
@@ -57,7 +59,8 @@ struct TMainFirstGroup
     TMutex instance;
 
     TMainFirstGroup()
-        : coreStarted(CoreInitialize()), sceneLinked(__SceneLinkAnchor()), directXStarted(InitializeDirectX()),
+        : coreStarted(CoreInitialize()), sceneLinked(__SceneLinkAnchor()), uxLinked(__LinkAnchorUX()),
+          directXStarted(InitializeDirectX()),
           soundLinked(__LinkAnchorSound()), directXLinked(__LinkAnchorDirectX()), physicsLinked(__LinkAnchorPhysics()),
           particlesLinked(__LinkAnchorParticles()), networkLinked(__LinkAnchorNetwork()),
           gameLinked(__GameLinkAnchor()),

@@ -1,5 +1,6 @@
 #include "qgame/vehicles/TDrivingParam.h"
 
+#include <cmath>
 #include <cstring>
 
 TDrivingParam::TDrivingParam()
@@ -42,4 +43,22 @@ const TGear& TDrivingParam::GearEntry(int32_t g) const
 int32_t TDrivingParam::GearTotal() const
 {
     return gearCount < 0 ? 0 : gearCount > MaxGears ? MaxGears : gearCount;
+}
+
+bool TDrivingParam::IsValid() const
+{
+    if (gearCount < 0 || gearCount > MaxGears || gear < 0 || gear > MaxGears || inclineCurve.count != 0)
+        return false;
+    const float scalars[] = {maxForwardSpeed, maxReverseSpeed, maxSteer,       steerSpeed,         steerReturnSpeed,
+                             reverseTorque,   maxIncline,      idleBrakeTorque, idleBrakeGearFactor, brakeTorque,
+                             brakeGearFactor, holdBrakeTorque, handbrakeTorque, spare108,           spare112,
+                             driveTorque,     steer,           currentBrakeTorque, speed,           incline,
+                             speedLimitFactor};
+    for (float value : scalars)
+        if (!std::isfinite(value))
+            return false;
+    for (const TGear& entry : aGear)
+        if (!std::isfinite(entry.torque) || !std::isfinite(entry.minSpeed) || !std::isfinite(entry.maxSpeed))
+            return false;
+    return true;
 }

@@ -31,6 +31,10 @@ struct TDrivingParam
     int32_t CurrentGear() const;
     // GearCount held within 0-4.
     int32_t GearTotal() const;
+    // Whether a block from outside (a saved game) can drive: GearCount and
+    // Gear within 0-4, no curve points, every float from MaxForwardSpeed to
+    // Incline and SpeedLimitFactor finite.
+    bool IsValid() const;
 
     int32_t gear;
     float maxForwardSpeed;

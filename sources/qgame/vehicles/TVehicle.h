@@ -27,6 +27,7 @@ class TClassDescription;
 class TDynamicsBody;
 class TDynamicsGeometry;
 class TDynamicsJoint;
+class TGameSaveContext;
 class TLensFlare;
 class TLight;
 
@@ -137,6 +138,12 @@ public:
     void StoreStartPosition();
     void ResetToStartPosition();
 
+    // The "vehicle" payload of saved games: 16,570 bytes and 192 more per
+    // present body. A load applies as it reads and refuses a driving block
+    // or body state that would break the next step.
+    int OnSaveGame(TGameSaveContext& context);
+    int OnLoadGame(TGameSaveContext& context);
+
     static TClassDescription& GetDescription();
 
     // Counts held within their lists.
@@ -148,7 +155,8 @@ private:
     float _IdleBrakeTorque() const;
     // Idle braking, brake release under activity and the steer return.
     void _CommonDriveState(float dt, uint32_t activity);
-    // The drive torque's direction rules and the end of a reverse request.
+    // No backward torque while rolling back without reversing, and the end
+    // of a reverse request.
     void _DirectionRules();
     float _WheelDriveStep(float dt);
     int _TrackedDriveStep(float dt);

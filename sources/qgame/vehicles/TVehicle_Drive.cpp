@@ -2,6 +2,7 @@
 // tracked drive steps, the measured speed and incline, the gear and the
 // release of control bits; the start pose; the global track vector.
 #include "core/math/TVector.h"
+#include "core/system/TTimer.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
 #include "engine/dynamics/TDynamicsJoint.h"
@@ -9,6 +10,7 @@
 #include "engine/render/TShaderParameterPlugin.h"
 #include "engine/system/TNode.h"
 #include "qgame/vehicles/TVehicle.h"
+#include "qgame/vehicles/TVehicleManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +64,9 @@ void TVehicle::Update(float dt, int32_t enabledNow)
     SetReverseLights((attribute & ReverseRequest) ? 1 : 0);
     if (!enabledNow)
         return;
+    // Only the driven machine sounds.
+    if (g_VehicleManager && g_VehicleManager->GetActiveVehicle() == this)
+        sound.Update(*this, g_Timer ? static_cast<float>(g_Timer->GetTime()) : 0.0f);
     if (attribute & Throttle)
         Accelerate();
     if (attribute & ReverseRequest)
@@ -168,8 +173,6 @@ void TVehicle::_CommonDriveState(float dt, uint32_t activity)
 void TVehicle::_DirectionRules()
 {
     TDrivingParam& p = drivingParam;
-    if (!(attribute & Throttle) && p.driveTorque > 0.0f)
-        p.driveTorque = 0.0f;
     if (!(attribute & Reversing) && p.speed < 0.0f && p.driveTorque < 0.0f)
         p.driveTorque = 0.0f;
     if ((attribute & ReverseRequest) && !(attribute & Reversing) && p.speed >= 0.0f)
@@ -180,6 +183,10 @@ float TVehicle::_WheelDriveStep(float dt)
 {
     TDrivingParam& p = drivingParam;
     _CommonDriveState(dt, Throttle | Reversing);
+    // Only a wheeled machine loses its forward torque without throttle: a
+    // tracked one keeps the torque its steering gave it to turn on the spot.
+    if (!(attribute & Throttle) && p.driveTorque > 0.0f)
+        p.driveTorque = 0.0f;
     _DirectionRules();
     if (attribute & Handbrake)
         p.currentBrakeTorque = p.handbrakeTorque;

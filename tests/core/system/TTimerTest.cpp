@@ -162,4 +162,19 @@ TEST(TCpuTimer, MeasuresMilliseconds)
     EXPECT_EQ(timer.GetTime(), elapsed);
 }
 
+TEST(TTimerClocks, TheCoarseClockIsTheMonotonicClockAsOfItsLastTick)
+{
+    // Read between two precise reads, it falls no later than the second and
+    // no more than a tenth of a second (far above any kernel tick) before
+    // the first.
+    for (int i = 0; i < 100; ++i)
+    {
+        const int64_t before = TTimer::MonotonicNanoseconds();
+        const int64_t coarse = TTimer::CoarseNanoseconds();
+        const int64_t after = TTimer::MonotonicNanoseconds();
+        EXPECT_LE(coarse, after);
+        EXPECT_GT(coarse, before - Milliseconds(100));
+    }
+}
+
 } // namespace

@@ -3,10 +3,9 @@
 #include "DxDeviceFixture.h"
 #include "DxQuadPainter.h"
 
+#include "DecodedJpeg.h"
 #include "TemporaryFolder.h"
 #include "directx/render/DxBufferProfile.h"
-
-#include <jpeglib.h>
 
 #include <cstdio>
 #include <fstream>
@@ -14,41 +13,6 @@
 namespace {
 
 using namespace DeviceVariables;
-
-struct TDecodedJpeg
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-TDecodedJpeg Decode(const std::string& path)
-{
-    TDecodedJpeg image;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file)
-        return image;
-    jpeg_decompress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    image.width = static_cast<int>(info.output_width);
-    image.height = static_cast<int>(info.output_height);
-    image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
-    while (info.output_scanline < info.output_height)
-    {
-        JSAMPROW row = image.rgb.data() + static_cast<size_t>(info.output_scanline) * image.width * 3;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    fclose(file);
-    return image;
-}
 
 void Touch(const std::string& path)
 {
@@ -128,7 +92,7 @@ TEST_F(DeviceCommandsTest, TheScreenshotHoldsTheBackBuffer)
     Start();
     DrawFrame();
     Run("screenshot");
-    const TDecodedJpeg image = Decode("quellary0000.jpg");
+    const TDecodedJpeg image = DecodeJpeg("quellary0000.jpg");
     ASSERT_EQ(image.width, Width);
     ASSERT_EQ(image.height, Height);
     // Away from the edge between the halves JPEG keeps the colours closely.

@@ -7,9 +7,21 @@
 #include <set>
 #include <thread>
 
+#include <sched.h>
+
 namespace {
 
-using ManagerWorkersTest = ManagerSystemTest;
+// These tests give every worker record a thread of its own, whatever the
+// machine's processors.
+class ManagerWorkersTest : public ManagerSystemTest
+{
+protected:
+    void SetUp() override
+    {
+        ManagerSystemTest::SetUp();
+        system->__SetThreadLimit(TManagerManager::MaxWorkers);
+    }
+};
 
 TEST_F(ManagerWorkersTest, ChangingTheCountRedistributesTheUpdateList)
 {
@@ -172,6 +184,79 @@ TEST_F(ManagerWorkersTest, ReleasesHandOverTheirOwnFrame)
     system->Finalize();
 }
 
+// Records the threads its threaded steps ran on.
+class TThreadRecorder : public TManager
+{
+public:
+    explicit TThreadRecorder(int preference) { tier = 0, flags = 0, workerPreference = preference; }
+    void UpdateManager(float) override {}
+    void ThreadUpdateManager(float) override
+    {
+        threads.insert(std::this_thread::get_id());
+        ++calls;
+    }
+
+    std::set<std::thread::id> threads;
+    int calls = 0;
+};
+
+TEST_F(ManagerWorkersTest, WorkerThreadsNeverOutnumberTheirLimit)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    const int spareProcessors = std::max(1, CPU_COUNT(&allowed) - 1);
+    struct
+    {
+        int limit;
+        int count;
+        int threads;
+    } cases[] = {{2, 8, 2}, {3, 4, 3}, {8, 2, 2}, {1, 3, 1}, {0, 8, std::min(8, spareProcessors)}};
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "limit " << entry.limit << ", count " << entry.count);
+        TManagerManager* outer = system;
+        system = TrackedNew<TManagerManager>();
+        g_ManagerManager = system;
+        std::vector<std::unique_ptr<TThreadRecorder>> managers;
+        MakeActiveSystem();
+        for (int p = 1; p <= entry.count; ++p)
+        {
+            managers.push_back(std::make_unique<TThreadRecorder>(p));
+            system->AddUpdateManager(managers.back().get(), 0);
+        }
+        system->__SetThreadLimit(entry.limit);
+        system->__SetProcessorCount(entry.count, 1);
+        EXPECT_EQ(system->ThreadCount(entry.count), entry.threads);
+        for (int w = 0; w < entry.count; ++w)
+        {
+            const TManagerUpdateThread& worker = system->Worker(w);
+            EXPECT_EQ(worker.IsRunning(), w < entry.threads) << w;
+            EXPECT_EQ(worker.host, w < entry.threads ? nullptr : &system->Worker(w % entry.threads)) << w;
+        }
+
+        // Two updates run every list three times (the first joins its own
+        // release at once), a guest's on its host's thread, none on this one.
+        system->Update(0.01f);
+        system->Update(0.01f);
+        system->End();
+        std::set<std::thread::id> used;
+        for (int w = 0; w < entry.count; ++w)
+        {
+            const TThreadRecorder& manager = *managers[w];
+            EXPECT_EQ(manager.calls, 3) << w;
+            ASSERT_EQ(manager.threads.size(), 1u) << w;
+            EXPECT_EQ(manager.threads, managers[w % entry.threads]->threads) << w;
+            used.insert(*manager.threads.begin());
+        }
+        EXPECT_EQ(used.size(), static_cast<size_t>(entry.threads));
+        EXPECT_EQ(used.count(std::this_thread::get_id()), 0u);
+        system->Finalize();
+        TrackedDelete(system);
+        system = outer;
+        g_ManagerManager = system;
+    }
+}
+
 // Frame-by-frame rendezvous of the update walk, the render walk and the
 // threaded steps, on one lock. The waits have a generous limit only so that a
 // broken hand-off fails the test instead of hanging it.
@@ -269,7 +354,7 @@ private:
     TFrameGate& gate;
 };
 
-class ManagerWorkerCountTest : public ManagerSystemTest, public ::testing::WithParamInterface<int>
+class ManagerWorkerCountTest : public ManagerWorkersTest, public ::testing::WithParamInterface<int>
 {
 };
 

@@ -1,6 +1,9 @@
 #include "qgame/effects/TEffectsManager.h"
 
+#include "TemporaryFolder.h"
 #include "core/stream/TMemoryStream.h"
+#include "core/stream/TStream.h"
+#include "engine/system/TStateManager.h"
 #include "qgame/effects/EffectsVariables.h"
 #include "qgame/atmosphere/AtmosphereFixture.h"
 
@@ -127,6 +130,66 @@ TEST_F(TEffectsManagerTest, TheStatePartIsReadAndDropped)
     EXPECT_EQ(read, nextPart);
     EXPECT_EQ(memcmp(&kept, &effects->transition, sizeof(kept)), 0);
     EXPECT_NE(memcmp(&before, &effects->transition, sizeof(before)), 0);
+}
+
+// The state manager of a level of the test's own: a state saved on it is
+// read back without a level request.
+class TEffectsLevelState : public TStateManager
+{
+protected:
+    const char* _GetRepositoryName() override { return "level.data"; }
+    void _RequestRepository(const char*) override {}
+    int _IsRepositoryPending() override { return 0; }
+};
+
+// A state object after the effects manager with a word of its own in pass 3.
+class TEffectsNextState : public TStateMethods
+{
+public:
+    int OnSaveState(int pass, TStream* stream) override
+    {
+        if (pass == TEffectsManager::StatePass)
+            stream->WriteDword(word);
+        return 0;
+    }
+    int OnLoadState(int pass, TStream* stream) override
+    {
+        if (pass == TEffectsManager::StatePass)
+            word = stream->ReadDword();
+        return 0;
+    }
+    uint32_t word = 0x5EED0003;
+};
+
+// Through the real state manager: the pass-3 object after the effects
+// manager reads its own word, both loads succeed, and the transition keeps
+// the values it had (a state does not restore it).
+TEST_F(TEffectsManagerTest, AGameStateSavesAndLoadsWithAnotherPassThreeObjectAfterIt)
+{
+    TemporaryFolder folder;
+    TStateManager* previousState = g_StateManager;
+    TEffectsLevelState* state = TrackedNew<TEffectsLevelState>();
+    g_StateManager = state;
+    state->SetSaveFolder(folder.Path().string().c_str());
+    TEffectsNextState next;
+    state->AddMethod(effects);
+    state->AddMethod(&next);
+
+    effects->transition.Start(presets[1], 2.0f);
+    effects->UpdateManager(0.5f);
+    EXPECT_EQ(state->Save("a"), TStateManager::StateDone);
+    effects->UpdateManager(0.5f);
+    const TEffectTransition kept = effects->transition;
+    next.word = 0;
+    const std::string path = (folder.Path() / "a.save").string();
+    EXPECT_EQ(state->Load(path.c_str()), TStateManager::StateDone);
+    EXPECT_EQ(next.word, 0x5EED0003u);
+    EXPECT_EQ(memcmp(&kept, &effects->transition, sizeof(kept)), 0);
+    EXPECT_EQ(state->Load(path.c_str()), TStateManager::StateDone);
+    EXPECT_TRUE(LogLines("TStateManager::").empty());
+
+    g_StateManager = previousState;
+    TrackedDelete(state);
 }
 
 TEST_F(TEffectsManagerTest, TheSizeFactorIsHeldBetweenATenthAndOne)

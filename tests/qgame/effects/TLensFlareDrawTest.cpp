@@ -13,6 +13,7 @@
 #include "engine/render/TViewport.h"
 #include "engine/system/TVariable.h"
 #include "qgame/effects/TLensFlare.h"
+#include "engine/system/TVariable.h"
 #include "qgame/effects/TLensFlareManager.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "EngineCoreFixture.h"
+#include "VehicleTestDynamics.h"
 #include "core/system/TPluginRegistry.h"
 #include "engine/render/TShaderParameter.h"
 #include "engine/render/TShaderParameterPlugin.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -132,6 +134,107 @@ TEST_F(TVehicleDriveTest, MissingBodiesAndShapesAreSkipped)
     EXPECT_EQ(vehicle->drivingParam.gear, 0);
     vehicle->StoreStartPosition();
     vehicle->ResetToStartPosition();
+}
+
+TEST_F(TVehicleDriveTest, TheDriveJointTakesTheSteerOrTurnsBackUnderTheSteeringLock)
+{
+    TVehicleTestJoint joint;
+    vehicle->vehicleType = TVehicle::Articulated;
+    vehicle->pDriveJoint = &joint;
+    struct TMotorCase
+    {
+        uint32_t attribute;
+        float steer;
+        float angle;
+        bool called;
+        float velocity;
+    };
+    // Without steer input the steer returns by 30 x 0.1 = 3 first.
+    const TMotorCase cases[] = {
+        // Under the lock without steer input: back towards the centre at
+        // -angle / 45.
+        {TVehicle::SteeringLock, 0.0f, 9.0f, true, -0.2f},
+        {TVehicle::SteeringLock, 0.0f, -22.5f, true, 0.5f},
+        // At the centre nothing is asked of the joint.
+        {TVehicle::SteeringLock, 0.0f, 0.0f, false, 0.0f},
+        // Without the lock the motor takes the steer value.
+        {0, 10.0f, 9.0f, true, 7.0f},
+        // Steer input under the lock steers too: 5 + 30 x 0.1, held at 30.
+        {TVehicle::SteeringLock | TVehicle::SteerLeft, 5.0f, 9.0f, true, 8.0f},
+    };
+    for (const TMotorCase& c : cases)
+    {
+        joint.motor.clear();
+        joint.angle = c.angle;
+        vehicle->attribute = c.attribute;
+        vehicle->drivingParam.steer = c.steer;
+        vehicle->Update(0.1f, 1);
+        ASSERT_EQ(joint.motor.size(), c.called ? 1u : 0u) << c.angle;
+        if (!c.called)
+            continue;
+        EXPECT_NEAR(joint.motor[0].velocity, c.velocity, 1e-5f) << c.angle;
+        // The joint keeps its force limit and free-spin setting.
+        EXPECT_EQ(joint.motor[0].maxForce, -1.0f);
+        EXPECT_EQ(joint.motor[0].freeSpin, -1.0f);
+    }
+    // A wheeled or tracked vehicle never drives the joint.
+    joint.motor.clear();
+    vehicle->vehicleType = 0;
+    vehicle->Update(0.1f, 1);
+    EXPECT_TRUE(joint.motor.empty());
+}
+
+TEST_F(TVehicleDriveTest, TheStabiliserTakesYawMomentumAwayOverTd)
+{
+    std::vector<std::string> events;
+    TVehicleTestBody body(events, "body");
+    vehicle->pBody = &body;
+    vehicle->vehicleType = TVehicle::Tracked;
+    vehicle->wheelCount = 1;
+    vehicle->aWheel[0] = {TVehicleWheel::Steered | TVehicleWheel::LeftTrack, 1.0f, 1.0f, 1.0f};
+    struct TStabiliserCase
+    {
+        float td;
+        float yaw;
+        float dt;
+        float yawAfter;
+        float tdAfter;
+    };
+    const TStabiliserCase cases[] = {
+        // td 0 takes the whole yaw momentum at once, without a division.
+        {0.0f, 5.0f, 0.1f, 0.0f, -0.1f},
+        // td grows by a fifth first; the step is dt / td of the momentum,
+        // at least 0.3.
+        {1.0f, 2.0f, 0.1f, 1.7f, 1.1f},
+        {0.5f, -1.0f, 0.5f, -1.0f + 0.5f / 0.6f, 0.1f},
+        // td is held at 3; the step never passes zero.
+        {10.0f, 0.1f, 0.1f, 0.0f, 2.9f},
+    };
+    for (const TStabiliserCase& c : cases)
+    {
+        vehicle->attribute = 0;
+        vehicle->td = c.td;
+        body.state[3] = TVector(0.5f, c.yaw, -0.5f, 1.0f);
+        vehicle->UpdateDrive(c.dt);
+        EXPECT_NEAR(body.state[3].y, c.yawAfter, 1e-5f) << c.td;
+        EXPECT_NEAR(vehicle->td, c.tdAfter, 1e-5f) << c.td;
+        EXPECT_TRUE(std::isfinite(body.state[3].y));
+        // Only the yaw changes.
+        EXPECT_EQ(body.state[3].x, 0.5f);
+        EXPECT_EQ(body.state[3].z, -0.5f);
+    }
+    // Without yaw momentum the body is left alone.
+    body.angularMomentumSets = 0;
+    body.state[3] = TVector(1.0f, 0.0f, 1.0f, 1.0f);
+    vehicle->td = 1.0f;
+    vehicle->UpdateDrive(0.1f);
+    EXPECT_EQ(body.angularMomentumSets, 0);
+    EXPECT_NEAR(vehicle->td, 1.2f, 1e-6f);
+    // A turn does not stabilise.
+    body.state[3] = TVector(0.0f, 2.0f, 0.0f, 1.0f);
+    vehicle->attribute = TVehicle::Throttle | TVehicle::Steering;
+    vehicle->UpdateDrive(0.1f);
+    EXPECT_EQ(body.state[3].y, 2.0f);
 }
 
 } // namespace

@@ -1,0 +1,5 @@
+#include "game/frontend/UIClickSound.h"
+
+void __PlayClickSound()
+{
+}

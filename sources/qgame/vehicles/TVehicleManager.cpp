@@ -1,0 +1,176 @@
+#include "qgame/vehicles/TVehicleManager.h"
+
+#include "core/cluster/TCluster.h"
+#include "core/system/TSystemLog.h"
+#include "engine/input/TInputManager.h"
+#include "engine/system/TManagerManager.h"
+#include "engine/system/TResourceManager.h"
+#include "qgame/savegame/TGameSaveContext.h"
+#include "qgame/vehicles/TVehicleChunk.h"
+
+TVehicleManager* g_VehicleManager = nullptr;
+
+const char* const TVehicleManager::ActionNames[ActionCount] = {
+    "moveleft", "moveright", "moveup", "movedown", "handbrake", "togglehandbrake", "togglelights",
+};
+
+namespace {
+
+constexpr const char* SavePrefix = "TVehicleManager::OnSaveGame(): error: ";
+constexpr const char* LoadPrefix = "TVehicleManager::OnLoadGame(): error: ";
+
+// The program's manager, registered as ("Vehicle", "Vehicle"). Its
+// destructor at exit destroys the vehicles of an array it still owns.
+struct TVehicleManagerInstance
+{
+    TVehicleManager manager;
+    TVehicleManagerInstance()
+    {
+        g_ManagerManager->RegisterManager("Vehicle", "Vehicle", &g_VehicleManager, &manager);
+    }
+    ~TVehicleManagerInstance()
+    {
+        if (g_VehicleManager == &manager)
+            g_VehicleManager = nullptr;
+    }
+};
+
+TVehicleManagerInstance s_VehicleManager;
+
+} // namespace
+
+TVehicleManager::TVehicleManager()
+{
+    tier = TierEveryFrame;
+    if (g_Cluster)
+        g_Cluster->AddManager(this, &TVehicle::GetDescription());
+}
+
+TVehicleManager::~TVehicleManager()
+{
+    vehicles.Clear();
+}
+
+int TVehicleManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
+{
+    if (typeId != TVehicle::TypeId)
+        return 1;
+    if (vehicles.Count() > 0)
+        *base = vehicles.Data();
+    *count = vehicles.Count();
+    *description = &TVehicle::GetDescription();
+    return 0;
+}
+
+int TVehicleManager::SetArray(uint32_t typeId, void* data, int32_t count)
+{
+    if (typeId != TVehicle::TypeId)
+        return 1;
+    vehicles.Attach(static_cast<TVehicle*>(data), data && count > 0 ? count : 0);
+    return 0;
+}
+
+void TVehicleManager::BeginManager()
+{
+    if (g_ResourceManager)
+        g_ResourceManager->AddMethod(this);
+    else
+        TManagerManager::CheckUnlocked("TVehicleManager::BeginManager");
+    if (g_Cluster)
+        g_Cluster->AddMethods(this);
+}
+
+void TVehicleManager::UpdateManager(float dt)
+{
+    for (int i = 0; i < vehicles.Count(); ++i)
+        vehicles[i].Update(dt, vehicles[i].enabled);
+}
+
+void TVehicleManager::OnClusterLoad()
+{
+    // The previous cluster's actions went with its image.
+    for (TInputAction*& action : aAction)
+        action = nullptr;
+    // A cluster without any input actions (the engine's own repository)
+    // declares no vehicle controls; one that has actions must declare ours.
+    if (!g_InputManager || g_InputManager->GetActionCount() == 0)
+    {
+        LOG_PRINT("TVehicleManager::OnClusterLoad(): ",
+                  "the cluster declares no input actions: the vehicle actions stay unresolved");
+        return;
+    }
+    for (int i = 0; i < ActionCount; ++i)
+        aAction[i] = g_InputManager->CreateAction(TName(ActionNames[i]));
+}
+
+int TVehicleManager::FindVehicle(TName name)
+{
+    for (int i = 0; i < vehicles.Count(); ++i)
+        if (vehicles[i].name == name)
+            return i;
+    return -1;
+}
+
+void TVehicleManager::SelectVehicle(TName name)
+{
+    SetActiveVehicle(FindVehicle(name));
+}
+
+void TVehicleManager::SetActiveVehicle(int index)
+{
+    if (TVehicle* active = GetActiveVehicle())
+        active->sound.StopEngine();
+    activeIndex = index;
+}
+
+TVehicle* TVehicleManager::GetActiveVehicle()
+{
+    return activeIndex >= 0 && activeIndex < vehicles.Count() ? &vehicles[activeIndex] : nullptr;
+}
+
+int TVehicleManager::OnSaveGame(TGameSaveContext& context)
+{
+    if (context.WriteInt(activeIndex))
+    {
+        LOG_ERROR(SavePrefix, "save context write error (activevehicle)");
+        return 1;
+    }
+    for (int i = 0; i < vehicles.Count(); ++i)
+    {
+        TVehicleChunk chunk(vehicles[i]);
+        if (context.RecurseSave(TGameChunk::Vehicle, chunk))
+        {
+            LOG_ERROR(SavePrefix, "recursive save context write error (vehicle)");
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int TVehicleManager::OnLoadGame(TGameSaveContext& context)
+{
+    int32_t index = 0;
+    if (context.ReadInt(index))
+    {
+        LOG_ERROR(LoadPrefix, "load context read error (activevehicle)");
+        return 1;
+    }
+    // The payload belongs to the level loaded now: an index past its array
+    // would make every later look-up read past it.
+    if (index < -1 || index >= vehicles.Count())
+    {
+        LOG_ERROR(LoadPrefix, "invalid active vehicle %d (%d vehicles)", index, vehicles.Count());
+        return 1;
+    }
+    activeIndex = index;
+    for (int i = 0; i < vehicles.Count(); ++i)
+    {
+        TVehicleChunk chunk(vehicles[i]);
+        if (context.RecurseLoad(TGameChunk::Vehicle, chunk))
+        {
+            LOG_ERROR(LoadPrefix, "recursive load context read error (vehicle)");
+            return 1;
+        }
+    }
+    return 0;
+}

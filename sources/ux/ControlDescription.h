@@ -1,0 +1,46 @@
+#pragma once
+// The class description parts every UX control class shares: the ten
+// pointer fields of the UX::TControl record, and its events, which are run
+// time only (callbacks are assigned by code; an image's words never reach
+// them).
+
+#include "core/cluster/TClassDescription.h"
+#include "ux/TControl.h"
+
+#include <cstddef>
+
+namespace UX {
+
+// The class type id of the engine's textures.
+constexpr int32_t ControlTextureTypeId = 36;
+
+#define UX_CONTROL_IMAGE_FIELD(Class, i)                                                                               \
+    TFieldDescription(TFieldDescription::Pointer, "UX::TControl::aTransition[" #i "].Image.pTexture",                  \
+                      offsetof(Class, aTransition) + (i) * sizeof(UX::TTransition) + offsetof(UX::TTransition, Image) + \
+                          offsetof(UX::TImage, pTexture),                                                               \
+                      UX::ControlTextureTypeId)
+
+// The ten pointer fields of UX::TControl, at their offsets in Class.
+#define UX_CONTROL_FIELDS(Class)                                                                                       \
+    TFieldDescription(TFieldDescription::Pointer, "UX::TControl::pParent", offsetof(Class, pParent), 0),               \
+        TFieldDescription(TFieldDescription::Pointer, "UX::TControl::aChild", offsetof(Class, aChild), 0,              \
+                          UX::TControl::MaxChildren),                                                                  \
+        TFieldDescription(TFieldDescription::Pointer, "UX::TControl::BackgroundImage.pTexture",                        \
+                          offsetof(Class, BackgroundImage) + offsetof(UX::TImage, pTexture),                           \
+                          UX::ControlTextureTypeId),                                                                   \
+        TFieldDescription(TFieldDescription::Pointer, "UX::TControl::pUserObject", offsetof(Class, pUserObject), 0),   \
+        UX_CONTROL_IMAGE_FIELD(Class, 0), UX_CONTROL_IMAGE_FIELD(Class, 1), UX_CONTROL_IMAGE_FIELD(Class, 2),          \
+        UX_CONTROL_IMAGE_FIELD(Class, 3), UX_CONTROL_IMAGE_FIELD(Class, 4), UX_CONTROL_IMAGE_FIELD(Class, 5)
+
+// The events of UX::TControl as a run-time field of Class.
+#define UX_CONTROL_EVENTS(Class)                                                                                       \
+    TRunTimeField                                                                                                      \
+    {                                                                                                                  \
+        "UX::TControl::events", static_cast<int32_t>(offsetof(Class, OnClick)),                                        \
+            static_cast<int32_t>(UX::TControl::EventCount * sizeof(UX::TEvent))                                        \
+    }
+
+// The description of UX::TControl itself, a template of no array.
+TClassDescription& ControlDescription();
+
+} // namespace UX

@@ -1,0 +1,56 @@
+// The UX manager in the program's run (InProcessRun.h): the shipped lists
+// start it, its command rebuilds the language variants of the (absent)
+// control images, and the engine's repository, which carries no UX records,
+// loads again without an error line.
+#include "InProcessRun.h"
+#include "TUserScript.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(UXInProgramTest, TheShippedListsStartTheUXManager)
+{
+    const TInProcessRun& run = RunProgram();
+    ASSERT_EQ(run.result, 0);
+    const std::vector<std::string> initialized = LogTexts(run, " managers initialized: ");
+    ASSERT_EQ(initialized.size(), 1u);
+    EXPECT_NE(initialized[0].find(" Input UX "), std::string::npos) << initialized[0];
+}
+
+TEST(UXInProgramTest, TheLocalizationCommandAndAReloadWithoutUXRecordsLogNoError)
+{
+    const TInProcessRun& run = RunProgram();
+    ASSERT_EQ(run.result, 0);
+    ASSERT_GE(UserScript().step, TUserScript::StepCloseDeactivated);
+    std::istringstream lines(run.log);
+    std::vector<std::string> inside;
+    bool open = false;
+    int loads = 0;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.find(TUserScript::UXReloadBegins) != std::string::npos)
+            open = true;
+        else if (line.find(TUserScript::UXReloadEnds) != std::string::npos)
+            break;
+        else if (open)
+        {
+            inside.push_back(line);
+            if (line.find("TCluster::Load(): load") != std::string::npos)
+                ++loads;
+        }
+    }
+    EXPECT_EQ(loads, 1);
+    for (const std::string& line : inside)
+    {
+        EXPECT_EQ(line.find("Add( 90 ,"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Add( 100 ,"), std::string::npos) << line;
+    }
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+// Machines driven end to end on the physics stand-in.
+#include "VehiclePhysicsFixture.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint16_t Forward = TVehicle::HeldUp;
+constexpr uint16_t Back = TVehicle::HeldDown;
+constexpr uint16_t Left = TVehicle::HeldLeft;
+
+class WheeledVehicleTest : public VehiclePhysicsTest
+{
+protected:
+    // A box car facing +z: steered and braked front wheels, driven and
+    // braked rear wheels, the left ones at +x.
+    void MakeCar(float topSpeed, float torque)
+    {
+        TNxDynamicsBody& car = MakeChassis(0, 1.0f, 0, 1.0f, 2.0f, 100.0f);
+        vehicle->pBody = &car;
+        const uint32_t front = TVehicleWheel::Steered | TVehicleWheel::Braked;
+        const uint32_t rear = TVehicleWheel::Driven | TVehicleWheel::Braked;
+        AddWheel(car, 0.9f, 1.5f, front);
+        AddWheel(car, -0.9f, 1.5f, front);
+        AddWheel(car, 0.9f, -1.5f, rear);
+        AddWheel(car, -0.9f, -1.5f, rear);
+        TDrivingParam& p = vehicle->drivingParam;
+        p.maxForwardSpeed = topSpeed;
+        p.gearCount = 1;
+        p.aGear[0] = {torque, 0.0f, 100.0f};
+        Start();
+    }
+};
+
+TEST_F(WheeledVehicleTest, ACarAcceleratesAndSettlesBelowItsTopSpeed)
+{
+    const float b = 10.0f;
+    MakeCar(b, 80.0f);
+    EXPECT_NEAR(vehicle->drivingParam.speed, 0.0f, 0.5f);
+    Drive(30, Forward);
+    const float early = vehicle->drivingParam.speed;
+    EXPECT_GT(early, 1.0f);
+    EXPECT_EQ(vehicle->drivingParam.gear, 1);
+    Drive(150, Forward);
+    EXPECT_GT(vehicle->drivingParam.speed, early);
+    // Past 0.85 b the torque falls to nothing at b: over the last second
+    // the speed stays in that band.
+    float lowest = b, sum = 0.0f;
+    for (int i = 0; i < 60; ++i)
+    {
+        Drive(1, Forward);
+        lowest = std::min(lowest, vehicle->drivingParam.speed);
+        sum += vehicle->drivingParam.speed;
+    }
+    // The stand-in's wheels hold the car a few thousandths above b, where
+    // the torque is all but 0.
+    EXPECT_GE(lowest, 0.85f * b);
+    EXPECT_LE(sum / 60.0f, 1.001f * b);
+    EXPECT_LE(vehicle->drivingParam.speed, 1.001f * b);
+    EXPECT_GT(Position(*vehicle->pBody).z, 2.0f);
+}
+
+TEST_F(WheeledVehicleTest, ACarStopsReversesFromRestAndTurnsLeft)
+{
+    MakeCar(15.0f, 80.0f);
+    TDynamicsBody& car = *vehicle->pBody;
+    Drive(90, Forward);
+    ASSERT_GT(vehicle->drivingParam.speed, 5.0f);
+
+    // Back input above walking speed is the brake.
+    Drive(1, Back);
+    EXPECT_TRUE(vehicle->attribute & TVehicle::Brake);
+    int frames = 0;
+    while (vehicle->drivingParam.speed > TVehicle::ReverseRequestSpeed && frames++ < 180)
+        Drive(1, Back);
+    Drive(60, 0);
+    EXPECT_LT(std::fabs(vehicle->drivingParam.speed), 0.5f);
+    EXPECT_LT(Length(car.GetLinearVelocity()), 0.2f);
+    EXPECT_EQ(vehicle->reverselights, 0);
+
+    // From rest, back input reverses with the reverse lights on.
+    const float stoppedAt = Position(car).z;
+    Drive(90, Back);
+    EXPECT_LT(vehicle->drivingParam.speed, -1.0f);
+    EXPECT_EQ(vehicle->reverselights, 1);
+    EXPECT_LT(Position(car).z, stoppedAt - 0.3f);
+    Drive(60, 0);
+    EXPECT_EQ(vehicle->reverselights, 0);
+
+    // Steer left while driving on.
+    const float heading = Heading(car);
+    const float x = Position(car).x;
+    Drive(120, Forward | Left);
+    EXPECT_GT(vehicle->drivingParam.steer, 0.0f);
+    EXPECT_GT(Heading(car), heading + 10.0f);
+    EXPECT_GT(Position(car).x, x + 0.3f);
+}
+
+class TrackedVehicleTest : public VehiclePhysicsTest
+{
+protected:
+    // A tracked body facing +z: three track wheels a side, the left track
+    // at +x.
+    void MakeTracked()
+    {
+        TNxDynamicsBody& hull = MakeChassis(0, 1.0f, 0, 1.0f, 1.6f, 200.0f);
+        vehicle->pBody = &hull;
+        vehicle->vehicleType = TVehicle::Tracked;
+        for (float z : {-1.2f, 0.0f, 1.2f})
+        {
+            AddWheel(hull, 1.0f, z, TVehicleWheel::Steered | TVehicleWheel::LeftTrack);
+            AddWheel(hull, -1.0f, z, TVehicleWheel::Steered | TVehicleWheel::RightTrack);
+        }
+        TDrivingParam& p = vehicle->drivingParam;
+        p.maxForwardSpeed = 8.0f;
+        p.gearCount = 1;
+        p.aGear[0] = {300.0f, 0.0f, 100.0f};
+        Start();
+    }
+};
+
+TEST_F(TrackedVehicleTest, ATrackedBodyPivotsOnTheSpotAndDrivesStraight)
+{
+    MakeTracked();
+    TDynamicsBody& hull = *vehicle->pBody;
+    const TVector start = Position(hull);
+    const float heading = Heading(hull);
+    Drive(120, Left);
+    // Pivoting keeps a gear and turns the tracks against each other.
+    EXPECT_GE(vehicle->drivingParam.gear, 1);
+    EXPECT_LT(vehicle->leftTorque, 0.0f);
+    EXPECT_GT(vehicle->rightTorque, 0.0f);
+    EXPECT_GT(Heading(hull), heading + 12.0f);
+    // Within a fifth of its length of where it stood.
+    const TVector turned = Position(hull);
+    EXPECT_LT(std::hypot(turned.x - start.x, turned.z - start.z), 0.64f);
+
+    // Released, it stops turning; then it drives straight ahead.
+    Drive(90, 0);
+    EXPECT_EQ(vehicle->drivingParam.gear, 0);
+    const float facing = Heading(hull);
+    const TVector from = Position(hull);
+    Drive(150, Forward);
+    const TVector to = Position(hull);
+    const float travelled = std::hypot(to.x - from.x, to.z - from.z);
+    EXPECT_GT(travelled, 1.0f);
+    EXPECT_NEAR(Heading(hull), facing, 5.0f);
+    // Along its own heading.
+    const float direction = std::atan2(to.x - from.x, to.z - from.z) * 57.29578f;
+    EXPECT_NEAR(direction, facing, 8.0f);
+}
+
+class ArticulatedVehicleTest : public VehiclePhysicsTest
+{
+protected:
+    // Two chassis boxes facing +z on a vertical hinge between them, each on
+    // two driven and braked wheels; the hinge's motor steers.
+    void MakeArticulated()
+    {
+        TNxDynamicsBody& front = MakeChassis(0, 1.0f, 1.6f, 0.9f, 1.0f, 80.0f);
+        TNxDynamicsBody& rear = MakeChassis(0, 1.0f, -1.6f, 0.9f, 1.0f, 80.0f);
+        vehicle->vehicleType = TVehicle::Articulated;
+        vehicle->pBody = &front;
+        vehicle->pSecondaryBody = &rear;
+        const uint32_t driven = TVehicleWheel::Driven | TVehicleWheel::Braked;
+        AddWheel(front, 0.9f, 0.0f, driven);
+        AddWheel(front, -0.9f, 0.0f, driven);
+        AddWheel(rear, 0.9f, 0.0f, driven);
+        AddWheel(rear, -0.9f, 0.0f, driven);
+        // The hinge's axis is its node's z axis: here straight up.
+        TNode& node = MakeNode(0, 1.5f, 0);
+        TMatrix upright(1.0f);
+        upright.SetRow(1, TVector(0, 0, -1, 0));
+        upright.SetRow(2, TVector(0, 1, 0, 0));
+        upright.SetRow(3, TVector(0, 1.5f, 0, 1));
+        node.SetLocalTransform(upright, TName());
+        auto* joint = static_cast<TNxDynamicsJoint*>(dynamics->CreateJoint(&node, TDynamicsJoint::KindRevolute));
+        joint->SetBodyA(&front);
+        joint->AttachBodyB(&rear);
+        auto& desc = joint->Descriptor<NxRevoluteJointDesc>();
+        desc.flags = NX_RJF_MOTOR_ENABLED | NX_RJF_LIMIT_ENABLED;
+        desc.motor.maxForce = 4000.0f;
+        desc.limit.low.value = -0.6f;
+        desc.limit.high.value = 0.6f;
+        vehicle->pDriveJoint = joint;
+        TDrivingParam& p = vehicle->drivingParam;
+        p.maxForwardSpeed = 10.0f;
+        p.gearCount = 1;
+        p.aGear[0] = {60.0f, 0.0f, 100.0f};
+        // The motor's velocity is the steer value: a small one.
+        p.maxSteer = 0.5f;
+        p.steerSpeed = 1.0f;
+        p.steerReturnSpeed = 1.0f;
+        Start();
+    }
+};
+
+TEST_F(ArticulatedVehicleTest, AnArticulatedPairSteersThroughItsJointAndResetsAtRest)
+{
+    MakeArticulated();
+    TDynamicsBody& front = *vehicle->pBody;
+    TDynamicsBody& rear = *vehicle->pSecondaryBody;
+    const TMatrix frontStart = vehicle->startBodyPosition;
+    const TMatrix rearStart = vehicle->startSecBodyPosition;
+    EXPECT_NEAR(vehicle->pDriveJoint->GetAngle(), 0.0f, 5.0f);
+
+    Drive(90, Forward | Left);
+    const float bent = vehicle->pDriveJoint->GetAngle();
+    EXPECT_GT(std::fabs(bent), 5.0f);
+    // The front body turned against the rear one.
+    EXPECT_GT(std::fabs(Heading(front) - Heading(rear)), 5.0f);
+
+    // Under the steering lock, without steer input, the joint turns back.
+    vehicle->SetSteeringLock(1.0f);
+    Drive(120, Forward);
+    EXPECT_LT(std::fabs(vehicle->pDriveJoint->GetAngle()), std::fabs(bent) - 2.0f);
+
+    // The reset puts both bodies back where they started, at rest.
+    ASSERT_GT(Length(front.GetLinearVelocity()), 0.3f);
+    vehicle->ResetToStartPosition();
+    EXPECT_EQ(std::memcmp(front.pNode->worldMatrix.m, frontStart.m, sizeof(frontStart.m)), 0);
+    EXPECT_EQ(std::memcmp(rear.pNode->worldMatrix.m, rearStart.m, sizeof(rearStart.m)), 0);
+    for (TDynamicsBody* body : {&front, &rear})
+    {
+        EXPECT_LT(Length(body->GetLinearVelocity()), 1e-4f);
+        EXPECT_LT(Length(body->GetAngularVelocity()), 1e-4f);
+    }
+    RunFrames(1);
+    for (TDynamicsBody* body : {&front, &rear})
+        EXPECT_LT(Length(TVector::Subtract(Position(*body), body == &front ? frontStart.GetRow(3)
+                                                                             : rearStart.GetRow(3))),
+                  0.1f);
+}
+
+} // namespace

@@ -1,0 +1,28 @@
+#pragma once
+// The sound player's content: sound data under every name and variant it
+// plays (generated tones and noise, looping where it keeps the sound in a
+// handle), its groups "/master/menu", "/master/game" and
+// "/master/common/ambient/bg", and a pool of sounds, added to a sound
+// content that InstallSounds then puts into the program's managers. The
+// reverb it chooses, "Forest", is one of the sound manager's presets and
+// needs no data. The menu emitters go into the sound player's memory block,
+// which the level's image carries when the sound player is among the saved
+// managers.
+
+#include "tools/content/ShaderContent.h"
+#include "tools/content/SoundContent.h"
+
+#include <vector>
+
+class TNode;
+
+// The pool a repository with the sound player's sounds brings at least.
+constexpr int32_t SoundPlayerPoolSize = 64;
+
+void AddSoundPlayerSounds(TSoundContent& content);
+
+// Names the 24 menu emitters, three rows of eight, by the cluster handles of
+// the nodes (which stand in the running program's node array); false with
+// the error, reported against file, when there are not 24 or one is not in
+// the array.
+bool SetSoundPlayerEmitters(const std::string& file, const std::vector<TNode*>& emitters, TContentError& error);

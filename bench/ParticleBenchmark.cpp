@@ -5,6 +5,7 @@
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
 #include "engine/system/TManagerManager.h"
+#include "engine/system/TNodeManager.h"
 #include "qfx/TQFXParticleManager.h"
 
 #include <benchmark/benchmark.h>
@@ -61,6 +62,11 @@ void ParticleUpdateStep(benchmark::State& state)
     state.counters["live"] = static_cast<double>(manager->GetLiveSystem(0)->liveCount);
     state.SetItemsProcessed(state.iterations() * SystemCount * ParticleCount);
 
+    // The spawned systems' nodes are queued as moved; they go with the
+    // manager, so the queue is delivered first (the benchmark runs this
+    // function several times, and a later run would queue onto a freed node).
+    if (g_NodeManager)
+        g_NodeManager->UpdateManager(0.0f);
     manager.reset();
     g_ParticleManager = previous;
     g_CameraManager = previousCameras;

@@ -40,6 +40,11 @@ constexpr int32_t ControlTextureTypeId = 36;
             static_cast<int32_t>(UX::TControl::EventCount * sizeof(UX::TEvent))                                        \
     }
 
+// The check of every control class's image elements: the parent, the
+// children and a layer's controls, where set, are controls (records of a
+// class with this check); 0, or 1 with the reason written.
+int CheckControlPointers(const TClusterImage& image, uint32_t typeId, int32_t element, char* reason, size_t size);
+
 // The description of UX::TControl itself, a template of no array.
 TClassDescription& ControlDescription();
 

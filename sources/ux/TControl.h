@@ -21,6 +21,7 @@
 // Main thread only.
 
 #include "core/system/TName.h"
+#include "ux/TCellValue.h"
 #include "ux/TEvent.h"
 #include "ux/TImage.h"
 #include "ux/TKeyBinding.h"
@@ -214,6 +215,9 @@ public:
     TControl* GetForm();
 
     TEvent& GetEvent(int index);
+
+    // A control's text in the look's font, for the classes that show one.
+    static void DrawText(const TRect& rect, const TTransition& look, const TCellValue* text);
 
     // Assigns a last OnClick callback to the control and every control below.
     template <class Owner, class Sender, class Argument>

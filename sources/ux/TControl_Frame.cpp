@@ -2,6 +2,8 @@
 // drawing with the cross-fade between two states' images.
 #include "ux/TControl.h"
 
+#include "ux/ControlText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -153,6 +155,11 @@ void TControl::Update(TMouse* mouse, float frameTime)
     const int changed = !SameRect(rect, Rect) || !SameRect(content, ContentRect) || (Flags & FlagChanged) ? 1 : 0;
     Flags &= ~FlagChanged;
     _Update(mouse, frameTime, changed);
+}
+
+void TControl::DrawText(const TRect& rect, const TTransition& look, const TCellValue* text)
+{
+    DrawControlText(rect, look, text);
 }
 
 void TControl::Draw()

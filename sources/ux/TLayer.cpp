@@ -83,6 +83,12 @@ void TLayer::FitToScreen()
             static_cast<float>(g_DeviceManager->GetHeight()));
 }
 
+int TLayer::_BindKeys()
+{
+    FitToScreen();
+    return 0;
+}
+
 void TLayer::AddEffect(TEffect* effect)
 {
     const int count = GetEffectCount();
@@ -124,7 +130,7 @@ TClassDescription& TLayer::Description()
         {"UX::TLayer::effects", static_cast<int32_t>(offsetof(TLayer, effectCount)),
          static_cast<int32_t>(sizeof(TLayer) - offsetof(TLayer, effectCount))},
     };
-    static const TImageRules rules{runTime, {}, nullptr};
+    static const TImageRules rules{runTime, {}, &CheckControlPointers};
     static TClassDescription description(
         "UX::TLayer", TypeId, sizeof(TLayer), &prototype, 1,
         {UX_CONTROL_FIELDS(TLayer),

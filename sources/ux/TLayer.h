@@ -32,6 +32,8 @@ public:
     void BringToFront(TControl* form);
     // Rectangle (0, 0, device width, device height); nothing without a device.
     void FitToScreen();
+    // A layer's keys are its place: it fits itself to the screen.
+    int _BindKeys() override;
     // Appends the effect unless present; refused when the list is full.
     void AddEffect(TEffect* effect);
 

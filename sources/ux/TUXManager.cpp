@@ -15,6 +15,7 @@
 #include "ux/TLayer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 TUXManager* g_UXManager = nullptr;
@@ -42,7 +43,7 @@ namespace {
 
 TUXManager::TUXManager()
 {
-    std::memset(&keyBound, 0, sizeof(keyBound));
+    keyBound = UX::TKeyBoundBlock{};
     if (g_Cluster)
     {
         g_Cluster->AddManager(this, &UX::TInstanceObject::Description());
@@ -129,7 +130,7 @@ int TUXManager::SetBlock(int index, const void* data, int32_t size)
 {
     (void)index;
     _ClearKeyBoundCaches();
-    std::memset(&keyBound, 0, sizeof(keyBound));
+    keyBound = UX::TKeyBoundBlock{};
     if (!data || size < 0)
         return 1;
     if (size > static_cast<int32_t>(sizeof(keyBound)))
@@ -221,9 +222,13 @@ void TUXManager::_ReleaseAllEvents()
 }
 
 // The cluster's controls go: nothing may point at them any more, and the
-// callbacks assigned to their events are released.
+// callbacks assigned to their events are released. The key-bound controls
+// were the cluster's too: a next cluster without a block of its own must not
+// find its controls under their handles.
 void TUXManager::OnClusterUnload()
 {
+    _ClearKeyBoundCaches();
+    keyBound = UX::TKeyBoundBlock{};
     pFocus = nullptr;
     pCapture = nullptr;
     aTopControl[0] = aTopControl[1] = nullptr;

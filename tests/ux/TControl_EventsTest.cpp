@@ -19,6 +19,8 @@ using UX::TMouse;
 class THookedControl : public TControl
 {
 public:
+    // Not a record of the world's arrays: its callbacks go with it.
+    ~THookedControl() override { ReleaseEvents(); }
     int _OnShow() override { return ++shows; }
     int _OnHide() override { return ++hides; }
     int _Refresh() override { return ++refreshes; }
@@ -296,6 +298,24 @@ TEST_F(UXControlEventsTest, TheDollarMessagesActOnTheControlItself)
         expected.push_back(std::string("target:OnMessage ") + test.message);
         EXPECT_EQ(journal.entries, expected) << test.message;
     }
+}
+
+TEST_F(UXControlEventsTest, ALastClickCallbackAssignedToASubtreeRunsForTheClickedControl)
+{
+    struct TRowClicks
+    {
+        void OnRowClick(TControl* sender, TMouse*) { senders.push_back(sender); }
+        std::vector<TControl*> senders;
+    } rows;
+    TControl& inner = world.Child(2, *button, 0.0f, 0.0f, 20.0f, 20.0f);
+    form->AssignLastClickToSubtree(&rows, &TRowClicks::OnRowClick);
+    EXPECT_EQ(form->OnClick.lastCount, 1);
+    EXPECT_EQ(button->OnClick.lastCount, 1);
+    EXPECT_EQ(inner.OnClick.lastCount, 1);
+
+    Mouse(50.0f, 40.0f, TMouse::LeftPressed | TMouse::LeftDown);
+    Mouse(50.0f, 40.0f, TMouse::LeftReleased);
+    EXPECT_EQ(rows.senders, (std::vector<TControl*>{button}));
 }
 
 TEST_F(UXControlEventsTest, TabOrderFollowsTheIndicesGivenAtAddingAndWraps)

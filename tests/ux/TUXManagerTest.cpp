@@ -217,7 +217,7 @@ TEST_F(UXManagerInstanceTest, AnotherInstanceCountIsFatal)
                  "invalid instance count 2 (should be 1)");
 }
 
-TEST_F(UXManagerInstanceTest, UnloadForgetsFocusAndCaptureAndReleasesTheCallbacks)
+TEST_F(UXManagerInstanceTest, UnloadForgetsFocusCaptureAndKeyBoundControlsAndReleasesTheCallbacks)
 {
     Load();
     ux->ShowForm(TName("TUIHelpWindow"));
@@ -229,7 +229,16 @@ TEST_F(UXManagerInstanceTest, UnloadForgetsFocusAndCaptureAndReleasesTheCallback
     journal.Watch(child, "child");
     ASSERT_GT(child.OnClick.count, 0);
 
+    auto block = std::make_unique<UX::TKeyBoundBlock>();
+    block->count = 1;
+    block->aControl[0].handle = world.Handle(4);
+    ASSERT_EQ(ux->SetBlock(0, block.get(), sizeof(UX::TKeyBoundBlock)), 0);
+
     g_Cluster->__Unload();
+    const void* kept = nullptr;
+    int32_t size = 0;
+    ux->GetBlock(0, &kept, &size);
+    EXPECT_EQ(static_cast<const UX::TKeyBoundBlock*>(kept)->count, 0);
     EXPECT_EQ(ux->GetFocus(), nullptr);
     EXPECT_EQ(ux->GetCapture(), nullptr);
     EXPECT_EQ(child.OnClick.count, 0);

@@ -3,7 +3,11 @@
 // instance record's references; handles that give no control are skipped; a
 // cluster without layers counts as empty; the fader joins layer 1 once.
 #include "UXManagerFixture.h"
+#include "core/stream/TMemoryStream.h"
 #include "ux/TInstance.h"
+
+#include <cstdlib>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +48,43 @@ TEST_F(UXManagerFaultsTest, CountsOfLoadedRecordsAreHeldWithinTheirCapacities)
         control.childCount = 0;
     world.Layer(0).controlCount = 0;
     world.Layer(1).effectCount = 0;
+}
+
+// The image of the layers saved, loaded in place, then unloaded: the load's
+// result.
+int SaveAndLoadLayers(TUXWorld& world)
+{
+    TMemoryStream stream;
+    if (g_Cluster->__SaveManagers(&stream, {world.layerManager.get(), world.ux}) != 0)
+        return -1;
+    const size_t size = static_cast<size_t>(stream.GetSize());
+    void* image = std::aligned_alloc(TCluster::ArrayAlignment, (size + 15) / 16 * 16);
+    stream.Seek(0, 0);
+    stream.Read(image, static_cast<int>(size));
+    const int result = g_Cluster->Load(image, size, 0);
+    if (result == 0)
+        g_Cluster->__Unload();
+    std::free(image);
+    return result;
+}
+
+TEST_F(UXManagerFaultsTest, AControlPointerToAnotherClassIsRefusedAtLoad)
+{
+    UX::TTransitionStyle style{};
+    ASSERT_EQ(ux->SetArray(UX::TTransitionStyle::TypeId, &style, 1), 0);
+    UX::TLayer& layer = world.Layer(0);
+    layer.childCount = 1;
+    layer.aChild[0] = &world.Layer(1);
+    EXPECT_EQ(SaveAndLoadLayers(world), 0);
+
+    world.layerManager->SetArray(UX::TLayer::TypeId, world.layers.data(), 2);
+    ux->SetArray(UX::TTransitionStyle::TypeId, &style, 1);
+    layer.aChild[0] = reinterpret_cast<TControl*>(&style);
+    EXPECT_EQ(SaveAndLoadLayers(world), 1);
+    EXPECT_EQ(LogLinesHolding("UX::TControl::aChild #0 names an object of class type 178, not a control").size(), 1u);
+    layer.childCount = 0;
+    layer.aChild[0] = nullptr;
+    ux->SetArray(UX::TTransitionStyle::TypeId, nullptr, 0);
 }
 
 TEST_F(UXManagerFaultsTest, TheSeventeenthBindingThe513thChildAndThe65thFormAreRefused)
@@ -169,6 +210,10 @@ TEST_F(UXManagerFaultsTest, LoadsAndDeviceChangesFitTheLayersToTheScreen)
     world.device.width = 1024;
     ux->OnClusterLoad();
     EXPECT_EQ(world.Layer(0).Base.offsets.w, 1024.0f);
+    // A layer binds its keys by fitting itself.
+    world.device.width = 640;
+    world.Layer(1)._BindKeys();
+    EXPECT_EQ(world.Layer(1).Base.offsets.w, 640.0f);
 }
 
 } // namespace

@@ -47,8 +47,10 @@ static_assert(sizeof(TManagerStatistics) == 12 * sizeof(int32_t), "twelve 32-bit
 class TManager : public TClusterManager
 {
 public:
-    // Records of the statistics table: at most this many live managers.
-    static constexpr int MaxStatistics = 64;
+    // Records of the statistics table: at most this many live managers. As
+    // many as the registry has entries, since the program's own managers and
+    // the ones a test makes beside them live at once.
+    static constexpr int MaxStatistics = 128; // TManagerManager::RegistryCapacity
 
     // Frequency tiers: every frame, 5, 20, 50 and 100 Hz.
     static constexpr int TierCount = 5;

@@ -37,10 +37,14 @@ constexpr int64_t MaxSpin = TManagerHandOff::MaxSpinMicroseconds * 1000;
 void TManagerHandOff::Release(const TManagerFrame& handed, int workers)
 {
     const int64_t now = Now();
-    const int64_t interval = now - lastRelease;
+    // What the workers must bridge between finishing and the next release
+    // is about the main thread's own work between two releases: their
+    // interval less its wait in the join.
+    const int64_t work = now - lastRelease - joinWait;
     lastRelease = now;
-    workerSpin.store(interval > 0 && interval <= MaxSpin ? std::max(interval, BaseSpin) : BaseSpin,
-                     std::memory_order_relaxed);
+    joinWait = 0;
+    const int64_t spin = work + work / 2;
+    workerSpin.store(work > 0 && spin <= MaxSpin ? std::max(spin, BaseSpin) : BaseSpin, std::memory_order_relaxed);
     frame = handed;
     pending.store(workers);
     generation.fetch_add(1);
@@ -59,6 +63,12 @@ void TManagerHandOff::Release(const TManagerFrame& handed, int workers)
 void TManagerHandOff::Join()
 {
     const auto finished = [this] { return pending.load() == 0; };
+    if (finished())
+    {
+        released = false;
+        return;
+    }
+    const int64_t started = Now();
     if (!Spin(finished, BaseSpin))
     {
         std::unique_lock<std::mutex> guard(lock);
@@ -66,6 +76,7 @@ void TManagerHandOff::Join()
         mainWake.wait(guard, finished);
         mainSleeping.store(false);
     }
+    joinWait += Now() - started;
     released = false;
 }
 

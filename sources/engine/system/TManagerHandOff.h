@@ -6,12 +6,12 @@
 // to wake, so both sides first spin on atomic counters for a few
 // microseconds, and then sleep on the mutex and a condition variable. The
 // spin stays that short because on a busy machine a spinning thread holds a
-// processor that the thread it waits for may need. Only while releases
-// follow each other faster than MaxSpinMicroseconds (frames far shorter than
-// any display's) do the workers spin for as long as the last interval
-// between releases, since sleeping would then cost more than the frame. A
-// side about to wake the other takes the lock and notifies only when the
-// other says it sleeps.
+// processor that the thread it waits for may need. Only while the main
+// thread's own work between two releases (their interval less its wait in the
+// join) stays under MaxSpinMicroseconds (frames far shorter than any
+// display's) do the workers spin for one and a half times that work, since
+// sleeping would then cost more than the frame. A side about to wake the
+// other takes the lock and notifies only when the other says it sleeps.
 //
 // Each release increments a generation counter; a worker runs its list once
 // for every generation it has not seen, so a release can never be missed or
@@ -83,7 +83,10 @@ private:
     // How long a worker spins for the next release, in nanoseconds; set by
     // the main thread from the interval between its last two releases.
     std::atomic<int64_t> workerSpin{SpinMicroseconds * 1000};
+    // Main thread only: when it last released, and how long it has waited
+    // in joins since (ns).
     int64_t lastRelease = 0;
+    int64_t joinWait = 0;
     // Written by the main thread before it publishes a generation, read by
     // the workers after they saw it; never while a worker runs.
     TManagerFrame frame{};

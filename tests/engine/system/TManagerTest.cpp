@@ -98,7 +98,7 @@ TEST_F(ManagerTest, TheSixtyFifthLiveManagerIsFatal)
             managers.push_back(std::make_unique<TPlainManager>());
         TPlainManager oneTooMany;
     };
-    EXPECT_FATAL(fillTable(), "TManager::TManager", "statistics table full (64 managers)");
+    EXPECT_FATAL(fillTable(), "TManager::TManager", "statistics table full (128 managers)");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "VehicleManagerFixture.h"
 #include "engine/input/TInputAction.h"
 #include "engine/input/TInputManager.h"
+#include "engine/system/TResourceManager.h"
 
 #include <algorithm>
 #include <utility>
@@ -149,8 +150,13 @@ TEST_F(VehicleManagerTest, TheActionsAreResolvedAtEachClusterLoad)
             EXPECT_EQ(manager->GetAction(i), &input.actions[TVehicleManager::ActionCount - 1 - i]) << names[i];
     }
     {
+        // Begun, the manager hears the cluster's loads itself.
+        TResourceManager* resources = g_ResourceManager;
+        g_ResourceManager = nullptr;
+        manager->BeginManager();
+        g_ResourceManager = resources;
         TVehicleTestInput next(names);
-        manager->OnClusterLoad();
+        g_Cluster->__NotifyLoad();
         for (int i = 0; i < TVehicleManager::ActionCount; ++i)
             EXPECT_EQ(manager->GetAction(i), &next.actions[i]) << names[i];
         EXPECT_EQ(manager->GetAction(6)->name, TName("togglelights"));

@@ -426,9 +426,8 @@ std::vector<TClusterManager*> EngineContentManagers()
     return managers;
 }
 
-std::vector<uint8_t> SaveEngineCluster()
+std::vector<uint8_t> SaveEngineCluster(const std::vector<TClusterManager*>& managers)
 {
-    const std::vector<TClusterManager*> managers = EngineContentManagers();
     // Mesh data hold their manager's address, which every load gives them
     // again: the image holds none, so that it is the same in every run.
     auto* meshes = dynamic_cast<TDxMeshManager*>(g_MeshManager);
@@ -448,12 +447,17 @@ std::vector<uint8_t> SaveEngineCluster()
 
 bool WriteEngineRepository(TEngineContent& content, const std::string& path)
 {
-    const std::vector<uint8_t> image = SaveEngineCluster();
+    const std::vector<uint8_t> image = SaveEngineCluster(EngineContentManagers());
     if (image.empty())
         return false;
     content.repository.SetClusterImage(image);
+    return WriteRepositoryAtomically(content.repository, path);
+}
+
+bool WriteRepositoryAtomically(const RepositoryBuilder& repository, const std::string& path)
+{
     const std::string temporary = path + ".tmp";
-    if (!content.repository.Write(temporary))
+    if (!repository.Write(temporary))
     {
         std::remove(temporary.c_str());
         return false;

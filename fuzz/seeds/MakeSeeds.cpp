@@ -419,6 +419,17 @@ int main(int argc, char** argv)
     RepositoryBuilder bare(0x71, TRepositoryHeader::FlagResident);
     bare.AddPattern(16, 9);
     Seed("repository", "without-image", bare.Build());
+    // The front end's repositories as the build writes them: the shared
+    // pixels, and the menu's cluster with the front end's records.
+    const fs::path data = QUELLARY_DATA_PATH;
+    Seed("repository", "ui", ReadFile(data / "ui.data"));
+    const std::vector<uint8_t> menu = ReadFile(data / "menu.data");
+    Seed("repository", "menu", menu);
+    TRepositoryHeader menuHeader;
+    if (menu.size() >= static_cast<size_t>(TRepositoryHeader::Size))
+        menuHeader.Read(menu.data());
+    if (menuHeader.clusterOffset > 0 && static_cast<size_t>(menuHeader.clusterOffset) < menu.size())
+        Seed("cluster_image", "menu", std::vector<uint8_t>(menu.begin() + menuHeader.clusterOffset, menu.end()));
 
     TMemoryStream raw;
     const std::string text = "the quick brown fox jumps over the lazy dog, twice: the quick brown fox";

@@ -65,7 +65,8 @@ const TInProcessRun& RunProgram()
         TInProcessRun done;
         TemporaryFolder folder;
         fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", folder.Path() / "system", fs::copy_options::recursive);
-        fs::copy_file(fs::path(QUELLARY_DATA_PATH) / "engine.data", folder.Path() / "engine.data");
+        for (const char* data : {"ui.data", "menu.data"})
+            fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, folder.Path() / data);
         for (const char* sub : {"tmp", "config", "documents"})
             fs::create_directory(folder.Path() / sub);
         EnvironmentOverride video("SDL_VIDEODRIVER", "offscreen");

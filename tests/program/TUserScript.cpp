@@ -170,7 +170,7 @@ void TUserScript::UpdateManager(float dt)
     case StepUXReload:
         LOG_PRINT("TUserScript: ", "%s", UXReloadBegins);
         g_CommandManager->ExecuteString("ux.update.localization");
-        g_ResourceManager->RequestRepository("engine.data");
+        g_ResourceManager->RequestRepository("menu.data");
         _Next();
         break;
     case StepUXReloaded:

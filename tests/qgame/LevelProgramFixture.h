@@ -48,7 +48,8 @@ protected:
         InstallEngineCore(nullptr, {"Normal"});
         namespace fs = std::filesystem;
         fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", run.Path() / "system", fs::copy_options::recursive);
-        fs::copy_file(fs::path(QUELLARY_DATA_PATH) / "engine.data", run.Path() / "engine.data");
+        for (const char* data : {"ui.data", "menu.data"})
+            fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, run.Path() / data);
         for (const char* sub : {"tmp", "config", "documents"})
             fs::create_directory(run.Path() / sub);
     }
@@ -141,7 +142,8 @@ protected:
     {
         const std::filesystem::path script = run.Path() / "system/system.qcom";
         std::string text = ReadWholeFile(script);
-        const std::string engineLoad = "resource.load \"engine.data\"\n";
+        // After the binds, which need the front end's actions declared.
+        const std::string engineLoad = "exec \"actions\"\n";
         const size_t at = text.find(engineLoad);
         ASSERT_NE(at, std::string::npos);
         text.insert(at + engineLoad.size(), afterLoad);

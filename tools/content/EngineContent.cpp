@@ -454,8 +454,13 @@ bool WriteEngineRepository(TEngineContent& content, const std::string& path,
     if (image.empty())
         return false;
     content.repository.SetClusterImage(image);
+    return WriteRepositoryAtomically(content.repository, path);
+}
+
+bool WriteRepositoryAtomically(const RepositoryBuilder& repository, const std::string& path)
+{
     const std::string temporary = path + ".tmp";
-    if (!content.repository.Write(temporary))
+    if (!repository.Write(temporary))
     {
         std::remove(temporary.c_str());
         return false;

@@ -75,3 +75,7 @@ std::vector<uint8_t> SaveEngineCluster(const std::vector<TClusterManager*>& more
 // file renamed); false when it could not be written.
 bool WriteEngineRepository(TEngineContent& content, const std::string& path,
                            const std::vector<TClusterManager*>& more = {});
+
+// The repository written to path through a temporary file renamed into
+// place; false (and nothing left) when it could not be written.
+bool WriteRepositoryAtomically(const RepositoryBuilder& repository, const std::string& path);

@@ -317,7 +317,8 @@ TEST_F(WinMainTest, ShippedStartupScriptInitializesRunsAndFinalizes)
 {
     fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", folder.Path() / "system", 
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::copy_file(fs::path(QUELLARY_DATA_PATH) / "engine.data", folder.Path() / "engine.data");
+    for (const char* data : {"ui.data", "menu.data"})
+        fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, folder.Path() / data);
     std::ofstream(folder.Path() / "system/actions.qcom", std::ios::app) << "\nquit\n";
     EnvironmentOverride driver("SDL_VIDEODRIVER", "offscreen");
     // The engine repository's cluster load starts the sound.
@@ -330,7 +331,7 @@ TEST_F(WinMainTest, ShippedStartupScriptInitializesRunsAndFinalizes)
     EXPECT_TRUE(Has(run, initialized)) << initialized;
     EXPECT_TRUE(Has(run, "TDxDeviceManager::InitializeManager(): complete"));
     EXPECT_TRUE(Has(run, finalized)) << finalized;
-    EXPECT_TRUE(Has(run, "TResourceManager::LoadRepository(): 'engine.data'"));
+    EXPECT_TRUE(Has(run, "TResourceManager::LoadRepository(): 'menu.data'"));
     EXPECT_TRUE(Has(run, "XAudio2 initializing."));
     EXPECT_TRUE(Has(run, "TNxDynamicsManager::InitializeManager(): AGEIA physics SDK version 2.8.1"));
     EXPECT_EQ(run.log.back().text, "WinMain(): the end");

@@ -21,14 +21,15 @@ TEST(BallisticsProgramTest, TheManagerStartsAndKeepsItsStatePass)
 {
     TemporaryFolder run;
     fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", run.Path() / "system", fs::copy_options::recursive);
-    fs::copy_file(fs::path(QUELLARY_DATA_PATH) / "engine.data", run.Path() / "engine.data");
+    for (const char* data : {"ui.data", "menu.data"})
+        fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, run.Path() / data);
     fs::create_directory(run.Path() / "tmp");
     const fs::path script = run.Path() / "system/system.qcom";
     std::string start = ReadWholeFile(script);
-    const std::string engineLoad = "resource.load \"engine.data\"\n";
-    const size_t at = start.find(engineLoad);
+    const std::string afterBinds = "exec \"actions\"\n";
+    const size_t at = start.find(afterBinds);
     ASSERT_NE(at, std::string::npos);
-    start.insert(at + engineLoad.size(), "state.save \"a\"\nstate.load \"a\"\nstate.save \"b\"\nquit\n");
+    start.insert(at + afterBinds.size(), "state.save \"a\"\nstate.load \"a\"\nstate.save \"b\"\nquit\n");
     std::ofstream(script, std::ios::trunc) << start;
     EnvironmentOverride driver("SDL_VIDEODRIVER", "offscreen");
     EnvironmentOverride audio("SDL_AUDIODRIVER", "dummy");

@@ -41,19 +41,20 @@ protected:
         InstallEngineCore(nullptr, {"Normal"});
         fs::create_directory(Root() / "run");
         fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", Root() / "run/system", fs::copy_options::recursive);
-        fs::copy_file(fs::path(QUELLARY_DATA_PATH) / "engine.data", Root() / "run/engine.data");
+        for (const char* data : {"ui.data", "menu.data"})
+            fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, Root() / "run" / data);
         fs::create_directory(Root() / "run/tmp");
     }
 
-    // Runs the program with lines after the engine repository's load.
+    // Runs the program with lines after the menu repository's load and the binds.
     TProgramRun Run(const std::string& lines)
     {
         const fs::path script = Root() / "run/system/system.qcom";
         std::string start = ReadWholeFile(script);
-        const std::string engineLoad = "resource.load \"engine.data\"\n";
-        const size_t at = start.find(engineLoad);
+        const std::string afterBinds = "exec \"actions\"\n";
+        const size_t at = start.find(afterBinds);
         EXPECT_NE(at, std::string::npos);
-        start.insert(at + engineLoad.size(), lines);
+        start.insert(at + afterBinds.size(), lines);
         std::ofstream(script, std::ios::trunc) << start;
         EnvironmentOverride video("SDL_VIDEODRIVER", "offscreen");
         EnvironmentOverride audio("SDL_AUDIODRIVER", "disk");
@@ -126,11 +127,11 @@ protected:
 };
 
 // The mixer plays on its own thread while the script packs a few files.
-TEST_F(SoundPlayerProgramTest, TheMenuMusicOfTheEngineRepositoryReachesTheMix)
+TEST_F(SoundPlayerProgramTest, TheMenuMusicOfTheMenuRepositoryReachesTheMix)
 {
     std::string work;
     for (int i = 0; i < 4; ++i)
-        work += "compress \"engine.data\" \"packed" + std::to_string(i) + ".data\"\n";
+        work += "compress \"menu.data\" \"packed" + std::to_string(i) + ".data\"\n";
     const TProgramRun run = Run(work + "quit\n");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const std::string log = Log();

@@ -1,0 +1,99 @@
+#include "tools/content/CommonContent.h"
+
+#include "core/cluster/TCluster.h"
+#include "engine/input/TInputManager.h"
+#include "engine/sound/TSoundManager.h"
+#include "engine/system/TResourceLink.h"
+#include "engine/system/TLocalizationManager.h"
+#include "game/frontend/TUIManager.h"
+#include "tools/content/LanguageContent.h"
+#include "tools/content/SoundPlayerContent.h"
+#include "tools/content/TextureContent.h"
+
+#include <algorithm>
+
+namespace {
+
+// "actions.inc": one action name a line; '#' starts a comment.
+bool BuildActions(const std::string& path, TCommonContent& content, TContentError& error)
+{
+    std::string text;
+    if (!ReadContentFile(path, text, error))
+        return false;
+    if (!g_InputManager)
+        return FailContent(error, path, 0, "the program has no input manager");
+    std::vector<std::string> names;
+    for (TContentLines lines(text); lines.Next();)
+    {
+        const std::vector<std::string>& words = lines.Words();
+        if (words.size() != 1)
+            return FailContent(error, path, lines.Number(), "a line is one action name");
+        if (std::find(names.begin(), names.end(), words[0]) != names.end())
+            return FailContent(error, path, lines.Number(), "action '" + words[0] + "' is declared twice");
+        if (names.size() == TInputManager::MaxActions)
+            return FailContent(error, path, lines.Number(), "at most 128 actions");
+        names.push_back(words[0]);
+    }
+
+    const int count = static_cast<int>(names.size());
+    content.actions = std::make_unique<TInputAction[]>(names.size());
+    auto index = std::make_unique<TInputManager::TActionIndex>();
+    for (int i = 0; i < count; ++i)
+    {
+        content.actions[i].name = TName(names[i].c_str(), 1);
+        index->Insert({content.actions[i].name, i});
+    }
+    g_InputManager->SetArray(TInputAction::TypeId, content.actions.get(), count);
+    const int32_t size = static_cast<int32_t>(TInputManager::TActionIndex::PairsOffset() +
+                                              count * sizeof(TInputManager::TActionIndexEntry));
+    if (g_InputManager->SetBlock(0, index.get(), size) != 0)
+        return FailContent(error, path, 0, "the input manager refused the action index");
+    return true;
+}
+
+// The sound player's sounds stand in every repository the program loads.
+bool BuildSounds(const std::string& folder, TCommonContent& content, TContentError& error)
+{
+    AddSoundPlayerSounds(content.sounds);
+    if (!InstallSounds(content.sounds, content.engine.repository))
+        return FailContent(error, folder, 0, "the program has no sound manager");
+    return true;
+}
+
+} // namespace
+
+TCommonContent::TCommonContent(int32_t id)
+    : engine(id, 0), ui(RepositoryIds::Ui, TRepositoryHeader::FlagResident | TRepositoryHeader::FlagMapped)
+{
+    engine.repository.DependsOn(RepositoryIds::Ui);
+}
+
+bool BuildCommonContent(const std::string& folder, TCommonContent& content, TContentError& error)
+{
+    return BuildEngineContent(folder + "/engine", content.engine, error) &&
+           BuildTextures(folder + "/ui/textures.txt", content.ui, error) &&
+           BuildUiRecords(folder + "/ui", content.uiRecords, error) && BuildLanguages(folder + "/lang", error) &&
+           BuildActions(folder + "/actions.inc", content, error) && BuildSounds(folder, content, error);
+}
+
+std::vector<TClusterManager*> CommonContentManagers()
+{
+    std::vector<TClusterManager*> managers;
+    for (TClusterManager* manager : {static_cast<TClusterManager*>(g_InputManager),
+                                     static_cast<TClusterManager*>(g_UIManager),
+                                     static_cast<TClusterManager*>(g_LocalizationManager),
+                                     static_cast<TClusterManager*>(g_SoundManager),
+                                     g_Cluster->GetType(TResourceLink::TypeId).manager})
+        if (manager)
+            managers.push_back(manager);
+    return managers;
+}
+
+bool WriteCommonRepository(TCommonContent& content, const std::string& path)
+{
+    const std::vector<uint8_t> image = SaveEngineCluster(CommonContentManagers());
+    if (image.empty())
+        return false;
+    content.engine.repository.SetClusterImage(image);
+    return WriteRepositoryAtomically(content.engine.repository, path);
+}

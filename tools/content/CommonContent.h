@@ -1,0 +1,57 @@
+#pragma once
+// The content every repository the game loads carries. A cluster load
+// replaces every array, so the front end's menu, the intro and each level
+// build this content first and add their own after it:
+//
+//     engine/             the engine's content (EngineContent.h)
+//     ui/textures.txt     the front end's pictures (TextureContent.h); their
+//                         pixels go into the shared resident repository
+//                         ui.data, which every repository depends on
+//     ui/icons.txt, ui/styles.txt
+//                         the toolkit's icons and styles (UiRecordContent.h)
+//     lang/NAME.txt       the official languages' texts (LanguageContent.h)
+//     actions.inc         the input actions, one name a line (at most 128):
+//                         the action array and its index
+//     (generated)         the sound player's named sounds, lists and groups
+//                         (SoundPlayerContent.h), which the menu plays too
+//
+// The records go into the running program's managers, the shared bytes into
+// `ui`, the rest into `engine.repository`; WriteCommonRepository saves the
+// cluster image with the engine's cluster writer.
+
+#include "engine/input/TInputAction.h"
+#include "tools/content/EngineContent.h"
+#include "tools/content/RepositoryIds.h"
+#include "tools/content/SoundContent.h"
+#include "tools/content/UiRecordContent.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TCommonContent
+{
+    // The repository being built, which depends on ui.data.
+    explicit TCommonContent(int32_t id);
+
+    TEngineContent engine;
+    RepositoryBuilder ui;
+    // Storage the input manager's action array refers to.
+    std::unique_ptr<TInputAction[]> actions;
+    TUiRecords uiRecords;
+    TSoundContent sounds;
+};
+
+// Fills the running program's managers and both repositories from the
+// content folder (content/ in the source tree); false with the first error.
+bool BuildCommonContent(const std::string& folder, TCommonContent& content, TContentError& error);
+
+// The managers whose arrays and blocks hold the common content beside the
+// engine's (EngineContentManagers).
+std::vector<TClusterManager*> CommonContentManagers();
+
+// The image into the repository, written to path (atomically); false when
+// it could not be written.
+bool WriteCommonRepository(TCommonContent& content, const std::string& path);
+

@@ -1,0 +1,67 @@
+// ui-data CONTENT OUTPUT
+// Builds the front end's repositories (README.md beside this file) from the
+// content folder into the output folder: ui.data, the pixels every
+// repository shares, and menu.data, the front end's cluster. Errors go to
+// standard error as "FILE(LINE): error: TEXT"; the exit code is then 1 and
+// no output is left. It opens no window and needs no display.
+#include "core/cluster/TCluster.h"
+#include "core/system/CoreStartup.h"
+#include "engine/system/TManagerManager.h"
+#include "tools/content/CommonContent.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// The core starts before the managers' static objects, so that they register
+// their arrays with the cluster registry, as in the game.
+struct TCoreFirst
+{
+    int started = CoreInitialize();
+};
+TCoreFirst s_Core __attribute__((init_priority(1010)));
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: ui-data CONTENT OUTPUT\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const std::string ui = std::string(argv[2]) + "/ui.data", menu = std::string(argv[2]) + "/menu.data";
+    std::error_code ignored;
+    std::filesystem::remove(ui, ignored);
+    std::filesystem::remove(menu, ignored);
+
+    g_Cluster->__BuildTypeTable();
+    // Records are made as between the managers' start and end.
+    g_ManagerManager->CreateSystem(TName("ui-data", 1));
+    g_ManagerManager->Initialize();
+
+    TCommonContent content(RepositoryIds::Menu);
+    TContentError error;
+    int result = 0;
+    if (!BuildCommonContent(folder, content, error))
+    {
+        std::fprintf(stderr, "%s\n", error.Format().c_str());
+        result = 1;
+    }
+    else if (!WriteRepositoryAtomically(content.ui, ui) || !WriteCommonRepository(content, menu))
+    {
+        std::fprintf(stderr, "%s(0): error: unable to write the repositories\n", argv[2]);
+        std::filesystem::remove(ui, ignored);
+        result = 1;
+    }
+    for (const std::string& warning : content.engine.warnings)
+        std::fprintf(stderr, "%s\n", warning.c_str());
+    // The managers' arrays refer to the content's storage: they let go of it
+    // before it goes.
+    g_Cluster->__ClearStaticArrays();
+    g_ManagerManager->Finalize();
+    return result;
+}

@@ -1,6 +1,8 @@
 // The texts the HUD shows of the parameters: the clock and the counts.
 #include "game/logic/TGameParameters.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -19,9 +21,11 @@ std::string CountText(int32_t gametype, int32_t count, int32_t target)
 
 std::string FormatGameTime(float seconds)
 {
-    // Truncated toward zero: a clock just past its limit reads 0:00. Values
-    // beyond an int32 are held at its bounds rather than overflowing.
-    const float bounded = seconds > 2147483520.0f ? 2147483520.0f : (seconds < -2147483520.0f ? -2147483520.0f : seconds);
+    // Truncated toward zero: a clock just past its limit reads 0:00. The
+    // clocks come from level and saved-game files: values beyond an int32
+    // are held at its bounds and a NaN reads as 0 rather than overflowing.
+    constexpr float Limit = 2147483520.0f;
+    const float bounded = std::isnan(seconds) ? 0.0f : std::clamp(seconds, -Limit, Limit);
     const int whole = static_cast<int>(bounded);
     const int days = static_cast<int>(bounded / 86400.0f);
     const int minutes = static_cast<int>(bounded / 60.0f) % 60;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -60,6 +61,8 @@ TEST(GameParameters, FormatsGameTime)
 {
     const TGameTimeCase cases[] = {
         {59.9f, "0:59"}, {3600.0f, "1:00:00"}, {90061.0f, "1:01:01:01"}, {0.0f, "0:00"}, {-0.5f, "0:00"},
+        // Clocks read from files: out of range and not a number.
+        {std::nanf(""), "0:00"}, {1e30f, "24855:03:12:00"},
     };
     for (const TGameTimeCase& item : cases)
         EXPECT_EQ(FormatGameTime(item.seconds), item.text) << item.seconds;
@@ -197,8 +200,8 @@ TEST_F(GameParametersTest, ShortSyncTransfersStopAtTheirField)
         TBoundedStream writing(field * 4 + 2);
         TSyncStream save(&writing, 1);
         EXPECT_EQ(parameters.OnSaveSync(&save), 1) << field;
-        const std::string saveLine =
-            std::string("TGameParameters::OnSaveSync(): error: save context write error (") + s_SyncFieldNames[field] + ")";
+        const std::string saveLine = std::string("TGameParameters::OnSaveSync(): error: save context write error (") +
+                                     s_SyncFieldNames[field] + ")";
         EXPECT_EQ(LogLinesAt(90, saveLine).size(), 1u) << saveLine;
 
         std::string whole;
@@ -210,8 +213,8 @@ TEST_F(GameParametersTest, ShortSyncTransfersStopAtTheirField)
         TSyncStream load(&reading, 0);
         TGameParameters target;
         EXPECT_EQ(target.LoadSync(&load), 1) << field;
-        const std::string loadLine =
-            std::string("TGameParameters::OnLoadSync(): error: load context read error (") + s_SyncFieldNames[field] + ")";
+        const std::string loadLine = std::string("TGameParameters::OnLoadSync(): error: load context read error (") +
+                                     s_SyncFieldNames[field] + ")";
         EXPECT_EQ(LogLinesAt(90, loadLine).size(), 1u) << loadLine;
         // Fields before the short one arrived.
         if (field > 1)

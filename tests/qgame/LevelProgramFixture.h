@@ -3,8 +3,9 @@
 // script and data copied into a folder, the script given lines after the
 // engine's repository is loaded (where the level goes in) and after the main
 // loop, and the level's repository built with fresh managers in a cluster
-// registry of the test's own: the engine's content first, then whatever the
-// test adds to the managers it installs.
+// registry of the test's own: the engine's content first, with the sound
+// player's sounds that every repository carries, then whatever the test adds
+// to the managers it installs.
 #include "EngineCoreFixture.h"
 #include "EnvironmentOverride.h"
 #include "ProgramRun.h"
@@ -20,7 +21,10 @@
 #include "directx/render/TDxViewportManager.h"
 #include "engine/render/TRenderSceneManager.h"
 #include "engine/system/TNodeManager.h"
+#include "qgame/sound/TGameSoundManager.h"
 #include "tools/content/EngineContent.h"
+#include "tools/content/SoundPlayerContent.h"
+#include "xaudio2/TXAudio2SoundManager.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +49,8 @@ protected:
         namespace fs = std::filesystem;
         fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", run.Path() / "system", fs::copy_options::recursive);
         fs::copy_file(fs::path(QUELLARY_DATA_PATH) / "engine.data", run.Path() / "engine.data");
-        fs::create_directory(run.Path() / "tmp");
+        for (const char* sub : {"tmp", "config", "documents"})
+            fs::create_directory(run.Path() / sub);
     }
     void TearDown() override
     {
@@ -93,6 +98,8 @@ protected:
         Install<TDxViewportManager>(g_ViewportManager);
         Install<TDxTextureManager>(g_TextureManager);
         Install<TNodeManager>(g_NodeManager);
+        Install<TXAudio2SoundManager>(g_SoundManager);
+        Install<TGameSoundManager>(g_GameSoundManager);
     }
 
     // After the test's managers are installed: the type table and the
@@ -102,6 +109,10 @@ protected:
         g_Cluster->__BuildTypeTable();
         TContentError error;
         ASSERT_TRUE(BuildEngineContent(QUELLARY_ENGINE_CONTENT, engine, error)) << error.Format();
+        // Every repository the program loads carries the sound player's
+        // sounds.
+        AddSoundPlayerSounds(sounds);
+        ASSERT_TRUE(InstallSounds(sounds, engine.repository));
     }
 
     // Saves the engine content's managers and the test's into the level's
@@ -114,6 +125,7 @@ protected:
     {
         std::vector<TClusterManager*> managers = EngineContentManagers();
         managers.erase(std::remove(managers.begin(), managers.end(), g_NameManager), managers.end());
+        managers.insert(managers.end(), {g_SoundManager, g_Cluster->GetType(TResourceLink::TypeId).manager});
         managers.insert(managers.end(), levelManagers.begin(), levelManagers.end());
         TMemoryStream stream;
         ASSERT_EQ(g_Cluster->__SaveManagers(&stream, std::span<TClusterManager* const>(managers)), 0);
@@ -146,6 +158,9 @@ protected:
     {
         EnvironmentOverride driver("SDL_VIDEODRIVER", "offscreen");
         EnvironmentOverride audio("SDL_AUDIODRIVER", "dummy");
+        // Settings and documents stay in the run's folder.
+        EnvironmentOverride configuration("XDG_CONFIG_HOME", (run.Path() / "config").string());
+        EnvironmentOverride documents("XDG_DOCUMENTS_DIR", (run.Path() / "documents").string());
         const std::string tmp = (run.Path() / "tmp").string();
         if (untilLogged.empty())
             return RunProgram(TIMBERFALL_PATH, run.Path(), tmp);
@@ -185,4 +200,5 @@ protected:
     std::vector<std::function<void()>> restore;
     // The level's repository (no resident one: the engine's stays open).
     TEngineContent engine{2, 0};
+    TSoundContent sounds;
 };

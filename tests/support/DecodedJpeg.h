@@ -2,12 +2,14 @@
 // A JPEG file decoded to RGB rows (top first), for tests that look at the
 // screenshots a program wrote. A missing file decodes to an empty picture
 // (width 0); a broken one ends the test program (libjpeg's own handling).
-#include <jpeglib.h>
-
+// libjpeg's header needs size_t and FILE declared before it.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 struct TDecodedJpeg
 {

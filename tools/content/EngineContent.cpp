@@ -426,9 +426,10 @@ std::vector<TClusterManager*> EngineContentManagers()
     return managers;
 }
 
-std::vector<uint8_t> SaveEngineCluster()
+std::vector<uint8_t> SaveEngineCluster(const std::vector<TClusterManager*>& more)
 {
-    const std::vector<TClusterManager*> managers = EngineContentManagers();
+    std::vector<TClusterManager*> managers = EngineContentManagers();
+    managers.insert(managers.end(), more.begin(), more.end());
     // Mesh data hold their manager's address, which every load gives them
     // again: the image holds none, so that it is the same in every run.
     auto* meshes = dynamic_cast<TDxMeshManager*>(g_MeshManager);
@@ -446,9 +447,10 @@ std::vector<uint8_t> SaveEngineCluster()
     return image;
 }
 
-bool WriteEngineRepository(TEngineContent& content, const std::string& path)
+bool WriteEngineRepository(TEngineContent& content, const std::string& path,
+                           const std::vector<TClusterManager*>& more)
 {
-    const std::vector<uint8_t> image = SaveEngineCluster();
+    const std::vector<uint8_t> image = SaveEngineCluster(more);
     if (image.empty())
         return false;
     content.repository.SetClusterImage(image);

@@ -67,10 +67,11 @@ bool BuildEngineContent(const std::string& folder, TEngineContent& content, TCon
 // The managers whose arrays and blocks hold the content, names first.
 std::vector<TClusterManager*> EngineContentManagers();
 
-// The cluster image of the managers (and the name store); empty when the
-// stream failed.
-std::vector<uint8_t> SaveEngineCluster();
+// The cluster image of the managers (and the name store), and of the further
+// managers given; empty when the stream failed.
+std::vector<uint8_t> SaveEngineCluster(const std::vector<TClusterManager*>& more = {});
 
 // The image into the repository, written to path (atomically: a temporary
 // file renamed); false when it could not be written.
-bool WriteEngineRepository(TEngineContent& content, const std::string& path);
+bool WriteEngineRepository(TEngineContent& content, const std::string& path,
+                           const std::vector<TClusterManager*>& more = {});

@@ -187,7 +187,12 @@ bool BuildSky(const std::string& path, TNode* skyNode, TNode* lightNode, Reposit
         else if (sprite.kind == "cloud")
             added = Append(sky.aAmbientCloud, &element);
         else if (sprite.kind == "raincloud")
+        {
+            // The sky starts clear: a rain cloud shows once it re-enters
+            // under a heavy enough cover.
+            element.visible = 0;
             added = Append(sky.aRainCloud, &element);
+        }
         else if (sprite.kind == "star")
             added = Append(sky.aStars, &element);
         else

@@ -81,6 +81,12 @@ struct TSoundDataSource
 
 struct TSoundContent
 {
+    // Out of line: the records it owns are complete only there.
+    TSoundContent();
+    TSoundContent(TSoundContent&&) noexcept;
+    TSoundContent& operator=(TSoundContent&&) noexcept;
+    ~TSoundContent();
+
     std::vector<TGameSoundSource> sources;
     std::vector<TSoundDataSource> dataSources;
     // Groups below "/master" ("/master/game" ...): each is a child of the

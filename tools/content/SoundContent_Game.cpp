@@ -4,11 +4,14 @@
 
 #include "core/cluster/TCluster.h"
 #include "engine/sound/TSoundManager.h"
+#include "engine/system/TResourceManager.h"
 #include "qgame/sound/TGameSound.h"
 #include "qgame/sound/TGameSoundManager.h"
 #include "xaudio2/TXAudio2Sound.h"
 #include "xaudio2/TXAudio2SoundData.h"
 #include "xaudio2/TXAudio2SoundGroup.h"
+
+#include <cstring>
 
 using namespace SoundDataWriter;
 
@@ -83,7 +86,16 @@ void GatherLinks(TSoundContent& content, std::vector<TResource*> resources)
     for (TResource* resource : resources)
         for (DArray<TResourceLink, 1>* links : {&resource->dependencies, &resource->dependents})
             for (int k = 0; k < links->Count(); ++k)
-                content.links.push_back((*links)[k]);
+            {
+                // Field by field into zeroed bytes: the padding goes into
+                // the image, which must be the same in every run.
+                content.links.emplace_back();
+                TResourceLink& link = content.links.back();
+                std::memset(static_cast<void*>(&link), 0, sizeof(link));
+                link.backIndex = (*links)[k].backIndex;
+                link.flag = (*links)[k].flag;
+                link.resource = (*links)[k].resource;
+            }
     size_t next = 0;
     for (TResource* resource : resources)
         for (DArray<TResourceLink, 1>* links : {&resource->dependencies, &resource->dependents})
@@ -95,12 +107,21 @@ void GatherLinks(TSoundContent& content, std::vector<TResource*> resources)
                 links->Attach(&content.links[next], count);
             next += static_cast<size_t>(count);
         }
-    if (TClusterManager* linkArray = g_Cluster->GetType(TResourceLink::TypeId).manager)
-        linkArray->SetArray(TResourceLink::TypeId, content.links.empty() ? nullptr : content.links.data(),
-                            static_cast<int32_t>(content.links.size()));
+    // A registry without a resource manager has no link array yet: it gets
+    // the one the resource manager would have made.
+    TClusterManager* linkArray = g_Cluster->GetType(TResourceLink::TypeId).manager;
+    if (!linkArray)
+        linkArray = g_Cluster->AddDynManager(TResourceLink::GetDescription(), TResourceManager::LinkArrayCapacity);
+    linkArray->SetArray(TResourceLink::TypeId, content.links.empty() ? nullptr : content.links.data(),
+                        static_cast<int32_t>(content.links.size()));
 }
 
 } // namespace
+
+TSoundContent::TSoundContent() = default;
+TSoundContent::TSoundContent(TSoundContent&&) noexcept = default;
+TSoundContent& TSoundContent::operator=(TSoundContent&&) noexcept = default;
+TSoundContent::~TSoundContent() = default;
 
 TGameSound* TSoundContent::GameSound(int index) const
 {

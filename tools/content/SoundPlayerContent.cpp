@@ -72,13 +72,15 @@ const char* GroupOf(SoundPlayerSounds::Name name)
 }
 
 // A tone, or noise, for the i-th name: a different pitch and seed each.
-std::vector<int16_t> Voice(int index, bool noise, bool loop)
+// Quiet is for the ambience, which loops under the menu.
+std::vector<int16_t> Voice(int index, bool noise, bool loop, bool quiet = false)
 {
     const int milliseconds = loop ? LoopMilliseconds : OneShotMilliseconds;
     const float frequency = static_cast<float>(80 + 24 * index);
+    const float level = quiet ? 0.03f : 0.15f;
     std::vector<int16_t> samples =
-        noise ? Mix(Noise(0x50D00000u + static_cast<uint32_t>(index), milliseconds, 0.15f),
-                    Tone(frequency, milliseconds, 0.05f))
+        noise ? Mix(Noise(0x50D00000u + static_cast<uint32_t>(index), milliseconds, level),
+                    Tone(frequency, milliseconds, level / 3.0f))
               : Mix(Tone(frequency, milliseconds, 0.25f), Tone(2.0f * frequency, milliseconds, 0.08f));
     return loop ? samples : Envelope(std::move(samples), 5, OneShotMilliseconds / 2);
 }
@@ -110,8 +112,9 @@ void AddSoundPlayerSounds(TSoundContent& content)
     for (int i = 0; i < NameCount; ++i)
     {
         const Name name = static_cast<Name>(i);
-        content.dataSources.push_back({Text(name), Voice(i, IsNoise(name), IsLoop(name)), IsLoop(name) ? 1 : 0,
-                                       GroupOf(name)});
+        const bool ambient = GroupOf(name) == AmbientGroup;
+        content.dataSources.push_back({Text(name), Voice(i, IsNoise(name), IsLoop(name), ambient),
+                                       IsLoop(name) ? 1 : 0, GroupOf(name)});
     }
     // The lists are built in their first order, which each load shuffles.
     for (int list = 0; list < ListCount; ++list)

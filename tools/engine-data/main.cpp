@@ -7,7 +7,11 @@
 #include "core/cluster/TCluster.h"
 #include "core/system/CoreStartup.h"
 #include "engine/system/TManagerManager.h"
+#include "engine/sound/TSoundManager.h"
+#include "engine/system/TResourceLink.h"
 #include "tools/content/EngineContent.h"
+#include "tools/content/SoundPlayerContent.h"
+
 
 #include <cstdio>
 #include <filesystem>
@@ -43,13 +47,23 @@ int main(int argc, char** argv)
 
     TEngineContent content;
     TContentError error;
+    // The sound player's sounds stand in every repository the program
+    // loads, this one among them: its menu plays them.
+    TSoundContent sounds;
+    AddSoundPlayerSounds(sounds);
     int result = 0;
     if (!BuildEngineContent(folder, content, error))
     {
         std::fprintf(stderr, "%s\n", error.Format().c_str());
         result = 1;
     }
-    else if (!WriteEngineRepository(content, output))
+    else if (!InstallSounds(sounds, content.repository))
+    {
+        std::fprintf(stderr, "%s(0): error: the program has no sound manager\n", folder.c_str());
+        result = 1;
+    }
+    else if (!WriteEngineRepository(content, output,
+                                    {g_SoundManager, g_Cluster->GetType(TResourceLink::TypeId).manager}))
     {
         std::fprintf(stderr, "%s(0): error: unable to write the repository\n", output.c_str());
         result = 1;

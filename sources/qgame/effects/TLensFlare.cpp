@@ -1,20 +1,13 @@
 #include "qgame/effects/TLensFlare.h"
 
 #include "core/cluster/TClassDescription.h"
-#include "core/system/NameHash.h"
 #include "engine/render/TTexture.h"
 #include "engine/system/TNode.h"
+#include "qgame/GameNames.h"
 
 #include <cstddef>
 
-namespace {
-
-// Fixed at compile time: the prototype may be made by any static initialiser.
-constexpr TName LensFlareName{NameHash("TLensFlare")};
-
-} // namespace
-
-TLensFlare::TLensFlare() : TNodeObject(LensFlareName)
+TLensFlare::TLensFlare() : TNodeObject(GameNames::TLensFlare)
 {
 }
 

@@ -201,13 +201,13 @@ protected:
     }
 
     // A shipped shader as the content writer builds it (variants, shared
-    // effects, samplers, shared slots), loaded on the device.
-    TDxShader* Shader(const char* name)
+    // effects, samplers, shared slots), loaded on the device; from the
+    // engine's shaders or from another content folder.
+    TDxShader* Shader(const char* name, const std::string& folder = ContentPath("shaders"))
     {
         TContentError error;
         TShaderSource compiled;
-        EXPECT_TRUE(CompileShaderSource(ContentPath("shaders/") + name + ".fx", formats, compiled, error))
-            << error.Format();
+        EXPECT_TRUE(CompileShaderSource(folder + "/" + name + ".fx", formats, compiled, error)) << error.Format();
         const uint32_t offset = static_cast<uint32_t>(data.size());
         data.insert(data.end(), compiled.effect.begin(), compiled.effect.end());
         std::vector<TDxShaderProgramData> variants;

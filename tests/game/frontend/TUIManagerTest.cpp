@@ -4,7 +4,9 @@
 #include "UIFixture.h"
 
 #include "core/cluster/TClassDescription.h"
+#include "engine/input/TInputState.h"
 #include "engine/system/TManagerManager.h"
+#include "network/TKeyInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +130,14 @@ TEST_F(TUIManagerTest, BeginManagerRegistersTheListenersAndTheFocusObject)
     TTestButton edit;
     g_UIState.pTextInputItem = &edit;
     EXPECT_EQ(focus->OnUpdate(), 1);
+    // The machines' key states stand still while an edit holds the input.
+    TInputState state{};
+    TKeyInfo keys(&state);
+    TInputAction* select = &actions[0];
+    Space()->Set(1.0f);
+    EXPECT_EQ(keys.UpdateActions(1, &select, nullptr), 0);
     g_UIState.pTextInputItem = nullptr;
+    EXPECT_EQ(keys.UpdateActions(1, &select, nullptr), 1);
     device.RemoveMethod(ui);
     manager->RegisterInputFocus(focus, TInputFocus::NoLevel);
 }

@@ -3,9 +3,9 @@
 // fresh "UI" manager installed as the program's, with the actions
 // "menuselect" (Space), "MouseClick" (A) and "menuup" (Z), the cursor "Mouse"
 // whose click action is "MouseClick", a screen of 1280 x 1024 and a canvas
-// that records its aperture, flushes and cursor images in the journal. The
-// plug-in registry holds the test item class, which journals their hooks; TUIRecorder callbacks journal
-// their label and the item's name.
+// that records its aperture, flushes and cursor images in the journal. A
+// fresh plug-in registry holds the test item class, which journals its
+// hooks; TUIRecorder callbacks journal their label and the item's name.
 #include "InputFixture.h"
 
 #include "core/system/TPluginRegistry.h"

@@ -116,7 +116,8 @@ TEST_F(SkyProgramTest, TheProgramDrawsTheLevelsSkyOverTheBackground)
     ASSERT_FALSE(HasFatalFailure());
     WriteLevel({g_NodeManager, g_LightManager, atmosphere});
     ASSERT_FALSE(HasFatalFailure());
-    EditScript("resource.load \"level.data\"\nset rendermanager.backgroundcolor 0xFF00FF\n", "screenshot \"sky.jpg\"\n");
+    EditScript("resource.load \"level.data\"\nset rendermanager.backgroundcolor 0xFF00FF\n",
+               "screenshot \"sky.jpg\"\n");
     // The first frame's deferred steps make the shadow targets.
     const TProgramRun program = Run("'Shadow BB'");
     EXPECT_EQ(program.exitCode, 0) << program.errors;

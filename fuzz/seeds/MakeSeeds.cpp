@@ -389,6 +389,7 @@ void WritePlayerSeeds(const std::filesystem::path& out);
 void WriteSaveChunkSeeds(const std::filesystem::path& out);
 void WriteVehicleSeeds(const std::filesystem::path& out);
 void WriteSoundPlayerSeeds(const std::filesystem::path& out);
+void WriteGameLogicSeeds(const std::filesystem::path& out);
 
 int main(int argc, char** argv)
 {
@@ -521,6 +522,7 @@ int main(int argc, char** argv)
     WriteVehicleSeeds(s_Out);
     WriteSoundPlayerSeeds(s_Out);
     Seed("cluster_image", "game-materials", GameMaterialImage());
+    WriteGameLogicSeeds(s_Out);
 
     printf("seeds written to %s\n", s_Out.c_str());
     return 0;

@@ -1,0 +1,119 @@
+#include "game/logic/TGameLogicManager.h"
+
+#include "core/cluster/TCluster.h"
+#include "core/system/TSystemLog.h"
+#include "engine/system/TManagerManager.h"
+#include "engine/system/TResourceManager.h"
+#include "engine/system/TStateManager.h"
+#include "qgame/vehicles/TVehicleManager.h"
+
+TGameLogicManager* g_GameLogicManager = nullptr;
+
+namespace {
+
+// The program's manager.
+struct TGameLogicManagerInstance
+{
+    TGameLogicManager manager;
+    TGameLogicManagerInstance()
+    {
+        g_ManagerManager->RegisterManager("GameLogic", "GameLogic", &g_GameLogicManager, &manager);
+    }
+    ~TGameLogicManagerInstance()
+    {
+        if (g_GameLogicManager == &manager)
+            g_GameLogicManager = nullptr;
+    }
+};
+
+TGameLogicManagerInstance s_GameLogicManager;
+
+} // namespace
+
+TGameLogicManager::TGameLogicManager()
+{
+    tier = TierEveryFrame;
+    if (g_Cluster)
+        g_Cluster->AddMemoryManager(this, MemoryKey);
+}
+
+TGameLogicManager::~TGameLogicManager()
+{
+    if (g_Cluster)
+        g_Cluster->RemoveMemoryManager(this);
+}
+
+int TGameLogicManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
+{
+    (void)typeId, (void)base, (void)count, (void)description;
+    return 1;
+}
+
+int TGameLogicManager::SetArray(uint32_t typeId, void* data, int32_t count)
+{
+    (void)typeId, (void)data, (void)count;
+    return 1;
+}
+
+int TGameLogicManager::GetBlock(int index, const void** data, int32_t* size)
+{
+    if (index != 0)
+        return 1;
+    *data = parameters.Block();
+    *size = TGameParameters::BlockSize;
+    return 0;
+}
+
+int TGameLogicManager::SetBlock(int index, const void* data, int32_t size)
+{
+    if (index != 0 || !data || size != TGameParameters::BlockSize)
+    {
+        LOG_ERROR("TGameLogicManager::SetBlock(): error: ", "block %d of %d bytes, expected %d", index,
+                  static_cast<int>(size), TGameParameters::BlockSize);
+        return 1;
+    }
+    parameters.SetBlock(data);
+    return 0;
+}
+
+void TGameLogicManager::BeginManager()
+{
+    if (g_ResourceManager)
+        g_ResourceManager->AddMethod(this);
+    if (g_Cluster)
+        g_Cluster->AddMethods(this);
+    if (g_StateManager)
+        g_StateManager->AddMethod(this);
+    if (g_VehicleManager)
+        g_VehicleManager->pGameInterface = static_cast<TGameLogicInterface*>(this);
+}
+
+void TGameLogicManager::OnClusterUnload()
+{
+    startCountdown = StartCountdown;
+}
+
+int TGameLogicManager::OnSaveState(int pass, TStream* stream)
+{
+    (void)pass, (void)stream;
+    return 0;
+}
+
+int TGameLogicManager::OnLoadState(int pass, TStream* stream)
+{
+    (void)pass, (void)stream;
+    return 0;
+}
+
+bool TGameLogicManager::IsCraneActive() const
+{
+    return parameters.machine == MachineSawmillCrane || parameters.machine == MachineTruckCrane;
+}
+
+bool TGameLogicManager::IsHandbrakeOn() const
+{
+    if (!gameState.inGame || IsCraneActive() || !g_VehicleManager)
+        return false;
+    const TVehicle* vehicle = g_VehicleManager->GetActiveVehicle();
+    return vehicle && (vehicle->attribute & TVehicle::HandbrakeLatched) != 0;
+}

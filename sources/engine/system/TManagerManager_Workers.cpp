@@ -38,10 +38,12 @@ int TManagerManager::ThreadCount(int count) const
     if (count < 2)
         return 0;
     // A worker thread more than there are processors only waits for one,
-    // and keeps a thread that holds one waiting in turn.
+    // and keeps a thread that holds one waiting in turn. Two workers always
+    // get threads of their own, so that asking for two splits the frame's
+    // lists also on a machine of one or two processors.
     int limit = threadLimit > 0 ? threadLimit : FreeProcessors() - 1;
-    if (limit < 1)
-        limit = 1;
+    if (threadLimit <= 0 && limit < 2)
+        limit = 2;
     return count < limit ? count : limit;
 }
 

@@ -33,7 +33,9 @@ inline int WritePayload(TStream* stream, const std::string& payload)
     return size == 0 || stream->Write(payload.data(), size) == size ? 0 : 1;
 }
 
-class TProfile : public TPlayerProfile
+// A player file whose contents are kept whole as its payload.
+template <class TBase>
+class TPayloadFile : public TBase
 {
 public:
     int OnLoad(int32_t level, TStream* stream) override
@@ -45,6 +47,8 @@ public:
     int OnSave(TStream* stream) override { return WritePayload(stream, payload); }
     std::string payload;
 };
+
+using TProfile = TPayloadFile<TPlayerProfile>;
 
 class TSavedGame : public TPlayerSavedGame
 {
@@ -69,18 +73,7 @@ public:
     std::string payload;
 };
 
-class TSettings : public TPlayerSettings
-{
-public:
-    int OnLoad(int32_t level, TStream* stream) override
-    {
-        (void)level;
-        payload = Rest(stream);
-        return 0;
-    }
-    int OnSave(TStream* stream) override { return WritePayload(stream, payload); }
-    std::string payload;
-};
+using TSettings = TPayloadFile<TPlayerSettings>;
 
 class TItem : public TLeaderboardItem
 {

@@ -44,6 +44,7 @@
 #include <cstdint>
 
 class TNode;
+class TVehicle;
 struct TInputAction;
 
 // Handed to the vehicle manager; it only holds it.
@@ -211,6 +212,10 @@ public:
     {
         return InRange(index, machineRecords) ? &machineRecords[index] : nullptr;
     }
+    // A machine index without a sync record has no vehicle and nobody
+    // controlling it (-1).
+    TVehicle* GetMachineVehicle(int index);
+    int32_t GetMachineController(int index);
 
     TGameParameters parameters;
     TGameState& gameState = TGameState::Program();

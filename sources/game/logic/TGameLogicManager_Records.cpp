@@ -136,6 +136,18 @@ void TGameLogicManager::_ClampArrivals(uint32_t typeId)
             players[i].ClampCutLine();
 }
 
+TVehicle* TGameLogicManager::GetMachineVehicle(int index)
+{
+    const TGameVehicle* record = GetMachineRecord(index);
+    return record ? record->pGameVehicle : nullptr;
+}
+
+int32_t TGameLogicManager::GetMachineController(int index)
+{
+    TGameVehicle* record = GetMachineRecord(index);
+    return record ? record->GetControlPlayerId() : -1;
+}
+
 bool TGameLogicManager::IsPullerJointLocked() const
 {
     return parameters.machine == MachinePuller && GetPuller()->jointlocked != 0;

@@ -158,9 +158,15 @@ TEST_F(GameLogicManagerTest, TypesOutsideTheGamesAreNotHandled)
 TEST_F(GameLogicManagerTest, MachineIndicesWithoutSyncRecordHaveNone)
 {
     std::vector<TGameVehicle> records(9);
+    TVehicle truck;
+    records[TGameLogicManager::MachineTruck].pGameVehicle = &truck;
+    records[TGameLogicManager::MachineTruck].controlPlayerId = 3;
     ASSERT_EQ(logic->SetArray(TGameVehicle::TypeId, records.data(), 9), 0);
     for (int machine = 0; machine <= 8; ++machine)
         EXPECT_EQ(logic->GetMachineRecord(machine), &records[machine]);
+    EXPECT_EQ(logic->GetMachineVehicle(TGameLogicManager::MachineTruck), &truck);
+    EXPECT_EQ(logic->GetMachineController(TGameLogicManager::MachineTruck), 3);
+    EXPECT_EQ(logic->GetMachineController(TGameLogicManager::MachineCutter), -1);
     struct Case
     {
         int index;
@@ -169,7 +175,11 @@ TEST_F(GameLogicManagerTest, MachineIndicesWithoutSyncRecordHaveNone)
     for (const Case& c : {Case{TGameLogicManager::ViewChipFactory, "chip-factory view"},
                           Case{TGameLogicManager::ViewPlayerOrbit, "player orbit view"}, Case{-1, "negative"},
                           Case{99, "corrupt"}})
+    {
         EXPECT_EQ(logic->GetMachineRecord(c.index), nullptr) << c.what;
+        EXPECT_EQ(logic->GetMachineVehicle(c.index), nullptr) << c.what;
+        EXPECT_EQ(logic->GetMachineController(c.index), -1) << c.what;
+    }
     logic->SetArray(TGameVehicle::TypeId, nullptr, 0);
 }
 

@@ -7,6 +7,9 @@
 //     ui/textures.txt     the front end's pictures (TextureContent.h); their
 //                         pixels go into the shared resident repository
 //                         ui.data, which every repository depends on
+//     ui/fonts.txt       the texture fonts, rendered with FreeType
+//                         (FontContent.h); their glyph tables and layer
+//                         pixels go into ui.data too
 //     ui/icons.txt, ui/styles.txt
 //                         the toolkit's icons and styles (UiRecordContent.h)
 //     lang/NAME.txt       the official languages' texts (LanguageContent.h)
@@ -21,6 +24,7 @@
 
 #include "engine/input/TInputAction.h"
 #include "tools/content/EngineContent.h"
+#include "tools/content/FontContent.h"
 #include "tools/content/RepositoryIds.h"
 #include "tools/content/SoundContent.h"
 #include "tools/content/UiRecordContent.h"
@@ -41,6 +45,10 @@ struct TCommonContent
     std::unique_ptr<TInputAction[]> actions;
     TUiRecords uiRecords;
     TSoundContent sounds;
+    TFontContent fonts;
+    // Every resource link of the content (sounds, fonts), as the image
+    // holds them: the cluster's link array refers to it.
+    std::vector<TResourceLink> links;
 };
 
 // Fills the running program's managers and both repositories from the

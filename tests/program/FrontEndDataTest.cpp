@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,21 @@ TEST(FrontEndDataTest, TheShadowFontDrawsDarkBelowAndRightOfItsLightPixels)
     EXPECT_GT(dark, 10);
     EXPECT_GE(darkBelowRight, dark * 9 / 10);
     EXPECT_EQ(darkAboveLeft, 0);
+}
+
+TEST(FrontEndDataTest, TheMouseCursorClicksWithTheLeftButtonAndTheMenuActionsAreBound)
+{
+    const TFrontEndProbe& probe = Probe();
+    EXPECT_TRUE(probe.mouse);
+    EXPECT_TRUE(probe.uiMouse);
+    EXPECT_EQ(probe.mouseClick, "mouseclick");
+    EXPECT_EQ(probe.mouseClickInput, "mbLeftButton/");
+    EXPECT_TRUE(probe.missingActions.empty()) << probe.missingActions.front();
+    const std::map<std::string, std::string> binds = {
+        {"menuup", "Up/"},      {"menudown", "Down/"}, {"menuselect", "Enter/NumPadEnter"},
+        {"helptoggle", "F1/"},  {"find", "F3/"},       {"mpchattoggle", "T/"}};
+    EXPECT_EQ(probe.bound, binds);
+    EXPECT_TRUE(LogTexts(RunProgram(), "undeclared action").empty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "FrontEndProbe.h"
 
 #include "core/math/TColor.h"
+#include "engine/input/TInput.h"
 #include "engine/input/TInputAction.h"
 #include "engine/input/TInputCursor.h"
 #include "engine/input/TInputManager.h"
@@ -52,6 +53,12 @@ std::vector<std::string> EnglishIds()
             ids.push_back(line.substr(0, equals));
     }
     return ids;
+}
+
+std::string InputNames(const TInputAction& action)
+{
+    return std::string(action.pPrimary ? action.pPrimary->GetName()->asChar() : "") + "/" +
+           (action.pSecondary ? action.pSecondary->GetName()->asChar() : "");
 }
 
 bool HasFont(const std::string& name)
@@ -148,13 +155,20 @@ void ProbeFrontEnd(TFrontEndProbe& probe)
         if (!g_UIManager->__FindStyle(name.c_str()))
             probe.missingStyles.push_back(name);
     for (const std::string& name : FrontEndActionNames())
-        if (!g_InputManager->FindAction(TName(name.c_str())))
+    {
+        if (const TInputAction* action = g_InputManager->FindAction(TName(name.c_str())))
+            probe.bound[name] = InputNames(*action);
+        else
             probe.missingActions.push_back(name);
+    }
     if (const TInputCursor* mouse = g_InputManager->FindCursor(TName("Mouse")))
     {
         probe.mouse = true;
         if (mouse->pAction[0])
+        {
             probe.mouseClick = mouse->pAction[0]->name.asChar();
+            probe.mouseClickInput = InputNames(*mouse->pAction[0]);
+        }
     }
     probe.uiMouse = g_UIManager->pMouseCursor != nullptr;
     ProbeLanguages(probe);

@@ -29,12 +29,15 @@ struct TFrontEndProbe
     std::vector<TFrontEndFont> fonts;
     std::vector<std::string> missingIcons;
     std::vector<std::string> missingStyles;
-    // The cursor "Mouse", its click action's name, and the UI manager's
-    // cursor.
+    // The cursor "Mouse", its click action's name and that action's input,
+    // and whether the UI manager follows it.
     bool mouse = false;
     std::string mouseClick;
+    std::string mouseClickInput;
     bool uiMouse = false;
     std::vector<std::string> missingActions;
+    // The inputs the binds gave each action, "primary/secondary".
+    std::map<std::string, std::string> bound;
     // The current language after "language NAME", by NAME.
     std::map<std::string, std::string> switched;
     // English's ids that a language lacks, by language.

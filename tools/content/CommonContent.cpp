@@ -7,6 +7,7 @@
 #include "engine/system/TResourceLink.h"
 #include "engine/system/TLocalizationManager.h"
 #include "game/frontend/TUIManager.h"
+#include "tools/content/CursorContent.h"
 #include "tools/content/LanguageContent.h"
 #include "tools/content/ResourceLinkContent.h"
 #include "tools/content/SoundPlayerContent.h"
@@ -81,7 +82,8 @@ bool BuildCommonContent(const std::string& folder, TCommonContent& content, TCon
         !BuildLanguages(folder + "/lang", error, &characters) ||
         !BuildFonts(folder + "/ui/fonts.txt", characters, content.ui, content.fonts, error) ||
         !BuildUiRecords(folder + "/ui", content.uiRecords, error) ||
-        !BuildActions(folder + "/actions.inc", content, error) || !BuildSounds(folder, content, error))
+        !BuildActions(folder + "/actions.inc", content, error) ||
+        !BuildCursors(folder + "/ui/cursor.txt", content.cursors, error) || !BuildSounds(folder, content, error))
         return false;
     std::vector<TResource*> linked = SoundResources(content.sounds);
     const std::vector<TResource*> fonts = LinkFontLayers(content.fonts);

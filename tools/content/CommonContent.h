@@ -15,6 +15,7 @@
 //     lang/NAME.txt       the official languages' texts (LanguageContent.h)
 //     actions.inc         the input actions, one name a line (at most 128):
 //                         the action array and its index
+//     ui/cursor.txt       the input manager's cursors (CursorContent.h)
 //     (generated)         the sound player's named sounds, lists and groups
 //                         (SoundPlayerContent.h), which the menu plays too
 //
@@ -23,6 +24,7 @@
 // cluster image with the engine's cluster writer.
 
 #include "engine/input/TInputAction.h"
+#include "engine/input/TInputCursor.h"
 #include "tools/content/EngineContent.h"
 #include "tools/content/FontContent.h"
 #include "tools/content/RepositoryIds.h"
@@ -43,6 +45,7 @@ struct TCommonContent
     RepositoryBuilder ui;
     // Storage the input manager's action array refers to.
     std::unique_ptr<TInputAction[]> actions;
+    std::unique_ptr<TInputCursor[]> cursors;
     TUiRecords uiRecords;
     TSoundContent sounds;
     TFontContent fonts;

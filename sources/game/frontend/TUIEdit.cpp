@@ -101,66 +101,13 @@ bool TUIEdit::_Paste()
 bool TUIEdit::_TakeEvent(const TInputBind& event, bool* changed)
 {
     const uint32_t modifiers = event.flags & TInputBind::ModifierMask;
-    switch (event.id)
-    {
-    case KeyConsole:
-        if (modifiers == 0)
-            return true;
-        break;
-    case KeyEscape:
-        if (modifiers == 0)
-        {
-            if (!keepTextOnCancel && GetLength() > 0)
-            {
-                editText.Set(static_cast<const char16_t*>(nullptr));
-                *changed = true;
-            }
-            g_UIState.selectLatch = 1;
-            KillInputFocus(1);
-            return true;
-        }
-        break;
-    case KeyEnter:
-    case KeyNumEnter:
-        if (modifiers == 0)
-        {
-            g_UIState.selectLatch = 1;
-            KillInputFocus(0);
-            return true;
-        }
-        break;
-    case KeyBackspace:
-        if (modifiers == 0)
-        {
-            const int length = GetLength();
-            if (length > 0)
-            {
-                editText.SetCount(length);
-                editText[length - 1] = 0;
-                *changed = true;
-            }
-            return true;
-        }
-        break;
-    case KeyV:
-        if (modifiers == TInputBind::FlagCtrl)
-        {
-            if (_Paste())
-                *changed = true;
-            return true;
-        }
-        break;
-    case KeyC:
-        if (modifiers == TInputBind::FlagCtrl)
-        {
-            __SetClipboardTextW(editText.Text());
-            return false;
-        }
-        break;
-    default:
-        break;
-    }
-    if (event.value == 0)
+    // The console key is the console's, as a key and as its character.
+    if (event.id == KeyConsole && modifiers == 0)
+        return true;
+    if (event.flags & TInputBind::FlagKey)
+        return _TakeKey(event.id, modifiers, changed);
+    // Text: the control characters that keys also send are not typed.
+    if (event.value < 0x20)
         return true;
     const char16_t character = static_cast<char16_t>(event.value);
     if ((event.flags & TypingStopBits) || GetLength() > MaxTypedLength || character == u'%')
@@ -174,6 +121,46 @@ bool TUIEdit::_TakeEvent(const TInputBind& event, bool* changed)
     {
         _Append(character);
         *changed = true;
+    }
+    return true;
+}
+
+bool TUIEdit::_TakeKey(int32_t key, uint32_t modifiers, bool* changed)
+{
+    if (key == KeyEscape && modifiers == 0)
+    {
+        if (!keepTextOnCancel && GetLength() > 0)
+        {
+            editText.Set(static_cast<const char16_t*>(nullptr));
+            *changed = true;
+        }
+        g_UIState.selectLatch = 1;
+        KillInputFocus(1);
+    }
+    else if ((key == KeyEnter || key == KeyNumEnter) && modifiers == 0)
+    {
+        g_UIState.selectLatch = 1;
+        KillInputFocus(0);
+    }
+    else if (key == KeyBackspace && modifiers == 0)
+    {
+        const int length = GetLength();
+        if (length > 0)
+        {
+            editText.SetCount(length);
+            editText[length - 1] = 0;
+            *changed = true;
+        }
+    }
+    else if (key == KeyV && modifiers == TInputBind::FlagCtrl)
+    {
+        if (_Paste())
+            *changed = true;
+    }
+    else if (key == KeyC && modifiers == TInputBind::FlagCtrl)
+    {
+        __SetClipboardTextW(editText.Text());
+        return false;
     }
     return true;
 }

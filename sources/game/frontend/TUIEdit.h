@@ -1,8 +1,10 @@
 #pragma once
 // TUIEdit: a one-line text input. A click on it takes the text input (one
 // edit at a time holds it, with the input manager's buffered input on);
-// typed characters, Backspace, ctrl+C and ctrl+V arrive as buffered events;
-// Escape cancels and Enter accepts, both giving the input up. Characters
+// the keyboard's buffered events bring a key event (with the key's virtual
+// code) for every key and a text event for every character, so Backspace,
+// ctrl+C, ctrl+V, Escape and Enter act on key events and only text events
+// type. Escape cancels and Enter accepts, both giving the input up. Characters
 // are refused when excluded, when they are '%', when Ctrl or Alt is held,
 // beyond the maximum length, and in alphanumeric-only edits unless they are
 // letters or digits ('-' and ' ' after the first character). A paste takes
@@ -69,6 +71,9 @@ public:
 private:
     // One buffered event; false when the frame's processing ends.
     bool _TakeEvent(const TInputBind& event, bool* changed);
+    // A key event: Escape, Enter, Backspace, ctrl+C and ctrl+V act on it;
+    // its value is the key's virtual code, never typed.
+    bool _TakeKey(int32_t key, uint32_t modifiers, bool* changed);
     void _Append(char16_t character);
     // The clipboard's characters that pass the typing rules, up to the
     // maximum length.

@@ -19,25 +19,22 @@ int TUIEdit::Draw()
         g_CanvasManager->DrawRectangle(x - 4.0f, y - 2.0f, x + size.x + 4.0f, y + size.y + 2.0f,
                                        TColor(frameColor.r, frameColor.g, frameColor.b, alpha));
     }
-    if (!__SetUIFont(fontName, fontSize, 0.0f))
-        return 0;
-
+    // Without a font the edit shows no text, only its outline and caret.
+    const bool hasFont = __SetUIFont(fontName, fontSize, 0.0f);
     char16_t shown[TextCapacity] = {};
-    const int length = GetLength();
+    const int length = hasFont ? GetLength() : 0;
     if (password)
         std::fill_n(shown, std::min(length, MaxMaskCharacters), u'*');
     else
         std::copy_n(editText.Text(), length, shown);
     // Too wide a text keeps its tail in view.
     const char16_t* visible = shown;
-    float width = g_TextureFontManager->GetTextWidthW(visible, 0);
+    float width = *visible ? g_TextureFontManager->GetTextWidthW(visible, 0) : 0.0f;
     while (*visible && width > size.x)
     {
         ++visible;
-        width = g_TextureFontManager->GetTextWidthW(visible, 0);
+        width = *visible ? g_TextureFontManager->GetTextWidthW(visible, 0) : 0.0f;
     }
-    if (*visible == 0)
-        width = 0.0f;
 
     if (hasInput && g_CanvasManager)
     {

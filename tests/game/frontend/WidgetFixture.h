@@ -9,9 +9,52 @@
 
 #include <string>
 
+// The journal canvas that also journals outlines and lines, and takes quads
+// (counted) without drawing them.
+class TWidgetCanvas : public TUIJournalCanvas
+{
+public:
+    TShader* GetShader(int /*kind*/) override { return nullptr; }
+    TCanvasVertex* AllocTriangleVertices2D(int count, TShader* /*shader*/, TTexture* texture) override
+    {
+        g_UIJournal.push_back("quads " + std::to_string(count / 6) + (texture ? " textured" : ""));
+        vertices.assign(static_cast<size_t>(count), TCanvasVertex{});
+        return vertices.data();
+    }
+    void DrawRectangle(float left, float top, float right, float bottom, const TColor& color) override
+    {
+        g_UIJournal.push_back("rectangle " + Number(left) + "," + Number(top) + " " + Number(right) + "," +
+                              Number(bottom) + " alpha " + Number(color.a));
+    }
+    void DrawLine(float x0, float y0, float x1, float y1, const TColor& /*color*/) override
+    {
+        g_UIJournal.push_back("line " + Number(x0) + "," + Number(y0) + " " + Number(x1) + "," + Number(y1));
+    }
+    static std::string Number(float value)
+    {
+        std::string text = std::to_string(value);
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.')
+            text.pop_back();
+        return text;
+    }
+
+    std::vector<TCanvasVertex> vertices;
+};
+
 class WidgetTest : public UITest
 {
 protected:
+    void SetUp() override
+    {
+        UITest::SetUp();
+        g_CanvasManager = &widgetCanvas;
+    }
+    void TearDown() override
+    {
+        g_CanvasManager = &canvas;
+        UITest::TearDown();
+    }
     template <class T>
     T* Widget(const char* className, const char* itemName, float x, float y, float width, float height)
     {
@@ -38,4 +81,6 @@ protected:
             count += line == entry ? 1 : 0;
         return count;
     }
+
+    TWidgetCanvas widgetCanvas;
 };

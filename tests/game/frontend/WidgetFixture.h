@@ -70,7 +70,9 @@ protected:
     // (x, y) and the click flag as given; answers the flag as left.
     int Step(TUIItem* item, float dt, float x, float y, int click)
     {
-        item->ProcessInput(dt, TVector(x, y, 0.0f, 1.0f), &click, ui->pCapture);
+        // As the manager's update does: the cursor is the manager's too.
+        ui->cursorPosition = TVector(x, y, 0.0f, 1.0f);
+        item->ProcessInput(dt, ui->cursorPosition, &click, ui->pCapture);
         return click;
     }
     // Journal entries that start with the label.

@@ -18,8 +18,8 @@ public:
     TCanvasVertex* AllocTriangleVertices2D(int count, TShader* /*shader*/, TTexture* texture) override
     {
         g_UIJournal.push_back("quads " + std::to_string(count / 6) + (texture ? " textured" : ""));
-        vertices.assign(static_cast<size_t>(count), TCanvasVertex{});
-        return vertices.data();
+        allocations.emplace_back(static_cast<size_t>(count), TCanvasVertex{});
+        return allocations.back().data();
     }
     void DrawRectangle(float left, float top, float right, float bottom, const TColor& color) override
     {
@@ -39,7 +39,8 @@ public:
         return text;
     }
 
-    std::vector<TCanvasVertex> vertices;
+    // Every quad's vertices, in the order they were asked for.
+    std::deque<std::vector<TCanvasVertex>> allocations;
 };
 
 class WidgetTest : public UITest

@@ -158,7 +158,8 @@ bool BuildUiRecords(const std::string& folder, TUiRecords& records, TContentErro
 {
     const std::string iconPath = folder + "/icons.txt", stylePath = folder + "/styles.txt";
     std::vector<TContentNamedLine> iconLines, styleLines;
-    if (!ReadNamedContentLines(iconPath, "icon", iconLines, error) || !ReadNamedContentLines(stylePath, "style", styleLines, error))
+    if (!ReadNamedContentLines(iconPath, "icon", iconLines, error) ||
+        !ReadNamedContentLines(stylePath, "style", styleLines, error))
         return false;
     if (!g_UIManager || !g_TextureManager)
         return FailContent(error, folder, 0, "the program has no UI or texture manager");
@@ -203,7 +204,8 @@ bool QuotedContentWords(const std::string& line, std::vector<std::string>& words
     }
 }
 
-bool ReadNamedContentLines(const std::string& path, const char* keyword, std::vector<TContentNamedLine>& lines, TContentError& error)
+bool ReadNamedContentLines(const std::string& path, const char* keyword, std::vector<TContentNamedLine>& lines,
+                           TContentError& error)
 {
     std::string text;
     if (!ReadContentFile(path, text, error))

@@ -91,6 +91,19 @@ std::vector<uint8_t> PictureBytes(const TPicture& picture)
     return bytes;
 }
 
+TTexture* AddPictureTexture(const TPicture& picture, RepositoryBuilder& repository)
+{
+    auto* texture = static_cast<TDxTexture*>(g_TextureManager->CreateTextureSized(
+        TName(picture.name.c_str(), 1), picture.width, picture.height, 1, 1, TTexture::Type2D, FormatA8R8G8B8, 0));
+    const std::vector<uint8_t> bytes = PictureBytes(picture);
+    texture->levelCount = 1;
+    texture->aLevel[0] = {0, static_cast<uint32_t>(bytes.size())};
+    texture->repositoryId = repository.header.id;
+    texture->offset = repository.AddBytes(bytes);
+    texture->size = static_cast<uint32_t>(bytes.size());
+    return texture;
+}
+
 bool BuildTextures(const std::string& path, RepositoryBuilder& repository, TContentError& error)
 {
     std::string text;
@@ -103,14 +116,7 @@ bool BuildTextures(const std::string& path, RepositoryBuilder& repository, TCont
     {
         if (g_TextureManager->FindTexture(TName(picture.name.c_str())))
             return FailContent(error, path, picture.line, "texture '" + picture.name + "' is made twice");
-        auto* texture = static_cast<TDxTexture*>(g_TextureManager->CreateTextureSized(
-            TName(picture.name.c_str(), 1), picture.width, picture.height, 1, 1, TTexture::Type2D, FormatA8R8G8B8, 0));
-        const std::vector<uint8_t> bytes = PictureBytes(picture);
-        texture->levelCount = 1;
-        texture->aLevel[0] = {0, static_cast<uint32_t>(bytes.size())};
-        texture->repositoryId = repository.header.id;
-        texture->offset = repository.AddBytes(bytes);
-        texture->size = static_cast<uint32_t>(bytes.size());
+        AddPictureTexture(picture, repository);
     }
     // Textures are found by their names as user ids (flares, skies); the
     // records are in place once every texture is made.

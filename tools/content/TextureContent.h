@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+class TTexture;
+
 struct TPicture
 {
     std::string name;
@@ -34,6 +36,12 @@ bool ParsePictures(const std::string& path, const std::string& text, std::vector
 
 // The pixels as the bytes of one A8R8G8B8 level (blue, green, red, alpha).
 std::vector<uint8_t> PictureBytes(const TPicture& picture);
+
+// Makes the picture a texture of the running program's texture manager (one
+// level, A8R8G8B8) whose bytes go into the repository. The manager's array
+// may move as it grows: pointers to its textures are taken once every
+// texture is made.
+TTexture* AddPictureTexture(const TPicture& picture, RepositoryBuilder& repository);
 
 // Reads the pictures of the file and makes each a texture of the running
 // program's texture manager (one level, A8R8G8B8) whose bytes go into the

@@ -14,8 +14,8 @@
 //                       [padding L T R B] [size W H] [colors C0 C1 C2 C3 C4 C5]
 //                 a TUIStyle; colours 0xAARRGGBB per draw state
 //
-// The textures must be made before (the engine's and the front end's
-// pictures); every icon a style names is one of icons.txt.
+// The textures and fonts must be made before (the engine's and the front
+// end's pictures, fonts.txt); every icon a style names is one of icons.txt.
 
 #include "game/frontend/TUIIcon.h"
 #include "game/frontend/TUIStyle.h"
@@ -23,6 +23,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 struct TUiRecords
 {
@@ -34,3 +35,20 @@ struct TUiRecords
 // Reads both files of the folder and gives the records to the UI manager;
 // false with the first error.
 bool BuildUiRecords(const std::string& folder, TUiRecords& records, TContentError& error);
+
+// A line of words, numbered from 1, whose first word is a keyword and whose
+// second the name of what it makes.
+struct TContentNamedLine
+{
+    int number;
+    std::vector<std::string> words;
+};
+
+// The line's words; a word in double quotes may hold spaces; '#' outside
+// quotes starts a comment. False when a quote is not closed.
+bool QuotedContentWords(const std::string& line, std::vector<std::string>& words);
+
+// The lines of the file that hold words, each "KEYWORD NAME ...", every name
+// once; false with the first error.
+bool ReadNamedContentLines(const std::string& path, const char* keyword, std::vector<TContentNamedLine>& lines,
+                           TContentError& error);

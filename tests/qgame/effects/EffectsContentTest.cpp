@@ -66,7 +66,7 @@ TEST_F(EffectsContentTest, TheShippedTableGivesThePresetsAndTheStart)
     const TEffectSettings* cloud = effects->FindSettings(TName("Effects_Cloud"));
     ASSERT_NE(cloud, nullptr);
     EXPECT_FLOAT_EQ(cloud->weather[1], 0.0f);
-    EXPECT_FLOAT_EQ(cloud->weather[0], 1.5f);
+    EXPECT_FLOAT_EQ(cloud->weather[0], 12.0f);
     EXPECT_EQ(cloud->weatherWords[0], TName("Texture_raindrop").Value());
     EXPECT_EQ(effects->FindSettings(TName("Effects"))->weatherWords[0], 0u);
     // Fields the table leaves out keep their defaults.

@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+class TResource;
+
 struct TCommonContent
 {
     // The repository being built, which depends on ui.data.
@@ -52,6 +54,9 @@ struct TCommonContent
     // Every resource link of the content (sounds, fonts), as the image
     // holds them: the cluster's link array refers to it.
     std::vector<TResourceLink> links;
+    // The resources that hold those links, in their order: a builder that
+    // links resources of its own gathers these with them.
+    std::vector<TResource*> linked;
 };
 
 // Fills the running program's managers and both repositories from the

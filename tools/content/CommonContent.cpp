@@ -9,6 +9,8 @@
 #include "tools/content/LanguageContent.h"
 #include "tools/content/SoundPlayerContent.h"
 #include "tools/content/TextureContent.h"
+#include "ux/TControlManager.h"
+#include "ux/TUXManager.h"
 
 #include <algorithm>
 
@@ -60,6 +62,16 @@ bool BuildSounds(const std::string& folder, TCommonContent& content, TContentErr
     return true;
 }
 
+// The two layers every form of the UX framework joins, in its layer manager.
+bool BuildUXLayers(const std::string& folder, TCommonContent& content, TContentError& error)
+{
+    if (!g_UXLayerManager)
+        return FailContent(error, folder, 0, "the program has no UX layer manager");
+    content.layers = std::make_unique<UX::TLayer[]>(TUXManager::LayerCount);
+    g_UXLayerManager->SetArray(UX::TLayer::TypeId, content.layers.get(), TUXManager::LayerCount);
+    return true;
+}
+
 } // namespace
 
 TCommonContent::TCommonContent(int32_t id)
@@ -73,7 +85,8 @@ bool BuildCommonContent(const std::string& folder, TCommonContent& content, TCon
     return BuildEngineContent(folder + "/engine", content.engine, error) &&
            BuildTextures(folder + "/ui/textures.txt", content.ui, error) &&
            BuildUiRecords(folder + "/ui", content.uiRecords, error) && BuildLanguages(folder + "/lang", error) &&
-           BuildActions(folder + "/actions.inc", content, error) && BuildSounds(folder, content, error);
+           BuildActions(folder + "/actions.inc", content, error) && BuildSounds(folder, content, error) &&
+           BuildUXLayers(folder, content, error);
 }
 
 std::vector<TClusterManager*> CommonContentManagers()
@@ -86,6 +99,8 @@ std::vector<TClusterManager*> CommonContentManagers()
                                      g_Cluster->GetType(TResourceLink::TypeId).manager})
         if (manager)
             managers.push_back(manager);
+    for (int i = 0; g_UXManager && i < g_UXManager->GetControlManagerCount(); ++i)
+        managers.push_back(g_UXManager->GetControlManager(i));
     return managers;
 }
 

@@ -14,6 +14,8 @@
 //                         the action array and its index
 //     (generated)         the sound player's named sounds, lists and groups
 //                         (SoundPlayerContent.h), which the menu plays too
+//     (generated)         the UX framework's two layers, the roots of its
+//                         forms (its users link the UX library whole)
 //
 // The records go into the running program's managers, the shared bytes into
 // `ui`, the rest into `engine.repository`; WriteCommonRepository saves the
@@ -24,6 +26,7 @@
 #include "tools/content/RepositoryIds.h"
 #include "tools/content/SoundContent.h"
 #include "tools/content/UiRecordContent.h"
+#include "ux/TLayer.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,6 +44,8 @@ struct TCommonContent
     std::unique_ptr<TInputAction[]> actions;
     TUiRecords uiRecords;
     TSoundContent sounds;
+    // Storage the UX layer manager's array refers to.
+    std::unique_ptr<UX::TLayer[]> layers;
 };
 
 // Fills the running program's managers and both repositories from the

@@ -17,19 +17,6 @@ namespace {
 
 using UX::TControl;
 
-UX::TCellValue CellOf(const std::u16string& text)
-{
-    UX::TCellValue cell;
-    cell.length = static_cast<int32_t>(text.size());
-    std::copy(text.begin(), text.end(), cell.text);
-    return cell;
-}
-
-std::u16string TextOf(const UX::TCellValue& cell)
-{
-    return std::u16string(cell.text, cell.text + cell.length);
-}
-
 class TFormImageInstance : public UX::TInstance
 {
 public:

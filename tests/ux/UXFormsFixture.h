@@ -6,9 +6,36 @@
 #include "UXManagerFixture.h"
 #include "core/stream/TMemoryStream.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
+
+// A cell value of its own characters.
+inline UX::TCellValue CellOf(const std::u16string& text)
+{
+    UX::TCellValue cell;
+    cell.length = static_cast<int32_t>(text.size());
+    std::copy(text.begin(), text.end(), cell.text);
+    return cell;
+}
+
+inline std::u16string TextOf(const UX::TCellValue& cell)
+{
+    return std::u16string(cell.text, cell.text + std::clamp<int32_t>(cell.length, 0, UX::TCellValue::Capacity));
+}
+
+// Counts an event's firings.
+struct TFiringCounter
+{
+    void Count(UX::TControl* sender, void* argument)
+    {
+        (void)sender, (void)argument;
+        ++count;
+    }
+    int count = 0;
+};
 
 class UXFormsTest : public UXManagerTest
 {

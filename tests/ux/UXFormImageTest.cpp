@@ -158,7 +158,9 @@ TEST_F(UXFormImageTest, AClusterWithoutUXArraysLeavesEveryManagerEmpty)
     {
         TControlManager* manager = ux->GetControlManager(i);
         if (manager != world.controlManager.get())
-            EXPECT_EQ(manager->GetCount(), 0) << manager->GetName().asChar();
+        {
+            EXPECT_EQ(manager->GetCount(), 0) << i;
+        }
     }
     EXPECT_EQ(ux->GetLayer(0), nullptr);
     EXPECT_EQ(instance.bound, 0);

@@ -13,6 +13,7 @@
 #include "ux/TUXManager.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -67,8 +68,13 @@ bool BuildUXLayers(const std::string& folder, TCommonContent& content, TContentE
 {
     if (!g_UXLayerManager)
         return FailContent(error, folder, 0, "the program has no UX layer manager");
-    content.layers = std::make_unique<UX::TLayer[]>(TUXManager::LayerCount);
-    g_UXLayerManager->SetArray(UX::TLayer::TypeId, content.layers.get(), TUXManager::LayerCount);
+    static_assert(TUXManager::LayerCount == 2, "the storage holds two layers");
+    content.layers = std::make_unique<TCommonContent::TLayerStorage>();
+    // Layers own nothing: the storage goes without their destructors.
+    auto* layers = reinterpret_cast<UX::TLayer*>(content.layers->bytes);
+    for (int i = 0; i < TUXManager::LayerCount; ++i)
+        new (&layers[i]) UX::TLayer();
+    g_UXLayerManager->SetArray(UX::TLayer::TypeId, layers, TUXManager::LayerCount);
     return true;
 }
 

@@ -44,8 +44,14 @@ struct TCommonContent
     std::unique_ptr<TInputAction[]> actions;
     TUiRecords uiRecords;
     TSoundContent sounds;
-    // Storage the UX layer manager's array refers to.
-    std::unique_ptr<UX::TLayer[]> layers;
+    // Storage the UX layer manager's array refers to: zeroed before the
+    // layers are made in it, so that the bytes between their fields are
+    // the same at every build.
+    struct TLayerStorage
+    {
+        alignas(UX::TLayer) unsigned char bytes[2 * sizeof(UX::TLayer)] = {};
+    };
+    std::unique_ptr<TLayerStorage> layers;
 };
 
 // Fills the running program's managers and both repositories from the

@@ -2,11 +2,14 @@
 
 #include "core/cluster/TCluster.h"
 #include "engine/input/TInputManager.h"
+#include "engine/render/TTextureFontManager.h"
 #include "engine/sound/TSoundManager.h"
 #include "engine/system/TResourceLink.h"
 #include "engine/system/TLocalizationManager.h"
 #include "game/frontend/TUIManager.h"
+#include "tools/content/CursorContent.h"
 #include "tools/content/LanguageContent.h"
+#include "tools/content/ResourceLinkContent.h"
 #include "tools/content/SoundPlayerContent.h"
 #include "tools/content/TextureContent.h"
 #include "ux/TControlManager.h"
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <new>
+#include <set>
 
 namespace {
 
@@ -88,11 +92,23 @@ TCommonContent::TCommonContent(int32_t id)
 
 bool BuildCommonContent(const std::string& folder, TCommonContent& content, TContentError& error)
 {
-    return BuildEngineContent(folder + "/engine", content.engine, error) &&
-           BuildTextures(folder + "/ui/textures.txt", content.ui, error) &&
-           BuildUiRecords(folder + "/ui", content.uiRecords, error) && BuildLanguages(folder + "/lang", error) &&
-           BuildActions(folder + "/actions.inc", content, error) && BuildSounds(folder, content, error) &&
-           BuildUXLayers(folder, content, error);
+    // Every texture is made before anything keeps a pointer to one: the
+    // texture manager's array moves as it grows.
+    std::set<char16_t> characters;
+    if (!BuildEngineContent(folder + "/engine", content.engine, error) ||
+        !BuildTextures(folder + "/ui/textures.txt", content.ui, error) ||
+        !BuildLanguages(folder + "/lang", error, &characters) ||
+        !BuildFonts(folder + "/ui/fonts.txt", characters, content.ui, content.fonts, error) ||
+        !BuildUiRecords(folder + "/ui", content.uiRecords, error) ||
+        !BuildActions(folder + "/actions.inc", content, error) ||
+        !BuildCursors(folder + "/ui/cursor.txt", content.cursors, error) || !BuildSounds(folder, content, error) ||
+        !BuildUXLayers(folder, content, error))
+        return false;
+    std::vector<TResource*> linked = SoundResources(content.sounds);
+    const std::vector<TResource*> fonts = LinkFontLayers(content.fonts);
+    linked.insert(linked.end(), fonts.begin(), fonts.end());
+    GatherResourceLinks(linked, content.links);
+    return true;
 }
 
 std::vector<TClusterManager*> CommonContentManagers()
@@ -100,6 +116,7 @@ std::vector<TClusterManager*> CommonContentManagers()
     std::vector<TClusterManager*> managers;
     for (TClusterManager* manager : {static_cast<TClusterManager*>(g_InputManager),
                                      static_cast<TClusterManager*>(g_UIManager),
+                                     static_cast<TClusterManager*>(g_TextureFontManager),
                                      static_cast<TClusterManager*>(g_LocalizationManager),
                                      static_cast<TClusterManager*>(g_SoundManager),
                                      g_Cluster->GetType(TResourceLink::TypeId).manager})

@@ -9,6 +9,7 @@
 #include "core/system/TTimer.h"
 #include "engine/input/TInput.h"
 #include "engine/render/TCanvasManager.h"
+#include "engine/render/TDeviceManager.h"
 #include "engine/render/TRenderManager.h"
 #include "engine/render/TRenderTarget.h"
 #include "engine/render/TViewport.h"
@@ -148,6 +149,21 @@ public:
     TTexture* GetTexture() override { return reinterpret_cast<TTexture*>(this); }
     void ReleaseReference() override { ++released; }
     int released = 0;
+};
+
+// A device with a screen size and memory figures; the overlay's frame moves
+// the render manager back to its back buffer.
+class TDebugDevice : public TDeviceManager
+{
+public:
+    const TDeviceMemory* GetDeviceInterface() override { return &memory; }
+    int GetWidth() override { return 1280; }
+    int GetHeight() override { return 720; }
+    int BeginScene() override { return 0; }
+    int EndScene() override { return 0; }
+    int ActivateBackBuffer(int) override { return 0; }
+    TRenderTarget* GetBackBuffer() override { return nullptr; }
+    TDeviceMemory memory{};
 };
 
 class TDebugViewportManager : public TViewportManager

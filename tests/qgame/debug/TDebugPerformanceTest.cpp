@@ -12,18 +12,6 @@ class TTimedManager : public TManager
 {
 };
 
-class TMemoryDevice : public TDeviceManager
-{
-public:
-    const TDeviceMemory* GetDeviceInterface() override { return &memory; }
-    // The overlay's frame moves the render manager back to the back buffer.
-    int BeginScene() override { return 0; }
-    int EndScene() override { return 0; }
-    int ActivateBackBuffer(int) override { return 0; }
-    TRenderTarget* GetBackBuffer() override { return nullptr; }
-    TDeviceMemory memory{};
-};
-
 class DebugPerformanceTest : public DebugManagerTest
 {
 protected:
@@ -120,7 +108,7 @@ TEST_F(DebugPerformanceTest, AProcessorPastTheSixteenthIsNotSummed)
 
 TEST_F(DebugPerformanceTest, TheMemoryLinesStandFromFiveHundredToSixHundredEighty)
 {
-    TMemoryDevice device;
+    TDebugDevice device;
     TDeviceManager* previous = g_DeviceManager;
     g_DeviceManager = &device;
     device.memory.textures = 2 * 1048576;

@@ -228,6 +228,35 @@ TEST_F(DebugLightTest, ShapesOnlyForEnabledFlaggedLights)
     EXPECT_EQ(canvas.Of("Line3D").size(), 2u * 2u * 74u + 4u);
 }
 
+TEST_F(DebugLightTest, APointLightInFrontOfTheCameraIsMarkedWithItsRange)
+{
+    TDebugDevice device;
+    TDeviceManager* previous = g_DeviceManager;
+    g_DeviceManager = &device;
+    cameras.SetActiveCamera(&cameras.cameras[0]);
+    lights[0].kind = TLight::KindPoint;
+    lights[0].reserved = 1;
+    lights[0].shadowDistance = 5.0f;
+    lightNodes[0].worldMatrix.m[14] = 10.0f;
+    lights[1].kind = TLight::KindPoint;
+    lights[1].reserved = 1;
+    lightNodes[1].worldMatrix.m[14] = -10.0f;
+    Place(2);
+    Frame();
+    g_DeviceManager = previous;
+    const std::vector<TDebugCall> circles = canvas.Of("Circle");
+    ASSERT_EQ(circles.size(), 2u);
+    EXPECT_FLOAT_EQ(circles[0].x, 640.0f);
+    EXPECT_FLOAT_EQ(circles[0].y, 360.0f);
+    EXPECT_EQ(circles[0].text, "4.000000");
+    EXPECT_EQ(circles[0].color, TColor(0.0f, 0.149f, 0.6f, 1.0f).Pack());
+    // The range across the view: 5 at 10 ahead is half the half-width.
+    EXPECT_NEAR(std::stof(circles[1].text), 320.0f, 0.01f);
+    EXPECT_EQ(circles[1].color, TColor(0.5f, 0.5f, 0.5f, 1.0f).Pack());
+    // Four ticks and two diagonal strokes; nothing for the light behind.
+    EXPECT_EQ(canvas.Of("Line").size(), 6u);
+}
+
 TEST_F(DebugManagerTest, PropPoolsInColumnsColouredByTheirCounts)
 {
     std::unique_ptr<TPropManager> props = std::make_unique<TPropManager>();

@@ -100,6 +100,7 @@ TEST(LevelLoadTest, TheRoundTripLevelsObjectsStandInTheGamesManagers)
     EXPECT_FLOAT_EQ(trip.parameters.timeofday, defaults.timeofday);
     EXPECT_FLOAT_EQ(trip.parameters.nextweatherchange, defaults.nextweatherchange);
     EXPECT_EQ(trip.parameters.rainnext, defaults.rainnext);
+    EXPECT_EQ(trip.missingActions, std::vector<std::string>{});
     for (const auto& [name, found] : trip.nodes)
         EXPECT_TRUE(found) << name;
     EXPECT_TRUE(trip.meshes.at("Terrain"));

@@ -9,6 +9,7 @@
 #include "directx/render/DxState.h"
 #include "engine/dynamics/TCollisionManager.h"
 #include "engine/dynamics/TCollisionMesh.h"
+#include "engine/input/TInputManager.h"
 #include "engine/render/SceneLinkAnchor.h"
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
@@ -142,6 +143,13 @@ void NoteRoundTrip(TRoundTrip& trip)
         trip.sunInActiveSceneSet = g_RenderSceneManager->GetRenderSceneCount() > 0 &&
                                    g_RenderSceneManager->GetRenderScene(0)->pLightSet == light->pLightSet;
     }
+    std::vector<const char*> actions(TGameLogicManager::ActionNames,
+                                     TGameLogicManager::ActionNames + TGameLogicManager::ActionCount);
+    for (const char* name : {"handbrake", "togglehandbrake", "zoomin", "zoomout", "cameramode"})
+        actions.push_back(name);
+    for (const char* name : actions)
+        if (!g_InputManager->FindAction(TName(name)))
+            trip.missingActions.push_back(name);
     trip.trees = g_GameLogicManager->GetTreeCount();
     for (int i = 0; i < trip.trees; ++i)
         trip.cuttableTrees += g_GameLogicManager->GetTree(i)->cuttingenabled;

@@ -36,6 +36,9 @@ struct TRoundTrip
     std::map<std::string, bool> standingParts;
     std::map<std::string, bool> lyingParts;
     int branches = 0;
+    // The actions the game binds in a level (its 36 and the vehicles' and
+    // orbit cameras' own) that the level does not declare.
+    std::vector<std::string> missingActions;
     // A ray straight down through (0, 100, 0) one update after the load.
     bool groundHit = false;
     std::string groundHitNode;

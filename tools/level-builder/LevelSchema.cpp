@@ -38,6 +38,10 @@ const std::vector<TLevelStatementRule>& Rules()
           {"count", S::Integer, true},
           {"seed", S::Integer, false},
           {"cuttable", S::Integer, false}}},
+        // One bush, and count bushes spread over a disc.
+        {"bush", {{"position", S::Vector, true}}},
+        {"bushes",
+         {{"center", S::Vector, true}, {"radius", S::Real, true}, {"count", S::Integer, true}, {"seed", S::Integer, false}}},
         // The sun's directional light: the direction it shines in, its
         // colour and the ambient colour added to every surface.
         {"sun", {{"direction", S::Vector, true}, {"color", S::Vector, false}, {"ambient", S::Vector, false}}},

@@ -27,6 +27,8 @@
 #include "engine/render/TProp.h"
 #include "engine/render/TPropData.h"
 #include "game/logic/TGameLogicManager.h"
+#include "game/logic/TBush.h"
+#include "game/logic/TGameVehicle.h"
 #include "game/logic/TTree.h"
 #include "tools/content/CollisionMeshContent.h"
 #include "tools/content/ResourceLinkContent.h"
@@ -145,11 +147,16 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
             built = _Tree(statement, error);
         else if (statement.kind == "forest")
             built = _Forest(statement, error);
+        else if (statement.kind == "bush")
+            built = _Bush(statement, error);
+        else if (statement.kind == "bushes")
+            built = _Bushes(statement, error);
         if (!built)
             return false;
     }
     if (!_MakeTrees(error) || !_MakeMeshes(error))
         return false;
+    _MakeRecords();
     _PlaceCamera();
     _GatherNodeLinks();
     // The level's viewports are drawn by the viewport manager's render

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class TClusterManager;
@@ -24,6 +25,8 @@ class TProp;
 class TPropData;
 class TPropDataPool;
 class TTree;
+struct TBush;
+class TGameVehicle;
 class TNxCollisionMeshData;
 class TResource;
 
@@ -36,6 +39,9 @@ public:
     // two tree props (the nearest trees hold them).
     static constexpr int MaxTrees = 256;
     static constexpr int TreeInstances = 24;
+    static constexpr size_t MaxBushes = 1024;
+    // Machine indices 0 (cutter) to 8 (chip truck).
+    static constexpr int SyncRecordCount = 9;
 
     // formats: the vertex formats of the engine's content ("mesh" among
     // them); repository: the level's; linked: the resources of the content
@@ -78,6 +84,10 @@ private:
     bool _Sun(const TLevelStatement& statement, TContentError& error);
     bool _Tree(const TLevelStatement& statement, TContentError& error);
     bool _Forest(const TLevelStatement& statement, TContentError& error);
+    bool _Bush(const TLevelStatement& statement, TContentError& error);
+    bool _Bushes(const TLevelStatement& statement, TContentError& error);
+    // The bushes' records and the machines' sync records.
+    void _MakeRecords();
     // The trees' records, props and their instances' node trees.
     bool _MakeTrees(TContentError& error);
     void _MakeTreeInstance(TPropData& instance, int index, bool lying);
@@ -115,6 +125,9 @@ private:
     std::unique_ptr<TPropData[]> instances;
     std::unique_ptr<TPropDataPool[]> pools;
     std::vector<TNodeLink> nodeLinks;
+    std::vector<std::tuple<float, float, float>> bushes;
+    std::unique_ptr<TBush[]> bushRecords;
+    std::unique_ptr<TGameVehicle[]> syncRecords;
     TTerrainField terrain;
     std::unique_ptr<TNxCollisionMeshData> groundCollision;
     std::unique_ptr<TLight> sun;

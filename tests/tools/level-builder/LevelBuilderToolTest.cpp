@@ -106,6 +106,8 @@ TEST(LevelBuilderToolTest, FaultsOfTheObjectsAreReportedAtTheirStatement)
         {"level code=2 type=0\nforest name=\"F\" center=0,0,0 radius=9 count=0\n",
          "content/levels/level2.level(2): error: bad value '0' for 'count'"},
         {"level code=2 type=11\n", "content/levels/level2.level(1): error: bad value '11' for 'type'"},
+        {"level code=2 type=0\nbushes center=0,0,0 radius=-1 count=3\n",
+         "content/levels/level2.level(2): error: bad value '-1' for 'radius'"},
         {"level code=2 type=0\nterrain size=64 cells=256\n",
          "content/levels/level2.level(2): error: bad value '256' for 'cells'"},
         {"level code=2 type=0\nsun direction=0,0,0\n",

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,7 @@ TEST(LevelLoadTest, TheRoundTripLevelsObjectsStandInTheGamesManagers)
     EXPECT_FLOAT_EQ(trip.parameters.timeofday, defaults.timeofday);
     EXPECT_FLOAT_EQ(trip.parameters.nextweatherchange, defaults.nextweatherchange);
     EXPECT_EQ(trip.parameters.rainnext, defaults.rainnext);
+    EXPECT_EQ(trip.missingActions, std::vector<std::string>{});
     for (const auto& [name, found] : trip.nodes)
         EXPECT_TRUE(found) << name;
     EXPECT_TRUE(trip.meshes.at("Terrain"));
@@ -125,6 +127,13 @@ TEST(LevelLoadTest, TheRoundTripLevelsObjectsStandInTheGamesManagers)
     EXPECT_EQ(trip.standingParts, standing);
     EXPECT_EQ(trip.lyingParts, lying);
     EXPECT_EQ(trip.branches, 3);
+    // Five bushes, the first where it was placed (on the ground, which lies
+    // within the terrain's height there), and a sync record per machine.
+    EXPECT_EQ(trip.bushes, 5);
+    EXPECT_FLOAT_EQ(trip.firstBush[0], 5.0f);
+    EXPECT_FLOAT_EQ(trip.firstBush[2], -7.0f);
+    EXPECT_LT(std::abs(trip.firstBush[1]), 12.0f);
+    EXPECT_EQ(trip.syncRecords, 9);
     // The ground's cooked triangles stand in the collision scene.
     EXPECT_TRUE(trip.groundHit);
     EXPECT_EQ(trip.groundHitNode, "Terrain");

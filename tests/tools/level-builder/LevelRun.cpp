@@ -9,6 +9,7 @@
 #include "directx/render/DxState.h"
 #include "engine/dynamics/TCollisionManager.h"
 #include "engine/dynamics/TCollisionMesh.h"
+#include "engine/input/TInputManager.h"
 #include "engine/render/SceneLinkAnchor.h"
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
@@ -35,6 +36,7 @@
 #include "engine/render/TPropData.h"
 #include "engine/render/TPropManager.h"
 #include "game/logic/TGameLogicManager.h"
+#include "game/logic/TBush.h"
 #include "game/logic/TTree.h"
 #include "network/LinkAnchorNetwork.h"
 #include "platform/d3d9/D3D9Control.h"
@@ -58,7 +60,9 @@ const char* const RoundTripSource =
     "sun direction=0,-1,0.5 color=1,1,1 ambient=0.2,0.2,0.2\n"
     "sawmill position=0,0,40 yaw=90\n"
     "tree name=\"Lone\" position=10,0,10\n"
-    "forest name=\"Grove\" center=-40,0,0 radius=20 count=5 seed=3 cuttable=0\n";
+    "forest name=\"Grove\" center=-40,0,0 radius=20 count=5 seed=3 cuttable=0\n"
+    "bush position=5,0,-7\n"
+    "bushes center=20,0,-20 radius=10 count=4 seed=2\n";
 
 namespace {
 
@@ -142,6 +146,21 @@ void NoteRoundTrip(TRoundTrip& trip)
         trip.sunInActiveSceneSet = g_RenderSceneManager->GetRenderSceneCount() > 0 &&
                                    g_RenderSceneManager->GetRenderScene(0)->pLightSet == light->pLightSet;
     }
+    std::vector<const char*> actions(TGameLogicManager::ActionNames,
+                                     TGameLogicManager::ActionNames + TGameLogicManager::ActionCount);
+    for (const char* name : {"handbrake", "togglehandbrake", "zoomin", "zoomout", "cameramode"})
+        actions.push_back(name);
+    for (const char* name : actions)
+        if (!g_InputManager->FindAction(TName(name)))
+            trip.missingActions.push_back(name);
+    trip.bushes = g_GameLogicManager->GetBushCount();
+    if (const TBush* bush = g_GameLogicManager->GetBush(0))
+    {
+        trip.firstBush[0] = bush->position.x;
+        trip.firstBush[1] = bush->position.y;
+        trip.firstBush[2] = bush->position.z;
+    }
+    trip.syncRecords = g_GameLogicManager->GetMachineRecordCount();
     trip.trees = g_GameLogicManager->GetTreeCount();
     for (int i = 0; i < trip.trees; ++i)
         trip.cuttableTrees += g_GameLogicManager->GetTree(i)->cuttingenabled;
@@ -201,19 +220,18 @@ public:
         if (!run || !g_DeviceManager->IsDeviceReady())
             return;
         ++frame;
-        if (next > 0 && queue[next - 1] == roundTripPath && !groundNoted)
+        // Every repository in the first update, before any frame is drawn:
+        // nothing any of them holds is drawn, and so loaded, before the
+        // next one replaces it.
+        for (; next < queue.size(); ++next)
         {
-            NoteRoundTripGround(run->roundTrip);
-            groundNoted = true;
-            return;
-        }
-        if (next < queue.size())
-        {
-            const std::string& path = queue[next++];
+            const std::string& path = queue[next];
             run->loads.push_back({path, g_ResourceManager->LoadRepository(path.c_str(), 0)});
             if (path == roundTripPath)
+            {
                 NoteRoundTrip(run->roundTrip);
-            return;
+                NoteRoundTripGround(run->roundTrip);
+            }
         }
         if (!closing && readyFrame < 0 && LevelResourcesLoaded())
             readyFrame = frame;
@@ -243,7 +261,6 @@ public:
     int frame = 0;
     int readyFrame = -1;
     bool closing = false;
-    bool groundNoted = false;
 };
 
 TLevelScript s_LevelScript;

@@ -36,7 +36,14 @@ struct TRoundTrip
     std::map<std::string, bool> standingParts;
     std::map<std::string, bool> lyingParts;
     int branches = 0;
-    // A ray straight down through (0, 100, 0) one update after the load.
+    // The actions the game binds in a level (its 36 and the vehicles' and
+    // orbit cameras' own) that the level does not declare.
+    std::vector<std::string> missingActions;
+    // The bushes' count and the first one's place; the sync records' count.
+    int bushes = 0;
+    float firstBush[3] = {};
+    int syncRecords = 0;
+    // A ray straight down through (0, 100, 0) right after the load.
     bool groundHit = false;
     std::string groundHitNode;
     float groundHitNormalY = 0.0f;

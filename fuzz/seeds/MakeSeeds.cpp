@@ -473,6 +473,7 @@ void WriteVehicleSeeds(const std::filesystem::path& out);
 void WriteSoundPlayerSeeds(const std::filesystem::path& out);
 void WriteGameLogicSeeds(const std::filesystem::path& out);
 void WriteWeatherSeeds(const std::filesystem::path& out);
+void WriteLevelSeeds(const std::filesystem::path& out);
 
 int main(int argc, char** argv)
 {
@@ -608,6 +609,7 @@ int main(int argc, char** argv)
     Seed("cluster_image", "game-materials", GameMaterialImage());
     WriteGameLogicSeeds(s_Out);
     WriteWeatherSeeds(s_Out);
+    WriteLevelSeeds(s_Out);
 
     printf("seeds written to %s\n", s_Out.c_str());
     return 0;

@@ -192,6 +192,8 @@ TEST(FrontEndDataTest, TheMenuBackgroundDrawsItsForestAtAnEighthOfItsSize)
     const TFrontEndProbe& probe = Probe();
     ASSERT_TRUE(probe.read);
     using namespace FrontEndSample;
+    ASSERT_GE(probe.width, static_cast<int>(BackgroundRight));
+    ASSERT_GE(probe.height, static_cast<int>(BackgroundBottom));
     // The sky's green high up on the left, the glow lighter on the right of
     // the same height, the near trees darker still at the foot.
     const int left = static_cast<int>(BackgroundLeft), top = static_cast<int>(BackgroundTop);

@@ -108,6 +108,7 @@ bool BuildCommonContent(const std::string& folder, TCommonContent& content, TCon
     const std::vector<TResource*> fonts = LinkFontLayers(content.fonts);
     linked.insert(linked.end(), fonts.begin(), fonts.end());
     GatherResourceLinks(linked, content.links);
+    content.linked = linked;
     return true;
 }
 

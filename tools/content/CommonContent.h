@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+class TResource;
+
 struct TCommonContent
 {
     // The repository being built, which depends on ui.data.
@@ -55,6 +57,9 @@ struct TCommonContent
     // Every resource link of the content (sounds, fonts), as the image
     // holds them: the cluster's link array refers to it.
     std::vector<TResourceLink> links;
+    // The resources that hold those links, in their order: a builder that
+    // links resources of its own gathers these with them.
+    std::vector<TResource*> linked;
     // Storage the UX layer manager's array refers to: zeroed before the
     // layers are made in it, so that the bytes between their fields are
     // the same at every build.

@@ -136,6 +136,20 @@ void PaintDisc(TPicture& picture, float centreX, float centreY, float radius, ui
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
         {
+            // Only pixels the edge crosses are sampled.
+            const float nearX = std::clamp(centreX, static_cast<float>(x), static_cast<float>(x + 1)) - centreX;
+            const float nearY = std::clamp(centreY, static_cast<float>(y), static_cast<float>(y + 1)) - centreY;
+            const float farX = std::max(std::abs(static_cast<float>(x) - centreX),
+                                        std::abs(static_cast<float>(x + 1) - centreX));
+            const float farY = std::max(std::abs(static_cast<float>(y) - centreY),
+                                        std::abs(static_cast<float>(y + 1) - centreY));
+            if (nearX * nearX + nearY * nearY > radius * radius)
+                continue;
+            if (farX * farX + farY * farY <= radius * radius)
+            {
+                BlendPixel(picture, x, y, colour, 255);
+                continue;
+            }
             int inside = 0;
             for (int sy = 0; sy < Samples; ++sy)
                 for (int sx = 0; sx < Samples; ++sx)

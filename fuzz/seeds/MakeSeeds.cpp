@@ -390,6 +390,7 @@ void WriteSaveChunkSeeds(const std::filesystem::path& out);
 void WriteVehicleSeeds(const std::filesystem::path& out);
 void WriteSoundPlayerSeeds(const std::filesystem::path& out);
 void WriteGameLogicSeeds(const std::filesystem::path& out);
+void WriteIntroSeeds(const std::filesystem::path& out);
 
 int main(int argc, char** argv)
 {
@@ -523,6 +524,7 @@ int main(int argc, char** argv)
     WriteSoundPlayerSeeds(s_Out);
     Seed("cluster_image", "game-materials", GameMaterialImage());
     WriteGameLogicSeeds(s_Out);
+    WriteIntroSeeds(s_Out);
 
     printf("seeds written to %s\n", s_Out.c_str());
     return 0;

@@ -15,6 +15,7 @@
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/terrain/TTerrainManager.h"
 #include "qgame/vehicles/TVehicleManager.h"
+#include "qgame/weather/TDynamicWeatherManager.h"
 
 #include <cstdint>
 
@@ -31,6 +32,7 @@ int __GameLinkAnchor()
                           reinterpret_cast<uintptr_t>(g_VehicleManager) +
                           reinterpret_cast<uintptr_t>(g_GameSoundManager) +
                           reinterpret_cast<uintptr_t>(g_SoundPlayerManager) +
+                          reinterpret_cast<uintptr_t>(g_DynamicWeatherManager) +
                           reinterpret_cast<uintptr_t>(g_LoadingManager) +
                           static_cast<uintptr_t>(__AtmosphereParametersLinkAnchor()) +
                           reinterpret_cast<uintptr_t>(&OnCommandLineParameter) +

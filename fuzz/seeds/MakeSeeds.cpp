@@ -474,6 +474,7 @@ void WriteSoundPlayerSeeds(const std::filesystem::path& out);
 void WriteGameLogicSeeds(const std::filesystem::path& out);
 void WriteWeatherSeeds(const std::filesystem::path& out);
 void WriteLevelSeeds(const std::filesystem::path& out);
+void WriteIntroSeeds(const std::filesystem::path& out);
 
 int main(int argc, char** argv)
 {
@@ -610,6 +611,7 @@ int main(int argc, char** argv)
     WriteGameLogicSeeds(s_Out);
     WriteWeatherSeeds(s_Out);
     WriteLevelSeeds(s_Out);
+    WriteIntroSeeds(s_Out);
 
     printf("seeds written to %s\n", s_Out.c_str());
     return 0;

@@ -66,18 +66,21 @@ struct TSpan
     std::vector<double> weights;
 };
 
-std::vector<TSpan> Spans(int target, int sourceStart, int sourceLength, int sourceLimit)
+// The spans of target pixels first to last - 1 (of target), only those: a
+// stretch far past the bitmap's edges costs what lands inside.
+std::vector<TSpan> Spans(int target, int first, int last, int sourceStart, int sourceLength, int sourceLimit)
 {
-    std::vector<TSpan> spans(static_cast<size_t>(target));
+    std::vector<TSpan> spans(static_cast<size_t>(std::max(0, last - first)));
     const double scale = static_cast<double>(sourceLength) / target;
-    for (int i = 0; i < target; ++i)
+    for (int i = first; i < last; ++i)
     {
+        TSpan& span = spans[static_cast<size_t>(i - first)];
         const double from = sourceStart + i * scale, to = sourceStart + (i + 1) * scale;
-        const int first = std::max(0, static_cast<int>(std::floor(from)));
-        const int last = std::min(sourceLimit, static_cast<int>(std::ceil(to)));
-        spans[i].first = first;
-        for (int s = first; s < last; ++s)
-            spans[i].weights.push_back(std::min(to, s + 1.0) - std::max(from, static_cast<double>(s)));
+        const int low = static_cast<int>(std::max(0.0, std::floor(from)));
+        const int high = static_cast<int>(std::min(static_cast<double>(sourceLimit), std::ceil(to)));
+        span.first = low;
+        for (int s = low; s < high; ++s)
+            span.weights.push_back(std::min(to, s + 1.0) - std::max(from, static_cast<double>(s)));
     }
     return spans;
 }
@@ -217,11 +220,22 @@ BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int
         const TArea area = Intersect({x, y, x + width, y + height}, Whole(*to));
         if (context->stretchMode == HALFTONE)
         {
-            const std::vector<TSpan> columns = Spans(width, sourceX, sourceWidth, from->width);
-            const std::vector<TSpan> rows = Spans(height, sourceY, sourceHeight, from->height);
+            const std::vector<TSpan> columns =
+                Spans(width, area.left - x, area.right - x, sourceX, sourceWidth, from->width);
+            const std::vector<TSpan> rows = Spans(height, area.top - y, area.bottom - y, sourceY, sourceHeight, from->height);
             for (int row = area.top; row < area.bottom; ++row)
+            {
+                const TSpan& rowSpan = rows[row - area.top];
                 for (int column = area.left; column < area.right; ++column)
-                    to->At(column, row) = Average(*from, columns[column - x], rows[row - y]);
+                {
+                    const TSpan& columnSpan = columns[column - area.left];
+                    // Inside one source pixel the average is that pixel.
+                    if (rowSpan.weights.size() == 1 && columnSpan.weights.size() == 1)
+                        to->At(column, row) = from->At(columnSpan.first, rowSpan.first) & 0xFFFFFF;
+                    else
+                        to->At(column, row) = Average(*from, columnSpan, rowSpan);
+                }
+            }
         }
         else
             for (int row = area.top; row < area.bottom; ++row)

@@ -10,6 +10,7 @@
 #include "qgame/effects/TEffectsManager.h"
 #include "qgame/effects/TLensFlareManager.h"
 #include "qgame/gamematerial/TGameMaterialManager.h"
+#include "qgame/loading/TLoadingManager.h"
 #include "qgame/sound/TGameSoundManager.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/terrain/TTerrainManager.h"
@@ -32,6 +33,7 @@ int __GameLinkAnchor()
                           reinterpret_cast<uintptr_t>(g_GameSoundManager) +
                           reinterpret_cast<uintptr_t>(g_SoundPlayerManager) +
                           reinterpret_cast<uintptr_t>(g_DynamicWeatherManager) +
+                          reinterpret_cast<uintptr_t>(g_LoadingManager) +
                           static_cast<uintptr_t>(__AtmosphereParametersLinkAnchor()) +
                           reinterpret_cast<uintptr_t>(&OnCommandLineParameter) +
                           reinterpret_cast<uintptr_t>(&GameNames::InternGameNames);

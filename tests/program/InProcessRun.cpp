@@ -65,7 +65,7 @@ const TInProcessRun& RunProgram()
         TInProcessRun done;
         TemporaryFolder folder;
         fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", folder.Path() / "system", fs::copy_options::recursive);
-        for (const char* data : {"ui.data", "menu.data"})
+        for (const char* data : {"ui.data", "menu.data", "intro.data"})
             fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, folder.Path() / data);
         for (const char* sub : {"tmp", "config", "documents"})
             fs::create_directory(folder.Path() / sub);

@@ -48,7 +48,7 @@ protected:
         InstallEngineCore(nullptr, {"Normal"});
         namespace fs = std::filesystem;
         fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", run.Path() / "system", fs::copy_options::recursive);
-        for (const char* data : {"ui.data", "menu.data"})
+        for (const char* data : {"ui.data", "menu.data", "intro.data"})
             fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, run.Path() / data);
         for (const char* sub : {"tmp", "config", "documents"})
             fs::create_directory(run.Path() / sub);

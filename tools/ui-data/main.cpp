@@ -1,12 +1,15 @@
 // ui-data CONTENT OUTPUT
+// ui-data --intro CONTENT OUTPUT
 // Builds the front end's repositories (README.md beside this file) from the
 // content folder into the output folder: ui.data, the pixels every
-// repository shares, and menu.data, the front end's cluster. Errors go to
+// repository shares, and menu.data, the front end's cluster; with --intro,
+// intro.data, the start-up slide show's cluster (IntroData.cpp). Errors go to
 // standard error as "FILE(LINE): error: TEXT"; the exit code is then 1 and
 // no output is left. It opens no window and needs no display.
 #include "core/cluster/TCluster.h"
 #include "core/system/CoreStartup.h"
 #include "engine/system/TManagerManager.h"
+#include "IntroData.h"
 #include "tools/content/CommonContent.h"
 
 #include <cstdio>
@@ -27,6 +30,8 @@ TCoreFirst s_Core __attribute__((init_priority(1010)));
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--intro")
+        return WriteIntroData(argv[2], argv[3]);
     if (argc != 3)
     {
         std::fprintf(stderr, "usage: ui-data CONTENT OUTPUT\n");

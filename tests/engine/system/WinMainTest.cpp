@@ -317,7 +317,7 @@ TEST_F(WinMainTest, ShippedStartupScriptInitializesRunsAndFinalizes)
 {
     fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", folder.Path() / "system", 
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    for (const char* data : {"ui.data", "menu.data"})
+    for (const char* data : {"ui.data", "menu.data", "intro.data"})
         fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, folder.Path() / data);
     std::ofstream(folder.Path() / "system/actions.qcom", std::ios::app) << "\nquit\n";
     EnvironmentOverride driver("SDL_VIDEODRIVER", "offscreen");

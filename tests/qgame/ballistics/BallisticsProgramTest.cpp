@@ -21,7 +21,7 @@ TEST(BallisticsProgramTest, TheManagerStartsAndKeepsItsStatePass)
 {
     TemporaryFolder run;
     fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", run.Path() / "system", fs::copy_options::recursive);
-    for (const char* data : {"ui.data", "menu.data"})
+    for (const char* data : {"ui.data", "menu.data", "intro.data"})
         fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, run.Path() / data);
     fs::create_directory(run.Path() / "tmp");
     const fs::path script = run.Path() / "system/system.qcom";

@@ -41,7 +41,7 @@ protected:
         InstallEngineCore(nullptr, {"Normal"});
         fs::create_directory(Root() / "run");
         fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", Root() / "run/system", fs::copy_options::recursive);
-        for (const char* data : {"ui.data", "menu.data"})
+        for (const char* data : {"ui.data", "menu.data", "intro.data"})
             fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, Root() / "run" / data);
         fs::create_directory(Root() / "run/tmp");
     }

@@ -1,0 +1,41 @@
+// ui-data --intro CONTENT OUTPUT: intro.data, the common content built for
+// the intro's id with the start-up slide show of CONTENT/intro. Run as a
+// process of its own, as the common content is built once a process.
+#include "IntroData.h"
+
+#include "core/cluster/TCluster.h"
+#include "engine/system/TManagerManager.h"
+#include "tools/content/IntroContent.h"
+
+#include <cstdio>
+#include <filesystem>
+
+int WriteIntroData(const std::string& folder, const std::string& output)
+{
+    const std::string intro = output + "/intro.data";
+    std::error_code ignored;
+    std::filesystem::remove(intro, ignored);
+
+    g_Cluster->__BuildTypeTable();
+    g_ManagerManager->CreateSystem(TName("ui-data", 1));
+    g_ManagerManager->Initialize();
+
+    TCommonContent content(RepositoryIds::Intro);
+    TIntroContent slides;
+    TContentError error;
+    int result = 0;
+    if (!BuildCommonContent(folder, content, error) ||
+        !BuildIntroContent(folder + "/intro", content.engine.repository, slides, error))
+    {
+        std::fprintf(stderr, "%s\n", error.Format().c_str());
+        result = 1;
+    }
+    else if (!WriteIntroRepository(content, intro))
+    {
+        std::fprintf(stderr, "%s(0): error: unable to write the repository\n", intro.c_str());
+        result = 1;
+    }
+    g_Cluster->__ClearStaticArrays();
+    g_ManagerManager->Finalize();
+    return result;
+}

@@ -15,6 +15,7 @@
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
 #include "platform/d3d9/D3D9Control.h"
+#include "ux/TUXManager.h"
 
 #include <cmath>
 #include <cstdio>
@@ -167,6 +168,21 @@ void TUserScript::UpdateManager(float dt)
             _Next();
         }
         break;
+    case StepFrontEnd:
+        ProbeFrontEnd(frontEnd);
+        SetBackground(FrontEndSample::Background);
+        _Next();
+        break;
+    case StepFrontEndFrame:
+        // A few presented frames with the sample, so that its textures
+        // have arrived.
+        if (frontEndDrawn >= 5)
+        {
+            frontEnd.read = D3D9Control::ReadWindow(g_Dx.device, frontEnd.pixels, frontEnd.width, frontEnd.height);
+            SetBackground(0);
+            _Next();
+        }
+        break;
     case StepUXReload:
         LOG_PRINT("TUserScript: ", "%s", UXReloadBegins);
         g_CommandManager->ExecuteString("ux.update.localization");
@@ -177,6 +193,8 @@ void TUserScript::UpdateManager(float dt)
         // The resource manager loads the request in its next update.
         if (frame > stepFrame + 1 && g_ResourceManager->GetPendingName()[0] == 0)
         {
+            for (int i = 0; i < TUXManager::LayerCount; ++i)
+                uxLayersReloaded += g_UXManager && g_UXManager->GetLayer(i) ? 1 : 0;
             LOG_PRINT("TUserScript: ", "%s", UXReloadEnds);
             // The close button while the window is in the background.
             UserInput::Window(SDL_WINDOWEVENT_FOCUS_LOST);
@@ -202,6 +220,8 @@ void TUserScript::RenderManager()
                      g_ConsoleManager->GetSlide() >= TConsoleManager::SlideTime &&
                      (std::sin(6.0 * t) + 1.0) * 0.5 > 0.9;
     edgesInChain = step >= StepReadConsoleFrame && _DrawEdges();
+    if (step == StepFrontEndFrame && DrawFrontEndSample())
+        ++frontEndDrawn;
 }
 
 // Row 0 red, the last row green, column 0 blue and the last column yellow:

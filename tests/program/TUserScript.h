@@ -2,13 +2,15 @@
 // The "Test" manager of the shipped lists, as a user of the program: one step
 // a frame once the loop runs. It takes the window's focus away and gives it
 // back, minimises and restores it, taps the console's key, types "version"
-// and Enter, clicks, draws a frame of its own along the screen's edges and a
+// and Enter, clicks, looks at the front end's data and draws a sample of it,
+// draws a frame of its own along the screen's edges and a
 // few batched lines into the post chain, and reads the presented frames
 // back, rebuilds the UX images' language variants and loads the engine's
 // repository again between two log lines of its own. It stands in both manager systems' update lists, so it goes on
 // while the window is deactivated; at the end it closes the window while
 // deactivated.
 
+#include "FrontEndProbe.h"
 #include "engine/input/TInputAction.h"
 #include "engine/system/TTestManager.h"
 #include "core/math/TColor.h"
@@ -41,6 +43,8 @@ public:
         StepVersionTyped,
         StepReadConsoleFrame,
         StepClick,
+        StepFrontEnd,
+        StepFrontEndFrame,
         StepUXReload,
         StepUXReloaded,
         StepCloseDeactivated,
@@ -75,9 +79,14 @@ public:
     // The click action (bound to the left button) over three frames:
     // pressed, released, idle as "PR-" letters.
     std::string clickFrames;
+    // What the shipped front-end data gave the program, and the frame with
+    // its sample (FrontEndProbe.h) on the sample's background.
+    TFrontEndProbe frontEnd;
     // The log lines that open and close the UX step.
     static constexpr const char* UXReloadBegins = "ux reload begins";
     static constexpr const char* UXReloadEnds = "ux reload ends";
+    // The UX layers the reloaded menu gave the UX manager.
+    int uxLayersReloaded = 0;
 
     // The console frame: the panel fully in and the caret near the top of
     // its blink, with the edges and shapes drawn into the chain.
@@ -109,6 +118,8 @@ private:
     int deactivatedPasses = 0;
     bool presentedReady = false;
     bool edgesInChain = false;
+    // Renders that drew the front end's sample into the chain.
+    int frontEndDrawn = 0;
     TInputAction click{};
 };
 

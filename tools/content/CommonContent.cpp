@@ -2,15 +2,22 @@
 
 #include "core/cluster/TCluster.h"
 #include "engine/input/TInputManager.h"
+#include "engine/render/TTextureFontManager.h"
 #include "engine/sound/TSoundManager.h"
 #include "engine/system/TResourceLink.h"
 #include "engine/system/TLocalizationManager.h"
 #include "game/frontend/TUIManager.h"
+#include "tools/content/CursorContent.h"
 #include "tools/content/LanguageContent.h"
+#include "tools/content/ResourceLinkContent.h"
 #include "tools/content/SoundPlayerContent.h"
 #include "tools/content/TextureContent.h"
+#include "ux/TControlManager.h"
+#include "ux/TUXManager.h"
 
 #include <algorithm>
+#include <new>
+#include <set>
 
 namespace {
 
@@ -60,6 +67,21 @@ bool BuildSounds(const std::string& folder, TCommonContent& content, TContentErr
     return true;
 }
 
+// The two layers every form of the UX framework joins, in its layer manager.
+bool BuildUXLayers(const std::string& folder, TCommonContent& content, TContentError& error)
+{
+    if (!g_UXLayerManager)
+        return FailContent(error, folder, 0, "the program has no UX layer manager");
+    static_assert(TUXManager::LayerCount == 2, "the storage holds two layers");
+    content.layers = std::make_unique<TCommonContent::TLayerStorage>();
+    // Layers own nothing: the storage goes without their destructors.
+    auto* layers = reinterpret_cast<UX::TLayer*>(content.layers->bytes);
+    for (int i = 0; i < TUXManager::LayerCount; ++i)
+        new (&layers[i]) UX::TLayer();
+    g_UXLayerManager->SetArray(UX::TLayer::TypeId, layers, TUXManager::LayerCount);
+    return true;
+}
+
 } // namespace
 
 TCommonContent::TCommonContent(int32_t id)
@@ -70,10 +92,24 @@ TCommonContent::TCommonContent(int32_t id)
 
 bool BuildCommonContent(const std::string& folder, TCommonContent& content, TContentError& error)
 {
-    return BuildEngineContent(folder + "/engine", content.engine, error) &&
-           BuildTextures(folder + "/ui/textures.txt", content.ui, error) &&
-           BuildUiRecords(folder + "/ui", content.uiRecords, error) && BuildLanguages(folder + "/lang", error) &&
-           BuildActions(folder + "/actions.inc", content, error) && BuildSounds(folder, content, error);
+    // Every texture is made before anything keeps a pointer to one: the
+    // texture manager's array moves as it grows.
+    std::set<char16_t> characters;
+    if (!BuildEngineContent(folder + "/engine", content.engine, error) ||
+        !BuildTextures(folder + "/ui/textures.txt", content.ui, error) ||
+        !BuildLanguages(folder + "/lang", error, &characters) ||
+        !BuildFonts(folder + "/ui/fonts.txt", characters, content.ui, content.fonts, error) ||
+        !BuildUiRecords(folder + "/ui", content.uiRecords, error) ||
+        !BuildActions(folder + "/actions.inc", content, error) ||
+        !BuildCursors(folder + "/ui/cursor.txt", content.cursors, error) || !BuildSounds(folder, content, error) ||
+        !BuildUXLayers(folder, content, error))
+        return false;
+    std::vector<TResource*> linked = SoundResources(content.sounds);
+    const std::vector<TResource*> fonts = LinkFontLayers(content.fonts);
+    linked.insert(linked.end(), fonts.begin(), fonts.end());
+    GatherResourceLinks(linked, content.links);
+    content.linked = linked;
+    return true;
 }
 
 std::vector<TClusterManager*> CommonContentManagers()
@@ -81,11 +117,14 @@ std::vector<TClusterManager*> CommonContentManagers()
     std::vector<TClusterManager*> managers;
     for (TClusterManager* manager : {static_cast<TClusterManager*>(g_InputManager),
                                      static_cast<TClusterManager*>(g_UIManager),
+                                     static_cast<TClusterManager*>(g_TextureFontManager),
                                      static_cast<TClusterManager*>(g_LocalizationManager),
                                      static_cast<TClusterManager*>(g_SoundManager),
                                      g_Cluster->GetType(TResourceLink::TypeId).manager})
         if (manager)
             managers.push_back(manager);
+    for (int i = 0; g_UXManager && i < g_UXManager->GetControlManagerCount(); ++i)
+        managers.push_back(g_UXManager->GetControlManager(i));
     return managers;
 }
 

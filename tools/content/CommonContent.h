@@ -7,28 +7,39 @@
 //     ui/textures.txt     the front end's pictures (TextureContent.h); their
 //                         pixels go into the shared resident repository
 //                         ui.data, which every repository depends on
+//     ui/fonts.txt       the texture fonts, rendered with FreeType
+//                         (FontContent.h); their glyph tables and layer
+//                         pixels go into ui.data too
 //     ui/icons.txt, ui/styles.txt
 //                         the toolkit's icons and styles (UiRecordContent.h)
 //     lang/NAME.txt       the official languages' texts (LanguageContent.h)
 //     actions.inc         the input actions, one name a line (at most 128):
 //                         the action array and its index
+//     ui/cursor.txt       the input manager's cursors (CursorContent.h)
 //     (generated)         the sound player's named sounds, lists and groups
 //                         (SoundPlayerContent.h), which the menu plays too
+//     (generated)         the UX framework's two layers, the roots of its
+//                         forms (its users link the UX library whole)
 //
 // The records go into the running program's managers, the shared bytes into
 // `ui`, the rest into `engine.repository`; WriteCommonRepository saves the
 // cluster image with the engine's cluster writer.
 
 #include "engine/input/TInputAction.h"
+#include "engine/input/TInputCursor.h"
 #include "tools/content/EngineContent.h"
+#include "tools/content/FontContent.h"
 #include "tools/content/RepositoryIds.h"
 #include "tools/content/SoundContent.h"
 #include "tools/content/UiRecordContent.h"
+#include "ux/TLayer.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+class TResource;
 
 struct TCommonContent
 {
@@ -39,8 +50,24 @@ struct TCommonContent
     RepositoryBuilder ui;
     // Storage the input manager's action array refers to.
     std::unique_ptr<TInputAction[]> actions;
+    std::unique_ptr<TInputCursor[]> cursors;
     TUiRecords uiRecords;
     TSoundContent sounds;
+    TFontContent fonts;
+    // Every resource link of the content (sounds, fonts), as the image
+    // holds them: the cluster's link array refers to it.
+    std::vector<TResourceLink> links;
+    // The resources that hold those links, in their order: a builder that
+    // links resources of its own gathers these with them.
+    std::vector<TResource*> linked;
+    // Storage the UX layer manager's array refers to: zeroed before the
+    // layers are made in it, so that the bytes between their fields are
+    // the same at every build.
+    struct TLayerStorage
+    {
+        alignas(UX::TLayer) unsigned char bytes[2 * sizeof(UX::TLayer)] = {};
+    };
+    std::unique_ptr<TLayerStorage> layers;
 };
 
 // Fills the running program's managers and both repositories from the

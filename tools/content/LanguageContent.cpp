@@ -15,38 +15,6 @@ namespace {
 
 constexpr const char* FirstLanguage = "English";
 
-// UTF-8 to UTF-16 units; false for bytes that are no UTF-8.
-bool Utf16(const std::string& text, std::u16string& units)
-{
-    units.clear();
-    for (size_t i = 0; i < text.size();)
-    {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        for (int k = 1; k < length; ++k)
-        {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next >> 6) != 2)
-                return false;
-            code = code << 6 | (next & 0x3F);
-        }
-        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        if (code >= 0x10000)
-        {
-            units.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
-        }
-        else
-            units.push_back(static_cast<char16_t>(code));
-        i += length;
-    }
-    return true;
-}
-
 std::string Unescape(const std::string& text)
 {
     std::string plain;
@@ -89,7 +57,7 @@ bool ReadLanguage(TLanguageSource& language, TContentError& error)
         if (id.empty() || id.find_first_of(" \t") != std::string::npos)
             return FailContent(error, language.path, number, "a line is 'id = text'");
         std::u16string units;
-        if (!Utf16(Unescape(line.substr(equals + 3)), units))
+        if (!ContentUtf16(Unescape(line.substr(equals + 3)), units))
             return FailContent(error, language.path, number, "the text is no UTF-8");
         if (!language.texts.emplace(id, units).second)
             return FailContent(error, language.path, number, "text '" + id + "' is given twice");
@@ -99,7 +67,7 @@ bool ReadLanguage(TLanguageSource& language, TContentError& error)
 
 } // namespace
 
-bool BuildLanguages(const std::string& folder, TContentError& error)
+bool BuildLanguages(const std::string& folder, TContentError& error, std::set<char16_t>* characters)
 {
     std::vector<TLanguageSource> languages;
     std::error_code failure;
@@ -133,6 +101,10 @@ bool BuildLanguages(const std::string& folder, TContentError& error)
     }
     if (!g_LocalizationManager)
         return FailContent(error, folder, 0, "the program has no localization manager");
+    for (const TLanguageSource& language : languages)
+        for (const auto& [id, text] : language.texts)
+            if (characters)
+                characters->insert(text.begin(), text.end());
 
     // The names, one shared block of zero-ended texts, and each language's
     // entries sorted by id.
@@ -158,5 +130,36 @@ bool BuildLanguages(const std::string& folder, TContentError& error)
                                                    static_cast<int32_t>(tables[i].size() * sizeof(TTextEntry)));
     if (refused)
         return FailContent(error, folder, 0, "the localization manager refused the texts");
+    return true;
+}
+
+bool ContentUtf16(const std::string& text, std::u16string& units)
+{
+    units.clear();
+    for (size_t i = 0; i < text.size();)
+    {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k)
+        {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next >> 6) != 2)
+                return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        if (code >= 0x10000)
+        {
+            units.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+        }
+        else
+            units.push_back(static_cast<char16_t>(code));
+        i += length;
+    }
     return true;
 }

@@ -9,8 +9,13 @@
 
 #include "tools/content/ShaderContent.h"
 
+#include <set>
 #include <string>
 
+// UTF-8 to UTF-16 units; false for bytes that are no UTF-8.
+bool ContentUtf16(const std::string& text, std::u16string& units);
+
 // Gives the languages to the localization manager of the running program;
-// false with the first error.
-bool BuildLanguages(const std::string& folder, TContentError& error);
+// false with the first error. Every UTF-16 unit the texts use goes into
+// characters when it is given (the fonts draw them).
+bool BuildLanguages(const std::string& folder, TContentError& error, std::set<char16_t>* characters = nullptr);

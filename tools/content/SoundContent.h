@@ -23,6 +23,7 @@
 
 class TGameSound;
 class TNode;
+class TResource;
 class TXAudio2Sound;
 class TXAudio2SoundData;
 class TXAudio2SoundGroup;
@@ -123,3 +124,7 @@ int AddVehicleSounds(TSoundContent& content, const std::string& prefix, TNode* n
 // between groups and data go into the registry's link array, which the
 // level's image then saves beside the sound manager.
 bool InstallSounds(TSoundContent& content, RepositoryBuilder& repository);
+
+// The installed groups and data, as their links are gathered
+// (ResourceLinkContent.h); none before InstallSounds.
+std::vector<TResource*> SoundResources(const TSoundContent& content);

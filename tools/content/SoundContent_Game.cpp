@@ -1,6 +1,7 @@
 // The game side of sound content: a vehicle's game sounds, and the
 // installation of sound data and game sounds into the program's managers.
 #include "tools/content/SoundContent.h"
+#include "tools/content/ResourceLinkContent.h"
 
 #include "core/cluster/TCluster.h"
 #include "engine/sound/TSoundManager.h"
@@ -78,44 +79,6 @@ void FillData(TXAudio2SoundData& data, const std::string& name, const std::vecto
     data.dataFlags = loop ? TXAudio2SoundData::FlagLoop : 0;
 }
 
-// Moves the links of the resources into the content's one array and hands
-// it to the registry's link array.
-void GatherLinks(TSoundContent& content, std::vector<TResource*> resources)
-{
-    content.links.clear();
-    for (TResource* resource : resources)
-        for (DArray<TResourceLink, 1>* links : {&resource->dependencies, &resource->dependents})
-            for (int k = 0; k < links->Count(); ++k)
-            {
-                // Field by field into zeroed bytes: the padding goes into
-                // the image, which must be the same in every run.
-                content.links.emplace_back();
-                TResourceLink& link = content.links.back();
-                std::memset(static_cast<void*>(&link), 0, sizeof(link));
-                link.backIndex = (*links)[k].backIndex;
-                link.flag = (*links)[k].flag;
-                link.resource = (*links)[k].resource;
-            }
-    size_t next = 0;
-    for (TResource* resource : resources)
-        for (DArray<TResourceLink, 1>* links : {&resource->dependencies, &resource->dependents})
-        {
-            const int count = links->Count();
-            if (count == 0)
-                links->Clear();
-            else
-                links->Attach(&content.links[next], count);
-            next += static_cast<size_t>(count);
-        }
-    // A registry without a resource manager has no link array yet: it gets
-    // the one the resource manager would have made.
-    TClusterManager* linkArray = g_Cluster->GetType(TResourceLink::TypeId).manager;
-    if (!linkArray)
-        linkArray = g_Cluster->AddDynManager(TResourceLink::GetDescription(), TResourceManager::LinkArrayCapacity);
-    linkArray->SetArray(TResourceLink::TypeId, content.links.empty() ? nullptr : content.links.data(),
-                        static_cast<int32_t>(content.links.size()));
-}
-
 } // namespace
 
 TSoundContent::TSoundContent() = default;
@@ -153,6 +116,18 @@ int AddVehicleSounds(TSoundContent& content, const std::string& prefix, TNode* n
         Source(prefix + "_stop", Envelope(Mix(Tone(40.0f, 500, 0.35f), Noise(0x5EED0005u, 500, 0.1f)), 10, 400), 0,
                1.0f, node));
     return first;
+}
+
+std::vector<TResource*> SoundResources(const TSoundContent& content)
+{
+    std::vector<TResource*> resources;
+    if (!content.groups || !content.data)
+        return resources;
+    for (size_t i = 0; i <= content.groupNames.size(); ++i)
+        resources.push_back(&content.groups[i]);
+    for (size_t i = 0; i < content.sources.size() + content.dataSources.size(); ++i)
+        resources.push_back(&content.data[i]);
+    return resources;
 }
 
 bool InstallSounds(TSoundContent& content, RepositoryBuilder& repository)
@@ -203,14 +178,7 @@ bool InstallSounds(TSoundContent& content, RepositoryBuilder& repository)
     g_SoundManager->SetArray(TSoundGroup::TypeId, content.groups.get(), groupCount);
     g_SoundManager->SetArray(TSoundData::TypeId, count ? content.data.get() : nullptr, static_cast<int32_t>(count));
     if (g_Cluster)
-    {
-        std::vector<TResource*> resources;
-        for (int i = 0; i < groupCount; ++i)
-            resources.push_back(&content.groups[i]);
-        for (size_t i = 0; i < count; ++i)
-            resources.push_back(&content.data[i]);
-        GatherLinks(content, resources);
-    }
+        GatherResourceLinks(SoundResources(content), content.links);
     // Without a pool of its own the content leaves the manager's as it is.
     if (content.poolSize > 0)
     {

@@ -1,5 +1,7 @@
 #include "tools/content/UiRecordContent.h"
 
+#include "engine/render/TTextureFont.h"
+#include "engine/render/TTextureFontManager.h"
 #include "engine/render/TTextureManager.h"
 #include "game/frontend/TUIManager.h"
 
@@ -8,34 +10,6 @@
 #include <vector>
 
 namespace {
-
-// The line's words; a word in double quotes may hold spaces. False when a
-// quote is not closed.
-bool QuotedWords(const std::string& line, std::vector<std::string>& words)
-{
-    words.clear();
-    size_t at = 0;
-    while (true)
-    {
-        at = line.find_first_not_of(" \t\r", at);
-        if (at == std::string::npos || line[at] == '#')
-            return true;
-        if (line[at] == '"')
-        {
-            const size_t end = line.find('"', at + 1);
-            if (end == std::string::npos)
-                return false;
-            words.push_back(line.substr(at + 1, end - at - 1));
-            at = end + 1;
-        }
-        else
-        {
-            const size_t end = line.find_first_of(" \t\r", at);
-            words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
-            at = end;
-        }
-    }
-}
 
 bool Float(const std::string& text, float& value)
 {
@@ -76,43 +50,7 @@ bool Floats(const std::vector<std::string>& words, size_t at, int count, float* 
     return true;
 }
 
-struct TLine
-{
-    int number;
-    std::vector<std::string> words;
-};
-
-// The file's lines with words, each split with quotes; false with an error.
-bool ReadLines(const std::string& path, const char* keyword, std::vector<TLine>& lines, TContentError& error)
-{
-    std::string text;
-    if (!ReadContentFile(path, text, error))
-        return false;
-    size_t start = 0;
-    for (int number = 1; start <= text.size(); ++number)
-    {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        TLine line{number, {}};
-        if (!QuotedWords(text.substr(start, end - start), line.words))
-            return FailContent(error, path, number, "a quoted name has no closing quote");
-        if (!line.words.empty())
-        {
-            if (line.words[0] != keyword || line.words.size() < 2)
-                return FailContent(error, path, number, std::string("a line starts '") + keyword + " NAME'");
-            for (const TLine& earlier : lines)
-                if (earlier.words[1] == line.words[1])
-                    return FailContent(error, path, number,
-                                       std::string(keyword) + " '" + line.words[1] + "' is made twice");
-            lines.push_back(std::move(line));
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
-bool BuildIcon(const std::string& path, const TLine& line, TUIIcon& icon, TContentError& error)
+bool BuildIcon(const std::string& path, const TContentNamedLine& line, TUIIcon& icon, TContentError& error)
 {
     const std::vector<std::string>& words = line.words;
     icon.name = TName(words[1].c_str(), 1);
@@ -159,7 +97,17 @@ bool BuildIcon(const std::string& path, const TLine& line, TUIIcon& icon, TConte
     return true;
 }
 
-bool BuildStyle(const std::string& path, const TLine& line, const TUiRecords& records, int iconCount,
+// Drawing with a font the program lacks is fatal: a style names one of
+// fonts.txt.
+bool HasFont(TName fontName)
+{
+    for (int i = 0; g_TextureFontManager && i < g_TextureFontManager->GetFontCount(); ++i)
+        if (g_TextureFontManager->GetFont(i)->name == fontName)
+            return true;
+    return false;
+}
+
+bool BuildStyle(const std::string& path, const TContentNamedLine& line, const TUiRecords& records, int iconCount,
                 TUIStyle& style, TContentError& error)
 {
     const std::vector<std::string>& words = line.words;
@@ -179,6 +127,8 @@ bool BuildStyle(const std::string& path, const TLine& line, const TUiRecords& re
         else if (words[w] == "font" && w + 2 < words.size() && Float(words[w + 2], style.fontSize))
         {
             style.fontName = TName(words[w + 1].c_str(), 1);
+            if (!HasFont(style.fontName))
+                return FailContent(error, path, line.number, "unknown font '" + words[w + 1] + "'");
             w += 3;
         }
         else if (words[w] == "align" && w + 1 < words.size() && Whole(words[w + 1], 0, 255, whole))
@@ -207,8 +157,9 @@ bool BuildStyle(const std::string& path, const TLine& line, const TUiRecords& re
 bool BuildUiRecords(const std::string& folder, TUiRecords& records, TContentError& error)
 {
     const std::string iconPath = folder + "/icons.txt", stylePath = folder + "/styles.txt";
-    std::vector<TLine> iconLines, styleLines;
-    if (!ReadLines(iconPath, "icon", iconLines, error) || !ReadLines(stylePath, "style", styleLines, error))
+    std::vector<TContentNamedLine> iconLines, styleLines;
+    if (!ReadNamedContentLines(iconPath, "icon", iconLines, error) ||
+        !ReadNamedContentLines(stylePath, "style", styleLines, error))
         return false;
     if (!g_UIManager || !g_TextureManager)
         return FailContent(error, folder, 0, "the program has no UI or texture manager");

@@ -14,15 +14,17 @@
 //                       [padding L T R B] [size W H] [colors C0 C1 C2 C3 C4 C5]
 //                 a TUIStyle; colours 0xAARRGGBB per draw state
 //
-// The textures must be made before (the engine's and the front end's
-// pictures); every icon a style names is one of icons.txt.
+// The textures and fonts must be made before (the engine's and the front
+// end's pictures, fonts.txt); every icon a style names is one of icons.txt.
 
 #include "game/frontend/TUIIcon.h"
 #include "game/frontend/TUIStyle.h"
+#include "tools/content/ContentLines.h"
 #include "tools/content/ShaderContent.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 struct TUiRecords
 {

@@ -33,6 +33,7 @@ TGameLogicManagerInstance s_GameLogicManager;
 TGameLogicManager::TGameLogicManager()
 {
     tier = TierEveryFrame;
+    _InitializeRecords();
     if (g_Cluster)
         g_Cluster->AddMemoryManager(this, MemoryKey);
 }
@@ -41,18 +42,6 @@ TGameLogicManager::~TGameLogicManager()
 {
     if (g_Cluster)
         g_Cluster->RemoveMemoryManager(this);
-}
-
-int TGameLogicManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
-{
-    (void)typeId, (void)base, (void)count, (void)description;
-    return 1;
-}
-
-int TGameLogicManager::SetArray(uint32_t typeId, void* data, int32_t count)
-{
-    (void)typeId, (void)data, (void)count;
-    return 1;
 }
 
 int TGameLogicManager::GetBlock(int index, const void** data, int32_t* size)
@@ -91,6 +80,17 @@ void TGameLogicManager::BeginManager()
 void TGameLogicManager::OnClusterUnload()
 {
     startCountdown = StartCountdown;
+    // The nodes went with the cluster.
+    pSawmillLights = nullptr;
+    pFactoryLights = nullptr;
+    pTruckCraneLights1 = nullptr;
+    pTruckCraneLights2 = nullptr;
+    pSawmillEntrance = nullptr;
+}
+
+void TGameLogicManager::OnClusterLoad()
+{
+    _CheckMachines();
 }
 
 int TGameLogicManager::OnSaveState(int pass, TStream* stream)

@@ -1,19 +1,51 @@
 #pragma once
 // TGameLogicManager: the game inside the engine's manager system,
-// registered as ("GameLogic", "GameLogic") into g_GameLogicManager. It keeps
-// the game's parameters, which a level's cluster brings as its one memory
-// block (key 162), the program's game state, and answers the front end's,
-// the HUD's and the network's questions about the controlled machine.
+// registered as ("GameLogic", "GameLogic") into g_GameLogicManager. It owns
+// the game objects a level's cluster brings (machines, trees, logs, bushes,
+// players on foot, orbit cameras, machine sync records, help categories) and
+// the game's parameters, which come as the cluster's one memory block (key
+// 162); it keeps the program's game state and answers the front end's, the
+// HUD's and the network's questions about the controlled machine.
+//
+// Rules:
+// - Each of the six single machines (truck, lifter, puller, cutter, chip
+//   truck, feller) always has a record: a level without one, and every
+//   unload, leaves an owned default record whose initialized is 0.
+// - Counts in arriving records are brought into range; an initialised
+//   machine that lacks a part its steps use is treated as absent, with an
+//   error line, when the cluster has loaded.
+// - A machine index without a sync record means no vehicle and nobody
+//   controlling it.
 
 #include "core/cluster/TClusterMethods.h"
 #include "engine/input/TInputFocus.h"
 #include "engine/system/TManager.h"
 #include "engine/system/TResourceMethods.h"
 #include "engine/system/TStateMethods.h"
+#include "core/math/TVector.h"
+#include "core/system/templates/DArray.h"
+#include "game/logic/TBush.h"
+#include "game/logic/TChipTruck.h"
+#include "game/logic/TCutter.h"
+#include "game/logic/TFPPlayer.h"
+#include "game/logic/TFeller.h"
 #include "game/logic/TGameParameters.h"
 #include "game/logic/TGameState.h"
+#include "game/logic/TGameVehicle.h"
+#include "game/logic/THelpCategory.h"
+#include "game/logic/TLifter.h"
+#include "game/logic/TMachineControls.h"
+#include "game/logic/TOrbitCamera.h"
+#include "game/logic/TPuller.h"
+#include "game/logic/TTree.h"
+#include "game/logic/TTruckAutopilot.h"
+#include "game/logic/TTrunk.h"
 
 #include <cstdint>
+
+class TNode;
+class TVehicle;
+struct TInputAction;
 
 // Handed to the vehicle manager; it only holds it.
 class TGameLogicInterface
@@ -46,13 +78,57 @@ public:
         MachineFeller = 6,
         MachinePlayer = 7,
         MachineChipTruck = 8,
+        // Camera modes, not machines: no sync record belongs to them.
+        ViewChipFactory = 9,
+        ViewPlayerOrbit = 10,
     };
 
-    // Registers itself as the owner of memory block 162.
+    // The input actions the game binds at each cluster load, in binding
+    // order.
+    enum TAction
+    {
+        ActionMouseUp = 0,
+        ActionMouseDown,
+        ActionMouseLeft,
+        ActionMouseRight,
+        ActionMouseAction2,
+        ActionMoveLeft,
+        ActionMoveRight,
+        ActionMoveUp,
+        ActionMoveDown,
+        ActionRotateBodyLeft,
+        ActionRotateBodyRight,
+        ActionRotateForkLeft,
+        ActionRotateForkRight,
+        ActionMoveForkFar,
+        ActionMoveForkClose,
+        ActionMoveFork2Far,
+        ActionMoveFork2Close,
+        ActionLiftUp,
+        ActionLiftDown,
+        ActionAction,
+        ActionShift,
+        ActionJointLock,
+        ActionAutoCenter,
+        ActionSendTruck,
+        ActionToggleLights,
+        ActionResetVehicle,
+        // "controller1" to "controller8", then "controller0".
+        ActionController1,
+        ActionController0 = ActionController1 + 8,
+        ActionMenuToggle,
+        ActionCount,
+    };
+    static const char* const ActionNames[ActionCount];
+
+    static constexpr int MaxPlayers = 16;
+
+    // Registers itself as the owner of the 13 record classes and of memory
+    // block 162.
     TGameLogicManager();
     ~TGameLogicManager() override;
 
-    // No array of the cluster is the game logic's yet: 1 for every type.
+    // The 13 record arrays; 1 for any other type.
     int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override;
     int SetArray(uint32_t typeId, void* data, int32_t count) override;
     // One block: the parameters' 116 bytes from the sync identity on.
@@ -67,6 +143,9 @@ public:
     // interface to the vehicle manager.
     void BeginManager() override;
     void OnClusterUnload() override;
+    // Treats initialised machines that lack a part their steps use as
+    // absent.
+    void OnClusterLoad() override;
     // The level's steps and the player labels come with the level flow;
     // both stay in their queues meanwhile.
     void UpdateManager(float dt) override { (void)dt; }
@@ -86,11 +165,111 @@ public:
     // active vehicle (the player on foot, the cranes).
     bool IsHandbrakeOn() const;
 
+    bool IsPullerJointLocked() const;
+    bool CutterHasTarget() const;
+    bool FellerHasTarget() const;
+    // The local player's record (record 0 outside a multiplayer game).
+    bool PlayerHasTarget() const;
+    // {x, y, 0, 0}: the two guide values to the target tree.
+    TVector GetCutterAlignment() const;
+    TVector GetFellerAlignment() const;
+    TVector GetFellerAlignment2() const;
+    TVector GetPlayerAlignment() const;
+    // {reach, 0, 0, 0}.
+    TVector GetFellerReach() const;
+
+    // The records. The single machines always have one.
+    TCutter* GetCutter() { return &cutters[0]; }
+    TPuller* GetPuller() { return &pullers[0]; }
+    TLifter* GetLifter() { return &lifters[0]; }
+    TTruckAutopilot* GetTruck() { return &trucks[0]; }
+    TFeller* GetFeller() { return &fellers[0]; }
+    TChipTruck* GetChipTruck() { return &chipTrucks[0]; }
+    const TCutter* GetCutter() const { return &cutters[0]; }
+    const TPuller* GetPuller() const { return &pullers[0]; }
+    const TLifter* GetLifter() const { return &lifters[0]; }
+    const TTruckAutopilot* GetTruck() const { return &trucks[0]; }
+    const TFeller* GetFeller() const { return &fellers[0]; }
+    const TChipTruck* GetChipTruck() const { return &chipTrucks[0]; }
+    int GetOrbitCameraCount() const { return orbitCameras.Count(); }
+    TOrbitCamera* GetOrbitCamera(int index) { return InRange(index, orbitCameras) ? &orbitCameras[index] : nullptr; }
+    int GetTreeCount() const { return trees.Count(); }
+    TTree* GetTree(int index) { return InRange(index, trees) ? &trees[index] : nullptr; }
+    int GetTrunkCount() const { return trunks.Count(); }
+    TTrunk* GetTrunk(int index) { return InRange(index, trunks) ? &trunks[index] : nullptr; }
+    int GetBushCount() const { return bushes.Count(); }
+    TBush* GetBush(int index) { return InRange(index, bushes) ? &bushes[index] : nullptr; }
+    int GetPlayerCount() const { return players.Count(); }
+    TFPPlayer* GetPlayer(int index) { return InRange(index, players) ? &players[index] : nullptr; }
+    int GetHelpCategoryCount() const { return helpCategories.Count(); }
+    THelpCategory* GetHelpCategory(int index)
+    {
+        return InRange(index, helpCategories) ? &helpCategories[index] : nullptr;
+    }
+    // The sync record of a machine index; null for an index without one
+    // (the camera modes 9 and 10, a corrupt index, a level with fewer).
+    int GetMachineRecordCount() const { return machineRecords.Count(); }
+    TGameVehicle* GetMachineRecord(int index)
+    {
+        return InRange(index, machineRecords) ? &machineRecords[index] : nullptr;
+    }
+    // A machine index without a sync record has no vehicle and nobody
+    // controlling it (-1).
+    TVehicle* GetMachineVehicle(int index);
+    int32_t GetMachineController(int index);
+
     TGameParameters parameters;
     TGameState& gameState = TGameState::Program();
+    // Light nodes and the sawmill entrance, looked up at cluster load;
+    // null when the level lacks them.
+    TNode* pSawmillLights = nullptr;
+    TNode* pFactoryLights = nullptr;
+    TNode* pTruckCraneLights1 = nullptr;
+    TNode* pTruckCraneLights2 = nullptr;
+    TNode* pSawmillEntrance = nullptr;
     int32_t vehicleRegistration = 1;
     int32_t startCountdown = StartCountdown;
+    // The bound actions, in ActionNames order.
+    TInputAction* aAction[ActionCount] = {};
+    TMachineControls controls;
     int32_t tutorialFlag = 1;
+    // Per multiplayer player id: the offset of the player's name label in
+    // his machine's frame, and in w the index of the machine's sync record.
+    TVector aPlayerLabel[MaxPlayers] = {};
+
+private:
+    template <class T>
+    static bool InRange(int index, const DArray<T, 1>& array)
+    {
+        return index >= 0 && index < array.Count();
+    }
+    // Registers as the owner of the 13 record classes and puts the single
+    // machines' default records in place.
+    void _InitializeRecords();
+    // The local player's record (record 0 outside a multiplayer game); null
+    // when the level has none.
+    const TFPPlayer* _LocalPlayer() const;
+    // Calls visit with the array of a type: its answer, or 1 for a type
+    // that is not the game's.
+    template <class Visit>
+    int _VisitArray(uint32_t typeId, Visit&& visit);
+    // Counts and indices of arriving records brought into range.
+    void _ClampArrivals(uint32_t typeId);
+    void _CheckMachines();
+
+    DArray<TOrbitCamera, 1> orbitCameras;
+    DArray<TTree, 1> trees;
+    DArray<TTrunk, 1> trunks;
+    DArray<TTruckAutopilot, 1> trucks;
+    DArray<TBush, 1> bushes;
+    DArray<TLifter, 1> lifters;
+    DArray<TPuller, 1> pullers;
+    DArray<TCutter, 1> cutters;
+    DArray<TChipTruck, 1> chipTrucks;
+    DArray<TFeller, 1> fellers;
+    DArray<TFPPlayer, 1> players;
+    DArray<TGameVehicle, 1> machineRecords;
+    DArray<THelpCategory, 1> helpCategories;
 };
 
 extern TGameLogicManager* g_GameLogicManager;

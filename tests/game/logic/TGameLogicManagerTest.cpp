@@ -1,37 +1,11 @@
 #include "ClusterImage.h"
-#include "core/cluster/TCluster.h"
-#include "core/system/PlatformFixture.h"
-#include "game/logic/TGameLogicManager.h"
+#include "GameLogicManagerFixture.h"
 #include "qgame/vehicles/TVehicleManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
-
-// A game logic manager of the test's own over a fresh cluster registry.
-class GameLogicManagerTest : public PlatformTest
-{
-protected:
-    void SetUp() override
-    {
-        PlatformTest::SetUp();
-        previousCluster = g_Cluster;
-        g_Cluster = TrackedNew<TCluster>();
-        logic = TrackedNew<TGameLogicManager>();
-    }
-    void TearDown() override
-    {
-        TrackedDelete(logic);
-        TrackedDelete(g_Cluster);
-        g_Cluster = previousCluster;
-        TGameState::Program() = TGameState();
-        PlatformTest::TearDown();
-    }
-
-    TGameLogicManager* logic = nullptr;
-    TCluster* previousCluster = nullptr;
-};
 
 TEST_F(GameLogicManagerTest, ConstructionValues)
 {
@@ -79,7 +53,7 @@ TEST_F(GameLogicManagerTest, BlockOfAnotherSizeIsRefused)
     EXPECT_EQ(size, 116);
 }
 
-TEST_F(GameLogicManagerTest, NoArrayTypeIsHandledYet)
+TEST_F(GameLogicManagerTest, CraneTypeIsNotTheGameLogics)
 {
     void* base = nullptr;
     int32_t count = 0;

@@ -1,0 +1,198 @@
+// TUIEdit: the text input.
+#include "game/frontend/TUIEdit.h"
+
+#include "core/system/Clipboard.h"
+#include "engine/input/TInputBind.h"
+#include "engine/input/TInputManager.h"
+#include "game/frontend/TUIManager.h"
+#include "game/frontend/UIItemPlugin.h"
+
+QUELLARY_UI_ITEM(TUIEdit);
+
+namespace {
+
+// Modifier bits that stop typing: Alt, Ctrl and the driver's 0x10.
+constexpr uint32_t TypingStopBits = 0x16;
+// The text holds at most this many characters before typing stops.
+constexpr int MaxTypedLength = 126;
+
+bool IsLetterOrDigit(char16_t c)
+{
+    if ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
+        return true;
+    // Latin letters with accents, without the multiplication and division
+    // signs.
+    return c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7;
+}
+
+} // namespace
+
+TUIEdit::~TUIEdit()
+{
+    KillInputFocus(0);
+}
+
+void TUIEdit::SetInputFocus()
+{
+    TUIItem* previous = g_UIState.pTextInputItem;
+    if (previous == this && hasInput)
+        return;
+    if (previous && previous != this)
+        static_cast<TUIEdit*>(previous)->KillInputFocus(0);
+    g_UIState.pTextInputItem = this;
+    hasInput = 1;
+    if (g_InputManager)
+        g_InputManager->BufferedInputEnable();
+}
+
+void TUIEdit::KillInputFocus(int cancelled)
+{
+    if (g_UIState.pTextInputItem == this)
+        g_UIState.pTextInputItem = nullptr;
+    // Only the edit that turned buffered input on turns it off again.
+    if (!hasInput)
+        return;
+    hasInput = 0;
+    if (g_InputManager)
+        g_InputManager->BufferedInputDisable();
+    if (cancelled)
+        cancelList.Fire(this);
+    else
+        editList.Fire(this);
+}
+
+bool TUIEdit::Accepts(char16_t character) const
+{
+    if (character == u'%' || character < 0x20)
+        return false;
+    for (int i = 0; i < excludedCharacters.Count(); ++i)
+    {
+        if (static_cast<unsigned char>(excludedCharacters[i]) == character)
+            return false;
+    }
+    const int length = GetLength();
+    if (length > MaxTypedLength || length >= maxLength)
+        return false;
+    return !alphanumericOnly || IsLetterOrDigit(character) ||
+           (length > 0 && (character == u'-' || character == u' '));
+}
+
+void TUIEdit::_Append(char16_t character)
+{
+    const char16_t appended[2] = {character, 0};
+    editText.Append(appended);
+}
+
+bool TUIEdit::_Paste()
+{
+    const char16_t* clipboard = __GetClipboardTextW();
+    bool changed = false;
+    for (const char16_t* c = clipboard; c && *c && GetLength() < maxLength; ++c)
+    {
+        if (Accepts(*c))
+        {
+            _Append(*c);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool TUIEdit::_TakeEvent(const TInputBind& event, bool* changed)
+{
+    const uint32_t modifiers = event.flags & TInputBind::ModifierMask;
+    // The console key is the console's, as a key and as its character.
+    if (event.id == KeyConsole && modifiers == 0)
+        return true;
+    if (event.flags & TInputBind::FlagKey)
+        return _TakeKey(event.id, modifiers, changed);
+    // Text: the control characters that keys also send are not typed.
+    if (event.value < 0x20)
+        return true;
+    const char16_t character = static_cast<char16_t>(event.value);
+    if ((event.flags & TypingStopBits) || GetLength() > MaxTypedLength || character == u'%')
+        return false;
+    for (int i = 0; i < excludedCharacters.Count(); ++i)
+    {
+        if (static_cast<unsigned char>(excludedCharacters[i]) == character)
+            return false;
+    }
+    if (Accepts(character))
+    {
+        _Append(character);
+        *changed = true;
+    }
+    return true;
+}
+
+bool TUIEdit::_TakeKey(int32_t key, uint32_t modifiers, bool* changed)
+{
+    if (key == KeyEscape && modifiers == 0)
+    {
+        if (!keepTextOnCancel && GetLength() > 0)
+        {
+            editText.Set(static_cast<const char16_t*>(nullptr));
+            *changed = true;
+        }
+        g_UIState.selectLatch = 1;
+        KillInputFocus(1);
+    }
+    else if ((key == KeyEnter || key == KeyNumEnter) && modifiers == 0)
+    {
+        g_UIState.selectLatch = 1;
+        KillInputFocus(0);
+    }
+    else if (key == KeyBackspace && modifiers == 0)
+    {
+        const int length = GetLength();
+        if (length > 0)
+        {
+            editText.SetCount(length);
+            editText[length - 1] = 0;
+            *changed = true;
+        }
+    }
+    else if (key == KeyV && modifiers == TInputBind::FlagCtrl)
+    {
+        if (_Paste())
+            *changed = true;
+    }
+    else if (key == KeyC && modifiers == TInputBind::FlagCtrl)
+    {
+        __SetClipboardTextW(editText.Text());
+        return false;
+    }
+    return true;
+}
+
+void TUIEdit::OnInput(float dt, int hovered, int* click)
+{
+    if (*click)
+    {
+        if (hovered && !hasInput)
+        {
+            if (beginEditList.Fire(this) == 0)
+                SetInputFocus();
+            *click = 0;
+        }
+        else if (!hovered && hasInput)
+        {
+            KillInputFocus(0);
+        }
+    }
+
+    TUIButton::OnInput(dt, hovered, click);
+
+    bool changed = false;
+    while (hasInput && g_InputManager && g_InputManager->IsBufferedInputOn())
+    {
+        const TInputBind event = g_InputManager->GetBufferedInput();
+        // The ring answers an all-zero event when it is empty.
+        if (event.flags == 0 && event.id == 0 && event.value == 0)
+            break;
+        if (!_TakeEvent(event, &changed))
+            break;
+    }
+    if (changed && !quiet)
+        editList.Fire(this);
+}

@@ -1,0 +1,120 @@
+#include "game/frontend/TUILabel.h"
+
+#include "engine/render/TTextureFontManager.h"
+#include "game/frontend/TUIManager.h"
+#include "game/frontend/UIItemPlugin.h"
+#include "game/frontend/UIText.h"
+
+QUELLARY_UI_ITEM(TUILabel);
+
+namespace {
+
+// An empty growable text has no characters or only its terminator.
+bool HasText(const DArray<char16_t, 0>& text)
+{
+    return text.Count() > 0 && text[0] != 0;
+}
+
+} // namespace
+
+TUILabel* TUILabel::Create(TUIItem* parent, const char* itemName, float width, float height, float newValueColumn,
+                           const char* caption, const char* value, int32_t captionAlignment,
+                           int32_t newValueAlignment, float newFontSize)
+{
+    TUIItem* item = parent ? parent->CreateChild(itemName, "TUILabel")
+                           : (g_UIManager ? g_UIManager->CreateItem("TUILabel", itemName, 0.0f, 0.0f) : nullptr);
+    auto* label = static_cast<TUILabel*>(item);
+    if (!label)
+        return nullptr;
+    label->SetSize(TVector(width, height, 0.0f, 1.0f));
+    label->valueColumn = newValueColumn;
+    label->text = caption;
+    label->valueText = value;
+    label->textAlignment = captionAlignment;
+    label->valueAlignment = newValueAlignment;
+    if (newFontSize > 0.0f)
+        label->fontSize = newFontSize;
+    return label;
+}
+
+void TUILabel::Update()
+{
+    if (pAttached)
+        pAttached->SetPosition(TVector(attachedX, (size.y - pAttached->size.y + 1.0f) / 2.0f, 0.0f, 1.0f));
+}
+
+int TUILabel::Draw()
+{
+    if (!__SetUIFont(fontName, fontSize, 0.0f))
+        return 0;
+    const float x = absolutePosition.x + textMargins.x;
+    const float y = absolutePosition.y + textMargins.y;
+    _DrawCaption(x, y);
+    _DrawValue(y);
+    return 0;
+}
+
+void TUILabel::_DrawCaption(float x, float y)
+{
+    TTextureFontManager* fonts = g_TextureFontManager;
+    const TColor color(textColor.r, textColor.g, textColor.b, textColor.a * effectiveOpacity);
+    if (!(textMode & TextModeKey))
+    {
+        const bool wide = HasText(wideText);
+        if (!wide && text.Count() <= 1)
+            return;
+        const float width = wide ? fonts->GetTextWidthW(wideText.Data(), 0) : fonts->GetTextWidth(text.c_str(), 0);
+        if (textAlignment == 1)
+            x += width / 2.0f;
+        else if (textAlignment == 2)
+            x = absolutePosition.x + (valueColumn != 0.0f ? valueColumn : size.x) - width;
+        if (wide)
+            fonts->Print(x, y, color, wideText.Data(), 0, -1.0f);
+        else
+            fonts->Printf(x, y, color, 0, "%s", text.c_str());
+        return;
+    }
+    const TName key = text.Count() > 1 ? TName(text.c_str()) : name;
+    const char16_t* caption = __GetUIText(key);
+    if (!caption)
+        return;
+    if (flags & FlagWrap)
+    {
+        const TTextMeasure measure = fonts->MeasureText(size.x, caption, lineSpacing, 0.0f);
+        const float box = measure.width + 10.0f;
+        const float left = absolutePosition.x + (size.x - box) / 2.0f;
+        fonts->PrintRect(TCanvasRect{left, y, left + box, y + measure.height}, color, caption, textAlignment,
+                         lineSpacing, 0, 0.0f);
+        return;
+    }
+    const float width = fonts->GetTextWidthW(caption, 0);
+    if (textAlignment == 1)
+        x = absolutePosition.x + textMargins.x + (size.x - width) / 2.0f;
+    else if (textAlignment == 2)
+        x = absolutePosition.x + size.x - textMargins.x - width;
+    fonts->Print(x, y, color, caption, 0, -1.0f);
+}
+
+void TUILabel::_DrawValue(float y)
+{
+    TTextureFontManager* fonts = g_TextureFontManager;
+    const char16_t* value = nullptr;
+    if (HasText(valueWideText))
+        value = valueWideText.Data();
+    else if (textMode & TextModeValueKey)
+        value = __GetUIText(TName(valueText.c_str()));
+    const bool literal = !value;
+    if (literal && valueText.Count() <= 1)
+        return;
+    const float width = literal ? fonts->GetTextWidth(valueText.c_str(), 0) : fonts->GetTextWidthW(value, 0);
+    float x = absolutePosition.x + valueColumn;
+    if (valueAlignment == 1)
+        x += width / 2.0f;
+    else if (valueAlignment == 2)
+        x = absolutePosition.x + size.x - valueColumn - width;
+    const TColor color(valueColor.r, valueColor.g, valueColor.b, valueColor.a * effectiveOpacity);
+    if (literal)
+        fonts->Printf(x, y, color, 0, "%s", valueText.c_str());
+    else
+        fonts->Print(x, y, color, value, 0, -1.0f);
+}

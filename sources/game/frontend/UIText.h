@@ -1,0 +1,14 @@
+#pragma once
+// Text helpers the widgets share: choosing an item's font and reading a
+// localized text.
+
+#include "core/system/TName.h"
+
+// Makes the font current in the program's texture-font manager. False, and
+// nothing set, without that manager or for the null font name (setting an
+// unknown font would be fatal, and the null name is no font at all).
+bool __SetUIFont(TName fontName, float size, float spacing);
+
+// The localized text of the key, expanded; null for the null key or without
+// a localization manager.
+const char16_t* __GetUIText(TName key);

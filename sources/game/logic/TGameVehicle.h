@@ -1,0 +1,59 @@
+#pragma once
+// TGameVehicle (class type 168): a machine's sync record. Record n of the
+// level belongs to machine n (0 cutter, 1 puller, 2 sawmill crane, 3 lifter,
+// 4 truck crane, 5 truck, 6 feller, 7 player on foot, 8 chip truck): the
+// object through which the machine is synchronised, and what ties the index
+// to the machine's vehicle, figure nodes and machine object. At most one of
+// the machine pointers is set.
+
+#include "network/TSyncObject.h"
+
+#include <cstdint>
+
+class TClassDescription;
+class TCrane;
+class TNode;
+class TVehicle;
+struct TChipTruck;
+struct TCutter;
+struct TFeller;
+struct TLifter;
+struct TPuller;
+struct TTruckAutopilot;
+
+class TGameVehicle : public TSyncObject
+{
+public:
+    static constexpr uint16_t TypeId = 168;
+    // The sawmill and truck cranes' class, which the crane manager describes.
+    static constexpr uint16_t CraneTypeId = 160;
+    static constexpr int BlockSize = 32;
+
+    const TName* GetClassName() override;
+    // The machines' sync payloads are not written or read by this build:
+    // both log and refuse.
+    void OnLoadSync(TSyncStream* stream) override;
+    int OnSaveSync(TSyncStream* stream) override;
+
+    static TClassDescription& GetDescription();
+
+    int32_t reserved = 0;
+    // Null for machines without one (the cranes, the player on foot).
+    TVehicle* pGameVehicle = nullptr;
+    TNode* pSpotLight = nullptr;
+    // The driver figure.
+    TNode* pPlayer = nullptr;
+    TNode* pParticles = nullptr;
+    TNode* pExhaustParticle = nullptr;
+    TNode* pExhaustParticle2 = nullptr;
+    TCrane* pCrane = nullptr;
+    TCutter* pCutter = nullptr;
+    TChipTruck* pChipTruck = nullptr;
+    TFeller* pFeller = nullptr;
+    TLifter* pLifter = nullptr;
+    TPuller* pPuller = nullptr;
+    TTruckAutopilot* pTruck = nullptr;
+    uint8_t block[BlockSize] = {};
+    // Engine-timer seconds of the last sync write; -1 never.
+    float lastsynctime = -1.0f;
+};

@@ -1,0 +1,55 @@
+#pragma once
+// TTrunk (class type 158): a log of the level's pool. Logs wait hidden until
+// the sawmill spawns them, are released into play and consumed by the truck
+// or the chip machine. Like a tree, a log listens to its prop's activation
+// (its body exists only while the prop holds its full-detail instance) and
+// is synchronised between the players of a game.
+
+#include "core/math/TMatrix.h"
+#include "engine/render/TPropProxy.h"
+#include "network/TSyncObject.h"
+
+#include <cstdint>
+
+class TClassDescription;
+class TDynamicsBody;
+class TProp;
+
+class TTrunk : public TPropMethods, public TSyncObject
+{
+public:
+    static constexpr uint16_t TypeId = 158;
+
+    // The prop's activation steps are not built yet: the log only keeps
+    // what the cluster gave it.
+    void OnPropActivate(TProp* prop, TPropData* instance) override;
+    void OnPropDeactivate(TProp* prop, TPropData* instance) override;
+
+    const TName* GetClassName() override;
+    // Log sync payloads are not written or read by this build: both log and
+    // refuse.
+    void OnLoadSync(TSyncStream* stream) override;
+    int OnSaveSync(TSyncStream* stream) override;
+
+    static TClassDescription& GetDescription();
+
+    // The log.
+    TProp* pProp = nullptr;
+    // In the prop's instance; null while inactive.
+    TDynamicsBody* pBody = nullptr;
+    // The log is in play.
+    int32_t active = 0;
+    // The log waits hidden.
+    int32_t sleeping = 1;
+    int32_t initialize = 1;
+    // Spawned, waiting for its release.
+    int32_t wakeup = 0;
+    // Seconds since the spawn.
+    float wakeupmovingdistance = 0.0f;
+    // The spawn pose.
+    TMatrix InitialBodyMatrix = TMatrix(1.0f);
+    TMatrix CurrentBodyMatrix = TMatrix(1.0f);
+    float mpidletime = 0.0f;
+    // Timer seconds of the last sync write; -1 never.
+    float lastsynctime = -1.0f;
+};

@@ -52,10 +52,10 @@ QUELLARY_PLUGIN(TShaderWeatherSettings, TShaderParameterPlugin);
 
 } // namespace
 
-TDynamicWeatherManager::TDynamicWeatherManager()
-    : texture(TName()), shader(TName("Shader_dynamicweather", 1))
+TDynamicWeatherManager::TDynamicWeatherManager() : shader(TName("Shader_dynamicweather", 1))
 {
     TName("TLight", 1);
+    TName("DynamicWeather", 1);
     for (TLayer& layer : layers)
     {
         layer.fallFactor = 0.75f + 0.5f * g_Random.GetFloat();

@@ -2,6 +2,7 @@
 // values for the shader.
 #include "qgame/weather/TDynamicWeatherManager.h"
 
+#include "core/system/NameHash.h"
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
 #include "engine/render/TLight.h"
@@ -15,6 +16,9 @@
 #include <cmath>
 
 namespace {
+
+// The pass the pipeline capture records.
+constexpr TName PassName{NameHash("DynamicWeather")};
 
 void PutRows(TVector* to, const TMatrix& matrix)
 {
@@ -63,7 +67,7 @@ void TDynamicWeatherManager::RenderManager()
         dropMesh.Draw(rain);
     }
     if (g_RenderManager)
-        g_RenderManager->__CapturePipelineStep(TName("DynamicWeather", 1), rain);
+        g_RenderManager->__CapturePipelineStep(PassName, rain);
 }
 
 void TDynamicWeatherManager::_FrameConstants(const TCamera& camera)

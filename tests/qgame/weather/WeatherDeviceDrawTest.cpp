@@ -12,6 +12,7 @@
 #include "engine/render/TCameraManager.h"
 #include "engine/render/TRenderManager.h"
 #include "engine/system/TNode.h"
+#include "engine/system/TVariable.h"
 #include "qgame/weather/TDynamicWeatherManager.h"
 #include "tools/content/ShaderContent.h"
 

@@ -1,6 +1,8 @@
 #include "ageia/TNxCollisionMeshData.h"
 
 #include "ageia/CollisionMeshBytes.h"
+#include "ageia/TNxCollisionMesh.h"
+#include "engine/dynamics/TCollisionManager.h"
 #include "ageia/TNxDynamicsManager.h"
 #include "core/cluster/TClassDescription.h"
 #include "core/system/Abort.h"
@@ -68,6 +70,15 @@ int TNxCollisionMeshData::OnResourceUnload()
     NxPhysicsSDK* sdk = DynamicsSdk();
     if (sdk && pMesh)
     {
+        // A cluster unload releases the resources before the collision
+        // manager hears of it: the static actors over this mesh go first,
+        // since the SDK keeps a mesh that a shape still uses.
+        for (int i = 0; g_CollisionManager && i < g_CollisionManager->GetCollisionMeshCount(); ++i)
+        {
+            auto* mesh = static_cast<TNxCollisionMesh*>(g_CollisionManager->GetCollisionMesh(i));
+            if (mesh->pCollisionMeshData == this)
+                mesh->__ReleaseActor();
+        }
         if (dataType == TypeConvex)
             sdk->releaseConvexMesh(*static_cast<NxConvexMesh*>(pMesh));
         else if (dataType == TypeTriangles)

@@ -103,6 +103,12 @@ void TCheckBox::_ClampLoaded(const char* className, int index)
     firing = 0;
 }
 
+void TCheckBox::ReleaseEvents()
+{
+    TControl::ReleaseEvents();
+    OnChanged.Release();
+}
+
 TClassDescription& TCheckBox::Description()
 {
     static const TCheckBox prototype;

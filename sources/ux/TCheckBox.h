@@ -35,6 +35,8 @@ public:
 
     void _ClampLoaded(const char* className, int index);
 
+    void ReleaseEvents() override;
+
     static TClassDescription& Description();
 
     uint8_t firing = 0;

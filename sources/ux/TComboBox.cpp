@@ -15,6 +15,12 @@ void TComboBox::_ClampLoaded(const char* className, int index)
     Items.ClampLoaded(className, index);
 }
 
+void TComboBox::ReleaseEvents()
+{
+    TControl::ReleaseEvents();
+    OnChanged.Release();
+}
+
 TClassDescription& TComboBox::Description()
 {
     static const TComboBox prototype;

@@ -231,8 +231,8 @@ public:
         }
     }
 
-    // Releases the callbacks of every event.
-    void ReleaseEvents();
+    // Releases the callbacks of every event, the class's own included.
+    virtual void ReleaseEvents();
     // Holds the counts and states of a loaded record within their ranges,
     // with an error line for each one cut.
     void _ClampLoaded(const char* className, int index);

@@ -1,6 +1,5 @@
 #include "ux/TForm.h"
 
-#include "core/cluster/TCluster.h"
 #include "ux/ControlDescription.h"
 #include "ux/TLayer.h"
 #include "ux/TUXManager.h"
@@ -11,12 +10,8 @@ namespace {
 
 TForm* s_ActiveForm = nullptr;
 
-// Registered with the cluster (once: the registry keeps no duplicates), so
-// that an unload, which takes the forms away, clears it.
 void SetActiveForm(TForm* form)
 {
-    if (form && g_Cluster)
-        g_Cluster->AddPointer(&s_ActiveForm);
     s_ActiveForm = form;
 }
 
@@ -43,6 +38,11 @@ TForm::TForm()
 TForm* TForm::GetActive()
 {
     return s_ActiveForm;
+}
+
+void TForm::ForgetActive()
+{
+    s_ActiveForm = nullptr;
 }
 
 TLayer* TForm::GetLayer() const

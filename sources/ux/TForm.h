@@ -6,7 +6,7 @@
 // active, and moves the focus between its tab stops on "Tab" and
 // "shift+Tab" while it is its layer's top control.
 //
-// Rules: the active form is one global, cleared by every cluster unload; a
+// Rules: the active form is one global, forgotten at every cluster unload; a
 // form's layer index names layer 0 or 1 of the UX manager.
 
 #include "core/cluster/TClassDescription.h"
@@ -51,6 +51,8 @@ public:
 
     // The active form, or null.
     static TForm* GetActive();
+    // The forms are going (a cluster unload): no form is active.
+    static void ForgetActive();
 
     static TClassDescription& Description();
 

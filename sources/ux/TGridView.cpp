@@ -17,6 +17,14 @@ void TGridView::_ClampLoaded(const char* className, int index)
     ClampLoadedCount(rowCount, MaxRows, className, index, "row count");
 }
 
+void TGridView::ReleaseEvents()
+{
+    TControl::ReleaseEvents();
+    OnRowDataBind.Release();
+    OnRowClick.Release();
+    OnSelectionChanged.Release();
+}
+
 TClassDescription& TGridView::Description()
 {
     static const TGridView prototype;

@@ -22,6 +22,8 @@ public:
 
     void _ClampLoaded(const char* className, int index);
 
+    void ReleaseEvents() override;
+
     static TClassDescription& Description();
 
     // Set by code; an image's word never reaches it.

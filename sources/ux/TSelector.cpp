@@ -102,6 +102,12 @@ void TSelector::_ClampLoaded(const char* className, int index)
     Items.ClampLoaded(className, index);
 }
 
+void TSelector::ReleaseEvents()
+{
+    TControl::ReleaseEvents();
+    OnChanged.Release();
+}
+
 TClassDescription& TSelector::Description()
 {
     static const TSelector prototype;

@@ -36,6 +36,8 @@ public:
 
     void _ClampLoaded(const char* className, int index);
 
+    void ReleaseEvents() override;
+
     static TClassDescription& Description();
 
     uint8_t selected = 0;

@@ -134,6 +134,12 @@ int TSlider::_CopyFrom(const TControl* source)
     return 0;
 }
 
+void TSlider::ReleaseEvents()
+{
+    TControl::ReleaseEvents();
+    OnChanged.Release();
+}
+
 TClassDescription& TSlider::Description()
 {
     static const TSlider prototype;

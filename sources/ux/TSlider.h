@@ -37,6 +37,8 @@ public:
     // The value under a screen x on the track.
     int ValueAt(float x) const;
 
+    void ReleaseEvents() override;
+
     static TClassDescription& Description();
 
     int32_t Minimum = 0;

@@ -219,6 +219,13 @@ void TTextBox::_ClampLoaded(const char* className, int index)
         MaxLength = std::clamp(MaxLength, 0, MaxCharacters);
 }
 
+void TTextBox::ReleaseEvents()
+{
+    TControl::ReleaseEvents();
+    OnTextChanged.Release();
+    OnEnter.Release();
+}
+
 TClassDescription& TTextBox::Description()
 {
     static const TTextBox prototype;

@@ -60,6 +60,8 @@ public:
 
     void _ClampLoaded(const char* className, int index);
 
+    void ReleaseEvents() override;
+
     static TClassDescription& Description();
 
     int32_t count = 1;

@@ -63,11 +63,14 @@ void TTrackBar::SetFromPosition(float position)
     _Refresh();
 }
 
+// The position is taken from the track bar's left edge, as SetFromPosition
+// reads it: measured from the scale's, a click would land one scale offset
+// short of the value under the pointer.
 void TTrackBar::_OnScaleClick(TControl* sender, TMouse* mouse)
 {
     (void)sender;
-    if (mouse && pScale)
-        SetFromPosition(mouse->x - pScale->Rect.x);
+    if (mouse)
+        SetFromPosition(mouse->x - Rect.x);
 }
 
 void TTrackBar::_OnKnobDown(TControl* sender, TMouse* mouse)
@@ -125,6 +128,12 @@ int TTrackBar::_CopyFrom(const TControl* source)
     (void)source;
     BindParts(*this, {&pScale, &pSlider});
     return 0;
+}
+
+void TTrackBar::ReleaseEvents()
+{
+    TControl::ReleaseEvents();
+    OnChanged.Release();
 }
 
 TClassDescription& TTrackBar::Description()

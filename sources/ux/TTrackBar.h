@@ -34,6 +34,8 @@ public:
     int GetValue() const { return Value; }
     bool IsDragging() const { return dragging != 0; }
 
+    void ReleaseEvents() override;
+
     static TClassDescription& Description();
 
     int32_t Maximum = 10;

@@ -122,6 +122,12 @@ int TVScroller::_CopyFrom(const TControl* source)
     return 0;
 }
 
+void TVScroller::ReleaseEvents()
+{
+    TControl::ReleaseEvents();
+    OnScroll.Release();
+}
+
 TClassDescription& TVScroller::Description()
 {
     static const TVScroller prototype;

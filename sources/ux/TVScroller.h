@@ -33,6 +33,8 @@ public:
     using TControl::SetPosition;
     int GetPosition() const { return Position; }
 
+    void ReleaseEvents() override;
+
     static TClassDescription& Description();
 
     int32_t ItemCount = 10;

@@ -7,7 +7,7 @@
 #include "engine/render/TextureGlyphTable.h"
 #include "tools/content/PicturePaint.h"
 #include "tools/content/TextureContent.h"
-#include "tools/content/ContentWords.h"
+#include "tools/content/ContentLines.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

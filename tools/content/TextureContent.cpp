@@ -8,7 +8,7 @@
 #include "tools/content/FontContent.h"
 #include "tools/content/LanguageContent.h"
 #include "tools/content/PicturePaint.h"
-#include "tools/content/ContentWords.h"
+#include "tools/content/ContentLines.h"
 
 #include <cerrno>
 #include <cstdlib>

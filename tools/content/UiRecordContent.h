@@ -19,7 +19,7 @@
 
 #include "game/frontend/TUIIcon.h"
 #include "game/frontend/TUIStyle.h"
-#include "tools/content/ContentWords.h"
+#include "tools/content/ContentLines.h"
 #include "tools/content/ShaderContent.h"
 
 #include <memory>

@@ -31,7 +31,10 @@ TClassDescription& TDxMaterial::GetDescription()
                               TTexture::TypeId, MaxTextures),
             TResource::DependenciesField(),
             TResource::DependentsField(),
-        });
+        },
+        // A resource of images: mesh data hold their materials, and they
+        // their textures.
+        TResource::ImageRules());
     return description;
 }
 

@@ -34,8 +34,10 @@ double MemoryInUse()
 TClassDescription& TDxTexture::GetDescription()
 {
     static const TDxTexture prototype;
+    // A resource of images: levels link their materials to their textures.
     static TClassDescription description("TTexture", TypeId, sizeof(TDxTexture), &prototype, 1,
-                                         {TResource::DependenciesField(), TResource::DependentsField()});
+                                         {TResource::DependenciesField(), TResource::DependentsField()},
+                                         TResource::ImageRules());
     return description;
 }
 

@@ -8,8 +8,10 @@
 TClassDescription& TTextureFont::GetDescription()
 {
     static const TTextureFont prototype;
+    // A resource of images: a font holds its layers' textures.
     static TClassDescription description("TTextureFont", TypeId, sizeof(TTextureFont), &prototype, 1,
-                                         {TResource::DependenciesField(), TResource::DependentsField()});
+                                         {TResource::DependenciesField(), TResource::DependentsField()},
+                                         TResource::ImageRules());
     return description;
 }
 

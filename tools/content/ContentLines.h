@@ -1,6 +1,5 @@
 #pragma once
-// Content lines whose words may be quoted: names and texts with spaces in
-// double quotes.
+// Line-reading helpers that the readable content sources share.
 
 #include "tools/content/ShaderContent.h"
 

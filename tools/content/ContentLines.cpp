@@ -1,4 +1,4 @@
-#include "tools/content/ContentWords.h"
+#include "tools/content/ContentLines.h"
 
 bool QuotedContentWords(const std::string& line, std::vector<std::string>& words)
 {

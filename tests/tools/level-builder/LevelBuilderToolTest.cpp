@@ -1,0 +1,177 @@
+// The level-builder program: its errors for faulty sources with their file
+// and line, includes, and the repository it writes for the shipped
+// tutorial 1 (same bytes every run).
+#include "TemporaryFolder.h"
+
+#include "tools/content/RepositoryIds.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct LevelBuilderOutcome
+{
+    int status;
+    std::string errors;
+};
+
+LevelBuilderOutcome RunLevelBuilder(const std::string& arguments)
+{
+    const std::string command = std::string(LEVEL_BUILDER_PATH) + " " + arguments + " 2> errors.txt";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile("errors.txt")};
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+TEST(LevelBuilderToolTest, WithoutTwoArgumentsItPrintsItsUsage)
+{
+    TemporaryFolder folder;
+    const LevelBuilderOutcome outcome = RunLevelBuilder("only-one");
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.errors, "usage: level-builder SOURCE OUTPUT\n");
+}
+
+TEST(LevelBuilderToolTest, FaultsAreReportedAtTheirFileAndLineAndLeaveNoOutput)
+{
+    struct Case
+    {
+        const char* source;
+        const char* error;
+    };
+    // Each source is the tutorial's file; the faults stop the reading
+    // before any content is built.
+    const Case cases[] = {
+        {"levle code=21 type=5\n", "level_tutorial1.level(1): error: unknown statement 'levle'"},
+        {"# comment\n\nlevel code=21 type=5 speed=3\n",
+         "level_tutorial1.level(3): error: unknown key 'speed' for 'level'"},
+        {"level type=5\n", "level_tutorial1.level(1): error: missing key 'code' for 'level'"},
+        {"level code=abc type=5\n", "level_tutorial1.level(1): error: bad value 'abc' for 'code'"},
+        {"level code=2.5 type=5\n", "level_tutorial1.level(1): error: bad value '2.5' for 'code'"},
+        {"level code=21 type=5 time=fast\n", "level_tutorial1.level(1): error: bad value 'fast' for 'time'"},
+        {"level code=21 type=5 type=6\n", "level_tutorial1.level(1): error: bad value '6' for 'type'"},
+        {"level code=21 type=5 logs\n", "level_tutorial1.level(1): error: bad value '' for 'logs'"},
+        {"level code=21 type=5\nsawmill position=1,2\n",
+         "level_tutorial1.level(2): error: bad value '1,2' for 'position'"},
+        {"level code=21 type=5\nsawmill position=1,2,3,4\n",
+         "level_tutorial1.level(2): error: bad value '1,2,3,4' for 'position'"},
+        {"level code=21 type=5\ninclude \"site.inc\n", "level_tutorial1.level(2): error: bad value '\"site.inc' for 'include'"},
+        {"level code=21 type=5\ninclude site.inc\n", "level_tutorial1.level(2): error: bad value 'site.inc' for 'include'"},
+        {"level code=21 type=5\ninclude \"missing.inc\"\n", "level_tutorial1.level(2): error: cannot open 'missing.inc'"},
+        {"level code=3 type=0\n", "level_tutorial1.level(1): error: level code 3 names 'level3', not 'level_tutorial1'"},
+        {"level code=-3 type=0\n", "level_tutorial1.level(1): error: bad value '-3' for 'code'"},
+        {"level code=99999999999999999999 type=0\n",
+         "level_tutorial1.level(1): error: bad value '99999999999999999999' for 'code'"},
+        {"terrain size=64 cells=4\n", "level_tutorial1.level(0): error: missing statement 'level'"},
+        {"level code=21 type=5\nlevel code=21 type=5\n", "level_tutorial1.level(2): error: duplicate name 'level'"},
+        {"level code=21 type=5\ntree position=1,0,1\n", "level_tutorial1.level(2): error: missing key 'name' for 'tree'"},
+        {"level code=21 type=5\ntree name=Oak position=1,0,1\n",
+         "level_tutorial1.level(2): error: bad value 'Oak' for 'name'"},
+
+    };
+    for (const Case& c : cases)
+    {
+        TemporaryFolder folder;
+        WriteText("level_tutorial1.level", c.source);
+        const LevelBuilderOutcome outcome = RunLevelBuilder("level_tutorial1.level out.data");
+        EXPECT_EQ(outcome.status, 1) << c.source;
+        EXPECT_EQ(outcome.errors, std::string(c.error) + "\n") << c.source;
+        EXPECT_FALSE(fs::exists("out.data") || fs::exists("out.data.tmp")) << c.source;
+    }
+}
+
+// Faults found while the objects are made, after the content is built.
+TEST(LevelBuilderToolTest, FaultsOfTheObjectsAreReportedAtTheirStatement)
+{
+    struct Case
+    {
+        const char* source;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"level code=2 type=0\ntree name=\"Grove_2\" position=0,0,0\n"
+         "forest name=\"Grove\" center=0,0,0 radius=9 count=3\n",
+         "content/levels/level2.level(3): error: duplicate name 'Grove_2'"},
+        {"level code=2 type=0\nforest name=\"F\" center=0,0,0 radius=9 count=0\n",
+         "content/levels/level2.level(2): error: bad value '0' for 'count'"},
+        {"level code=2 type=11\n", "content/levels/level2.level(1): error: bad value '11' for 'type'"},
+        {"level code=2 type=0\nterrain size=64 cells=256\n",
+         "content/levels/level2.level(2): error: bad value '256' for 'cells'"},
+        {"level code=2 type=0\nsun direction=0,0,0\n",
+         "content/levels/level2.level(2): error: bad value '0,0,0' for 'direction'"},
+        {"level code=2 type=0\nsawmill position=0,0,0\nsawmill position=9,0,9\n",
+         "content/levels/level2.level(3): error: duplicate name 'Sawmill'"},
+    };
+    TemporaryFolder folder;
+    fs::copy(QUELLARY_CONTENT_ROOT, "content", fs::copy_options::recursive);
+    for (const Case& c : cases)
+    {
+        WriteText("content/levels/level2.level", c.source);
+        const LevelBuilderOutcome outcome = RunLevelBuilder("content/levels/level2.level out.data");
+        EXPECT_EQ(outcome.status, 1) << c.source;
+        EXPECT_EQ(outcome.errors, std::string(c.error) + "\n") << c.source;
+        EXPECT_FALSE(fs::exists("out.data")) << c.source;
+    }
+}
+
+TEST(LevelBuilderToolTest, AMissingSourceCannotBeOpened)
+{
+    TemporaryFolder folder;
+    const LevelBuilderOutcome outcome = RunLevelBuilder("level3.level out.data");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.errors, "level3.level(0): error: cannot open 'level3.level'\n");
+}
+
+TEST(LevelBuilderToolTest, AnIncludedFilesFaultNamesThatFileRelativeToItsIncluder)
+{
+    TemporaryFolder folder;
+    fs::create_directories("levels/parts");
+    WriteText("levels/level5.level", "level code=5 type=4\ninclude \"parts/outer.inc\"\n");
+    WriteText("levels/parts/outer.inc", "# the site\ninclude \"inner.inc\"\n");
+    WriteText("levels/parts/inner.inc", "terrain size=64 cells=4\nforrest count=3\n");
+    const LevelBuilderOutcome outcome = RunLevelBuilder("levels/level5.level out.data");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.errors, "levels/parts/inner.inc(2): error: unknown statement 'forrest'\n");
+}
+
+TEST(LevelBuilderToolTest, AnIncludeCycleStopsAtTheEighthLevel)
+{
+    TemporaryFolder folder;
+    WriteText("level1.level", "level code=1 type=1\ninclude \"a.inc\"\n");
+    WriteText("a.inc", "include \"b.inc\"\n");
+    WriteText("b.inc", "\ninclude \"a.inc\"\n");
+    const LevelBuilderOutcome outcome = RunLevelBuilder("level1.level out.data");
+    EXPECT_EQ(outcome.status, 1);
+    // The source is depth 0; a.inc is read at depths 1, 3, 5 and 7, b.inc at
+    // 2, 4, 6 and 8, where its include is refused.
+    EXPECT_EQ(outcome.errors, "b.inc(2): error: includes nested deeper than 8\n");
+}
+
+TEST(LevelBuilderToolTest, TheShippedTutorialGivesTheSameRepositoryEveryRun)
+{
+    TemporaryFolder folder;
+    const std::string source = std::string(QUELLARY_CONTENT_ROOT) + "/levels/level_tutorial1.level";
+    ASSERT_EQ(RunLevelBuilder(source + " first.data").status, 0);
+    const LevelBuilderOutcome again = RunLevelBuilder(source + " second.data");
+    ASSERT_EQ(again.status, 0) << again.errors;
+    EXPECT_EQ(again.errors, "");
+    const std::string first = ReadWholeFile("first.data");
+    EXPECT_GT(first.size(), 1000u);
+    EXPECT_TRUE(first == ReadWholeFile("second.data"));
+    // Packed by the engine's packer.
+    EXPECT_EQ(first.compare(0, 4, "INDA"), 0);
+    EXPECT_FALSE(fs::exists("first.data.tmp") || fs::exists("first.data.tmp.raw"));
+}
+
+} // namespace

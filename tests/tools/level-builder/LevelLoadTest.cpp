@@ -1,0 +1,192 @@
+// The built level repositories in the program's own run (LevelRun.h): each
+// loads without an error line, the round-trip level's objects stand in the
+// game's managers as its source says, and tutorial 1 through the default
+// camera matches its golden frame.
+#include "LevelRun.h"
+#include "TemporaryFolder.h"
+
+#include "core/stream/CompressedFile.h"
+#include "core/system/TFileSystemLock.h"
+#include "engine/system/TRepositoryHeader.h"
+#include "tools/content/RepositoryIds.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The 19 levels in the order of their repository ids.
+const char* const LevelFiles[] = {
+    "level1",         "level2",         "level3",          "level4",          "level5",
+    "level6",         "level7",         "level8",          "level9",          "level10",
+    "level11",        "level12",        "level4_bonus",    "level8_bonus",    "level12_bonus",
+    "level_tutorial1", "level_tutorial2", "level_tutorial3", "level_tutorial4",
+};
+
+std::vector<std::string> ErrorLines(const std::string& log)
+{
+    std::vector<std::string> errors;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Add( 9", 0) == 0 || line.rfind("Add( 10", 0) == 0 || line.rfind("Add( 5", 0) == 0)
+            errors.push_back(line);
+    return errors;
+}
+
+TEST(LevelLoadTest, EveryBuiltLevelLoadsInTheProgramWithoutAnErrorLine)
+{
+    const TLevelRun& run = RunLevels();
+    ASSERT_EQ(run.result, 0);
+    ASSERT_EQ(run.loads.size(), 20u);
+    for (const auto& [path, result] : run.loads)
+        EXPECT_EQ(result, 0) << path;
+    EXPECT_EQ(run.loads.back().first, "data/level_tutorial1.data");
+    EXPECT_EQ(ErrorLines(run.log), std::vector<std::string>{});
+}
+
+TEST(LevelLoadTest, TheBuildMakesNineteenRepositoriesWithOwnIdsThatDependOnTheSharedOne)
+{
+    g_FileSystemLock->Unlock(TName("data"));
+    std::set<int32_t> ids;
+    for (size_t i = 0; i < std::size(LevelFiles); ++i)
+    {
+        const fs::path path = fs::path(QUELLARY_DATA_PATH) / "data" / (std::string(LevelFiles[i]) + ".data");
+        DArray<uint8_t, 0> bytes;
+        ASSERT_EQ(__ReadFileOverlapped(path.string().c_str(), &bytes), 0) << path;
+        ASSERT_GE(bytes.Count(), TRepositoryHeader::Size) << path;
+        TRepositoryHeader header;
+        header.Read(bytes.Data());
+        EXPECT_EQ(TRepositoryHeader::isValid(nullptr, &header), 1) << path;
+        EXPECT_EQ(header.id, RepositoryIds::Level(static_cast<int32_t>(i) + 1)) << path;
+        ASSERT_EQ(header.dependencyCount, 1) << path;
+        EXPECT_EQ(header.dependencies[0], RepositoryIds::Ui) << path;
+        EXPECT_GT(header.clusterOffset, 0) << path;
+        ids.insert(header.id);
+    }
+    EXPECT_EQ(ids.size(), std::size(LevelFiles));
+    for (int32_t id : {RepositoryIds::Engine, RepositoryIds::Test, RepositoryIds::Ui, RepositoryIds::Menu,
+                       RepositoryIds::Intro})
+        EXPECT_EQ(ids.count(id), 0u);
+    // Nothing else is built there.
+    int files = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(QUELLARY_DATA_PATH) / "data"))
+        files += entry.path().extension() == ".data" ? 1 : 0;
+    EXPECT_EQ(files, 19);
+}
+
+TEST(LevelLoadTest, TheRoundTripLevelsObjectsStandInTheGamesManagers)
+{
+    const TLevelRun& run = RunLevels();
+    const TRoundTrip& trip = run.roundTrip;
+    ASSERT_TRUE(trip.loaded);
+    // The parameters block as the level statement gave it, the rest as
+    // constructed.
+    const TGameParameters defaults;
+    EXPECT_EQ(trip.parameters.gametype, 6);
+    EXPECT_EQ(trip.parameters.targetlogs, 5);
+    EXPECT_EQ(trip.parameters.targettrees, 3);
+    EXPECT_EQ(trip.parameters.targetchips, 2);
+    EXPECT_FLOAT_EQ(trip.parameters.timelimit, 420.5f);
+    EXPECT_EQ(trip.parameters.machine, 1);
+    EXPECT_EQ(trip.parameters.camera, 0);
+    EXPECT_EQ(trip.parameters.state, defaults.state);
+    EXPECT_FLOAT_EQ(trip.parameters.timeofday, defaults.timeofday);
+    EXPECT_FLOAT_EQ(trip.parameters.nextweatherchange, defaults.nextweatherchange);
+    EXPECT_EQ(trip.parameters.rainnext, defaults.rainnext);
+    for (const auto& [name, found] : trip.nodes)
+        EXPECT_TRUE(found) << name;
+    EXPECT_TRUE(trip.meshes.at("Terrain"));
+    EXPECT_TRUE(trip.meshes.at("Sawmill"));
+    EXPECT_FALSE(trip.meshes.at("SawmillEntranceLocator"));
+    EXPECT_EQ(trip.directionalLights, 1);
+    EXPECT_TRUE(trip.sunInActiveSceneSet);
+    EXPECT_EQ(trip.cameraNode, "Camera");
+    EXPECT_TRUE(trip.viewportsDrawnByManager);
+    // The trees: one placed, five of the grove, each with a standing and a
+    // lying prop whose instances hold the parts the game looks up.
+    EXPECT_EQ(trip.trees, 6);
+    EXPECT_EQ(trip.cuttableTrees, 1);
+    EXPECT_EQ(trip.standingNode, "Lone");
+    EXPECT_EQ(trip.lyingNode, "Lone_lying");
+    EXPECT_FALSE(trip.lyingNodeEnabled);
+    const std::map<std::string, bool> standing = {{"Dynamics_Body", true}, {"Tree_Standing_trunkSign", true},
+                                                  {"EndPointLocator1", false}, {"EndPointLocator2", false},
+                                                  {"Debranching", false}};
+    const std::map<std::string, bool> lying = {{"Dynamics_Body", true}, {"Tree_Standing_trunkSign", false},
+                                               {"EndPointLocator1", true}, {"EndPointLocator2", true},
+                                               {"Debranching", true}};
+    EXPECT_EQ(trip.standingParts, standing);
+    EXPECT_EQ(trip.lyingParts, lying);
+    EXPECT_EQ(trip.branches, 3);
+    // The ground's cooked triangles stand in the collision scene.
+    EXPECT_TRUE(trip.groundHit);
+    EXPECT_EQ(trip.groundHitNode, "Terrain");
+    EXPECT_GT(trip.groundHitNormalY, 0.5f);
+}
+
+// The frame averaged over a grid of cells, one "RRGGBB" a cell, rows top
+// first.
+std::vector<uint32_t> Cells(const TLevelRun& run, int columns, int rows)
+{
+    std::vector<uint32_t> cells;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+        {
+            uint64_t sum[3] = {};
+            int count = 0;
+            for (int y = row * run.height / rows; y < (row + 1) * run.height / rows; ++y)
+                for (int x = column * run.width / columns; x < (column + 1) * run.width / columns; ++x)
+                {
+                    const uint32_t pixel = run.frame[static_cast<size_t>(y) * run.width + x];
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += (pixel >> (16 - 8 * c)) & 0xFF;
+                    ++count;
+                }
+            uint32_t cell = 0;
+            for (int c = 0; c < 3; ++c)
+                cell |= static_cast<uint32_t>(sum[c] / std::max(count, 1)) << (16 - 8 * c);
+            cells.push_back(cell);
+        }
+    return cells;
+}
+
+TEST(LevelLoadTest, TutorialOneThroughTheDefaultCameraMatchesItsGoldenFrame)
+{
+    const TLevelRun& run = RunLevels();
+    ASSERT_FALSE(run.frame.empty()) << "the level's resources never loaded";
+    // The golden frame: the frame's 16 x 10 cell averages. A cell may differ
+    // by at most 24 in each channel (rasterisers round edges differently).
+    constexpr int Columns = 16, Rows = 10, Tolerance = 24;
+    std::ifstream golden(std::string(QUELLARY_TEST_FOLDER) + "/tutorial1-frame.txt");
+    std::vector<uint32_t> expected;
+    for (std::string word; golden >> word;)
+        if (word[0] != '#')
+            expected.push_back(static_cast<uint32_t>(std::stoul(word, nullptr, 16)));
+        else
+            std::getline(golden, word);
+    const std::vector<uint32_t> cells = Cells(run, Columns, Rows);
+    std::ostringstream seen;
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        char text[16];
+        std::snprintf(text, sizeof(text), "%06X%s", cells[i], (i + 1) % Columns == 0 ? "\n" : " ");
+        seen << text;
+    }
+    ASSERT_EQ(expected.size(), cells.size()) << seen.str();
+    for (size_t i = 0; i < cells.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+        {
+            const int a = static_cast<int>((cells[i] >> (16 - 8 * c)) & 0xFF);
+            const int b = static_cast<int>((expected[i] >> (16 - 8 * c)) & 0xFF);
+            EXPECT_LE(std::abs(a - b), Tolerance) << "cell " << i << " channel " << c << "\n" << seen.str();
+        }
+}
+
+} // namespace

@@ -1,0 +1,306 @@
+#include "LevelRun.h"
+
+#include "EnvironmentOverride.h"
+#include "TemporaryFolder.h"
+#include "ageia/LinkAnchorPhysics.h"
+#include "core/cluster/TCluster.h"
+#include "core/system/CoreStartup.h"
+#include "core/system/SystemFolders.h"
+#include "directx/render/DxState.h"
+#include "engine/dynamics/TCollisionManager.h"
+#include "engine/dynamics/TCollisionMesh.h"
+#include "engine/render/SceneLinkAnchor.h"
+#include "engine/render/TCamera.h"
+#include "engine/render/TCameraManager.h"
+#include "engine/render/TDeviceManager.h"
+#include "engine/render/TLightManager.h"
+#include "engine/render/TMaterial.h"
+#include "engine/render/TMaterialManager.h"
+#include "directx/render/TDxMeshData.h"
+#include "engine/render/TMesh.h"
+#include "engine/render/TMeshData.h"
+#include "engine/render/TMeshManager.h"
+#include "engine/render/TRenderScene.h"
+#include "engine/render/TRenderSceneManager.h"
+#include "engine/render/TTexture.h"
+#include "engine/render/TTextureManager.h"
+#include "engine/render/TViewport.h"
+#include "engine/render/TViewportManager.h"
+#include "engine/system/TCommandManager.h"
+#include "engine/system/TManagerManager.h"
+#include "engine/system/TNodeManager.h"
+#include "engine/system/TResourceManager.h"
+#include "engine/system/TTestManager.h"
+#include "engine/render/TProp.h"
+#include "engine/render/TPropData.h"
+#include "engine/render/TPropManager.h"
+#include "game/logic/TGameLogicManager.h"
+#include "game/logic/TTree.h"
+#include "network/LinkAnchorNetwork.h"
+#include "platform/d3d9/D3D9Control.h"
+#include "platform/window/WindowSystem.h"
+#include "qfx/LinkAnchorParticles.h"
+#include "qgame/LinkAnchorGame.h"
+#include "ux/LinkAnchorUX.h"
+#include "xaudio2/LinkAnchorSound.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+const char* const RoundTripSource =
+    "# One statement of each kind.\n"
+    "level code=7 type=6 logs=5 trees=3 chips=2 time=420.5 machine=1 camera=0 eye=-30,22,-20 look=0,4,40\n"
+    "terrain size=256 cells=32 height=6 seed=11 octaves=3 frequency=0.01\n"
+    "sun direction=0,-1,0.5 color=1,1,1 ambient=0.2,0.2,0.2\n"
+    "sawmill position=0,0,40 yaw=90\n"
+    "tree name=\"Lone\" position=10,0,10\n"
+    "forest name=\"Grove\" center=-40,0,0 radius=20 count=5 seed=3 cuttable=0\n";
+
+namespace {
+
+// The program's first stage of static initialisation: the core, then the
+// link anchors of the libraries above the engine.
+struct TLevelRunStart
+{
+    TLevelRunStart()
+    {
+        CoreInitialize();
+        __SceneLinkAnchor();
+        __LinkAnchorUX();
+        InitializeDirectX();
+        __LinkAnchorSound();
+        __LinkAnchorDirectX();
+        __LinkAnchorPhysics();
+        __LinkAnchorParticles();
+        __LinkAnchorNetwork();
+        __GameLinkAnchor();
+    }
+};
+TLevelRunStart s_LevelRunStart __attribute__((init_priority(1010)));
+
+// Frames after which the script gives up waiting and closes the window.
+constexpr int FrameLimit = 600;
+// Frames drawn after the resources are in, before the read.
+constexpr int SettleFrames = 2;
+
+bool Loaded(TResource* resource)
+{
+    return resource && resource->state == TResource::StateLoaded;
+}
+
+bool Settled(TResource* resource)
+{
+    return resource->state != TResource::StateLoading && resource->state != TResource::StateWaiting;
+}
+
+// Every mesh drawn (its node enabled) has its data and the textures of its
+// materials loaded, and no read is under way (the run ends with nothing in
+// flight).
+bool LevelResourcesLoaded()
+{
+    for (int i = 0; i < g_MeshManager->GetMeshDataCount(); ++i)
+        if (!Settled(g_MeshManager->GetMeshData(i)))
+            return false;
+    for (int i = 0; i < g_TextureManager->GetTextureCount(); ++i)
+        if (!Settled(g_TextureManager->GetTexture(i)))
+            return false;
+    for (int i = 0; i < g_MeshManager->GetMeshCount(); ++i)
+    {
+        TMesh* mesh = g_MeshManager->GetMesh(i);
+        if (!mesh->pNode || !mesh->pNode->IsEnabled() || !mesh->pMeshData)
+            continue;
+        auto* data = static_cast<TDxMeshData*>(mesh->pMeshData);
+        if (!Loaded(data))
+            return false;
+        for (int s = 0; s < data->surfaceCount; ++s)
+            if (data->aSurface[s].pMaterial && !Loaded(data->aSurface[s].pMaterial->aTexture[0]))
+                return false;
+    }
+    return true;
+}
+
+void NoteRoundTrip(TRoundTrip& trip)
+{
+    trip.loaded = true;
+    trip.parameters = g_GameLogicManager->parameters;
+    for (const char* name : {"Terrain", "Sawmill", "SawmillEntranceLocator", "Sawmill_Lights", "Sun", "Camera"})
+    {
+        TNode* node = g_NodeManager->FindNode(TName(name));
+        trip.nodes[name] = node != nullptr;
+        trip.meshes[name] = node && g_MeshManager->FindMeshByNode(TName(name)) != nullptr;
+    }
+    for (int i = 0; i < g_LightManager->GetLightCount(); ++i)
+    {
+        TLight* light = g_LightManager->GetLight(i);
+        if (light->kind != TLight::KindDirectional)
+            continue;
+        ++trip.directionalLights;
+        trip.sunInActiveSceneSet = g_RenderSceneManager->GetRenderSceneCount() > 0 &&
+                                   g_RenderSceneManager->GetRenderScene(0)->pLightSet == light->pLightSet;
+    }
+    trip.trees = g_GameLogicManager->GetTreeCount();
+    for (int i = 0; i < trip.trees; ++i)
+        trip.cuttableTrees += g_GameLogicManager->GetTree(i)->cuttingenabled;
+    if (TTree* tree = g_GameLogicManager->GetTree(0))
+    {
+        if (tree->pProp && tree->pProp->pNode)
+            trip.standingNode = tree->pProp->pNode->name.asChar();
+        if (tree->pImposterProp && tree->pImposterProp->pNode)
+        {
+            trip.lyingNode = tree->pImposterProp->pNode->name.asChar();
+            trip.lyingNodeEnabled = tree->pImposterProp->pNode->IsEnabled();
+        }
+        // Any instance of each pool: they are alike.
+        for (int i = 0; i < g_PropManager->GetPropDataCount(); ++i)
+        {
+            TPropData* instance = g_PropManager->GetPropData(i);
+            const bool lying = instance->name == TName("Tree_Lying");
+            std::map<std::string, bool>& parts = lying ? trip.lyingParts : trip.standingParts;
+            for (const char* part : {"Dynamics_Body", "Tree_Standing_trunkSign", "EndPointLocator1", "EndPointLocator2",
+                                     "Debranching"})
+                parts[part] = instance->FindNode(TName(part)) != nullptr;
+            if (TNode* branches = lying ? instance->FindNode(TName("Debranching")) : nullptr)
+                trip.branches = branches->GetChildCount();
+        }
+    }
+    TCamera* camera = g_CameraManager->GetCameraCount() > 0 ? g_CameraManager->GetCamera(0) : nullptr;
+    trip.cameraNode = camera && camera->pNode ? camera->pNode->name.asChar() : "";
+    trip.viewportsDrawnByManager = g_ViewportManager->GetViewportCount() > 0;
+    for (int i = 0; i < g_ViewportManager->GetViewportCount(); ++i)
+        trip.viewportsDrawnByManager =
+            trip.viewportsDrawnByManager && (g_ViewportManager->GetViewport(i)->flags & TViewport::FlagDrawnByManager);
+}
+
+// The ground under the origin, found by the collision manager's ray.
+void NoteRoundTripGround(TRoundTrip& trip)
+{
+    TCollisionRay ray;
+    ray.SetFromPoints(TVector(0.0f, -100.0f, 0.0f, 1.0f), TVector(0.0f, 100.0f, 0.0f, 1.0f));
+    TCollisionResult result{};
+    result.mask = 0xFFFFFFFFu;
+    trip.groundHit = g_CollisionManager->RaycastClosest(&ray, &result) != 0 && result.pCollisionMesh;
+    if (trip.groundHit)
+    {
+        trip.groundHitNode = result.pCollisionMesh->pNode ? result.pCollisionMesh->pNode->name.asChar() : "";
+        trip.groundHitNormalY = result.normal.y;
+    }
+}
+
+class TLevelScript : public TTestManager
+{
+public:
+    TLevelScript() { flags = 0; }
+
+    void UpdateManager(float dt) override
+    {
+        (void)dt;
+        if (!run || !g_DeviceManager->IsDeviceReady())
+            return;
+        ++frame;
+        if (next > 0 && queue[next - 1] == roundTripPath && !groundNoted)
+        {
+            NoteRoundTripGround(run->roundTrip);
+            groundNoted = true;
+            return;
+        }
+        if (next < queue.size())
+        {
+            const std::string& path = queue[next++];
+            run->loads.push_back({path, g_ResourceManager->LoadRepository(path.c_str(), 0)});
+            if (path == roundTripPath)
+                NoteRoundTrip(run->roundTrip);
+            return;
+        }
+        if (!closing && readyFrame < 0 && LevelResourcesLoaded())
+            readyFrame = frame;
+        if (!closing && readyFrame >= 0 && frame >= readyFrame + SettleFrames)
+        {
+            D3D9Control::ReadWindow(g_Dx.device, run->frame, run->width, run->height);
+            Close();
+        }
+        else if (!closing && frame > FrameLimit)
+            Close();
+    }
+
+    void Close()
+    {
+        closing = true;
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        event.window.windowID = SDL_GetWindowID(__GetSDLWindow(g_DeviceManager->GetWindowHandle()));
+        SDL_PushEvent(&event);
+    }
+
+    TLevelRun* run = nullptr;
+    std::vector<std::string> queue;
+    std::string roundTripPath;
+    size_t next = 0;
+    int frame = 0;
+    int readyFrame = -1;
+    bool closing = false;
+    bool groundNoted = false;
+};
+
+TLevelScript s_LevelScript;
+[[maybe_unused]] const int s_LevelScriptRegistered =
+    g_ManagerManager->RegisterManager("Test", "Test", &g_TestManager, &s_LevelScript);
+
+} // namespace
+
+const TLevelRun& RunLevels()
+{
+    static TLevelRun run;
+    static const bool ran = [] {
+        TemporaryFolder folder;
+        fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", folder.Path() / "system", fs::copy_options::recursive);
+        for (const char* data : {"ui.data", "menu.data"})
+            fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, folder.Path() / data);
+        for (const char* sub : {"tmp", "config", "documents", "data"})
+            fs::create_directory(folder.Path() / sub);
+        // The round-trip level, built from a copy of the shipped content.
+        fs::copy(QUELLARY_CONTENT_ROOT, folder.Path() / "content", fs::copy_options::recursive);
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder.Path() / "content/levels"))
+            if (entry.path().extension() == ".level")
+                fs::remove(entry.path());
+        std::ofstream(folder.Path() / "content/levels/level7.level") << RoundTripSource;
+        const std::string build = std::string(LEVEL_BUILDER_PATH) + " content/levels/level7.level roundtrip.data";
+        if (std::system(build.c_str()) != 0)
+            ADD_FAILURE() << "the round-trip level was not built";
+        s_LevelScript.roundTripPath = "roundtrip.data";
+        s_LevelScript.queue.push_back("roundtrip.data");
+        // Every built level; tutorial 1 last, whose frame is read.
+        std::vector<std::string> levels;
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(QUELLARY_DATA_PATH) / "data"))
+            if (entry.path().extension() == ".data" && entry.path().stem() != "level_tutorial1")
+                levels.push_back(entry.path().filename().string());
+        std::sort(levels.begin(), levels.end());
+        levels.push_back("level_tutorial1.data");
+        for (const std::string& level : levels)
+        {
+            fs::copy_file(fs::path(QUELLARY_DATA_PATH) / "data" / level, folder.Path() / "data" / level);
+            s_LevelScript.queue.push_back("data/" + level);
+        }
+        s_LevelScript.run = &run;
+
+        EnvironmentOverride video("SDL_VIDEODRIVER", "offscreen");
+        EnvironmentOverride audio("SDL_AUDIODRIVER", "dummy");
+        EnvironmentOverride temporary("TMPDIR", (folder.Path() / "tmp").string());
+        __ForgetTempPath();
+        EnvironmentOverride configuration("XDG_CONFIG_HOME", (folder.Path() / "config").string());
+        EnvironmentOverride documents("XDG_DOCUMENTS_DIR", (folder.Path() / "documents").string());
+        __SetProjectName(TName("timberfall"), TName());
+        g_Cluster->__BuildTypeTable();
+        run.result = g_CommandManager->__SystemExecute(TName("system/system"));
+        run.log = ReadWholeFile(folder.Path() / "system.log.js");
+        s_LevelScript.run = nullptr;
+        __ForgetTempPath();
+        return true;
+    }();
+    (void)ran;
+    return run;
+}

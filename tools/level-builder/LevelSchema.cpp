@@ -1,0 +1,64 @@
+#include "tools/level-builder/LevelSchema.h"
+
+namespace {
+
+using S = TLevelValue::TSort;
+
+const std::vector<TLevelStatementRule>& Rules()
+{
+    static const std::vector<TLevelStatementRule> rules = {
+        // The level's parameters block; eye and look place the main camera.
+        {"level",
+         {{"code", S::Integer, true},
+          {"type", S::Integer, true},
+          {"logs", S::Integer, false},
+          {"trees", S::Integer, false},
+          {"chips", S::Integer, false},
+          {"time", S::Real, false},
+          {"machine", S::Integer, false},
+          {"camera", S::Integer, false},
+          {"eye", S::Vector, false},
+          {"look", S::Vector, false}}},
+        // A square heightfield of cells x cells quads, size wide, centred on
+        // the origin; height scales the noise.
+        {"terrain",
+         {{"size", S::Real, true},
+          {"cells", S::Integer, true},
+          {"height", S::Real, false},
+          {"seed", S::Integer, false},
+          {"octaves", S::Integer, false},
+          {"frequency", S::Real, false}}},
+        {"sawmill", {{"position", S::Vector, true}, {"yaw", S::Real, false}}},
+        // One tree, and count trees spread over a disc (named NAME_1 ...).
+        {"tree", {{"name", S::Text, true}, {"position", S::Vector, true}, {"cuttable", S::Integer, false}}},
+        {"forest",
+         {{"name", S::Text, true},
+          {"center", S::Vector, true},
+          {"radius", S::Real, true},
+          {"count", S::Integer, true},
+          {"seed", S::Integer, false},
+          {"cuttable", S::Integer, false}}},
+        // The sun's directional light: the direction it shines in, its
+        // colour and the ambient colour added to every surface.
+        {"sun", {{"direction", S::Vector, true}, {"color", S::Vector, false}, {"ambient", S::Vector, false}}},
+    };
+    return rules;
+}
+
+} // namespace
+
+const TLevelKeyRule* TLevelStatementRule::FindKey(const std::string& key) const
+{
+    for (const TLevelKeyRule& rule : keys)
+        if (key == rule.key)
+            return &rule;
+    return nullptr;
+}
+
+const TLevelStatementRule* FindLevelStatementRule(const std::string& kind)
+{
+    for (const TLevelStatementRule& rule : Rules())
+        if (kind == rule.kind)
+            return &rule;
+    return nullptr;
+}

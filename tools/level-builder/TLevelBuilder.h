@@ -1,0 +1,126 @@
+#pragma once
+// TLevelBuilder: makes a level's objects from its statements inside the
+// running program's managers, each with its own class in its own manager,
+// after the common content every repository carries: the parameters block
+// of the game logic, the terrain, the sawmill, the sun, and the main
+// camera's place. Resource bytes (mesh data, pictures) go into the level's
+// repository. The same statements give the same objects in the same order.
+#include "engine/render/TLight.h"
+#include "engine/render/TLightSet.h"
+#include "engine/system/TNode.h"
+#include "engine/system/TResourceLink.h"
+#include "tools/content/RepositoryBuilder.h"
+#include "tools/content/ShaderContent.h"
+#include "tools/level-builder/LevelGeometry.h"
+#include "tools/level-builder/TLevelSource.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TClusterManager;
+class TMaterial;
+class TProp;
+class TPropData;
+class TPropDataPool;
+class TTree;
+class TNxCollisionMeshData;
+class TResource;
+
+class TLevelBuilder
+{
+public:
+    // Nodes a level may have.
+    static constexpr int MaxNodes = 4096;
+    // Trees a level may have, and the full-detail instances of each of the
+    // two tree props (the nearest trees hold them).
+    static constexpr int MaxTrees = 256;
+    static constexpr int TreeInstances = 24;
+
+    // formats: the vertex formats of the engine's content ("mesh" among
+    // them); repository: the level's; linked: the resources of the content
+    // built before that hold links, which share the one link array.
+    TLevelBuilder(const TVertexFormats& formats, RepositoryBuilder& repository, std::vector<TResource*> linked);
+    // Out of line: the records it owns are complete only there.
+    ~TLevelBuilder();
+
+    // False with the first error, reported at its statement.
+    bool Build(const std::vector<TLevelStatement>& statements, TContentError& error);
+
+    // The managers whose arrays and blocks hold the level's own objects.
+    static std::vector<TClusterManager*> Managers();
+
+private:
+    // One part of a mesh data: its geometry and the material it is drawn
+    // with.
+    struct TPart
+    {
+        TLevelGeometry geometry;
+        std::string material;
+    };
+    // A mesh data to make.
+    struct TMeshSource
+    {
+        std::string name;
+        std::vector<TPart> parts;
+    };
+    // A tree the sources place.
+    struct TTreePlace
+    {
+        std::string name;
+        float position[3];
+        bool cuttable;
+    };
+
+    bool _Level(const TLevelStatement& statement, TContentError& error);
+    bool _Terrain(const TLevelStatement& statement, TContentError& error);
+    bool _Sawmill(const TLevelStatement& statement, TContentError& error);
+    bool _Sun(const TLevelStatement& statement, TContentError& error);
+    bool _Tree(const TLevelStatement& statement, TContentError& error);
+    bool _Forest(const TLevelStatement& statement, TContentError& error);
+    // The trees' records, props and their instances' node trees.
+    bool _MakeTrees(TContentError& error);
+    void _MakeTreeInstance(TPropData& instance, int index, bool lying);
+    // A child node at the local matrix under the parent; its index.
+    int _AddChild(const std::string& name, int parent, const TMatrix& local);
+    // Every node's child links in one array, as an image holds them.
+    void _GatherNodeLinks();
+    // The mesh data of the name drawn on the node (made once).
+    void _Draw(const std::string& mesh, int node);
+
+    // A root node of the name at the matrix; its index, -1 when the level
+    // is full. A named node is found by its name as user id too; the parts
+    // of prop instances, which share their names, are not.
+    int _AddNode(const std::string& name, const float position[3], float yaw, bool named = true);
+    bool _Name(const TLevelStatement& statement, const std::string& name, TContentError& error);
+    bool _MakeMeshes(TContentError& error);
+    void _PlaceCamera();
+
+    const TVertexFormats& formats;
+    RepositoryBuilder& repository;
+    std::vector<TResource*> linked;
+    std::vector<TResourceLink> links;
+    std::vector<std::string> names;
+    // Sized once: the objects point into them.
+    std::unique_ptr<TNode[]> nodes;
+    int nodeCount = 0;
+    std::vector<TMeshSource> meshes;
+    // Mesh data name and node of every mesh drawn.
+    std::vector<std::pair<std::string, int>> drawn;
+    std::vector<TTreePlace> treePlaces;
+    std::string treeFile;
+    int treeLine = 0;
+    std::unique_ptr<TTree[]> trees;
+    std::unique_ptr<TProp[]> props;
+    std::unique_ptr<TPropData[]> instances;
+    std::unique_ptr<TPropDataPool[]> pools;
+    std::vector<TNodeLink> nodeLinks;
+    TTerrainField terrain;
+    std::unique_ptr<TNxCollisionMeshData> groundCollision;
+    std::unique_ptr<TLight> sun;
+    std::unique_ptr<TLightSet> lightSet;
+    int sunNode = -1;
+    bool hasEye = false;
+    float eye[3] = {};
+    float look[3] = {};
+};

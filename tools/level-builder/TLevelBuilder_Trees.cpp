@@ -1,0 +1,254 @@
+// The level's trees: each stands as a prop and lies, once felled, as a
+// second prop; both props lend full-detail instances from one pool each,
+// whose node trees hold the parts the game looks up by name.
+#include "tools/level-builder/TLevelBuilder.h"
+
+#include "core/cluster/TCluster.h"
+#include "core/math/TRandom.h"
+#include "engine/render/TProp.h"
+#include "engine/render/TPropData.h"
+#include "engine/render/TPropManager.h"
+#include "engine/system/TNodeManager.h"
+#include "game/logic/TGameLogicManager.h"
+#include "game/logic/TTree.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float TreeHeight = 12.0f;
+constexpr float TrunkRadius = 0.3f;
+constexpr int BranchCount = 3;
+
+TMatrix Translation(float x, float y, float z)
+{
+    TMatrix m(1.0f);
+    m.m[12] = x;
+    m.m[13] = y;
+    m.m[14] = z;
+    return m;
+}
+
+// The geometry turned a quarter about z: what stood along +y lies along +x.
+TLevelGeometry Laid(TLevelGeometry geometry)
+{
+    for (TMeshVertex& vertex : geometry.vertices)
+    {
+        const float px = vertex.position[0], nx = vertex.normal[0];
+        vertex.position[0] = vertex.position[1];
+        vertex.position[1] = -px;
+        vertex.normal[0] = vertex.normal[1];
+        vertex.normal[1] = -nx;
+    }
+    return geometry;
+}
+
+bool FailTreeValue(TContentError& error, const TLevelStatement& statement, const std::string& key)
+{
+    const TLevelValue* value = statement.Find(key);
+    return FailContent(error, statement.file, statement.line,
+                       "bad value '" + (value ? value->text : std::string()) + "' for '" + key + "'");
+}
+
+} // namespace
+
+bool TLevelBuilder::_Tree(const TLevelStatement& statement, TContentError& error)
+{
+    const std::string name = statement.Text("name", "");
+    if (name.empty())
+        return FailTreeValue(error, statement, "name");
+    if (!_Name(statement, name, error))
+        return false;
+    if (treePlaces.size() == MaxTrees)
+        return FailContent(error, statement.file, statement.line, "more than 256 trees");
+    TTreePlace place{name, {}, statement.Integer("cuttable", 1) != 0};
+    const float zero[3] = {0.0f, 0.0f, 0.0f};
+    statement.Vector("position", zero, place.position);
+    treePlaces.push_back(place);
+    if (treeFile.empty())
+        treeFile = statement.file, treeLine = statement.line;
+    return true;
+}
+
+bool TLevelBuilder::_Forest(const TLevelStatement& statement, TContentError& error)
+{
+    const std::string name = statement.Text("name", "");
+    const int64_t count = statement.Integer("count", 0);
+    const double radius = statement.Real("radius", 0.0);
+    if (name.empty())
+        return FailTreeValue(error, statement, "name");
+    if (count < 1 || count > MaxTrees)
+        return FailTreeValue(error, statement, "count");
+    if (!(radius > 0.0 && radius < 10000.0))
+        return FailTreeValue(error, statement, "radius");
+    const float zero[3] = {0.0f, 0.0f, 0.0f};
+    float centre[3];
+    statement.Vector("center", zero, centre);
+    // Seeded: the same source places the same trees.
+    TRandom random(static_cast<uint32_t>(statement.Integer("seed", 1)));
+    for (int64_t i = 0; i < count; ++i)
+    {
+        const std::string treeName = name + "_" + std::to_string(i + 1);
+        if (!_Name(statement, treeName, error))
+            return false;
+        if (treePlaces.size() == MaxTrees)
+            return FailContent(error, statement.file, statement.line, "more than 256 trees");
+        // Uniform over the disc.
+        const float distance = static_cast<float>(radius) * std::sqrt(random.GetFloat());
+        const float angle = 6.2831853f * random.GetFloat();
+        TTreePlace place{treeName, {centre[0] + distance * std::cos(angle), centre[1], centre[2] + distance * std::sin(angle)},
+                         statement.Integer("cuttable", 1) != 0};
+        treePlaces.push_back(place);
+    }
+    if (treeFile.empty())
+        treeFile = statement.file, treeLine = statement.line;
+    return true;
+}
+
+int TLevelBuilder::_AddChild(const std::string& name, int parent, const TMatrix& local)
+{
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    const int child = _AddNode(name, origin, 0.0f, false);
+    if (child < 0)
+        return -1;
+    TNode& node = nodes[child];
+    node.SetParent(&nodes[parent]);
+    node.localMatrix = local;
+    node.worldMatrix = TMatrix::Multiply(local, nodes[parent].worldMatrix);
+    return child;
+}
+
+void TLevelBuilder::_MakeTreeInstance(TPropData& instance, int index, bool lying)
+{
+    const char* name = lying ? "Tree_Lying" : "Tree_Standing";
+    instance.index = index;
+    instance.name = TName(name, 1);
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    const int root = _AddNode(name, origin, 0.0f, false);
+    // Instances wait hidden until a prop holds them.
+    nodes[root].Enable(0, 0);
+    instance.pNode = &nodes[root];
+    auto map = [&](const char* part, int node) {
+        instance.nodeMap.Insert({TName(part, 1), &nodes[node]});
+    };
+    const int body = _AddChild("Dynamics_Body", root, TMatrix(1.0f));
+    map("Dynamics_Body", body);
+    if (!lying)
+    {
+        _Draw("MeshData_level_tree_standing", body);
+        const std::string sign = std::string(name) + "_trunkSign";
+        const int mark = _AddChild(sign, body, Translation(0.0f, 1.3f, -TrunkRadius));
+        _Draw("MeshData_level_tree_sign", mark);
+        map(sign.c_str(), mark);
+        return;
+    }
+    _Draw("MeshData_level_tree_lying", body);
+    map("EndPointLocator1", _AddChild("EndPointLocator1", body, Translation(0.0f, 0.0f, 0.0f)));
+    map("EndPointLocator2", _AddChild("EndPointLocator2", body, Translation(TreeHeight, 0.0f, 0.0f)));
+    const int branches = _AddChild("Debranching", body, TMatrix(1.0f));
+    map("Debranching", branches);
+    for (int i = 0; i < BranchCount; ++i)
+    {
+        const int branch =
+            _AddChild("Branch" + std::to_string(i + 1), branches, Translation(4.0f + 2.5f * i, 0.4f, 0.0f));
+        _Draw("MeshData_level_tree_branch", branch);
+    }
+}
+
+bool TLevelBuilder::_MakeTrees(TContentError& error)
+{
+    const int count = static_cast<int>(treePlaces.size());
+    if (count == 0)
+        return true;
+    // Each tree needs two prop nodes, each instance three or seven nodes.
+    const int perPool = std::min(count, TreeInstances);
+    if (nodeCount + 2 * count + perPool * (3 + 7) > MaxNodes)
+        return FailContent(error, treeFile, treeLine, "more than 4096 nodes");
+
+    // The parts, drawn on the instances' nodes.
+    TPart trunk{{}, "bark"}, crown{{}, "leaves"}, sign{{}, "sign"}, branch{{}, "leaves"};
+    trunk.geometry.AddCylinder(TrunkRadius, TreeHeight, 0.0f, 8);
+    crown.geometry.AddCone(2.6f, TreeHeight - 3.0f, 4.0f, 10);
+    const float signSize[3] = {0.5f, 0.5f, 0.05f}, noOffset[3] = {0.0f, 0.0f, 0.0f};
+    sign.geometry.AddBox(signSize, noOffset);
+    const float twig[3] = {0.15f, 1.6f, 1.2f};
+    branch.geometry.AddBox(twig, noOffset);
+    meshes.push_back({"MeshData_level_tree_standing", {trunk, crown}});
+    meshes.push_back({"MeshData_level_tree_lying", {{Laid(trunk.geometry), "bark"}}});
+    meshes.push_back({"MeshData_level_tree_sign", {sign}});
+    meshes.push_back({"MeshData_level_tree_branch", {branch}});
+
+    // Both pools' instances, standing ones first; each pool's free stack
+    // holds its instances' indices.
+    instances = std::make_unique<TPropData[]>(static_cast<size_t>(2 * perPool));
+    pools = std::make_unique<TPropDataPool[]>(2);
+    for (int p = 0; p < 2; ++p)
+    {
+        TPropDataPool& pool = pools[p];
+        pool.name = TName(p == 0 ? "Tree_Standing" : "Tree_Lying", 1);
+        pool.instanceCount = perPool;
+        pool.freeCount = perPool;
+        pool.bounds.AddPoint(TVector(-3.0f, -1.0f, -3.0f, 1.0f));
+        pool.bounds.AddPoint(TVector(p == 0 ? 3.0f : TreeHeight, TreeHeight, 3.0f, 1.0f));
+        pool.bounds.Update();
+        for (int k = 0; k < perPool; ++k)
+        {
+            const int index = p * perPool + k;
+            _MakeTreeInstance(instances[index], index, p == 1);
+            pool.aFree[k] = p * perPool + perPool - 1 - k;
+        }
+    }
+
+    // Each tree: its standing prop on the ground, its lying prop beside it,
+    // hidden until the tree lands.
+    trees = std::make_unique<TTree[]>(static_cast<size_t>(count));
+    props = std::make_unique<TProp[]>(static_cast<size_t>(2 * count));
+    for (int i = 0; i < count; ++i)
+    {
+        const TTreePlace& place = treePlaces[i];
+        float at[3] = {place.position[0], place.position[1], place.position[2]};
+        at[1] += terrain.HeightAt(at[0], at[2]);
+        const int standing = _AddNode(place.name, at, 0.0f);
+        const int lying = _AddNode(place.name + "_lying", at, 0.0f);
+        nodes[lying].Enable(0, 0);
+        TTree& tree = trees[i];
+        for (int p = 0; p < 2; ++p)
+        {
+            TProp& prop = props[2 * i + p];
+            nodes[p == 0 ? standing : lying].AddObject(&prop);
+            prop.pPropDataPool = &pools[p];
+            prop.pMethods = &tree;
+        }
+        tree.pProp = &props[2 * i];
+        tree.pImposterProp = &props[2 * i + 1];
+        tree.cuttingenabled = place.cuttable ? 1 : 0;
+        tree.showsign = tree.cuttingenabled;
+    }
+    for (int i = 0; i < 2 * perPool; ++i)
+        g_Cluster->AddUserId(instances[i].name, g_Cluster->GetHandle(&instances[i]));
+    g_PropManager->SetArray(TPropData::TypeId, instances.get(), 2 * perPool);
+    g_PropManager->SetArray(TPropDataPool::TypeId, pools.get(), 2);
+    g_PropManager->SetArray(TProp::TypeId, props.get(), 2 * count);
+    g_GameLogicManager->SetArray(TTree::TypeId, trees.get(), count);
+    return true;
+}
+
+void TLevelBuilder::_GatherNodeLinks()
+{
+    nodeLinks.clear();
+    for (int i = 0; i < nodeCount; ++i)
+        for (int k = 0; k < nodes[i].children.Count(); ++k)
+            nodeLinks.push_back(nodes[i].children[k]);
+    size_t next = 0;
+    for (int i = 0; i < nodeCount; ++i)
+    {
+        const int count = nodes[i].children.Count();
+        if (count == 0)
+            continue;
+        nodes[i].children.Attach(&nodeLinks[next], count);
+        next += static_cast<size_t>(count);
+    }
+    if (TClusterManager* links = g_Cluster->GetType(TNodeLink::TypeId).manager)
+        links->SetArray(TNodeLink::TypeId, nodeLinks.empty() ? nullptr : nodeLinks.data(),
+                        static_cast<int32_t>(nodeLinks.size()));
+}

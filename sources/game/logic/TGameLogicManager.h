@@ -192,6 +192,18 @@ public:
     const TFeller* GetFeller() const { return &fellers[0]; }
     const TChipTruck* GetChipTruck() const { return &chipTrucks[0]; }
     int GetOrbitCameraCount() const { return orbitCameras.Count(); }
+    // The index of the orbit camera of that name; -1 when none.
+    int FindOrbitCamera(TName name) const;
+    // That camera's pivot node; null when none.
+    TNode* FindOrbitCameraNode(TName name);
+    // Makes the named camera current and, when it has a camera, the main
+    // viewport's and the camera manager's main camera. An unknown name
+    // changes nothing.
+    void SetOrbitCamera(TName name);
+    // The camera of the parameters' index. An index outside the cameras
+    // (from a level or a saved game) means none, logged once, until
+    // SetOrbitCamera names one.
+    TOrbitCamera* GetCurrentOrbitCamera();
     TOrbitCamera* GetOrbitCamera(int index) { return InRange(index, orbitCameras) ? &orbitCameras[index] : nullptr; }
     int GetTreeCount() const { return trees.Count(); }
     TTree* GetTree(int index) { return InRange(index, trees) ? &trees[index] : nullptr; }
@@ -256,6 +268,9 @@ private:
     // Counts and indices of arriving records brought into range.
     void _ClampArrivals(uint32_t typeId);
     void _CheckMachines();
+
+    // The current camera index was found outside the cameras and logged.
+    bool cameraIndexLogged = false;
 
     DArray<TOrbitCamera, 1> orbitCameras;
     DArray<TTree, 1> trees;

@@ -157,7 +157,20 @@ public:
     int OnSaveState(int pass, TStream* stream) override;
     int OnLoadState(int pass, TStream* stream) override;
 
+    static constexpr int MachineCount = 11;
+
     int GetActiveMachine() const { return parameters.machine; }
+    // Makes machine (0..10) the controlled one: the old one is let go and
+    // every machine put to rest, the new one's vehicle, orbit camera, figure
+    // and exhausts brought up. Refused (no effect) on a client for the
+    // player on foot, out of the views 9 and 10 without force, while a cut
+    // runs, into 9 except from 8, for a machine the level lacks or its game
+    // type does not allow; the last two have let the old machine go. An
+    // index outside 0..10 is refused with a log line.
+    void SwitchMachine(int machine, int force);
+    // Lets go of a machine's controls, when this process drives the
+    // controlled machine; a client tells the host.
+    void _ReleaseMachine(int machine);
     int GetLevel() const { return gameState.levelCode; }
     bool IsCraneActive() const;
     // In a level, on a machine that is not a crane, while the vehicle
@@ -268,6 +281,13 @@ private:
     // Counts and indices of arriving records brought into range.
     void _ClampArrivals(uint32_t typeId);
     void _CheckMachines();
+    // The machine keys' steps.
+    bool _IsSwitchRefused(int& machine, int force) const;
+    bool _IsMachineAvailable(int machine) const;
+    void _RestMachines();
+    void _BringUpMachine(int machine);
+    void _ShowFigure(int machine, bool shown);
+    void _ShowOtherPlayersFigures();
 
     // The current camera index was found outside the cameras and logged.
     bool cameraIndexLogged = false;

@@ -79,9 +79,10 @@ struct TTestFigure
     }
 };
 
-class MachineChoiceTest : public GameLogicManagerTest
+// The level's machines, records, cameras and vehicles, installed into a game
+// logic manager with a vehicle manager and menus of their own.
+struct TMachineChoiceLevel
 {
-protected:
     static constexpr int Cutter = TGameLogicManager::MachineCutter;
     static constexpr int Puller = TGameLogicManager::MachinePuller;
     static constexpr int Lifter = TGameLogicManager::MachineLifter;
@@ -89,9 +90,8 @@ protected:
     static constexpr int Feller = TGameLogicManager::MachineFeller;
     static constexpr int ChipTruck = TGameLogicManager::MachineChipTruck;
 
-    void SetUp() override
+    void Install(TGameLogicManager* logic)
     {
-        GameLogicManagerTest::SetUp();
         for (TTestFigure& figure : figures)
             figure.Attach();
         cutter.initialized = puller.initialized = lifter.initialized = 1;
@@ -108,11 +108,10 @@ protected:
         chipTruck.pExhaustParticle2 = &figures[ChipTruck].exhaustNodes[1];
 
         const char* vehicleNames[] = {"Cutter", "TruckPuller", "TractorLifter", "Truck", "Feller_Vehicle", "ChipTruck"};
-        const int vehicleMachines[] = {Cutter, Puller, Lifter, Truck, Feller, ChipTruck};
         for (int i = 0; i < 6; ++i)
         {
             vehicles[i].name = TName(vehicleNames[i]);
-            records[vehicleMachines[i]].pGameVehicle = &vehicles[i];
+            records[VehicleMachines[i]].pGameVehicle = &vehicles[i];
         }
         const char* cameraNames[] = {"Cutter_Orbit_Camera",       "Puller_Orbit_Camera",      "SawmillCrane_Orbit_Camera",
                                      "Lifter_Orbit_Camera",       "Crane_Orbit_Camera",       "Truck_Orbit_Camera",
@@ -121,24 +120,24 @@ protected:
         for (int i = 0; i < 10; ++i)
             cameras[i].name = TName(cameraNames[i]);
 
-        ASSERT_EQ(logic->SetArray(TCutter::TypeId, &cutter, 1), 0);
-        ASSERT_EQ(logic->SetArray(TPuller::TypeId, &puller, 1), 0);
-        ASSERT_EQ(logic->SetArray(TLifter::TypeId, &lifter, 1), 0);
-        ASSERT_EQ(logic->SetArray(TTruckAutopilot::TypeId, &truck, 1), 0);
-        ASSERT_EQ(logic->SetArray(TFeller::TypeId, &feller, 1), 0);
-        ASSERT_EQ(logic->SetArray(TChipTruck::TypeId, &chipTruck, 1), 0);
-        ASSERT_EQ(logic->SetArray(TGameVehicle::TypeId, records, 11), 0);
-        ASSERT_EQ(logic->SetArray(TOrbitCamera::TypeId, cameras, 10), 0);
+        logic->SetArray(TCutter::TypeId, &cutter, 1);
+        logic->SetArray(TPuller::TypeId, &puller, 1);
+        logic->SetArray(TLifter::TypeId, &lifter, 1);
+        logic->SetArray(TTruckAutopilot::TypeId, &truck, 1);
+        logic->SetArray(TFeller::TypeId, &feller, 1);
+        logic->SetArray(TChipTruck::TypeId, &chipTruck, 1);
+        logic->SetArray(TGameVehicle::TypeId, records, 11);
+        logic->SetArray(TOrbitCamera::TypeId, cameras, 10);
 
         previousVehicles = g_VehicleManager;
         vehicleManager = TrackedNew<TVehicleManager>();
-        ASSERT_EQ(vehicleManager->SetArray(TVehicle::TypeId, vehicles, 6), 0);
+        vehicleManager->SetArray(TVehicle::TypeId, vehicles, 6);
         g_VehicleManager = vehicleManager;
         previousMenus = g_GameMenuMethods;
         g_GameMenuMethods = &menus;
     }
 
-    void TearDown() override
+    void Remove(TGameLogicManager* logic)
     {
         g_GameMenuMethods = previousMenus;
         g_VehicleManager = previousVehicles;
@@ -149,7 +148,6 @@ protected:
             logic->SetArray(type, nullptr, 0);
         for (TTestFigure& figure : figures)
             figure.Detach();
-        GameLogicManagerTest::TearDown();
     }
 
     template <class Machine>
@@ -160,15 +158,14 @@ protected:
         machine.pExhaustParticle = &figure.exhaustNodes[0];
     }
 
-    // Starts from machine as the controlled one without running a switch.
-    void Control(int machine) { logic->parameters.machine = machine; }
-
+    // The machine whose vehicle the vehicle manager drives; -1 none.
     int ActiveVehicleMachine() const
     {
         const int index = vehicleManager->GetActiveIndex();
-        const int machines[] = {Cutter, Puller, Lifter, Truck, Feller, ChipTruck};
-        return index >= 0 && index < 6 ? machines[index] : -1;
+        return index >= 0 && index < 6 ? VehicleMachines[index] : -1;
     }
+
+    static constexpr int VehicleMachines[6] = {Cutter, Puller, Lifter, Truck, Feller, ChipTruck};
 
     TCutter cutter;
     TPuller puller;
@@ -184,4 +181,43 @@ protected:
     TVehicleManager* previousVehicles = nullptr;
     TTestGameMenus menus;
     TGameMenuMethods* previousMenus = nullptr;
+};
+
+class MachineChoiceTest : public GameLogicManagerTest
+{
+protected:
+    static constexpr int Cutter = TGameLogicManager::MachineCutter;
+    static constexpr int Puller = TGameLogicManager::MachinePuller;
+    static constexpr int Lifter = TGameLogicManager::MachineLifter;
+    static constexpr int Truck = TGameLogicManager::MachineTruck;
+    static constexpr int Feller = TGameLogicManager::MachineFeller;
+    static constexpr int ChipTruck = TGameLogicManager::MachineChipTruck;
+
+    void SetUp() override
+    {
+        GameLogicManagerTest::SetUp();
+        level.Install(logic);
+    }
+
+    void TearDown() override
+    {
+        level.Remove(logic);
+        GameLogicManagerTest::TearDown();
+    }
+
+    // Starts from machine as the controlled one without running a switch.
+    void Control(int machine) { logic->parameters.machine = machine; }
+    int ActiveVehicleMachine() const { return level.ActiveVehicleMachine(); }
+
+    TMachineChoiceLevel level;
+    TCutter& cutter = level.cutter;
+    TLifter& lifter = level.lifter;
+    TTruckAutopilot& truck = level.truck;
+    TFeller& feller = level.feller;
+    TChipTruck& chipTruck = level.chipTruck;
+    TGameVehicle (&records)[11] = level.records;
+    TVehicle (&vehicles)[6] = level.vehicles;
+    TTestFigure (&figures)[9] = level.figures;
+    TTestGameMenus& menus = level.menus;
+    TVehicleManager*& vehicleManager = level.vehicleManager;
 };

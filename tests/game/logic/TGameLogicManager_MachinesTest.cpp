@@ -1,4 +1,5 @@
 #include "MachineChoiceFixture.h"
+#include "qgame/sound/TSoundPlayerManager.h"
 
 #include <gtest/gtest.h>
 
@@ -224,4 +225,23 @@ TEST_F(MachineChoiceTest, IndexOutsideTheMachinesIsRefusedWithALogLine)
     EXPECT_EQ(LogLinesAt(90, "TGameLogicManager::SwitchMachine(): error: machine 11 outside 0 to 10").size(), 1u);
     EXPECT_EQ(LogLinesAt(90, "TGameLogicManager::SwitchMachine(): error: machine -1 outside 0 to 10").size(), 1u);
     EXPECT_EQ(figures[Cutter].exhausts[0].stops, 0);
+}
+
+TEST_F(MachineChoiceTest, SoundPlayerHearsTheNewMachineAndTheTrucksEngine)
+{
+    TSoundPlayerManager* previous = g_SoundPlayerManager;
+    TSoundPlayerManager* sounds = TrackedNew<TSoundPlayerManager>();
+    g_SoundPlayerManager = sounds;
+    Control(Cutter);
+    logic->SwitchMachine(Truck, 0);
+    EXPECT_EQ(sounds->GetCurrentKind(), Truck);
+    EXPECT_EQ(sounds->IsTruckEngineOn(), 1);
+    logic->SwitchMachine(Cutter, 0);
+    EXPECT_EQ(sounds->GetCurrentKind(), Cutter);
+    EXPECT_EQ(sounds->IsTruckEngineOn(), 0);
+    // A view without a vehicle is heard too.
+    logic->SwitchMachine(TGameLogicManager::ViewPlayerOrbit, 0);
+    EXPECT_EQ(sounds->GetCurrentKind(), TGameLogicManager::ViewPlayerOrbit);
+    g_SoundPlayerManager = previous;
+    TrackedDelete(sounds);
 }

@@ -157,7 +157,20 @@ public:
     int OnSaveState(int pass, TStream* stream) override;
     int OnLoadState(int pass, TStream* stream) override;
 
+    static constexpr int MachineCount = 11;
+
     int GetActiveMachine() const { return parameters.machine; }
+    // Makes machine (0..10) the controlled one: the old one is let go and
+    // every machine put to rest, the new one's vehicle, orbit camera, figure
+    // and exhausts brought up. Refused (no effect) on a client for the
+    // player on foot, out of the views 9 and 10 without force, while a cut
+    // runs, into 9 except from 8, for a machine the level lacks or its game
+    // type does not allow; the last two have let the old machine go. An
+    // index outside 0..10 is refused with a log line.
+    void SwitchMachine(int machine, int force);
+    // Lets go of a machine's controls, when this process drives the
+    // controlled machine; a client tells the host.
+    void _ReleaseMachine(int machine);
     int GetLevel() const { return gameState.levelCode; }
     bool IsCraneActive() const;
     // In a level, on a machine that is not a crane, while the vehicle
@@ -192,6 +205,18 @@ public:
     const TFeller* GetFeller() const { return &fellers[0]; }
     const TChipTruck* GetChipTruck() const { return &chipTrucks[0]; }
     int GetOrbitCameraCount() const { return orbitCameras.Count(); }
+    // The index of the orbit camera of that name; -1 when none.
+    int FindOrbitCamera(TName name) const;
+    // That camera's pivot node; null when none.
+    TNode* FindOrbitCameraNode(TName name);
+    // Makes the named camera current and, when it has a camera, the main
+    // viewport's and the camera manager's main camera. An unknown name
+    // changes nothing.
+    void SetOrbitCamera(TName name);
+    // The camera of the parameters' index. An index outside the cameras
+    // (from a level or a saved game) means none, logged once, until
+    // SetOrbitCamera names one.
+    TOrbitCamera* GetCurrentOrbitCamera();
     TOrbitCamera* GetOrbitCamera(int index) { return InRange(index, orbitCameras) ? &orbitCameras[index] : nullptr; }
     int GetTreeCount() const { return trees.Count(); }
     TTree* GetTree(int index) { return InRange(index, trees) ? &trees[index] : nullptr; }
@@ -256,6 +281,16 @@ private:
     // Counts and indices of arriving records brought into range.
     void _ClampArrivals(uint32_t typeId);
     void _CheckMachines();
+    // The machine keys' steps.
+    bool _IsSwitchRefused(int& machine, int force) const;
+    bool _IsMachineAvailable(int machine) const;
+    void _RestMachines();
+    void _BringUpMachine(int machine);
+    void _ShowFigure(int machine, bool shown);
+    void _ShowOtherPlayersFigures();
+
+    // The current camera index was found outside the cameras and logged.
+    bool cameraIndexLogged = false;
 
     DArray<TOrbitCamera, 1> orbitCameras;
     DArray<TTree, 1> trees;

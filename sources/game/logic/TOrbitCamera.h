@@ -4,6 +4,11 @@
 // camera. Cameras come with the level's cluster image and are found by their
 // own name ("Player_Orbit_Camera"); their type name is the prototype's, never
 // the image's.
+//
+// The zoom keys step through up to four preset arm offsets (or slide a free
+// offset in free mode); the right mouse button turns the camera; a ground ray
+// keeps the camera above the terrain. The console variable "orbitcamera_lock"
+// makes the yaw follow the heading of the pivot's parent (the machine).
 
 #include "core/math/TVector.h"
 #include "core/system/TName.h"
@@ -66,6 +71,19 @@ public:
     TInputAction* pZoomIn = nullptr;
     TInputAction* pZoomOut = nullptr;
     TInputAction* pCamMode = nullptr;
+
+    // Zoom, lock toggle and mouse turning; dt is the timer's frame time.
+    // Nothing without an arm node.
+    void OnInput(float dt);
+    // Eases the arm towards its preset, raises the pitch over the ground and
+    // places the pivot and the arm. Nothing without an arm node.
+    void Update();
+
+    // Stores value in "orbitcamera_lock" and runs its change notification.
+    static void SetLock(int value);
+    // 1 becomes 0; anything else becomes 1.
+    static void ToggleLock();
+    static int GetLock();
 
     // Brings the preset count into 0..MaxTargets and the current preset
     // among them (0 without presets).

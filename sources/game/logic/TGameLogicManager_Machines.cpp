@@ -1,0 +1,350 @@
+// Switching the controlled machine: what the old machine gives up, which
+// machines a level and its game type allow, and how the new one's vehicle,
+// camera, figure, exhausts and engine sound come up.
+#include "game/logic/TGameLogicManager.h"
+
+#include "core/system/TSystemLog.h"
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/particle/TParticleNodeSystem.h"
+#include "engine/system/TNode.h"
+#include "game/logic/TGameMenuMethods.h"
+#include "network/NetMessages.h"
+#include "network/TMultiPlayerManager.h"
+#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/vehicles/TVehicle.h"
+#include "qgame/vehicles/TVehicleManager.h"
+
+#include <iterator>
+
+namespace {
+
+struct TMachineEntry
+{
+    // The vehicle selected; null for the cranes and the views.
+    const char* vehicle;
+    // The orbit camera made current; null for the player on foot.
+    const char* camera;
+};
+
+constexpr TMachineEntry MachineTable[] = {
+    {"Cutter", "Cutter_Orbit_Camera"},
+    {"TruckPuller", "Puller_Orbit_Camera"},
+    {nullptr, "SawmillCrane_Orbit_Camera"},
+    {"TractorLifter", "Lifter_Orbit_Camera"},
+    {nullptr, "Crane_Orbit_Camera"},
+    {"Truck", "Truck_Orbit_Camera"},
+    {"Feller_Vehicle", "Feller_Orbit_Camera"},
+    {nullptr, nullptr},
+    {"ChipTruck", "ChipTruck_Orbit_Camera"},
+    {nullptr, "WoodFactory_Orbit_Camera"},
+    {nullptr, "Player_Orbit_Camera"},
+};
+static_assert(std::size(MachineTable) == TGameLogicManager::MachineCount, "one entry per machine index");
+
+// The vehicle's control bits that a machine gives up when it is left.
+constexpr uint32_t ControlBits =
+    TVehicle::Throttle | TVehicle::Steering | TVehicle::ReverseRequest | TVehicle::Reversing | TVehicle::Brake;
+
+constexpr int ReleaseCode = 12;
+constexpr int SwitchCode = 13;
+
+bool InGame()
+{
+    return g_MultiPlayerManager && g_MultiPlayerManager->IsConnected();
+}
+
+int LocalPlayerId()
+{
+    return g_MultiPlayerManager ? g_MultiPlayerManager->localPlayerId : -1;
+}
+
+bool IsClient()
+{
+    return InGame() && LocalPlayerId() != 0;
+}
+
+void TellServer(int machine, int code, int value)
+{
+    const TServerSpecial message = TServerSpecial::Make(LocalPlayerId(), machine, code, value);
+    g_MultiPlayerManager->SendToServer(&message, static_cast<int>(sizeof(message)), 1);
+}
+
+// The game types that limit the machines, and the machines they allow.
+bool IsAllowedByGameType(int gametype, int machine)
+{
+    using G = TGameLogicManager;
+    switch (gametype)
+    {
+    case 3:
+    case 5:
+        return machine == G::MachineCutter;
+    case 4:
+    case 7:
+        return machine == G::MachineLifter || machine == G::MachineTruckCrane || machine == G::MachineTruck;
+    case 6:
+        return machine == G::MachinePuller || machine == G::MachineSawmillCrane;
+    case 8:
+    case 9:
+        return machine == G::MachineFeller;
+    default:
+        return true;
+    }
+}
+
+void Show(TNode* node, bool shown)
+{
+    if (node)
+        node->Enable(shown ? 1 : 0, 0);
+}
+
+void RunExhaust(TNode* node, bool running)
+{
+    if (!node)
+        return;
+    static const TName particleNodeSystem("TParticleNodeSystem");
+    auto* system = static_cast<TParticleNodeSystem*>(node->FindObject(particleNodeSystem));
+    if (!system)
+        return;
+    if (running)
+        system->Start();
+    else
+        system->Stop(0);
+}
+
+TNode* BodyNode(const TDynamicsBody* body)
+{
+    return body ? body->pNode : nullptr;
+}
+
+} // namespace
+
+void TGameLogicManager::_ReleaseMachine(int machine)
+{
+    const int controlled = parameters.machine;
+    if (InGame())
+    {
+        TGameVehicle* record = GetMachineRecord(controlled);
+        if (!record || !record->pGameVehicle || !record->IsLocallyControlled())
+            return;
+    }
+    switch (controlled)
+    {
+    case MachinePlayer:
+    case MachineSawmillCrane:
+    case ViewPlayerOrbit:
+    case ViewChipFactory:
+    case MachineTruckCrane:
+        return;
+    default:
+        break;
+    }
+    // A machine the level lacks has no vehicle to let go of.
+    if (TVehicle* vehicle = GetMachineVehicle(machine))
+        vehicle->attribute &= ~ControlBits;
+    if (IsClient())
+        TellServer(controlled, ReleaseCode, 1);
+}
+
+bool TGameLogicManager::_IsSwitchRefused(int& machine, int force) const
+{
+    const int controlled = parameters.machine;
+    if (machine == MachinePlayer && IsClient())
+        return true;
+    if ((controlled == ViewChipFactory || controlled == ViewPlayerOrbit) && !force)
+        return true;
+    if (machine != ViewPlayerOrbit)
+    {
+        const TFPPlayer* player = _LocalPlayer();
+        if (GetCutter()->fallingtree || GetFeller()->fallingtree || (player && player->fallingtree))
+            return true;
+    }
+    if (machine == ViewChipFactory && controlled != MachineChipTruck)
+        return true;
+    // Asking for the chip truck while it unloads at the factory enters the
+    // factory's view.
+    if (machine == MachineChipTruck && GetChipTruck()->FactoryState != 0)
+        machine = ViewChipFactory;
+    return false;
+}
+
+bool TGameLogicManager::_IsMachineAvailable(int machine) const
+{
+    switch (machine)
+    {
+    case MachineCutter:
+        return GetCutter()->initialized != 0;
+    case MachinePuller:
+        return GetPuller()->initialized != 0;
+    case MachineLifter:
+        return GetLifter()->initialized != 0;
+    case MachineFeller:
+        return GetFeller()->initialized != 0;
+    case MachineChipTruck:
+        return GetChipTruck()->initialized != 0;
+    case MachineTruck:
+        return GetTruck()->initialized != 0 && GetTruck()->working == 0;
+    default:
+        return true;
+    }
+}
+
+void TGameLogicManager::_ShowFigure(int machine, bool shown)
+{
+    switch (machine)
+    {
+    case MachineCutter:
+        Show(GetCutter()->pSpotLight, shown);
+        Show(GetCutter()->pPlayer, shown);
+        RunExhaust(GetCutter()->pExhaustParticle, shown);
+        break;
+    case MachinePuller:
+        Show(GetPuller()->pSpotLight, shown);
+        Show(GetPuller()->pPlayer, shown);
+        RunExhaust(GetPuller()->pExhaustParticle, shown);
+        break;
+    case MachineLifter:
+        Show(GetLifter()->pSpotLight, shown);
+        Show(GetLifter()->pPlayer, shown);
+        RunExhaust(GetLifter()->pExhaustParticle, shown);
+        break;
+    case MachineFeller:
+        Show(GetFeller()->pSpotLight, shown);
+        Show(GetFeller()->pPlayer, shown);
+        RunExhaust(GetFeller()->pExhaustParticle, shown);
+        break;
+    case MachineTruck:
+        Show(GetTruck()->pPlayer, shown);
+        RunExhaust(GetTruck()->pExhaustParticle1, shown);
+        RunExhaust(GetTruck()->pExhaustParticle2, shown);
+        break;
+    case MachineChipTruck:
+    case ViewChipFactory:
+        Show(GetChipTruck()->pPlayer, shown);
+        RunExhaust(GetChipTruck()->pExhaustParticle1, shown);
+        RunExhaust(GetChipTruck()->pExhaustParticle2, shown);
+        break;
+    default:
+        break;
+    }
+}
+
+void TGameLogicManager::_RestMachines()
+{
+    const bool inGame = InGame();
+    const int machines[] = {MachineCutter, MachinePuller, MachineLifter, MachineFeller, MachineChipTruck};
+    for (int machine : machines)
+        if (_IsMachineAvailable(machine) && (!inGame || GetMachineController(machine) == -1))
+            _ShowFigure(machine, false);
+
+    TTruckAutopilot* truck = GetTruck();
+    if (truck->initialized && (!inGame || GetMachineController(MachineTruck) == -1))
+    {
+        RunExhaust(truck->pExhaustParticle1, false);
+        RunExhaust(truck->pExhaustParticle2, false);
+        // The autopilot keeps its driver and engine while it drives.
+        if (!truck->working)
+        {
+            Show(truck->pPlayer, false);
+            if (g_SoundPlayerManager)
+                g_SoundPlayerManager->PlayCutterEngineOff(BodyNode(truck->pBody));
+        }
+    }
+    GameMenu()->ShowChipProgress(0);
+}
+
+void TGameLogicManager::_BringUpMachine(int machine)
+{
+    const TMachineEntry& entry = MachineTable[machine];
+    if (g_VehicleManager)
+    {
+        if (entry.vehicle)
+            g_VehicleManager->SelectVehicle(TName(entry.vehicle));
+        else if (machine == ViewChipFactory || machine == ViewPlayerOrbit)
+            g_VehicleManager->SetActiveVehicle(-1);
+    }
+    if (entry.camera)
+        SetOrbitCamera(TName(entry.camera));
+
+    if (machine == MachineTruck)
+    {
+        TTruckAutopilot* truck = GetTruck();
+        RunExhaust(truck->pExhaustParticle1, true);
+        RunExhaust(truck->pExhaustParticle2, true);
+        if (!truck->working)
+        {
+            Show(truck->pPlayer, true);
+            if (g_SoundPlayerManager)
+                g_SoundPlayerManager->PlayCutterEngineOn(BodyNode(truck->pBody));
+        }
+    }
+    else
+    {
+        _ShowFigure(machine, true);
+    }
+    if (machine == MachineChipTruck || machine == ViewChipFactory)
+        GameMenu()->ShowChipProgress(1);
+}
+
+void TGameLogicManager::_ShowOtherPlayersFigures()
+{
+    for (int machine = 0; machine < machineRecords.Count() && machine < MachineCount; ++machine)
+    {
+        if (machine == ViewChipFactory || GetMachineController(machine) == -1)
+            continue;
+        if (machine == MachineTruck)
+        {
+            RunExhaust(GetTruck()->pExhaustParticle1, true);
+            RunExhaust(GetTruck()->pExhaustParticle2, true);
+            Show(GetTruck()->pPlayer, true);
+        }
+        else
+        {
+            _ShowFigure(machine, true);
+        }
+    }
+}
+
+void TGameLogicManager::SwitchMachine(int machine, int force)
+{
+    // Also reached with an index from a saved game.
+    if (machine < 0 || machine >= MachineCount)
+    {
+        LOG_ERROR("TGameLogicManager::SwitchMachine(): error: ", "machine %d outside 0 to %d", machine,
+                  MachineCount - 1);
+        return;
+    }
+    if (_IsSwitchRefused(machine, force))
+        return;
+    const int previous = parameters.machine;
+    _ReleaseMachine(previous);
+    if (!_IsMachineAvailable(machine) || !IsAllowedByGameType(parameters.gametype, machine))
+        return;
+
+    _RestMachines();
+    const bool inGame = InGame();
+    if (inGame && machine != previous)
+    {
+        if (TGameVehicle* record = GetMachineRecord(previous))
+            g_MultiPlayerManager->ReleaseControl(record);
+        if (TGameVehicle* record = GetMachineRecord(machine))
+            g_MultiPlayerManager->RequestControl(record);
+    }
+    _BringUpMachine(machine);
+
+    if (inGame)
+    {
+        _ShowOtherPlayersFigures();
+        TellServer(machine, SwitchCode, previous);
+    }
+    else if (g_SoundPlayerManager)
+    {
+        // A machine without a vehicle is heard at its camera.
+        const TVehicle* vehicle = GetMachineVehicle(machine);
+        TNode* emitter = vehicle ? BodyNode(vehicle->pBody) : nullptr;
+        if (!emitter)
+            if (const TOrbitCamera* camera = GetCurrentOrbitCamera())
+                emitter = camera->pNode;
+        g_SoundPlayerManager->SetPlayerVehicle(machine, emitter);
+    }
+    parameters.machine = machine;
+}

@@ -83,8 +83,10 @@ protected:
     }
     static uint32_t TextureHandle(int index) { return TClusterHandle::Make(TTexture::TypeId, index).Value(); }
 
+    // Before any other shader, so that none of them moves.
     void AddEffectShaders()
     {
+        shaderArray.shaders.reserve(32);
         haze = &AddShader("ShaderHaze", "Haze");
         dof = &AddShader("ShaderDOF", "DOF");
         waterDeferred = &AddShader("ShaderWaterDR", "WaterDR");
@@ -102,7 +104,6 @@ protected:
     // empty and the captures journaled.
     void Ready(bool withWater = true)
     {
-        shaderArray.shaders.reserve(32);
         AddEffectShaders();
         Prepare(false);
         if (withWater)

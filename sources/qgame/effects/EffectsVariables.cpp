@@ -1,6 +1,7 @@
 #include "qgame/effects/EffectsVariables.h"
 
 #include "engine/system/TVariable.h"
+#include "qgame/effects/TEffectsManager.h"
 
 #include <algorithm>
 
@@ -23,6 +24,8 @@ public:
                             value.type == TVariableValue::TypeFloat;
         const float factor = number ? value.ToFloat() : 0.1f;
         s_AmbientOcclusionSizeFactor = std::clamp(factor, 0.1f, 1.0f);
+        if (g_EffectsManager)
+            g_EffectsManager->RebuildAmbientOcclusionTarget();
     }
 };
 

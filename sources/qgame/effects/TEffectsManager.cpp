@@ -190,6 +190,7 @@ int TEffectsManager::OnLoadState(int pass, TStream* stream)
 
 void TEffectsManager::OnClusterLoad()
 {
+    RebuildAmbientOcclusionTarget();
     transition.OnLoad(1);
 }
 

@@ -22,6 +22,8 @@
 
 #include <cstdint>
 
+class TRenderTarget;
+
 class TEffectsManager : public TManager,
                         public TStateMethods,
                         public TResourceMethods,
@@ -55,8 +57,25 @@ public:
     // does not restore the transition.
     int OnLoadState(int pass, TStream* stream) override;
 
-    // Stops the transition; the loaded block gave the current settings.
+    // Stops the transition and rebuilds the ambient-occlusion target; the
+    // loaded block gave the current settings.
     void OnClusterLoad() override;
+    // Forgets the pass shaders, which the next cluster names again.
+    void OnClusterUnload() override;
+
+    // Each render-list step draws its pass into the post chain; with the
+    // forward renderer only step 3 draws, the water.
+    void RenderManager() override;
+
+    void OnDeviceLost() override;
+    void OnDeviceChanged() override;
+    // The deferred renderer made its targets again.
+    void OnRenderTargetsCreated() override;
+
+    // "AORT" at the device size times the size factor, while the deferred
+    // renderer is on; it is the render manager's effect target.
+    void RebuildAmbientOcclusionTarget();
+    void ReleaseAmbientOcclusionTarget();
 
     // The first preset of that name; null when none.
     TEffectSettings* FindSettings(TName settingsName);
@@ -65,6 +84,18 @@ public:
     DArray<TEffectArea, 1> areas;
     DArray<TEffectSettings, 1> settings;
     DArray<TMotionBlurObject, 1> motionBlurObjects;
+    TRenderTarget* ambientOcclusionTarget = nullptr;
+
+private:
+    void _RenderForwardWater();
+    void _RenderHaze();
+    void _RenderDepthOfField();
+    void _RenderWater();
+    void _RenderOverlay();
+    void _RenderEdgeAntialiasing();
+    void _RenderMotionBlur();
+    void _RenderFilmGrain();
+    void _RenderAmbientOcclusion();
 };
 
 // The program's effects manager.

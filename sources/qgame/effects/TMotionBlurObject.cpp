@@ -1,12 +1,15 @@
 #include "qgame/effects/TMotionBlurObject.h"
 
 #include "core/cluster/TClassDescription.h"
+#include "core/math/TBox.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
 #include "engine/render/TMesh.h"
 #include "engine/render/TRenderQueue.h"
 #include "engine/render/TSkeleton.h"
 #include "engine/system/TNode.h"
+#include "core/system/TTimer.h"
+#include "qgame/effects/EffectsParameters.h"
 
 #include <cmath>
 #include <cstddef>
@@ -26,19 +29,67 @@ bool MeshNodeEnabled(const TMesh* mesh)
 
 void TMotionBlurObject::Render(TShader* shader)
 {
-    if (MeshNodeEnabled(pMesh))
-        pMesh->Render(shader);
+    if (!MeshNodeEnabled(pMesh))
+        return;
+    ComputeMotionParameters();
+    pMesh->Render(shader);
 }
 
 void TMotionBlurObject::RenderInstanced()
 {
-    if (MeshNodeEnabled(pMesh))
-        pMesh->RenderInstanced();
+    if (!MeshNodeEnabled(pMesh))
+        return;
+    ComputeMotionParameters();
+    pMesh->RenderInstanced();
 }
 
 const TBox* TMotionBlurObject::GetBoundingBox()
 {
-    return pMesh ? pMesh->GetBoundingBox() : nullptr;
+    // Without a mesh there is nothing to bound.
+    static const TBox empty{};
+    return pMesh ? pMesh->GetBoundingBox() : &empty;
+}
+
+namespace {
+
+TVector Scaled(const TVector& v, float scale)
+{
+    return TVector(v.x * scale, v.y * scale, v.z * scale, v.w);
+}
+
+} // namespace
+
+void TMotionBlurObject::ComputeMotionParameters()
+{
+    TMotionBlurParameters& block = g_MotionBlurParameters;
+    TMatrix rotation(1.0f);
+    if (fixedAngle != 0.0f)
+    {
+        // The vectors of the object drawn before stay.
+        rotation.SetRotationY(fixedAngle);
+    }
+    else if (pBody)
+    {
+        TVector w = pBody->GetAngularVelocity();
+        if (pBody->pNode)
+            w = pBody->pNode->worldMatrix.TransformVector(w);
+        const float frameTime = g_Timer ? g_Timer->GetFrameTime() : 0.0f;
+        rotation.SetRotationX(-(frameTime * w.x));
+        block.vectors.SetRow(0, Scaled(pBody->GetLinearVelocity(), linearScale));
+        block.vectors.SetRow(1, Scaled(w, angularScale));
+    }
+    else if (pWheel)
+    {
+        const float v = pWheel->GetParameter(WheelValue);
+        rotation.SetRotationY(-(v * 0.1f * angularScale * linearScale));
+    }
+    else
+    {
+        rotation.SetRotationY(-(angleDelta.x * angularScale));
+        block.vectors.SetRow(0, Scaled(positionDelta, linearScale));
+        block.vectors.SetRow(1, Scaled(angleDelta, angularScale));
+    }
+    block.rotation = rotation;
 }
 
 void TMotionBlurObject::UpdateMotion()

@@ -23,7 +23,11 @@ public:
 
     TMotionBlurObject();
 
-    // Draws the mesh while its node is enabled.
+    // The wheel geometry's value that turns the wheel.
+    static constexpr int WheelValue = 3;
+
+    // Draws the mesh while its node is enabled, after writing the object's
+    // motion parameters for the shader.
     void Render(TShader* shader) override;
     void RenderInstanced() override;
     const TBox* GetBoundingBox() override;
@@ -32,6 +36,10 @@ public:
     // The motion record from the parent of the mesh's node; skipped for a
     // skinned object, and left as it is without a mesh, node or parent.
     void UpdateMotion();
+    // Into the motion-blur parameter block, by the first that applies: the
+    // fixed angle, the body, the wheel, the motion record. The fixed angle
+    // and the wheel leave the vectors of the object drawn before.
+    void ComputeMotionParameters();
 
     static TClassDescription& GetDescription();
 

@@ -1,0 +1,73 @@
+// Screen-space motion blur: each pixel's view-space position (slot 1) is
+// carried to the screen by the camera's final matrix and by the one of the
+// last frame (TFinalMatrixPrev); the picture (slot 0) is sampled along the
+// difference. The camera's view matrix is not at hand here, so the blur is
+// weighted by the pixel's distance only and stays small.
+// Canvas vertex: POSITION0 (x, y, z), TEXCOORD0, COLOR0.
+//! vertex canvas
+//! textures 1 3 7
+
+// Written at every draw: the quad's rectangle and texture mapping.
+parameter float4 TScreenMatrix[3]
+{
+    string plugin = "yes"
+}
+parameter float4x4 TFinalMatrixPrev
+{
+    string plugin = "yes"
+}
+parameter shared texture Color0
+parameter shared texture Color1
+parameter shared texture Normal0
+
+technique defaultshader
+{
+    pass p0
+    {
+        state CullMode = 1
+        state ZEnable = 0
+        state ZWriteEnable = false
+        state AlphaBlendEnable = false
+        texture 0 = Color0
+        sampler 0 MinFilter = 2
+        sampler 0 MagFilter = 2
+        texture 1 = Color1
+        sampler 1 MinFilter = 2
+        sampler 1 MagFilter = 2
+        texture 2 = Normal0
+        sampler 2 MinFilter = 2
+        sampler 2 MagFilter = 2
+        vertex <<<
+            in vec4 POSITION0;
+            in vec2 TEXCOORD0;
+            out vec2 uv;
+            void main()
+            {
+                vec4 place = TScreenMatrix(0);
+                vec4 mapping = TScreenMatrix(1);
+                gl_Position = vec4((POSITION0.x * place.x + place.y) * 2.0, (POSITION0.y * place.z + place.w) * 2.0,
+                                   POSITION0.z, 1.0);
+                uv = vec2(TEXCOORD0.x * mapping.x + mapping.y, TEXCOORD0.y * mapping.z + mapping.w);
+            }
+        >>>
+        pixel <<<
+            in vec2 uv;
+            out vec4 COLOR0;
+            void main()
+            {
+                vec4 picture = texture(Color0, uv);
+                vec2 step = vec2(0.0);
+//! if Color1
+                vec4 position = texture(Color1, uv);
+                vec4 before = TFinalMatrixPrev * vec4(position.xyz, 1.0);
+                if (position.w > 0.0 && before.w > 0.001)
+                    step = clamp((before.xy / before.w) * 0.5 + 0.5 - uv, vec2(-0.01), vec2(0.01)) * 0.25;
+//! endif
+                vec4 sum = picture;
+                for (int i = 1; i < 4; ++i)
+                    sum += texture(Color0, uv + step * float(i));
+                COLOR0 = sum * 0.25;
+            }
+        >>>
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The shaders of the effect passes, found by name in the loaded clusters
+// on first use and forgotten at every unload.
+
+class TShader;
+
+enum class TEffectShader
+{
+    Haze = 0,
+    DepthOfField,
+    WaterDeferred,
+    WaterForward,
+    Overlay,
+    EdgeAntialiasing,
+    MotionBlurObject,
+    MotionBlur,
+    FilmGrain,
+    AmbientOcclusion,
+    AmbientOcclusionBlur,
+    Count
+};
+
+// The shader, or null while no loaded cluster names it.
+TShader* GetEffectShader(TEffectShader which);
+// Drops every cached shader (at a cluster unload).
+void ReleaseEffectShaders();

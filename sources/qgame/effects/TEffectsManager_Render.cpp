@@ -1,0 +1,332 @@
+// The post passes: each render-list step of the manager draws one pass into
+// the render manager's post chain and records it for the pipeline view.
+#include "qgame/effects/TEffectsManager.h"
+
+#include "core/math/TColor.h"
+#include "engine/render/TCamera.h"
+#include "engine/render/TCameraManager.h"
+#include "engine/render/TCanvasManager.h"
+#include "engine/render/TMeshManager.h"
+#include "engine/render/TRenderManager.h"
+#include "engine/render/TRenderScene.h"
+#include "engine/render/TRenderSceneManager.h"
+#include "engine/render/TRenderTarget.h"
+#include "engine/render/TRenderer.h"
+#include "engine/render/TShader.h"
+#include "engine/render/TTexture.h"
+#include "engine/render/TTextureAnimation.h"
+#include "engine/render/TTextureManager.h"
+#include "engine/system/TDeferredVariable.h"
+#include "qgame/effects/EffectShaders.h"
+#include "qgame/effects/EffectsParameters.h"
+
+#include <cmath>
+
+TVector g_WaterAnimation(0.0f, 0.0f, 0.0f, 0.0f);
+TMatrix g_FinalMatrixPrevious(1.0f);
+TMotionBlurParameters g_MotionBlurParameters{TMatrix(0.0f), TMatrix(0.0f)};
+
+namespace {
+
+constexpr int SwapNext = 0;
+constexpr int SwapWithPicture = TRenderManager::TargetCopyPrevious | TRenderManager::TargetDepth;
+constexpr int SwapKeepWithDepth = TRenderManager::TargetStay | TRenderManager::TargetDepth;
+
+// Pipeline entries the passes read.
+constexpr int EntryPosition = 2;
+constexpr int EntryNormal = 3;
+constexpr int EntryTemp3 = 6;
+
+constexpr TName WaterQueue{NameHash("Water")};
+constexpr TName WaterAnimation{NameHash("water_nm")};
+constexpr TName RenderPosition{NameHash("DRenderPosition")};
+constexpr TName One{NameHash("1")};
+
+TDeferredVariable s_Haze("effect_haze");
+TDeferredVariable s_DepthOfField("effect_dof");
+TDeferredVariable s_Overlay("effect_overlay");
+TDeferredVariable s_EdgeAntialiasing("effect_edgeaa");
+TDeferredVariable s_MotionBlur("effect_motionblur");
+TDeferredVariable s_MotionBlurScreen("effect_motionblurss");
+TDeferredVariable s_FilmGrain("effect_filmgrain");
+TDeferredVariable s_AmbientOcclusion("ambient_occlusion");
+
+bool On(TDeferredVariable& variable)
+{
+    return variable.GetValue().ToInt() != 0;
+}
+
+TTexture* PipelineTexture(int entry)
+{
+    TRenderTarget* target = g_RenderManager->aPipeline[entry];
+    return target ? target->GetTexture() : nullptr;
+}
+
+TTexture* Requested(TTexture* texture)
+{
+    if (texture)
+        texture->Request();
+    return texture;
+}
+
+void DrawQuad(TShader* shader)
+{
+    if (g_CanvasManager)
+        g_CanvasManager->DrawFullScreenQuad(shader, TColor(1.0f, 1.0f, 1.0f, 1.0f));
+}
+
+void Capture(const char* pass, TShader* shader)
+{
+    g_RenderManager->__CapturePipelineStep(TName(pass, 1), shader);
+}
+
+// The first render scene's "Water" queue, or null.
+TRenderQueue* FindWaterQueue()
+{
+    if (!g_RenderSceneManager || g_RenderSceneManager->GetRenderSceneCount() == 0)
+        return nullptr;
+    return TRenderScene::FindRenderQueue(WaterQueue, g_RenderSceneManager->GetRenderScene(0));
+}
+
+void DrawQueue(TShader* shader, TRenderQueue* queue)
+{
+    if (queue)
+        g_RenderSceneManager->__DrawRenderQueue(shader, queue);
+}
+
+bool DeferredFrame()
+{
+    const TRenderer* renderer = g_RenderManager->pCurrentRenderer;
+    return renderer && renderer->index == TRenderer::IndexDeferred;
+}
+
+} // namespace
+
+void TEffectsManager::RenderManager()
+{
+    if (!g_RenderManager)
+        return;
+    if (!DeferredFrame())
+    {
+        if (currentStep == 3)
+            _RenderForwardWater();
+        return;
+    }
+    switch (currentStep)
+    {
+    case 1:
+        _RenderHaze();
+        break;
+    case 2:
+        _RenderDepthOfField();
+        break;
+    case 3:
+        _RenderWater();
+        break;
+    case 4:
+        _RenderOverlay();
+        break;
+    case 5:
+        _RenderEdgeAntialiasing();
+        break;
+    case 6:
+        _RenderMotionBlur();
+        break;
+    case 8:
+        _RenderFilmGrain();
+        break;
+    case 9:
+        _RenderAmbientOcclusion();
+        break;
+    default:
+        break;
+    }
+}
+
+void TEffectsManager::_RenderForwardWater()
+{
+    TRenderQueue* queue = FindWaterQueue();
+    TShader* shader = GetEffectShader(TEffectShader::WaterForward);
+    if (queue && shader)
+        DrawQueue(shader, queue);
+}
+
+void TEffectsManager::_RenderHaze()
+{
+    const TEffectSettings& current = transition.current;
+    if (!On(s_Haze) || !(current.flags & TEffectSettings::FlagHaze) || current.hazeTexture[0] == 0)
+        return;
+    TTexture* haze = current.GetHazeTexture();
+    if (!haze)
+    {
+        // A preset whose haze texture is gone switches the pass off.
+        s_Haze.SetInt(0);
+        return;
+    }
+    TShader* shader = GetEffectShader(TEffectShader::Haze);
+    if (!shader)
+        return;
+    g_RenderManager->SwapPipelineTarget(TRenderManager::TargetStay);
+    TTexture* start = transition.IsRunning() ? transition.start.GetHazeTexture() : nullptr;
+    if (start == haze)
+        start = nullptr;
+    shader->SetTexture(1, PipelineTexture(EntryPosition));
+    shader->SetTexture(7, Requested(haze));
+    shader->SetTexture(8, Requested(start));
+    DrawQuad(shader);
+    Capture("Haze", shader);
+}
+
+void TEffectsManager::_RenderDepthOfField()
+{
+    const TEffectSettings& current = transition.current;
+    if (!On(s_DepthOfField) || !(current.flags & TEffectSettings::FlagDepthOfField))
+        return;
+    TShader* shader = GetEffectShader(TEffectShader::DepthOfField);
+    if (!shader)
+        return;
+    g_RenderManager->SwapPipelineTarget(SwapNext);
+    shader->SetTexture(0, g_RenderManager->GetPipelineTexture());
+    shader->SetTexture(1, PipelineTexture(EntryPosition));
+    // An unresolved texture leaves slots 7 and 8 as they were.
+    TTexture* focus = (current.flags & TEffectSettings::FlagDepthOfFieldTextures) ? current.GetDepthOfFieldTexture()
+                                                                                  : nullptr;
+    if (focus)
+    {
+        TTexture* start = transition.IsRunning() ? transition.start.GetDepthOfFieldTexture() : nullptr;
+        if (!start || start == focus)
+            start = focus;
+        shader->SetTexture(7, Requested(focus));
+        shader->SetTexture(8, Requested(start));
+    }
+    DrawQuad(shader);
+    Capture("DOF", shader);
+}
+
+void TEffectsManager::_RenderWater()
+{
+    if (!g_RenderSceneManager || g_RenderSceneManager->GetRenderSceneCount() == 0)
+        return;
+    TShader* shader = GetEffectShader(TEffectShader::WaterDeferred);
+    if (!shader)
+        return;
+    g_RenderManager->SwapPipelineTarget(SwapWithPicture);
+    // A scene without water draws nothing; the swaps keep the chain's picture.
+    TRenderQueue* queue = FindWaterQueue();
+
+    TTextureAnimation* animation = g_TextureManager ? g_TextureManager->FindTextureAnimation(WaterAnimation) : nullptr;
+    if (animation)
+    {
+        const float position = animation->time;
+        g_WaterAnimation = TVector(position - std::floor(position), 0.0f, 0.0f, 0.0f);
+        if (animation->frameCount > 0)
+            shader->SetTexture(9, animation->GetFrame((static_cast<int>(position) + 1) % animation->frameCount));
+    }
+    shader->SetTexture(1, g_RenderManager->GetPipelineTexture());
+    shader->SetTexture(7, PipelineTexture(EntryPosition));
+    shader->SetTexture(8, PipelineTexture(EntryNormal));
+    DrawQueue(shader, queue);
+    Capture("Water", shader);
+
+    // The water's own positions go into the position buffer.
+    g_RenderManager->SetTarget(g_RenderManager->aPipeline[EntryPosition], nullptr, nullptr, nullptr, nullptr,
+                               TRenderManager::TargetDepth);
+    shader->SetDefine(RenderPosition, One);
+    DrawQueue(shader, queue);
+    shader->RemoveDefine(RenderPosition);
+    Capture("Water", shader);
+    g_RenderManager->SwapPipelineTarget(SwapKeepWithDepth);
+}
+
+void TEffectsManager::_RenderOverlay()
+{
+    const TEffectSettings& current = transition.current;
+    if (!On(s_Overlay) || !(current.flags & TEffectSettings::FlagOverlay))
+        return;
+    // A preset whose overlay texture is gone draws no overlay.
+    TTexture* overlay = current.GetOverlayTexture();
+    TShader* shader = GetEffectShader(TEffectShader::Overlay);
+    if (!overlay || !shader)
+        return;
+    g_RenderManager->SwapPipelineTarget(SwapNext);
+    shader->SetTexture(0, g_RenderManager->GetPipelineTexture());
+    shader->SetTexture(1, Requested(overlay));
+    DrawQuad(shader);
+    Capture("Overlay", shader);
+}
+
+void TEffectsManager::_RenderEdgeAntialiasing()
+{
+    TShader* shader = On(s_EdgeAntialiasing) ? GetEffectShader(TEffectShader::EdgeAntialiasing) : nullptr;
+    if (!shader)
+        return;
+    g_RenderManager->SwapPipelineTarget(SwapNext);
+    shader->SetTexture(0, g_RenderManager->GetPipelineTexture());
+    shader->SetTexture(1, PipelineTexture(EntryPosition));
+    shader->SetTexture(2, PipelineTexture(EntryNormal));
+    DrawQuad(shader);
+    Capture("Edge AA", shader);
+}
+
+void TEffectsManager::_RenderMotionBlur()
+{
+    TShader* objects = On(s_MotionBlur) ? GetEffectShader(TEffectShader::MotionBlurObject) : nullptr;
+    if (objects)
+    {
+        g_RenderManager->SwapPipelineTarget(SwapWithPicture);
+        objects->SetTexture(6, g_RenderManager->GetPipelineTexture());
+        objects->SetTexture(7, PipelineTexture(EntryPosition));
+        for (int i = 0; i < motionBlurObjects.Count(); ++i)
+            motionBlurObjects[i].Render(objects);
+        if (g_MeshManager)
+            g_MeshManager->FlushInstancing();
+        Capture("Motion blur (object)", objects);
+    }
+
+    TShader* screen = On(s_MotionBlurScreen) ? GetEffectShader(TEffectShader::MotionBlur) : nullptr;
+    if (!screen)
+        return;
+    g_RenderManager->SwapPipelineTarget(SwapNext);
+    screen->SetTexture(0, g_RenderManager->GetPipelineTexture());
+    screen->SetTexture(1, PipelineTexture(EntryPosition));
+    screen->SetTexture(2, PipelineTexture(EntryNormal));
+    DrawQuad(screen);
+    const TCamera* camera = g_CameraManager ? g_CameraManager->GetMainCamera() : nullptr;
+    if (camera)
+        g_FinalMatrixPrevious = camera->viewProjection;
+    Capture("Motion blur (SS)", screen);
+}
+
+void TEffectsManager::_RenderFilmGrain()
+{
+    TShader* shader = On(s_FilmGrain) ? GetEffectShader(TEffectShader::FilmGrain) : nullptr;
+    if (!shader)
+        return;
+    g_RenderManager->SwapPipelineTarget(SwapNext);
+    shader->SetTexture(0, g_RenderManager->GetPipelineTexture());
+    DrawQuad(shader);
+    Capture("Filmgrain", shader);
+}
+
+void TEffectsManager::_RenderAmbientOcclusion()
+{
+    // Without a target (the deferred renderer came on after it was last
+    // built) both passes wait for the next rebuild.
+    if (!On(s_AmbientOcclusion) || !ambientOcclusionTarget)
+        return;
+    TShader* occlusion = GetEffectShader(TEffectShader::AmbientOcclusion);
+    TShader* blur = GetEffectShader(TEffectShader::AmbientOcclusionBlur);
+    if (!occlusion || !blur)
+        return;
+    g_RenderManager->SetBackBufferTarget();
+    occlusion->SetTexture(0, PipelineTexture(EntryTemp3));
+    occlusion->SetTexture(1, PipelineTexture(EntryPosition));
+    occlusion->SetTexture(2, PipelineTexture(EntryNormal));
+    DrawQuad(occlusion);
+    Capture("SSAO", occlusion);
+
+    g_RenderManager->SetTarget(g_RenderManager->aPipeline[EntryTemp3], nullptr, nullptr, nullptr, nullptr, 0);
+    blur->SetTexture(0, ambientOcclusionTarget->GetTexture());
+    DrawQuad(blur);
+    Capture("SSAO blur", blur);
+}

@@ -1,0 +1,221 @@
+#include "EffectsRenderFixture.h"
+
+#include "engine/render/TCamera.h"
+#include "qgame/effects/EffectsParameters.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// Every switch on, a preset with haze, depth of field with its textures and
+// an overlay, and the ambient-occlusion target made.
+class EffectsPassesTest : public EffectsRenderTest
+{
+protected:
+    void AllOn()
+    {
+        Ready();
+        for (const char* name : {"effect_haze", "effect_dof", "effect_overlay", "effect_edgeaa", "effect_motionblur",
+                                 "effect_motionblurss", "effect_filmgrain", "ambient_occlusion"})
+            SetSwitch(name, 1);
+        TEffectSettings& current = effects->transition.current;
+        current.flags = TEffectSettings::FlagHaze | TEffectSettings::FlagDepthOfField | TEffectSettings::FlagOverlay |
+                        TEffectSettings::FlagDepthOfFieldTextures;
+        current.hazeTexture[0] = TextureHandle(0);
+        current.depthOfFieldTexture[0] = TextureHandle(1);
+        current.overlayTexture[0] = TextureHandle(2);
+        animations.animation.time = 2.25f;
+        effects->RebuildAmbientOcclusionTarget();
+        journal.Clear();
+    }
+    void SetFactor(float factor)
+    {
+        if (TVariable* variable = EffectVariable("ambient_occlusion_rtsizefactor"))
+            variable->SetValue(TVariableValue::Float(factor));
+    }
+    void TearDown() override
+    {
+        for (const char* name : {"effect_haze", "effect_dof", "effect_overlay", "effect_edgeaa", "effect_motionblur",
+                                 "effect_motionblurss"})
+            SetSwitch(name, 1);
+        SetSwitch("effect_filmgrain", 0);
+        SetSwitch("ambient_occlusion", 0);
+        effects->ReleaseAmbientOcclusionTarget();
+        EffectsRenderTest::TearDown();
+    }
+};
+
+TEST_F(EffectsPassesTest, EveryPassDrawsItsSlotsAndCapturesInTheListOrder)
+{
+    AllOn();
+    EXPECT_EQ(Drawn(9), (Calls{"Canvas.DrawFullScreenQuad(AO[0=Temp3 1=Position 2=Normal])", "Capture(SSAO,AO)",
+                               "Canvas.DrawFullScreenQuad(AOBlur[0=AORT 1=Position])", "Capture(SSAO blur,AOBlur)"}));
+    EXPECT_EQ(Drawn(1), (Calls{"Canvas.DrawFullScreenQuad(Haze[1=Position 7=HazeA])", "Capture(Haze,Haze)"}));
+    EXPECT_EQ(Drawn(2),
+              (Calls{"Canvas.DrawFullScreenQuad(DOF[0=Temp1 1=Position 7=HazeB 8=HazeB])", "Capture(DOF,DOF)"}));
+    // The water starts from a copy of the picture.
+    EXPECT_EQ(Drawn(3), (Calls{"Canvas.DrawFullScreenQuad([0=Temp2])", "Pond.Render", "Mesh.FlushInstancing",
+                               "Capture(Water,WaterDR)", "Pond.Render", "Mesh.FlushInstancing",
+                               "Capture(Water,WaterDR)"}));
+    EXPECT_EQ(TDeferredCanvas::Describe(waterDeferred), "WaterDR[1=Temp2 7=Position 8=Normal 9=Frame3]");
+    EXPECT_EQ(Drawn(4), (Calls{"Canvas.DrawFullScreenQuad(Overlay[0=Temp1 1=Mask])", "Capture(Overlay,Overlay)"}));
+    EXPECT_EQ(Drawn(5),
+              (Calls{"Canvas.DrawFullScreenQuad(EdgeAA[0=Temp2 1=Position 2=Normal])", "Capture(Edge AA,EdgeAA)"}));
+    EXPECT_EQ(Drawn(6), (Calls{"Canvas.DrawFullScreenQuad([0=Temp1])", "Mesh.FlushInstancing",
+                               "Capture(Motion blur (object),BlurObject)",
+                               "Canvas.DrawFullScreenQuad(BlurScreen[0=Temp2 1=Position 2=Normal])",
+                               "Capture(Motion blur (SS),BlurScreen)"}));
+    EXPECT_EQ(TDeferredCanvas::Describe(blurObject), "BlurObject[6=Temp1 7=Position]");
+    EXPECT_EQ(Drawn(8), (Calls{"Canvas.DrawFullScreenQuad(FilmGrain[0=Temp1])", "Capture(Filmgrain,FilmGrain)"}));
+    EXPECT_EQ(Drawn(7), Calls{});
+}
+
+TEST_F(EffectsPassesTest, WaterDrawsTwiceTheSecondTimeIntoThePositionsUnderItsSwitch)
+{
+    AllOn();
+    const Calls water = Step(3);
+    const Calls expected = {"Device.EndScene",
+                            "Device.GetDepthStencil",
+                            "Temp2.Activate(DepthStencil)",
+                            "Device.BeginScene",
+                            "Canvas.GetTextureShader(Temp1,0)",
+                            "Canvas.DrawFullScreenQuad([0=Temp1])",
+                            "Pond.Render",
+                            "Mesh.FlushInstancing",
+                            "Capture(Water,WaterDR)",
+                            "Device.EndScene",
+                            "Device.GetDepthStencil",
+                            "Position.Activate(DepthStencil)",
+                            "Device.BeginScene",
+                            "WaterDR.SetDefine(DRenderPosition,1)",
+                            "Pond.Render",
+                            "Mesh.FlushInstancing",
+                            "WaterDR.RemoveDefine(DRenderPosition)",
+                            "Capture(Water,WaterDR)",
+                            "Device.EndScene",
+                            "Device.GetDepthStencil",
+                            "Temp2.Activate(DepthStencil)",
+                            "Device.BeginScene"};
+    EXPECT_EQ(water, expected);
+    EXPECT_FLOAT_EQ(g_WaterAnimation.x, 0.25f);
+    EXPECT_EQ(g_WaterAnimation.y, 0.0f);
+    EXPECT_EQ(g_WaterAnimation.z, 0.0f);
+    EXPECT_EQ(g_WaterAnimation.w, 0.0f);
+}
+
+TEST_F(EffectsPassesTest, TheForwardRendererDrawsOnlyTheWaterWithItsOwnShader)
+{
+    AllOn();
+    render->pCurrentRenderer = &forward;
+    for (int step : {1, 2, 4, 5, 6, 8, 9})
+        EXPECT_EQ(Step(step), Calls{}) << step;
+    EXPECT_EQ(Drawn(3), (Calls{"Pond.Render", "Mesh.FlushInstancing"}));
+    EXPECT_EQ(waterForward->GetVariantKey().Value(), 0u);
+    EXPECT_EQ(TDeferredCanvas::Describe(waterDeferred), "WaterDR[]");
+}
+
+TEST_F(EffectsPassesTest, ScreenSpaceBlurRunsWithoutTheObjectPassAndAloneKeepsTheFinalMatrix)
+{
+    AllOn();
+    TCamera camera;
+    camera.viewProjection = TMatrix(3.0f);
+    cameras->SetMainCamera(&camera);
+    g_FinalMatrixPrevious = TMatrix(1.0f);
+    SetSwitch("effect_motionblurss", 0);
+    EXPECT_EQ(Drawn(6), (Calls{"Canvas.DrawFullScreenQuad([0=Temp1])", "Mesh.FlushInstancing",
+                               "Capture(Motion blur (object),BlurObject)"}));
+    EXPECT_EQ(g_FinalMatrixPrevious.m[0], 1.0f);
+
+    SetSwitch("effect_motionblurss", 1);
+    SetSwitch("effect_motionblur", 0);
+    EXPECT_EQ(Drawn(6), (Calls{"Canvas.DrawFullScreenQuad(BlurScreen[0=Temp2 1=Position 2=Normal])",
+                               "Capture(Motion blur (SS),BlurScreen)"}));
+    EXPECT_EQ(g_FinalMatrixPrevious.m[0], 3.0f);
+    cameras->SetMainCamera(nullptr);
+}
+
+TEST_F(EffectsPassesTest, AnUnresolvedHazeTextureSwitchesTheHazeOff)
+{
+    AllOn();
+    effects->transition.current.hazeTexture[0] = TextureHandle(7);
+    EXPECT_EQ(Step(1), Calls{});
+    EXPECT_EQ(Switch("effect_haze"), 0);
+}
+
+TEST_F(EffectsPassesTest, HazeBlendsFromTheStartTextureOnlyWhenItDiffers)
+{
+    AllOn();
+    effects->transition.start.hazeTexture[0] = TextureHandle(1);
+    effects->transition.active = 1;
+    EXPECT_EQ(Drawn(1), (Calls{"Canvas.DrawFullScreenQuad(Haze[1=Position 7=HazeA 8=HazeB])", "Capture(Haze,Haze)"}));
+    effects->transition.start.hazeTexture[0] = TextureHandle(0);
+    EXPECT_EQ(Drawn(1), (Calls{"Canvas.DrawFullScreenQuad(Haze[1=Position 7=HazeA])", "Capture(Haze,Haze)"}));
+    effects->transition.active = 0;
+}
+
+TEST_F(EffectsPassesTest, AnUnresolvedDepthOfFieldTextureKeepsSlotsSevenAndEightAndStillDraws)
+{
+    AllOn();
+    dof->SetTexture(7, &textures.records[2]);
+    effects->transition.current.depthOfFieldTexture[0] = TextureHandle(9);
+    EXPECT_EQ(Drawn(2), (Calls{"Canvas.DrawFullScreenQuad(DOF[0=Temp1 1=Position 7=Mask])", "Capture(DOF,DOF)"}));
+}
+
+// Cases the passes settle themselves: nothing drawn and no swap.
+TEST_F(EffectsPassesTest, AnOverlayThatDoesNotResolveOrOcclusionWithoutTargetIsSkipped)
+{
+    AllOn();
+    effects->transition.current.overlayTexture[0] = TextureHandle(8);
+    EXPECT_EQ(Step(4), Calls{});
+    effects->ReleaseAmbientOcclusionTarget();
+    EXPECT_EQ(Step(9), Calls{});
+    EXPECT_EQ(render->chainIndex, 4);
+}
+
+TEST_F(EffectsPassesTest, WaterWithoutAQueueStillSwapsSoTheChainKeepsThePicture)
+{
+    AllOn();
+    scene.renderQueueCount = 1;
+    const Calls water = Step(3);
+    EXPECT_EQ(journal.Matching("Pond."), Calls{});
+    EXPECT_NE(std::find(water.begin(), water.end(), "Canvas.DrawFullScreenQuad([0=Temp1])"), water.end());
+    EXPECT_EQ(render->pActiveTarget, render->aPipeline[5]);
+}
+
+TEST_F(EffectsPassesTest, TheOcclusionTargetFollowsTheDeviceAndTheSizeFactor)
+{
+    AllOn();
+    device->width = 1280;
+    device->height = 720;
+    SetFactor(0.5f);
+    EXPECT_EQ(journal.Matching("RenderTarget.CreateRenderTarget"),
+              Calls{"RenderTarget.CreateRenderTarget(AORT,640,360,258,0,1,0)"});
+    EXPECT_EQ(g_EffectTarget, effects->ambientOcclusionTarget);
+    SetFactor(0.05f);
+    SetFactor(3.0f);
+    EXPECT_EQ(journal.Matching("RenderTarget.CreateRenderTarget"),
+              (Calls{"RenderTarget.CreateRenderTarget(AORT,640,360,258,0,1,0)",
+                     "RenderTarget.CreateRenderTarget(AORT,128,72,258,0,1,0)",
+                     "RenderTarget.CreateRenderTarget(AORT,1280,720,258,0,1,0)"}));
+    EXPECT_EQ(journal.Matching("AORT.ReleaseReference").size(), 3u);
+
+    effects->OnDeviceLost();
+    EXPECT_EQ(effects->ambientOcclusionTarget, nullptr);
+    EXPECT_EQ(g_EffectTarget, nullptr);
+    effects->OnDeviceChanged();
+    EXPECT_NE(g_EffectTarget, nullptr);
+
+    deferred.enabled = 0;
+    journal.Clear();
+    effects->OnClusterLoad();
+    EXPECT_EQ(journal.Matching("RenderTarget.CreateRenderTarget"), Calls{});
+    EXPECT_EQ(g_EffectTarget, nullptr);
+    deferred.enabled = 1;
+    SetFactor(0.5f);
+}
+
+} // namespace

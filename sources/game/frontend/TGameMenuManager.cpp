@@ -92,6 +92,8 @@ int CurrentLevel()
 TGameMenuManager::TGameMenuManager()
 {
     tier = TierEveryFrame;
+    // Runs while its own menu stops game time.
+    flags &= ~FlagSkipIdle;
 }
 
 TGameMenuManager::~TGameMenuManager()

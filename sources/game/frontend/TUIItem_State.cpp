@@ -18,6 +18,8 @@ void TUIItem::SetVisible(int show, int immediate)
     {
         if (immediate)
             OnVisibilityChange(1, 1);
+        else if (IsFading())
+            OnVisibilityChange(1, 0); // a fade-out still under way turns back
         return;
     }
     if (show)

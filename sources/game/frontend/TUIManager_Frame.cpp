@@ -43,7 +43,9 @@ void TUIManager::UpdateManager(float dt)
     hoveredCount = 0;
     hotkeyClick = 0;
 
-    const float frameTime = g_Timer ? g_Timer->GetFrameTime() : 0.0f;
+    // Real time, before pause and time scale: the menu stops game time while
+    // its own items keep fading.
+    const float frameTime = g_Timer ? g_Timer->GetSmoothedTime() : 0.0f;
     const float deviceWidth = g_DeviceManager ? static_cast<float>(g_DeviceManager->GetWidth()) : 0.0f;
     const float deviceHeight = g_DeviceManager ? static_cast<float>(g_DeviceManager->GetHeight()) : 0.0f;
     for (int i = 0; i < roots.Count(); ++i)

@@ -1,0 +1,393 @@
+// TGameMenuManager: registration, start-up, the frame steps, menu and game,
+// the listener and the fader.
+#include "game/frontend/TGameMenuManager.h"
+
+#include "core/cluster/TCluster.h"
+#include "core/system/SystemServices.h"
+#include "core/system/TSystemLog.h"
+#include "core/system/TTimer.h"
+#include "engine/input/TInputCursor.h"
+#include "engine/render/TDeviceManager.h"
+#include "engine/sound/TSoundManager.h"
+#include "engine/system/TCommand.h"
+#include "engine/system/TManagerManager.h"
+#include "game/frontend/TLevelFlowMethods.h"
+#include "game/frontend/TUIButton.h"
+#include "game/frontend/TUIManager.h"
+#include "game/logic/TFernhollowPlayerProfile.h"
+#include "game/logic/TGameLogicManager.h"
+#include "qgame/player/TLeaderboard.h"
+#include "qgame/player/TPlayerProfileManager.h"
+#include "qgame/sound/TSoundPlayerManager.h"
+
+#include <cstring>
+
+TGameMenuManager* g_GameMenuManager = nullptr;
+TGameMenuState g_GameMenuState;
+
+namespace {
+
+constexpr const char* UpdatePrefix = "TGameMenuManager::UpdateManager(): ";
+constexpr const char* UpdateError = "TGameMenuManager::UpdateManager(): error: ";
+// The longest profile name the player files hold, in UTF-16 units.
+constexpr int MaxProfileNameUnits = 31;
+
+struct TGameMenuManagerInstance
+{
+    TGameMenuManager manager;
+    int registered;
+    TGameMenuManagerInstance()
+        : registered(g_ManagerManager->RegisterManager("GameMenu", "GameMenu", &g_GameMenuManager, &manager))
+    {
+    }
+    ~TGameMenuManagerInstance()
+    {
+        if (g_GameMenuManager == &manager)
+            g_GameMenuManager = nullptr;
+    }
+};
+
+TGameMenuManagerInstance s_GameMenuManager;
+
+class TCommandui_reset : public TCommand
+{
+public:
+    TCommandui_reset() : TCommand("ui_reset", "recreates all ui elements", "", 0) {}
+
+    void Execute(TCommandInstruction& instruction, int resolve) override
+    {
+        (void)instruction;
+        if (resolve || !g_GameMenuManager || !g_UIManager)
+            return;
+        g_UIManager->Clear();
+        g_GameMenuManager->BuildUI();
+        g_UIManager->OnDeviceReset();
+        g_GameMenuManager->OnDeviceReset();
+        g_GameMenuManager->ShowMenu(1, 0);
+        g_GameMenuManager->HideFader();
+    }
+};
+
+TCommandui_reset s_ui_reset;
+
+void ShowCursor(int show)
+{
+    if (g_UIManager && g_UIManager->pMouseCursor)
+        g_UIManager->pMouseCursor->Show(show, 0);
+}
+
+void SetPause(const char* owner, float factor)
+{
+    if (g_Timer)
+        g_Timer->SetScale(factor, TName(owner));
+}
+
+int CurrentLevel()
+{
+    return g_GameLogicManager ? g_GameLogicManager->GetLevel() : 0;
+}
+
+} // namespace
+
+TGameMenuManager::TGameMenuManager()
+{
+    tier = TierEveryFrame;
+    // Runs while its own menu stops game time.
+    flags &= ~FlagSkipIdle;
+}
+
+TGameMenuManager::~TGameMenuManager()
+{
+    modalStack.Clear();
+    if (g_GameMenuMethods == this)
+        g_GameMenuMethods = nullptr;
+}
+
+void TGameMenuManager::BeginManager()
+{
+    if (g_Cluster)
+        g_Cluster->AddMethods(this);
+    if (g_DeviceManager)
+        g_DeviceManager->AddMethod(this);
+    g_GameMenuMethods = this;
+}
+
+void TGameMenuManager::EndManager()
+{
+    if (g_GameMenuMethods == this)
+        g_GameMenuMethods = nullptr;
+}
+
+void TGameMenuManager::OnClusterLoad()
+{
+    g_GameMenuState.rebuildRequested = 1;
+}
+
+void TGameMenuManager::ResetItems()
+{
+    pMainUI = pGameUI = pModalLayer = pFader = nullptr;
+    pMainMenuBackground = pHelp = pMainMenuLayer = pMainContinue = nullptr;
+    pInfoOpen = pInfoClosed = pPlayerProfileLabel = nullptr;
+    pLevelNumTrees = pLevelNumLogs = pLevelNumChips = nullptr;
+    pLabelLevelTrees = pLabelLevelLogs = pLabelLevelChips = nullptr;
+    pKeysMainBG = nullptr;
+    for (TUIMenu*& menu : aMenu)
+        menu = nullptr;
+    pSavedListener = nullptr;
+    listenerReset = 0;
+    warningTimeLeft = 0.0f;
+    modalStack.Clear();
+    pAutoCloseDialog = nullptr;
+    autoCloseTimeLeft = 0.0f;
+    pendingFirstHide = 1;
+}
+
+void TGameMenuManager::UpdateManager(float dt)
+{
+    (void)dt;
+    if (!g_GameMenuState.started)
+    {
+        g_GameMenuState.started = 1;
+        _StartUp();
+    }
+    if (g_GameMenuState.rebuildRequested)
+        _Rebuild();
+    if (pendingFirstHide)
+    {
+        pendingFirstHide = 0;
+        if (hideFaderOnRebuild)
+            HideFader();
+    }
+    // The help key and the key panel act on the HUD, which comes with its
+    // own screens.
+    if (pMainUI && !pMainUI->IsVisible() && autoCloseTimeLeft != 0.0f)
+    {
+        autoCloseTimeLeft -= g_Timer ? g_Timer->GetSmoothedTime() : 0.0f;
+        if (autoCloseTimeLeft < 0.0f)
+        {
+            autoCloseTimeLeft = 0.0f;
+            if (pAutoCloseDialog && GetTopDialog() == pAutoCloseDialog)
+                CloseDialog();
+            pAutoCloseDialog = nullptr;
+        }
+    }
+}
+
+void TGameMenuManager::_StartUp()
+{
+    if (!g_PlayerProfileManager || g_PlayerProfileManager->Initialize(TPlayerProfileManager::CurrentPatchLevel) != 0)
+        LOG_ERROR(UpdateError, "Player profile manager init failed.");
+    if (!g_Leaderboard || g_Leaderboard->Initialize(12, 1, 40) != 0)
+        LOG_ERROR(UpdateError, "Leaderboard init failed.");
+    if (g_PlayerProfileManager && g_PlayerProfileManager->GetProfileCount() == 0)
+        _CreateDefaultProfile();
+}
+
+// Named after the login name, cut to what a profile name holds; a name the
+// profile manager refuses (one that cannot be a folder) gives "Player".
+void TGameMenuManager::_CreateDefaultProfile()
+{
+    LOG_PRINT(UpdatePrefix, "Creating default profile.");
+    char16_t name[MaxProfileNameUnits + 1] = {};
+    const char16_t* login = userNameSource ? userNameSource() : __GetUserName();
+    for (int i = 0; login && login[i] && i < MaxProfileNameUnits; ++i)
+        name[i] = login[i];
+    for (const char16_t* candidate : {static_cast<const char16_t*>(name), u"Player"})
+    {
+        if (!candidate[0])
+            continue;
+        auto* profile = new TFernhollowPlayerProfile(candidate);
+        if (g_PlayerProfileManager->AddProfile(profile) == 0)
+            return;
+        delete profile;
+    }
+    LOG_ERROR(UpdateError, "Default profile creation failed.");
+}
+
+void TGameMenuManager::_Rebuild()
+{
+    if (g_SoundPlayerManager)
+        g_SoundPlayerManager->RaiseSuppression();
+    g_GameMenuState.rebuildRequested = 0;
+    BuildUI();
+    if (g_UIManager)
+        g_UIManager->OnDeviceReset();
+    OnDeviceReset();
+    if (g_SoundPlayerManager)
+        g_SoundPlayerManager->LowerSuppression();
+    ShowMenu(showMenuAfterRebuild, 0);
+    HideFader();
+    if (g_GameMenuState.hideMenuAfterRebuild)
+    {
+        g_GameMenuState.hideMenuAfterRebuild = 0;
+        ShowMenu(0, 0);
+    }
+}
+
+int TGameMenuManager::ShowMenuResult(int show, int force)
+{
+    TGameMenuState& state = g_GameMenuState;
+    if (modalStack.Count() > 0)
+    {
+        state.toggleSuppressed = 0;
+        return 0;
+    }
+    if (state.toggleSuppressed && !force)
+    {
+        state.toggleSuppressed = 0;
+        return 0;
+    }
+    if (pHelp && pHelp->pParent && pHelp->pParent->IsVisible())
+    {
+        state.toggleSuppressed = 0;
+        return 0;
+    }
+    if (!pMainUI)
+        return 0;
+    const bool wasVisible = pMainUI->IsVisible();
+    state.toggleSuppressed = force;
+    pMainUI->SetVisible(show, 0);
+    if (pGameUI)
+        pGameUI->SetVisible(!show, 0);
+    SetPause(GameMenuStyle::PauseMenu, show ? 0.0f : 1.0f);
+    if (g_SoundPlayerManager)
+        g_SoundPlayerManager->SetMenuMode(show);
+    if (!wasVisible && pMainUI->IsVisible())
+        OnDeviceReset();
+    if (show)
+    {
+        TSoundListenerMethods* installed = g_SoundManager ? g_SoundManager->GetListenerHandler() : nullptr;
+        if (g_SoundManager && installed != static_cast<TSoundListenerMethods*>(this))
+        {
+            pSavedListener = installed;
+            g_SoundManager->SetListenerHandler(this);
+            listenerReset = 1;
+        }
+    }
+    else
+    {
+        if (g_SoundManager)
+            g_SoundManager->SetListenerHandler(pSavedListener);
+        pSavedListener = nullptr;
+    }
+    if (pMainMenuLayer)
+        pMainMenuLayer->SetVisible(show, 1);
+    return 0;
+}
+
+void TGameMenuManager::UpdateListener(float dt, TSoundListener* listener)
+{
+    (void)dt;
+    if (!listenerReset || !listener)
+        return;
+    listenerReset = 0;
+    listener->position = TVector{0.0f, 0.0f, 0.0f, 1.0f};
+    listener->front = TVector{0.0f, 0.0f, -1.0f, 1.0f};
+    listener->top = TVector{0.0f, 1.0f, 0.0f, 1.0f};
+    listener->velocity = TVector{0.0f, 0.0f, 0.0f, 1.0f};
+}
+
+void TGameMenuManager::FadeAndCall(TAction action, int adjustment, int argument, int hideMenuLayer,
+                                   int hideFaderOnRebuildFlag)
+{
+    ShowCursor(0);
+    pendingAction = action;
+    pendingAdjustment = adjustment;
+    pendingArgument = argument;
+    if (hideMenuLayer && pMainMenuLayer)
+        pMainMenuLayer->SetVisible(0, 1);
+    hideFaderOnRebuild = hideFaderOnRebuildFlag;
+    if (pFader)
+        pFader->SetVisible(1, 0);
+}
+
+int TGameMenuManager::OnFaderShown(TUIItem* item)
+{
+    (void)item;
+    if (!pendingAction)
+        return 0;
+    const TAction action = pendingAction;
+    const int argument = pendingArgument;
+    // Every receiver adjustment of this program is 0: the action runs on the
+    // manager itself.
+    pendingAction = nullptr;
+    pendingAdjustment = 0;
+    pendingArgument = 0;
+    return (this->*action)(argument);
+}
+
+void TGameMenuManager::HideFader()
+{
+    if (g_GameMenuState.rebuildRequested || !pFader)
+        return;
+    pFader->SetVisible(0, 0);
+}
+
+int TGameMenuManager::OnFaderHidden(TUIItem* item)
+{
+    (void)item;
+    ShowCursor(1);
+    return 0;
+}
+
+int TGameMenuManager::DoNextTutorial(int argument)
+{
+    (void)argument;
+    LevelFlow()->LeaveLevel();
+    const int level = CurrentLevel() + 1;
+    LevelFlow()->StartLevel(level, 0);
+    return 0;
+}
+
+int TGameMenuManager::DoReturnToMainMenu(int argument)
+{
+    (void)argument;
+    g_GameMenuState.toggleSuppressed = 0;
+    ShowMenu(1, 0);
+    HideFader();
+    return 0;
+}
+
+int TGameMenuManager::DoQuit(int argument)
+{
+    (void)argument;
+    if (g_DeviceManager)
+        g_DeviceManager->Quit();
+    return 0;
+}
+
+int TGameMenuManager::OnQuitToMainMenu(TUIItem* item)
+{
+    (void)item;
+    LevelFlow()->LeaveLevel();
+    FadeAndCall(&TGameMenuManager::DoReturnToMainMenu, 0, 0, 0, 1);
+    return 0;
+}
+
+// A mouse click on an empty part of the screen also clicks the root: it is
+// refused, so no click sound plays. The Esc key returns to a running game.
+int TGameMenuManager::OnEscape(TUIItem* item)
+{
+    (void)item;
+    if (!g_UIManager || !g_UIManager->hotkeyClick)
+        return 1;
+    if (LevelFlow()->IsInGame())
+        ShowMenu(0, 0);
+    return 0;
+}
+
+void TGameMenuManager::_NotYet(int operation, const char* name)
+{
+    if (loggedNotYet[operation])
+        return;
+    loggedNotYet[operation] = true;
+    LOG_PRINT("TGameMenuManager: ", "%s is not available yet.", name);
+}
+
+void TGameMenuManager::AddChatLine(const char16_t* text, const char16_t* sender, const TColor& color)
+{
+    (void)text, (void)sender, (void)color;
+    if (!pGameUI || !pGameUI->FindItem(TName("ChatMessages")))
+        return;
+    // The chat lines come with the HUD's chat box.
+}

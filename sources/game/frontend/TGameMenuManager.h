@@ -1,0 +1,221 @@
+#pragma once
+// TGameMenuManager: the game's front-end controller, registered as
+// ("GameMenu", "GameMenu") into g_GameMenuManager. It builds the whole item
+// tree of the UI toolkit under one root with four layers ("MainUI", "GameUI",
+// "ModalLayer", "UIFader"), switches between menu and game (pausing game time
+// and lending the sound system a fixed listener while the menu is up), runs
+// the fader with one pending action, keeps the stack of open dialogs and menu
+// windows, starts the profiles and the leaderboard on its first update and
+// rebuilds the tree after every cluster load and on "ui_reset".
+//
+// Rules:
+// - Item references are non-owning: the items belong to the UI manager's
+//   tree and die with it; every cluster unload forgets them.
+// - Only one action can be pending on the fader; it is cleared before it
+//   runs, so it may store a new one.
+// - An open entry of the modal stack is visible exactly while it is the top;
+//   "ModalLayer" is visible exactly while the stack is not empty.
+
+#include "core/cluster/TClusterMethods.h"
+#include "core/math/TColor.h"
+#include "core/system/TName.h"
+#include "core/system/templates/DArray.h"
+#include "engine/render/TDeviceMethods.h"
+#include "engine/sound/TSound.h"
+#include "engine/system/TManager.h"
+#include "game/logic/TGameMenuMethods.h"
+
+#include <cstdint>
+
+class TUIItem;
+class TUIButton;
+class TUIMenu;
+class TUIWindow;
+
+class TGameMenuManager : public TManager,
+                         public TClusterMethods,
+                         public TSoundListenerMethods,
+                         public TDeviceMethods,
+                         public TGameMenuMethods
+{
+public:
+    // An action run by the fader once it is fully shown.
+    using TAction = int (TGameMenuManager::*)(int);
+
+    static constexpr int MenuCount = 13;
+    // Dialog button geometry of the localized layout.
+    static constexpr float ButtonTextMargin = 18.0f;
+    static constexpr float ButtonMinimumWidth = 144.0f;
+    static constexpr float ButtonSpacing = 252.0f;
+    static constexpr float FaderFadeIn = 2.0f;
+    static constexpr float FaderFadeOut = 3.0f;
+    static constexpr float AutoCloseTime = 3.0f;
+
+    TGameMenuManager();
+    ~TGameMenuManager() override;
+
+    void BeginManager() override;
+    void EndManager() override;
+    void RenderManager() override {}
+    void UpdateManager(float dt) override;
+
+    void OnClusterUnload() override { ResetItems(); }
+    void OnClusterLoad() override;
+    void UpdateListener(float dt, TSoundListener* listener) override;
+    // Fits the main menu's background; the main menu comes with its screens.
+    void OnDeviceReset() override {}
+
+    // TGameMenuMethods.
+    void ShowMenu(int show, int force) override { (void)ShowMenuResult(show, force); }
+    void HideFader() override;
+    void ShowLevelStartDialog(int levelCode) override;
+    void ShowLoadFailed() override;
+    void ShowGameOver() override { _NotYet(0, "ShowGameOver"); }
+    void ShowLevelCompleted() override { _NotYet(1, "ShowLevelCompleted"); }
+    void ShowConfirmVehicleReset() override { _NotYet(2, "ShowConfirmVehicleReset"); }
+    void ShowTreeChopped() override { _NotYet(3, "ShowTreeChopped"); }
+    void ShowChipProgress(int show) override
+    {
+        (void)show;
+        _NotYet(4, "ShowChipProgress");
+    }
+    int ShowTutorialPage(int machine, int page) override
+    {
+        (void)machine, (void)page;
+        _NotYet(5, "ShowTutorialPage");
+        return 0;
+    }
+    void ShowWarning(const char* text) override
+    {
+        (void)text;
+        _NotYet(6, "ShowWarning");
+    }
+    // Adds a line to the HUD's chat; nothing while the HUD has no
+    // "ChatMessages" item.
+    void AddChatLine(const char16_t* text, const char16_t* sender, const TColor& color);
+
+    // Always 0.
+    int ShowMenuResult(int show, int force);
+    void FadeAndCall(TAction action, int adjustment, int argument, int hideMenuLayer, int hideFaderOnRebuild);
+    int OnFaderShown(TUIItem* item);
+    int OnFaderHidden(TUIItem* item);
+
+    void BuildUI();
+    void ResetItems();
+    void UpdateLocalizedItems();
+    int OnEscape(TUIItem* item);
+
+    int DoNextTutorial(int argument);
+    int DoReturnToMainMenu(int argument);
+    int DoQuit(int argument);
+    int OnQuitToMainMenu(TUIItem* item);
+    int OnNextTutorial(TUIItem* item);
+
+    // Dialogs and menu windows.
+    TUIButton* CreateMenuWindow(const char* windowName, int kind, const char* titleId);
+    TUIWindow* CreateDialog(const char* dialogName, int buttonCount, int userValue, int inputKind, int medium);
+    TUIButton* SetDialogButton(TUIItem* dialog, int index, const char* captionId);
+    void LayoutDialogButtons(TUIItem* dialog, int count);
+    void CreateDialogs();
+    int ShowDialog(TName dialogName);
+    // Closed by code: the last close leaves the toggle suppression clear.
+    void CloseDialog() { _CloseDialog(false); }
+    // Shows the dialog with an auto-close time: it closes itself once the
+    // time has run out while the game is shown, and does not pause the game.
+    int ShowDialogWithAutoClose(TName dialogName, float seconds);
+    int GetDialogDepth() const { return modalStack.Count(); }
+    TUIItem* GetTopDialog() const { return modalStack.Count() ? modalStack[modalStack.Count() - 1] : nullptr; }
+
+    int OnDialogButton(TUIItem* item);
+    int OnMenuWindowBack(TUIItem* item);
+    int OnDialogShown(TUIItem* item);
+    int OnDialogHidden(TUIItem* item);
+    int OnMenuWindowShown(TUIItem* item);
+    int OnMenuWindowHidden(TUIItem* item);
+    int OnInputDialogShown(TUIItem* item);
+
+    // Layers.
+    TUIButton* pMainUI = nullptr;
+    TUIButton* pGameUI = nullptr;
+    TUIButton* pModalLayer = nullptr;
+    TUIButton* pFader = nullptr;
+    TUIItem* pMainMenuBackground = nullptr;
+    TUIItem* pHelp = nullptr;
+    TUIItem* pMainMenuLayer = nullptr;
+    TUIItem* pMainContinue = nullptr;
+    TUIItem* pInfoOpen = nullptr;
+    TUIItem* pInfoClosed = nullptr;
+    TUIItem* pPlayerProfileLabel = nullptr;
+    // The level-start dialog's goal icons and their counts.
+    TUIItem* pLevelNumTrees = nullptr;
+    TUIItem* pLevelNumLogs = nullptr;
+    TUIItem* pLevelNumChips = nullptr;
+    TUIItem* pLabelLevelTrees = nullptr;
+    TUIItem* pLabelLevelLogs = nullptr;
+    TUIItem* pLabelLevelChips = nullptr;
+    TUIItem* pKeysMainBG = nullptr;
+    TUIMenu* aMenu[MenuCount] = {};
+    // The handler installed before the menu took over the listener.
+    TSoundListenerMethods* pSavedListener = nullptr;
+    int32_t listenerReset = 0;
+    int32_t showMenuAfterRebuild = 1;
+    float warningTimeLeft = 0.0f;
+    DArray<TUIItem*, 0> modalStack;
+    int32_t freePlayChoice = 0;
+    TUIItem* pFreePlayCheckBox = nullptr;
+    int32_t tutorialMachine = 0;
+    int32_t tutorialPage = 0;
+    int32_t multiplayerSession = 0;
+    int32_t overlayOpen = 0;
+    TAction pendingAction = nullptr;
+    int32_t pendingAdjustment = 0;
+    int32_t pendingArgument = 0;
+    int32_t pendingFirstHide = 1;
+    int32_t hideFaderOnRebuild = 1;
+    float autoCloseTimeLeft = 0.0f;
+    // The dialog the auto-close time was set for.
+    TUIItem* pAutoCloseDialog = nullptr;
+
+    // The default profile's name source: the login name.
+    const char16_t* (*userNameSource)() = nullptr;
+
+private:
+    void _StartUp();
+    void _CreateDefaultProfile();
+    void _Rebuild();
+    void _AddLevelGoals();
+    void _CloseDialog(bool byPlayer);
+    void _NotYet(int operation, const char* name);
+
+    bool loggedNotYet[7] = {};
+};
+
+extern TGameMenuManager* g_GameMenuManager;
+
+// The module state shared with the screens.
+struct TGameMenuState
+{
+    int32_t toggleSuppressed = 0;
+    int32_t rebuildRequested = 0;
+    int32_t hideMenuAfterRebuild = 0;
+    int32_t started = 0;
+};
+
+extern TGameMenuState g_GameMenuState;
+
+// Fonts, colours and the pause owners the dialogs and windows use.
+namespace GameMenuStyle {
+inline constexpr const char* PauseMenu = "UI.Main.Menu";
+inline constexpr const char* PauseModal = "UI.Modal.Box";
+inline constexpr const char* TitleFont = "Fontin Bold 30";
+inline constexpr const char* TextFont = "Fontin Bold 20";
+inline const TColor White{1.0f, 1.0f, 1.0f, 1.0f};
+inline const TColor Black{0.0f, 0.0f, 0.0f, 1.0f};
+inline const TColor TitleGreen{102.0f / 255.0f, 198.0f / 255.0f, 166.0f / 255.0f, 1.0f};
+inline const TColor TextGrey{190.0f / 255.0f, 184.0f / 255.0f, 175.0f / 255.0f, 1.0f};
+} // namespace GameMenuStyle
+
+// Picks one of the six plank styles "<prefix>Style<1..6>" for the caption's
+// localized text: one of the two whose text margin is nearest 40, never the
+// name of the previous call. The answer is overwritten by the next call.
+const char* ChooseCaptionStyle(const char* textId, const char* prefix);

@@ -1,0 +1,116 @@
+// TGameMenuManager: the named dialogs of the modal layer.
+#include "game/frontend/TGameMenuManager.h"
+
+#include "game/frontend/TUIButton.h"
+#include "game/frontend/TUIWindow.h"
+
+#include <cstdio>
+
+namespace {
+
+using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
+using THandler = int (TGameMenuManager::*)(TUIItem*);
+
+struct TDialogButton
+{
+    const char* caption;
+    // Runs after the dialog has closed; null when closing is all.
+    THandler action;
+};
+
+struct TDialogEntry
+{
+    const char* name;
+    int userValue;
+    int inputKind;
+    int medium;
+    TDialogButton buttons[2];
+};
+
+// Actions whose handlers belong to the screens are bound by them.
+const TDialogEntry FixedDialogs[] = {
+    {"NewGameConfirm", 0, 0, 0, {{"ContinueAnyway", nullptr}, {"Reconsider", nullptr}}},
+    {"ChooseFreePlay", 0, 0, 0, {{"Regular", nullptr}, {"FreePlay", nullptr}}},
+    {"GameDeleteConfirm", 0, 0, 0, {{"ContinueAnyway", nullptr}, {"Reconsider", nullptr}}},
+    {"GameDeleteFailed", 0, 0, 0, {{"TooBad", nullptr}}},
+    {"SaveFailed", 0, 0, 0, {{"TooBad", nullptr}}},
+    {"ProfilesNewFail", 0, 0, 0, {{"TooBad", nullptr}}},
+    {"ProfilesDeleteConfirm", 0, 0, 0, {{"ContinueAnyway", nullptr}, {"Reconsider", nullptr}}},
+    {"ProfilesDeleteFail", 0, 0, 0, {{"TooBad", nullptr}}},
+    {"ProfilesRenameFailDuplicate", 0, 0, 0, {{"TooBad", nullptr}}},
+    {"ProfilesRenameFailDisk", 0, 0, 0, {{"TooBad", nullptr}}},
+    {"ProfilesSelectFail", 0, 0, 0, {{"TooBad", nullptr}}},
+    {"JoinServerPassword", 0, 2, 0, {{"OK", nullptr}, {"Cancel", nullptr}}},
+    {"JoinServer", 0, 0, 0, {{"Cancel", nullptr}}},
+    {"GameOver", 1, 0, 0, {{"Restart", nullptr}, {"QuitToMainMenu", &TGameMenuManager::OnQuitToMainMenu}}},
+    {"MissionCompleted", 1, 0, 0, {{"OK", nullptr}}},
+    {"GameFinished", 1, 0, 0, {{"OK", nullptr}}},
+    {"TutorialCompleted", 1, 0, 0, {{"BackToMainMenu", nullptr}, {"NextTutorial", &TGameMenuManager::OnNextTutorial}}},
+    {"LastTutorialCompleted", 1, 0, 0, {{"OK", nullptr}}},
+    {"LoadFailed", 1, 0, 0, {{"TooBad", nullptr}}},
+    {"ConfirmVehicleReset", 1, 0, 0, {{"Reset", nullptr}, {"Reconsider", nullptr}}},
+    {"TreeChopped", 1, 0, 0, {{"OK", nullptr}}},
+};
+
+int ButtonCount(const TDialogEntry& entry)
+{
+    return entry.buttons[1].caption ? 2 : 1;
+}
+
+} // namespace
+
+void TGameMenuManager::CreateDialogs()
+{
+    // The level briefings follow the fixed dialogs: the tutorials, the
+    // regular levels (on the medium window) and the bonus levels.
+    char names[4 + 12 + 3][32];
+    TDialogEntry levels[4 + 12 + 3] = {};
+    int count = 0;
+    for (int i = 1; i <= 4; ++i, ++count)
+    {
+        snprintf(names[count], sizeof(names[count]), "LevelTutorial%d", i);
+        levels[count] = {names[count], 1, 0, 0, {{"OK", nullptr}}};
+    }
+    for (int i = 1; i <= 12; ++i, ++count)
+    {
+        snprintf(names[count], sizeof(names[count]), "Level%d", i);
+        levels[count] = {names[count], 1, 0, 1, {{"OK", nullptr}}};
+    }
+    for (int i = 4; i <= 12; i += 4, ++count)
+    {
+        snprintf(names[count], sizeof(names[count]), "LevelBonus%d", i);
+        levels[count] = {names[count], 1, 0, 0, {{"OK", nullptr}}};
+    }
+
+    TUIWindow* fixed[std::size(FixedDialogs)] = {};
+    TUIWindow* briefings[std::size(levels)] = {};
+    for (size_t i = 0; i < std::size(FixedDialogs); ++i)
+    {
+        const TDialogEntry& entry = FixedDialogs[i];
+        fixed[i] = CreateDialog(entry.name, ButtonCount(entry), entry.userValue, entry.inputKind, entry.medium);
+    }
+    for (int i = 0; i < count; ++i)
+        briefings[i] = CreateDialog(levels[i].name, 1, levels[i].userValue, 0, levels[i].medium);
+
+    auto bind = [this](TUIWindow* dialog, const TDialogEntry& entry) {
+        if (!dialog)
+            return;
+        for (int b = 0; b < ButtonCount(entry); ++b)
+        {
+            TUIButton* button = SetDialogButton(dialog, b, entry.buttons[b].caption);
+            if (button && entry.buttons[b].action)
+                button->clickList.Add(TrackedNew<TItemCallback>(this, entry.buttons[b].action));
+        }
+    };
+    for (size_t i = 0; i < std::size(FixedDialogs); ++i)
+        bind(fixed[i], FixedDialogs[i]);
+    for (int i = 0; i < count; ++i)
+        bind(briefings[i], levels[i]);
+}
+
+int TGameMenuManager::OnNextTutorial(TUIItem* item)
+{
+    (void)item;
+    FadeAndCall(&TGameMenuManager::DoNextTutorial, 0, 0, 1, 0);
+    return 0;
+}

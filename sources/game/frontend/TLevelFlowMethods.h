@@ -1,0 +1,23 @@
+#pragma once
+// TLevelFlowMethods: what the menus ask of the level flow (whether a level
+// runs, whether it is free play, leaving and starting levels). The level flow
+// installs itself into g_LevelFlowMethods; callers go through LevelFlow(),
+// which stands in while nothing is installed: no level runs, none is free
+// play, and leaving or starting a level logs one line the first time and does
+// nothing.
+
+class TLevelFlowMethods
+{
+public:
+    virtual ~TLevelFlowMethods() = default;
+
+    virtual bool IsInGame() = 0;
+    virtual bool IsFreePlay() = 0;
+    virtual void LeaveLevel() = 0;
+    // Starts the level with the game's current profile.
+    virtual void StartLevel(int levelCode, int freePlay) = 0;
+};
+
+extern TLevelFlowMethods* g_LevelFlowMethods;
+
+TLevelFlowMethods* LevelFlow();

@@ -34,7 +34,18 @@
 #include "tools/content/DamageContent.h"
 #include "tools/content/GameMaterialContent.h"
 #include "engine/sound/TSoundManager.h"
+#include "ux/ControlManagers.h"
+#include "ux/TButton.h"
+#include "ux/TCheckBox.h"
+#include "ux/TForm.h"
+#include "ux/TLabel.h"
 #include "ux/TLayer.h"
+#include "ux/TPictureBox.h"
+#include "ux/TSelector.h"
+#include "ux/TSlider.h"
+#include "ux/TTextBox.h"
+#include "ux/TTrackBar.h"
+#include "ux/TVScroller.h"
 #include "ux/TUXManager.h"
 #include "xaudio2/TXAudio2SoundData.h"
 
@@ -245,6 +256,77 @@ std::vector<uint8_t> UXImage()
     return Bytes(stream);
 }
 
+// A form on layer 1 holding one control of each class with behaviour of its
+// own, the composites with their parts, as the tools write forms.
+std::vector<uint8_t> UXFormsImage()
+{
+    UX::TControlManagers& managers = UX::ControlManagers();
+    static UX::TLayer layers[2];
+    static UX::TForm form;
+    static UX::TButton buttons[7];
+    static UX::TLabel labels[2];
+    static UX::TPictureBox pictures[2];
+    static UX::TCheckBox checkBox;
+    static UX::TSelector selector;
+    static UX::TSlider slider;
+    static UX::TTextBox textBox;
+    static UX::TTrackBar trackBar;
+    static UX::TVScroller scroller;
+    form.LayerIndex = 1;
+    form.Options = UX::TForm::OptionDraggable | UX::TForm::OptionFocusFirstTab;
+    layers[1].AddForm(&form);
+    form._BindKeys();
+    for (UX::TControl* control : std::initializer_list<UX::TControl*>{&buttons[0], &labels[0], &pictures[0], &checkBox,
+                                                                      &selector, &slider, &textBox, &trackBar,
+                                                                      &scroller})
+        form.AddChild(control);
+    buttons[0]._BindKeys();
+    buttons[0].Text.length = 2;
+    buttons[0].Text.text[0] = u'O';
+    buttons[0].Text.text[1] = u'K';
+    labels[0].Text.textId = TName("Cancel", 1);
+    for (UX::TControl* part : std::initializer_list<UX::TControl*>{&buttons[1], &buttons[2], &labels[1]})
+        selector.AddChild(part);
+    selector._CopyFrom(nullptr);
+    selector.Items.valueCount = selector.Items.textCount = 2;
+    selector.Items.texts[0].length = selector.Items.texts[1].length = 1;
+    selector.Items.texts[0].text[0] = u'A';
+    selector.Items.texts[1].text[0] = u'B';
+    for (UX::TControl* part : std::initializer_list<UX::TControl*>{&buttons[3], &buttons[4], &pictures[1]})
+        slider.AddChild(part);
+    slider._CopyFrom(nullptr);
+    trackBar.AddChild(&buttons[5]);
+    trackBar.AddChild(&buttons[6]);
+    trackBar._CopyFrom(nullptr);
+    scroller.pUp = &buttons[1];
+    scroller.pDown = &buttons[2];
+    scroller.pSlider = &buttons[5];
+    textBox.SetText(u"Timber");
+    checkBox.checked = 1;
+    managers.layers.SetArray(UX::TLayer::TypeId, layers, 2);
+    managers.forms.SetArray(UX::TForm::TypeId, &form, 1);
+    managers.buttons.SetArray(UX::TButton::TypeId, buttons, 7);
+    managers.labels.SetArray(UX::TLabel::TypeId, labels, 2);
+    managers.pictureBoxes.SetArray(UX::TPictureBox::TypeId, pictures, 2);
+    managers.checkBoxes.SetArray(UX::TCheckBox::TypeId, &checkBox, 1);
+    managers.selectors.SetArray(UX::TSelector::TypeId, &selector, 1);
+    managers.sliders.SetArray(UX::TSlider::TypeId, &slider, 1);
+    managers.textBoxes.SetArray(UX::TTextBox::TypeId, &textBox, 1);
+    managers.trackBars.SetArray(UX::TTrackBar::TypeId, &trackBar, 1);
+    managers.scrollers.SetArray(UX::TVScroller::TypeId, &scroller, 1);
+    std::vector<TClusterManager*> saved;
+    for (int i = 0; i < g_UXManager->GetControlManagerCount(); ++i)
+        saved.push_back(g_UXManager->GetControlManager(i));
+    TMemoryStream stream;
+    g_Cluster->__SaveManagers(&stream, saved);
+    for (TClusterManager* manager : saved)
+    {
+        auto* controls = static_cast<TControlManager*>(manager);
+        controls->SetArray(controls->GetTypeId(), nullptr, 0);
+    }
+    return Bytes(stream);
+}
+
 std::vector<uint8_t> GameMaterialImage()
 {
     static TQParticleEmitterData effects[2];
@@ -390,6 +472,7 @@ void WriteSaveChunkSeeds(const std::filesystem::path& out);
 void WriteVehicleSeeds(const std::filesystem::path& out);
 void WriteSoundPlayerSeeds(const std::filesystem::path& out);
 void WriteGameLogicSeeds(const std::filesystem::path& out);
+void WriteWeatherSeeds(const std::filesystem::path& out);
 void WriteLevelSeeds(const std::filesystem::path& out);
 
 int main(int argc, char** argv)
@@ -405,6 +488,7 @@ int main(int argc, char** argv)
     // Before any seed names objects by user ids, which every later image
     // carries.
     Seed("cluster_image", "ux", UXImage());
+    Seed("cluster_image", "ux-forms", UXFormsImage());
     const std::vector<uint8_t> program = ProgramImage();
     Seed("cluster_image", "program", program);
     RepositoryBuilder level(0x70);
@@ -524,6 +608,7 @@ int main(int argc, char** argv)
     WriteSoundPlayerSeeds(s_Out);
     Seed("cluster_image", "game-materials", GameMaterialImage());
     WriteGameLogicSeeds(s_Out);
+    WriteWeatherSeeds(s_Out);
     WriteLevelSeeds(s_Out);
 
     printf("seeds written to %s\n", s_Out.c_str());

@@ -10,6 +10,7 @@
 #include "platform/d3d9/TSurface9.h"
 #include "platform/d3d9/TTexture9.h"
 #include "platform/d3d9/TVertexDeclaration9.h"
+#include "platform/window/Gdi.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowSystem.h"
 
@@ -89,14 +90,28 @@ TDevice9* TDevice9::Create(TDirect3D9* parent, bool ex, UINT adapter, HWND focus
     device->_ApplyPresentation();
     parent->AddRef();
     device->parentHeld = true;
+    // GDI's drawing into the window shows through this device.
+    __SetWindowPictureShow(
+        target,
+        [](void* user, const uint32_t* pixels, int width, int height) {
+            static_cast<TDevice9*>(user)->ShowWindowPicture(pixels, width, height);
+        },
+        device);
     return device;
 }
 
 TDevice9::~TDevice9()
 {
+    if (deviceWindow)
+        __SetWindowPictureShow(deviceWindow, nullptr, nullptr);
     if (context)
     {
         MakeCurrent();
+        if (windowPicture)
+        {
+            cache.ForgetTexture(windowPicture);
+            glDeleteTextures(1, &windowPicture);
+        }
         _Rebind(vertexShader, static_cast<TShader9*>(nullptr));
         _Rebind(pixelShader, static_cast<TShader9*>(nullptr));
         _Rebind(declaration, static_cast<TVertexDeclaration9*>(nullptr));

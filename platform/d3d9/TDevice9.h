@@ -192,6 +192,9 @@ public:
     void Track(TChild9* child) { managedResources.insert(child); }
     void Untrack(TChild9* child) { managedResources.erase(child); }
     bool ReadWindow(std::vector<uint32_t>& pixels, int& width, int& height);
+    // Shows what GDI drew into the device window (rows top first, stretched
+    // to the window) in place of a frame.
+    void ShowWindowPicture(const uint32_t* pixels, int width, int height);
 
 private:
     struct TStream
@@ -212,6 +215,8 @@ private:
     void _ResetState();
     HRESULT _Reset(D3DPRESENT_PARAMETERS* parameters, D3DDISPLAYMODEEX* mode, const char* caller);
     HRESULT _Present(const RECT* sourceRect, const RECT* destRect);
+    // The swap and the bound on frames in flight, after a picture is drawn.
+    void _Swap();
     bool _LossCondition() const;
     // A render-target or depth-stencil surface in the default pool; kind
     // names it in the refusal of multisampling.
@@ -303,6 +308,8 @@ private:
     uint32_t enabledAttributes = 0;
     GLuint drawFramebuffer = 0;
     GLuint scratchFramebuffers[2] = {};
+    // The texture GDI's window pictures go through.
+    GLuint windowPicture = 0;
     GLuint samplers[SamplerSlots] = {};
     std::map<std::pair<TShader9*, TShader9*>, std::unique_ptr<TProgram9>> programs;
     TProgram9* program = nullptr;

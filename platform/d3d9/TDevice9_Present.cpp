@@ -4,6 +4,7 @@
 #include "platform/d3d9/TDirect3D9.h"
 #include "platform/d3d9/TFormat9.h"
 #include "platform/d3d9/TSurface9.h"
+#include "platform/window/Gdi.h"
 #include "platform/window/Window.h"
 
 #include <algorithm>
@@ -197,6 +198,15 @@ HRESULT TDevice9::_Present(const RECT* sourceRect, const RECT* destRect)
         return D3DERR_DEVICELOST;
     if (ex && IsIconic(deviceWindow))
         return S_PRESENT_OCCLUDED;
+    // What GDI drew into the window since it last showed stands for this
+    // frame.
+    std::vector<uint32_t> picture;
+    int pictureWidth = 0, pictureHeight = 0;
+    if (__TakeWindowPicture(deviceWindow, picture, pictureWidth, pictureHeight))
+    {
+        ShowWindowPicture(picture.data(), pictureWidth, pictureHeight);
+        return D3D_OK;
+    }
     MakeCurrent();
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
@@ -214,6 +224,13 @@ HRESULT TDevice9::_Present(const RECT* sourceRect, const RECT* destRect)
                           source.bottom - source.top == dest.bottom - dest.top;
     glBlitFramebuffer(source.left, source.top, source.right, source.bottom, dest.left, height - dest.top, dest.right,
                       height - dest.bottom, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    _Swap();
+    CheckGL("Present");
+    return D3D_OK;
+}
+
+void TDevice9::_Swap()
+{
     SDL_GL_SwapWindow(window);
     // No more than the maximum frame latency of frames queue behind the GL.
     framesInFlight.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
@@ -227,8 +244,33 @@ HRESULT TDevice9::_Present(const RECT* sourceRect, const RECT* destRect)
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     dirty |= DirtyFramebuffer | DirtyScissor;
-    CheckGL("Present");
-    return D3D_OK;
+}
+
+void TDevice9::ShowWindowPicture(const uint32_t* pixels, int pictureWidth, int pictureHeight)
+{
+    if (lost || !context || !pixels || pictureWidth <= 0 || pictureHeight <= 0)
+        return;
+    MakeCurrent();
+    if (!windowPicture)
+        glGenTextures(1, &windowPicture);
+    // Through the cache, so that the next draw binds its own texture again.
+    cache.BindTexture(0, GL_TEXTURE_2D, windowPicture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pictureWidth, pictureHeight, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scratchFramebuffers[0]);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, windowPicture, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    // Rows are stored top first; the window's row 0 is its bottom.
+    glBlitFramebuffer(0, 0, pictureWidth, pictureHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+                      pictureWidth == width && pictureHeight == height ? GL_NEAREST : GL_LINEAR);
+    _Swap();
+    CheckGL("ShowWindowPicture");
 }
 
 bool TDevice9::ReadWindow(std::vector<uint32_t>& pixels, int& width, int& height)

@@ -1,6 +1,7 @@
 // Gamma ramps of windows.
 #include "platform/window/Monitor.h"
 
+#include "platform/window/Gdi.h"
 #include "platform/window/WindowState.h"
 
 #include <cstring>
@@ -23,7 +24,13 @@ HDC GetDC(HWND window)
 {
     if (!window)
         return DesktopContext;
-    return __FindWindow(window) ? reinterpret_cast<HDC>(window) : nullptr;
+    if (!__FindWindow(window))
+        return nullptr;
+    // GDI draws into a copy of the client area as it is now.
+    RECT client{};
+    GetClientRect(window, &client);
+    __OpenWindowContext(window, client.right - client.left, client.bottom - client.top);
+    return reinterpret_cast<HDC>(window);
 }
 
 int ReleaseDC(HWND, HDC context)

@@ -2,8 +2,9 @@
 // GDI's fonts as far as text is measured: a font made by name and height,
 // selected into a drawing context, and the extent of a text in it. The font
 // is the TFontFace of the same name and height, so the measure matches what
-// the Direct3D fonts draw. Contexts are those GetDC gives (Monitor.h); a
-// context starts with a 16-pixel "System" font selected. Main thread only.
+// the Direct3D fonts draw. Contexts are those GetDC gives (Monitor.h) and
+// GDI's memory contexts (Gdi.h); a context starts with a 16-pixel "System"
+// font selected. The calls take GDI's lock: any thread may measure.
 
 #include "platform/win32/WinTypes.h"
 
@@ -29,9 +30,11 @@ constexpr DWORD FF_DONTCARE = 0;
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
                   DWORD quality, DWORD pitchAndFamily, LPCSTR faceName);
-// A font still selected into a context stays usable there until replaced.
+// Fonts, bitmaps and brushes (Gdi.h). A deleted font or bitmap still
+// selected into a context is replaced by the stock font, or by none.
 BOOL DeleteObject(HGDIOBJ object);
-// The font selected before, or null for a context or font we do not know.
+// Fonts, and bitmaps into memory contexts: the object selected before, or
+// null for a context or object we do not know.
 HGDIOBJ SelectObject(HDC context, HGDIOBJ object);
 // Width of count characters and the font's cell height.
 BOOL GetTextExtentPoint32A(HDC context, LPCSTR text, int count, SIZE* size);

@@ -106,7 +106,9 @@ struct TGammaRamp
 };
 
 // A drawing context stands for its window here; GetDC(null) stands for the
-// whole desktop, and its ramp goes to every window.
+// whole desktop, and its ramp goes to every window. A window's context draws
+// GDI into a copy of the client area, remade black when the size changed
+// (Gdi.h).
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC context);
 BOOL SetDeviceGammaRamp(HDC context, LPVOID ramp);

@@ -2,6 +2,7 @@
 
 #include "core/system/TSystemLog.h"
 #include "core/system/WideText.h"
+#include "platform/window/Gdi.h"
 #include "platform/window/WindowState.h"
 #include "platform/window/WindowSystem.h"
 
@@ -247,6 +248,7 @@ BOOL DestroyWindow(HWND window)
     state.windows.erase(std::find(state.windows.begin(), state.windows.end(), record));
     for (auto it = state.posted.begin(); it != state.posted.end();)
         it = it->window == window ? state.posted.erase(it) : it + 1;
+    __CloseWindowContext(window);
     __PinLoadedLibraries();
     SDL_DestroyWindow(record->sdl);
     delete record;

@@ -1,6 +1,7 @@
 // The message queue and the pump.
 #include "platform/window/WindowMessages.h"
 
+#include "platform/window/Gdi.h"
 #include "platform/window/RawInputState.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowState.h"
@@ -121,11 +122,14 @@ BOOL Get(MSG* message, HWND window, UINT filterMin, UINT filterMax)
 
 BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT remove)
 {
+    // What GDI drew into the windows from other threads shows now.
+    __ShowWindowPictures();
     return Peek(message, window, filterMin, filterMax, remove);
 }
 
 BOOL PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT remove)
 {
+    __ShowWindowPictures();
     return Peek(message, window, filterMin, filterMax, remove);
 }
 

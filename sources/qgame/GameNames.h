@@ -18,6 +18,7 @@ inline constexpr TName Default{NameHash("Default")};
 inline constexpr TName TAtmosphere{NameHash("TAtmosphere")};
 inline constexpr TName TLensFlare{NameHash("TLensFlare")};
 inline constexpr TName TVehicle{NameHash("TVehicle")};
+inline constexpr TName TWeatherOcclusionBox{NameHash("TWeatherOcclusionBox")};
 
 // Every text of the names above, in the order the game interns them.
 inline constexpr const char* Texts[] = {
@@ -25,7 +26,7 @@ inline constexpr const char* Texts[] = {
     "TParticleEmitter", "TParticleNodeSystem", "TParticleGlobalArea", "TProp", "TDynamicsGeometry",
     "TDynamicsBody", "TDynamicsJoint", "TSkeleton", "TCollisionMesh", "TTriggerGeometry", "TTriggerActor",
     "TDynamicDecal", "TController", "TSound", "TSoundReverb", "TSoundGeometry", "health", "Default",
-    "TAtmosphere", "TLensFlare", "TVehicle",
+    "TAtmosphere", "TLensFlare", "TVehicle", "TWeatherOcclusionBox",
 };
 
 // Interns every text; the count of texts. Runs during the game library's

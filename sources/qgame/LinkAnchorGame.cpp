@@ -14,6 +14,7 @@
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/terrain/TTerrainManager.h"
 #include "qgame/vehicles/TVehicleManager.h"
+#include "qgame/weather/TDynamicWeatherManager.h"
 
 #include <cstdint>
 
@@ -30,6 +31,7 @@ int __GameLinkAnchor()
                           reinterpret_cast<uintptr_t>(g_VehicleManager) +
                           reinterpret_cast<uintptr_t>(g_GameSoundManager) +
                           reinterpret_cast<uintptr_t>(g_SoundPlayerManager) +
+                          reinterpret_cast<uintptr_t>(g_DynamicWeatherManager) +
                           static_cast<uintptr_t>(__AtmosphereParametersLinkAnchor()) +
                           reinterpret_cast<uintptr_t>(&OnCommandLineParameter) +
                           reinterpret_cast<uintptr_t>(&GameNames::InternGameNames);

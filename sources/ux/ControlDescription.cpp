@@ -9,13 +9,13 @@ namespace UX {
 
 namespace {
 
-// The pointer fields whose targets the framework uses as controls; the
-// user object may point at anything.
+// The pointer fields whose targets the framework uses as controls: every
+// untyped one (parents, children, a layer's controls, a composite's parts)
+// but the user object, which may point at anything.
 bool HoldsControls(const TFieldDescription& field)
 {
     return field.kind == TFieldDescription::Pointer && field.typeId == 0 &&
-           (std::strcmp(field.name, "UX::TControl::pParent") == 0 ||
-            std::strcmp(field.name, "UX::TControl::aChild") == 0 || std::strcmp(field.name, "UX::TLayer::aControl") == 0);
+           std::strcmp(field.name, "UX::TControl::pUserObject") != 0;
 }
 
 bool IsControlClass(const TClassDescription* description)

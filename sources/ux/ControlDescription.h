@@ -40,12 +40,24 @@ constexpr int32_t ControlTextureTypeId = 36;
             static_cast<int32_t>(UX::TControl::EventCount * sizeof(UX::TEvent))                                        \
     }
 
-// The check of every control class's image elements: the parent, the
-// children and a layer's controls, where set, are controls (records of a
-// class with this check); 0, or 1 with the reason written.
+// The check of every control class's image elements: every untyped pointer
+// field but the user object (parent, children, a layer's controls, a
+// composite's parts), where set, names a control (a record of a class with
+// this check); 0, or 1 with the reason written.
 int CheckControlPointers(const TClusterImage& image, uint32_t typeId, int32_t element, char* reason, size_t size);
 
 // The description of UX::TControl itself, a template of no array.
 TClassDescription& ControlDescription();
+
+// A control class's own pointer field.
+#define UX_POINTER_FIELD(Class, member, typeId)                                                                       \
+    TFieldDescription(TFieldDescription::Pointer, "UX::" #Class "::" #member, offsetof(Class, member), (typeId))
+
+// A control class's own event, run time only.
+#define UX_EVENT_FIELD(Class, member)                                                                                  \
+    TRunTimeField                                                                                                      \
+    {                                                                                                                  \
+        "UX::" #Class "::" #member, static_cast<int32_t>(offsetof(Class, member)), static_cast<int32_t>(sizeof(UX::TEvent))   \
+    }
 
 } // namespace UX

@@ -29,17 +29,17 @@ void CopyLook(TTransition& current, const TTransition& base)
     current.Image.SetTexture(base.Image.pTexture);
 }
 
-// A count outside 0..capacity is held within it, with an error line.
-void ClampCount(int32_t& count, int32_t capacity, const char* className, int index, const char* what)
+} // namespace
+
+int TControl::ClampLoadedCount(int32_t& count, int32_t capacity, const char* className, int index, const char* what)
 {
     if (count >= 0 && count <= capacity)
-        return;
+        return 0;
     LOG_ERROR("UX::TControl::_ClampLoaded(): error: ", "%s %d: %s %d outside 0..%d; the excess is ignored", className,
               index, what, count, capacity);
     count = std::clamp(count, 0, capacity);
+    return 1;
 }
-
-} // namespace
 
 TControl::TControl()
 {
@@ -123,8 +123,8 @@ int TControl::GetBindingCount() const
 
 void TControl::_ClampLoaded(const char* className, int index)
 {
-    ClampCount(childCount, MaxChildren, className, index, "child count");
-    ClampCount(bindingCount, MaxBindings, className, index, "binding count");
+    ClampLoadedCount(childCount, MaxChildren, className, index, "child count");
+    ClampLoadedCount(bindingCount, MaxBindings, className, index, "binding count");
     if (State < 0 || State >= StateCount)
         State = StateNormal;
     if (TargetState < 0 || TargetState > StateNone)

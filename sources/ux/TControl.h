@@ -231,11 +231,18 @@ public:
         }
     }
 
-    // Releases the callbacks of every event.
-    void ReleaseEvents();
+    // Releases the callbacks of every event, the class's own included.
+    virtual void ReleaseEvents();
     // Holds the counts and states of a loaded record within their ranges,
     // with an error line for each one cut.
     void _ClampLoaded(const char* className, int index);
+    // A loaded count outside 0..capacity is held within it with an error
+    // line; 1 when it was cut.
+    static int ClampLoadedCount(int32_t& count, int32_t capacity, const char* className, int index, const char* what);
+
+    // The text of a button or label (id and characters); other classes
+    // have none and keep theirs.
+    void SetCellValue(const TCellValue& value);
 
     TName Type;
     TName DataField;

@@ -43,6 +43,22 @@ public:
                 "duplicate event assignation (last)", TEventCallback::TObject2<Owner, Sender, Argument>(owner, function));
     }
 
+    // Assign, unless the list holds that owner's function already: wiring a
+    // control may run more than once per load (a part initialised both as a
+    // child and as an instance's reference).
+    template <class Owner, class Sender, class Argument>
+    void AssignOnce(Owner* owner, void (Owner::*function)(Sender*, Argument*))
+    {
+        const TEventCallback::TObject2<Owner, Sender, Argument> candidate(owner, function);
+        for (int i = 0; i < _Held(count, Capacity); ++i)
+        {
+            const auto* same = dynamic_cast<const TEventCallback::TObject2<Owner, Sender, Argument>*>(aCallback[i]);
+            if (same && same->Equals(candidate))
+                return;
+        }
+        Assign(owner, function);
+    }
+
     // Calls every ordinary callback, then every last one; null holders are
     // skipped.
     void Fire(void* sender, void* argument);

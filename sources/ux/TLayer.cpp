@@ -107,18 +107,8 @@ void TLayer::AddEffect(TEffect* effect)
 void TLayer::_ClampLoaded(const char* className, int index)
 {
     TControl::_ClampLoaded(className, index);
-    if (controlCount < 0 || controlCount > MaxControls)
-    {
-        LOG_ERROR("UX::TControl::_ClampLoaded(): error: ", "%s %d: %s %d outside 0..%d; the excess is ignored",
-                  className, index, "control count", controlCount, MaxControls);
-        controlCount = std::clamp(controlCount, 0, MaxControls);
-    }
-    if (effectCount < 0 || effectCount > MaxEffects)
-    {
-        LOG_ERROR("UX::TControl::_ClampLoaded(): error: ", "%s %d: %s %d outside 0..%d; the excess is ignored",
-                  className, index, "effect count", effectCount, MaxEffects);
-        effectCount = std::clamp(effectCount, 0, MaxEffects);
-    }
+    ClampLoadedCount(controlCount, MaxControls, className, index, "control count");
+    ClampLoadedCount(effectCount, MaxEffects, className, index, "effect count");
 }
 
 TClassDescription& TLayer::Description()
@@ -139,18 +129,5 @@ TClassDescription& TLayer::Description()
         &rules);
     return description;
 }
-
-namespace {
-
-TControlManagerTemplate<TLayer>& LayerManager()
-{
-    static TControlManagerTemplate<TLayer> manager("TLayer", &TLayer::Description());
-    g_UXLayerManager = &manager;
-    return manager;
-}
-
-[[maybe_unused]] const TControlManagerTemplate<TLayer>& s_LayerManager = LayerManager();
-
-} // namespace
 
 } // namespace UX

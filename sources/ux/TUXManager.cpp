@@ -11,6 +11,7 @@
 #include "engine/system/TResourceManager.h"
 #include "ux/TControl.h"
 #include "ux/TControlManager.h"
+#include "ux/TForm.h"
 #include "ux/TInstance.h"
 #include "ux/TLayer.h"
 
@@ -233,6 +234,7 @@ void TUXManager::OnClusterUnload()
     pCapture = nullptr;
     aTopControl[0] = aTopControl[1] = nullptr;
     pCursor = nullptr;
+    UX::TForm::ForgetActive();
     _ReleaseAllEvents();
 }
 

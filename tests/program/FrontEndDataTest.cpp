@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -98,6 +101,111 @@ TEST(FrontEndDataTest, TheMouseCursorClicksWithTheLeftButtonAndTheMenuActionsAre
         {"helptoggle", "F1/"},  {"find", "F3/"},       {"mpchattoggle", "T/"}};
     EXPECT_EQ(probe.bound, binds);
     EXPECT_TRUE(LogTexts(RunProgram(), "undeclared action").empty());
+}
+
+TEST(FrontEndDataTest, EveryTextureStandsAtItsRecipesSize)
+{
+    const TFrontEndProbe& probe = Probe();
+    std::vector<std::string> recipes;
+    std::ifstream source(std::string(QUELLARY_CONTENT_ROOT) + "/ui/textures.txt");
+    for (std::string line; std::getline(source, line);)
+    {
+        std::istringstream words(line);
+        std::string keyword, name, width, height;
+        if (words >> keyword >> name >> width >> height && keyword == "texture")
+            recipes.push_back(name + " " + width + " " + height);
+    }
+    EXPECT_EQ(probe.textures, recipes);
+    // The pictures the front end's screens name, the menu's background at
+    // the menus' virtual resolution among them.
+    for (const char* name :
+         {"ui.darken", "ui.darken.80", "ui.black", "ui.window", "ui.window.big", "ui.window.medium", "ui.credits",
+          "ui.grid.selection", "ui.handbrake", "ui.jointlock", "ui.autocenter", "ui.helpscreen.English",
+          "ui.helpscreen.Deutsch", "ui.helpscreen.Slovensko", "icon.Smrekca", "icon.Log", "icon.Chip", "icon.Urca",
+          "radar.bg", "radar.fg", "fellerradar.bg", "fellerradar.fg", "fellerhand.fg", "fellerheight.bg",
+          "tutorial.bg"})
+    {
+        const std::string prefix = std::string(name) + " ";
+        EXPECT_NE(std::find_if(probe.textures.begin(), probe.textures.end(),
+                               [&](const std::string& texture) { return texture.rfind(prefix, 0) == 0; }),
+                  probe.textures.end())
+            << name;
+    }
+    EXPECT_NE(std::find(probe.textures.begin(), probe.textures.end(), "menu.background 1920 1200"),
+              probe.textures.end());
+}
+
+TEST(FrontEndDataTest, EveryIconAndStyleIsFoundWithoutAnErrorLine)
+{
+    const TFrontEndProbe& probe = Probe();
+    EXPECT_TRUE(probe.missingIcons.empty()) << probe.missingIcons.front();
+    EXPECT_TRUE(probe.missingStyles.empty()) << probe.missingStyles.front();
+    EXPECT_TRUE(LogTexts(RunProgram(), "undefined icon").empty());
+    EXPECT_TRUE(LogTexts(RunProgram(), "undefined style").empty());
+    EXPECT_FALSE(LogTexts(RunProgram(), "TResourceManager::LoadRepository(): 'menu.data'").empty());
+}
+
+TEST(FrontEndDataTest, TheThreeLanguagesSwitchAndHoldEveryEnglishText)
+{
+    const TFrontEndProbe& probe = Probe();
+    EXPECT_GT(probe.englishIds, 100);
+    for (const char* language : {"English", "Deutsch", "Slovensko"})
+    {
+        ASSERT_EQ(probe.switched.count(language), 1u) << language;
+        EXPECT_EQ(probe.switched.at(language), language);
+        EXPECT_EQ(probe.missingTexts.count(language), 0u) << language << ": " << probe.missingTexts.at(language)[0];
+        // One conversion, the count of chips.
+        const std::string& progress = probe.chipProgress.at(language);
+        const size_t first = progress.find('%');
+        ASSERT_NE(first, std::string::npos) << language;
+        EXPECT_EQ(progress.compare(first, 2, "%d"), 0) << progress;
+        EXPECT_EQ(progress.find('%', first + 1), std::string::npos) << progress;
+    }
+}
+
+TEST(FrontEndDataTest, TheWoodPlankDrawsItsRecipesColours)
+{
+    const TFrontEndProbe& probe = Probe();
+    ASSERT_TRUE(probe.read);
+    using namespace FrontEndSample;
+    // Frame 0 of ui.wood.1: a one-pixel border of 0x201408 round 0xC8A070.
+    const struct
+    {
+        float x, y;
+        TRgb colour;
+    } expected[] = {{(PlankLeft + PlankRight) / 2, (PlankTop + PlankBottom) / 2, {0xC8, 0xA0, 0x70}},
+                    {PlankLeft + 10, PlankTop + 5, {0xC8, 0xA0, 0x70}},
+                    {(PlankLeft + PlankRight) / 2, PlankTop, {0x20, 0x14, 0x08}},
+                    {(PlankLeft + PlankRight) / 2, PlankBottom - 1, {0x20, 0x14, 0x08}},
+                    {PlankLeft, (PlankTop + PlankBottom) / 2, {0x20, 0x14, 0x08}}};
+    for (const auto& point : expected)
+    {
+        const TRgb drawn = FrontEndPixel(probe, static_cast<int>(point.x), static_cast<int>(point.y));
+        EXPECT_NEAR(drawn.r, point.colour.r, 3) << point.x << "," << point.y;
+        EXPECT_NEAR(drawn.g, point.colour.g, 3) << point.x << "," << point.y;
+        EXPECT_NEAR(drawn.b, point.colour.b, 3) << point.x << "," << point.y;
+    }
+}
+
+TEST(FrontEndDataTest, TheMenuBackgroundDrawsItsForestAtAnEighthOfItsSize)
+{
+    const TFrontEndProbe& probe = Probe();
+    ASSERT_TRUE(probe.read);
+    using namespace FrontEndSample;
+    ASSERT_GE(probe.width, static_cast<int>(BackgroundRight));
+    ASSERT_GE(probe.height, static_cast<int>(BackgroundBottom));
+    // The sky's green high up on the left, the glow lighter on the right of
+    // the same height, the near trees darker still at the foot.
+    const int left = static_cast<int>(BackgroundLeft), top = static_cast<int>(BackgroundTop);
+    const TRgb sky = FrontEndPixel(probe, left + 20, top + 10);
+    EXPECT_GT(sky.g, sky.r);
+    EXPECT_GT(sky.g, sky.b);
+    EXPECT_LT(Light(sky), Light(FrontEndPixel(probe, 1000, 160)));
+    const TRgb glow = FrontEndPixel(probe, left + 182, top + 75);
+    EXPECT_GT(Light(glow), Light(sky) + 60);
+    const TRgb foot = FrontEndPixel(probe, left + 120, static_cast<int>(BackgroundBottom) - 2);
+    EXPECT_LT(Light(foot), Light(sky));
+    EXPECT_TRUE(LogTexts(RunProgram(), "TDxTexture::OnResourceLoad(): error").empty());
 }
 
 } // namespace

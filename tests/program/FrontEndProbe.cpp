@@ -7,14 +7,17 @@
 #include "engine/input/TInputManager.h"
 #include "engine/render/TCanvasManager.h"
 #include "engine/render/TRenderManager.h"
+#include "engine/render/TTexture.h"
 #include "engine/render/TTextureFont.h"
 #include "engine/render/TTextureFontManager.h"
+#include "engine/render/TTextureManager.h"
 #include "engine/system/TCommandManager.h"
 #include "engine/system/TLocalizationManager.h"
 #include "game/frontend/TUIIcon.h"
 #include "game/frontend/TUIManager.h"
 
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -69,6 +72,21 @@ bool HasFont(const std::string& name)
     return false;
 }
 
+void ProbeTextures(TFrontEndProbe& probe)
+{
+    std::ifstream source(std::string(QUELLARY_CONTENT_ROOT) + "/ui/textures.txt");
+    for (std::string line; std::getline(source, line);)
+    {
+        std::istringstream words(line);
+        std::string keyword, name;
+        if (!(words >> keyword >> name) || keyword != "texture")
+            continue;
+        const TTexture* texture = g_TextureManager->FindTexture(TName(name.c_str()));
+        probe.textures.push_back(name + " " + std::to_string(texture ? texture->width : 0) + " " +
+                                 std::to_string(texture ? texture->height : 0));
+    }
+}
+
 void ProbeFonts(TFrontEndProbe& probe)
 {
     for (const std::string& name : FrontEndFontNames())
@@ -120,7 +138,8 @@ const std::vector<std::string>& FrontEndFontNames()
 const std::vector<std::string>& FrontEndIconNames()
 {
     static const std::vector<std::string> names = {
-        "ButtonAxe", "Arrow Up", "Arrow Down", "Arrow Left", "Arrow Right", "Bar", "Bar Overlay", "Bar Vertical",
+        "MenuBackground", "MenuTitle.English", "MenuTitle.Deutsch", "MenuTitle.Slovensko", "ButtonAxe", "Arrow Up",
+        "Arrow Down", "Arrow Left", "Arrow Right", "Bar", "Bar Overlay", "Bar Vertical",
         "Bar Vertical Overlay", "Check Box", "InputFrame", "GridColumnSeparator", "InfoClosed", "InfoOpen",
         "CameraLock", "HelpIcon", "MachineDisabled", "MachineFPPlayer", "MachineCutter", "MachineFeller",
         "MachinePuller", "MachineSawmillCrane", "MachineLifter", "MachineTruckCrane", "MachineTruck",
@@ -148,6 +167,7 @@ void ProbeFrontEnd(TFrontEndProbe& probe)
 {
     probe.probed = true;
     ProbeFonts(probe);
+    ProbeTextures(probe);
     for (const std::string& name : FrontEndIconNames())
         if (!g_UIManager->__FindIcon(name.c_str()))
             probe.missingIcons.push_back(name);
@@ -180,8 +200,11 @@ bool DrawFrontEndSample()
     if (!g_CanvasManager || !g_RenderManager || !g_RenderManager->chainFlag || !g_RenderManager->sceneOpen)
         return false;
     TUIIcon* plank = g_UIManager->__FindIcon("WoodStyle1");
-    if (!plank || !HasFont("Fontin Shadow 20"))
+    TUIIcon* background = g_UIManager->__FindIcon("MenuBackground");
+    if (!plank || !background || !HasFont("Fontin Shadow 20"))
         return false;
+    background->Draw(BackgroundLeft, BackgroundTop, BackgroundRight, BackgroundBottom, 0, nullptr, 1.0f, 1.0f, 1.0f,
+                     1.0f, nullptr, 1.0f);
     plank->Draw(PlankLeft, PlankTop, PlankRight, PlankBottom, 0, nullptr, 1.0f, 1.0f, 1.0f, 1.0f, nullptr, 1.0f);
     g_TextureFontManager->SetFont(TName("Fontin Shadow 20"), 20.0f, 0.0f);
     g_TextureFontManager->Print(TextX, TextY, TColor(1.0f, 1.0f, 1.0f, 1.0f), u"II", 0, -1.0f);

@@ -27,6 +27,9 @@ struct TFrontEndProbe
 {
     bool probed = false;
     std::vector<TFrontEndFont> fonts;
+    // The front end's textures as loaded, "NAME WIDTH HEIGHT" (WIDTH 0 for
+    // one that is missing), in the order of content/ui/textures.txt.
+    std::vector<std::string> textures;
     std::vector<std::string> missingIcons;
     std::vector<std::string> missingStyles;
     // The cursor "Mouse", its click action's name and that action's input,
@@ -63,6 +66,12 @@ constexpr float PlankLeft = 700.0f;
 constexpr float PlankTop = 200.0f;
 constexpr float PlankRight = 900.0f;
 constexpr float PlankBottom = 232.0f;
+// "MenuBackground" shrunk to an eighth, and "MenuTitle.English" at its
+// size, over it.
+constexpr float BackgroundLeft = 960.0f;
+constexpr float BackgroundTop = 300.0f;
+constexpr float BackgroundRight = 1200.0f;
+constexpr float BackgroundBottom = 450.0f;
 // The screen around them.
 constexpr uint32_t Background = 0x808080;
 } // namespace FrontEndSample

@@ -15,6 +15,7 @@
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
 #include "platform/d3d9/D3D9Control.h"
+#include "ux/TUXManager.h"
 
 #include <cmath>
 #include <cstdio>
@@ -192,6 +193,8 @@ void TUserScript::UpdateManager(float dt)
         // The resource manager loads the request in its next update.
         if (frame > stepFrame + 1 && g_ResourceManager->GetPendingName()[0] == 0)
         {
+            for (int i = 0; i < TUXManager::LayerCount; ++i)
+                uxLayersReloaded += g_UXManager && g_UXManager->GetLayer(i) ? 1 : 0;
             LOG_PRINT("TUserScript: ", "%s", UXReloadEnds);
             // The close button while the window is in the background.
             UserInput::Window(SDL_WINDOWEVENT_FOCUS_LOST);

@@ -85,6 +85,8 @@ public:
     // The log lines that open and close the UX step.
     static constexpr const char* UXReloadBegins = "ux reload begins";
     static constexpr const char* UXReloadEnds = "ux reload ends";
+    // The UX layers the reloaded menu gave the UX manager.
+    int uxLayersReloaded = 0;
 
     // The console frame: the panel fully in and the caret near the top of
     // its blink, with the edges and shapes drawn into the chain.

@@ -1,7 +1,7 @@
 // The UX manager in the program's run (InProcessRun.h): the shipped lists
-// start it, its command rebuilds the language variants of the (absent)
-// control images, and the engine's repository, which carries no UX records,
-// loads again without an error line.
+// start it, its command rebuilds the language variants of the loaded control
+// images, and the menu's repository, which carries the two UX layers, loads
+// again without an error line and gives the manager its layers.
 #include "InProcessRun.h"
 #include "TUserScript.h"
 
@@ -23,7 +23,7 @@ TEST(UXInProgramTest, TheShippedListsStartTheUXManager)
     EXPECT_NE(initialized[0].find(" Input UX "), std::string::npos) << initialized[0];
 }
 
-TEST(UXInProgramTest, TheLocalizationCommandAndAReloadWithoutUXRecordsLogNoError)
+TEST(UXInProgramTest, TheLocalizationCommandAndAReloadOfTheMenuWithItsLayersLogNoError)
 {
     const TInProcessRun& run = RunProgram();
     ASSERT_EQ(run.result, 0);
@@ -46,6 +46,7 @@ TEST(UXInProgramTest, TheLocalizationCommandAndAReloadWithoutUXRecordsLogNoError
         }
     }
     EXPECT_EQ(loads, 1);
+    EXPECT_EQ(UserScript().uxLayersReloaded, 2);
     for (const std::string& line : inside)
     {
         EXPECT_EQ(line.find("Add( 90 ,"), std::string::npos) << line;

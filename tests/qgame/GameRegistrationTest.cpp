@@ -12,6 +12,7 @@
 #include "qgame/player/TPlayerProfileManager.h"
 #include "qgame/sound/TGameSoundManager.h"
 #include "qgame/terrain/TTerrainManager.h"
+#include "qgame/weather/TDynamicWeatherManager.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,7 @@ TEST(GameRegistrationTest, TheGameSystemsAreRegistered)
         {"LensFlare", "LensFlare", g_LensFlareManager},
         {"Terrain", "Terrain", g_TerrainManager},
         {"GameSound", "GameSound", g_GameSoundManager},
+        {"DynamicWeather", "DynamicWeather", g_DynamicWeatherManager},
     };
     for (const TRegistration& registration : registrations)
     {
@@ -114,7 +116,7 @@ TEST(GameRegistrationTest, TheSkyAndTheEffectsAreRegistered)
     EXPECT_STREQ(transition->longHelp, "Effects settings transition.");
 }
 
-// The game's 28 lookup names: each constant is its text's name, and once
+// The game's 29 lookup names: each constant is its text's name, and once
 // interned (in a name manager of the test's own) every text prints.
 class GameNamesTest : public NameManagerTest
 {
@@ -122,14 +124,14 @@ class GameNamesTest : public NameManagerTest
 
 TEST_F(GameNamesTest, TheGamesLookupNamesAreInternedWithTheirTexts)
 {
-    EXPECT_EQ(GameNames::InternGameNames(), 28);
+    EXPECT_EQ(GameNames::InternGameNames(), 29);
     for (const char* text : GameNames::Texts)
         EXPECT_STREQ(TName(text, 0).asChar(), text);
     const TName constants[] = {GameNames::IgnoreNodeObjectUpdate, GameNames::TSoundGeometry, GameNames::Health,
                                GameNames::Default, GameNames::TAtmosphere, GameNames::TLensFlare,
-                               GameNames::TVehicle};
+                               GameNames::TVehicle, GameNames::TWeatherOcclusionBox};
     const char* const texts[] = {"IgnoreNodeObjectUpdate", "TSoundGeometry", "health", "Default",
-                                 "TAtmosphere", "TLensFlare", "TVehicle"};
+                                 "TAtmosphere", "TLensFlare", "TVehicle", "TWeatherOcclusionBox"};
     for (size_t i = 0; i < std::size(texts); ++i)
         EXPECT_EQ(constants[i], TName(texts[i], 0)) << texts[i];
 }

@@ -12,8 +12,11 @@
 #include "tools/content/ResourceLinkContent.h"
 #include "tools/content/SoundPlayerContent.h"
 #include "tools/content/TextureContent.h"
+#include "ux/TControlManager.h"
+#include "ux/TUXManager.h"
 
 #include <algorithm>
+#include <new>
 #include <set>
 
 namespace {
@@ -64,6 +67,21 @@ bool BuildSounds(const std::string& folder, TCommonContent& content, TContentErr
     return true;
 }
 
+// The two layers every form of the UX framework joins, in its layer manager.
+bool BuildUXLayers(const std::string& folder, TCommonContent& content, TContentError& error)
+{
+    if (!g_UXLayerManager)
+        return FailContent(error, folder, 0, "the program has no UX layer manager");
+    static_assert(TUXManager::LayerCount == 2, "the storage holds two layers");
+    content.layers = std::make_unique<TCommonContent::TLayerStorage>();
+    // Layers own nothing: the storage goes without their destructors.
+    auto* layers = reinterpret_cast<UX::TLayer*>(content.layers->bytes);
+    for (int i = 0; i < TUXManager::LayerCount; ++i)
+        new (&layers[i]) UX::TLayer();
+    g_UXLayerManager->SetArray(UX::TLayer::TypeId, layers, TUXManager::LayerCount);
+    return true;
+}
+
 } // namespace
 
 TCommonContent::TCommonContent(int32_t id)
@@ -83,7 +101,8 @@ bool BuildCommonContent(const std::string& folder, TCommonContent& content, TCon
         !BuildFonts(folder + "/ui/fonts.txt", characters, content.ui, content.fonts, error) ||
         !BuildUiRecords(folder + "/ui", content.uiRecords, error) ||
         !BuildActions(folder + "/actions.inc", content, error) ||
-        !BuildCursors(folder + "/ui/cursor.txt", content.cursors, error) || !BuildSounds(folder, content, error))
+        !BuildCursors(folder + "/ui/cursor.txt", content.cursors, error) || !BuildSounds(folder, content, error) ||
+        !BuildUXLayers(folder, content, error))
         return false;
     std::vector<TResource*> linked = SoundResources(content.sounds);
     const std::vector<TResource*> fonts = LinkFontLayers(content.fonts);
@@ -104,6 +123,8 @@ std::vector<TClusterManager*> CommonContentManagers()
                                      g_Cluster->GetType(TResourceLink::TypeId).manager})
         if (manager)
             managers.push_back(manager);
+    for (int i = 0; g_UXManager && i < g_UXManager->GetControlManagerCount(); ++i)
+        managers.push_back(g_UXManager->GetControlManager(i));
     return managers;
 }
 

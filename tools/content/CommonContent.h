@@ -18,6 +18,8 @@
 //     ui/cursor.txt       the input manager's cursors (CursorContent.h)
 //     (generated)         the sound player's named sounds, lists and groups
 //                         (SoundPlayerContent.h), which the menu plays too
+//     (generated)         the UX framework's two layers, the roots of its
+//                         forms (its users link the UX library whole)
 //
 // The records go into the running program's managers, the shared bytes into
 // `ui`, the rest into `engine.repository`; WriteCommonRepository saves the
@@ -30,6 +32,7 @@
 #include "tools/content/RepositoryIds.h"
 #include "tools/content/SoundContent.h"
 #include "tools/content/UiRecordContent.h"
+#include "ux/TLayer.h"
 
 #include <cstdint>
 #include <memory>
@@ -57,6 +60,14 @@ struct TCommonContent
     // The resources that hold those links, in their order: a builder that
     // links resources of its own gathers these with them.
     std::vector<TResource*> linked;
+    // Storage the UX layer manager's array refers to: zeroed before the
+    // layers are made in it, so that the bytes between their fields are
+    // the same at every build.
+    struct TLayerStorage
+    {
+        alignas(UX::TLayer) unsigned char bytes[2 * sizeof(UX::TLayer)] = {};
+    };
+    std::unique_ptr<TLayerStorage> layers;
 };
 
 // Fills the running program's managers and both repositories from the

@@ -3,7 +3,7 @@
 #include "engine/input/TInputManager.h"
 #include "engine/render/TTexture.h"
 #include "engine/render/TTextureManager.h"
-#include "tools/content/UiRecordContent.h"
+#include "tools/content/ContentLines.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -66,7 +66,14 @@ bool ReadField(const std::vector<std::string>& words, TEffectSettings& preset)
         return true;
     }
     if (key == "weather")
-        return ReadFloats(words, preset.weather, TEffectSettings::WeatherBlended);
+    {
+        // The eight numbers, then the drop texture's user id when given.
+        if (words.size() != TEffectSettings::WeatherBlended + 2)
+            return ReadFloats(words, preset.weather, TEffectSettings::WeatherBlended);
+        const std::vector<std::string> numbers(words.begin(), words.end() - 1);
+        preset.weatherWords[0] = TName(words.back().c_str(), 1).Value();
+        return ReadFloats(numbers, preset.weather, TEffectSettings::WeatherBlended);
+    }
     if (key == "clouds")
         return ReadFloats(words, &preset.atmosphere.x, 1);
     return false;

@@ -5,8 +5,9 @@
 #include "engine/render/TTextureFontManager.h"
 #include "engine/render/TTextureManager.h"
 #include "engine/render/TextureGlyphTable.h"
+#include "tools/content/PicturePaint.h"
 #include "tools/content/TextureContent.h"
-#include "tools/content/UiRecordContent.h"
+#include "tools/content/ContentLines.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -356,4 +357,47 @@ std::vector<TResource*> LinkFontLayers(TFontContent& content)
         }
     }
     return linked;
+}
+
+bool PaintPictureText(TPicture& picture, float x, int baseline, int align, const std::string& faceName, int size,
+                      uint32_t colour, const std::u16string& text, std::string& failure)
+{
+    TFontSource source;
+    source.file = FaceFile(faceName);
+    source.size = size;
+    if (source.file.empty())
+    {
+        failure = "font face '" + faceName + "' is not installed (Debian package fonts-dejavu-core)";
+        return false;
+    }
+    const TFreeType freeType;
+    const TFace face(freeType.library, source);
+    if (!freeType.started || !face.face)
+    {
+        failure = "font face '" + faceName + "' does not load";
+        return false;
+    }
+    std::vector<TRendered> glyphs;
+    float width = 0.0f;
+    for (char16_t code : text)
+    {
+        glyphs.push_back(face.Render(code));
+        if (!glyphs.back().drawn)
+        {
+            failure = "font face '" + faceName + "' has no glyph for " + CodeText(code);
+            return false;
+        }
+        width += glyphs.back().advance;
+    }
+    float pen = align == 1 ? x - width / 2.0f : align == 2 ? x - width : x;
+    for (const TRendered& glyph : glyphs)
+    {
+        const int left = static_cast<int>(std::lround(pen)) + glyph.left, top = baseline - glyph.top;
+        for (int y = 0; y < glyph.height; ++y)
+            for (int column = 0; column < glyph.width; ++column)
+                BlendPixel(picture, left + column, top + y, colour,
+                           glyph.coverage[static_cast<size_t>(y * glyph.width + column)]);
+        pen += glyph.advance;
+    }
+    return true;
 }

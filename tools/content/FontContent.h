@@ -19,6 +19,7 @@
 #include "tools/content/RepositoryBuilder.h"
 #include "tools/content/ShaderContent.h"
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -55,3 +56,12 @@ bool BuildFonts(const std::string& path, const std::set<char16_t>& characters, R
 // are made (the texture manager's array moves while it grows). The fonts
 // and their layers, for the image's link array.
 std::vector<TResource*> LinkFontLayers(TFontContent& content);
+
+struct TPicture;
+
+// Paints the text with the face (a file of the faces' folder) at the size
+// (pixels to the em) in the colour, its baseline on the row, blended over
+// the picture: align 0 starts it at x, 1 centres it on x, 2 ends it there.
+// False with the failure when the face does not load or lacks a character.
+bool PaintPictureText(TPicture& picture, float x, int baseline, int align, const std::string& faceName, int size,
+                      uint32_t colour, const std::u16string& text, std::string& failure);

@@ -1,14 +1,26 @@
 #pragma once
-// Picture content: small pictures described in text and painted into
-// A8R8G8B8 pixels at build time, so that no picture is kept as a binary.
+// Picture content: pictures described in text and painted into A8R8G8B8
+// pixels at build time, so that no picture is kept as a binary.
 //
-//     texture NAME WIDTH HEIGHT     starts a picture, every pixel 0x00000000
-//     rect LEFT TOP RIGHT BOTTOM 0xAARRGGBB
-//                                   paints the pixels from (LEFT, TOP) up to,
-//                                   not including, (RIGHT, BOTTOM)
+//     texture NAME WIDTH HEIGHT [mipmaps]
+//                        starts a picture, every pixel 0x00000000; sides
+//                        run from 1 to 1024, to 2048 for a picture that
+//                        carries its smaller levels (mipmaps)
+//     rect L T R B COLOUR                  fills the rectangle
+//     gradient L T R B COLOUR COLOUR [across]
+//                        fills it from the first colour at the top (left)
+//                        to the second at the bottom (right)
+//     border L T R B WIDTH COLOUR          a frame inside its edges
+//     grain L T R B SEED AMOUNT            seeded light and dark grain
+//     triangle X Y X Y X Y COLOUR          a blended triangle
+//     disc X Y RADIUS COLOUR               a blended disc, smooth edges
+//     text X BASELINE SIZE FACE COLOUR ALIGN "TEXT"
+//                        FreeType text (FontContent.h), aligned 'left',
+//                        'centre' or 'right' at X
 //
-// '#' starts a comment. Sizes run from 1 to 1024; a rectangle lies inside its
-// picture and is not empty. Later rectangles paint over earlier ones.
+// A rectangle runs from (L, T) up to, not including, (R, B), lies inside its
+// picture and is not empty; colours are 0xAARRGGBB; '#' starts a comment.
+// Later lines paint over earlier ones (PicturePaint.h).
 
 #include "tools/content/RepositoryBuilder.h"
 #include "tools/content/ShaderContent.h"
@@ -26,6 +38,8 @@ struct TPicture
     int height = 0;
     // 0xAARRGGBB, rows top first.
     std::vector<uint32_t> pixels;
+    // The texture carries its smaller levels (PicturePaint.h).
+    bool mipmaps = false;
     int line = 0;
 };
 

@@ -158,7 +158,8 @@ bool BuildUiRecords(const std::string& folder, TUiRecords& records, TContentErro
 {
     const std::string iconPath = folder + "/icons.txt", stylePath = folder + "/styles.txt";
     std::vector<TContentNamedLine> iconLines, styleLines;
-    if (!ReadNamedContentLines(iconPath, "icon", iconLines, error) || !ReadNamedContentLines(stylePath, "style", styleLines, error))
+    if (!ReadNamedContentLines(iconPath, "icon", iconLines, error) ||
+        !ReadNamedContentLines(stylePath, "style", styleLines, error))
         return false;
     if (!g_UIManager || !g_TextureManager)
         return FailContent(error, folder, 0, "the program has no UI or texture manager");
@@ -174,60 +175,5 @@ bool BuildUiRecords(const std::string& folder, TUiRecords& records, TContentErro
             return false;
     g_UIManager->SetArray(TUIIcon::TypeId, records.icons.get(), iconCount);
     g_UIManager->SetArray(TUIStyle::TypeId, records.styles.get(), styleCount);
-    return true;
-}
-
-bool QuotedContentWords(const std::string& line, std::vector<std::string>& words)
-{
-    words.clear();
-    size_t at = 0;
-    while (true)
-    {
-        at = line.find_first_not_of(" \t\r", at);
-        if (at == std::string::npos || line[at] == '#')
-            return true;
-        if (line[at] == '"')
-        {
-            const size_t end = line.find('"', at + 1);
-            if (end == std::string::npos)
-                return false;
-            words.push_back(line.substr(at + 1, end - at - 1));
-            at = end + 1;
-        }
-        else
-        {
-            const size_t end = line.find_first_of(" \t\r", at);
-            words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
-            at = end;
-        }
-    }
-}
-
-bool ReadNamedContentLines(const std::string& path, const char* keyword, std::vector<TContentNamedLine>& lines, TContentError& error)
-{
-    std::string text;
-    if (!ReadContentFile(path, text, error))
-        return false;
-    size_t start = 0;
-    for (int number = 1; start <= text.size(); ++number)
-    {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        TContentNamedLine line{number, {}};
-        if (!QuotedContentWords(text.substr(start, end - start), line.words))
-            return FailContent(error, path, number, "a quoted name has no closing quote");
-        if (!line.words.empty())
-        {
-            if (line.words[0] != keyword || line.words.size() < 2)
-                return FailContent(error, path, number, std::string("a line starts '") + keyword + " NAME'");
-            for (const TContentNamedLine& earlier : lines)
-                if (earlier.words[1] == line.words[1])
-                    return FailContent(error, path, number,
-                                       std::string(keyword) + " '" + line.words[1] + "' is made twice");
-            lines.push_back(std::move(line));
-        }
-        start = end + 1;
-    }
     return true;
 }

@@ -19,6 +19,7 @@
 
 #include "game/frontend/TUIIcon.h"
 #include "game/frontend/TUIStyle.h"
+#include "tools/content/ContentLines.h"
 #include "tools/content/ShaderContent.h"
 
 #include <memory>
@@ -35,20 +36,3 @@ struct TUiRecords
 // Reads both files of the folder and gives the records to the UI manager;
 // false with the first error.
 bool BuildUiRecords(const std::string& folder, TUiRecords& records, TContentError& error);
-
-// A line of words, numbered from 1, whose first word is a keyword and whose
-// second the name of what it makes.
-struct TContentNamedLine
-{
-    int number;
-    std::vector<std::string> words;
-};
-
-// The line's words; a word in double quotes may hold spaces; '#' outside
-// quotes starts a comment. False when a quote is not closed.
-bool QuotedContentWords(const std::string& line, std::vector<std::string>& words);
-
-// The lines of the file that hold words, each "KEYWORD NAME ...", every name
-// once; false with the first error.
-bool ReadNamedContentLines(const std::string& path, const char* keyword, std::vector<TContentNamedLine>& lines,
-                           TContentError& error);

@@ -29,7 +29,11 @@ bool IsLetterOrDigit(char16_t c)
 
 TUIEdit::~TUIEdit()
 {
-    KillInputFocus(0);
+    // Dropped without a word: whoever listens may be going with the tree.
+    if (g_UIState.pTextInputItem == this)
+        g_UIState.pTextInputItem = nullptr;
+    if (hasInput && g_InputManager)
+        g_InputManager->BufferedInputDisable();
 }
 
 void TUIEdit::SetInputFocus()

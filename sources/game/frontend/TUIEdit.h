@@ -37,7 +37,7 @@ public:
     static constexpr int32_t KeyNumEnter = 98;
 
     TUIEdit() = default;
-    // Gives the text input up when this edit holds it.
+    // Gives the text input up when this edit holds it, calling no list.
     ~TUIEdit() override;
 
     int Draw() override;

@@ -11,7 +11,9 @@
 TClassDescription& TFeller::GetDescription()
 {
     using F = TFieldDescription;
+    // The held tree's body is taken at run time; a loaded feller holds none.
     static const TRunTimeField runTime[] = {
+        {"TFeller::pImposterBody", offsetof(TFeller, pImposterBody), sizeof(TDynamicsBody*)},
         {"TFeller::controls", offsetof(TFeller, controls), sizeof(TMachineControls)},
     };
     static const TImageRules rules{runTime, {}, nullptr};

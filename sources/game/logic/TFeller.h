@@ -58,7 +58,8 @@ struct TFeller
     int32_t fallingtree = 0;
     int32_t fallingtreesounded = 0;
     TSkeleton* pFellerSkeleton = nullptr;
-    // The held tree's lying body; null while the head is empty.
+    // The held tree's lying body; null while the head is empty, and in a
+    // feller loaded from a cluster image.
     TDynamicsBody* pImposterBody = nullptr;
     // Markers placed at the held tree's ends.
     TNode* pTreeNode = nullptr;

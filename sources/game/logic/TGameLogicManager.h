@@ -123,7 +123,8 @@ public:
 
     static constexpr int MaxPlayers = 16;
 
-    // Registers itself as the owner of memory block 162.
+    // Registers itself as the owner of the 13 record classes and of memory
+    // block 162.
     TGameLogicManager();
     ~TGameLogicManager() override;
 

@@ -1,10 +1,13 @@
 #include "qgame/atmosphere/TAtmosphereManager.h"
 
+#include "core/cluster/ClassNames.h"
 #include "core/cluster/TCluster.h"
 #include "core/system/TSystemLog.h"
+#include "engine/render/TLight.h"
 #include "engine/render/TRenderManager.h"
 #include "engine/system/TCommandManager.h"
 #include "engine/system/TManagerManager.h"
+#include "engine/system/TNode.h"
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TVariable.h"
 
@@ -128,6 +131,14 @@ TAtmosphereManager::TAtmosphereManager()
 }
 
 TAtmosphereManager::~TAtmosphereManager() = default;
+
+TLight* TAtmosphereManager::FindSkyLight()
+{
+    TAtmosphere* sky = atmospheres.Count() > 0 ? &atmospheres[0] : nullptr;
+    if (!sky || !sky->pLight)
+        return nullptr;
+    return static_cast<TLight*>(sky->pLight->FindObject(ClassNames::TLight));
+}
 
 void TAtmosphereManager::BeginManager()
 {

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 
+class TLight;
 class TMatrix;
 
 class TAtmosphereManager : public TManager, public TResourceMethods, public TClusterMethods
@@ -57,6 +58,9 @@ public:
     void UpdateDynamicSky(TAtmosphere& atmosphere, float dt);
     // Draws the atmosphere at its position k in the array.
     void DrawAtmosphere(TAtmosphere& atmosphere, int k);
+
+    // The "TLight" on the first sky's light node, or null.
+    TLight* FindSkyLight();
 
     TSkyBatch& GetBatch() { return batch; }
     TAtmosphereVertexPool* GetPool() { return pools.Count() > 0 ? &pools[0] : nullptr; }

@@ -4,6 +4,8 @@
 #include "core/cluster/TClusterHandle.h"
 #include "engine/render/TTexture.h"
 
+#include <cstring>
+
 namespace {
 
 float Blend(float s, float g, float t)
@@ -63,4 +65,14 @@ TClassDescription& TEffectSettings::GetDescription()
 {
     static TClassDescription description("TEffectSettings", TypeId, sizeof(TEffectSettings), nullptr, 0, {});
     return description;
+}
+
+TWeatherSettings TEffectSettings::GetWeather() const
+{
+    static_assert(WeatherBlockSize == sizeof(TWeatherSettings) &&
+                      offsetof(TEffectSettings, weatherWords) == WeatherBlockOffset + 4 * WeatherBlended,
+                  "the weather block is one settings record");
+    TWeatherSettings settings;
+    memcpy(&settings, reinterpret_cast<const uint8_t*>(this) + WeatherBlockOffset, sizeof(settings));
+    return settings;
 }

@@ -9,6 +9,7 @@
 // resolved at every use; a handle that names no texture resolves to nothing.
 
 #include "core/math/TVector.h"
+#include "qgame/weather/TWeatherSettings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,8 @@ public:
     TTexture* GetOverlayTexture() const { return _Texture(overlayTexture); }
     TTexture* GetDepthOfFieldTexture() const { return _Texture(depthOfFieldTexture); }
     TTexture* GetHazeTexture() const { return _Texture(hazeTexture); }
+    // The weather block (bytes 180 to 219) as the dynamic weather reads it.
+    TWeatherSettings GetWeather() const;
     // Clears the three cache words.
     void DropCaches();
     // The object of a {handle, cache word} pair as the records carry one. A

@@ -1,6 +1,5 @@
 #include "qgame/effects/TEffectsManager.h"
 
-#include "core/cluster/ClassNames.h"
 #include "core/cluster/TCluster.h"
 #include "core/stream/TStream.h"
 #include "core/system/TSystemLog.h"
@@ -13,6 +12,7 @@
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TStateManager.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
+#include "qgame/weather/TDynamicWeatherManager.h"
 
 #include <cstring>
 
@@ -210,10 +210,10 @@ void TEffectsManager::UpdateManager(float dt)
     if (atmosphere)
         atmosphere->cloudDensity = current.atmosphere.x;
 
-    // The weather block goes to the dynamic weather here, once it exists.
+    if (g_DynamicWeatherManager)
+        g_DynamicWeatherManager->SetCurrentSettings(current.GetWeather());
 
-    TAtmosphere* sky = atmosphere && atmosphere->atmospheres.Count() > 0 ? &atmosphere->atmospheres[0] : nullptr;
-    auto* light = sky && sky->pLight ? static_cast<TLight*>(sky->pLight->FindObject(ClassNames::TLight)) : nullptr;
+    TLight* light = atmosphere ? atmosphere->FindSkyLight() : nullptr;
     if (light)
     {
         const TVector noHaze(0.0f, 0.0f, 0.0f, 1.0f);

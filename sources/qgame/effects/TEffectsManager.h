@@ -5,8 +5,8 @@
 // one transition between the presets; the level's starting preset
 // is its raw block (key 104), which becomes the current settings at a load.
 // Every update it advances the transition and hands the current settings
-// on: the cloud density to the atmosphere, and the sky light's colour into
-// haze vector 1; and it keeps the motion records of the motion-blur objects
+// on: the cloud density to the atmosphere, the weather block to the dynamic
+// weather, and the sky light's colour into haze vector 1; and it keeps the motion records of the motion-blur objects
 // that have no physics body. Saved games keep the transition (state pass 3).
 
 #include "core/cluster/TClusterMethods.h"

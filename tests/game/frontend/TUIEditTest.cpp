@@ -241,11 +241,14 @@ TEST_F(EditTest, AClickElsewhereOrAnotherEditEndsTheInput)
 TEST_F(EditTest, DeletingTheEditGivesTheTextInputUp)
 {
     auto* loose = TrackedNew<TUIEdit>();
+    loose->editList.Add(Record("edit"));
+    loose->cancelList.Add(Record("cancel"));
     loose->SetInputFocus();
     ASSERT_TRUE(manager->IsBufferedInputOn());
     TrackedDelete(loose);
     EXPECT_EQ(g_UIState.pTextInputItem, nullptr);
     EXPECT_FALSE(manager->IsBufferedInputOn());
+    EXPECT_TRUE(Journal().empty());
 }
 
 TEST_F(EditTest, TheOutlineIsFaintWithoutInputAndTheCaretShowsWithIt)

@@ -8,8 +8,6 @@
 #include <memory>
 #include <vector>
 
-using namespace GameRecordImage;
-
 // The game logic and the arrays its records point into, over the fixture's
 // cluster registry.
 class GameRecordImageTest : public GameLogicManagerTest
@@ -18,7 +16,7 @@ protected:
     void SetUp() override
     {
         GameLogicManagerTest::SetUp();
-        targets = std::make_unique<TRecordTargets>(*g_Cluster);
+        targets = std::make_unique<GameRecordImage::TRecordTargets>(*g_Cluster);
     }
     void TearDown() override
     {
@@ -30,7 +28,7 @@ protected:
     // Loads the repository's image in place: 0, or 1 when refused.
     int LoadRepository(const std::vector<uint8_t>& repository)
     {
-        image = ClusterImageOf(repository);
+        image = GameRecordImage::ClusterImageOf(repository);
         return image.empty() ? 1 : g_Cluster->Load(image.data(), image.size(), 0);
     }
 
@@ -40,14 +38,14 @@ protected:
         return std::memcmp(object, description.GetPrototype(), description.GetFlag() * sizeof(void*)) == 0;
     }
 
-    std::unique_ptr<TRecordTargets> targets;
+    std::unique_ptr<GameRecordImage::TRecordTargets> targets;
     std::vector<uint8_t> image;
 };
 
 TEST_F(GameRecordImageTest, RecordsOfEveryClassArriveWithTheirPointersAndPrototypes)
 {
-    ASSERT_EQ(LoadRepository(WriteRepository(*logic, *targets)), 0);
-    TRecordTargets& t = *targets;
+    ASSERT_EQ(LoadRepository(GameRecordImage::WriteRepository(*logic, *targets)), 0);
+    GameRecordImage::TRecordTargets& t = *targets;
     ASSERT_EQ(t.CountOf<TNode>(), 2);
 
     ASSERT_EQ(logic->GetOrbitCameraCount(), 1);
@@ -122,7 +120,8 @@ TEST_F(GameRecordImageTest, RecordsOfEveryClassArriveWithTheirPointersAndPrototy
     TFeller& feller = *logic->GetFeller();
     EXPECT_EQ(feller.pFellerSkeleton, t.At<TSkeleton>(0));
     EXPECT_EQ(feller.pAniLight, t.At<TAnimation>(1));
-    EXPECT_EQ(feller.pImposterBody, t.At<TDynamicsBody>(0));
+    // The held tree's body is never the image's.
+    EXPECT_EQ(feller.pImposterBody, nullptr);
     EXPECT_EQ(feller.pTreeNodeExtended, t.At<TNode>(1));
     EXPECT_FLOAT_EQ(logic->GetFellerReach().x, 2.5f);
 
@@ -168,7 +167,7 @@ TEST_F(GameRecordImageTest, RecordsOfEveryClassArriveWithTheirPointersAndPrototy
 
 TEST_F(GameRecordImageTest, MachinesNeverKeepTheImagesActionWords)
 {
-    ASSERT_EQ(LoadRepository(WriteRepository(*logic, *targets)), 0);
+    ASSERT_EQ(LoadRepository(GameRecordImage::WriteRepository(*logic, *targets)), 0);
     const TMachineControls* loaded[] = {&logic->GetCutter()->controls, &logic->GetPuller()->controls,
                                         &logic->GetLifter()->controls, &logic->GetTruck()->controls,
                                         &logic->GetFeller()->controls, &logic->GetChipTruck()->controls};
@@ -179,7 +178,7 @@ TEST_F(GameRecordImageTest, MachinesNeverKeepTheImagesActionWords)
 
 TEST_F(GameRecordImageTest, UnloadLeavesTheSingleMachinesTheirDefaults)
 {
-    ASSERT_EQ(LoadRepository(WriteRepository(*logic, *targets)), 0);
+    ASSERT_EQ(LoadRepository(GameRecordImage::WriteRepository(*logic, *targets)), 0);
     const TCutter* loadedCutter = logic->GetCutter();
     g_Cluster->__Unload();
 

@@ -59,6 +59,16 @@ TEST_F(EffectsContentTest, TheShippedTableGivesThePresetsAndTheStart)
     EXPECT_FLOAT_EQ(rain->atmosphere.x, 0.9f);
     EXPECT_FLOAT_EQ(rain->duration, 20.0f);
     EXPECT_EQ(rain->flags, TEffectSettings::FlagHaze);
+    // Twelve layers of rain with the drop texture; overcast has the look
+    // without drops.
+    EXPECT_FLOAT_EQ(rain->weather[1], 12.0f);
+    EXPECT_EQ(rain->weatherWords[0], TName("Texture_raindrop").Value());
+    const TEffectSettings* cloud = effects->FindSettings(TName("Effects_Cloud"));
+    ASSERT_NE(cloud, nullptr);
+    EXPECT_FLOAT_EQ(cloud->weather[1], 0.0f);
+    EXPECT_FLOAT_EQ(cloud->weather[0], 12.0f);
+    EXPECT_EQ(cloud->weatherWords[0], TName("Texture_raindrop").Value());
+    EXPECT_EQ(effects->FindSettings(TName("Effects"))->weatherWords[0], 0u);
     // Fields the table leaves out keep their defaults.
     EXPECT_FLOAT_EQ(effects->FindSettings(TName("Effects"))->weather[6], 30.0f);
     const void* block = nullptr;
@@ -88,6 +98,8 @@ TEST_F(EffectsContentTest, ATableWithFaultsIsRefused)
         {"haze0 1 2 3 4\n", 1, "'haze0' stands before any preset"},
         {std::string(complete) + "haze9 1 2 3 4\n", 4, "'haze9' is no field of a preset with its numbers"},
         {std::string(complete) + "haze0 1 2 3\n", 4, "'haze0' is no field of a preset with its numbers"},
+        {std::string(complete) + "weather 1 2 3 4 5 6 7 Texture\n", 4,
+         "'weather' is no field of a preset with its numbers"},
         {std::string(complete) + "preset Effects\n", 4, "preset 'Effects' is made twice"},
         {"preset Effects flags 16\n", 1, "a preset is 'preset NAME [duration SECONDS] [flags 0..15]'"},
         {"preset Effects\npreset Effects_Rain\nstart Effects\n", 0, "the preset 'Effects_Cloud' is missing"},

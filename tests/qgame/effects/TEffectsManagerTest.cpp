@@ -6,6 +6,7 @@
 #include "engine/system/TStateManager.h"
 #include "qgame/effects/EffectsVariables.h"
 #include "qgame/atmosphere/AtmosphereFixture.h"
+#include "qgame/weather/TDynamicWeatherManager.h"
 
 #include <cstring>
 
@@ -104,6 +105,33 @@ TEST_F(TEffectsManagerTest, TheSkyLightColoursHazeVectorOne)
     }
     // The cloud density follows every update.
     EXPECT_FLOAT_EQ(manager->cloudDensity, 0.2f);
+}
+
+// Every update hands the current preset's weather words (bytes 180 to 219)
+// to the dynamic weather, blended while a transition runs.
+TEST_F(TEffectsManagerTest, TheWeatherWordsGoToTheDynamicWeatherEveryUpdate)
+{
+    TDynamicWeatherManager* previous = g_DynamicWeatherManager;
+    TDynamicWeatherManager* weather = TrackedNew<TDynamicWeatherManager>();
+    g_DynamicWeatherManager = weather;
+    presets[1].weather[1] = 10.0f;
+    presets[1].weatherWords[0] = 1234;
+    effects->transition.current.weatherWords[0] = 99;
+    effects->transition.Start(presets[1], 2.0f);
+    effects->UpdateManager(1.0f);
+    const TWeatherSettings halfway = weather->block.current;
+    effects->UpdateManager(1.0f);
+    const TWeatherSettings end = weather->block.current;
+    g_DynamicWeatherManager = previous;
+    TrackedDelete(weather);
+
+    EXPECT_FLOAT_EQ(halfway.fallSpeed, 8.0f);
+    EXPECT_FLOAT_EQ(halfway.intensity, 5.0f);
+    EXPECT_FLOAT_EQ(halfway.fadeRange, 80.0f);
+    EXPECT_EQ(halfway.textureName, 99u);
+    EXPECT_FLOAT_EQ(end.intensity, 10.0f);
+    EXPECT_EQ(end.textureName, 1234u);
+    EXPECT_EQ(memcmp(&end, &effects->transition.current.weather[0], sizeof(TWeatherSettings)), 0);
 }
 
 // A state file holds the transition in pass 3; a load reads those bytes

@@ -1,0 +1,22 @@
+#include "ux/TLabel.h"
+
+#include "ux/ControlDescription.h"
+
+namespace UX {
+
+TLabel::TLabel()
+{
+    Type = TName("TLabel");
+}
+
+TClassDescription& TLabel::Description()
+{
+    static const TLabel prototype;
+    static const TRunTimeField runTime[] = {UX_CONTROL_EVENTS(TLabel)};
+    static const TImageRules rules{runTime, {}, &CheckControlPointers};
+    static TClassDescription description("UX::TLabel", TypeId, sizeof(TLabel), &prototype, 1,
+                                         {UX_CONTROL_FIELDS(TLabel)}, &rules);
+    return description;
+}
+
+} // namespace UX

@@ -32,6 +32,7 @@
 #include "game/logic/TTree.h"
 #include "tools/content/CollisionMeshContent.h"
 #include "tools/content/ResourceLinkContent.h"
+#include "tools/content/SpectatorContent.h"
 #include "tools/level-builder/LevelNames.h"
 
 #include <algorithm>
@@ -158,6 +159,8 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
         return false;
     _MakeRecords();
     _PlaceCamera();
+    if (!_AddSpectator())
+        return FailContent(error, statements.empty() ? "" : statements[0].file, 0, "more than 4096 nodes");
     _GatherNodeLinks();
     // The level's viewports are drawn by the viewport manager's render
     // step, which the shipped start-up script runs.
@@ -443,13 +446,28 @@ bool TLevelBuilder::_MakeMeshes(TContentError& error)
     return true;
 }
 
+bool TLevelBuilder::_AddSpectator()
+{
+    // It starts where the main camera stands, or above the middle of the
+    // ground, looking down +z; the debug manager flies it from there.
+    float position[3] = {0.0f, SpectatorHeight + terrain.HeightAt(0.0f, 0.0f), 0.0f};
+    if (hasEye)
+        std::copy(eye, eye + 3, position);
+    const int node = _AddNode("spectator", position, 0.0f);
+    if (node < 0)
+        return false;
+    return AddSpectatorCamera(nodes[node], TVector(position[0], position[1], position[2])) != nullptr;
+}
+
 void TLevelBuilder::_PlaceCamera()
 {
-    if (!hasEye || g_CameraManager->GetCameraCount() == 0)
+    if (!hasEye)
         return;
     // Both heights are above the ground.
     eye[1] += terrain.HeightAt(eye[0], eye[2]);
     look[1] += terrain.HeightAt(look[0], look[2]);
+    if (g_CameraManager->GetCameraCount() == 0)
+        return;
     float direction[3] = {look[0] - eye[0], look[1] - eye[1], look[2] - eye[2]};
     if (direction[0] == 0.0f && direction[1] == 0.0f && direction[2] == 0.0f)
         direction[2] = 1.0f;

@@ -42,6 +42,9 @@ public:
     static constexpr size_t MaxBushes = 1024;
     // Machine indices 0 (cutter) to 8 (chip truck).
     static constexpr int SyncRecordCount = 9;
+    // Metres above the ground the spectator camera starts at when the
+    // level places no main camera.
+    static constexpr float SpectatorHeight = 10.0f;
 
     // formats: the vertex formats of the engine's content ("mesh" among
     // them); repository: the level's; linked: the resources of the content
@@ -105,6 +108,9 @@ private:
     bool _Name(const TLevelStatement& statement, const std::string& name, TContentError& error);
     bool _MakeMeshes(TContentError& error);
     void _PlaceCamera();
+    // The free camera "spectator" the debug manager's camera.enable flies;
+    // false when the level has no room for its node.
+    bool _AddSpectator();
 
     const TVertexFormats& formats;
     RepositoryBuilder& repository;

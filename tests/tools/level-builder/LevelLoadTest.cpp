@@ -52,6 +52,17 @@ TEST(LevelLoadTest, EveryBuiltLevelLoadsInTheProgramWithoutAnErrorLine)
     EXPECT_EQ(ErrorLines(run.log), std::vector<std::string>{});
 }
 
+TEST(LevelLoadTest, EveryLevelCarriesTheSpectatorCameraBesideItsMainCamera)
+{
+    const TLevelRun& run = RunLevels();
+    ASSERT_EQ(run.result, 0);
+    ASSERT_EQ(run.loads.size(), 20u);
+    EXPECT_EQ(run.withoutSpectator, std::vector<std::string>{});
+    // The main camera stays on its own node after the spectator's camera
+    // moved the camera array.
+    EXPECT_EQ(run.roundTrip.cameraNode, "Camera");
+}
+
 TEST(LevelLoadTest, TheBuildMakesNineteenRepositoriesWithOwnIdsThatDependOnTheSharedOne)
 {
     g_FileSystemLock->Unlock(TName("data"));

@@ -48,6 +48,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -86,8 +87,10 @@ struct TLevelRunStart
 };
 TLevelRunStart s_LevelRunStart __attribute__((init_priority(1010)));
 
-// Frames after which the script gives up waiting and closes the window.
-constexpr int FrameLimit = 600;
+// Wall time after the first frame at which the script gives up waiting
+// and closes the window: a frame count would run out early on a loaded
+// machine whose frames are slow.
+constexpr std::chrono::seconds WaitLimit{60};
 // Frames drawn after the resources are in, before the read.
 constexpr int SettleFrames = 2;
 
@@ -209,6 +212,16 @@ void NoteRoundTripGround(TRoundTrip& trip)
     }
 }
 
+// A "spectator" camera on a node of its name, its lens the main camera's.
+bool HasSpectator()
+{
+    TCamera* spectator = g_CameraManager->FindCamera(TName("spectator"));
+    TCamera* main = g_CameraManager->GetCameraCount() > 0 ? g_CameraManager->GetCamera(0) : nullptr;
+    return spectator && main && spectator != main && spectator->pNode &&
+           std::string(spectator->pNode->name.asChar()) == "spectator" &&
+           spectator->focalLength == main->focalLength && spectator->farClip == main->farClip;
+}
+
 class TLevelScript : public TTestManager
 {
 public:
@@ -219,7 +232,8 @@ public:
         (void)dt;
         if (!run || !g_DeviceManager->IsDeviceReady())
             return;
-        ++frame;
+        if (frame++ == 0)
+            started = std::chrono::steady_clock::now();
         // Every repository in the first update, before any frame is drawn:
         // nothing any of them holds is drawn, and so loaded, before the
         // next one replaces it.
@@ -227,6 +241,8 @@ public:
         {
             const std::string& path = queue[next];
             run->loads.push_back({path, g_ResourceManager->LoadRepository(path.c_str(), 0)});
+            if (!HasSpectator())
+                run->withoutSpectator.push_back(path);
             if (path == roundTripPath)
             {
                 NoteRoundTrip(run->roundTrip);
@@ -240,7 +256,7 @@ public:
             D3D9Control::ReadWindow(g_Dx.device, run->frame, run->width, run->height);
             Close();
         }
-        else if (!closing && frame > FrameLimit)
+        else if (!closing && std::chrono::steady_clock::now() - started > WaitLimit)
             Close();
     }
 
@@ -259,6 +275,7 @@ public:
     std::string roundTripPath;
     size_t next = 0;
     int frame = 0;
+    std::chrono::steady_clock::time_point started;
     int readyFrame = -1;
     bool closing = false;
 };

@@ -5,7 +5,7 @@
 // own. Its "Test" manager loads each repository in turn as the console's
 // resource.load would, notes what the game's managers hold right after the
 // round-trip level's load, waits (on the resources' states, at most a
-// bounded number of frames) until tutorial 1, loaded last, is drawn
+// minute of wall time) until tutorial 1, loaded last, is drawn
 // complete, reads that frame back and closes the window.
 #include "game/logic/TGameParameters.h"
 
@@ -56,6 +56,9 @@ struct TLevelRun
     // The repositories loaded, in order, with LoadRepository's result.
     std::vector<std::pair<std::string, int>> loads;
     TRoundTrip roundTrip;
+    // The repositories whose load left no free "spectator" camera on its
+    // own node with the main camera's lens (the debug manager flies it).
+    std::vector<std::string> withoutSpectator;
     // Tutorial 1's frame once its resources were loaded; empty when they
     // never were within the bound.
     std::vector<uint32_t> frame;

@@ -48,6 +48,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -86,8 +87,9 @@ struct TLevelRunStart
 };
 TLevelRunStart s_LevelRunStart __attribute__((init_priority(1010)));
 
-// Frames after which the script gives up waiting and closes the window.
-constexpr int FrameLimit = 600;
+// Wall time after which the script gives up waiting and closes the window:
+// a loaded machine may draw few frames while the loader fills the levels.
+constexpr std::chrono::seconds WaitLimit{60};
 // Frames drawn after the resources are in, before the read.
 constexpr int SettleFrames = 2;
 
@@ -219,7 +221,8 @@ public:
         (void)dt;
         if (!run || !g_DeviceManager->IsDeviceReady())
             return;
-        ++frame;
+        if (++frame == 1)
+            started = std::chrono::steady_clock::now();
         // Every repository in the first update, before any frame is drawn:
         // nothing any of them holds is drawn, and so loaded, before the
         // next one replaces it.
@@ -240,7 +243,7 @@ public:
             D3D9Control::ReadWindow(g_Dx.device, run->frame, run->width, run->height);
             Close();
         }
-        else if (!closing && frame > FrameLimit)
+        else if (!closing && std::chrono::steady_clock::now() - started > WaitLimit)
             Close();
     }
 
@@ -260,6 +263,7 @@ public:
     size_t next = 0;
     int frame = 0;
     int readyFrame = -1;
+    std::chrono::steady_clock::time_point started;
     bool closing = false;
 };
 

@@ -36,6 +36,7 @@ public:
     void OnDeviceLost() override;
     void OnDeviceReset() override {}
     int OnResourceData(int32_t user, int32_t reserved) override;
+    void OnResourceReadCancelled(int32_t user) override;
 
     int Copy(int reserved1, int reserved2, int destinationLevel, TTexture* source, int reserved5, int reserved6,
              int sourceLevel) override;
@@ -78,5 +79,8 @@ private:
     void _QueueLevels(IDirect3DBaseTexture9* target, int faces);
     // Moves the filled texture into the texture in use and finishes.
     void _Finish();
+    // One read meant for the orphaned texture has arrived or was dropped;
+    // the last one frees it.
+    void _OrphanReadDone();
     uint32_t* _Counter();
 };

@@ -286,11 +286,7 @@ int TDxTexture::OnResourceData(int32_t user, int32_t)
     {
         // Reads of an unloaded texture arrive first, as they were queued
         // first.
-        if (--orphanLevels <= 0)
-        {
-            pOrphan->Release();
-            pOrphan = nullptr;
-        }
+        _OrphanReadDone();
         return 0;
     }
     IDirect3DBaseTexture9* target = pFilling ? pFilling : pTexture;
@@ -300,6 +296,22 @@ int TDxTexture::OnResourceData(int32_t user, int32_t)
     if (--pendingLevels == 0)
         _Finish();
     return 0;
+}
+
+void TDxTexture::OnResourceReadCancelled(int32_t)
+{
+    // A dropped read no longer writes into the released texture.
+    if (pOrphan)
+        _OrphanReadDone();
+}
+
+void TDxTexture::_OrphanReadDone()
+{
+    if (--orphanLevels > 0)
+        return;
+    pOrphan->Release();
+    pOrphan = nullptr;
+    orphanLevels = 0;
 }
 
 void TDxTexture::_Finish()

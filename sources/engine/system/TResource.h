@@ -111,6 +111,10 @@ public:
         (void)user, (void)reserved;
         return 0;
     }
+    // A queued read was dropped before it ran: its bytes never arrive. The
+    // resource has been released already, or was released while the read
+    // was queued.
+    virtual void OnResourceReadCancelled(int32_t user) { (void)user; }
 
     // 1 while the resource is not loaded yet, 0 once it is.
     int Request();

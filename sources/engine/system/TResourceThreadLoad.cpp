@@ -118,13 +118,17 @@ void TResourceThreadLoad::CancelJobs()
     for (int i = 0; i < cancelled.Count(); ++i)
     {
         // A resource whose bytes will never arrive goes back to unloaded, so
-        // that a later request loads it again.
+        // that a later request loads it again; it then hears of each dropped
+        // read, so that nothing waits for them.
         TResource* resource = cancelled[i].resource;
         if (resource->state == TResource::StateLoading)
             resource->Release();
         else
             g_ResourceManager->__ResourceDelete(resource);
+        resource->OnResourceReadCancelled(cancelled[i].user);
     }
+    // With the loader lock held no job moves: every read a released
+    // resource waited for is either dropped above or delivered here.
     CompleteJobs();
 }
 

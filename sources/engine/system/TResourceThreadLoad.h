@@ -70,8 +70,9 @@ public:
     // the pages of flag 1), in completion order.
     void CompleteJobs();
     // Main thread: drops every pending job (their resources leave the
-    // resource list; a resource still loading returns to unloaded), then
-    // completes the finished ones. Waits for a running copy to end.
+    // resource list; a resource still loading returns to unloaded; each
+    // hears OnResourceReadCancelled per dropped read), then completes the
+    // finished ones. Waits for a running copy to end.
     void CancelJobs();
 
     int PendingCount();

@@ -122,6 +122,39 @@ TEST_F(DxTextureTest, ATextureReleasedWhileItsLevelsAreReadKeepsTheirMemoryUntil
     EXPECT_EQ(LockedBytes(texture, 1, 256), Pattern(256, 2));
 }
 
+// A repository swap cancels the reads of a texture still loading (the
+// cursor's, requested on demand by a draw): the textures they were filling
+// go with them, and the next request loads it afresh.
+TEST_P(TextureRouteTest, CancelledLevelReadsLeaveNoDeviceTextureBehind)
+{
+    StartDevice(GetParam());
+    TDxTexture* texture = AddTexture("swapped", 16, 16, 1, 2, TTexture::Type2D, A8R8G8B8, Levels({1024, 256}));
+    builder->Write("textures.data");
+    ASSERT_EQ(resources->LoadRepository("textures.data", TResourceManager::LoadAdditive |
+                                                              TResourceManager::LoadSilent),
+              0);
+    const auto deviceReferences = [] {
+        g_Dx.device->AddRef();
+        return g_Dx.device->Release();
+    };
+    const ULONG before = deviceReferences();
+    // The loader is not started yet: both reads stay queued.
+    EXPECT_EQ(texture->Request(), 1);
+    ASSERT_EQ(resources->GetLoader().PendingCount(), 2);
+    EXPECT_GT(deviceReferences(), before);
+    resources->GetLoader().CancelJobs();
+    EXPECT_EQ(texture->state, TResource::StateUnloaded);
+    EXPECT_EQ(deviceReferences(), before);
+
+    resources->BeginManager();
+    ASSERT_TRUE(LoadTexture(texture));
+    if (!GetParam())
+        EXPECT_EQ(LockedBytes(texture, 1, 256), Pattern(256, 2));
+    resources->ReleaseAll();
+    EXPECT_EQ(texture->state, TResource::StateUnloaded);
+    EXPECT_EQ(deviceReferences(), before);
+}
+
 TEST_F(DxTextureTest, ShadersBindTheTexturesDirect3DTexture)
 {
     StartDevice(false);

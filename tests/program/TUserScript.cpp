@@ -14,10 +14,6 @@
 #include "engine/system/TConsoleManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
-#include "engine/input/TInputCursor.h"
-#include "game/frontend/TGameMenuManager.h"
-#include "game/frontend/TUIButton.h"
-#include "game/frontend/TUIManager.h"
 #include "platform/d3d9/D3D9Control.h"
 #include "ux/TUXManager.h"
 
@@ -44,11 +40,6 @@ TUserScript& UserScript()
     return s_Script;
 }
 
-bool TUserScript::_FaderGone()
-{
-    return !g_GameMenuManager || !g_GameMenuManager->pFader || !g_GameMenuManager->pFader->IsVisible();
-}
-
 void TUserScript::_NoteSystem()
 {
     const TManagerSystem* active = g_ManagerManager->ActiveSystem();
@@ -70,22 +61,9 @@ void TUserScript::UpdateManager(float dt)
     switch (step)
     {
     case StepStart:
-        // A few frames of the bare screen first, under the menu's fader
-        // until it has faded out.
-        if (frame == 3)
+        // A few frames of the bare screen first.
+        if (frame >= 3)
         {
-            int width = 0, height = 0;
-            std::vector<uint32_t> early;
-            underFaderRead = D3D9Control::ReadWindow(g_Dx.device, early, width, height);
-            if (underFaderRead)
-                underFaderPixel = early[static_cast<size_t>(height / 2) * width + width / 2];
-            cursorHiddenUnderFader = g_UIManager && g_UIManager->pMouseCursor && g_UIManager->pMouseCursor->IsHidden();
-        }
-        if (frame >= 3 && _FaderGone())
-        {
-            faderGoneFrame = frame;
-            cursorShownAfterFader =
-                g_UIManager && g_UIManager->pMouseCursor && !g_UIManager->pMouseCursor->IsHidden();
             SetBackground(FirstBackground);
             UserInput::Window(SDL_WINDOWEVENT_FOCUS_LOST);
             _Next();

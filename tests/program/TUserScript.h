@@ -69,14 +69,6 @@ public:
     std::vector<int> rendersDeactivated;
     std::vector<int> rendersStill;
     std::vector<int> rendersReactivated;
-    // The menu's fader: the centre pixel of an early frame (ARGB), whether
-    // the cursor was hidden then, the frame in which the fader had gone and
-    // whether the cursor was shown by then.
-    uint32_t underFaderPixel = 0;
-    bool underFaderRead = false;
-    bool cursorHiddenUnderFader = false;
-    int faderGoneFrame = -1;
-    bool cursorShownAfterFader = false;
     // The centre pixel of the first frame drawn after the restore (ARGB).
     uint32_t restoredPixel = 0;
     bool restoredRead = false;
@@ -119,8 +111,6 @@ public:
 private:
     void _Next() { ++step; stepFrame = frame; }
     void _NoteSystem();
-    // True once the menu's fader has faded out (or there is none).
-    static bool _FaderGone();
     // Draws the edges and the shapes; false when the frame has no chain.
     bool _DrawEdges();
 

@@ -4,7 +4,6 @@
 
 #include "core/cluster/TCluster.h"
 #include "core/system/Abort.h"
-#include "core/system/TTimer.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputManager.h"
 #include "engine/render/TViewportManager.h"
@@ -144,10 +143,6 @@ void TConsoleManager::BeginManager()
 
 void TConsoleManager::UpdateManager(float dt)
 {
-    // The menu stops game time with a time-scale factor; the console still
-    // slides in real time over it.
-    if (g_Timer && g_Timer->GetScale() == 0.0f && !g_Timer->IsPaused())
-        dt = g_Timer->GetSmoothedTime();
     if (toggle && toggle->WasPressed())
     {
         shown = !shown;

@@ -92,8 +92,6 @@ int CurrentLevel()
 TGameMenuManager::TGameMenuManager()
 {
     tier = TierEveryFrame;
-    // Runs while its own menu stops game time.
-    flags &= ~FlagSkipIdle;
 }
 
 TGameMenuManager::~TGameMenuManager()

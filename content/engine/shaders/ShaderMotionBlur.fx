@@ -1,8 +1,8 @@
 // Screen-space motion blur: each pixel's view-space position (slot 1) is
-// carried to the screen by the camera's final matrix and by the one of the
-// last frame (TFinalMatrixPrev); the picture (slot 0) is sampled along the
-// difference. The camera's view matrix is not at hand here, so the blur is
-// weighted by the pixel's distance only and stays small.
+// taken back to the world by the camera's matrix and carried to the screen
+// by the last frame's final matrix (TFinalMatrixPrev); the picture (slot 0)
+// is sampled along the difference from the pixel, so a still camera blurs
+// nothing. Without the camera's matrix the blur is left out.
 // Canvas vertex: POSITION0 (x, y, z), TEXCOORD0, COLOR0.
 //! vertex canvas
 //! textures 1 3 7
@@ -13,6 +13,10 @@ parameter float4 TScreenMatrix[3]
     string plugin = "yes"
 }
 parameter float4x4 TFinalMatrixPrev
+{
+    string plugin = "yes"
+}
+parameter float4x4 TCameraMatrix
 {
     string plugin = "yes"
 }
@@ -59,9 +63,14 @@ technique defaultshader
                 vec2 step = vec2(0.0);
 //! if Color1
                 vec4 position = texture(Color1, uv);
-                vec4 before = TFinalMatrixPrev * vec4(position.xyz, 1.0);
+                vec4 world = TCameraMatrix * vec4(position.xyz, 1.0);
+                vec4 before = TFinalMatrixPrev * world;
                 if (position.w > 0.0 && before.w > 0.001)
-                    step = clamp((before.xy / before.w) * 0.5 + 0.5 - uv, vec2(-0.01), vec2(0.01)) * 0.25;
+                {
+                    // Texture rows run down the screen.
+                    vec2 then = vec2(0.5, -0.5) * (before.xy / before.w) + 0.5;
+                    step = clamp(then - uv, vec2(-0.01), vec2(0.01)) * 0.25;
+                }
 //! endif
                 vec4 sum = picture;
                 for (int i = 1; i < 4; ++i)

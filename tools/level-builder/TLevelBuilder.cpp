@@ -30,6 +30,7 @@
 #include "game/logic/TBush.h"
 #include "game/logic/TGameVehicle.h"
 #include "game/logic/TTree.h"
+#include "game/logic/TTrunk.h"
 #include "tools/content/CollisionMeshContent.h"
 #include "tools/content/ResourceLinkContent.h"
 #include "tools/content/SpectatorContent.h"
@@ -152,11 +153,15 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
             built = _Bush(statement, error);
         else if (statement.kind == "bushes")
             built = _Bushes(statement, error);
+        else if (statement.kind == "logs")
+            built = _Logs(statement, error);
         if (!built)
             return false;
     }
-    if (!_MakeTrees(error) || !_MakeMeshes(error))
+    _AllocateProps();
+    if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeMeshes(error))
         return false;
+    _SetPropArrays();
     _MakeRecords();
     _PlaceCamera();
     if (!_AddSpectator())
@@ -293,6 +298,7 @@ bool TLevelBuilder::_Sawmill(const TLevelStatement& statement, TContentError& er
     position[1] += terrain.HeightAt(position[0], position[2]);
     const float yaw = static_cast<float>(statement.Real("yaw", 0.0) * 3.14159265358979 / 180.0);
     const int node = _AddNode("Sawmill", position, yaw);
+    sawmillNode = node;
 
     // The hall on a plinth that reaches below the ground, its roof, the log
     // deck before its entrance (local +z).

@@ -67,8 +67,11 @@ const TInProcessRun& RunProgram()
         fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", folder.Path() / "system", fs::copy_options::recursive);
         for (const char* data : {"ui.data", "menu.data", "intro.data"})
             fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, folder.Path() / data);
-        for (const char* sub : {"tmp", "config", "documents"})
+        for (const char* sub : {"tmp", "config", "documents", "data"})
             fs::create_directory(folder.Path() / sub);
+        // The level the script loads from the console.
+        fs::copy_file(fs::path(QUELLARY_DATA_PATH) / "data/level_tutorial1.data",
+                      folder.Path() / "data/level_tutorial1.data");
         EnvironmentOverride video("SDL_VIDEODRIVER", "offscreen");
         EnvironmentOverride audio("SDL_AUDIODRIVER", "dummy");
         // The run's own temporary folder, so that runs of this program in

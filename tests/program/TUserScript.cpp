@@ -196,6 +196,19 @@ void TUserScript::UpdateManager(float dt)
             for (int i = 0; i < TUXManager::LayerCount; ++i)
                 uxLayersReloaded += g_UXManager && g_UXManager->GetLayer(i) ? 1 : 0;
             LOG_PRINT("TUserScript: ", "%s", UXReloadEnds);
+            _Next();
+        }
+        break;
+    case StepLevelLoad:
+        // As typed on the console: the level replaces the cluster whose
+        // menu has been drawn.
+        levelLoaded = g_CommandManager->ExecuteString(LevelLoadLine);
+        _Next();
+        break;
+    case StepLevelDrawn:
+        // Frames of the level, whose pictures the loader brings in.
+        if (frame > stepFrame + LevelFrames)
+        {
             // The close button while the window is in the background.
             UserInput::Window(SDL_WINDOWEVENT_FOCUS_LOST);
             _Next();

@@ -5,8 +5,9 @@
 // and Enter, clicks, looks at the front end's data and draws a sample of it,
 // draws a frame of its own along the screen's edges and a
 // few batched lines into the post chain, and reads the presented frames
-// back, rebuilds the UX images' language variants and loads the engine's
-// repository again between two log lines of its own. It stands in both manager systems' update lists, so it goes on
+// back, rebuilds the UX images' language variants and loads the menu's
+// repository again between two log lines of its own, then loads tutorial 1
+// from the console over the menu and draws a few frames of it. It stands in both manager systems' update lists, so it goes on
 // while the window is deactivated; at the end it closes the window while
 // deactivated.
 
@@ -47,6 +48,8 @@ public:
         StepFrontEndFrame,
         StepUXReload,
         StepUXReloaded,
+        StepLevelLoad,
+        StepLevelDrawn,
         StepCloseDeactivated,
         StepClosed,
     };
@@ -87,6 +90,10 @@ public:
     static constexpr const char* UXReloadEnds = "ux reload ends";
     // The UX layers the reloaded menu gave the UX manager.
     int uxLayersReloaded = 0;
+    // The console line that loads tutorial 1 over the menu, and its result.
+    static constexpr const char* LevelLoadLine = "resource.load \"data/level_tutorial1.data\"";
+    int levelLoaded = -1;
+    static constexpr int LevelFrames = 30;
 
     // The console frame: the panel fully in and the caret near the top of
     // its blink, with the edges and shapes drawn into the chain.

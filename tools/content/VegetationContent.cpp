@@ -8,6 +8,7 @@
 #include "engine/render/TMaterial.h"
 #include "engine/render/TMaterialManager.h"
 #include "engine/render/TMesh.h"
+#include "engine/render/TMeshData.h"
 #include "engine/render/TMeshManager.h"
 #include "engine/render/TMeshSurface.h"
 #include "engine/render/TTexture.h"
@@ -212,6 +213,21 @@ bool BuildVegetation(const std::string& path, const TVegetationPlace& place, Rep
                      materials[static_cast<size_t>(patch.plant)], place.format, repository);
     }
     patchBox.Update();
+    // Drawing requests the mesh data: it holds its material, so that the
+    // material and its pictures load with it.
+    std::vector<std::pair<std::string, TMaterial*>> made;
+    for (size_t i = 0; i < source.plants.size(); ++i)
+        made.push_back({"MeshData_vegetation_" + source.plants[i].name, materials[i]});
+    for (size_t p = 0; p < source.patches.size(); ++p)
+        made.push_back({"MeshData_vegetation_patch" + std::to_string(p),
+                        materials[static_cast<size_t>(source.patches[p].plant)]});
+    for (const auto& [name, material] : made)
+    {
+        TMeshData* data = g_MeshManager->FindMeshData(TName(name.c_str()));
+        TResource::AddDependency(data, material);
+        if (place.linked)
+            place.linked->push_back(data);
+    }
 
     TNode* templates = place.addNode("Vegetation_Templates");
     if (!templates)

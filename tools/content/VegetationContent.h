@@ -42,6 +42,7 @@
 #include <vector>
 
 class TNode;
+class TResource;
 struct TRenderQueue;
 struct TVertexFormat;
 
@@ -56,6 +57,9 @@ struct TVegetationPlace
     TRenderQueue* queue = nullptr;
     // The engine's "mesh" vertex format.
     const TVertexFormat* format = nullptr;
+    // Receives the mesh data made, each holding its material, for the
+    // image's resource links; null when the caller gathers none.
+    std::vector<TResource*>* linked = nullptr;
 };
 
 struct TVegetationContent

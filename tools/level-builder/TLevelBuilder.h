@@ -26,6 +26,7 @@ class TPropData;
 class TPropDataPool;
 class TTree;
 struct TBush;
+struct TVegetationContent;
 class TGameVehicle;
 class TNxCollisionMeshData;
 class TResource;
@@ -89,6 +90,10 @@ private:
     bool _Forest(const TLevelStatement& statement, TContentError& error);
     bool _Bush(const TLevelStatement& statement, TContentError& error);
     bool _Bushes(const TLevelStatement& statement, TContentError& error);
+    // The vegetation description the level names (TLevelBuilder_Vegetation.cpp),
+    // and the vegetation made from it after every other mesh.
+    bool _Vegetation(const TLevelStatement& statement, TContentError& error);
+    bool _MakeVegetation(TContentError& error);
     // The bushes' records and the machines' sync records.
     void _MakeRecords();
     // The trees' records, props and their instances' node trees.
@@ -139,6 +144,8 @@ private:
     std::unique_ptr<TLight> sun;
     std::unique_ptr<TLightSet> lightSet;
     int sunNode = -1;
+    std::string vegetationFile;
+    std::unique_ptr<TVegetationContent> vegetation;
     bool hasEye = false;
     float eye[3] = {};
     float look[3] = {};

@@ -67,6 +67,9 @@ const std::vector<TLevelStatementRule>& Rules()
         // The sun's directional light: the direction it shines in, its
         // colour and the ambient colour added to every surface.
         {"sun", {{"direction", S::Vector, true}, {"color", S::Vector, false}, {"ambient", S::Vector, false}}},
+        // The ground vegetation's description, relative to the source's
+        // folder.
+        {"vegetation", {{"file", S::Text, true}}},
     };
     return rules;
 }

@@ -34,6 +34,8 @@
 #include "tools/content/CollisionMeshContent.h"
 #include "tools/content/ResourceLinkContent.h"
 #include "tools/content/SpectatorContent.h"
+#include "tools/content/VegetationContent.h"
+#include "qgame/vegetation/TVegetationManager.h"
 #include "tools/level-builder/LevelNames.h"
 
 #include <algorithm>
@@ -118,7 +120,7 @@ std::vector<TClusterManager*> TLevelBuilder::Managers()
          {static_cast<TClusterManager*>(g_NodeManager), static_cast<TClusterManager*>(g_MaterialManager),
           static_cast<TClusterManager*>(g_LightManager), static_cast<TClusterManager*>(g_GameLogicManager),
           static_cast<TClusterManager*>(g_CollisionManager), static_cast<TClusterManager*>(g_DynamicsManager),
-          static_cast<TClusterManager*>(g_PropManager)})
+          static_cast<TClusterManager*>(g_PropManager), static_cast<TClusterManager*>(g_VegetationManager)})
         if (manager)
             managers.push_back(manager);
     // The nodes' child links travel in the registry's own array.
@@ -157,14 +159,17 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
             built = _Logs(statement, error);
         else if (statement.kind == "sound")
             built = _Sound(statement, error);
+        else if (statement.kind == "vegetation")
+            built = _Vegetation(statement, error);
         if (!built)
             return false;
     }
     _KeepPlacedSounds();
     _AllocateProps();
-    if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeMeshes(error))
+    if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeMeshes(error) || !_MakeVegetation(error))
         return false;
     _SetPropArrays();
+    GatherResourceLinks(linked, links);
     _MakeRecords();
     _PlaceCamera();
     if (!_AddSpectator())
@@ -279,8 +284,9 @@ bool TLevelBuilder::_Terrain(const TLevelStatement& statement, TContentError& er
     g_CollisionManager->SetArray(TCollisionMeshData::TypeId, groundCollision.get(), 1);
     g_Cluster->AddUserId(groundCollision->name, g_Cluster->GetHandle(groundCollision.get()));
     TCollisionMesh* ground = g_CollisionManager->CreateCollisionMesh(&nodes[node], groundCollision.get(), 1);
-    // Every query's first group finds the ground.
-    ground->SetGroupsMask(1);
+    // Every query's first group finds the ground, and so do the vegetation's
+    // ground rays.
+    ground->SetGroupsMask(1 | TVegetationManager::GroundFilter);
     // The actor is made when the level loads: the image holds none, and
     // no tag naming this process's address.
     ground->OnEnable(0);
@@ -451,7 +457,6 @@ bool TLevelBuilder::_MakeMeshes(TContentError& error)
         linked.push_back(material);
     for (const auto& [name, material] : materials)
         linked.push_back(material->aTexture[0]);
-    GatherResourceLinks(linked, links);
     return true;
 }
 

@@ -28,6 +28,7 @@ class TTree;
 class TTrunk;
 class TDynamicsBody;
 struct TBush;
+struct TVegetationContent;
 class TGameVehicle;
 class TNxCollisionMeshData;
 class TResource;
@@ -114,6 +115,10 @@ private:
     void _KeepPlacedSounds();
     // The branch count of a tree statement, checked against the limit.
     bool _Branches(const TLevelStatement& statement, TContentError& error);
+    // The vegetation description the level names (TLevelBuilder_Vegetation.cpp),
+    // and the vegetation made from it after every other mesh.
+    bool _Vegetation(const TLevelStatement& statement, TContentError& error);
+    bool _MakeVegetation(TContentError& error);
     // The bushes' records and the machines' sync records.
     void _MakeRecords();
     // The trees' records, props and their instances' node trees.
@@ -194,6 +199,8 @@ private:
     std::unique_ptr<TLight> sun;
     std::unique_ptr<TLightSet> lightSet;
     int sunNode = -1;
+    std::string vegetationFile;
+    std::unique_ptr<TVegetationContent> vegetation;
     bool hasEye = false;
     float eye[3] = {};
     float look[3] = {};

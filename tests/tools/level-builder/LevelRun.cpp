@@ -49,6 +49,7 @@
 #include "platform/window/WindowSystem.h"
 #include "qfx/LinkAnchorParticles.h"
 #include "qgame/LinkAnchorGame.h"
+#include "qgame/vegetation/TVegetationManager.h"
 #include "ux/LinkAnchorUX.h"
 #include "xaudio2/LinkAnchorSound.h"
 
@@ -349,7 +350,19 @@ public:
             readyFrame = frame;
         if (!closing && readyFrame >= 0 && frame >= readyFrame + SettleFrames)
         {
-            D3D9Control::ReadWindow(g_Dx.device, run->frame, run->width, run->height);
+            if (!vegetationOff)
+            {
+                D3D9Control::ReadWindow(g_Dx.device, run->frame, run->width, run->height);
+                // Tutorial 1 again with the vegetation range 0.
+                TVegetationManager::GetRangeVariable().SetInt(0);
+                g_ResourceManager->LoadRepository(queue.back().c_str(), 0);
+                run->rangeAfterLoad = TVegetationManager::GetRangeVariable().GetValue().ToFloat();
+                vegetationOff = true;
+                readyFrame = -1;
+                return;
+            }
+            int width = 0, height = 0;
+            D3D9Control::ReadWindow(g_Dx.device, run->frameWithoutVegetation, width, height);
             Close();
         }
         else if (!closing && std::chrono::steady_clock::now() - started > WaitLimit)
@@ -373,6 +386,7 @@ public:
     int frame = 0;
     std::chrono::steady_clock::time_point started;
     int readyFrame = -1;
+    bool vegetationOff = false;
     bool closing = false;
 };
 

@@ -6,7 +6,8 @@
 // resource.load would, notes what the game's managers hold right after the
 // round-trip level's load, waits (on the resources' states, at most a
 // minute of wall time) until tutorial 1, loaded last, is drawn
-// complete, reads that frame back and closes the window.
+// complete, reads that frame back, loads tutorial 1 again with the
+// vegetation range 0, reads that frame too and closes the window.
 #include "game/logic/TGameParameters.h"
 
 #include <cstdint>
@@ -91,6 +92,10 @@ struct TLevelRun
     std::vector<uint32_t> frame;
     int width = 0;
     int height = 0;
+    // The same after vegetation_range 0 and a second load of tutorial 1,
+    // and the variable's value right after that load.
+    std::vector<uint32_t> frameWithoutVegetation;
+    float rangeAfterLoad = -1.0f;
 };
 
 // The round-trip level's source: one statement of each kind the builder

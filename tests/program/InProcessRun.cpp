@@ -136,9 +136,21 @@ void Tap(SDL_Scancode scancode, const char* text)
 
 void Button(Uint8 button, bool down)
 {
+    ButtonAt(button, down, 100, 100);
+}
+
+void Move(int x, int y)
+{
+    SDL_Event event{};
+    event.motion = SDL_MouseMotionEvent{SDL_MOUSEMOTION, 0, WindowId(), 0, 0, x, y, 0, 0};
+    Push(event);
+}
+
+void ButtonAt(Uint8 button, bool down, int x, int y)
+{
     SDL_Event event{};
     const Uint32 type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button = SDL_MouseButtonEvent{type, 0, WindowId(), 0, button, static_cast<Uint8>(down), 1, 0, 100, 100};
+    event.button = SDL_MouseButtonEvent{type, 0, WindowId(), 0, button, static_cast<Uint8>(down), 1, 0, x, y};
     Push(event);
 }
 

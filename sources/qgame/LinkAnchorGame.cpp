@@ -14,6 +14,7 @@
 #include "qgame/sound/TGameSoundManager.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/terrain/TTerrainManager.h"
+#include "qgame/vegetation/TVegetationManager.h"
 #include "qgame/vehicles/TVehicleManager.h"
 #include "qgame/weather/TDynamicWeatherManager.h"
 
@@ -33,6 +34,7 @@ int __GameLinkAnchor()
                           reinterpret_cast<uintptr_t>(g_GameSoundManager) +
                           reinterpret_cast<uintptr_t>(g_SoundPlayerManager) +
                           reinterpret_cast<uintptr_t>(g_DynamicWeatherManager) +
+                          reinterpret_cast<uintptr_t>(g_VegetationManager) +
                           reinterpret_cast<uintptr_t>(g_LoadingManager) +
                           static_cast<uintptr_t>(__AtmosphereParametersLinkAnchor()) +
                           reinterpret_cast<uintptr_t>(&OnCommandLineParameter) +

@@ -12,6 +12,7 @@
 #include "qgame/player/TPlayerProfileManager.h"
 #include "qgame/sound/TGameSoundManager.h"
 #include "qgame/terrain/TTerrainManager.h"
+#include "qgame/vegetation/TVegetationManager.h"
 #include "qgame/weather/TDynamicWeatherManager.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,7 @@ TEST(GameRegistrationTest, TheGameSystemsAreRegistered)
         {"Terrain", "Terrain", g_TerrainManager},
         {"GameSound", "GameSound", g_GameSoundManager},
         {"DynamicWeather", "DynamicWeather", g_DynamicWeatherManager},
+        {"Vegetation", "Vegetation", g_VegetationManager},
     };
     for (const TRegistration& registration : registrations)
     {

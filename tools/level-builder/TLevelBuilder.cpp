@@ -30,9 +30,12 @@
 #include "game/logic/TBush.h"
 #include "game/logic/TGameVehicle.h"
 #include "game/logic/TTree.h"
+#include "game/logic/TTrunk.h"
 #include "tools/content/CollisionMeshContent.h"
 #include "tools/content/ResourceLinkContent.h"
 #include "tools/content/SpectatorContent.h"
+#include "tools/content/VegetationContent.h"
+#include "qgame/vegetation/TVegetationManager.h"
 #include "tools/level-builder/LevelNames.h"
 
 #include <algorithm>
@@ -117,7 +120,7 @@ std::vector<TClusterManager*> TLevelBuilder::Managers()
          {static_cast<TClusterManager*>(g_NodeManager), static_cast<TClusterManager*>(g_MaterialManager),
           static_cast<TClusterManager*>(g_LightManager), static_cast<TClusterManager*>(g_GameLogicManager),
           static_cast<TClusterManager*>(g_CollisionManager), static_cast<TClusterManager*>(g_DynamicsManager),
-          static_cast<TClusterManager*>(g_PropManager)})
+          static_cast<TClusterManager*>(g_PropManager), static_cast<TClusterManager*>(g_VegetationManager)})
         if (manager)
             managers.push_back(manager);
     // The nodes' child links travel in the registry's own array.
@@ -152,11 +155,18 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
             built = _Bush(statement, error);
         else if (statement.kind == "bushes")
             built = _Bushes(statement, error);
+        else if (statement.kind == "logs")
+            built = _Logs(statement, error);
+        else if (statement.kind == "vegetation")
+            built = _Vegetation(statement, error);
         if (!built)
             return false;
     }
-    if (!_MakeTrees(error) || !_MakeMeshes(error))
+    _AllocateProps();
+    if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeMeshes(error) || !_MakeVegetation(error))
         return false;
+    _SetPropArrays();
+    GatherResourceLinks(linked, links);
     _MakeRecords();
     _PlaceCamera();
     if (!_AddSpectator())
@@ -271,8 +281,9 @@ bool TLevelBuilder::_Terrain(const TLevelStatement& statement, TContentError& er
     g_CollisionManager->SetArray(TCollisionMeshData::TypeId, groundCollision.get(), 1);
     g_Cluster->AddUserId(groundCollision->name, g_Cluster->GetHandle(groundCollision.get()));
     TCollisionMesh* ground = g_CollisionManager->CreateCollisionMesh(&nodes[node], groundCollision.get(), 1);
-    // Every query's first group finds the ground.
-    ground->SetGroupsMask(1);
+    // Every query's first group finds the ground, and so do the vegetation's
+    // ground rays.
+    ground->SetGroupsMask(1 | TVegetationManager::GroundFilter);
     // The actor is made when the level loads: the image holds none, and
     // no tag naming this process's address.
     ground->OnEnable(0);
@@ -293,6 +304,7 @@ bool TLevelBuilder::_Sawmill(const TLevelStatement& statement, TContentError& er
     position[1] += terrain.HeightAt(position[0], position[2]);
     const float yaw = static_cast<float>(statement.Real("yaw", 0.0) * 3.14159265358979 / 180.0);
     const int node = _AddNode("Sawmill", position, yaw);
+    sawmillNode = node;
 
     // The hall on a plinth that reaches below the ground, its roof, the log
     // deck before its entrance (local +z).
@@ -442,7 +454,6 @@ bool TLevelBuilder::_MakeMeshes(TContentError& error)
         linked.push_back(material);
     for (const auto& [name, material] : materials)
         linked.push_back(material->aTexture[0]);
-    GatherResourceLinks(linked, links);
     return true;
 }
 

@@ -6,7 +6,8 @@
 // resource.load would, notes what the game's managers hold right after the
 // round-trip level's load, waits (on the resources' states, at most a
 // minute of wall time) until tutorial 1, loaded last, is drawn
-// complete, reads that frame back and closes the window.
+// complete, reads that frame back, loads tutorial 1 again with the
+// vegetation range 0, reads that frame too and closes the window.
 #include "game/logic/TGameParameters.h"
 
 #include <cstdint>
@@ -36,6 +37,25 @@ struct TRoundTrip
     std::map<std::string, bool> standingParts;
     std::map<std::string, bool> lyingParts;
     int branches = 0;
+    // The bodies on the instances' "Dynamics_Body" nodes (standing, lying,
+    // log) and on the lying tree's branch nodes: found, with one box each,
+    // simulating (dynamic) or not, and with an actor in the dynamics scene.
+    struct TBodyNote
+    {
+        bool found = false;
+        int geometries = 0;
+        bool dynamic = false;
+        bool inScene = false;
+    };
+    std::map<std::string, TBodyNote> bodies;
+    int branchBodies = 0;
+    // The logs: their count, the first one's prop node (hidden until the
+    // sawmill spawns it) and its place against the sawmill's entrance.
+    int trunks = 0;
+    std::string firstLogNode;
+    bool firstLogNodeEnabled = true;
+    bool logsBehindSawmill = false;
+    bool trunksAtTheirProps = false;
     // The actions the game binds in a level (its 36 and the vehicles' and
     // orbit cameras' own) that the level does not declare.
     std::vector<std::string> missingActions;
@@ -64,6 +84,10 @@ struct TLevelRun
     std::vector<uint32_t> frame;
     int width = 0;
     int height = 0;
+    // The same after vegetation_range 0 and a second load of tutorial 1,
+    // and the variable's value right after that load.
+    std::vector<uint32_t> frameWithoutVegetation;
+    float rangeAfterLoad = -1.0f;
 };
 
 // The round-trip level's source: one statement of each kind the builder

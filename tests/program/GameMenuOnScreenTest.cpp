@@ -2,7 +2,7 @@
 // script (InProcessRun.h, TMenuScript.h): the screen fades in from black,
 // the main menu shows its background, title and planks, the keyboard moves
 // the axe, "New game" opens its window, Esc closes it and the first level
-// starts behind the fader.
+// loads behind the fader.
 #include "InProcessRun.h"
 #include "TUserScript.h"
 
@@ -139,15 +139,22 @@ TEST(GameMenuOnScreenTest, AClickOnNewGameOpensItsWindowAndEscClosesIt)
     EXPECT_TRUE(menu.closedByEscape);
 }
 
-TEST(GameMenuOnScreenTest, TheFirstLevelStartsBehindTheFader)
+TEST(GameMenuOnScreenTest, TheFirstLevelLoadsBehindTheFader)
 {
     const TInProcessRun& run = RunProgram();
     ASSERT_EQ(run.result, 0);
     ASSERT_EQ(Menu().step, TMenuScript::StepDone) << "frames run: " << UserScript().frame;
     EXPECT_TRUE(Menu().levelFaded);
-    EXPECT_EQ(LogTexts(run, "TGameMenuManager::OnNewGameFinallyStart(): "),
-              (std::vector<std::string>{
-                  "TGameMenuManager::OnNewGameFinallyStart(): Starting new game at level 1. (Regular)"}));
+    const std::string started = "TGameMenuManager::OnNewGameFinallyStart(): Starting new game at level 1. (Regular)";
+    const std::string loaded = "TResourceManager::LoadRepository(): 'data/level1.data'";
+    EXPECT_EQ(LogTexts(run, "TGameMenuManager::OnNewGameFinallyStart(): "), (std::vector<std::string>{started}));
+    // The level's load follows the start.
+    const size_t startAt = run.log.find(started);
+    ASSERT_NE(startAt, std::string::npos);
+    EXPECT_NE(run.log.find(loaded, startAt), std::string::npos);
+    // The level flow takes the fader away over the running level.
+    EXPECT_TRUE(Menu().levelShown);
+    EXPECT_TRUE(Menu().inGame);
 }
 
 } // namespace

@@ -67,6 +67,9 @@ const TInProcessRun& RunProgram()
         fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", folder.Path() / "system", fs::copy_options::recursive);
         for (const char* data : {"ui.data", "menu.data", "intro.data"})
             fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, folder.Path() / data);
+        // The first level, which the menu's user starts.
+        fs::create_directory(folder.Path() / "data");
+        fs::copy_file(fs::path(QUELLARY_DATA_PATH) / "data" / "level1.data", folder.Path() / "data" / "level1.data");
         for (const char* sub : {"tmp", "config", "documents"})
             fs::create_directory(folder.Path() / sub);
         EnvironmentOverride video("SDL_VIDEODRIVER", "offscreen");

@@ -6,6 +6,7 @@
 #include "engine/system/TConsoleManager.h"
 #include "engine/system/TLocalizationManager.h"
 #include "game/frontend/TGameMenuManager.h"
+#include "game/frontend/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIManager.h"
 #include "game/frontend/TUIMenu.h"
@@ -195,6 +196,16 @@ bool TMenuScript::Update(int frame)
             levelFaded = true;
             _Next(frame);
         }
+        break;
+    case StepLevelStarting:
+        if (menu->pFader && (menu->pFader->IsFading() || !menu->pFader->IsVisible()))
+        {
+            levelShown = true;
+            inGame = LevelFlow()->IsInGame();
+            _Next(frame);
+        }
+        else if (frame > stepFrame + LevelFrames)
+            _Next(frame);
         break;
     default:
         return true;

@@ -5,7 +5,8 @@
 // screen. Later, with the menu back (the menu's repository loaded again
 // rebuilds it), the Down key brings the axe beside "New game", a click on
 // that plank opens the "NewGame" window, Esc closes it, and a click on the
-// first level starts it behind the fader. Frames are read back on the way.
+// first level starts it behind the fader, which goes once the level has
+// loaded. Frames are read back on the way.
 
 #include <cstdint>
 #include <string>
@@ -26,6 +27,7 @@ public:
         StepEscape,
         StepOpenAgain,
         StepClickLevel,
+        StepLevelStarting,
         StepDone,
     };
 
@@ -71,6 +73,12 @@ public:
     bool closedByEscape = false;
     // The fader was fully black once the first level was chosen.
     bool levelFaded = false;
+    // The level flow took the fader away once the level was loaded, and
+    // the game ran.
+    bool levelShown = false;
+    bool inGame = false;
+    // Frames the script waits for the level.
+    static constexpr int LevelFrames = 100;
 
 private:
     void _Next(int frame)

@@ -61,8 +61,9 @@ void TUserScript::UpdateManager(float dt)
     switch (step)
     {
     case StepStart:
-        // A few frames of the bare screen first.
-        if (frame >= 3)
+        // A few frames of the screen under the menu's fader first, until
+        // it has faded out; then the bare screen.
+        if (menu.Start(frame))
         {
             SetBackground(FirstBackground);
             UserInput::Window(SDL_WINDOWEVENT_FOCUS_LOST);
@@ -199,9 +200,13 @@ void TUserScript::UpdateManager(float dt)
             _Next();
         }
         break;
+    case StepMenu:
+        if (menu.Update(frame))
+            _Next();
+        break;
     case StepLevelLoad:
-        // As typed on the console: the level replaces the cluster whose
-        // menu has been drawn.
+        // As typed on the console: tutorial 1 replaces the level the menu
+        // started.
         levelLoaded = g_CommandManager->ExecuteString(LevelLoadLine);
         _Next();
         break;

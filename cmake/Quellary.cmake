@@ -93,6 +93,9 @@ function(quellary_test target)
         add_test(NAME ${shared} COMMAND ${target} --gtest_filter=${shared}
                  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
         quellary_test_environment(${shared})
+        # One of the longest tests: started first, it does not hold up the
+        # end of a parallel run that has no test times from before.
+        set_tests_properties(${shared} PROPERTIES COST 1000)
         set(filter TEST_FILTER -${shared})
     endif()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -55,6 +55,20 @@ HDC HandleOf(HWND window)
     return reinterpret_cast<HDC>(window);
 }
 
+// The context's setting becomes the value and the one before is returned;
+// refused (and nothing changed) for no context or a value that is not valid.
+template <class TValue>
+TValue ExchangeSetting(HDC context, TValue TGdiContext::*setting, TValue value, bool valid, TValue refused)
+{
+    std::lock_guard<std::mutex> guard(Gdi::Lock());
+    TGdiContext* found = Gdi::FindContext(context);
+    if (!found || !valid)
+        return refused;
+    const TValue previous = found->*setting;
+    found->*setting = value;
+    return previous;
+}
+
 } // namespace
 
 namespace Gdi {
@@ -244,46 +258,24 @@ HGDIOBJ SelectObject(HDC context, HGDIOBJ object)
 
 COLORREF SetTextColor(HDC context, COLORREF color)
 {
-    std::lock_guard<std::mutex> guard(Gdi::Lock());
-    TGdiContext* found = Gdi::FindContext(context);
-    if (!found)
-        return 0xFFFFFFFF;
-    const COLORREF previous = found->textColor;
-    found->textColor = color & 0xFFFFFF;
-    return previous;
+    return ExchangeSetting(context, &TGdiContext::textColor, static_cast<COLORREF>(color & 0xFFFFFF), true,
+                           COLORREF{0xFFFFFFFF});
 }
 
 COLORREF SetBkColor(HDC context, COLORREF color)
 {
-    std::lock_guard<std::mutex> guard(Gdi::Lock());
-    TGdiContext* found = Gdi::FindContext(context);
-    if (!found)
-        return 0xFFFFFFFF;
-    const COLORREF previous = found->backColor;
-    found->backColor = color & 0xFFFFFF;
-    return previous;
+    return ExchangeSetting(context, &TGdiContext::backColor, static_cast<COLORREF>(color & 0xFFFFFF), true,
+                           COLORREF{0xFFFFFFFF});
 }
 
 int SetBkMode(HDC context, int mode)
 {
-    std::lock_guard<std::mutex> guard(Gdi::Lock());
-    TGdiContext* found = Gdi::FindContext(context);
-    if (!found || (mode != TRANSPARENT && mode != OPAQUE))
-        return 0;
-    const int previous = found->backMode;
-    found->backMode = mode;
-    return previous;
+    return ExchangeSetting(context, &TGdiContext::backMode, mode, mode == TRANSPARENT || mode == OPAQUE, 0);
 }
 
 int SetStretchBltMode(HDC context, int mode)
 {
-    std::lock_guard<std::mutex> guard(Gdi::Lock());
-    TGdiContext* found = Gdi::FindContext(context);
-    if (!found || mode < BLACKONWHITE || mode > HALFTONE)
-        return 0;
-    const int previous = found->stretchMode;
-    found->stretchMode = mode;
-    return previous;
+    return ExchangeSetting(context, &TGdiContext::stretchMode, mode, mode >= BLACKONWHITE && mode <= HALFTONE, 0);
 }
 
 BOOL GdiFlush()

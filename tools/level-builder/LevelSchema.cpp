@@ -30,18 +30,26 @@ const std::vector<TLevelStatementRule>& Rules()
           {"frequency", S::Real, false}}},
         {"sawmill", {{"position", S::Vector, true}, {"yaw", S::Real, false}}},
         // One tree, and count trees spread over a disc (named NAME_1 ...).
-        {"tree", {{"name", S::Text, true}, {"position", S::Vector, true}, {"cuttable", S::Integer, false}}},
+        // branches: the loose branch bodies of the lying trees.
+        {"tree",
+         {{"name", S::Text, true},
+          {"position", S::Vector, true},
+          {"cuttable", S::Integer, false},
+          {"branches", S::Integer, false}}},
         {"forest",
          {{"name", S::Text, true},
           {"center", S::Vector, true},
           {"radius", S::Real, true},
           {"count", S::Integer, true},
           {"seed", S::Integer, false},
-          {"cuttable", S::Integer, false}}},
+          {"cuttable", S::Integer, false},
+          {"branches", S::Integer, false}}},
         // One bush, and count bushes spread over a disc.
         {"bush", {{"position", S::Vector, true}}},
         {"bushes",
          {{"center", S::Vector, true}, {"radius", S::Real, true}, {"count", S::Integer, true}, {"seed", S::Integer, false}}},
+        // The pool of logs the sawmill releases, behind the sawmill.
+        {"logs", {{"count", S::Integer, true}}},
         // The sun's directional light: the direction it shines in, its
         // colour and the ambient colour added to every surface.
         {"sun", {{"direction", S::Vector, true}, {"color", S::Vector, false}, {"ambient", S::Vector, false}}},

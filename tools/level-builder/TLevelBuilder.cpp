@@ -30,6 +30,7 @@
 #include "game/logic/TBush.h"
 #include "game/logic/TGameVehicle.h"
 #include "game/logic/TTree.h"
+#include "game/logic/TTrunk.h"
 #include "tools/content/CollisionMeshContent.h"
 #include "tools/content/ResourceLinkContent.h"
 #include "tools/content/SpectatorContent.h"
@@ -154,13 +155,17 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
             built = _Bush(statement, error);
         else if (statement.kind == "bushes")
             built = _Bushes(statement, error);
+        else if (statement.kind == "logs")
+            built = _Logs(statement, error);
         else if (statement.kind == "vegetation")
             built = _Vegetation(statement, error);
         if (!built)
             return false;
     }
-    if (!_MakeTrees(error) || !_MakeMeshes(error) || !_MakeVegetation(error))
+    _AllocateProps();
+    if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeMeshes(error) || !_MakeVegetation(error))
         return false;
+    _SetPropArrays();
     GatherResourceLinks(linked, links);
     _MakeRecords();
     _PlaceCamera();
@@ -299,6 +304,7 @@ bool TLevelBuilder::_Sawmill(const TLevelStatement& statement, TContentError& er
     position[1] += terrain.HeightAt(position[0], position[2]);
     const float yaw = static_cast<float>(statement.Real("yaw", 0.0) * 3.14159265358979 / 180.0);
     const int node = _AddNode("Sawmill", position, yaw);
+    sawmillNode = node;
 
     // The hall on a plinth that reaches below the ground, its roof, the log
     // deck before its entrance (local +z).

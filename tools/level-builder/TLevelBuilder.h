@@ -25,6 +25,8 @@ class TProp;
 class TPropData;
 class TPropDataPool;
 class TTree;
+class TTrunk;
+class TDynamicsBody;
 struct TBush;
 struct TVegetationContent;
 class TGameVehicle;
@@ -41,6 +43,14 @@ public:
     static constexpr int MaxTrees = 256;
     static constexpr int TreeInstances = 24;
     static constexpr size_t MaxBushes = 1024;
+    // Branch bodies a lying tree may carry (the tree keeps the poses of 20),
+    // and the ones it carries unless the sources say otherwise.
+    static constexpr int MaxBranches = 20;
+    static constexpr int DefaultBranches = 3;
+    // Logs of the level's pool, and the full-detail instances of the log
+    // prop (the logs near the camera hold them).
+    static constexpr int MaxLogs = 64;
+    static constexpr int LogInstances = 16;
     // Machine indices 0 (cutter) to 8 (chip truck).
     static constexpr int SyncRecordCount = 9;
     // Metres above the ground the spectator camera starts at when the
@@ -90,6 +100,9 @@ private:
     bool _Forest(const TLevelStatement& statement, TContentError& error);
     bool _Bush(const TLevelStatement& statement, TContentError& error);
     bool _Bushes(const TLevelStatement& statement, TContentError& error);
+    bool _Logs(const TLevelStatement& statement, TContentError& error);
+    // The branch count of a tree statement, checked against the limit.
+    bool _Branches(const TLevelStatement& statement, TContentError& error);
     // The vegetation description the level names (TLevelBuilder_Vegetation.cpp),
     // and the vegetation made from it after every other mesh.
     bool _Vegetation(const TLevelStatement& statement, TContentError& error);
@@ -99,6 +112,19 @@ private:
     // The trees' records, props and their instances' node trees.
     bool _MakeTrees(TContentError& error);
     void _MakeTreeInstance(TPropData& instance, int index, bool lying);
+    // Zeroes the gaps between the names and the node pointers of the
+    // instance's node map: the image holds the bytes as they are.
+    static void _ClearNodeMapGaps(TPropData& instance);
+    // The logs' records, their props and the log prop's instances.
+    bool _MakeLogs(TContentError& error);
+    void _MakeLogInstance(TPropData& instance, int index);
+    // The prop manager's arrays, sized for the trees and the logs at once:
+    // the props point into them.
+    void _AllocateProps();
+    void _SetPropArrays();
+    // A body on the node with one box of the half sizes; kinematic unless
+    // dynamic.
+    TDynamicsBody* _AddBody(int node, float halfX, float halfY, float halfZ, bool dynamic);
     // A child node at the local matrix under the parent; its index.
     int _AddChild(const std::string& name, int parent, const TMatrix& local);
     // Every node's child links in one array, as an image holds them.
@@ -131,10 +157,23 @@ private:
     std::vector<TTreePlace> treePlaces;
     std::string treeFile;
     int treeLine = 0;
+    int branchCount = DefaultBranches;
     std::unique_ptr<TTree[]> trees;
+    // The trees' props first (standing and lying of each tree), then the
+    // logs'; the instances and pools likewise.
     std::unique_ptr<TProp[]> props;
     std::unique_ptr<TPropData[]> instances;
     std::unique_ptr<TPropDataPool[]> pools;
+    int propCount = 0;
+    int instanceCount = 0;
+    int poolCount = 0;
+    // The logs: their count, the statement that placed them and the
+    // sawmill's node whose output they spawn at.
+    int logCount = 0;
+    std::string logFile;
+    int logLine = 0;
+    int sawmillNode = -1;
+    std::unique_ptr<TTrunk[]> trunks;
     std::vector<TNodeLink> nodeLinks;
     std::vector<std::tuple<float, float, float>> bushes;
     std::unique_ptr<TBush[]> bushRecords;

@@ -1,6 +1,8 @@
 // The level's trees: each stands as a prop and lies, once felled, as a
 // second prop; both props lend full-detail instances from one pool each,
-// whose node trees hold the parts the game looks up by name.
+// whose node trees hold the parts the game looks up by name and the bodies
+// the game simulates: the standing trunk's (kinematic until the tree
+// falls), the lying trunk's and its loose branches'.
 #include "tools/level-builder/TLevelBuilder.h"
 
 #include "core/cluster/TCluster.h"
@@ -13,12 +15,17 @@
 #include "game/logic/TTree.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace {
 
 constexpr float TreeHeight = 12.0f;
 constexpr float TrunkRadius = 0.3f;
-constexpr int BranchCount = 3;
+// The branches' boxes, and the stretch of the lying trunk they share, from
+// 4 metres above its foot.
+constexpr float BranchHalf[3] = {0.075f, 0.8f, 0.6f};
+constexpr float BranchSpan = 7.5f;
 
 TMatrix Translation(float x, float y, float z)
 {
@@ -27,20 +34,6 @@ TMatrix Translation(float x, float y, float z)
     m.m[13] = y;
     m.m[14] = z;
     return m;
-}
-
-// The geometry turned a quarter about z: what stood along +y lies along +x.
-TLevelGeometry Laid(TLevelGeometry geometry)
-{
-    for (TMeshVertex& vertex : geometry.vertices)
-    {
-        const float px = vertex.position[0], nx = vertex.normal[0];
-        vertex.position[0] = vertex.position[1];
-        vertex.position[1] = -px;
-        vertex.normal[0] = vertex.normal[1];
-        vertex.normal[1] = -nx;
-    }
-    return geometry;
 }
 
 bool FailTreeValue(TContentError& error, const TLevelStatement& statement, const std::string& key)
@@ -57,7 +50,7 @@ bool TLevelBuilder::_Tree(const TLevelStatement& statement, TContentError& error
     const std::string name = statement.Text("name", "");
     if (name.empty())
         return FailTreeValue(error, statement, "name");
-    if (!_Name(statement, name, error))
+    if (!_Name(statement, name, error) || !_Branches(statement, error))
         return false;
     if (treePlaces.size() == MaxTrees)
         return FailContent(error, statement.file, statement.line, "more than 256 trees");
@@ -81,6 +74,8 @@ bool TLevelBuilder::_Forest(const TLevelStatement& statement, TContentError& err
         return FailTreeValue(error, statement, "count");
     if (!(radius > 0.0 && radius < 10000.0))
         return FailTreeValue(error, statement, "radius");
+    if (!_Branches(statement, error))
+        return false;
     const float zero[3] = {0.0f, 0.0f, 0.0f};
     float centre[3];
     statement.Vector("center", zero, centre);
@@ -103,6 +98,31 @@ bool TLevelBuilder::_Forest(const TLevelStatement& statement, TContentError& err
     if (treeFile.empty())
         treeFile = statement.file, treeLine = statement.line;
     return true;
+}
+
+bool TLevelBuilder::_Branches(const TLevelStatement& statement, TContentError& error)
+{
+    if (!statement.Find("branches"))
+        return true;
+    const int64_t count = statement.Integer("branches", 0);
+    if (count > MaxBranches)
+        return FailContent(error, statement.file, statement.line, "more than 20 branches");
+    if (count < 0)
+        return FailTreeValue(error, statement, "branches");
+    // The trees share their lying instances: they carry the most any
+    // statement asks for.
+    if (treePlaces.empty() || count > branchCount)
+        branchCount = static_cast<int>(count);
+    return true;
+}
+
+void TLevelBuilder::_ClearNodeMapGaps(TPropData& instance)
+{
+    using TPair = TPropData::TNodePair;
+    constexpr size_t gap = offsetof(TPair, value) - sizeof(TPair::key);
+    for (int i = 0; i < instance.nodeMap.Count(); ++i)
+        if constexpr (gap > 0)
+            std::memset(reinterpret_cast<char*>(&instance.nodeMap[i]) + sizeof(TPair::key), 0, gap);
 }
 
 int TLevelBuilder::_AddChild(const std::string& name, int parent, const TMatrix& local)
@@ -131,28 +151,41 @@ void TLevelBuilder::_MakeTreeInstance(TPropData& instance, int index, bool lying
     auto map = [&](const char* part, int node) {
         instance.nodeMap.Insert({TName(part, 1), &nodes[node]});
     };
-    const int body = _AddChild("Dynamics_Body", root, TMatrix(1.0f));
+    // A body's box is centred on its node: the trunk's node stands at its
+    // middle, and the trunk's meshes are drawn about it.
+    const float half = 0.5f * TreeHeight;
+    const int body = _AddChild("Dynamics_Body", root,
+                               lying ? Translation(half, TrunkRadius, 0.0f) : Translation(0.0f, half, 0.0f));
     map("Dynamics_Body", body);
     if (!lying)
     {
         _Draw("MeshData_level_tree_standing", body);
+        // Kinematic: it simulates once the tree falls.
+        _AddBody(body, TrunkRadius, half, TrunkRadius, false);
         const std::string sign = std::string(name) + "_trunkSign";
-        const int mark = _AddChild(sign, body, Translation(0.0f, 1.3f, -TrunkRadius));
+        const int mark = _AddChild(sign, body, Translation(0.0f, 1.3f - half, -TrunkRadius));
         _Draw("MeshData_level_tree_sign", mark);
         map(sign.c_str(), mark);
+        _ClearNodeMapGaps(instance);
         return;
     }
     _Draw("MeshData_level_tree_lying", body);
-    map("EndPointLocator1", _AddChild("EndPointLocator1", body, Translation(0.0f, 0.0f, 0.0f)));
-    map("EndPointLocator2", _AddChild("EndPointLocator2", body, Translation(TreeHeight, 0.0f, 0.0f)));
+    _AddBody(body, half, TrunkRadius, TrunkRadius, true);
+    map("EndPointLocator1", _AddChild("EndPointLocator1", body, Translation(-half, 0.0f, 0.0f)));
+    map("EndPointLocator2", _AddChild("EndPointLocator2", body, Translation(half, 0.0f, 0.0f)));
     const int branches = _AddChild("Debranching", body, TMatrix(1.0f));
     map("Debranching", branches);
-    for (int i = 0; i < BranchCount; ++i)
+    // Each branch a loose body of its own along the crown's part of the
+    // trunk, beside the trunk's box.
+    for (int i = 0; i < branchCount; ++i)
     {
-        const int branch =
-            _AddChild("Branch" + std::to_string(i + 1), branches, Translation(4.0f + 2.5f * i, 0.4f, 0.0f));
+        const float along = -half + 4.0f + BranchSpan * static_cast<float>(i) / static_cast<float>(branchCount);
+        const int branch = _AddChild("Branch" + std::to_string(i + 1), branches,
+                                     Translation(along, TrunkRadius + BranchHalf[1], 0.0f));
         _Draw("MeshData_level_tree_branch", branch);
+        _AddBody(branch, BranchHalf[0], BranchHalf[1], BranchHalf[2], true);
     }
+    _ClearNodeMapGaps(instance);
 }
 
 bool TLevelBuilder::_MakeTrees(TContentError& error)
@@ -160,28 +193,28 @@ bool TLevelBuilder::_MakeTrees(TContentError& error)
     const int count = static_cast<int>(treePlaces.size());
     if (count == 0)
         return true;
-    // Each tree needs two prop nodes, each instance three or seven nodes.
+    // Each tree needs two prop nodes, a standing instance three nodes and a
+    // lying one five and its branches.
     const int perPool = std::min(count, TreeInstances);
-    if (nodeCount + 2 * count + perPool * (3 + 7) > MaxNodes)
+    if (nodeCount + 2 * count + perPool * (3 + 5 + branchCount) > MaxNodes)
         return FailContent(error, treeFile, treeLine, "more than 4096 nodes");
 
     // The parts, drawn on the instances' nodes.
     TPart trunk{{}, "bark"}, crown{{}, "leaves"}, sign{{}, "sign"}, branch{{}, "leaves"};
-    trunk.geometry.AddCylinder(TrunkRadius, TreeHeight, 0.0f, 8);
-    crown.geometry.AddCone(2.6f, TreeHeight - 3.0f, 4.0f, 10);
+    trunk.geometry.AddCylinder(TrunkRadius, TreeHeight, -0.5f * TreeHeight, 8);
+    crown.geometry.AddCone(2.6f, TreeHeight - 3.0f, 4.0f - 0.5f * TreeHeight, 10);
     const float signSize[3] = {0.5f, 0.5f, 0.05f}, noOffset[3] = {0.0f, 0.0f, 0.0f};
     sign.geometry.AddBox(signSize, noOffset);
-    const float twig[3] = {0.15f, 1.6f, 1.2f};
-    branch.geometry.AddBox(twig, noOffset);
+    const float twig[3] = {2.0f * BranchHalf[0], 2.0f * BranchHalf[1], 2.0f * BranchHalf[2]};
+    const float twigAt[3] = {0.0f, -BranchHalf[1], 0.0f};
+    branch.geometry.AddBox(twig, twigAt);
     meshes.push_back({"MeshData_level_tree_standing", {trunk, crown}});
-    meshes.push_back({"MeshData_level_tree_lying", {{Laid(trunk.geometry), "bark"}}});
+    meshes.push_back({"MeshData_level_tree_lying", {{LaidAlongX(trunk.geometry), "bark"}}});
     meshes.push_back({"MeshData_level_tree_sign", {sign}});
     meshes.push_back({"MeshData_level_tree_branch", {branch}});
 
     // Both pools' instances, standing ones first; each pool's free stack
     // holds its instances' indices.
-    instances = std::make_unique<TPropData[]>(static_cast<size_t>(2 * perPool));
-    pools = std::make_unique<TPropDataPool[]>(2);
     for (int p = 0; p < 2; ++p)
     {
         TPropDataPool& pool = pools[p];
@@ -190,6 +223,7 @@ bool TLevelBuilder::_MakeTrees(TContentError& error)
         pool.freeCount = perPool;
         pool.bounds.AddPoint(TVector(-3.0f, -1.0f, -3.0f, 1.0f));
         pool.bounds.AddPoint(TVector(p == 0 ? 3.0f : TreeHeight, TreeHeight, 3.0f, 1.0f));
+        ++poolCount;
         pool.bounds.Update();
         for (int k = 0; k < perPool; ++k)
         {
@@ -198,11 +232,12 @@ bool TLevelBuilder::_MakeTrees(TContentError& error)
             pool.aFree[k] = p * perPool + perPool - 1 - k;
         }
     }
+    instanceCount = 2 * perPool;
 
     // Each tree: its standing prop on the ground, its lying prop beside it,
     // hidden until the tree lands.
     trees = std::make_unique<TTree[]>(static_cast<size_t>(count));
-    props = std::make_unique<TProp[]>(static_cast<size_t>(2 * count));
+    propCount = 2 * count;
     for (int i = 0; i < count; ++i)
     {
         const TTreePlace& place = treePlaces[i];
@@ -224,11 +259,6 @@ bool TLevelBuilder::_MakeTrees(TContentError& error)
         tree.cuttingenabled = place.cuttable ? 1 : 0;
         tree.showsign = tree.cuttingenabled;
     }
-    for (int i = 0; i < 2 * perPool; ++i)
-        g_Cluster->AddUserId(instances[i].name, g_Cluster->GetHandle(&instances[i]));
-    g_PropManager->SetArray(TPropData::TypeId, instances.get(), 2 * perPool);
-    g_PropManager->SetArray(TPropDataPool::TypeId, pools.get(), 2);
-    g_PropManager->SetArray(TProp::TypeId, props.get(), 2 * count);
     g_GameLogicManager->SetArray(TTree::TypeId, trees.get(), count);
     return true;
 }

@@ -314,6 +314,11 @@ int TGameMenuManager::OnFaderShown(TUIItem* item)
     return (this->*action)(argument);
 }
 
+bool TGameMenuManager::IsGameUIShowing()
+{
+    return pGameUI && pGameUI->IsVisible();
+}
+
 void TGameMenuManager::HideFader()
 {
     if (g_GameMenuState.rebuildRequested || !pFader)

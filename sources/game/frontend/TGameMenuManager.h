@@ -90,6 +90,7 @@ public:
         (void)text;
         _NotYet(6, "ShowWarning");
     }
+    bool IsGameUIShowing() override;
     // Adds a line to the HUD's chat; nothing while the HUD has no
     // "ChatMessages" item.
     void AddChatLine(const char16_t* text, const char16_t* sender, const TColor& color);

@@ -2,6 +2,7 @@
 
 #include "core/cluster/TCluster.h"
 #include "core/system/TSystemLog.h"
+#include "engine/input/TInputManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TStateManager.h"
@@ -75,6 +76,10 @@ void TGameLogicManager::BeginManager()
         g_StateManager->AddMethod(this);
     if (g_VehicleManager)
         g_VehicleManager->pGameInterface = static_cast<TGameLogicInterface*>(this);
+    if (g_InputManager)
+        g_InputManager->RegisterInputFocus(this, FocusLevel);
+    soundGame.Install();
+    levelFlow.Install();
 }
 
 void TGameLogicManager::OnClusterUnload()
@@ -86,11 +91,6 @@ void TGameLogicManager::OnClusterUnload()
     pTruckCraneLights1 = nullptr;
     pTruckCraneLights2 = nullptr;
     pSawmillEntrance = nullptr;
-}
-
-void TGameLogicManager::OnClusterLoad()
-{
-    _CheckMachines();
 }
 
 int TGameLogicManager::OnSaveState(int pass, TStream* stream)

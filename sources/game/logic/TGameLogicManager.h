@@ -33,6 +33,8 @@
 #include "game/logic/TGameState.h"
 #include "game/logic/TGameVehicle.h"
 #include "game/logic/THelpCategory.h"
+#include "game/logic/TLevelFlow.h"
+#include "game/logic/TSoundGameLink.h"
 #include "game/logic/TLifter.h"
 #include "game/logic/TMachineControls.h"
 #include "game/logic/TOrbitCamera.h"
@@ -44,6 +46,8 @@
 #include <cstdint>
 
 class TNode;
+class TPlayerProfile;
+class TPlayerSavedGame;
 class TVehicle;
 struct TInputAction;
 
@@ -65,6 +69,8 @@ public:
     // The cluster's memory-block key of the parameters.
     static constexpr int32_t MemoryKey = 162;
     static constexpr int StartCountdown = 30;
+    // The game's input focus level.
+    static constexpr int FocusLevel = 6;
 
     // The controlled machine's index.
     enum TMachine
@@ -139,25 +145,56 @@ public:
     // their values.
     int SetBlock(int index, const void* data, int32_t size) override;
 
-    // Listens to resources, clusters and game-state passes, and hands its
-    // interface to the vehicle manager.
+    // Listens to resources, clusters and game-state passes, hands its
+    // interface to the vehicle manager, takes input focus level 6 and
+    // becomes the sound player's game and the menus' level flow.
     void BeginManager() override;
     void OnClusterUnload() override;
     // Treats initialised machines that lack a part their steps use as
-    // absent.
+    // absent, binds the game's actions, hands the machines their controls,
+    // finds the level's nodes and numbers the synchronised objects.
     void OnClusterLoad() override;
-    // The level's steps and the player labels come with the level flow;
-    // both stay in their queues meanwhile.
-    void UpdateManager(float dt) override { (void)dt; }
+    // The pending request, then, while the level has an orbit camera and a
+    // profile plays: the weather, the level's state, the start countdown,
+    // brake and bush sounds, the lights and the current camera.
+    void UpdateManager(float dt) override;
+    // The player labels come with the multiplayer labels.
     void RenderManager() override {}
 
-    // Input focus: not exclusive of the levels above; no own input yet.
-    int OnUpdate() override { return 0; }
-    void OnInput(float dt) override { (void)dt; }
+    // Input focus level 6: always wants input.
+    int OnUpdate() override { return 1; }
+    // The menu key, the current camera, the machine keys and the reset key.
+    void OnInput(float dt) override;
     int OnSaveState(int pass, TStream* stream) override;
     int OnLoadState(int pass, TStream* stream) override;
 
     static constexpr int MachineCount = 11;
+    static constexpr int LevelNameSize = 128;
+    // Seconds of play in one day.
+    static constexpr double DayLength = 10800.0;
+
+    // The repository of a level: "data/level%s%d%s.data" with "_tutorial"
+    // and the number less 20 above 20, "_bonus" for a negative code.
+    static void FormatLevelName(int32_t levelCode, char (&name)[LevelNameSize]);
+    // Records a single-player start of the level for the next update and
+    // asks for its repository.
+    void StartLevel(TPlayerProfile* profile, int32_t levelCode, int32_t freePlay);
+    // Records the load of a saved game of the level for the next update
+    // and asks for the level's repository; the saved game's owner plays.
+    void JoinLevel(TPlayerSavedGame* savedGame, int32_t levelCode);
+    // Hands an unfinished level's result to its profile, lets the profile
+    // go and shows the menu: the menu's answer.
+    int LeaveLevel();
+    // Shows a tutorial page for the controlled machine (0 closes it); only
+    // the training types keep the page. The menu's answer, or 0 when the
+    // page is already shown.
+    int SetTutorialPage(int page);
+    // After the player confirmed the reset: the controlled machine's
+    // vehicle goes back to its start position (the host is told in a
+    // game). Nothing without a vehicle to reset.
+    void ResetVehicle();
+    // The rain sound on or off over blend seconds.
+    void SetRain(bool on, float blend);
 
     int GetActiveMachine() const { return parameters.machine; }
     // Makes machine (0..10) the controlled one: the old one is let go and
@@ -258,6 +295,8 @@ public:
     TInputAction* aAction[ActionCount] = {};
     TMachineControls controls;
     int32_t tutorialFlag = 1;
+    // The level of the saved game being joined.
+    int32_t joinLevelCode = 0;
     // Per multiplayer player id: the offset of the player's name label in
     // his machine's frame, and in w the index of the machine's sync record.
     TVector aPlayerLabel[MaxPlayers] = {};
@@ -289,6 +328,44 @@ private:
     void _ShowFigure(int machine, bool shown);
     void _ShowOtherPlayersFigures();
 
+    // Level flow.
+    void _ActOnRequest();
+    void _StartSinglePlayer(int32_t gametype);
+    void _LoadSavedGame();
+    int _StartingMachine(int32_t gametype) const;
+    void _BindActions();
+    void _HandOutControls();
+    void _FindNodes();
+    void _RegisterSyncObjects();
+    // The profile manager's selected profile; null when none.
+    static TPlayerProfile* _SelectedProfile();
+
+    // The update's steps.
+    void _RequestControl();
+    void _RegisterVehicles();
+    void _KeepTruckEngine();
+    // The level state machine: true when the update ends here.
+    bool _StepLevelState(float dt);
+    void _BeginLevel();
+    void _RunLevel(float dt);
+    void _ApplyRules();
+    bool _IsCountShort() const;
+    void _FinishLevel(bool succeeded);
+    void _CountDown();
+    void _PlayBrakeSounds();
+    void _UpdateBushSound();
+    void _UpdateLights();
+    TNode* _CurrentCameraNode();
+
+    // The weather cycle.
+    void _StepWeather(float dt);
+    // Starts the effects' transition to the named settings over duration
+    // seconds: false when the settings do not exist.
+    static bool _StartEffects(const char* settings, float duration);
+    // Whether input action a was pressed (held for menutoggle).
+    bool _Pressed(int action) const;
+    bool _Down(int action) const;
+
     // The current camera index was found outside the cameras and logged.
     bool cameraIndexLogged = false;
 
@@ -305,6 +382,9 @@ private:
     DArray<TFPPlayer, 1> players;
     DArray<TGameVehicle, 1> machineRecords;
     DArray<THelpCategory, 1> helpCategories;
+
+    TLevelFlow levelFlow{this};
+    TSoundGameLink soundGame{this};
 };
 
 extern TGameLogicManager* g_GameLogicManager;

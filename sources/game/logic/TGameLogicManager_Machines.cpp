@@ -7,9 +7,8 @@
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/particle/TParticleNodeSystem.h"
 #include "engine/system/TNode.h"
+#include "game/logic/GameSession.h"
 #include "game/logic/TGameMenuMethods.h"
-#include "network/NetMessages.h"
-#include "network/TMultiPlayerManager.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"
@@ -17,6 +16,10 @@
 #include <iterator>
 
 namespace {
+
+using GameSession::InGame;
+using GameSession::IsClient;
+using GameSession::TellServer;
 
 struct TMachineEntry
 {
@@ -47,27 +50,6 @@ constexpr uint32_t ControlBits =
 
 constexpr int ReleaseCode = 12;
 constexpr int SwitchCode = 13;
-
-bool InGame()
-{
-    return g_MultiPlayerManager && g_MultiPlayerManager->IsConnected();
-}
-
-int LocalPlayerId()
-{
-    return g_MultiPlayerManager ? g_MultiPlayerManager->localPlayerId : -1;
-}
-
-bool IsClient()
-{
-    return InGame() && LocalPlayerId() != 0;
-}
-
-void TellServer(int machine, int code, int value)
-{
-    const TServerSpecial message = TServerSpecial::Make(LocalPlayerId(), machine, code, value);
-    g_MultiPlayerManager->SendToServer(&message, static_cast<int>(sizeof(message)), 1);
-}
 
 // The game types that limit the machines, and the machines they allow.
 bool IsAllowedByGameType(int gametype, int machine)

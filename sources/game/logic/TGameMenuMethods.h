@@ -27,6 +27,9 @@ public:
     virtual int ShowTutorialPage(int machine, int page) = 0;
     // Shows the named HUD warning; an empty text hides it.
     virtual void ShowWarning(const char* text) = 0;
+    // Whether the game's UI (not the menu) is on screen; menus that cannot
+    // tell answer false.
+    virtual bool IsGameUIShowing() { return false; }
 };
 
 // Set by the front end's menu manager; null until then.

@@ -11,6 +11,7 @@
 #include "qgame/vehicles/TVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"
 
+#include <string>
 #include <vector>
 
 // Counts its starts and stops.
@@ -33,21 +34,39 @@ public:
     int stops = 0;
 };
 
+// Records each call as its name and arguments ("ShowMenu 1 0").
 class TTestGameMenus : public TGameMenuMethods
 {
 public:
-    void ShowMenu(int, int) override {}
-    void HideFader() override {}
-    void ShowLevelStartDialog(int) override {}
-    void ShowGameOver() override {}
-    void ShowLevelCompleted() override {}
-    void ShowLoadFailed() override {}
-    void ShowConfirmVehicleReset() override {}
-    void ShowTreeChopped() override {}
+    void ShowMenu(int show, int second) override { Note("ShowMenu", {show, second}); }
+    void HideFader() override { Note("HideFader"); }
+    void ShowLevelStartDialog(int levelCode) override { Note("ShowLevelStartDialog", {levelCode}); }
+    void ShowGameOver() override { Note("ShowGameOver"); }
+    void ShowLevelCompleted() override { Note("ShowLevelCompleted"); }
+    void ShowLoadFailed() override { Note("ShowLoadFailed"); }
+    void ShowConfirmVehicleReset() override { Note("ShowConfirmVehicleReset"); }
+    void ShowTreeChopped() override { Note("ShowTreeChopped"); }
     void ShowChipProgress(int show) override { chipProgress = show; }
-    int ShowTutorialPage(int, int) override { return 0; }
+    int ShowTutorialPage(int machine, int page) override
+    {
+        Note("ShowTutorialPage", {machine, page});
+        return tutorialAnswer;
+    }
     void ShowWarning(const char*) override {}
+    bool IsGameUIShowing() override { return gameUIShowing; }
+
+    void Note(const std::string& name, std::initializer_list<int> arguments = {})
+    {
+        std::string call = name;
+        for (int argument : arguments)
+            call += " " + std::to_string(argument);
+        calls.push_back(call);
+    }
+
     int chipProgress = -1;
+    int tutorialAnswer = 0;
+    bool gameUIShowing = true;
+    std::vector<std::string> calls;
 };
 
 // A machine's figure: spotlight, driver and one or two exhausts.

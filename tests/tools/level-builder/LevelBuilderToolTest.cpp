@@ -114,6 +114,19 @@ TEST(LevelBuilderToolTest, FaultsOfTheObjectsAreReportedAtTheirStatement)
          "content/levels/level2.level(2): error: bad value '0,0,0' for 'direction'"},
         {"level code=2 type=0\nsawmill position=0,0,0\nsawmill position=9,0,9\n",
          "content/levels/level2.level(3): error: duplicate name 'Sawmill'"},
+        // The lying trees keep the poses of 20 branches.
+        {"level code=2 type=0\ntree name=\"T\" position=0,0,0 branches=21\n",
+         "content/levels/level2.level(2): error: more than 20 branches"},
+        {"level code=2 type=0\nforest name=\"F\" center=0,0,0 radius=9 count=2 branches=99\n",
+         "content/levels/level2.level(2): error: more than 20 branches"},
+        {"level code=2 type=0\ntree name=\"T\" position=0,0,0 branches=-1\n",
+         "content/levels/level2.level(2): error: bad value '-1' for 'branches'"},
+        // Logs spawn behind the sawmill, which must stand first.
+        {"level code=2 type=0\nlogs count=4\n", "content/levels/level2.level(2): error: missing statement 'sawmill'"},
+        {"level code=2 type=0\nsawmill position=0,0,0\nlogs count=65\n",
+         "content/levels/level2.level(3): error: bad value '65' for 'count'"},
+        {"level code=2 type=0\nsawmill position=0,0,0\nlogs count=2\nlogs count=2\n",
+         "content/levels/level2.level(4): error: duplicate name 'logs'"},
     };
     TemporaryFolder folder;
     fs::copy(QUELLARY_CONTENT_ROOT, "content", fs::copy_options::recursive);

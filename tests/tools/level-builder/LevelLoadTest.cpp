@@ -137,7 +137,28 @@ TEST(LevelLoadTest, TheRoundTripLevelsObjectsStandInTheGamesManagers)
                                                {"Debranching", true}};
     EXPECT_EQ(trip.standingParts, standing);
     EXPECT_EQ(trip.lyingParts, lying);
-    EXPECT_EQ(trip.branches, 3);
+    EXPECT_EQ(trip.branches, 5);
+    // Each instance's body: one box in the dynamics scene; the standing
+    // trunk's kinematic until the tree falls, the lying trunk, its branches
+    // and the logs simulating.
+    for (const auto& [kind, dynamic] : std::map<std::string, bool>{{"Tree_Standing", false}, {"Tree_Lying", true},
+                                                                    {"Log", true}})
+    {
+        ASSERT_TRUE(trip.bodies.count(kind)) << kind;
+        const TRoundTrip::TBodyNote& body = trip.bodies.at(kind);
+        EXPECT_TRUE(body.found) << kind;
+        EXPECT_EQ(body.geometries, 1) << kind;
+        EXPECT_EQ(body.dynamic, dynamic) << kind;
+        EXPECT_TRUE(body.inScene) << kind;
+    }
+    EXPECT_EQ(trip.branchBodies, 5);
+    // Three logs, waiting hidden behind the sawmill, each its prop's
+    // listener.
+    EXPECT_EQ(trip.trunks, 3);
+    EXPECT_EQ(trip.firstLogNode, "Log_1");
+    EXPECT_FALSE(trip.firstLogNodeEnabled);
+    EXPECT_TRUE(trip.logsBehindSawmill);
+    EXPECT_TRUE(trip.trunksAtTheirProps);
     // Five bushes, the first where it was placed (on the ground, which lies
     // within the terrain's height there), and a sync record per machine.
     EXPECT_EQ(trip.bushes, 5);

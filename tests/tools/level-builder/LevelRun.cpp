@@ -38,6 +38,9 @@
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TBush.h"
 #include "game/logic/TTree.h"
+#include "game/logic/TTrunk.h"
+#include "ageia/TNxDynamicsBody.h"
+#include "engine/dynamics/TDynamicsBody.h"
 #include "network/LinkAnchorNetwork.h"
 #include "platform/d3d9/D3D9Control.h"
 #include "platform/window/WindowSystem.h"
@@ -50,6 +53,7 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -61,7 +65,8 @@ const char* const RoundTripSource =
     "terrain size=256 cells=32 height=6 seed=11 octaves=3 frequency=0.01\n"
     "sun direction=0,-1,0.5 color=1,1,1 ambient=0.2,0.2,0.2\n"
     "sawmill position=0,0,40 yaw=90\n"
-    "tree name=\"Lone\" position=10,0,10\n"
+    "logs count=3\n"
+    "tree name=\"Lone\" position=10,0,10 branches=5\n"
     "forest name=\"Grove\" center=-40,0,0 radius=20 count=5 seed=3 cuttable=0\n"
     "bush position=5,0,-7\n"
     "bushes center=20,0,-20 radius=10 count=4 seed=2\n";
@@ -131,6 +136,51 @@ bool LevelResourcesLoaded()
     return true;
 }
 
+TRoundTrip::TBodyNote NoteBody(TNode* node)
+{
+    TRoundTrip::TBodyNote note;
+    auto* body = node ? static_cast<TNxDynamicsBody*>(node->FindObject(TName("TDynamicsBody"))) : nullptr;
+    if (!body)
+        return note;
+    note.found = true;
+    note.geometries = body->GetGeometryCount();
+    note.dynamic = body->GetDynamic() != 0;
+    note.inScene = body->actor != nullptr;
+    return note;
+}
+
+// The logs, their prop nodes and the log prop's instance.
+void NoteRoundTripLogs(TRoundTrip& trip)
+{
+    trip.trunks = g_GameLogicManager->GetTrunkCount();
+    TNode* entrance = g_NodeManager->FindNode(TName("SawmillEntranceLocator"));
+    TNode* sawmill = g_NodeManager->FindNode(TName("Sawmill"));
+    trip.trunksAtTheirProps = trip.trunks > 0;
+    trip.logsBehindSawmill = trip.trunks > 0 && entrance && sawmill;
+    for (int i = 0; i < trip.trunks; ++i)
+    {
+        TTrunk* trunk = g_GameLogicManager->GetTrunk(i);
+        TNode* node = trunk->pProp ? trunk->pProp->pNode : nullptr;
+        trip.trunksAtTheirProps = trip.trunksAtTheirProps && node && trunk->pProp->pMethods == trunk &&
+                                  trunk->sleeping == 1 && trunk->active == 0;
+        if (!node || !entrance || !sawmill)
+            continue;
+        if (i == 0)
+        {
+            trip.firstLogNode = node->name.asChar();
+            trip.firstLogNodeEnabled = node->IsEnabled();
+        }
+        // Farther from the entrance than the hall's middle is.
+        const auto distance = [node](const TNode* other) {
+            float sum = 0.0f;
+            for (int k = 12; k < 15; ++k)
+                sum += (node->worldMatrix.m[k] - other->worldMatrix.m[k]) * (node->worldMatrix.m[k] - other->worldMatrix.m[k]);
+            return std::sqrt(sum);
+        };
+        trip.logsBehindSawmill = trip.logsBehindSawmill && distance(entrance) > distance(sawmill) + 20.0f;
+    }
+}
+
 void NoteRoundTrip(TRoundTrip& trip)
 {
     trip.loaded = true;
@@ -181,13 +231,24 @@ void NoteRoundTrip(TRoundTrip& trip)
         for (int i = 0; i < g_PropManager->GetPropDataCount(); ++i)
         {
             TPropData* instance = g_PropManager->GetPropData(i);
+            trip.bodies[instance->name.asChar()] = NoteBody(instance->FindNode(TName("Dynamics_Body")));
+            if (instance->name != TName("Tree_Lying") && instance->name != TName("Tree_Standing"))
+                continue;
             const bool lying = instance->name == TName("Tree_Lying");
             std::map<std::string, bool>& parts = lying ? trip.lyingParts : trip.standingParts;
             for (const char* part : {"Dynamics_Body", "Tree_Standing_trunkSign", "EndPointLocator1", "EndPointLocator2",
                                      "Debranching"})
                 parts[part] = instance->FindNode(TName(part)) != nullptr;
             if (TNode* branches = lying ? instance->FindNode(TName("Debranching")) : nullptr)
+            {
                 trip.branches = branches->GetChildCount();
+                trip.branchBodies = 0;
+                for (int k = 0; k < branches->GetChildCount(); ++k)
+                {
+                    const TRoundTrip::TBodyNote note = NoteBody(branches->GetChild(k));
+                    trip.branchBodies += note.found && note.dynamic && note.geometries == 1 ? 1 : 0;
+                }
+            }
         }
     }
     TCamera* camera = g_CameraManager->GetCameraCount() > 0 ? g_CameraManager->GetCamera(0) : nullptr;
@@ -248,6 +309,7 @@ public:
             {
                 NoteRoundTrip(run->roundTrip);
                 NoteRoundTripGround(run->roundTrip);
+                NoteRoundTripLogs(run->roundTrip);
             }
         }
         if (!closing && readyFrame < 0 && LevelResourcesLoaded())

@@ -37,6 +37,25 @@ struct TRoundTrip
     std::map<std::string, bool> standingParts;
     std::map<std::string, bool> lyingParts;
     int branches = 0;
+    // The bodies on the instances' "Dynamics_Body" nodes (standing, lying,
+    // log) and on the lying tree's branch nodes: found, with one box each,
+    // simulating (dynamic) or not, and with an actor in the dynamics scene.
+    struct TBodyNote
+    {
+        bool found = false;
+        int geometries = 0;
+        bool dynamic = false;
+        bool inScene = false;
+    };
+    std::map<std::string, TBodyNote> bodies;
+    int branchBodies = 0;
+    // The logs: their count, the first one's prop node (hidden until the
+    // sawmill spawns it) and its place against the sawmill's entrance.
+    int trunks = 0;
+    std::string firstLogNode;
+    bool firstLogNodeEnabled = true;
+    bool logsBehindSawmill = false;
+    bool trunksAtTheirProps = false;
     // The actions the game binds in a level (its 36 and the vehicles' and
     // orbit cameras' own) that the level does not declare.
     std::vector<std::string> missingActions;

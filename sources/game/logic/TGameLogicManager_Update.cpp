@@ -1,0 +1,285 @@
+// The per-frame update of the running level: the pending request, the
+// weather, the level's state machine with its clocks and rules, the start
+// countdown, the brake and bush sounds, the lights and the current camera.
+#include "game/logic/TGameLogicManager.h"
+
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/input/TInputAction.h"
+#include "engine/system/TNode.h"
+#include "game/logic/GameSession.h"
+#include "game/logic/TGameMenuMethods.h"
+#include "qgame/atmosphere/TAtmosphereManager.h"
+#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/vehicles/TVehicle.h"
+#include "qgame/vehicles/TVehicleManager.h"
+
+namespace {
+
+enum TRules
+{
+    RulesQuantity,
+    RulesTimed,
+    RulesFree,
+};
+
+// By game type 0 to 10; a type above has no rules.
+constexpr TRules RulesByType[TGameParameters::GameTypeCount] = {
+    RulesQuantity, RulesTimed,    RulesFree,     RulesTimed,    RulesTimed,    RulesQuantity,
+    RulesQuantity, RulesQuantity, RulesQuantity, RulesTimed,    RulesQuantity,
+};
+
+// The vehicle manager's action that latches the handbrake.
+constexpr int ToggleHandbrakeAction = 5;
+// A vehicle this close to a bush tramples it.
+constexpr float BushReach = 2.7f;
+// The factory's lights burn before and after these times of day.
+constexpr float FactoryLightsOff = 0.3f;
+constexpr float FactoryLightsOn = 0.7f;
+
+// The vehicles' start positions are stored in this order.
+struct TRegisteredVehicle
+{
+    const char* name;
+    int machine;
+};
+constexpr TRegisteredVehicle RegisteredVehicles[] = {
+    {"Cutter", TGameLogicManager::MachineCutter},         {"ChipTruck", TGameLogicManager::MachineChipTruck},
+    {"Truck", TGameLogicManager::MachineTruck},           {"TruckPuller", TGameLogicManager::MachinePuller},
+    {"TractorLifter", TGameLogicManager::MachineLifter}, {"Feller_Vehicle", TGameLogicManager::MachineFeller},
+};
+
+TVector NodePosition(const TNode* node)
+{
+    return TVector(node->worldMatrix.m[12], node->worldMatrix.m[13], node->worldMatrix.m[14]);
+}
+
+void MatchEnabled(TNode* node, bool enabled)
+{
+    if (node && node->IsEnabled() != enabled)
+        node->Enable(enabled ? 1 : 0, 0);
+}
+
+} // namespace
+
+void TGameLogicManager::UpdateManager(float dt)
+{
+    _ActOnRequest();
+    if (!gameState.currentProfile)
+        gameState.currentProfile = _SelectedProfile();
+    if (orbitCameras.Count() == 0 || !gameState.currentProfile)
+        return;
+    _StepWeather(dt);
+    _RequestControl();
+    _RegisterVehicles();
+    _KeepTruckEngine();
+    if (_StepLevelState(dt))
+        return;
+    _CountDown();
+    _PlayBrakeSounds();
+    _UpdateBushSound();
+    _UpdateLights();
+    if (TOrbitCamera* camera = GetCurrentOrbitCamera())
+        camera->Update();
+}
+
+TNode* TGameLogicManager::_CurrentCameraNode()
+{
+    TOrbitCamera* camera = GetCurrentOrbitCamera();
+    return camera ? camera->pNode : nullptr;
+}
+
+void TGameLogicManager::_RequestControl()
+{
+    if (!GameSession::InGame())
+        return;
+    TGameVehicle* record = GetMachineRecord(parameters.machine);
+    if (record && record->IsUncontrolled())
+        g_MultiPlayerManager->RequestControl(record);
+}
+
+void TGameLogicManager::_RegisterVehicles()
+{
+    if (!vehicleRegistration || !g_VehicleManager)
+        return;
+    const bool present[MachineCount] = {
+        GetCutter()->initialized != 0, GetPuller()->initialized != 0, false, GetLifter()->initialized != 0, false,
+        GetTruck()->initialized != 0,  GetFeller()->initialized != 0, false, GetChipTruck()->initialized != 0,
+    };
+    const int active = g_VehicleManager->GetActiveIndex();
+    for (const TRegisteredVehicle& entry : RegisteredVehicles)
+    {
+        if (!present[entry.machine])
+            continue;
+        g_VehicleManager->SelectVehicle(TName(entry.name));
+        if (TVehicle* vehicle = g_VehicleManager->GetActiveVehicle())
+            vehicle->StoreStartPosition();
+    }
+    g_VehicleManager->SetActiveVehicle(active);
+    vehicleRegistration = 0;
+}
+
+void TGameLogicManager::_KeepTruckEngine()
+{
+    const int camera = FindOrbitCamera(TName("Truck_Orbit_Camera"));
+    if (camera >= 0 && g_SoundPlayerManager && g_SoundPlayerManager->IsTruckEngineOn())
+        g_SoundPlayerManager->StartLifterEngine(orbitCameras[camera].pNode);
+}
+
+bool TGameLogicManager::_StepLevelState(float dt)
+{
+    switch (parameters.state)
+    {
+    case 0:
+        _BeginLevel();
+        [[fallthrough]];
+    case 1:
+        if (startCountdown == 0)
+        {
+            GameMenu()->ShowLevelStartDialog(gameState.levelCode);
+            parameters.state = 2;
+        }
+        return false;
+    case 2:
+        _RunLevel(dt);
+        return false;
+    case 3:
+    case 4:
+        _FinishLevel(parameters.state == 4);
+        return true;
+    case 5:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TGameLogicManager::_BeginLevel()
+{
+    // The tree and chip counts keep what the level brought.
+    parameters.levelcounter1 = 0;
+    parameters.elapsedtime = 0.0f;
+    parameters.logcount = 0;
+    parameters.playtime = 0.0f;
+    parameters.state = GameSession::InGame() ? 2 : 1;
+    // The truck's autopilot is reset here once the truck drives.
+    if (g_AtmosphereManager)
+        g_AtmosphereManager->timeOfDay = parameters.timeofday;
+    tutorialFlag = 1;
+}
+
+void TGameLogicManager::_RunLevel(float dt)
+{
+    if (tutorialFlag && SetTutorialPage(1) == 0)
+        tutorialFlag = 0;
+    if (GameSession::Decides())
+        parameters.elapsedtime += dt;
+    double timeOfDay = parameters.timeofday + dt / DayLength;
+    if (timeOfDay > 1.0)
+        timeOfDay -= 1.0;
+    parameters.timeofday = static_cast<float>(timeOfDay);
+    if (g_AtmosphereManager)
+        g_AtmosphereManager->timeOfDay = parameters.timeofday;
+    parameters.playtime += dt;
+    _ApplyRules();
+}
+
+bool TGameLogicManager::_IsCountShort() const
+{
+    return parameters.logcount < parameters.targetlogs || parameters.treecount < parameters.targettrees ||
+           parameters.chipcount < parameters.targetchips;
+}
+
+void TGameLogicManager::_ApplyRules()
+{
+    const int32_t type = parameters.gametype;
+    if (type < 0 || type >= TGameParameters::GameTypeCount)
+        return;
+    switch (RulesByType[type])
+    {
+    case RulesTimed:
+        // The trailer's load comes with the truck; counted before the
+        // verdict once it does.
+        if (parameters.elapsedtime > parameters.timelimit)
+            parameters.state = _IsCountShort() ? 3 : 4;
+        else if (!_IsCountShort())
+            parameters.state = 4;
+        break;
+    case RulesQuantity:
+        if (!_IsCountShort())
+            parameters.state = 4;
+        break;
+    case RulesFree:
+        break;
+    }
+}
+
+void TGameLogicManager::_FinishLevel(bool succeeded)
+{
+    if (g_SoundPlayerManager)
+        g_SoundPlayerManager->StopGameSounds();
+    if (succeeded)
+        GameMenu()->ShowLevelCompleted();
+    else
+        GameMenu()->ShowGameOver();
+    parameters.state = 5;
+    SetTutorialPage(1);
+}
+
+void TGameLogicManager::_CountDown()
+{
+    if (startCountdown == 0)
+        return;
+    if (--startCountdown == 0 && g_SoundPlayerManager)
+        g_SoundPlayerManager->SetPlayerVehicle(parameters.machine, _CurrentCameraNode());
+}
+
+void TGameLogicManager::_PlayBrakeSounds()
+{
+    if (!g_VehicleManager || !g_VehicleManager->GetActiveVehicle() || !g_SoundPlayerManager)
+        return;
+    const TInputAction* brake = g_VehicleManager->GetAction(ToggleHandbrakeAction);
+    if (!brake || !brake->IsDown() || IsCraneActive() || parameters.machine == MachinePlayer)
+        return;
+    const TVehicle* vehicle = GetMachineVehicle(parameters.machine);
+    if (!vehicle)
+        return;
+    if (vehicle->attribute & TVehicle::Handbrake)
+        g_SoundPlayerManager->PlayHandBrake(_CurrentCameraNode());
+    else
+        g_SoundPlayerManager->PlayBrakeVent(_CurrentCameraNode());
+}
+
+void TGameLogicManager::_UpdateBushSound()
+{
+    if (!g_SoundPlayerManager)
+        return;
+    const TVehicle* vehicle = g_VehicleManager ? g_VehicleManager->GetActiveVehicle() : nullptr;
+    bool near = false;
+    if (vehicle && vehicle->pBody && vehicle->pBody->pNode)
+    {
+        const TVector position = NodePosition(vehicle->pBody->pNode);
+        for (int i = 0; i < bushes.Count() && !near; ++i)
+        {
+            const TVector& bush = bushes[i].position;
+            near = TVector::Distance(TVector(bush.x, bush.y, bush.z), position) < BushReach;
+        }
+    }
+    g_SoundPlayerManager->EnableTruckMotionSound(near ? 1 : 0);
+}
+
+void TGameLogicManager::_UpdateLights()
+{
+    if (pSawmillLights && (parameters.sawmillcranelights != 0) != pSawmillLights->IsEnabled())
+    {
+        MatchEnabled(pSawmillLights, parameters.sawmillcranelights != 0);
+        parameters.sawmillcranelightsset = parameters.sawmillcranelights;
+    }
+    const float timeOfDay = parameters.timeofday;
+    MatchEnabled(pFactoryLights, timeOfDay < FactoryLightsOff || timeOfDay > FactoryLightsOn);
+    if (pTruckCraneLights1 && (parameters.truckcranelights != 0) != pTruckCraneLights1->IsEnabled())
+    {
+        MatchEnabled(pTruckCraneLights1, parameters.truckcranelights != 0);
+        MatchEnabled(pTruckCraneLights2, parameters.truckcranelights != 0);
+        parameters.truckcranelightsset = parameters.truckcranelights;
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+// TLevelFlow: the game logic manager's side of the menus' level flow. The
+// manager installs it into g_LevelFlowMethods when it begins; the menus then
+// start and leave levels through it, and a start plays with the profile the
+// profile manager has selected.
+
+#include "game/frontend/TLevelFlowMethods.h"
+
+class TGameLogicManager;
+
+class TLevelFlow final : public TLevelFlowMethods
+{
+public:
+    explicit TLevelFlow(TGameLogicManager* manager) : manager(manager) {}
+    ~TLevelFlow() override;
+
+    // Becomes the menus' level flow.
+    void Install();
+
+    bool IsInGame() override;
+    bool IsFreePlay() override;
+    void LeaveLevel() override;
+    void StartLevel(int levelCode, int freePlay) override;
+
+private:
+    TGameLogicManager* manager;
+};

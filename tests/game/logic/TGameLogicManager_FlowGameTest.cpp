@@ -1,0 +1,66 @@
+// The running level in a hosted loopback game: the host keeps the clock,
+// a client takes it from the host, and a reset is told to the host.
+#include "MachineChoiceGameFixture.h"
+#include "PropTestDynamics.h"
+#include "game/logic/TFernhollowPlayerProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+class LevelFlowGameTest : public MachineChoiceGameTest
+{
+protected:
+    void SetUp() override
+    {
+        MachineChoiceGameTest::SetUp();
+        logic->gameState.currentProfile = &profile;
+        logic->gameState.inGame = 1;
+        logic->parameters.gametype = 2;
+        logic->parameters.state = 2;
+        logic->startCountdown = 0;
+        logic->tutorialFlag = 0;
+    }
+
+    TFernhollowPlayerProfile profile;
+};
+
+TEST_F(LevelFlowGameTest, OnlyTheHostAdvancesTheElapsedTime)
+{
+    mp->SetLocalPlayerId(0);
+    logic->UpdateManager(2.0f);
+    EXPECT_FLOAT_EQ(logic->parameters.elapsedtime, 2.0f);
+    mp->SetLocalPlayerId(2);
+    logic->UpdateManager(2.0f);
+    EXPECT_FLOAT_EQ(logic->parameters.elapsedtime, 2.0f);
+    // The day and the play time go on everywhere.
+    EXPECT_FLOAT_EQ(logic->parameters.playtime, 4.0f);
+}
+
+TEST_F(LevelFlowGameTest, StartingLevelInAGameRunsAtOnce)
+{
+    logic->parameters.state = 0;
+    logic->startCountdown = 5;
+    logic->UpdateManager(0.1f);
+    EXPECT_EQ(logic->parameters.state, 2);
+}
+
+TEST_F(LevelFlowGameTest, ResetIsToldToTheHost)
+{
+    mp->SetLocalPlayerId(2);
+    std::vector<std::string> events;
+    TPropTestBody body(events, "truck");
+    TNode bodyNode;
+    bodyNode.flags = TNode::FlagEnabled | TNode::FlagParentEnabled;
+    body.pNode = &bodyNode;
+    level.vehicles[3].pBody = &body;
+    logic->SwitchMachine(TGameLogicManager::MachineTruck, 1);
+    handled.clear();
+    logic->ResetVehicle();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "truck.SetLinearVelocity"), 1);
+    ASSERT_TRUE(RunUntil([&] { return !Specials().empty(); }));
+    const std::array<uint32_t, 6> reset = {110, 20, 2, TGameLogicManager::MachineTruck, 17, 0xFFFFFFFFu};
+    EXPECT_EQ(Specials().back(), reset);
+    level.vehicles[3].pBody = nullptr;
+}

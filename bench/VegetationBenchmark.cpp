@@ -61,7 +61,7 @@ public:
         const int index = commands->FindVariable(TName("imposter.distance"));
         distance = index >= 0 ? commands->GetVariable(index) : nullptr;
         if (distance)
-            distance->SetFloat4(15.0f, 15.0f, 30.0f, 1.0f);
+            distance->SetFloat4(4.0f, 4.0f, 8.0f, 1.0f);
 
         mesh.pMeshData = &data;
         mesh.pRenderQueue = &queue;
@@ -70,27 +70,28 @@ public:
         record.aMatrix[0] = TMatrix(1.0f);
         manager->SetArray(TPropDataRender::TypeId, &record, 1);
 
-        // Each cluster a 60 x 60 square of instances, the squares in a row
-        // before the camera: the nearest instances are drawn in full detail.
+        // Each cluster a square of 45 x 45 instances 3 metres apart around
+        // the camera, each shifted a little: every instance is evaluated,
+        // the nearest few dozen of each are drawn in full detail.
         for (int c = 0; c < ClusterCount; ++c)
         {
             TVegetationCluster& cluster = clusters[c];
-            const float x0 = static_cast<float>(c - ClusterCount / 2) * 60.0f;
+            const float x0 = -66.0f + static_cast<float>(c % 3);
             auto* quads = static_cast<TImposterQuad*>(TrackedMalloc(InstanceCount * sizeof(TImposterQuad)));
             memset(static_cast<void*>(quads), 0, InstanceCount * sizeof(TImposterQuad));
             for (int k = 0; k < InstanceCount; ++k)
             {
                 TImposterVertex& vertex = quads[k].vertices[0];
-                vertex.position[0] = static_cast<int16_t>(x0 + static_cast<float>(k % 45) * 1.3f);
-                vertex.position[2] = static_cast<int16_t>(5 + (k / 45) * 1.3f);
+                vertex.position[0] = static_cast<int16_t>(x0 + static_cast<float>(k % 45) * 3.0f);
+                vertex.position[2] = static_cast<int16_t>(-66.0f + static_cast<float>(k / 45) * 3.0f);
                 vertex.scale = 50;
                 vertex.color[0] = vertex.color[1] = vertex.color[2] = vertex.color[3] = 255;
             }
             cluster.instances.pointer = quads;
             cluster.instances.count = cluster.instances.capacity = InstanceCount;
             cluster.state = TResource::StateLoaded;
-            cluster.boxA.centre = TVector(x0 + 30.0f, 0.0f, 35.0f, 0.0f);
-            cluster.boxB.size = TVector(60.0f, 1.0f, 60.0f, 85.0f);
+            cluster.boxA.centre = TVector(0.0f, 0.0f, 0.0f, 0.0f);
+            cluster.boxB.size = TVector(135.0f, 1.0f, 135.0f, 191.0f);
         }
     }
     ~TVegetationBenchScene()

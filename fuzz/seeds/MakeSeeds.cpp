@@ -473,6 +473,7 @@ void WriteVehicleSeeds(const std::filesystem::path& out);
 void WriteSoundPlayerSeeds(const std::filesystem::path& out);
 void WriteGameLogicSeeds(const std::filesystem::path& out);
 void WriteWeatherSeeds(const std::filesystem::path& out);
+void WriteVegetationSeeds(const std::filesystem::path& out);
 void WriteLevelSeeds(const std::filesystem::path& out);
 void WriteIntroSeeds(const std::filesystem::path& out);
 
@@ -610,6 +611,7 @@ int main(int argc, char** argv)
     Seed("cluster_image", "game-materials", GameMaterialImage());
     WriteGameLogicSeeds(s_Out);
     WriteWeatherSeeds(s_Out);
+    WriteVegetationSeeds(s_Out);
     WriteLevelSeeds(s_Out);
     WriteIntroSeeds(s_Out);
 

@@ -22,10 +22,13 @@
 #include "engine/render/TMeshData.h"
 #include "engine/render/TRenderQueue.h"
 #include "engine/system/TNode.h"
+#include "engine/system/TRepositoryHeader.h"
+#include "engine/system/TResourceManager.h"
 #include "engine/system/TVariable.h"
 #include "platform/physx/NxCooking.h"
 #include "platform/physx/TCookedMesh.h"
 #include "qgame/vegetation/TVegetationManager.h"
+#include "tools/content/RepositoryBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -273,4 +276,52 @@ private:
     TNxCollisionMeshData groundData;
     TDynamicsManager* previousDynamics = nullptr;
     TCollisionManager* previousCollision = nullptr;
+};
+
+// Clusters whose instances are the bytes of a repository of the test's own,
+// loaded through a resource manager of the test's own.
+class VegetationLoadTest : public VegetationTest
+{
+protected:
+    void SetUp() override
+    {
+        VegetationTest::SetUp();
+        Unlock();
+        previousResources = g_ResourceManager;
+        resources = TrackedNew<TResourceManager>();
+        g_ResourceManager = resources;
+    }
+    void TearDown() override
+    {
+        for (TVegetationCluster* cluster : loaded)
+            cluster->Release();
+        g_ResourceManager = previousResources;
+        TrackedDelete(resources);
+        VegetationTest::TearDown();
+    }
+    // Writes the instances as the cluster's bytes (declaring count of them)
+    // and requests it: the request's answer (0 loaded).
+    int Load(TVegetationCluster& cluster, const std::vector<TImposterQuad>& instances, int32_t count)
+    {
+        constexpr int32_t Id = 0x3A0;
+        RepositoryBuilder builder(Id, TRepositoryHeader::FlagResident);
+        bytes.assign(reinterpret_cast<const uint8_t*>(instances.data()),
+                     reinterpret_cast<const uint8_t*>(instances.data() + instances.size()));
+        cluster.offset = builder.AddBytes(bytes);
+        cluster.size = static_cast<uint32_t>(bytes.size());
+        cluster.repositoryId = Id;
+        cluster.instanceCount = count;
+        cluster.name = TName("Field");
+        EXPECT_TRUE(builder.Write("vegetation.data"));
+        EXPECT_EQ(resources->LoadRepository("vegetation.data", 0), 0);
+        loaded.push_back(&cluster);
+        return cluster.Request();
+    }
+
+    TResourceManager* resources = nullptr;
+    std::vector<uint8_t> bytes;
+    std::vector<TVegetationCluster*> loaded;
+
+private:
+    TResourceManager* previousResources = nullptr;
 };

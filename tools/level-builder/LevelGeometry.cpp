@@ -172,3 +172,16 @@ TLevelGeometry TTerrainField::Mesh(float tile) const
         }
     return geometry;
 }
+
+TLevelGeometry Laid(TLevelGeometry geometry)
+{
+    for (TMeshVertex& vertex : geometry.vertices)
+    {
+        const float px = vertex.position[0], nx = vertex.normal[0];
+        vertex.position[0] = vertex.position[1];
+        vertex.position[1] = -px;
+        vertex.normal[0] = vertex.normal[1];
+        vertex.normal[1] = -nx;
+    }
+    return geometry;
+}

@@ -29,6 +29,9 @@ struct TLevelGeometry
     std::vector<uint8_t> Bytes() const;
 };
 
+// The geometry turned a quarter about z: what stood along +y lies along +x.
+TLevelGeometry Laid(TLevelGeometry geometry);
+
 // A square noise heightfield centred on the origin: cells x cells quads over
 // size x size, heights from the fractal noise. Deterministic in its inputs.
 class TTerrainField

@@ -45,6 +45,9 @@ const std::vector<TLevelStatementRule>& Rules()
         // The sun's directional light: the direction it shines in, its
         // colour and the ambient colour added to every surface.
         {"sun", {{"direction", S::Vector, true}, {"color", S::Vector, false}, {"ambient", S::Vector, false}}},
+        // The cutter on the ground, turned by yaw degrees (at 0 it faces
+        // -z); presets: its orbit camera's arm offsets, "x,y,z x,y,z ...".
+        {"cutter", {{"position", S::Vector, true}, {"yaw", S::Real, false}, {"presets", S::Text, false}}},
     };
     return rules;
 }

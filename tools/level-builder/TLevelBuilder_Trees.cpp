@@ -29,20 +29,6 @@ TMatrix Translation(float x, float y, float z)
     return m;
 }
 
-// The geometry turned a quarter about z: what stood along +y lies along +x.
-TLevelGeometry Laid(TLevelGeometry geometry)
-{
-    for (TMeshVertex& vertex : geometry.vertices)
-    {
-        const float px = vertex.position[0], nx = vertex.normal[0];
-        vertex.position[0] = vertex.position[1];
-        vertex.position[1] = -px;
-        vertex.normal[0] = vertex.normal[1];
-        vertex.normal[1] = -nx;
-    }
-    return geometry;
-}
-
 bool FailTreeValue(TContentError& error, const TLevelStatement& statement, const std::string& key)
 {
     const TLevelValue* value = statement.Find(key);

@@ -27,6 +27,17 @@ TCamera* AddSpectatorCamera(TNode& node, const TVector& position)
 {
     if (!g_CameraManager)
         return nullptr;
+    node.name = TName("spectator");
+    TMatrix world(1.0f);
+    world.SetRow(3, TVector(position.x, position.y, position.z, 1.0f));
+    node.localMatrix = node.worldMatrix = world;
+    return AddLensCamera(node);
+}
+
+TCamera* AddLensCamera(TNode& node)
+{
+    if (!g_CameraManager)
+        return nullptr;
     const int oldCount = g_CameraManager->GetCameraCount();
     const uintptr_t oldBase = reinterpret_cast<uintptr_t>(oldCount > 0 ? g_CameraManager->GetCameras() : nullptr);
     // Copied first: the new camera may move the array.
@@ -34,10 +45,6 @@ TCamera* AddSpectatorCamera(TNode& node, const TVector& position)
     if (oldCount > 0)
         lens = *g_CameraManager->GetCamera(0);
 
-    node.name = TName("spectator");
-    TMatrix world(1.0f);
-    world.SetRow(3, TVector(position.x, position.y, position.z, 1.0f));
-    node.localMatrix = node.worldMatrix = world;
     TCamera* camera = g_CameraManager->__CreateCamera(&node);
     camera->focalLength = lens.focalLength;
     camera->apertureWidth = lens.apertureWidth;

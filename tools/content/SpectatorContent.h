@@ -14,3 +14,8 @@ class TNode;
 
 // Null without a camera manager.
 TCamera* AddSpectatorCamera(TNode& node, const TVector& position);
+
+// A camera with the engine camera's lens hung on the node as it stands
+// (a machine's orbit camera); the camera array may move as above. Null
+// without a camera manager.
+TCamera* AddLensCamera(TNode& node);

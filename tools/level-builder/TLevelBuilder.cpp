@@ -1,4 +1,5 @@
 #include "tools/level-builder/TLevelBuilder.h"
+#include "tools/level-builder/LevelCutter.h"
 
 #include "core/cluster/TCluster.h"
 #include "directx/render/TDxMeshData.h"
@@ -10,7 +11,10 @@
 #include "engine/dynamics/TDynamicsManager.h"
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
+#include "engine/particle/TParticleManager.h"
+#include "engine/render/TAnimationManager.h"
 #include "engine/render/TLightManager.h"
+#include "engine/render/TSkeletonManager.h"
 #include "engine/render/TMaterial.h"
 #include "engine/render/TMaterialManager.h"
 #include "engine/render/TMesh.h"
@@ -31,6 +35,8 @@
 #include "game/logic/TGameVehicle.h"
 #include "game/logic/TTree.h"
 #include "game/logic/TTrunk.h"
+#include "qgame/sound/TGameSoundManager.h"
+#include "qgame/vehicles/TVehicleManager.h"
 #include "tools/content/CollisionMeshContent.h"
 #include "tools/content/ResourceLinkContent.h"
 #include "tools/content/SpectatorContent.h"
@@ -107,7 +113,8 @@ bool FailValue(TContentError& error, const TLevelStatement& statement, const std
 
 TLevelBuilder::TLevelBuilder(const TVertexFormats& formats, RepositoryBuilder& repository,
                              std::vector<TResource*> linked)
-    : formats(formats), repository(repository), linked(std::move(linked)), nodes(std::make_unique<TNode[]>(MaxNodes))
+    : formats(formats), repository(repository), linked(std::move(linked)), nodes(std::make_unique<TNode[]>(MaxNodes)),
+      lights(std::make_unique<TLight[]>(MaxLights))
 {
 }
 
@@ -120,7 +127,10 @@ std::vector<TClusterManager*> TLevelBuilder::Managers()
          {static_cast<TClusterManager*>(g_NodeManager), static_cast<TClusterManager*>(g_MaterialManager),
           static_cast<TClusterManager*>(g_LightManager), static_cast<TClusterManager*>(g_GameLogicManager),
           static_cast<TClusterManager*>(g_CollisionManager), static_cast<TClusterManager*>(g_DynamicsManager),
-          static_cast<TClusterManager*>(g_PropManager), static_cast<TClusterManager*>(g_VegetationManager)})
+          static_cast<TClusterManager*>(g_PropManager), static_cast<TClusterManager*>(g_VegetationManager),
+          static_cast<TClusterManager*>(g_VehicleManager), static_cast<TClusterManager*>(g_SkeletonManager),
+          static_cast<TClusterManager*>(g_AnimationManager), static_cast<TClusterManager*>(g_ParticleManager),
+          static_cast<TClusterManager*>(g_GameSoundManager)})
         if (manager)
             managers.push_back(manager);
     // The nodes' child links travel in the registry's own array.
@@ -136,6 +146,9 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
         !g_CameraManager || !g_RenderSceneManager || !g_TextureManager)
         return FailContent(error, statements.empty() ? "" : statements[0].file, 0,
                            "the program lacks a manager a level needs");
+    // Machines settle and felled trees fall; the scene's settings, which
+    // the image carries, start without gravity.
+    g_DynamicsManager->SetGravity(TVector(0.0f, -9.8f, 0.0f, 0.0f));
     for (const TLevelStatement& statement : statements)
     {
         bool built = true;
@@ -161,12 +174,15 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
             built = _Sound(statement, error);
         else if (statement.kind == "vegetation")
             built = _Vegetation(statement, error);
+        else if (statement.kind == "cutter")
+            built = _Cutter(statement, error);
         if (!built)
             return false;
     }
     _KeepPlacedSounds();
     _AllocateProps();
-    if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeMeshes(error) || !_MakeVegetation(error))
+    if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeCutter(error) || !_MakeMeshes(error) ||
+        !_MakeVegetation(error))
         return false;
     _SetPropArrays();
     GatherResourceLinks(linked, links);
@@ -174,16 +190,17 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
     _PlaceCamera();
     if (!_AddSpectator())
         return FailContent(error, statements.empty() ? "" : statements[0].file, 0, "more than 4096 nodes");
+    _LinkCutter();
     _GatherNodeLinks();
     // The level's viewports are drawn by the viewport manager's render
     // step, which the shipped start-up script runs.
     for (int i = 0; g_ViewportManager && i < g_ViewportManager->GetViewportCount(); ++i)
         g_ViewportManager->GetViewport(i)->flags |= TViewport::FlagDrawnByManager;
     g_NodeManager->SetArray(TNode::TypeId, nodes.get(), nodeCount);
-    if (sun)
+    if (lightCount > 0)
     {
         g_LightManager->SetArray(TLightSet::TypeId, lightSet.get(), 1);
-        g_LightManager->SetArray(TLight::TypeId, sun.get(), 1);
+        g_LightManager->SetArray(TLight::TypeId, lights.get(), lightCount);
     }
     return true;
 }
@@ -358,15 +375,12 @@ bool TLevelBuilder::_Sun(const TLevelStatement& statement, TContentError& error)
     float color[3], ambient[3];
     statement.Vector("color", white, color);
     statement.Vector("ambient", grey, ambient);
-    lightSet = std::make_unique<TLightSet>();
+    // The first light: the level has room for it.
+    sun = _AddLight(sunNode);
     lightSet->counts[TLight::KindDirectional] = 1;
-    sun = std::make_unique<TLight>();
     sun->kind = TLight::KindDirectional;
     sun->colors[0] = TVector(color[0], color[1], color[2], 1.0f);
     sun->colors[2] = TVector(ambient[0], ambient[1], ambient[2], 1.0f);
-    sun->pLightSet = lightSet.get();
-    sun->pNode = &nodes[sunNode];
-    nodes[sunNode].AddObject(sun.get());
     // The scenes draw with the sun's set.
     for (int i = 0; i < g_RenderSceneManager->GetRenderSceneCount(); ++i)
         g_RenderSceneManager->GetRenderScene(i)->pLightSet = lightSet.get();
@@ -480,7 +494,7 @@ void TLevelBuilder::_PlaceCamera()
     // Both heights are above the ground.
     eye[1] += terrain.HeightAt(eye[0], eye[2]);
     look[1] += terrain.HeightAt(look[0], look[2]);
-    if (g_CameraManager->GetCameraCount() == 0)
+    if (g_CameraManager->GetCameraCount() == 0 || hasMainCameraPlace)
         return;
     float direction[3] = {look[0] - eye[0], look[1] - eye[1], look[2] - eye[2]};
     if (direction[0] == 0.0f && direction[1] == 0.0f && direction[2] == 0.0f)
@@ -492,4 +506,17 @@ void TLevelBuilder::_PlaceCamera()
     TCamera* camera = g_CameraManager->GetCamera(0);
     camera->pNode = &nodes[node];
     nodes[node].AddObject(camera);
+}
+
+TLight* TLevelBuilder::_AddLight(int node)
+{
+    if (lightCount == MaxLights)
+        return nullptr;
+    if (!lightSet)
+        lightSet = std::make_unique<TLightSet>();
+    TLight* light = &lights[lightCount++];
+    light->pLightSet = lightSet.get();
+    light->pNode = &nodes[node];
+    nodes[node].AddObject(light);
+    return light;
 }

@@ -33,6 +33,8 @@ class TGameVehicle;
 class TNxCollisionMeshData;
 class TResource;
 struct TSoundContent;
+class TGameSound;
+struct TLevelCutter;
 
 class TLevelBuilder
 {
@@ -57,6 +59,8 @@ public:
     // Metres above the ground the spectator camera starts at when the
     // level places no main camera.
     static constexpr float SpectatorHeight = 10.0f;
+    // Lights a level may have: the sun and the machines' lamps.
+    static constexpr int MaxLights = 16;
 
     // formats: the vertex formats of the engine's content ("mesh" among
     // them); repository: the level's; linked: the resources of the content
@@ -77,6 +81,10 @@ public:
 
     // The managers whose arrays and blocks hold the level's own objects.
     static std::vector<TClusterManager*> Managers();
+
+    // The cutter's eight engine and brake game sounds, made with the common
+    // content (AddVehicleSounds) for a source with a cutter.
+    void UseCutterSounds(TGameSound* sounds);
 
 private:
     // One part of a mesh data: its geometry and the material it is drawn
@@ -119,6 +127,18 @@ private:
     // and the vegetation made from it after every other mesh.
     bool _Vegetation(const TLevelStatement& statement, TContentError& error);
     bool _MakeVegetation(TContentError& error);
+    bool _Cutter(const TLevelStatement& statement, TContentError& error);
+    // The cutter's nodes, body, vehicle, tool, particles and records, then
+    // its orbit camera; its sync record once the records exist.
+    bool _MakeCutter(TContentError& error);
+    bool _MakeCutterCamera(TContentError& error);
+    // A frame at the place turned by yaw (radians), resting on the ground
+    // under the cutter's wheels at its springs' rest height.
+    TMatrix _OnGround(const float position[3], float yaw) const;
+    void _LinkCutter();
+    // A light of the level's light set on the node; null when the level
+    // has no room for it.
+    TLight* _AddLight(int node);
     // The bushes' records and the machines' sync records.
     void _MakeRecords();
     // The trees' records, props and their instances' node trees.
@@ -196,8 +216,14 @@ private:
     std::unique_ptr<TGameVehicle[]> syncRecords;
     TTerrainField terrain;
     std::unique_ptr<TNxCollisionMeshData> groundCollision;
-    std::unique_ptr<TLight> sun;
+    std::unique_ptr<TLight[]> lights;
+    int lightCount = 0;
+    TLight* sun = nullptr;
     std::unique_ptr<TLightSet> lightSet;
+    std::unique_ptr<TLevelCutter> cutter;
+    TGameSound* cutterSounds = nullptr;
+    // A machine's orbit camera holds the main camera: no "Camera" node.
+    bool hasMainCameraPlace = false;
     int sunNode = -1;
     std::string vegetationFile;
     std::unique_ptr<TVegetationContent> vegetation;

@@ -105,6 +105,12 @@ int main(int argc, char** argv)
     const std::string content = sourceFolder.parent_path().string();
     TCommonContent common(RepositoryIds::Level(number));
     common.engine.addedFolders = {sourceFolder.string()};
+    // A cutter's engine and brake sounds join the common content's sounds,
+    // which are installed with it.
+    int cutterSounds = -1;
+    for (const TLevelStatement& statement : source.Statements())
+        if (statement.kind == "cutter" && cutterSounds < 0)
+            cutterSounds = AddVehicleSounds(common.sounds, "Cutter", nullptr);
     TVertexFormats formats;
     int result = 0;
     if (!TLevelBuilder::AddSounds(source.Statements(), common.sounds, error) ||
@@ -114,6 +120,8 @@ int main(int argc, char** argv)
     // The level's objects live in the builder until the image is saved.
     TLevelBuilder builder(formats, common.engine.repository, common.linked);
     builder.SetSounds(&common.sounds);
+    if (result == 0 && cutterSounds >= 0)
+        builder.UseCutterSounds(common.sounds.GameSound(cutterSounds));
     if (result != 0 || !builder.Build(source.Statements(), error))
     {
         std::fprintf(stderr, "%s\n", error.Format().c_str());

@@ -139,6 +139,13 @@ TEST(LevelBuilderToolTest, FaultsOfTheObjectsAreReportedAtTheirStatement)
          "content/levels/level2.level(3): error: bad value '65' for 'count'"},
         {"level code=2 type=0\nsawmill position=0,0,0\nlogs count=2\nlogs count=2\n",
          "content/levels/level2.level(4): error: duplicate name 'logs'"},
+        // An orbit camera holds four presets.
+        {"level code=2 type=0\ncutter position=0,0,0 presets=\"0,2,-6 0,3,-9 0,4,-12 0,5,-15 0,6,-18\"\n",
+         "content/levels/level2.level(2): error: 5 camera presets (at most 4)"},
+        {"level code=2 type=0\ncutter position=0,0,0 presets=\"0,2,-6 0,3\"\n",
+         "content/levels/level2.level(2): error: bad value '0,2,-6 0,3' for 'presets'"},
+        {"level code=2 type=0\ncutter position=0,0,0\ncutter position=9,0,9\n",
+         "content/levels/level2.level(3): error: duplicate name 'Cutter'"},
     };
     TemporaryFolder folder;
     fs::copy(QUELLARY_CONTENT_ROOT, "content", fs::copy_options::recursive);

@@ -178,6 +178,46 @@ TEST(LevelLoadTest, TheRoundTripLevelsObjectsStandInTheGamesManagers)
     EXPECT_GT(trip.groundHitNormalY, 0.5f);
 }
 
+TEST(LevelLoadTest, TheRoundTripLevelsCutterStandsWithAllItsParts)
+{
+    const TRoundTrip& trip = RunLevels().roundTrip;
+    ASSERT_TRUE(trip.loaded);
+    for (const auto& [name, found] : trip.cutterNodes)
+        EXPECT_TRUE(found) << name;
+    // The saw chips wait hidden; the rest is shown.
+    const std::map<std::string, bool> enabled = {{"Cutter", true},    {"Cutter_locator", true},
+                                                 {"Cutter_spotLight", true}, {"Cutter_player", true},
+                                                 {"Particles", false}, {"ExhaustParticles", true}};
+    EXPECT_EQ(trip.cutterNodesEnabled, enabled);
+    // The game logic's load check kept it.
+    EXPECT_TRUE(trip.cutterInitialized);
+    EXPECT_TRUE(trip.cutterRecordPointsAtItsParts);
+    EXPECT_TRUE(trip.syncRecordHoldsTheCutter);
+    // The vehicle: its body in the dynamics scene on four wheel shapes, its
+    // eight engine sounds, its lamps, parked with the handbrake on.
+    EXPECT_EQ(trip.cutterWheels, 4);
+    EXPECT_EQ(trip.cutterWheelShapes, 4);
+    EXPECT_TRUE(trip.cutterBodyInScene);
+    EXPECT_EQ(trip.cutterSounds, 8);
+    EXPECT_TRUE(trip.cutterSoundEnabled);
+    EXPECT_EQ(trip.cutterLights[0], 2);
+    EXPECT_EQ(trip.cutterLights[1], 2);
+    EXPECT_EQ(trip.cutterLights[2], 1);
+    EXPECT_TRUE(trip.cutterHandbrakeLatched);
+    // The tool: one layer, slot 0 into the result, the cut stopped at its
+    // start and long enough for the saw to stop at 460.
+    EXPECT_EQ(trip.skeletonInstructions, 1);
+    EXPECT_TRUE(trip.skeletonPlaysTheCut);
+    EXPECT_GT(trip.cutFrames, 460);
+    EXPECT_TRUE(trip.cutStoppedAtStart);
+    // The orbit camera: its pivot under the chassis, the camera on the arm,
+    // the source's two presets and its eight actions.
+    EXPECT_EQ(trip.orbitPivotParent, "Cutter");
+    EXPECT_TRUE(trip.orbitArmCarriesACamera);
+    EXPECT_EQ(trip.orbitPresets, 2);
+    EXPECT_EQ(trip.orbitActions, 8);
+}
+
 // The frame averaged over a grid of cells, one "RRGGBB" a cell, rows top
 // first.
 std::vector<uint32_t> Cells(const TLevelRun& run, int columns, int rows)
@@ -208,6 +248,8 @@ TEST(LevelLoadTest, TutorialOneThroughTheDefaultCameraMatchesItsGoldenFrame)
 {
     const TLevelRun& run = RunLevels();
     ASSERT_FALSE(run.frame.empty()) << "the level's resources never loaded";
+    // The level starts with the cutter: its orbit camera shows it.
+    EXPECT_EQ(run.mainCameraNode, "Cutter_Orbit_Camera_Arm");
     // The golden frame: the frame's 16 x 10 cell averages. A cell may differ
     // by at most 24 in each channel (rasterisers round edges differently).
     constexpr int Columns = 16, Rows = 10, Tolerance = 24;
@@ -234,6 +276,36 @@ TEST(LevelLoadTest, TutorialOneThroughTheDefaultCameraMatchesItsGoldenFrame)
             const int b = static_cast<int>((expected[i] >> (16 - 8 * c)) & 0xFF);
             EXPECT_LE(std::abs(a - b), Tolerance) << "cell " << i << " channel " << c << "\n" << seen.str();
         }
+}
+
+// The engine's projection puts a point on the camera's +x side on the left
+// of the screen (its first element is -1/tan). Tutorial 1's sawmill stands on
+// the camera's -x side: its hall shows right of the middle, where the
+// projection puts it, and the mirrored place shows the ground or a tree.
+TEST(LevelLoadTest, TutorialOneShowsTheSawmillOnTheSideTheProjectionPutsIt)
+{
+    const TLevelRun& run = RunLevels();
+    ASSERT_FALSE(run.frame.empty()) << "the level's resources never loaded";
+    EXPECT_LT(run.sawmillCameraX, 0.0f);
+    const int x = static_cast<int>(run.sawmillScreen[0]), y = static_cast<int>(run.sawmillScreen[1]);
+    ASSERT_GT(x, run.width / 2);
+    ASSERT_LT(x, run.width - 8);
+    ASSERT_GT(y, 8);
+    ASSERT_LT(y, run.height - 8);
+    // Mean red minus mean green over a small square: the hall's planks and
+    // roof are red-brown, grass and leaves green.
+    const auto redOverGreen = [&run](int cx, int cy) {
+        int difference = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx)
+            {
+                const uint32_t pixel = run.frame[static_cast<size_t>(cy + dy) * run.width + (cx + dx)];
+                difference += static_cast<int>((pixel >> 16) & 0xFF) - static_cast<int>((pixel >> 8) & 0xFF);
+            }
+        return difference / 81;
+    };
+    EXPECT_GT(redOverGreen(x, y), 0);
+    EXPECT_LT(redOverGreen(run.width - 1 - x, y), 0);
 }
 
 } // namespace

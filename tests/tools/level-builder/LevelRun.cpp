@@ -3,6 +3,7 @@
 #include "EnvironmentOverride.h"
 #include "TemporaryFolder.h"
 #include "ageia/LinkAnchorPhysics.h"
+#include "ageia/TNxDynamicsBody.h"
 #include "core/cluster/TCluster.h"
 #include "core/system/CoreStartup.h"
 #include "core/system/SystemFolders.h"
@@ -44,6 +45,10 @@
 #include "xaudio2/TXAudio2Sound.h"
 #include "xaudio2/TXAudio2SoundManager.h"
 #include "engine/dynamics/TDynamicsBody.h"
+#include "engine/dynamics/TDynamicsGeometry.h"
+#include "engine/render/TAnimationManager.h"
+#include "engine/render/TSkeletonManager.h"
+#include "qgame/vehicles/TVehicleManager.h"
 #include "network/LinkAnchorNetwork.h"
 #include "platform/d3d9/D3D9Control.h"
 #include "platform/window/WindowSystem.h"
@@ -75,7 +80,8 @@ const char* const RoundTripSource =
     "tree name=\"Lone\" position=10,0,10 branches=5\n"
     "forest name=\"Grove\" center=-40,0,0 radius=20 count=5 seed=3 cuttable=0\n"
     "bush position=5,0,-7\n"
-    "bushes center=20,0,-20 radius=10 count=4 seed=2\n";
+    "bushes center=20,0,-20 radius=10 count=4 seed=2\n"
+    "cutter position=20,0,0 yaw=45 presets=\"0,2,-12 0,3,-18\"\n";
 
 namespace {
 
@@ -292,6 +298,74 @@ void NoteRoundTrip(TRoundTrip& trip)
             trip.viewportsDrawnByManager && (g_ViewportManager->GetViewport(i)->flags & TViewport::FlagDrawnByManager);
 }
 
+void NoteRoundTripCutter(TRoundTrip& trip)
+{
+    const char* const parts[] = {"Cutter", "Cutter_locator", "Cutter_spotLight", "Cutter_player", "Particles",
+                                 "ExhaustParticles"};
+    for (const char* name : parts)
+    {
+        TNode* node = g_NodeManager->FindNode(TName(name));
+        trip.cutterNodes[name] = node != nullptr;
+        trip.cutterNodesEnabled[name] = node && node->IsEnabled();
+    }
+    const TCutter& cutter = *g_GameLogicManager->GetCutter();
+    trip.cutterInitialized = cutter.initialized != 0;
+    const auto is = [](const TNode* node, const char* name) {
+        return node && std::string(node->name.asChar()) == name;
+    };
+    TSkeleton* skeleton = g_SkeletonManager->FindSkeleton(TName("TractorCutter_Skeleton"));
+    TAnimation* cut = g_AnimationManager->LookupAnimation(TName("TractorCutter_AnimCut"));
+    trip.cutterRecordPointsAtItsParts =
+        is(cutter.pCutterLocator, "Cutter_locator") && is(cutter.pSpotLight, "Cutter_spotLight") &&
+        is(cutter.pPlayer, "Cutter_player") && is(cutter.pParticles, "Particles") &&
+        is(cutter.pExhaustParticle, "ExhaustParticles") && skeleton && cutter.pCutterSkeleton == skeleton &&
+        cut && cutter.pAniCutting == cut;
+    if (skeleton)
+    {
+        trip.skeletonInstructions = skeleton->function.instructionCount;
+        const TSkeletonInstruction& layer = skeleton->function.aInstruction[0];
+        trip.skeletonPlaysTheCut = layer.destination + TSkeleton::RegisterBase == 32 && layer.sourceA == 0 &&
+                                   skeleton->function.aAnimation[0] == cut && cut;
+    }
+    if (cut)
+    {
+        trip.cutFrames = cut->GetLength() > 0 ? cut->GetLength() : (cut->pAnimationData ? cut->pAnimationData->length : 0);
+        trip.cutStoppedAtStart = cut->state == TAnimation::StateStopped && cut->time == 0.0f;
+    }
+    const int index = g_VehicleManager->FindVehicle(TName("Cutter"));
+    if (TVehicle* vehicle = index >= 0 ? g_VehicleManager->GetVehicle(index) : nullptr)
+    {
+        trip.cutterWheels = vehicle->wheelCount;
+        for (int w = 0; w < vehicle->wheelCount; ++w)
+            trip.cutterWheelShapes += vehicle->aWheelGeometry[w] &&
+                                      vehicle->aWheelGeometry[w]->GetKind() == TDynamicsGeometry::KindWheel &&
+                                      vehicle->aWheelGeometry[w]->GetBody() == vehicle->pBody;
+        auto* body = static_cast<TNxDynamicsBody*>(vehicle->pBody);
+        trip.cutterBodyInScene = body && body->actor && is(body->pNode, "Cutter");
+        for (TGameSound* sound : vehicle->sound.aSound)
+            trip.cutterSounds += sound != nullptr;
+        trip.cutterSoundEnabled = vehicle->sound.enabled != 0;
+        trip.cutterLights[0] = vehicle->frontLightCount;
+        trip.cutterLights[1] = vehicle->stopLightCount;
+        trip.cutterLights[2] = vehicle->reverseLightCount;
+        trip.cutterHandbrakeLatched = (vehicle->attribute & TVehicle::HandbrakeLatched) != 0;
+        const TGameVehicle* record = g_GameLogicManager->GetMachineRecord(TGameLogicManager::MachineCutter);
+        trip.syncRecordHoldsTheCutter = record && record->pCutter == &cutter && record->pGameVehicle == vehicle;
+    }
+    if (TOrbitCamera* orbit = g_GameLogicManager->GetOrbitCamera(
+            g_GameLogicManager->FindOrbitCamera(TName("Cutter_Orbit_Camera"))))
+    {
+        if (orbit->pNode && orbit->pNode->GetParent())
+            trip.orbitPivotParent = orbit->pNode->GetParent()->name.asChar();
+        trip.orbitArmCarriesACamera = orbit->pNodeX && orbit->pCamera && orbit->pCamera->pNode == orbit->pNodeX &&
+                                      orbit->pNodeX->GetParent() == orbit->pNode;
+        trip.orbitPresets = orbit->targetcount;
+        for (TInputAction* action : {orbit->pRotateLeft, orbit->pRotateRight, orbit->pRotateUp, orbit->pRotateDown,
+                                     orbit->pMouseRightKey, orbit->pZoomIn, orbit->pZoomOut, orbit->pCamMode})
+            trip.orbitActions += action != nullptr;
+    }
+}
+
 // The ground under the origin, found by the collision manager's ray.
 void NoteRoundTripGround(TRoundTrip& trip)
 {
@@ -315,6 +389,40 @@ bool HasSpectator()
     return spectator && main && spectator != main && spectator->pNode &&
            std::string(spectator->pNode->name.asChar()) == "spectator" &&
            spectator->focalLength == main->focalLength && spectator->farClip == main->farClip;
+}
+
+// The cutter's camera hangs on its chassis: the frame waits until the
+// tractor has settled on its springs (it no longer sinks or rocks) and then
+// holds it asleep, so that the frame does not depend on how long the
+// resources took to load: parked on a slope, the wheels' stand-in lets a
+// braked tractor creep by a few centimetres a second.
+bool CutterSettled()
+{
+    const int index = g_VehicleManager ? g_VehicleManager->FindVehicle(TName("Cutter")) : -1;
+    TVehicle* vehicle = index >= 0 ? g_VehicleManager->GetVehicle(index) : nullptr;
+    if (!vehicle || !vehicle->pBody)
+        return true;
+    const TVector v = vehicle->pBody->GetLinearVelocity(), w = vehicle->pBody->GetAngularVelocity();
+    if (std::abs(v.y) > 0.01f || w.x * w.x + w.y * w.y + w.z * w.z > 1e-4f)
+        return false;
+    vehicle->pBody->PutToSleep(0);
+    return true;
+}
+
+void NoteSawmillOnScreen(TLevelRun& run)
+{
+    TCamera* camera = g_CameraManager->GetMainCamera();
+    TNode* sawmill = g_NodeManager->FindNode(TName("Sawmill"));
+    if (!camera || !sawmill)
+        return;
+    run.mainCameraNode = camera->pNode ? camera->pNode->name.asChar() : "";
+    camera->UpdateMatrices();
+    // The middle of the hall, above its floor.
+    const TVector hall = sawmill->worldMatrix.TransformPoint(TVector(0.0f, 3.0f, 0.0f, 1.0f));
+    run.sawmillCameraX = camera->view.TransformPoint(hall).x;
+    const TVector screen = camera->WorldToScreen(TVector(hall.x, hall.y, hall.z, 1.0f));
+    run.sawmillScreen[0] = screen.x;
+    run.sawmillScreen[1] = screen.y;
 }
 
 class TLevelScript : public TTestManager
@@ -341,18 +449,20 @@ public:
             if (path == roundTripPath)
             {
                 NoteRoundTrip(run->roundTrip);
+                NoteRoundTripCutter(run->roundTrip);
                 NoteRoundTripGround(run->roundTrip);
                 NoteRoundTripLogs(run->roundTrip);
                 NoteRoundTripSounds(run->roundTrip);
             }
         }
-        if (!closing && readyFrame < 0 && LevelResourcesLoaded())
+        if (!closing && readyFrame < 0 && LevelResourcesLoaded() && CutterSettled())
             readyFrame = frame;
         if (!closing && readyFrame >= 0 && frame >= readyFrame + SettleFrames)
         {
             if (!vegetationOff)
             {
                 D3D9Control::ReadWindow(g_Dx.device, run->frame, run->width, run->height);
+                NoteSawmillOnScreen(*run);
                 // Tutorial 1 again with the vegetation range 0.
                 TVegetationManager::GetRangeVariable().SetInt(0);
                 g_ResourceManager->LoadRepository(queue.back().c_str(), 0);

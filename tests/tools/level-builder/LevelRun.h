@@ -71,6 +71,29 @@ struct TRoundTrip
     int bushes = 0;
     float firstBush[3] = {};
     int syncRecords = 0;
+    // The cutter: its named nodes (found, enabled), the game logic's record
+    // pointing at them, the vehicle, the tool's skeleton and animation, the
+    // sync record and the orbit camera.
+    std::map<std::string, bool> cutterNodes;
+    std::map<std::string, bool> cutterNodesEnabled;
+    bool cutterInitialized = false;
+    bool cutterRecordPointsAtItsParts = false;
+    int cutterWheels = 0;
+    int cutterWheelShapes = 0;
+    bool cutterBodyInScene = false;
+    int cutterSounds = 0;
+    bool cutterSoundEnabled = false;
+    int cutterLights[3] = {};
+    bool cutterHandbrakeLatched = false;
+    int skeletonInstructions = 0;
+    bool skeletonPlaysTheCut = false;
+    int cutFrames = 0;
+    bool cutStoppedAtStart = false;
+    bool syncRecordHoldsTheCutter = false;
+    std::string orbitPivotParent;
+    bool orbitArmCarriesACamera = false;
+    int orbitPresets = 0;
+    int orbitActions = 0;
     // A ray straight down through (0, 100, 0) right after the load.
     bool groundHit = false;
     std::string groundHitNode;
@@ -96,6 +119,12 @@ struct TLevelRun
     // and the variable's value right after that load.
     std::vector<uint32_t> frameWithoutVegetation;
     float rangeAfterLoad = -1.0f;
+    // Tutorial 1's main camera's node, and where the sawmill's hall stands
+    // for that camera when the frame was read: its x in the camera's
+    // space and its point on the screen (pixels, y down).
+    std::string mainCameraNode;
+    float sawmillCameraX = 0.0f;
+    float sawmillScreen[2] = {};
 };
 
 // The round-trip level's source: one statement of each kind the builder

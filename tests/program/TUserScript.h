@@ -48,6 +48,7 @@ public:
         StepFrontEndFrame,
         StepUXReload,
         StepUXReloaded,
+        StepCursorShown,
         StepLevelLoad,
         StepLevelDrawn,
         StepCloseDeactivated,
@@ -92,6 +93,7 @@ public:
     int uxLayersReloaded = 0;
     // The console line that loads tutorial 1 over the menu, and its result.
     static constexpr const char* LevelLoadLine = "resource.load \"data/level_tutorial1.data\"";
+    bool cursorShown = false;
     int levelLoaded = -1;
     static constexpr int LevelFrames = 30;
 

@@ -18,6 +18,7 @@ TEST(LevelLoadInProgramTest, TheConsolesLevelLoadLogsNoErrorAndTheDeviceEndsWith
     const TInProcessRun& run = RunProgram();
     ASSERT_EQ(run.result, 0);
     ASSERT_GE(UserScript().step, TUserScript::StepCloseDeactivated);
+    EXPECT_TRUE(UserScript().cursorShown);
     EXPECT_EQ(UserScript().levelLoaded, 0);
     EXPECT_EQ(LogTexts(run, "'data/level_tutorial1.data'").size(), 1u);
     std::vector<std::string> errors;

@@ -5,6 +5,7 @@
 #include "core/system/TSystemLog.h"
 #include "core/system/TTimer.h"
 #include "directx/render/DxState.h"
+#include "engine/input/TInputCursor.h"
 #include "engine/input/TInputManager.h"
 #include "engine/render/TCanvasManager.h"
 #include "engine/render/TDeviceManager.h"
@@ -199,6 +200,15 @@ void TUserScript::UpdateManager(float dt)
             LOG_PRINT("TUserScript: ", "%s", UXReloadEnds);
             _Next();
         }
+        break;
+    case StepCursorShown:
+        // The mouse cursor shows over the menu for a few frames, as the
+        // menu shows it, before a level replaces the cluster it came with.
+        if (frame == stepFrame + 1)
+            if (TInputCursor* cursor = g_InputManager->GetCursor())
+                cursorShown = cursor->Show(1, 1) > 0 && cursor->pTexture;
+        if (frame > stepFrame + 5)
+            _Next();
         break;
     case StepMenu:
         if (menu.Update(frame))

@@ -52,6 +52,7 @@ public:
         StepFrontEndFrame,
         StepUXReload,
         StepUXReloaded,
+        StepCursorShown,
         StepMenu,
         StepLevelLoad,
         StepLevelDrawn,
@@ -101,6 +102,7 @@ public:
     // The console line that loads tutorial 1 over the menu's level, and its
     // result.
     static constexpr const char* LevelLoadLine = "resource.load \"data/level_tutorial1.data\"";
+    bool cursorShown = false;
     int levelLoaded = -1;
     static constexpr int LevelFrames = 30;
 

@@ -1,29 +1,41 @@
 #include "qgame/effects/EffectShaders.h"
 
+#include "core/cluster/TCluster.h"
 #include "core/cluster/TClusterReference.h"
 #include "engine/render/TShader.h"
 
 namespace {
 
-TClusterReference s_Shaders[static_cast<int>(TEffectShader::Count)] = {
-    TClusterReference(TName{NameHash("ShaderHaze")}),
-    TClusterReference(TName{NameHash("ShaderDOF")}),
-    TClusterReference(TName{NameHash("ShaderWaterDR")}),
-    TClusterReference(TName{NameHash("ShaderWaterFR")}),
-    TClusterReference(TName{NameHash("ShaderOverlay")}),
-    TClusterReference(TName{NameHash("ShaderEdgeAntialiasing")}),
-    TClusterReference(TName{NameHash("ShaderMotionBlurObject")}),
-    TClusterReference(TName{NameHash("ShaderMotionBlur")}),
-    TClusterReference(TName{NameHash("ShaderFilmGrain")}),
-    TClusterReference(TName{NameHash("Shader_ambientocclusion")}),
-    TClusterReference(TName{NameHash("Shader_ambientocclusion_blur")}),
+constexpr int ShaderCount = static_cast<int>(TEffectShader::Count);
+
+// In the order of TEffectShader.
+constexpr const char* ShaderNames[ShaderCount] = {
+    "ShaderHaze",      "ShaderDOF",       "ShaderWaterDR",           "ShaderWaterFR",
+    "ShaderOverlay",   "ShaderEdgeAntialiasing", "ShaderMotionBlurObject", "ShaderMotionBlur",
+    "ShaderFilmGrain", "Shader_ambientocclusion", "Shader_ambientocclusion_blur",
+};
+
+TClusterReference s_Shaders[ShaderCount] = {
+    TClusterReference(TName{NameHash(ShaderNames[0])}), TClusterReference(TName{NameHash(ShaderNames[1])}),
+    TClusterReference(TName{NameHash(ShaderNames[2])}), TClusterReference(TName{NameHash(ShaderNames[3])}),
+    TClusterReference(TName{NameHash(ShaderNames[4])}), TClusterReference(TName{NameHash(ShaderNames[5])}),
+    TClusterReference(TName{NameHash(ShaderNames[6])}), TClusterReference(TName{NameHash(ShaderNames[7])}),
+    TClusterReference(TName{NameHash(ShaderNames[8])}), TClusterReference(TName{NameHash(ShaderNames[9])}),
+    TClusterReference(TName{NameHash(ShaderNames[10])}),
 };
 
 } // namespace
 
 TShader* GetEffectShader(TEffectShader which)
 {
-    return s_Shaders[static_cast<int>(which)].GetAs<TShader>();
+    const int index = static_cast<int>(which);
+    if (TShader* shader = s_Shaders[index].GetAs<TShader>())
+        return shader;
+    // Levels carry every pass's shader: one that lacks it stops here, with
+    // the registry's error naming the shader (interned for the message).
+    if (g_Cluster)
+        g_Cluster->__GetUserIdObject(TName(ShaderNames[index], 1));
+    return nullptr;
 }
 
 void ReleaseEffectShaders()

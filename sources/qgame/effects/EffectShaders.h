@@ -20,7 +20,9 @@ enum class TEffectShader
     Count
 };
 
-// The shader, or null while no loaded cluster names it.
+// The shader. A loaded cluster without it is fatal, with the registry's
+// "unable to find cluster object with user id" error; null only while no
+// cluster registry exists.
 TShader* GetEffectShader(TEffectShader which);
 // Drops every cached shader (at a cluster unload).
 void ReleaseEffectShaders();

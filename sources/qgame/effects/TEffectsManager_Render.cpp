@@ -145,10 +145,9 @@ void TEffectsManager::RenderManager()
 
 void TEffectsManager::_RenderForwardWater()
 {
-    TRenderQueue* queue = FindWaterQueue();
-    TShader* shader = GetEffectShader(TEffectShader::WaterForward);
-    if (queue && shader)
-        DrawQueue(shader, queue);
+    // A scene without water needs no water shader.
+    if (TRenderQueue* queue = FindWaterQueue())
+        DrawQueue(GetEffectShader(TEffectShader::WaterForward), queue);
 }
 
 void TEffectsManager::_RenderHaze()

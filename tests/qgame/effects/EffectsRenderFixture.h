@@ -83,28 +83,32 @@ protected:
     }
     static uint32_t TextureHandle(int index) { return TClusterHandle::Make(TTexture::TypeId, index).Value(); }
 
-    // Before any other shader, so that none of them moves.
-    void AddEffectShaders()
+    // Before any other shader, so that none of them moves; the one named
+    // missing stays out of the cluster, as in a level that lacks it.
+    void AddEffectShaders(const char* missing = nullptr)
     {
         shaderArray.shaders.reserve(32);
-        haze = &AddShader("ShaderHaze", "Haze");
-        dof = &AddShader("ShaderDOF", "DOF");
-        waterDeferred = &AddShader("ShaderWaterDR", "WaterDR");
-        waterForward = &AddShader("ShaderWaterFR", "WaterFR");
-        overlay = &AddShader("ShaderOverlay", "Overlay");
-        edge = &AddShader("ShaderEdgeAntialiasing", "EdgeAA");
-        blurObject = &AddShader("ShaderMotionBlurObject", "BlurObject");
-        blurScreen = &AddShader("ShaderMotionBlur", "BlurScreen");
-        grain = &AddShader("ShaderFilmGrain", "FilmGrain");
-        occlusion = &AddShader("Shader_ambientocclusion", "AO");
-        occlusionBlur = &AddShader("Shader_ambientocclusion_blur", "AOBlur");
+        const auto add = [&](const char* userId, const char* label) {
+            return missing && std::string(missing) == userId ? nullptr : &AddShader(userId, label);
+        };
+        haze = add("ShaderHaze", "Haze");
+        dof = add("ShaderDOF", "DOF");
+        waterDeferred = add("ShaderWaterDR", "WaterDR");
+        waterForward = add("ShaderWaterFR", "WaterFR");
+        overlay = add("ShaderOverlay", "Overlay");
+        edge = add("ShaderEdgeAntialiasing", "EdgeAA");
+        blurObject = add("ShaderMotionBlurObject", "BlurObject");
+        blurScreen = add("ShaderMotionBlur", "BlurScreen");
+        grain = add("ShaderFilmGrain", "FilmGrain");
+        occlusion = add("Shader_ambientocclusion", "AO");
+        occlusionBlur = add("Shader_ambientocclusion_blur", "AOBlur");
     }
 
     // Everything ready for a frame with the deferred renderer; the journal
     // empty and the captures journaled.
-    void Ready(bool withWater = true)
+    void Ready(bool withWater = true, const char* missingShader = nullptr)
     {
-        AddEffectShaders();
+        AddEffectShaders(missingShader);
         Prepare(false);
         if (withWater)
         {

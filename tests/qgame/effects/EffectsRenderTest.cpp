@@ -16,9 +16,9 @@ using Calls = std::vector<std::string>;
 class EffectsPassesTest : public EffectsRenderTest
 {
 protected:
-    void AllOn()
+    void AllOn(const char* missingShader = nullptr)
     {
-        Ready();
+        Ready(true, missingShader);
         for (const char* name : {"effect_haze", "effect_dof", "effect_overlay", "effect_edgeaa", "effect_motionblur",
                                  "effect_motionblurss", "effect_filmgrain", "ambient_occlusion"})
             SetSwitch(name, 1);
@@ -184,6 +184,46 @@ TEST_F(EffectsPassesTest, WaterWithoutAQueueStillSwapsSoTheChainKeepsThePicture)
     EXPECT_EQ(journal.Matching("Pond."), Calls{});
     EXPECT_NE(std::find(water.begin(), water.end(), "Canvas.DrawFullScreenQuad([0=Temp1])"), water.end());
     EXPECT_EQ(render->pActiveTarget, render->aPipeline[5]);
+}
+
+// A level lacking a pass's shader stops at the pass's first use; the
+// occlusion's two are looked up when its target is made.
+TEST_F(EffectsPassesTest, APassWhoseShaderTheLevelLacksIsFatal)
+{
+    const struct
+    {
+        int step;
+        const char* shader;
+        const char* offSwitch;
+    } cases[] = {
+        {1, "ShaderHaze", nullptr},
+        {2, "ShaderDOF", nullptr},
+        {3, "ShaderWaterDR", nullptr},
+        {4, "ShaderOverlay", nullptr},
+        {5, "ShaderEdgeAntialiasing", nullptr},
+        {6, "ShaderMotionBlurObject", nullptr},
+        {6, "ShaderMotionBlur", "effect_motionblur"},
+        {8, "ShaderFilmGrain", nullptr},
+        {9, "Shader_ambientocclusion", nullptr},
+        {9, "Shader_ambientocclusion_blur", nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_DEATH(
+            {
+                AllOn(c.shader);
+                if (c.offSwitch)
+                    SetSwitch(c.offSwitch, 0);
+                Step(c.step);
+            },
+            std::string("unable to find cluster object with user id 0x[0-9a-f]+ \\('") + c.shader + "'\\)")
+            << c.shader;
+}
+
+TEST_F(EffectsPassesTest, APassThatIsOffNeedsNoShader)
+{
+    AllOn("ShaderFilmGrain");
+    SetSwitch("effect_filmgrain", 0);
+    EXPECT_EQ(Step(8), Calls{});
 }
 
 TEST_F(EffectsPassesTest, TheOcclusionTargetFollowsTheDeviceAndTheSizeFactor)

@@ -32,6 +32,7 @@
 #include "engine/system/TNodeManager.h"
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TTestManager.h"
+#include "engine/system/TVariable.h"
 #include "engine/render/TProp.h"
 #include "engine/render/TPropData.h"
 #include "engine/render/TPropManager.h"
@@ -42,6 +43,7 @@
 #include "platform/d3d9/D3D9Control.h"
 #include "platform/window/WindowSystem.h"
 #include "qfx/LinkAnchorParticles.h"
+#include "qgame/effects/TEffectsManager.h"
 #include "qgame/LinkAnchorGame.h"
 #include "ux/LinkAnchorUX.h"
 #include "xaudio2/LinkAnchorSound.h"
@@ -50,6 +52,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -252,12 +255,57 @@ public:
         if (!closing && readyFrame < 0 && LevelResourcesLoaded())
             readyFrame = frame;
         if (!closing && readyFrame >= 0 && frame >= readyFrame + SettleFrames)
-        {
-            D3D9Control::ReadWindow(g_Dx.device, run->frame, run->width, run->height);
-            Close();
-        }
+            ReadNextFrame();
         else if (!closing && std::chrono::steady_clock::now() - started > WaitLimit)
             Close();
+    }
+
+    // The frame as the level starts, then with every effect on and film
+    // grain, then without film grain; each read once a setting had a frame
+    // drawn with it.
+    void ReadNextFrame()
+    {
+        int width = 0, height = 0;
+        switch (phase++)
+        {
+        case 0:
+            D3D9Control::ReadWindow(g_Dx.device, run->frame, run->width, run->height);
+            if (TTexture* haze = g_EffectsManager->transition.current.GetHazeTexture())
+                run->hazeTexture = haze->name.asChar();
+            run->hazeSwitch = SwitchValue("effect_haze");
+            for (const char* name : {"effect_haze", "effect_dof", "effect_overlay", "effect_edgeaa",
+                                     "effect_motionblur", "effect_motionblurss", "effect_filmgrain",
+                                     "ambient_occlusion"})
+                SetSwitch(name, 1);
+            break;
+        case 1:
+            D3D9Control::ReadWindow(g_Dx.device, run->grainFrame, width, height);
+            SetSwitch("effect_filmgrain", 0);
+            break;
+        default:
+            D3D9Control::ReadWindow(g_Dx.device, run->plainFrame, width, height);
+            Close();
+            return;
+        }
+        readyFrame = frame;
+    }
+
+    static TVariable* FindSwitch(const char* identifier)
+    {
+        for (TVariable* variable = TVariable::First(); variable; variable = variable->next)
+            if (std::strcmp(variable->identifier, identifier) == 0)
+                return variable;
+        return nullptr;
+    }
+    static int SwitchValue(const char* identifier)
+    {
+        TVariable* variable = FindSwitch(identifier);
+        return variable ? variable->value.ToInt() : -1;
+    }
+    static void SetSwitch(const char* identifier, int value)
+    {
+        if (TVariable* variable = FindSwitch(identifier))
+            variable->SetValue(TVariableValue::Int(value));
     }
 
     void Close()
@@ -277,6 +325,7 @@ public:
     int frame = 0;
     std::chrono::steady_clock::time_point started;
     int readyFrame = -1;
+    int phase = 0;
     bool closing = false;
 };
 

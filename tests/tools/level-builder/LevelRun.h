@@ -6,7 +6,8 @@
 // resource.load would, notes what the game's managers hold right after the
 // round-trip level's load, waits (on the resources' states, at most a
 // minute of wall time) until tutorial 1, loaded last, is drawn
-// complete, reads that frame back and closes the window.
+// complete, reads that frame back, reads two more with every post effect
+// on (film grain on, then off) and closes the window.
 #include "game/logic/TGameParameters.h"
 
 #include <cstdint>
@@ -64,6 +65,15 @@ struct TLevelRun
     std::vector<uint32_t> frame;
     int width = 0;
     int height = 0;
+    // Tutorial 1's post effects when that frame was read: the texture its
+    // starting preset's haze resolves to (empty when none) and the haze
+    // switch, which the pass turns off for a texture it cannot find. Then
+    // every effect switch on: a frame with film grain, and one after film
+    // grain went off again.
+    std::string hazeTexture;
+    int hazeSwitch = -1;
+    std::vector<uint32_t> grainFrame;
+    std::vector<uint32_t> plainFrame;
 };
 
 // The round-trip level's source: one statement of each kind the builder

@@ -2,6 +2,7 @@
 
 #include "core/system/TName.h"
 #include "qgame/effects/TEffectsManager.h"
+#include "tools/content/TextureContent.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -49,10 +50,19 @@ bool ReadPresetLine(const std::vector<std::string>& words, TEffectSettings& pres
     return true;
 }
 
-// One field line of the current preset.
-bool ReadField(const std::vector<std::string>& words, TEffectSettings& preset)
+// One field line of the current preset; a texture that is not there makes
+// the text of its error.
+bool ReadField(const std::vector<std::string>& words, TEffectSettings& preset, std::string& fault)
 {
     const std::string& key = words[0];
+    if (key == "hazetexture" && words.size() == 2)
+    {
+        const TClusterHandle handle = FindTextureHandle(words[1]);
+        if (handle.IsNull())
+            fault = "no texture has the user id '" + words[1] + "'";
+        preset.hazeTexture[0] = handle.Value();
+        return !handle.IsNull();
+    }
     static const std::map<std::string, int> vectors = {{"haze0", 0}, {"haze1", 1}, {"haze2", 2}, {"haze3", 3},
                                                        {"ao0", 4},   {"ao1", 5},   {"ao2", 6},   {"ao3", 7}};
     const auto found = vectors.find(key);
@@ -113,8 +123,12 @@ bool BuildEffects(const std::string& path, TEffectsContent& content, TContentErr
         }
         else if (content.presets.empty())
             return FailContent(error, path, number, "'" + words[0] + "' stands before any preset");
-        else if (!ReadField(words, content.presets.back()))
-            return FailContent(error, path, number, "'" + words[0] + "' is no field of a preset with its numbers");
+        else
+        {
+            std::string fault = "'" + words[0] + "' is no field of a preset with its numbers";
+            if (!ReadField(words, content.presets.back(), fault))
+                return FailContent(error, path, number, fault);
+        }
     }
     for (const char* needed : {"Effects", "Effects_Cloud", "Effects_Rain"})
         if (!byName.count(needed))

@@ -4,7 +4,8 @@
 // presets as its settings array and the starting preset as its raw block
 // (key 104), from which the level's cluster image is then saved. The table
 // must give the presets the game's weather cycle starts: "Effects",
-// "Effects_Cloud" and "Effects_Rain".
+// "Effects_Cloud" and "Effects_Rain". A preset's haze texture is named by its
+// user id, so the textures (the engine's content) are made first.
 
 #include "qgame/effects/TEffectSettings.h"
 #include "tools/content/ShaderContent.h"

@@ -5,6 +5,7 @@
 #include "engine/system/TNode.h"
 #include "qgame/effects/TLensFlareManager.h"
 #include "qgame/terrain/TTerrainManager.h"
+#include "tools/content/TextureContent.h"
 
 namespace {
 
@@ -28,11 +29,10 @@ bool MakeFlare(const std::string& file, const TLensFlareSource& source, TNode* n
     flare.pTexture = nullptr;
     if (source.texture.empty())
         return true;
-    const TClusterHandle handle = g_Cluster->FindUserIdObject(TName(source.texture.c_str(), 1));
-    void* found = handle.TypeId() == TTexture::TypeId ? g_Cluster->GetObject(handle) : nullptr;
-    if (!found)
+    const TClusterHandle handle = FindTextureHandle(source.texture);
+    if (handle.IsNull())
         return FailContent(error, file, source.line, "no texture has the user id '" + source.texture + "'");
-    flare.pTexture = static_cast<TTexture*>(found);
+    flare.pTexture = static_cast<TTexture*>(g_Cluster->GetObject(handle));
     return true;
 }
 

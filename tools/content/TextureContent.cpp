@@ -331,3 +331,13 @@ bool BuildTextures(const std::string& path, RepositoryBuilder& repository, TCont
     }
     return true;
 }
+
+TClusterHandle FindTextureHandle(const std::string& userId)
+{
+    if (!g_Cluster)
+        return TClusterHandle();
+    const TClusterHandle handle = g_Cluster->FindUserIdObject(TName(userId.c_str(), 1));
+    if (handle.TypeId() != TTexture::TypeId || !g_Cluster->GetObject(handle))
+        return TClusterHandle();
+    return handle;
+}

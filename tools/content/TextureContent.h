@@ -22,6 +22,7 @@
 // picture and is not empty; colours are 0xAARRGGBB; '#' starts a comment.
 // Later lines paint over earlier ones (PicturePaint.h).
 
+#include "core/cluster/TClusterHandle.h"
 #include "tools/content/RepositoryBuilder.h"
 #include "tools/content/ShaderContent.h"
 
@@ -62,3 +63,7 @@ TTexture* AddPictureTexture(const TPicture& picture, RepositoryBuilder& reposito
 // repository; false with the first error. Every texture of the manager is
 // then found by its name as a user id.
 bool BuildTextures(const std::string& path, RepositoryBuilder& repository, TContentError& error);
+
+// The handle of the texture whose user id is the name; the null handle when
+// no loaded texture has it.
+TClusterHandle FindTextureHandle(const std::string& userId);

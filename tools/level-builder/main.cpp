@@ -10,7 +10,9 @@
 #include "core/system/CoreStartup.h"
 #include "core/system/TFileSystemLock.h"
 #include "engine/system/TManagerManager.h"
+#include "qgame/effects/TEffectsManager.h"
 #include "tools/content/CommonContent.h"
+#include "tools/content/EffectsContent.h"
 #include "tools/level-builder/LevelNames.h"
 #include "tools/level-builder/TLevelBuilder.h"
 #include "tools/level-builder/TLevelSource.h"
@@ -122,7 +124,10 @@ int main(int argc, char** argv)
     builder.SetSounds(&common.sounds);
     if (result == 0 && cutterSounds >= 0)
         builder.UseCutterSounds(common.sounds.GameSound(cutterSounds));
-    if (result != 0 || !builder.Build(source.Statements(), error))
+    // The presets name the engine's textures, made with the common content.
+    TEffectsContent effects;
+    if (result != 0 || !builder.Build(source.Statements(), error) ||
+        !BuildEffects(content + "/effects/presets.txt", effects, error))
     {
         std::fprintf(stderr, "%s\n", error.Format().c_str());
         result = 1;
@@ -132,6 +137,7 @@ int main(int argc, char** argv)
         std::vector<TClusterManager*> managers = CommonContentManagers();
         for (TClusterManager* manager : TLevelBuilder::Managers())
             managers.push_back(manager);
+        managers.push_back(g_EffectsManager);
         const std::vector<uint8_t> image = SaveEngineCluster(managers);
         common.engine.repository.SetClusterImage(image);
         if (image.empty() || !WritePacked(common.engine.repository, output))

@@ -35,9 +35,11 @@ technique defaultshader
         texture 0 = Color0
         sampler 0 MinFilter = 2
         sampler 0 MagFilter = 2
+        // Positions are not blended: one between a silhouette and the sky
+        // would be no place at all.
         texture 1 = Color1
-        sampler 1 MinFilter = 2
-        sampler 1 MagFilter = 2
+        sampler 1 MinFilter = 1
+        sampler 1 MagFilter = 1
         texture 2 = Normal0
         sampler 2 MinFilter = 2
         sampler 2 MagFilter = 2
@@ -67,8 +69,10 @@ technique defaultshader
                 vec4 before = TFinalMatrixPrev * world;
                 if (position.w > 0.0 && before.w > 0.001)
                 {
-                    // Texture rows run down the screen.
-                    vec2 then = vec2(0.5, -0.5) * (before.xy / before.w) + 0.5;
+                    // Texture rows run down the screen, and a pixel's centre
+                    // lies half a texel into its texel.
+                    vec2 then = vec2(0.5, -0.5) * (before.xy / before.w) + 0.5 +
+                                0.5 / vec2(textureSize(Color0, 0));
                     step = clamp(then - uv, vec2(-0.01), vec2(0.01)) * 0.25;
                 }
 //! endif

@@ -23,6 +23,7 @@
 #include "engine/render/TDeviceManager.h"
 #include "engine/render/TFontManager.h"
 #include "engine/render/TRenderManager.h"
+#include "engine/render/TRenderTargetManager.h"
 #include "engine/render/TTexture.h"
 #include "engine/system/TNodeManager.h"
 
@@ -62,7 +63,7 @@ class TClusterShaders : public TClusterManager
 {
 public:
     static constexpr uint16_t FirstType = 911;
-    static constexpr int MaxShaders = 12;
+    static constexpr int MaxShaders = 24;
     int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override
     {
         if (typeId < FirstType || typeId >= FirstType + static_cast<uint32_t>(shaderCount))
@@ -74,13 +75,12 @@ public:
     }
     static TClassDescription* Description(int index)
     {
-        static const char* const names[MaxShaders] = {
-            "TClusterShader0", "TClusterShader1", "TClusterShader2", "TClusterShader3",
-            "TClusterShader4", "TClusterShader5", "TClusterShader6", "TClusterShader7",
-            "TClusterShader8", "TClusterShader9", "TClusterShader10", "TClusterShader11"};
+        static std::string names[MaxShaders];
         static std::unique_ptr<TClassDescription> made[MaxShaders];
+        if (names[index].empty())
+            names[index] = "TClusterShader" + std::to_string(index);
         if (!made[index])
-            made[index] = std::make_unique<TClassDescription>(names[index], static_cast<uint16_t>(FirstType + index),
+            made[index] = std::make_unique<TClassDescription>(names[index].c_str(), static_cast<uint16_t>(FirstType + index),
                                                               static_cast<int32_t>(sizeof(TDxShader)), nullptr, 0,
                                                               std::initializer_list<TFieldDescription>{});
         return made[index].get();
@@ -119,8 +119,12 @@ protected:
         previousDx = g_Dx.device;
         g_Dx.device = device;
         previous = {g_DynamicMeshManager, g_MeshManager, g_ShaderManager, g_FontManager, g_RenderManager,
-                    g_DeviceManager};
+                    g_DeviceManager, g_RenderTargetManager};
         g_FontManager = nullptr;
+        // The program's render-target manager may remember targets of tests
+        // gone before (the render-target size plug-in asks it): a fixture
+        // that draws into targets brings its own.
+        g_RenderTargetManager = nullptr;
         // One state filter for the device: the render targets' own.
         DxFreeEffectStateFilter();
         TDxEffectStateFilter* shared = DxEffectStateFilter();
@@ -159,6 +163,7 @@ protected:
             g_FontManager = previous.fonts;
             g_RenderManager = previous.render;
             g_DeviceManager = previous.device;
+            g_RenderTargetManager = previous.targets;
             meshes.reset();
             dynamicMeshes.reset();
             manager->SetDevice(device, filter.get());
@@ -281,6 +286,7 @@ protected:
         TFontManager* fonts;
         TRenderManager* render;
         TDeviceManager* device;
+        TRenderTargetManager* targets;
     } previous{};
     IDirect3DDevice9* previousDx = nullptr;
     TNodeManager* previousNodes = nullptr;

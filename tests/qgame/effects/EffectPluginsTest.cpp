@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace {
 
 // Keeps what a plug-in wrote, whichever setter it used.
@@ -94,6 +97,41 @@ TEST_F(EffectPluginsTest, EachPluginCopiesItsValueWithItsSetter)
     EXPECT_EQ(motion.values[0], 1.0f);
     EXPECT_EQ(std::vector<float>(motion.values.begin() + 20, motion.values.begin() + 24),
               (std::vector<float>{4.0f, 5.0f, 6.0f, 1.0f}));
+}
+
+// A shader drawn before the first update sees the values the program starts
+// with: checked in a process of its own, where no test has written them.
+TEST_F(EffectPluginsTest, BeforeAnyUpdateEachPluginGivesItsStartValue)
+{
+    // The number of plug-ins that write other values than their start.
+    const auto wrongStarts = [this] {
+        std::vector<float> identity(16, 0.0f);
+        for (int i = 0; i < 4; ++i)
+            identity[i * 5] = 1.0f;
+        const struct
+        {
+            const char* plugin;
+            std::vector<float> values;
+        } starts[] = {
+            {"TTextureAnimationParam", std::vector<float>(4, 0.0f)},
+            {"THazeParameters", std::vector<float>(16, 0.0f)},
+            {"TAOParameters", std::vector<float>(16, 0.0f)},
+            {"TFinalMatrixPrev", identity},
+            {"TMotionBlurObjectParam", std::vector<float>(32, 0.0f)},
+        };
+        int wrong = 0;
+        for (const auto& start : starts)
+            if (Write(start.plugin).values != start.values)
+            {
+                std::fprintf(stderr, "%s starts with other values\n", start.plugin);
+                ++wrong;
+            }
+        return wrong;
+    };
+    // The test binary's death tests start the binary again (threadsafe), so
+    // the child's values are the program's start values. It leaves straight
+    // out, without the fixture's tear-down.
+    EXPECT_EXIT(_exit(wrongStarts()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(EffectPluginsTest, HazeWithoutAShaderOnlySetsTheVectors)

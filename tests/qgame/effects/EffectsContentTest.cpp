@@ -2,8 +2,11 @@
 
 #include "ClusterImage.h"
 #include "TemporaryFolder.h"
+#include "directx/render/TDxTextureManager.h"
+#include "engine/render/TTexture.h"
 #include "qgame/atmosphere/AtmosphereFixture.h"
 #include "qgame/effects/TEffectsManager.h"
+#include "tools/content/TextureContent.h"
 
 #include <cstring>
 #include <fstream>
@@ -11,7 +14,8 @@
 namespace {
 
 // A fresh effects manager installed as the program's, filled by the content
-// function.
+// function, and the engine's pictures made textures, as a level has them
+// before its presets.
 class EffectsContentTest : public AtmosphereTest
 {
 protected:
@@ -21,9 +25,17 @@ protected:
         previousEffects = g_EffectsManager;
         effects = TrackedNew<TEffectsManager>();
         g_EffectsManager = effects;
+        previousTextures = g_TextureManager;
+        textures = TrackedNew<TDxTextureManager>();
+        g_TextureManager = textures;
+        g_Cluster->__BuildTypeTable();
+        ASSERT_TRUE(BuildTextures(std::string(QUELLARY_ENGINE_CONTENT) + "/textures.txt", repository, error))
+            << error.Format();
     }
     void TearDown() override
     {
+        g_TextureManager = previousTextures;
+        TrackedDelete(textures);
         g_EffectsManager = previousEffects;
         TrackedDelete(effects);
         AtmosphereTest::TearDown();
@@ -42,10 +54,13 @@ protected:
     static std::string Shipped() { return std::string(QUELLARY_EFFECTS_CONTENT) + "/presets.txt"; }
 
     TEffectsManager* effects = nullptr;
+    TDxTextureManager* textures = nullptr;
+    RepositoryBuilder repository{77};
     TContentError error;
 
 private:
     TEffectsManager* previousEffects = nullptr;
+    TTextureManager* previousTextures = nullptr;
 };
 
 TEST_F(EffectsContentTest, TheShippedTableGivesThePresetsAndTheStart)
@@ -59,6 +74,13 @@ TEST_F(EffectsContentTest, TheShippedTableGivesThePresetsAndTheStart)
     EXPECT_FLOAT_EQ(rain->atmosphere.x, 0.9f);
     EXPECT_FLOAT_EQ(rain->duration, 20.0f);
     EXPECT_EQ(rain->flags, TEffectSettings::FlagHaze);
+    // Every preset's haze is drawn with the engine's haze texture.
+    for (const char* name : {"Effects", "Effects_Cloud", "Effects_Rain"})
+    {
+        TTexture* haze = effects->FindSettings(TName(name))->GetHazeTexture();
+        ASSERT_NE(haze, nullptr) << name;
+        EXPECT_EQ(haze->name, TName("Texture_haze")) << name;
+    }
     // Twelve layers of rain with the drop texture; overcast has the look
     // without drops.
     EXPECT_FLOAT_EQ(rain->weather[1], 12.0f);
@@ -101,6 +123,8 @@ TEST_F(EffectsContentTest, ATableWithFaultsIsRefused)
         {std::string(complete) + "weather 1 2 3 4 5 6 7 Texture\n", 4,
          "'weather' is no field of a preset with its numbers"},
         {std::string(complete) + "preset Effects\n", 4, "preset 'Effects' is made twice"},
+        {std::string(complete) + "hazetexture Texture_none\n", 4, "no texture has the user id 'Texture_none'"},
+        {std::string(complete) + "hazetexture\n", 4, "'hazetexture' is no field of a preset with its numbers"},
         {"preset Effects flags 16\n", 1, "a preset is 'preset NAME [duration SECONDS] [flags 0..15]'"},
         {"preset Effects\npreset Effects_Rain\nstart Effects\n", 0, "the preset 'Effects_Cloud' is missing"},
         {std::string(complete) + "start Nothing\n", 4, "the start names no preset"},

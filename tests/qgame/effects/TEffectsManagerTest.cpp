@@ -4,6 +4,7 @@
 #include "core/stream/TMemoryStream.h"
 #include "core/stream/TStream.h"
 #include "engine/system/TStateManager.h"
+#include "qgame/effects/EffectShaders.h"
 #include "qgame/effects/EffectsVariables.h"
 #include "qgame/atmosphere/AtmosphereFixture.h"
 #include "qgame/weather/TDynamicWeatherManager.h"
@@ -14,7 +15,8 @@ namespace {
 
 // Over the atmosphere fixture (its sky light and console), a fresh effects
 // manager installed as the program's, with the presets "Effects" (own
-// duration 2, haze 0) and "Effects_Rain" (haze 4, clouds 0.8).
+// duration 2, haze 0) and "Effects_Rain" (haze 4, clouds 0.8), and the two
+// occlusion shaders a level carries, which a cluster load looks up.
 class TEffectsManagerTest : public AtmosphereTest
 {
 protected:
@@ -32,9 +34,14 @@ protected:
         presets[1].haze[0] = TVector(4.0f, 4.0f, 4.0f, 4.0f);
         presets[1].atmosphere = TVector(0.8f, 0.0f, 0.0f, 0.0f);
         effects->SetArray(TEffectSettings::TypeId, presets, 2);
+        ReleaseEffectShaders();
+        AddShader("Shader_ambientocclusion", "AO");
+        AddShader("Shader_ambientocclusion_blur", "AOBlur");
     }
     void TearDown() override
     {
+        effects->ReleaseAmbientOcclusionTarget();
+        ReleaseEffectShaders();
         g_EffectsManager = previousEffects;
         TrackedDelete(effects);
         AtmosphereTest::TearDown();

@@ -1,7 +1,7 @@
 // The built level repositories in the program's own run (LevelRun.h): each
 // loads without an error line, the round-trip level's objects stand in the
-// game's managers as its source says, and tutorial 1 through the default
-// camera matches its golden frame.
+// game's managers as its source says, tutorial 1 through the default camera
+// matches its golden frame and draws its post effects.
 #include "LevelRun.h"
 #include "TemporaryFolder.h"
 
@@ -306,6 +306,29 @@ TEST(LevelLoadTest, TutorialOneShowsTheSawmillOnTheSideTheProjectionPutsIt)
     };
     EXPECT_GT(redOverGreen(x, y), 0);
     EXPECT_LT(redOverGreen(run.width - 1 - x, y), 0);
+}
+
+// The level's starting preset names the engine's haze texture, so the haze
+// pass draws and keeps its switch on.
+TEST(LevelLoadTest, TutorialOneDrawsTheHazeOfItsStartingPreset)
+{
+    const TLevelRun& run = RunLevels();
+    ASSERT_FALSE(run.frame.empty()) << "the level's resources never loaded";
+    EXPECT_EQ(run.hazeTexture, "Texture_haze");
+    EXPECT_EQ(run.hazeSwitch, 1);
+}
+
+// Every post effect on (the run's log holds no error line, above): film
+// grain changes pixels all over the picture.
+TEST(LevelLoadTest, FilmGrainChangesTutorialOnesFrameAllOver)
+{
+    const TLevelRun& run = RunLevels();
+    ASSERT_FALSE(run.plainFrame.empty()) << "the frames with every effect on were never read";
+    ASSERT_EQ(run.grainFrame.size(), run.plainFrame.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < run.plainFrame.size(); ++i)
+        changed += (run.grainFrame[i] & 0xFFFFFF) != (run.plainFrame[i] & 0xFFFFFF);
+    EXPECT_GT(changed, run.plainFrame.size() / 4);
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include "engine/system/TNodeManager.h"
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TTestManager.h"
+#include "engine/system/TVariable.h"
 #include "engine/render/TProp.h"
 #include "engine/render/TPropData.h"
 #include "engine/render/TPropManager.h"
@@ -53,6 +54,7 @@
 #include "platform/d3d9/D3D9Control.h"
 #include "platform/window/WindowSystem.h"
 #include "qfx/LinkAnchorParticles.h"
+#include "qgame/effects/TEffectsManager.h"
 #include "qgame/LinkAnchorGame.h"
 #include "qgame/vegetation/TVegetationManager.h"
 #include "ux/LinkAnchorUX.h"
@@ -64,6 +66,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -458,25 +461,66 @@ public:
         if (!closing && readyFrame < 0 && LevelResourcesLoaded() && CutterSettled())
             readyFrame = frame;
         if (!closing && readyFrame >= 0 && frame >= readyFrame + SettleFrames)
-        {
-            if (!vegetationOff)
-            {
-                D3D9Control::ReadWindow(g_Dx.device, run->frame, run->width, run->height);
-                NoteSawmillOnScreen(*run);
-                // Tutorial 1 again with the vegetation range 0.
-                TVegetationManager::GetRangeVariable().SetInt(0);
-                g_ResourceManager->LoadRepository(queue.back().c_str(), 0);
-                run->rangeAfterLoad = TVegetationManager::GetRangeVariable().GetValue().ToFloat();
-                vegetationOff = true;
-                readyFrame = -1;
-                return;
-            }
-            int width = 0, height = 0;
-            D3D9Control::ReadWindow(g_Dx.device, run->frameWithoutVegetation, width, height);
-            Close();
-        }
+            ReadNextFrame();
         else if (!closing && std::chrono::steady_clock::now() - started > WaitLimit)
             Close();
+    }
+
+    // The frame as the level starts, then with every effect on and film
+    // grain, then without film grain; each read once a setting had a frame
+    // drawn with it.
+    void ReadNextFrame()
+    {
+        int width = 0, height = 0;
+        switch (phase++)
+        {
+        case 0:
+            D3D9Control::ReadWindow(g_Dx.device, run->frame, run->width, run->height);
+            NoteSawmillOnScreen(*run);
+            if (TTexture* haze = g_EffectsManager->transition.current.GetHazeTexture())
+                run->hazeTexture = haze->name.asChar();
+            run->hazeSwitch = SwitchValue("effect_haze");
+            // Tutorial 1 again with the vegetation range 0.
+            TVegetationManager::GetRangeVariable().SetInt(0);
+            g_ResourceManager->LoadRepository(queue.back().c_str(), 0);
+            run->rangeAfterLoad = TVegetationManager::GetRangeVariable().GetValue().ToFloat();
+            readyFrame = -1;
+            return;
+        case 1:
+            D3D9Control::ReadWindow(g_Dx.device, run->frameWithoutVegetation, width, height);
+            for (const char* name : {"effect_haze", "effect_dof", "effect_overlay", "effect_edgeaa",
+                                     "effect_motionblur", "effect_motionblurss", "effect_filmgrain",
+                                     "ambient_occlusion"})
+                SetSwitch(name, 1);
+            break;
+        case 2:
+            D3D9Control::ReadWindow(g_Dx.device, run->grainFrame, width, height);
+            SetSwitch("effect_filmgrain", 0);
+            break;
+        default:
+            D3D9Control::ReadWindow(g_Dx.device, run->plainFrame, width, height);
+            Close();
+            return;
+        }
+        readyFrame = frame;
+    }
+
+    static TVariable* FindSwitch(const char* identifier)
+    {
+        for (TVariable* variable = TVariable::First(); variable; variable = variable->next)
+            if (std::strcmp(variable->identifier, identifier) == 0)
+                return variable;
+        return nullptr;
+    }
+    static int SwitchValue(const char* identifier)
+    {
+        TVariable* variable = FindSwitch(identifier);
+        return variable ? variable->value.ToInt() : -1;
+    }
+    static void SetSwitch(const char* identifier, int value)
+    {
+        if (TVariable* variable = FindSwitch(identifier))
+            variable->SetValue(TVariableValue::Int(value));
     }
 
     void Close()
@@ -496,7 +540,7 @@ public:
     int frame = 0;
     std::chrono::steady_clock::time_point started;
     int readyFrame = -1;
-    bool vegetationOff = false;
+    int phase = 0;
     bool closing = false;
 };
 

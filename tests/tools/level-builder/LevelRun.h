@@ -7,7 +7,8 @@
 // round-trip level's load, waits (on the resources' states, at most a
 // minute of wall time) until tutorial 1, loaded last, is drawn
 // complete, reads that frame back, loads tutorial 1 again with the
-// vegetation range 0, reads that frame too and closes the window.
+// vegetation range 0 and reads that frame, then two more with every post
+// effect on (film grain on, then off) and closes the window.
 #include "game/logic/TGameParameters.h"
 
 #include <cstdint>
@@ -125,6 +126,15 @@ struct TLevelRun
     std::string mainCameraNode;
     float sawmillCameraX = 0.0f;
     float sawmillScreen[2] = {};
+    // Tutorial 1's post effects when that frame was read: the texture its
+    // starting preset's haze resolves to (empty when none) and the haze
+    // switch, which the pass turns off for a texture it cannot find. Then
+    // every effect switch on: a frame with film grain, and one after film
+    // grain went off again.
+    std::string hazeTexture;
+    int hazeSwitch = -1;
+    std::vector<uint32_t> grainFrame;
+    std::vector<uint32_t> plainFrame;
 };
 
 // The round-trip level's source: one statement of each kind the builder

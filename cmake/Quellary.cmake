@@ -71,14 +71,14 @@ function(quellary_test target)
                           UNITY_BUILD_BATCH_SIZE ${QUELLARY_TEST_BATCH_SIZE})
     # The tests' own code takes little of their run time, which goes to our
     # libraries (kept at -O1), but optimising it took more than half of the
-    # test tree's build. Unoptimised code is checked by the sanitizers at
-    # every access, so nothing of their checks is lost.
+    # time spent compiling it. Unoptimised code is checked by the sanitizers
+    # at every access, so nothing of their checks is lost.
     if(CMAKE_BUILD_TYPE STREQUAL "Debug")
         target_compile_options(${target} PRIVATE -O0)
     endif()
     # Every test is a process of its own. A position-independent binary
     # relocates a million and a half instrumented pointers at every start,
-    # a fifth of the time a test that does little takes.
+    # a sixth of the time a test that does little takes.
     if(QUELLARY_SANITIZE)
         target_link_options(${target} PRIVATE -no-pie)
     endif()

@@ -43,11 +43,15 @@ endfunction()
 
 set(QUELLARY_TEST_BATCH_SIZE 8 CACHE STRING "Test files compiled together in one unit")
 
-# quellary_test(<target> FOLDERS <folder>... DEPENDS <target>...)
+# quellary_test(<target> FOLDERS <folder>... DEPENDS <target>...
+#               [SHARED_RUN <suite>...])
 # One GoogleTest binary of every .cpp below the given folders; nothing is
-# made while the folders hold no test yet.
+# made while the folders hold no test yet. Each test runs in a process of its
+# own, except the SHARED_RUN suites: their tests look at one expensive run
+# made once per process (the program's start-up, say), so they run together
+# in one process, as the single test named by their filter.
 function(quellary_test target)
-    cmake_parse_arguments(ARG "" "" "FOLDERS;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "FOLDERS;DEPENDS;SHARED_RUN" ${ARGN})
     set(sources)
     foreach(folder IN LISTS ARG_FOLDERS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
@@ -65,11 +69,37 @@ function(quellary_test target)
     # Names at file scope must therefore be unique within a test folder.
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
                           UNITY_BUILD_BATCH_SIZE ${QUELLARY_TEST_BATCH_SIZE})
+    # The tests' own code takes little of their run time, which goes to our
+    # libraries (kept at -O1), but optimising it took more than half of the
+    # test tree's build. Unoptimised code is checked by the sanitizers at
+    # every access, so nothing of their checks is lost.
+    if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+        target_compile_options(${target} PRIVATE -O0)
+    endif()
+    # Every test is a process of its own. A position-independent binary
+    # relocates a million and a half instrumented pointers at every start,
+    # a fifth of the time a test that does little takes.
+    if(QUELLARY_SANITIZE)
+        target_link_options(${target} PRIVATE -no-pie)
+    endif()
     set(properties)
     if(QUELLARY_TEST_ENVIRONMENT)
         set(properties PROPERTIES ENVIRONMENT "${QUELLARY_TEST_ENVIRONMENT}")
     endif()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${properties})
+    set(filter)
+    if(ARG_SHARED_RUN)
+        list(TRANSFORM ARG_SHARED_RUN APPEND ".*")
+        list(JOIN ARG_SHARED_RUN ":" shared)
+        add_test(NAME ${shared} COMMAND ${target} --gtest_filter=${shared}
+                 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        quellary_test_environment(${shared})
+        # One of the longest tests: started first, it does not hold up the
+        # end of a parallel run that has no test times from before.
+        set_tests_properties(${shared} PROPERTIES COST 1000)
+        set(filter TEST_FILTER -${shared})
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                         ${filter} ${properties})
 endfunction()
 
 # quellary_test_environment(<test>...)

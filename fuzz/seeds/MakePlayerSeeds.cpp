@@ -1,9 +1,10 @@
 // First inputs of the player-file targets, written by the player containers'
 // own save: a profile, an unnamed profile, a saved game and a settings file;
-// a leaderboard.
+// a leaderboard of test entries and one of the game's entries.
 #include "PlayerFuzzClasses.h"
 
 #include "core/stream/TMemoryStream.h"
+#include "game/logic/TFernhollowLeaderboardItem.h"
 #include "qgame/player/TLeaderboard.h"
 
 #include <filesystem>
@@ -65,4 +66,20 @@ void WritePlayerSeeds(const std::filesystem::path& out)
         board.lists[i < 40 ? 0 : 5].Add(item);
     }
     SeedContainer(out, "leaderboard", "board", &board);
+
+    // The game's entries: a timed list and a counted one.
+    TLeaderboard gameBoard;
+    gameBoard.itemFactory = +[]() -> TLeaderboardItem* { return new TFernhollowLeaderboardItem; };
+    gameBoard.listCount = 12;
+    gameBoard.lists = new TLeaderboard::TList[12];
+    gameBoard.maximumEntries = 40;
+    for (int i = 0; i < 6; ++i)
+    {
+        auto* item = new TFernhollowLeaderboardItem(nullptr, i < 3 ? 1 : 3, 60.0f + static_cast<float>(i) * 12.5f,
+                                                    i * 4, i * 3);
+        item->name.Set(names[i % 3]);
+        item->timeStamp = 133594528890200000 + i;
+        gameBoard.lists[i < 3 ? 0 : 7].Add(item);
+    }
+    SeedContainer(out, "leaderboard", "game-board", &gameBoard);
 }

@@ -1,10 +1,12 @@
-// The leaderboard file: the bytes read from memory into a board of the
-// game's shape (12 lists, 40 entries each). A board that loads is written
-// again and must read back to the same bytes.
+// The leaderboard file: the bytes read from memory into two boards of the
+// game's shape (12 lists, 40 entries each), one of small test entries and
+// one of the game's own entries. A board that loads is written again and
+// must read back to the same bytes.
 #include "FuzzEnvironment.h"
 #include "PlayerFuzzClasses.h"
 
 #include "core/stream/TMemoryStream.h"
+#include "game/logic/TFernhollowLeaderboardItem.h"
 #include "qgame/player/TLeaderboard.h"
 
 #include <string>
@@ -12,12 +14,18 @@
 
 namespace {
 
-TLeaderboard* Board()
+TLeaderboardItem* NewGameItem()
 {
-    static TLeaderboard board;
+    return new TFernhollowLeaderboardItem;
+}
+
+TLeaderboard* Board(int kind)
+{
+    static TLeaderboard boards[2];
+    TLeaderboard& board = boards[kind];
     if (!board.lists)
     {
-        board.itemFactory = PlayerFuzz::NewItem;
+        board.itemFactory = kind == 0 ? PlayerFuzz::NewItem : NewGameItem;
         board.listCount = 12;
         board.lists = new TLeaderboard::TList[12];
         board.keepDuplicates = 1;
@@ -35,12 +43,8 @@ std::string Written(TLeaderboard* board)
     return std::string(reinterpret_cast<const char*>(stream.GetBuffer(0)), static_cast<size_t>(stream.GetSize()));
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void Check(TLeaderboard* board, const uint8_t* data, size_t size)
 {
-    FuzzStart();
-    TLeaderboard* board = Board();
     board->ClearLists();
     std::vector<uint8_t> bytes(data, data + size);
     TMemoryStream input;
@@ -60,5 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap(); // what was written reads back as itself
     }
     board->ClearLists();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzStart();
+    Check(Board(0), data, size);
+    Check(Board(1), data, size);
     return 0;
 }

@@ -65,7 +65,7 @@ constexpr float TextY = 150.0f;
 constexpr float PlankLeft = 700.0f;
 constexpr float PlankTop = 200.0f;
 constexpr float PlankRight = 900.0f;
-constexpr float PlankBottom = 232.0f;
+constexpr float PlankBottom = 264.0f;
 // "MenuBackground" shrunk to an eighth, and "MenuTitle.English" at its
 // size, over it.
 constexpr float BackgroundLeft = 960.0f;

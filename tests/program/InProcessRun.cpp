@@ -67,8 +67,12 @@ const TInProcessRun& RunProgram()
         fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", folder.Path() / "system", fs::copy_options::recursive);
         for (const char* data : {"ui.data", "menu.data", "intro.data"})
             fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, folder.Path() / data);
-        for (const char* sub : {"tmp", "config", "documents"})
+        // The first level, which the menu's user starts, and the level the
+        // script loads from the console.
+        for (const char* sub : {"tmp", "config", "documents", "data"})
             fs::create_directory(folder.Path() / sub);
+        for (const char* level : {"data/level1.data", "data/level_tutorial1.data"})
+            fs::copy_file(fs::path(QUELLARY_DATA_PATH) / level, folder.Path() / level);
         EnvironmentOverride video("SDL_VIDEODRIVER", "offscreen");
         EnvironmentOverride audio("SDL_AUDIODRIVER", "dummy");
         // The run's own temporary folder, so that runs of this program in
@@ -136,9 +140,21 @@ void Tap(SDL_Scancode scancode, const char* text)
 
 void Button(Uint8 button, bool down)
 {
+    ButtonAt(button, down, 100, 100);
+}
+
+void Move(int x, int y)
+{
+    SDL_Event event{};
+    event.motion = SDL_MouseMotionEvent{SDL_MOUSEMOTION, 0, WindowId(), 0, 0, x, y, 0, 0};
+    Push(event);
+}
+
+void ButtonAt(Uint8 button, bool down, int x, int y)
+{
     SDL_Event event{};
     const Uint32 type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button = SDL_MouseButtonEvent{type, 0, WindowId(), 0, button, static_cast<Uint8>(down), 1, 0, 100, 100};
+    event.button = SDL_MouseButtonEvent{type, 0, WindowId(), 0, button, static_cast<Uint8>(down), 1, 0, x, y};
     Push(event);
 }
 

@@ -32,5 +32,9 @@ void Text(const char* text);
 // A key pressed and released at once, with the character it types.
 void Tap(SDL_Scancode scancode, const char* text);
 void Button(Uint8 button, bool down);
+// The mouse moved to a point of the window, in its pixels, and a button
+// pressed or released there.
+void Move(int x, int y);
+void ButtonAt(Uint8 button, bool down, int x, int y);
 void Window(SDL_WindowEventID event);
 } // namespace UserInput

@@ -61,8 +61,9 @@ void TUserScript::UpdateManager(float dt)
     switch (step)
     {
     case StepStart:
-        // A few frames of the bare screen first.
-        if (frame >= 3)
+        // A few frames of the screen under the menu's fader first, until
+        // it has faded out; then the bare screen.
+        if (menu.Start(frame))
         {
             SetBackground(FirstBackground);
             UserInput::Window(SDL_WINDOWEVENT_FOCUS_LOST);
@@ -196,6 +197,23 @@ void TUserScript::UpdateManager(float dt)
             for (int i = 0; i < TUXManager::LayerCount; ++i)
                 uxLayersReloaded += g_UXManager && g_UXManager->GetLayer(i) ? 1 : 0;
             LOG_PRINT("TUserScript: ", "%s", UXReloadEnds);
+            _Next();
+        }
+        break;
+    case StepMenu:
+        if (menu.Update(frame))
+            _Next();
+        break;
+    case StepLevelLoad:
+        // As typed on the console: tutorial 1 replaces the level the menu
+        // started.
+        levelLoaded = g_CommandManager->ExecuteString(LevelLoadLine);
+        _Next();
+        break;
+    case StepLevelDrawn:
+        // Frames of the level, whose pictures the loader brings in.
+        if (frame > stepFrame + LevelFrames)
+        {
             // The close button while the window is in the background.
             UserInput::Window(SDL_WINDOWEVENT_FOCUS_LOST);
             _Next();

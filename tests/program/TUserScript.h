@@ -1,16 +1,21 @@
 #pragma once
 // The "Test" manager of the shipped lists, as a user of the program: one step
-// a frame once the loop runs. It takes the window's focus away and gives it
+// a frame once the loop runs. It waits for the menu's fade-in and puts the
+// menu out of sight (TMenuScript.h), takes the window's focus away and gives it
 // back, minimises and restores it, taps the console's key, types "version"
 // and Enter, clicks, looks at the front end's data and draws a sample of it,
 // draws a frame of its own along the screen's edges and a
 // few batched lines into the post chain, and reads the presented frames
 // back, rebuilds the UX images' language variants and loads the engine's
-// repository again between two log lines of its own. It stands in both manager systems' update lists, so it goes on
+// repository again between two log lines of its own, goes through the main
+// menu into the first level, and then loads tutorial 1 from the console
+// over it and draws a few frames of it. It stands in both manager systems'
+// update lists, so it goes on
 // while the window is deactivated; at the end it closes the window while
 // deactivated.
 
 #include "FrontEndProbe.h"
+#include "TMenuScript.h"
 #include "engine/input/TInputAction.h"
 #include "engine/system/TTestManager.h"
 #include "core/math/TColor.h"
@@ -47,6 +52,9 @@ public:
         StepFrontEndFrame,
         StepUXReload,
         StepUXReloaded,
+        StepMenu,
+        StepLevelLoad,
+        StepLevelDrawn,
         StepCloseDeactivated,
         StepClosed,
     };
@@ -87,6 +95,14 @@ public:
     static constexpr const char* UXReloadEnds = "ux reload ends";
     // The UX layers the reloaded menu gave the UX manager.
     int uxLayersReloaded = 0;
+    // The main menu: its fade-in at the start, and the way into a level
+    // after the UX step.
+    TMenuScript menu;
+    // The console line that loads tutorial 1 over the menu's level, and its
+    // result.
+    static constexpr const char* LevelLoadLine = "resource.load \"data/level_tutorial1.data\"";
+    int levelLoaded = -1;
+    static constexpr int LevelFrames = 30;
 
     // The console frame: the panel fully in and the caret near the top of
     // its blink, with the edges and shapes drawn into the chain.

@@ -108,6 +108,10 @@ void AddSoundPlayerSounds(TSoundContent& content)
     using namespace SoundPlayerSounds;
     AddGroup(content, MenuGroup);
     AddGroup(content, GameGroup);
+    // The ambience's group under the groups of its path, so that each
+    // group's volume reaches the ones below it: six with "/master".
+    AddGroup(content, "/master/common");
+    AddGroup(content, "/master/common/ambient");
     AddGroup(content, AmbientGroup);
     for (int i = 0; i < NameCount; ++i)
     {

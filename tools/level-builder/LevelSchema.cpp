@@ -48,6 +48,20 @@ const std::vector<TLevelStatementRule>& Rules()
         {"bush", {{"position", S::Vector, true}}},
         {"bushes",
          {{"center", S::Vector, true}, {"radius", S::Real, true}, {"count", S::Integer, true}, {"seed", S::Integer, false}}},
+        // The level's sound groups below "/master", and its sounds: generated
+        // data in a group of the level (the master group unless given),
+        // placed on a node of their own.
+        {"group", {{"name", S::Text, true}}},
+        {"sound",
+         {{"name", S::Text, true},
+          {"position", S::Vector, true},
+          {"group", S::Text, false},
+          {"frequency", S::Real, false},
+          {"noise", S::Real, false},
+          {"length", S::Integer, false},
+          {"loop", S::Integer, false},
+          {"volume", S::Real, false},
+          {"seed", S::Integer, false}}},
         // The pool of logs the sawmill releases, behind the sawmill.
         {"logs", {{"count", S::Integer, true}}},
         // The sun's directional light: the direction it shines in, its

@@ -157,11 +157,14 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
             built = _Bushes(statement, error);
         else if (statement.kind == "logs")
             built = _Logs(statement, error);
+        else if (statement.kind == "sound")
+            built = _Sound(statement, error);
         else if (statement.kind == "vegetation")
             built = _Vegetation(statement, error);
         if (!built)
             return false;
     }
+    _KeepPlacedSounds();
     _AllocateProps();
     if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeMeshes(error) || !_MakeVegetation(error))
         return false;

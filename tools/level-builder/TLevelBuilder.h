@@ -32,6 +32,7 @@ struct TVegetationContent;
 class TGameVehicle;
 class TNxCollisionMeshData;
 class TResource;
+struct TSoundContent;
 
 class TLevelBuilder
 {
@@ -67,6 +68,13 @@ public:
     // False with the first error, reported at its statement.
     bool Build(const std::vector<TLevelStatement>& statements, TContentError& error);
 
+    // The sound data of the statements' `group` and `sound`, added to the
+    // sounds the common content installs; false with the first error.
+    static bool AddSounds(const std::vector<TLevelStatement>& statements, TSoundContent& sounds,
+                          TContentError& error);
+    // The installed sounds whose pool the level's placed sounds take.
+    void SetSounds(TSoundContent* installed) { sounds = installed; }
+
     // The managers whose arrays and blocks hold the level's own objects.
     static std::vector<TClusterManager*> Managers();
 
@@ -101,6 +109,10 @@ private:
     bool _Bush(const TLevelStatement& statement, TContentError& error);
     bool _Bushes(const TLevelStatement& statement, TContentError& error);
     bool _Logs(const TLevelStatement& statement, TContentError& error);
+    // A placed sound of the pool on a node of its own.
+    bool _Sound(const TLevelStatement& statement, TContentError& error);
+    // Takes the placed sounds' positions off the pool's free stack.
+    void _KeepPlacedSounds();
     // The branch count of a tree statement, checked against the limit.
     bool _Branches(const TLevelStatement& statement, TContentError& error);
     // The vegetation description the level names (TLevelBuilder_Vegetation.cpp),
@@ -174,6 +186,10 @@ private:
     int logLine = 0;
     int sawmillNode = -1;
     std::unique_ptr<TTrunk[]> trunks;
+    // The sounds the common content installed, and how many of its pool's
+    // sounds (the first) the level placed.
+    TSoundContent* sounds = nullptr;
+    int placedSounds = 0;
     std::vector<TNodeLink> nodeLinks;
     std::vector<std::tuple<float, float, float>> bushes;
     std::unique_ptr<TBush[]> bushRecords;

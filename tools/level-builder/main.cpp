@@ -107,11 +107,13 @@ int main(int argc, char** argv)
     common.engine.addedFolders = {sourceFolder.string()};
     TVertexFormats formats;
     int result = 0;
-    if (!BuildCommonContent(content, common, error) ||
+    if (!TLevelBuilder::AddSounds(source.Statements(), common.sounds, error) ||
+        !BuildCommonContent(content, common, error) ||
         !ReadVertexFormats(content + "/engine/vertex-formats.txt", formats, error))
         result = 1;
     // The level's objects live in the builder until the image is saved.
     TLevelBuilder builder(formats, common.engine.repository, common.linked);
+    builder.SetSounds(&common.sounds);
     if (result != 0 || !builder.Build(source.Statements(), error))
     {
         std::fprintf(stderr, "%s\n", error.Format().c_str());

@@ -4,6 +4,7 @@
 
 #include "core/cluster/TCluster.h"
 #include "core/system/Abort.h"
+#include "core/system/TTimer.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputManager.h"
 #include "engine/render/TViewportManager.h"
@@ -143,6 +144,10 @@ void TConsoleManager::BeginManager()
 
 void TConsoleManager::UpdateManager(float dt)
 {
+    // The panel slides in real time, also while a menu slows or stops game
+    // time; a paused timer (the window in the background) still stops it.
+    if (g_Timer && !g_Timer->IsPaused() && g_Timer->GetScale() != 1.0f)
+        dt = g_Timer->GetSmoothedTime();
     if (toggle && toggle->WasPressed())
     {
         shown = !shown;

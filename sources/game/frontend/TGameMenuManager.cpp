@@ -92,6 +92,8 @@ int CurrentLevel()
 TGameMenuManager::TGameMenuManager()
 {
     tier = TierEveryFrame;
+    // Runs while its own menu stops game time.
+    flags &= ~FlagSkipIdle;
 }
 
 TGameMenuManager::~TGameMenuManager()
@@ -131,6 +133,9 @@ void TGameMenuManager::ResetItems()
     pKeysMainBG = nullptr;
     for (TUIMenu*& menu : aMenu)
         menu = nullptr;
+    for (TMenuMarker& marker : aMarker)
+        marker = TMenuMarker{};
+    pLeaderboardGrid = nullptr;
     pSavedListener = nullptr;
     listenerReset = 0;
     warningTimeLeft = 0.0f;

@@ -29,8 +29,12 @@
 
 class TUIItem;
 class TUIButton;
+class TUIGrid;
 class TUIMenu;
 class TUIWindow;
+struct TUIGridCell;
+class TFernhollowLeaderboardItem;
+class TFernhollowPlayerProfile;
 
 class TGameMenuManager : public TManager,
                          public TClusterMethods,
@@ -62,8 +66,7 @@ public:
     void OnClusterUnload() override { ResetItems(); }
     void OnClusterLoad() override;
     void UpdateListener(float dt, TSoundListener* listener) override;
-    // Fits the main menu's background; the main menu comes with its screens.
-    void OnDeviceReset() override {}
+    void OnDeviceReset() override { FitMenuBackground(); }
 
     // TGameMenuMethods.
     void ShowMenu(int show, int force) override { (void)ShowMenuResult(show, force); }
@@ -135,6 +138,48 @@ public:
     int OnMenuWindowHidden(TUIItem* item);
     int OnInputDialogShown(TUIItem* item);
 
+    // The main menu and the road into a level.
+    void CreateMenuScreens();
+    void CreateMainMenu();
+    int OnMainUpdate(TUIItem* item);
+    // Covers "MainUI" with the background, its aspect kept, centred.
+    void FitMenuBackground();
+    int OnMenuSelectionChanged(TUIItem* menu, TUIItem* item);
+    // Clicks the item the marker points at; 1 (refused) while more than one
+    // dialog or window is open.
+    int OnMarkerClick(TUIItem* marker);
+    int OnMenuItemClick(TUIItem* item);
+    int OnContinue(TUIItem* item);
+    int OnNewGame(TUIItem* item);
+    int OnProfiles(TUIItem* item);
+    int ShowMultiPlayerMenu(TUIItem* item);
+    int OnOptionsClick(TUIItem* item);
+    int OnCredits(TUIItem* item);
+    int OnQuit(TUIItem* item);
+    int DoShowNewGameMenu(int argument);
+    int OnTutorialChosen(TUIItem* item);
+    int OnLevelChosen(TUIItem* item);
+    int OnBonusChosen(TUIItem* item);
+    int ChooseGameType(TUIItem* item);
+    int OnFreePlay(TUIItem* item);
+    int StartNewGame(TUIItem* item);
+    int OnNewGameFinallyStart(int argument);
+    int OnRestart(TUIItem* item);
+    int OnLevelFinished(TUIItem* item);
+    // The level after a finished one; EndOfChain back to the main menu.
+    static int NextLevel(int levelCode);
+    static constexpr int EndOfChain = 666;
+    // The profile whose uid the settings select; null when none.
+    static TFernhollowPlayerProfile* SelectedProfile();
+
+    // Credits and leaderboard.
+    void CreateCredits();
+    void CreateLeaderboard();
+    int RefreshLeaderboard(TUIItem* item);
+    int OnLeaderboardLevelChosen(TUIItem* item);
+    int OnLeaderboardCell(TUIGridCell* cell);
+    static const TFernhollowLeaderboardItem* GetLeaderboardEntry(int listIndex, int entryIndex);
+
     // Layers.
     TUIButton* pMainUI = nullptr;
     TUIButton* pGameUI = nullptr;
@@ -156,6 +201,16 @@ public:
     TUIItem* pLabelLevelChips = nullptr;
     TUIItem* pKeysMainBG = nullptr;
     TUIMenu* aMenu[MenuCount] = {};
+    // The axe beside the current item of the main and the levels menu: the
+    // menu, its marker and the item the marker points at.
+    struct TMenuMarker
+    {
+        TUIMenu* menu = nullptr;
+        TUIButton* marker = nullptr;
+        TUIItem* item = nullptr;
+    };
+    TMenuMarker aMarker[2];
+    TUIGrid* pLeaderboardGrid = nullptr;
     // The handler installed before the menu took over the listener.
     TSoundListenerMethods* pSavedListener = nullptr;
     int32_t listenerReset = 0;
@@ -167,6 +222,8 @@ public:
     int32_t tutorialMachine = 0;
     int32_t tutorialPage = 0;
     int32_t multiplayerSession = 0;
+    // The level chosen last: 1..12, -4, -8, -12, or 21..24 the tutorials.
+    int32_t chosenLevel = 0;
     int32_t overlayOpen = 0;
     TAction pendingAction = nullptr;
     int32_t pendingAdjustment = 0;
@@ -187,8 +244,13 @@ private:
     void _AddLevelGoals();
     void _CloseDialog(bool byPlayer);
     void _NotYet(int operation, const char* name);
+    TMenuMarker* _FindMarker(const TUIItem* menuOrMarker);
+    void _EnableLevelButtons(bool allOpen);
+    void _ShowLevelMenus(int show);
+    void _CreateNewGameWindow();
+    TUIMenu* _CreateLevelMenu(TUIItem* parent, int columns, float centreY);
 
-    bool loggedNotYet[7] = {};
+    bool loggedNotYet[9] = {};
 };
 
 extern TGameMenuManager* g_GameMenuManager;

@@ -11,6 +11,9 @@
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUILabel.h"
 #include "game/frontend/TUIManager.h"
+#include "game/frontend/TUIMenu.h"
+#include "game/frontend/TUIStyle.h"
+#include "engine/system/TLocalizationManager.h"
 #include "game/logic/TGameLogicManager.h"
 
 #include <cstdio>
@@ -93,7 +96,8 @@ void TGameMenuManager::BuildUI()
     pModalLayer->fadeOutTime = 0.75f;
     pModalLayer->SetVisible(0, 1);
 
-    // The main menu's screens and the HUD join here as they come.
+    CreateMenuScreens();
+    // The HUD joins here.
     CreateDialogs();
 
     // Created last, so it draws over every other layer; created shown.
@@ -166,8 +170,16 @@ void TGameMenuManager::_AddLevelGoals()
 
 void TGameMenuManager::UpdateLocalizedItems()
 {
-    // The help picture, the menu title, the tutorial window, the menu
-    // background and the plank menus come with their screens.
+    // The help picture and the tutorial window come with the HUD.
+    if (auto* title = static_cast<TUIButton*>(pMainMenuLayer ? pMainMenuLayer->FindItem(TName("Title")) : nullptr))
+    {
+        char iconName[64];
+        const TName language = g_LocalizationManager ? g_LocalizationManager->GetCurrentLanguageName() : TName();
+        snprintf(iconName, sizeof(iconName), "MenuTitle.%s", language.asChar() ? language.asChar() : "");
+        title->SetSize(TVector(0.0f, 0.0f, 0.0f, 1.0f));
+        title->SetIconByName(iconName);
+    }
+    FitMenuBackground();
     if (!pModalLayer)
         return;
     for (const TDialogButtons& entry : DialogButtonCounts)
@@ -187,6 +199,23 @@ void TGameMenuManager::UpdateLocalizedItems()
             if (TUIItem* dialog = pModalLayer->FindItem(TName(dialogName)))
                 LayoutDialogButtons(dialog, 1);
         }
+    }
+    // The plank menus take planks that fit their new captions; the main
+    // menu keeps its fixed ones.
+    for (int i = 1; i < MenuCount; ++i)
+    {
+        TUIMenu* menu = aMenu[i];
+        if (!menu || menu == aMenu[0])
+            continue;
+        for (int b = 0; b < menu->GetChildCount(); ++b)
+        {
+            TUIItem* button = menu->GetChild(b);
+            const char* current = button->pStyle ? button->pStyle->name.asChar() : nullptr;
+            const char* prefix = current && current[0] == 'W' ? "Wood" : "Dila";
+            button->SetSize(TVector(0.0f, 0.0f, 0.0f, 1.0f));
+            button->SetStyle(ChooseCaptionStyle(button->text.c_str(), prefix));
+        }
+        menu->UpdateLayout();
     }
 }
 

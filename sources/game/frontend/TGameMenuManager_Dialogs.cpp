@@ -51,17 +51,6 @@ void SetPause(const char* owner, float factor)
         g_Timer->SetScale(factor, TName(owner));
 }
 
-// The three level menus of the "NewGame" window hide while a confirmation
-// sits over it; every close shows them again.
-void ShowLevelMenus(TUIMenu* const* menus)
-{
-    for (int i = 1; i <= 3; ++i)
-    {
-        if (menus[i])
-            menus[i]->SetVisible(1, 1);
-    }
-}
-
 // The item's menu loses its selection when the item closes.
 void ClearMenuSelection(TUIItem* item)
 {
@@ -306,7 +295,8 @@ void TGameMenuManager::_CloseDialog(bool byPlayer)
 int TGameMenuManager::OnDialogButton(TUIItem* item)
 {
     (void)item;
-    ShowLevelMenus(aMenu);
+    // The level menus hide while a confirmation sits over "NewGame".
+    _ShowLevelMenus(1);
     SetPause(GameMenuStyle::PauseModal, 1.0f);
     if (g_SoundPlayerManager)
         g_SoundPlayerManager->PlayDialogHidden();
@@ -317,7 +307,8 @@ int TGameMenuManager::OnDialogButton(TUIItem* item)
 int TGameMenuManager::OnMenuWindowBack(TUIItem* item)
 {
     (void)item;
-    ShowLevelMenus(aMenu);
+    // The level menus hide while a confirmation sits over "NewGame".
+    _ShowLevelMenus(1);
     _CloseDialog(true);
     return 0;
 }

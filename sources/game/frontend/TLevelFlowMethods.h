@@ -3,8 +3,8 @@
 // runs, whether it is free play, leaving and starting levels). The level flow
 // installs itself into g_LevelFlowMethods; callers go through LevelFlow(),
 // which stands in while nothing is installed: no level runs, none is free
-// play, and leaving or starting a level logs one line the first time and does
-// nothing.
+// play, no level is opened for all, and leaving or starting a level logs one
+// line the first time and does nothing.
 
 class TLevelFlowMethods
 {
@@ -13,6 +13,8 @@ public:
 
     virtual bool IsInGame() = 0;
     virtual bool IsFreePlay() = 0;
+    // Every level and bonus level may be chosen whatever the profile reached.
+    virtual bool AreAllLevelsOpen() { return false; }
     virtual void LeaveLevel() = 0;
     // Starts the level with the game's current profile.
     virtual void StartLevel(int levelCode, int freePlay) = 0;

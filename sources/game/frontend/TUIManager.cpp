@@ -48,6 +48,8 @@ T* FindRecord(DArray<T, 0>& table, const char* text)
 TUIManager::TUIManager()
 {
     tier = TierEveryFrame;
+    // Runs while the menu stops game time: the items fade in real time.
+    flags &= ~FlagSkipIdle;
     if (g_Cluster)
     {
         g_Cluster->AddManager(this, &TUIIcon::GetDescription());

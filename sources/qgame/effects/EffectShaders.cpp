@@ -26,10 +26,15 @@ TClusterReference s_Shaders[ShaderCount] = {
 
 } // namespace
 
+TShader* FindEffectShader(TEffectShader which)
+{
+    return s_Shaders[static_cast<int>(which)].GetAs<TShader>();
+}
+
 TShader* GetEffectShader(TEffectShader which)
 {
     const int index = static_cast<int>(which);
-    if (TShader* shader = s_Shaders[index].GetAs<TShader>())
+    if (TShader* shader = FindEffectShader(which))
         return shader;
     // Levels carry every pass's shader: one that lacks it stops here, with
     // the registry's error naming the shader (interned for the message).

@@ -24,5 +24,8 @@ enum class TEffectShader
 // "unable to find cluster object with user id" error; null only while no
 // cluster registry exists.
 TShader* GetEffectShader(TEffectShader which);
+// The shader, or null when the loaded clusters lack it: for set-up that
+// runs at every load, before any pass is drawn.
+TShader* FindEffectShader(TEffectShader which);
 // Drops every cached shader (at a cluster unload).
 void ReleaseEffectShaders();

@@ -53,10 +53,11 @@ void TEffectsManager::RebuildAmbientOcclusionTarget()
     // textures the pass binds each frame); the blur keeps its positions.
     TTexture* position = deferred->TargetTexture(TDeferredRendering::Position);
     TTexture* normal = deferred->TargetTexture(TDeferredRendering::Normal);
-    TShader* occlusion = GetEffectShader(TEffectShader::AmbientOcclusion);
+    // A level without the shaders stops at the pass's first draw, not here.
+    TShader* occlusion = FindEffectShader(TEffectShader::AmbientOcclusion);
     SetTexture(occlusion, 0, position);
     SetTexture(occlusion, 2, normal);
-    SetTexture(GetEffectShader(TEffectShader::AmbientOcclusionBlur), 1, position);
+    SetTexture(FindEffectShader(TEffectShader::AmbientOcclusionBlur), 1, position);
 }
 
 void TEffectsManager::OnClusterUnload()

@@ -21,6 +21,7 @@ class TMenuTestLevelFlow final : public TLevelFlowMethods
 public:
     bool IsInGame() override { return inGame; }
     bool IsFreePlay() override { return freePlay; }
+    bool AreAllLevelsOpen() override { return allLevelsOpen; }
     void LeaveLevel() override { calls.push_back("LeaveLevel"); }
     void StartLevel(int levelCode, int freePlayFlag) override
     {
@@ -29,6 +30,7 @@ public:
 
     bool inGame = false;
     bool freePlay = false;
+    bool allLevelsOpen = false;
     std::vector<std::string> calls;
 };
 

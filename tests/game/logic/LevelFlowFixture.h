@@ -55,8 +55,9 @@ protected:
     void SetUp() override
     {
         PlayerTest::SetUp();
-        TPlayerProfileManager::RegisterGameClasses(TPlayerProfileManager::GameClassProfile,
-                                                   [] { return static_cast<TPlayerContainer*>(new TFernhollowPlayerProfile); });
+        TPlayerProfileManager::RegisterGameClasses(TPlayerProfileManager::GameClassProfile, [] {
+            return static_cast<TPlayerContainer*>(new TFernhollowPlayerProfile);
+        });
         ASSERT_EQ(manager->Initialize(6), 0);
         profile = new TFernhollowPlayerProfile(u"Ann");
         ASSERT_EQ(manager->AddProfile(profile), 0);

@@ -64,3 +64,16 @@ TEST_F(LevelFlowGameTest, ResetIsToldToTheHost)
     EXPECT_EQ(Specials().back(), reset);
     level.vehicles[3].pBody = nullptr;
 }
+
+TEST_F(LevelFlowGameTest, UncontrolledMachineIsAskedFor)
+{
+    mp->SetLocalPlayerId(0);
+    logic->parameters.machine = TGameLogicManager::MachineCutter;
+    level.records[TGameLogicManager::MachineCutter].controlPlayerId = -1;
+    const size_t requests = CallCount("OnRequestControl");
+    logic->UpdateManager(0.1f);
+    EXPECT_EQ(CallCount("OnRequestControl"), requests + 1);
+    level.records[TGameLogicManager::MachineCutter].controlPlayerId = 0;
+    logic->UpdateManager(0.1f);
+    EXPECT_EQ(CallCount("OnRequestControl"), requests + 1);
+}

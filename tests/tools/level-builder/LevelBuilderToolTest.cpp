@@ -78,6 +78,18 @@ TEST(LevelBuilderToolTest, FaultsAreReportedAtTheirFileAndLineAndLeaveNoOutput)
         {"level code=21 type=5\ntree position=1,0,1\n", "level_tutorial1.level(2): error: missing key 'name' for 'tree'"},
         {"level code=21 type=5\ntree name=Oak position=1,0,1\n",
          "level_tutorial1.level(2): error: bad value 'Oak' for 'name'"},
+        // The level's sounds are checked before the content is built.
+        {"level code=21 type=5\ngroup name=\"/music\"\n", "level_tutorial1.level(2): error: bad value '/music' for 'name'"},
+        {"level code=21 type=5\ngroup name=\"/master/a\"\ngroup name=\"/master/a\"\n",
+         "level_tutorial1.level(3): error: duplicate name '/master/a'"},
+        {"level code=21 type=5\nsound name=\"Creek\" position=0,0,0 group=\"/master/water\"\n",
+         "level_tutorial1.level(2): error: bad value '/master/water' for 'group'"},
+        {"level code=21 type=5\nsound name=\"Creek\" position=0,0,0\nsound name=\"Creek\" position=1,0,0\n",
+         "level_tutorial1.level(3): error: duplicate name 'Creek'"},
+        {"level code=21 type=5\nsound name=\"Creek\" position=0,0,0 frequency=19\n",
+         "level_tutorial1.level(2): error: bad value '19' for 'frequency'"},
+        {"level code=21 type=5\nsound name=\"Creek\" position=0,0,0 loop=2\n",
+         "level_tutorial1.level(2): error: bad value '2' for 'loop'"},
 
     };
     for (const Case& c : cases)

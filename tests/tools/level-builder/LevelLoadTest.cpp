@@ -159,6 +159,12 @@ TEST(LevelLoadTest, TheRoundTripLevelsObjectsStandInTheGamesManagers)
     EXPECT_FALSE(trip.firstLogNodeEnabled);
     EXPECT_TRUE(trip.logsBehindSawmill);
     EXPECT_TRUE(trip.trunksAtTheirProps);
+    // The level's sound, its group, and the sound player's groups beside it.
+    EXPECT_TRUE(trip.soundData);
+    EXPECT_EQ(trip.soundGroup, "/master/level");
+    EXPECT_EQ(trip.placedSoundNode, "Creek");
+    EXPECT_FALSE(trip.placedSoundFree);
+    EXPECT_EQ(trip.missingGroups, std::vector<std::string>{});
     // Five bushes, the first where it was placed (on the ground, which lies
     // within the terrain's height there), and a sync record per machine.
     EXPECT_EQ(trip.bushes, 5);

@@ -40,6 +40,9 @@
 #include "game/logic/TTree.h"
 #include "game/logic/TTrunk.h"
 #include "ageia/TNxDynamicsBody.h"
+#include "engine/sound/TSoundManager.h"
+#include "xaudio2/TXAudio2Sound.h"
+#include "xaudio2/TXAudio2SoundManager.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "network/LinkAnchorNetwork.h"
 #include "platform/d3d9/D3D9Control.h"
@@ -54,6 +57,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 
@@ -66,6 +70,8 @@ const char* const RoundTripSource =
     "sun direction=0,-1,0.5 color=1,1,1 ambient=0.2,0.2,0.2\n"
     "sawmill position=0,0,40 yaw=90\n"
     "logs count=3\n"
+    "group name=\"/master/level\"\n"
+    "sound name=\"Creek\" position=-20,1,30 group=\"/master/level\" frequency=300 noise=0.7 loop=1 length=500\n"
     "tree name=\"Lone\" position=10,0,10 branches=5\n"
     "forest name=\"Grove\" center=-40,0,0 radius=20 count=5 seed=3 cuttable=0\n"
     "bush position=5,0,-7\n"
@@ -180,6 +186,33 @@ void NoteRoundTripLogs(TRoundTrip& trip)
         };
         trip.logsBehindSawmill = trip.logsBehindSawmill && distance(entrance) > distance(sawmill) + 20.0f;
     }
+}
+
+void NoteRoundTripSounds(TRoundTrip& trip)
+{
+    auto* data = static_cast<TXAudio2SoundData*>(g_Cluster->__GetUserIdObject(TName("Creek")).Get());
+    trip.soundData = data != nullptr;
+    // The data depend on their group.
+    for (int i = 0; data && i < data->dependencies.Count(); ++i)
+        if (const TResource* group = data->dependencies[i].resource)
+            trip.soundGroup = group->name.asChar();
+    const void* stored = nullptr;
+    int32_t size = 0;
+    TSoundIndexList free;
+    if (g_SoundManager->GetBlock(0, &stored, &size) == 0 && size == static_cast<int32_t>(sizeof(free)))
+        std::memcpy(&free, stored, sizeof(free));
+    for (int i = 0; data && i < g_SoundManager->GetSoundCount(); ++i)
+    {
+        TSound* sound = nullptr;
+        if (!g_SoundManager->GetSound(&sound, i) || static_cast<TXAudio2Sound*>(sound)->pSoundData != data)
+            continue;
+        trip.placedSoundNode = sound->pNode ? sound->pNode->name.asChar() : "";
+        trip.placedSoundFree = free.Find(i) >= 0;
+    }
+    for (const char* name : {"/master/menu", "/master/game", "/master/common", "/master/common/ambient",
+                             "/master/common/ambient/bg", "/master/level"})
+        if (!g_SoundManager->FindGroup(TName(name)))
+            trip.missingGroups.push_back(name);
 }
 
 void NoteRoundTrip(TRoundTrip& trip)
@@ -313,6 +346,7 @@ public:
                 NoteRoundTrip(run->roundTrip);
                 NoteRoundTripGround(run->roundTrip);
                 NoteRoundTripLogs(run->roundTrip);
+                NoteRoundTripSounds(run->roundTrip);
             }
         }
         if (!closing && readyFrame < 0 && LevelResourcesLoaded())

@@ -56,6 +56,14 @@ struct TRoundTrip
     bool firstLogNodeEnabled = true;
     bool logsBehindSawmill = false;
     bool trunksAtTheirProps = false;
+    // The level's sound: its data found by its user id, the data's group,
+    // the pool's sound placed on its node with it, kept off the free stack;
+    // and the sound player's groups.
+    bool soundData = false;
+    std::string soundGroup;
+    std::string placedSoundNode;
+    bool placedSoundFree = true;
+    std::vector<std::string> missingGroups;
     // The actions the game binds in a level (its 36 and the vehicles' and
     // orbit cameras' own) that the level does not declare.
     std::vector<std::string> missingActions;

@@ -1,0 +1,298 @@
+// TGameMenuManager: the main menu's screens, its background, its seven
+// planks and the axe marker beside the current plank.
+#include "game/frontend/TGameMenuManager.h"
+
+#include "engine/render/TDeviceManager.h"
+#include "engine/render/TTexture.h"
+#include "game/frontend/TLevelFlowMethods.h"
+#include "game/frontend/TUIButton.h"
+#include "game/frontend/TUIIcon.h"
+#include "game/frontend/TUILabel.h"
+#include "game/frontend/TUIManager.h"
+#include "game/frontend/TUIMenu.h"
+#include "game/logic/TFernhollowPlayerProfile.h"
+#include "qgame/player/TPlayerProfileManager.h"
+#include "qgame/player/TPlayerSettings.h"
+#include "qgame/sound/TSoundPlayerManager.h"
+
+#include <cstdio>
+#include <iterator>
+
+namespace {
+
+using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
+using TSelectionCallback = TObject2<TGameMenuManager, TUIItem*, TUIItem*>;
+using THandler = int (TGameMenuManager::*)(TUIItem*);
+
+constexpr int32_t AlignLeft = 0;
+constexpr int32_t AlignRight = 2;
+constexpr float LabelFontSize = 30.0f;
+constexpr const char* LabelFont = "Fontin Bold Shadow 30";
+// The marker sits this far left of the item's centre line.
+constexpr float MarkerOffsetX = 214.0f;
+constexpr float MarkerOffsetY = 12.0f;
+
+struct TMainButton
+{
+    const char* textId;
+    THandler action;
+};
+
+// In the menu's order; "WoodStyle<n>" with n the position from 1.
+constexpr TMainButton MainButtons[] = {
+    {"MainContinue", &TGameMenuManager::OnContinue},
+    {"MainNewGame", &TGameMenuManager::OnNewGame},
+    {"MainProfiles", &TGameMenuManager::OnProfiles},
+    {"MainMultiPlayer", &TGameMenuManager::ShowMultiPlayerMenu},
+    {"MainOptions", &TGameMenuManager::OnOptionsClick},
+    {"MainCredits", &TGameMenuManager::OnCredits},
+    {"MainQuit", &TGameMenuManager::OnQuit},
+};
+
+void SetWideText(TUIItem* item, const char16_t* text)
+{
+    item->wideText.SetCount(0);
+    for (int i = 0; text && text[i]; ++i)
+        item->wideText.Add(text[i]);
+    item->wideText.Add(u'\0');
+}
+
+} // namespace
+
+TFernhollowPlayerProfile* TGameMenuManager::SelectedProfile()
+{
+    if (!g_PlayerProfileManager || !g_PlayerProfileManager->GetSettings())
+        return nullptr;
+    const int64_t uid = g_PlayerProfileManager->GetSettings()->selectedUid;
+    return static_cast<TFernhollowPlayerProfile*>(g_PlayerProfileManager->GetProfileByUid(uid));
+}
+
+void TGameMenuManager::CreateMenuScreens()
+{
+    if (!pMainUI)
+        return;
+    pMainUI->updateList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnMainUpdate));
+    auto* background = static_cast<TUIButton*>(pMainUI->CreateChild("MainMenuBackground", "TUIButton"));
+    background->SetIconByName("MenuBackground");
+    pMainMenuBackground = background;
+    auto* layer = static_cast<TUIButton*>(pMainUI->CreateChild("MainMenuLayer", "TUIButton"));
+    layer->anchors.SetMargins(0.0f);
+    pMainMenuLayer = layer;
+
+    CreateMainMenu();
+    // The options, load/save and multiplayer screens join in their order
+    // as they come.
+    CreateLeaderboard();
+    pMainUI->SetVisible(0, 1);
+}
+
+void TGameMenuManager::CreateMainMenu()
+{
+    TUIItem* layer = pMainMenuLayer;
+    auto* title = static_cast<TUIButton*>(layer->CreateChild("Title", "TUIButton"));
+    title->anchors.SetLeftCentre(0.455f);
+    title->anchors.SetTopCentre(0.13f);
+
+    struct TCornerLabel
+    {
+        const char* name;
+        int32_t alignment;
+        const char* text;
+    };
+    const TCornerLabel labels[] = {{"PlayerProfileLabel", AlignLeft, ""}, {"WebPageLabel", AlignRight, " "}};
+    for (const TCornerLabel& entry : labels)
+    {
+        TUILabel* label = TUILabel::Create(layer, entry.name, 0.0f, 0.0f, 0.0f, entry.text, nullptr, entry.alignment,
+                                           0, LabelFontSize);
+        label->fontName = TName(LabelFont);
+        // Written as it stands (the profile's name), not looked up.
+        label->textMode = 0;
+        if (entry.alignment == AlignLeft)
+            label->anchors.SetLeft(22.0f);
+        else
+            label->anchors.SetRightFromRight(22.0f);
+        label->anchors.SetBottomFromBottom(50.0f);
+        if (entry.alignment == AlignLeft)
+            pPlayerProfileLabel = label;
+    }
+
+    auto* menu = static_cast<TUIMenu*>(layer->CreateChild("Menu", "TUIMenu"));
+    menu->columns = 1;
+    menu->columnSpacing = 48.0f;
+    menu->rowSpacing = -12.0f;
+    menu->anchors.SetLeftCentre(0.5f);
+    menu->anchors.SetTopCentre(0.66f);
+    menu->selectionList.Add(TrackedNew<TSelectionCallback>(this, &TGameMenuManager::OnMenuSelectionChanged));
+    aMenu[0] = menu;
+
+    auto* marker = static_cast<TUIButton*>(layer->CreateChild("ButtonAxeMain", "TUIButton"));
+    marker->SetIconByName("ButtonAxe");
+    marker->fadeInTime = 0.0f;
+    marker->fadeOutTime = 0.2f;
+    marker->flags |= TUIItem::FlagHideOnDeviceReset;
+    marker->SetVisible(0, 1);
+    marker->AddHotkey("Enter");
+    marker->AddHotkey("NumPadEnter");
+    marker->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnMarkerClick));
+    aMarker[0] = TMenuMarker{menu, marker, nullptr};
+
+    char styleName[32];
+    for (size_t i = 0; i < std::size(MainButtons); ++i)
+    {
+        snprintf(styleName, sizeof(styleName), "WoodStyle%d", static_cast<int>(i) + 1);
+        TUIButton* button = menu->AddButton(MainButtons[i].textId, styleName, TUIItem::FlagSilent);
+        if (!button)
+            continue;
+        button->clickList.Add(TrackedNew<TItemCallback>(this, MainButtons[i].action));
+        if (i == 0)
+        {
+            button->SetEnabled(0);
+            pMainContinue = button;
+        }
+    }
+
+    _CreateNewGameWindow();
+    CreateCredits();
+}
+
+int TGameMenuManager::OnMainUpdate(TUIItem* item)
+{
+    (void)item;
+    const TFernhollowPlayerProfile* profile = SelectedProfile();
+    if (pMainContinue)
+    {
+        const bool savedGames = showMenuAfterRebuild && profile && profile->GetSavedGameCount() > 0;
+        pMainContinue->SetEnabled(savedGames || LevelFlow()->IsInGame());
+    }
+    if (pPlayerProfileLabel)
+        SetWideText(pPlayerProfileLabel, profile ? profile->name.Data() : u"");
+    return 0;
+}
+
+// The background keeps its texture's aspect and covers "MainUI", centred
+// across the side that overflows.
+void TGameMenuManager::FitMenuBackground()
+{
+    auto* background = static_cast<TUIButton*>(pMainMenuBackground);
+    if (!background || !pMainUI || !g_DeviceManager)
+        return;
+    const TUIIcon* icon = background->pIcon;
+    const TTexture* texture = icon ? icon->pNormal : nullptr;
+    const int deviceHeight = g_DeviceManager->GetHeight();
+    if (!texture || texture->height == 0 || deviceHeight == 0)
+        return;
+    const float deviceAspect = static_cast<float>(g_DeviceManager->GetWidth()) / static_cast<float>(deviceHeight);
+    const float w = pMainUI->size.x;
+    const float h = pMainUI->size.y;
+    const float aspect = static_cast<float>(texture->width) / static_cast<float>(texture->height);
+    if (aspect > deviceAspect)
+    {
+        background->SetSize(TVector(h * aspect, h, 0.0f, 1.0f));
+        background->SetPosition(TVector((w - h * aspect) / 2.0f, 0.0f, 0.0f, 1.0f));
+    }
+    else
+    {
+        background->SetSize(TVector(w, w / aspect, 0.0f, 1.0f));
+        background->SetPosition(TVector(0.0f, (h - w / aspect) / 2.0f, 0.0f, 1.0f));
+    }
+}
+
+TGameMenuManager::TMenuMarker* TGameMenuManager::_FindMarker(const TUIItem* menuOrMarker)
+{
+    for (TMenuMarker& entry : aMarker)
+    {
+        if (menuOrMarker && (entry.menu == menuOrMarker || entry.marker == menuOrMarker))
+            return &entry;
+    }
+    return nullptr;
+}
+
+int TGameMenuManager::OnMenuSelectionChanged(TUIItem* menu, TUIItem* item)
+{
+    TMenuMarker* entry = _FindMarker(menu);
+    if (!entry || !entry->marker)
+        return 0;
+    TUIButton* marker = entry->marker;
+    if (!item)
+    {
+        marker->SetVisible(0, 0);
+        entry->item = nullptr;
+        return 0;
+    }
+    marker->SetVisible(0, 1);
+    marker->SetVisible(1, 0);
+    const TVector origin = marker->pParent ? marker->pParent->absolutePosition : TVector(0.0f, 0.0f, 0.0f, 1.0f);
+    const float x = item->absolutePosition.x + item->size.x / 2.0f + marker->size.x / 2.0f - MarkerOffsetX;
+    const float y = item->absolutePosition.y - MarkerOffsetY;
+    marker->SetPosition(TVector(x - origin.x, y - origin.y, 0.0f, 1.0f));
+    entry->item = item;
+    if (g_SoundPlayerManager)
+        g_SoundPlayerManager->PlayButtonAxe();
+    return 0;
+}
+
+int TGameMenuManager::OnMarkerClick(TUIItem* marker)
+{
+    if (modalStack.Count() > 1)
+        return 1;
+    const TMenuMarker* entry = _FindMarker(marker);
+    if (!entry || !entry->item)
+        return 0;
+    return entry->item->clickList.Fire(entry->item);
+}
+
+int TGameMenuManager::OnMenuItemClick(TUIItem* item)
+{
+    (void)item;
+    if (g_SoundPlayerManager)
+        g_SoundPlayerManager->PlayButtonClick();
+    return 0;
+}
+
+// Loading the newest saved game comes with the load/save screens; a running
+// game is continued.
+int TGameMenuManager::OnContinue(TUIItem* item)
+{
+    (void)item;
+    const TFernhollowPlayerProfile* profile = SelectedProfile();
+    if (showMenuAfterRebuild && profile && profile->GetSavedGameCount() > 0)
+        _NotYet(7, "OnContinue");
+    if (LevelFlow()->IsInGame())
+        ShowMenu(0, 0);
+    return 0;
+}
+
+int TGameMenuManager::OnProfiles(TUIItem* item)
+{
+    (void)item;
+    ShowDialog(TName("LoadSave"));
+    return 0;
+}
+
+int TGameMenuManager::ShowMultiPlayerMenu(TUIItem* item)
+{
+    (void)item;
+    _NotYet(8, "ShowMultiPlayerMenu");
+    return 0;
+}
+
+int TGameMenuManager::OnOptionsClick(TUIItem* item)
+{
+    (void)item;
+    ShowDialog(TName("Options"));
+    return 0;
+}
+
+int TGameMenuManager::OnCredits(TUIItem* item)
+{
+    (void)item;
+    ShowDialog(TName("Credits"));
+    return 0;
+}
+
+int TGameMenuManager::OnQuit(TUIItem* item)
+{
+    (void)item;
+    FadeAndCall(&TGameMenuManager::DoQuit, 0, 0, 0, 1);
+    return 0;
+}

@@ -1,0 +1,214 @@
+#include "TMenuScript.h"
+
+#include "InProcessRun.h"
+#include "directx/render/DxState.h"
+#include "engine/input/TInputCursor.h"
+#include "engine/system/TConsoleManager.h"
+#include "engine/system/TLocalizationManager.h"
+#include "game/frontend/TGameMenuManager.h"
+#include "game/frontend/TLevelFlowMethods.h"
+#include "game/frontend/TUIButton.h"
+#include "game/frontend/TUIManager.h"
+#include "game/frontend/TUIMenu.h"
+#include "platform/d3d9/D3D9Control.h"
+
+namespace {
+
+// Frames the script lets a screen settle (its textures arrive, its fades
+// end) before it reads it back.
+constexpr int SettleFrames = 3;
+
+bool Settled(TUIItem* item)
+{
+    return item && item->IsVisible() && !item->IsFading();
+}
+
+TUIItem* MainPlank(const char* textId)
+{
+    TUIMenu* menu = g_GameMenuManager ? g_GameMenuManager->aMenu[0] : nullptr;
+    return menu ? menu->FindItem(TName(textId)) : nullptr;
+}
+
+// The keys of the item's subtree that the current language has no text for.
+void CollectMissingIds(TUIItem* item, std::vector<std::string>& missing)
+{
+    if (!item)
+        return;
+    const bool key = (item->textMode & 1) != 0;
+    if (key && item->text.Count() > 1 && g_LocalizationManager->FindText(TName(item->text.c_str())) < 0)
+        missing.emplace_back(item->text.c_str());
+    for (int i = 0; i < item->GetChildCount(); ++i)
+        CollectMissingIds(item->GetChild(i), missing);
+}
+
+} // namespace
+
+TMenuScript::TRect TMenuScript::_Rect(TUIItem* item) const
+{
+    TRect rect;
+    if (!item)
+        return rect;
+    rect.name = item->name.asChar() ? item->name.asChar() : "";
+    rect.left = static_cast<int>(item->absolutePosition.x * scale);
+    rect.top = static_cast<int>(item->absolutePosition.y * scale);
+    rect.right = static_cast<int>((item->absolutePosition.x + item->size.x) * scale);
+    rect.bottom = static_cast<int>((item->absolutePosition.y + item->size.y) * scale);
+    rect.disabled = item->IsDisabled();
+    return rect;
+}
+
+void TMenuScript::_Click(TUIItem* item) const
+{
+    const TRect rect = _Rect(item);
+    const int x = (rect.left + rect.right) / 2;
+    const int y = (rect.top + rect.bottom) / 2;
+    UserInput::Move(x, y);
+    UserInput::ButtonAt(SDL_BUTTON_LEFT, true, x, y);
+    UserInput::ButtonAt(SDL_BUTTON_LEFT, false, x, y);
+}
+
+bool TMenuScript::Start(int frame)
+{
+    TGameMenuManager* menu = g_GameMenuManager;
+    if (!menu || !g_UIManager)
+        return true;
+    if (frame == 3)
+    {
+        std::vector<uint32_t> early;
+        underFaderRead = D3D9Control::ReadWindow(g_Dx.device, early, width, height);
+        if (underFaderRead)
+            underFaderPixel = early[static_cast<size_t>(height / 2) * width + width / 2];
+        cursorHiddenUnderFader = g_UIManager->pMouseCursor && g_UIManager->pMouseCursor->IsHidden();
+    }
+    if (frame < 3 || (menu->pFader && menu->pFader->IsVisible()))
+        return false;
+    faderGoneFrame = frame;
+    cursorShownAfterFader = g_UIManager->pMouseCursor && !g_UIManager->pMouseCursor->IsHidden();
+    _ShowMenu(false);
+    return true;
+}
+
+void TMenuScript::_ShowMenu(bool show)
+{
+    if (TUIItem* root = g_UIManager->GetRoot(0))
+        root->SetVisible(show, 1);
+    if (g_UIManager->pMouseCursor)
+        g_UIManager->pMouseCursor->Show(show, 0);
+}
+
+bool TMenuScript::Update(int frame)
+{
+    TGameMenuManager* menu = g_GameMenuManager;
+    if (!menu || !g_UIManager)
+        return true;
+    switch (step)
+    {
+    case StepMenuBack:
+        // The console's key closes the console, which keeps the keys.
+        if (g_ConsoleManager && g_ConsoleManager->IsShown())
+        {
+            if (frame > stepFrame + 1)
+            {
+                UserInput::Tap(SDL_SCANCODE_GRAVE, "`");
+                stepFrame = frame;
+            }
+            break;
+        }
+        // A rebuild brings a visible tree; the fader fades out over it.
+        if (menu->pFader && !menu->pFader->IsVisible())
+        {
+            _ShowMenu(true);
+            _Next(frame);
+        }
+        break;
+    case StepMenuFrame:
+        if (Settled(menu->pMainMenuLayer) && frame > stepFrame + SettleFrames &&
+            D3D9Control::ReadWindow(g_Dx.device, menuPixels, width, height))
+        {
+            TUIItem* root = g_UIManager->GetRoot(0);
+            scale = root && root->effectiveResolution.y > 0.0f ? static_cast<float>(height) / root->effectiveResolution.y
+                                                               : 1.0f;
+            menuRects.push_back(_Rect(menu->pMainMenuBackground));
+            menuRects.push_back(_Rect(menu->pMainMenuLayer->FindItem(TName("Title"))));
+            for (int i = 0; menu->aMenu[0] && i < menu->aMenu[0]->GetChildCount(); ++i)
+                menuRects.push_back(_Rect(menu->aMenu[0]->GetChild(i)));
+            CollectMissingIds(menu->pMainUI, missingTextIds);
+            for (const char* screen : {"NewGame", "Credits", "Leaderboard", "NewGameConfirm", "ChooseFreePlay", "Level1",
+                                       "LevelTutorial1", "LevelBonus4"})
+                CollectMissingIds(menu->pModalLayer->FindItem(TName(screen)), missingTextIds);
+            UserInput::Tap(SDL_SCANCODE_DOWN, nullptr);
+            _Next(frame);
+        }
+        break;
+    case StepDown:
+        if (frame > stepFrame + SettleFrames)
+        {
+            TUIButton* axe = menu->aMarker[0].marker;
+            markerShown = axe && axe->IsVisible() && menu->aMarker[0].item == MainPlank("MainNewGame");
+            marker = _Rect(axe);
+            newGamePlank = _Rect(MainPlank("MainNewGame"));
+            _Click(MainPlank("MainNewGame"));
+            _Next(frame);
+        }
+        break;
+    case StepClickNewGame:
+    {
+        TUIItem* window = menu->pModalLayer ? menu->pModalLayer->FindItem(TName("NewGame")) : nullptr;
+        if (Settled(window) && Settled(menu->pModalLayer) && frame > stepFrame + SettleFrames &&
+            D3D9Control::ReadWindow(g_Dx.device, newGamePixels, width, height))
+        {
+            newGameOpened = menu->GetTopDialog() == window;
+            for (int i = 0; menu->aMenu[2] && i < menu->aMenu[2]->GetChildCount(); ++i)
+                levelRects.push_back(_Rect(menu->aMenu[2]->GetChild(i)));
+            _Next(frame);
+        }
+        break;
+    }
+    case StepNewGameShown:
+        UserInput::Tap(SDL_SCANCODE_ESCAPE, nullptr);
+        _Next(frame);
+        break;
+    case StepEscape:
+        // The modal layer takes the clicks until its fade-out has ended.
+        if (frame > stepFrame + 1 && menu->GetDialogDepth() == 0 && Settled(menu->pMainMenuLayer) &&
+            menu->pModalLayer && !menu->pModalLayer->IsVisible())
+        {
+            closedByEscape = true;
+            _Click(MainPlank("MainNewGame"));
+            _Next(frame);
+        }
+        else if (frame > stepFrame + 100)
+            _Next(frame);
+        break;
+    case StepOpenAgain:
+    {
+        TUIMenu* levels = menu->aMenu[2];
+        if (levels && Settled(levels) && menu->GetDialogDepth() == 1 && frame > stepFrame + SettleFrames)
+        {
+            _Click(levels->FindItem(TName("Level1Title")));
+            _Next(frame);
+        }
+        break;
+    }
+    case StepClickLevel:
+        if (menu->pFader && menu->pFader->IsVisible() && !menu->pFader->IsFading() && !menu->pendingAction)
+        {
+            levelFaded = true;
+            _Next(frame);
+        }
+        break;
+    case StepLevelStarting:
+        if (menu->pFader && (menu->pFader->IsFading() || !menu->pFader->IsVisible()))
+        {
+            levelShown = true;
+            inGame = LevelFlow()->IsInGame();
+            _Next(frame);
+        }
+        else if (frame > stepFrame + LevelFrames)
+            _Next(frame);
+        break;
+    default:
+        return true;
+    }
+    return false;
+}

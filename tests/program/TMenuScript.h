@@ -1,0 +1,97 @@
+#pragma once
+// The main menu as a user meets it, a part of the user script
+// (TUserScript.h). At the start the screen fades in from black; the script
+// then puts the menu out of sight, so that the steps after it see the bare
+// screen. Later, with the menu back (the menu's repository loaded again
+// rebuilds it), the Down key brings the axe beside "New game", a click on
+// that plank opens the "NewGame" window, Esc closes it, and a click on the
+// first level starts it behind the fader, which goes once the level has
+// loaded. Frames are read back on the way.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TUIItem;
+
+class TMenuScript
+{
+public:
+    enum TStep
+    {
+        StepMenuBack,
+        StepMenuFrame,
+        StepDown,
+        StepClickNewGame,
+        StepNewGameShown,
+        StepEscape,
+        StepOpenAgain,
+        StepClickLevel,
+        StepLevelStarting,
+        StepDone,
+    };
+
+    // A rectangle of the menu in the frame's pixels.
+    struct TRect
+    {
+        std::string name;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool disabled = false;
+    };
+
+    // The start, one call a frame: true once the fader has gone and the menu
+    // is out of sight.
+    bool Start(int frame);
+    // One step a frame; true once the script has run to its end.
+    bool Update(int frame);
+
+    int step = StepMenuBack;
+    // The frame's centre under the fader (ARGB) and whether the cursor was
+    // hidden then; the frame in which the fader had gone and whether the
+    // cursor was shown by then.
+    uint32_t underFaderPixel = 0;
+    bool underFaderRead = false;
+    bool cursorHiddenUnderFader = false;
+    int faderGoneFrame = -1;
+    bool cursorShownAfterFader = false;
+
+    // The menu's frame with the background, the title and the planks.
+    std::vector<uint32_t> menuPixels;
+    int width = 0;
+    int height = 0;
+    std::vector<TRect> menuRects;
+    // Text ids of the menu's screens that the current language lacks.
+    std::vector<std::string> missingTextIds;
+    // The axe after the Down key, and the plank it should stand beside.
+    bool markerShown = false;
+    TRect marker;
+    TRect newGamePlank;
+    // "NewGame" once shown: its frame and the level planks.
+    bool newGameOpened = false;
+    std::vector<uint32_t> newGamePixels;
+    std::vector<TRect> levelRects;
+    bool closedByEscape = false;
+    // The fader was fully black once the first level was chosen.
+    bool levelFaded = false;
+    // The level flow took the fader away once the level was loaded, and
+    // the game ran.
+    bool levelShown = false;
+    bool inGame = false;
+    // Frames the script waits for the level.
+    static constexpr int LevelFrames = 100;
+
+private:
+    void _Next(int frame)
+    {
+        ++step;
+        stepFrame = frame;
+    }
+    // The item's rectangle in the frame's pixels.
+    TRect _Rect(TUIItem* item) const;
+    void _ShowMenu(bool show);
+    // Moves the mouse to the item's centre and clicks the left button.
+    void _Click(TUIItem* item) const;
+
+    int stepFrame = 0;
+    float scale = 1.0f;
+};

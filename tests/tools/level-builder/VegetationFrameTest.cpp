@@ -16,7 +16,7 @@ int ChannelSum(uint32_t pixel)
     return static_cast<int>(((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF));
 }
 
-TEST(VegetationFrameTest, TutorialOnesPlantsGoWithTheRangeSetTo0)
+TEST(LevelLoadTest, TutorialOnesPlantsGoWithTheRangeSetTo0)
 {
     const TLevelRun& run = RunLevels();
     ASSERT_FALSE(run.frame.empty()) << "the level's resources never loaded";
@@ -35,7 +35,7 @@ TEST(VegetationFrameTest, TutorialOnesPlantsGoWithTheRangeSetTo0)
     EXPECT_LT(lighter, darker / 10);
 }
 
-TEST(VegetationFrameTest, TheRoundTripLevelsVegetationStandsInTheManager)
+TEST(LevelLoadTest, TheRoundTripLevelsVegetationStandsInTheManager)
 {
     const TRoundTrip& trip = RunLevels().roundTrip;
     ASSERT_TRUE(trip.loaded);

@@ -8,6 +8,7 @@
 #include "engine/system/TNode.h"
 #include "qgame/vegetation/TVegetationManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {

@@ -84,7 +84,8 @@ const char* const RoundTripSource =
     "forest name=\"Grove\" center=-40,0,0 radius=20 count=5 seed=3 cuttable=0\n"
     "bush position=5,0,-7\n"
     "bushes center=20,0,-20 radius=10 count=4 seed=2\n"
-    "cutter position=20,0,0 yaw=45 presets=\"0,2,-12 0,3,-18\"\n";
+    "cutter position=20,0,0 yaw=45 presets=\"0,2,-12 0,3,-18\"\n"
+    "vegetation file=\"../vegetation/meadow.txt\"\n";
 
 namespace {
 
@@ -257,6 +258,8 @@ void NoteRoundTrip(TRoundTrip& trip)
         trip.firstBush[2] = bush->position.z;
     }
     trip.syncRecords = g_GameLogicManager->GetMachineRecordCount();
+    trip.vegetationAreas = g_VegetationManager ? g_VegetationManager->GetAreaCount() : 0;
+    trip.vegetationClusters = g_VegetationManager ? g_VegetationManager->GetClusterCount() : 0;
     trip.trees = g_GameLogicManager->GetTreeCount();
     for (int i = 0; i < trip.trees; ++i)
         trip.cuttableTrees += g_GameLogicManager->GetTree(i)->cuttingenabled;

@@ -99,6 +99,9 @@ struct TRoundTrip
     bool groundHit = false;
     std::string groundHitNode;
     float groundHitNormalY = 0.0f;
+    // The vegetation manager's areas and clusters.
+    int vegetationAreas = 0;
+    int vegetationClusters = 0;
 };
 
 struct TLevelRun

@@ -1,7 +1,8 @@
 // Tutorial 1's ground vegetation in the program's own run (LevelRun.h): the
 // frame drawn with vegetation_range 40 shows plants (darker than the grass
 // beneath) around the camera; after vegetation_range 0 and a second load
-// of the level the variable reads 0 and the plants are gone.
+// of the level the variable reads 0 and the plants are gone. The round-trip
+// level's vegetation statement brings the shipped description's records.
 #include "LevelRun.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ int ChannelSum(uint32_t pixel)
     return static_cast<int>(((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF));
 }
 
-TEST(VegetationFrameTest, TutorialOnesPlantsGoWithTheRangeSetTo0)
+TEST(LevelLoadTest, TutorialOnesPlantsGoWithTheRangeSetTo0)
 {
     const TLevelRun& run = RunLevels();
     ASSERT_FALSE(run.frame.empty()) << "the level's resources never loaded";
@@ -32,6 +33,14 @@ TEST(VegetationFrameTest, TutorialOnesPlantsGoWithTheRangeSetTo0)
     }
     EXPECT_GT(darker, run.width * run.height / 200);
     EXPECT_LT(lighter, darker / 10);
+}
+
+TEST(LevelLoadTest, TheRoundTripLevelsVegetationStandsInTheManager)
+{
+    const TRoundTrip& trip = RunLevels().roundTrip;
+    ASSERT_TRUE(trip.loaded);
+    EXPECT_EQ(trip.vegetationAreas, 225);
+    EXPECT_EQ(trip.vegetationClusters, 2);
 }
 
 } // namespace

@@ -106,6 +106,10 @@ private:
         std::string name;
         float position[3];
         bool cuttable;
+        // A tree of its own statement is found by its name; a forest's
+        // trees are reached through their records only, which keeps the
+        // registry's 256 user ids for what the game looks up.
+        bool named = true;
     };
 
     bool _Level(const TLevelStatement& statement, TContentError& error);

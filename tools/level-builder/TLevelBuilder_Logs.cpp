@@ -89,8 +89,8 @@ void TLevelBuilder::_SetPropArrays()
 {
     if (instanceCount == 0)
         return;
-    for (int i = 0; i < instanceCount; ++i)
-        g_Cluster->AddUserId(instances[i].name, g_Cluster->GetHandle(&instances[i]));
+    // The instances are reached through their props and pools, never by
+    // name: they take none of the registry's 256 user ids.
     g_PropManager->SetArray(TPropData::TypeId, instances.get(), instanceCount);
     g_PropManager->SetArray(TPropDataPool::TypeId, pools.get(), poolCount);
     g_PropManager->SetArray(TProp::TypeId, props.get(), propCount);

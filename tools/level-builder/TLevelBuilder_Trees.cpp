@@ -92,7 +92,7 @@ bool TLevelBuilder::_Forest(const TLevelStatement& statement, TContentError& err
         const float distance = static_cast<float>(radius) * std::sqrt(random.GetFloat());
         const float angle = 6.2831853f * random.GetFloat();
         TTreePlace place{treeName, {centre[0] + distance * std::cos(angle), centre[1], centre[2] + distance * std::sin(angle)},
-                         statement.Integer("cuttable", 1) != 0};
+                         statement.Integer("cuttable", 1) != 0, false};
         treePlaces.push_back(place);
     }
     if (treeFile.empty())
@@ -243,8 +243,8 @@ bool TLevelBuilder::_MakeTrees(TContentError& error)
         const TTreePlace& place = treePlaces[i];
         float at[3] = {place.position[0], place.position[1], place.position[2]};
         at[1] += terrain.HeightAt(at[0], at[2]);
-        const int standing = _AddNode(place.name, at, 0.0f);
-        const int lying = _AddNode(place.name + "_lying", at, 0.0f);
+        const int standing = _AddNode(place.name, at, 0.0f, place.named);
+        const int lying = _AddNode(place.name + "_lying", at, 0.0f, place.named);
         nodes[lying].Enable(0, 0);
         TTree& tree = trees[i];
         for (int p = 0; p < 2; ++p)

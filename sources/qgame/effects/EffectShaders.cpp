@@ -28,14 +28,7 @@ TClusterReference s_Shaders[ShaderCount] = {
 
 TShader* FindEffectShader(TEffectShader which)
 {
-    const int index = static_cast<int>(which);
-    if (TShader* shader = s_Shaders[index].GetAs<TShader>())
-        return shader;
-    // Levels carry every pass's shader: one that lacks it stops here, with
-    // the registry's error naming the shader (interned for the message).
-    if (g_Cluster)
-        g_Cluster->__GetUserIdObject(TName(ShaderNames[index], 1));
-    return nullptr;
+    return s_Shaders[static_cast<int>(which)].GetAs<TShader>();
 }
 
 TShader* GetEffectShader(TEffectShader which)

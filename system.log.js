@@ -1,0 +1,13 @@
+Add( 50 , 1.371 , "__Abort(): warning: file system forcefully unlocked" );
+Add( 100 , 1.371 , "=== ABORT: " );
+Add( 0 , 1.371 , "../../sources/core/system/templates/SSet.h(130) : abort in SSet<class TMapKey<class TName,class TClusterHandle>,256,class TName,0>::InsertAt: count too big" );
+Add( 0 , 1.371 , "callstack" );
+Add( 0 , 1.501 , "    ../../sources/core/system/templates/SSet.h(130) : SSet<TMapKey<TName, TClusterHandle>, 256, TName, 0>::_Fail+36 (level-builder)" );
+Add( 0 , 1.501 , "    ../../sources/core/system/templates/SSet.h(76) : TCluster::AddUserId+23 (level-builder)" );
+Add( 0 , 1.501 , "    ../../tools/level-builder/TLevelBuilder.cpp(229) : TLevelBuilder::_AddNode+86 (level-builder)" );
+Add( 0 , 1.501 , "    ../../tools/level-builder/TLevelBuilder.cpp(484) : TLevelBuilder::_AddSpectator+24 (level-builder)" );
+Add( 0 , 1.501 , "    ../../tools/level-builder/TLevelBuilder.cpp(191) : TLevelBuilder::Build+7 (level-builder)" );
+Add( 0 , 1.501 , "    ../../tools/level-builder/main.cpp(129) : main+28 (level-builder)" );
+Add( 0 , 1.501 , "    ../sysdeps/nptl/libc_start_call_main.h(58) : __libc_start_call_main+25 (libc.so.6)" );
+Add( 0 , 1.501 , "    ../csu/libc-start.c(360) : __libc_start_main@@GLIBC_2.34+13 (libc.so.6)" );
+Add( 0 , 1.501 , "    (0) : _start+0 (level-builder)" );

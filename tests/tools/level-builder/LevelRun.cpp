@@ -32,6 +32,8 @@
 #include "engine/system/TNodeManager.h"
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TTestManager.h"
+#include "game/frontend/TGameMenuManager.h"
+#include "game/frontend/TUIButton.h"
 #include "engine/render/TProp.h"
 #include "engine/render/TPropData.h"
 #include "engine/render/TPropManager.h"
@@ -317,6 +319,12 @@ bool HasSpectator()
            spectator->focalLength == main->focalLength && spectator->farClip == main->farClip;
 }
 
+// The menu's fader, shown black by every rebuild of the UI, has faded out.
+bool FaderGone()
+{
+    return !g_GameMenuManager || !g_GameMenuManager->pFader || !g_GameMenuManager->pFader->IsVisible();
+}
+
 class TLevelScript : public TTestManager
 {
 public:
@@ -328,7 +336,13 @@ public:
         if (!run || !g_DeviceManager->IsDeviceReady())
             return;
         if (frame++ == 0)
+        {
             started = std::chrono::steady_clock::now();
+            // Shown as a level the menu started: the game, not the menu,
+            // after each rebuild of the UI.
+            if (g_GameMenuManager)
+                g_GameMenuManager->showMenuAfterRebuild = 0;
+        }
         // Every repository in the first update, before any frame is drawn:
         // nothing any of them holds is drawn, and so loaded, before the
         // next one replaces it.
@@ -346,7 +360,7 @@ public:
                 NoteRoundTripSounds(run->roundTrip);
             }
         }
-        if (!closing && readyFrame < 0 && LevelResourcesLoaded())
+        if (!closing && readyFrame < 0 && LevelResourcesLoaded() && FaderGone())
             readyFrame = frame;
         if (!closing && readyFrame >= 0 && frame >= readyFrame + SettleFrames)
         {

@@ -10,6 +10,7 @@
 #include "game/frontend/TUIIcon.h"
 #include "game/frontend/TUIManager.h"
 #include "game/frontend/TUIStyle.h"
+#include "game/frontend/UIText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -31,7 +32,8 @@ float MarginOn(const TUIStyle* style, const char16_t* text)
 {
     if (!style || !style->pIcon || !style->pIcon->pNormal || !g_TextureFontManager)
         return -1.0f;
-    g_TextureFontManager->SetFont(style->fontName, style->fontSize, style->fontSpacing);
+    if (!__SetUIFont(style->fontName, style->fontSize, style->fontSpacing))
+        return -1.0f;
     const float textWidth = g_TextureFontManager->GetTextWidthW(text, 0);
     if (textWidth < 0.0f)
         return -1.0f;

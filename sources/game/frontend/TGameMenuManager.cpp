@@ -212,6 +212,18 @@ void TGameMenuManager::_Rebuild()
     if (g_SoundPlayerManager)
         g_SoundPlayerManager->RaiseSuppression();
     g_GameMenuState.rebuildRequested = 0;
+    if (g_UIManager && g_UIManager->styles.Count() == 0)
+    {
+        // A cluster without the front end's records (a level built without
+        // them) gets no menus: nothing of them could be drawn, and its game
+        // runs.
+        if (g_SoundPlayerManager)
+            g_SoundPlayerManager->LowerSuppression();
+        SetPause(GameMenuStyle::PauseMenu, 1.0f);
+        if (g_SoundManager && g_SoundManager->GetListenerHandler() == static_cast<TSoundListenerMethods*>(this))
+            g_SoundManager->SetListenerHandler(nullptr);
+        return;
+    }
     BuildUI();
     if (g_UIManager)
         g_UIManager->OnDeviceReset();

@@ -14,6 +14,7 @@
 #include "game/frontend/TUIManager.h"
 #include "game/frontend/TUIMenu.h"
 #include "game/frontend/TUIWindow.h"
+#include "game/frontend/UIText.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 
 #include <algorithm>
@@ -214,9 +215,9 @@ void TGameMenuManager::LayoutDialogButtons(TUIItem* dialog, int count)
     {
         TUIItem* button = dialog->GetChild(i + 2);
         float textWidth = 0.0f;
-        if (g_TextureFontManager && g_LocalizationManager && button->pStyle)
+        if (g_TextureFontManager && g_LocalizationManager && button->pStyle &&
+            __SetUIFont(button->pStyle->fontName, button->pStyle->fontSize, 0.0f))
         {
-            g_TextureFontManager->SetFont(button->pStyle->fontName, button->pStyle->fontSize, 0.0f);
             const char16_t* caption = g_LocalizationManager->GetText(TName(button->text.c_str()), 0);
             if (caption && caption[0])
                 textWidth = std::max(0.0f, g_TextureFontManager->GetTextWidthW(caption, 0));

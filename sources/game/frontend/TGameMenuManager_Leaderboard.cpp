@@ -11,6 +11,7 @@
 #include "game/frontend/TUIMenu.h"
 #include "game/frontend/TUISlider.h"
 #include "game/frontend/TUIWindow.h"
+#include "game/frontend/UIText.h"
 #include "game/logic/TFernhollowLeaderboardItem.h"
 #include "game/logic/TGameParameters.h"
 #include "qgame/player/TLeaderboard.h"
@@ -138,7 +139,8 @@ int TGameMenuManager::OnLeaderboardCell(TUIGridCell* cell)
         GetLeaderboardCellText(*cell, pLeaderboardGrid->indexInParent, bar ? static_cast<int>(bar->value) : 0);
     if (shown.IsEmpty())
         return 0;
-    fonts->SetFont(shown.fontName, shown.fontSize, 0.0f);
+    if (!__SetUIFont(shown.fontName, shown.fontSize, 0.0f))
+        return 0;
     if (!shown.textId.IsEmpty())
         fonts->PrintLocalized(shown.x, shown.y, shown.color, shown.textId, shown.alignment, -1.0f);
     else

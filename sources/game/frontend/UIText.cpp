@@ -7,8 +7,17 @@ bool __SetUIFont(TName fontName, float size, float spacing)
 {
     if (!g_TextureFontManager || fontName.IsEmpty())
         return false;
-    g_TextureFontManager->SetFont(fontName, size, spacing);
-    return true;
+    // A cluster without the front end's fonts (a level built without them)
+    // still rebuilds the menus: their texts are then not drawn.
+    for (int i = 0; i < g_TextureFontManager->GetFontCount(); ++i)
+    {
+        if (g_TextureFontManager->GetFont(i)->name == fontName)
+        {
+            g_TextureFontManager->SetFont(fontName, size, spacing);
+            return true;
+        }
+    }
+    return false;
 }
 
 const char16_t* __GetUIText(TName key)

@@ -5,8 +5,9 @@
 #include "core/system/TName.h"
 
 // Makes the font current in the program's texture-font manager. False, and
-// nothing set, without that manager or for the null font name (setting an
-// unknown font would be fatal, and the null name is no font at all).
+// nothing set, without that manager, for the null font name or for a font
+// the loaded cluster does not declare (setting an unknown font would be
+// fatal, and the null name is no font at all).
 bool __SetUIFont(TName fontName, float size, float spacing);
 
 // The localized text of the key, expanded; null for the null key or without

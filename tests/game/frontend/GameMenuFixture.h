@@ -10,6 +10,7 @@
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
+#include "game/frontend/TUIStyle.h"
 #include "TRecordingSoundManager.h"
 
 #include <memory>
@@ -69,6 +70,10 @@ protected:
         sound.SetListenerHandler(nullptr);
         g_LevelFlowMethods = &flow;
         g_GameMenuState = TGameMenuState{};
+        // The front end's records: the dialogs' buttons' style.
+        TUIStyle dialogStyle;
+        dialogStyle.name = TName("DialogStyle");
+        ui->styles.Add(dialogStyle);
         menu = TrackedNew<TGameMenuManager>();
         previousMenu = g_GameMenuManager;
         g_GameMenuManager = menu;

@@ -30,6 +30,22 @@ TEST_F(GameMenuTest, TheRebuildMakesTheFourLayersUnderOneRootWithTheFaderLast)
     EXPECT_EQ(g_GameMenuState.rebuildRequested, 0);
 }
 
+TEST_F(GameMenuTest, AClusterWithoutTheFrontEndsStylesGetsNoMenusAndItsGameRuns)
+{
+    Rebuild();
+    Run(1.0f);
+    ASSERT_FLOAT_EQ(timer->GetScale(), 0.0f);
+    ui->Clear();
+    menu->OnClusterUnload();
+    ui->styles.Clear();
+    menu->OnClusterLoad();
+    menu->UpdateManager(0.0f);
+    EXPECT_EQ(ui->GetRootCount(), 0);
+    EXPECT_EQ(menu->pMainUI, nullptr);
+    EXPECT_FLOAT_EQ(timer->GetScale(), 1.0f);
+    EXPECT_EQ(sound.GetListenerHandler(), nullptr);
+}
+
 TEST_F(GameMenuTest, WithoutTheShowAfterRebuildFlagTheGameIsShown)
 {
     menu->showMenuAfterRebuild = 0;

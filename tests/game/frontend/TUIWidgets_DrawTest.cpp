@@ -181,22 +181,27 @@ TEST_F(WidgetDrawTest, ALiteralTextHoldingAFormatIsDrawnAsWritten)
     EXPECT_FALSE(AnyIn(pixels, DrawnWhite, 32, 0, 64, 16));
 }
 
+// Neither the null font nor one the loaded cluster does not declare (a level
+// built without the front end's fonts) draws text or ends the program.
 TEST_F(WidgetDrawTest, AnItemWithoutAFontDrawsNoText)
 {
-    TUIButton button;
-    Place(button, 0, 0, 64, 16);
-    button.fontName = TName();
-    button.textMode = 0;
-    button.text = "AAAA";
-    TUILabel label;
-    Place(label, 0, 20, 64, 16);
-    label.fontName = TName();
-    label.text = "Go";
-    label.valueText = "A";
-    const std::vector<uint32_t> first = Drawn(button);
-    EXPECT_FALSE(AnyIn(first, DrawnWhite, 0, 0, Width, Height));
-    const std::vector<uint32_t> second = Drawn(label);
-    EXPECT_FALSE(AnyIn(second, DrawnWhite, 0, 0, Width, Height));
+    for (const TName& font : {TName(), TName("Undeclared", 1)})
+    {
+        TUIButton button;
+        Place(button, 0, 0, 64, 16);
+        button.fontName = font;
+        button.textMode = 0;
+        button.text = "AAAA";
+        TUILabel label;
+        Place(label, 0, 20, 64, 16);
+        label.fontName = font;
+        label.text = "Go";
+        label.valueText = "A";
+        const std::vector<uint32_t> first = Drawn(button);
+        EXPECT_FALSE(AnyIn(first, DrawnWhite, 0, 0, Width, Height));
+        const std::vector<uint32_t> second = Drawn(label);
+        EXPECT_FALSE(AnyIn(second, DrawnWhite, 0, 0, Width, Height));
+    }
 }
 
 TEST_F(WidgetDrawTest, APasswordShowsAsterisksAndATooWideTextItsTail)

@@ -34,6 +34,8 @@
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TTestManager.h"
 #include "engine/system/TVariable.h"
+#include "game/frontend/TGameMenuManager.h"
+#include "game/frontend/TUIButton.h"
 #include "engine/render/TProp.h"
 #include "engine/render/TPropData.h"
 #include "engine/render/TPropManager.h"
@@ -431,6 +433,12 @@ void NoteSawmillOnScreen(TLevelRun& run)
     run.sawmillScreen[1] = screen.y;
 }
 
+// The menu's fader, shown black by every rebuild of the UI, has faded out.
+bool FaderGone()
+{
+    return !g_GameMenuManager || !g_GameMenuManager->pFader || !g_GameMenuManager->pFader->IsVisible();
+}
+
 class TLevelScript : public TTestManager
 {
 public:
@@ -442,7 +450,13 @@ public:
         if (!run || !g_DeviceManager->IsDeviceReady())
             return;
         if (frame++ == 0)
+        {
             started = std::chrono::steady_clock::now();
+            // Shown as a level the menu started: the game, not the menu,
+            // after each rebuild of the UI.
+            if (g_GameMenuManager)
+                g_GameMenuManager->showMenuAfterRebuild = 0;
+        }
         // Every repository in the first update, before any frame is drawn:
         // nothing any of them holds is drawn, and so loaded, before the
         // next one replaces it.
@@ -461,7 +475,7 @@ public:
                 NoteRoundTripSounds(run->roundTrip);
             }
         }
-        if (!closing && readyFrame < 0 && LevelResourcesLoaded() && CutterSettled())
+        if (!closing && readyFrame < 0 && LevelResourcesLoaded() && FaderGone() && CutterSettled())
             readyFrame = frame;
         if (!closing && readyFrame >= 0 && frame >= readyFrame + SettleFrames)
             ReadNextFrame();

@@ -2,8 +2,10 @@
 // "set atmosphere.enable 0" makes every frame clear to the background
 // colour; switched on again afterwards the sky owns the colour, the frame
 // clears depth and stencil only, and a new background colour no longer
-// shows. The main loop is ended once the first frame is being drawn, and
-// the screenshot taken after it is looked at.
+// shows. A level of the test's own (the engine's content, without the
+// front end's menus, whose fader and background would cover the frame)
+// replaces the menu. The main loop is ended once the first frame is being
+// drawn, and the screenshot taken after it is looked at.
 #include "DecodedJpeg.h"
 #include "LevelProgramFixture.h"
 
@@ -15,7 +17,12 @@ protected:
     // The centre of the first frame's screenshot after the lines.
     uint32_t CentreAfter(const std::string& lines)
     {
-        EditScript(lines, "screenshot \"sky.jpg\"\n");
+        BeginLevel();
+        BuildEngine();
+        WriteLevel({});
+        if (HasFatalFailure())
+            return 0xFFFFFFFFu;
+        EditScript("resource.load \"level.data\"\n" + lines, "screenshot \"sky.jpg\"\n");
         // The first frame's deferred steps make the shadow targets.
         const TProgramRun program = Run("'Shadow BB'");
         EXPECT_EQ(program.exitCode, 0) << program.errors;

@@ -179,7 +179,7 @@ TUIWindow* TGameMenuManager::CreateDialog(const char* dialogName, int buttonCoun
         button->text = buttonName;
         button->indexInParent = i;
         button->SetSize(TVector(ButtonMinimumWidth, 36.0f, 0.0f, 1.0f));
-        button->anchors.SetBottomFromBottom(108.0f);
+        button->anchors.SetTopFromBottom(108.0f);
         button->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnDialogButton));
         if (i == 0)
         {

@@ -207,6 +207,30 @@ TEST_F(GameMenuDialogTest, TheLocalizedLayoutPlacesButtonsAroundTheCentre)
     EXPECT_FLOAT_EQ(button->anchors.left + button->size.x / 2.0f, 300.0f);
 }
 
+// A level's start dialog on its frame's size: a mouse click at the drawn
+// centre of its OK plank closes it.
+TEST_F(GameMenuDialogTest, AClickOnTheStartDialogsPlankClosesIt)
+{
+    TUIItem* dialog = Item("Level1");
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetSize(TVector(1024.0f, 640.0f, 0.0f, 1.0f));
+    menu->LayoutDialogButtons(dialog, 1);
+    menu->ShowDialog(TName("Level1"));
+    Run(1.0f);
+    Place();
+    TUIItem* button = DialogButton("Level1", 0);
+    const TVector& at = button->absolutePosition;
+    EXPECT_GE(at.y, dialog->absolutePosition.y + dialog->size.y / 2.0f);
+    EXPECT_LE(at.y + button->size.y, dialog->absolutePosition.y + dialog->size.y);
+    // The mouse moves in device pixels, the menu is laid out at its virtual
+    // resolution.
+    const TVector& virtualSize = ui->GetRoot(0)->effectiveResolution;
+    const float x = (at.x + button->size.x / 2.0f) * static_cast<float>(g_DeviceManager->GetWidth()) / virtualSize.x;
+    const float y = (at.y + button->size.y / 2.0f) * static_cast<float>(g_DeviceManager->GetHeight()) / virtualSize.y;
+    ClickAt(static_cast<int>(x), static_cast<int>(y));
+    EXPECT_EQ(menu->GetDialogDepth(), 0);
+}
+
 TEST_F(GameMenuDialogTest, AMenuWindowHasTitleFrameAndBackWhichClosesIt)
 {
     TUIItem* window = menu->CreateMenuWindow("Credits", 1, nullptr);

@@ -64,6 +64,11 @@ public:
         g_UIJournal.push_back("image at " + std::to_string(static_cast<int>(left)) + "," +
                               std::to_string(static_cast<int>(top)));
     }
+    void DrawRectangle(float left, float top, float /*right*/, float /*bottom*/, const TColor& /*color*/) override
+    {
+        g_UIJournal.push_back("rectangle at " + std::to_string(static_cast<int>(left)) + "," +
+                              std::to_string(static_cast<int>(top)));
+    }
 
     float apertureWidth = 800.0f;
     float apertureHeight = 600.0f;

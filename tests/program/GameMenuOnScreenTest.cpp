@@ -157,4 +157,14 @@ TEST(GameMenuOnScreenTest, TheFirstLevelLoadsBehindTheFader)
     EXPECT_TRUE(Menu().inGame);
 }
 
+TEST(GameMenuOnScreenTest, TheLevelsStartDialogShowsItsGoalsAndClosesOnAClick)
+{
+    const TInProcessRun& run = RunProgram();
+    ASSERT_EQ(run.result, 0);
+    ASSERT_EQ(Menu().step, TMenuScript::StepDone) << "frames run: " << UserScript().frame;
+    EXPECT_TRUE(Menu().startDialogShown);
+    EXPECT_EQ(Menu().goalIconsShown, 3);
+    EXPECT_TRUE(Menu().startDialogClosedByClick);
+}
+
 } // namespace

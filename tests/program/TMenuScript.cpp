@@ -207,6 +207,30 @@ bool TMenuScript::Update(int frame)
         else if (frame > stepFrame + LevelFrames)
             _Next(frame);
         break;
+    case StepStartDialog:
+    {
+        TUIItem* dialog = menu->pModalLayer ? menu->pModalLayer->FindItem(TName("Level1")) : nullptr;
+        if (Settled(dialog) && menu->GetTopDialog() == dialog && frame > stepFrame + SettleFrames)
+        {
+            startDialogShown = true;
+            for (TUIItem* icon : {menu->pLevelNumTrees, menu->pLevelNumLogs, menu->pLevelNumChips})
+                goalIconsShown += Settled(icon) && static_cast<TUIButton*>(icon)->pTexture ? 1 : 0;
+            _Click(dialog->FindItem(TName("Button0")));
+            _Next(frame);
+        }
+        else if (frame > stepFrame + LevelFrames)
+            _Next(frame);
+        break;
+    }
+    case StepStartDialogClick:
+        if (menu->GetDialogDepth() == 0)
+        {
+            startDialogClosedByClick = true;
+            _Next(frame);
+        }
+        else if (frame > stepFrame + SettleFrames)
+            _Next(frame);
+        break;
     default:
         return true;
     }

@@ -6,7 +6,8 @@
 // rebuilds it), the Down key brings the axe beside "New game", a click on
 // that plank opens the "NewGame" window, Esc closes it, and a click on the
 // first level starts it behind the fader, which goes once the level has
-// loaded. Frames are read back on the way.
+// loaded; its start dialog shows the level's goals and a click on its OK
+// plank closes it. Frames are read back on the way.
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,8 @@ public:
         StepOpenAgain,
         StepClickLevel,
         StepLevelStarting,
+        StepStartDialog,
+        StepStartDialogClick,
         StepDone,
     };
 
@@ -77,6 +80,11 @@ public:
     // the game ran.
     bool levelShown = false;
     bool inGame = false;
+    // The level's start dialog with its three goal icons on screen, and
+    // whether a click on its OK plank closed it.
+    bool startDialogShown = false;
+    int goalIconsShown = 0;
+    bool startDialogClosedByClick = false;
     // Frames the script waits for the level.
     static constexpr int LevelFrames = 100;
 

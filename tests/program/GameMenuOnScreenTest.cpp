@@ -164,6 +164,16 @@ TEST(GameMenuOnScreenTest, TheLevelsStartDialogShowsItsGoalsAndClosesOnAClick)
     ASSERT_EQ(Menu().step, TMenuScript::StepDone) << "frames run: " << UserScript().frame;
     EXPECT_TRUE(Menu().startDialogShown);
     EXPECT_EQ(Menu().goalIconsShown, 3);
+    // The title, then the OK plank below it, both inside the dialog.
+    const TMenuScript::TRect& dialog = Menu().startDialog;
+    const TMenuScript::TRect& title = Menu().startDialogTitle;
+    const TMenuScript::TRect& ok = Menu().startDialogOk;
+    EXPECT_GT(ok.bottom, ok.top);
+    EXPECT_GE(title.top, dialog.top);
+    EXPECT_GT(ok.top, title.bottom);
+    EXPECT_LE(ok.bottom, dialog.bottom);
+    EXPECT_GE(ok.left, dialog.left);
+    EXPECT_LE(ok.right, dialog.right);
     EXPECT_TRUE(Menu().startDialogClosedByClick);
 }
 

@@ -215,6 +215,9 @@ bool TMenuScript::Update(int frame)
             startDialogShown = true;
             for (TUIItem* icon : {menu->pLevelNumTrees, menu->pLevelNumLogs, menu->pLevelNumChips})
                 goalIconsShown += Settled(icon) && static_cast<TUIButton*>(icon)->pTexture ? 1 : 0;
+            startDialog = _Rect(dialog);
+            startDialogTitle = _Rect(dialog->FindItem(TName("Title Label")));
+            startDialogOk = _Rect(dialog->FindItem(TName("Button0")));
             _Click(dialog->FindItem(TName("Button0")));
             _Next(frame);
         }

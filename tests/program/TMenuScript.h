@@ -85,6 +85,9 @@ public:
     bool startDialogShown = false;
     int goalIconsShown = 0;
     bool startDialogClosedByClick = false;
+    TRect startDialog;
+    TRect startDialogTitle;
+    TRect startDialogOk;
     // Frames the script waits for the level.
     static constexpr int LevelFrames = 100;
 

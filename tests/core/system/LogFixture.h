@@ -18,20 +18,27 @@ protected:
     {
         NameManagerTest::SetUp();
         folder = std::make_unique<TemporaryFolder>();
+        // A binary whose core started at static initialisation gets its
+        // own lock and log back afterwards.
+        previousLock = g_FileSystemLock;
+        previousLog = g_SystemLog;
         g_FileSystemLock = TrackedNew<TFileSystemLock>();
         g_SystemLog = TrackedNew<TSystemLog>();
     }
     void TearDown() override
     {
         TrackedDelete(g_SystemLog);
-        g_SystemLog = nullptr;
+        g_SystemLog = previousLog;
         TrackedDelete(g_FileSystemLock);
-        g_FileSystemLock = nullptr;
+        g_FileSystemLock = previousLock;
         folder.reset();
         NameManagerTest::TearDown();
     }
 
     void Unlock() { g_FileSystemLock->Unlock(TName("data")); }
+
+    TFileSystemLock* previousLock = nullptr;
+    TSystemLog* previousLog = nullptr;
     std::string LogText() const { return ReadWholeFile(folder->Path() / "system.log.js"); }
     // The whole lines of the log that hold a text, in order.
     std::vector<std::string> LogLinesHolding(const std::string& part) const

@@ -330,6 +330,18 @@ TEST(LevelLoadTest, TutorialOneDrawsTheHazeOfItsStartingPreset)
     EXPECT_EQ(run.hazeSwitch, 1);
 }
 
+// The menu's repository, loaded by the program's start-up, carries the
+// menu emitters too: the menu's ambience plays at them.
+TEST(LevelLoadTest, TheMenusAmbiencePlaysAtItsEmitters)
+{
+    const TLevelRun& run = RunLevels();
+    ASSERT_EQ(run.result, 0);
+    EXPECT_TRUE(run.menuAtStart);
+    EXPECT_EQ(run.startMenuEmitters, 24);
+    const std::vector<std::pair<std::string, int>> ambience = {{"Ambient01", 16}, {"Ambient02", 18}, {"Ambient03", 22}};
+    EXPECT_EQ(run.startSoundsAtEmitters, ambience);
+}
+
 // The shipped site's reverb zone holds the camera: the forest's reverb.
 TEST(LevelLoadTest, TutorialOnesListenerHearsTheForestsReverbZone)
 {

@@ -58,6 +58,7 @@
 #include "qfx/LinkAnchorParticles.h"
 #include "qgame/effects/TEffectsManager.h"
 #include "qgame/sound/TSoundPlayerManager.h"
+#include "tools/content/RepositoryIds.h"
 #include "qgame/LinkAnchorGame.h"
 #include "qgame/vegetation/TVegetationManager.h"
 #include "ux/LinkAnchorUX.h"
@@ -238,9 +239,9 @@ void NoteRoundTripSounds(TRoundTrip& trip)
     }
 }
 
-// The sound player's menu emitters, and what its cluster load played at
-// them.
-void NoteMenuEmitters(TRoundTrip& trip)
+// The sound player's menu emitters that resolve to their nodes, and what
+// its cluster load played at them, by sound data name and emitter index.
+void NoteMenuEmitters(int& resolved, std::vector<std::pair<std::string, int>>& played)
 {
     std::vector<TNode*> emitters;
     for (int i = 0; i < TSoundPlayerManager::MenuEmitterCount; ++i)
@@ -248,7 +249,7 @@ void NoteMenuEmitters(TRoundTrip& trip)
         TNode* node = TSoundPlayerManager::s_MenuEmitters[i].GetAs<TNode>();
         const bool named = TSoundPlayerManager::s_MenuEmitters[i].GetHandle().TypeId() == TNode::TypeId && node &&
                            std::string(node->name.asChar()) == "MenuEmitter_" + std::to_string(i);
-        trip.menuEmitters += named ? 1 : 0;
+        resolved += named ? 1 : 0;
         emitters.push_back(named ? node : nullptr);
     }
     std::lock_guard<std::recursive_mutex> guard(g_XAudio2SoundManager->PoolLock());
@@ -258,10 +259,9 @@ void NoteMenuEmitters(TRoundTrip& trip)
         const TXAudio2Sound* sound = g_XAudio2SoundManager->Sound(playing.entries[i]);
         const auto at = std::find(emitters.begin(), emitters.end(), sound->pNode);
         if (sound->pNode && at != emitters.end() && sound->pSoundData)
-            trip.soundsAtEmitters.push_back(
-                {sound->pSoundData->name.asChar(), static_cast<int>(at - emitters.begin())});
+            played.push_back({sound->pSoundData->name.asChar(), static_cast<int>(at - emitters.begin())});
     }
-    std::sort(trip.soundsAtEmitters.begin(), trip.soundsAtEmitters.end());
+    std::sort(played.begin(), played.end());
 }
 
 // Which zone tutorial 1's listener is in, and the preset it hears.
@@ -503,6 +503,8 @@ public:
             // after each rebuild of the UI.
             if (g_GameMenuManager)
                 g_GameMenuManager->showMenuAfterRebuild = 0;
+            run->menuAtStart = g_ResourceManager->FindRepository(RepositoryIds::Menu) != nullptr;
+            NoteMenuEmitters(run->startMenuEmitters, run->startSoundsAtEmitters);
         }
         // Every repository in the first update, before any frame is drawn:
         // nothing any of them holds is drawn, and so loaded, before the
@@ -520,7 +522,7 @@ public:
                 NoteRoundTripGround(run->roundTrip);
                 NoteRoundTripLogs(run->roundTrip);
                 NoteRoundTripSounds(run->roundTrip);
-                NoteMenuEmitters(run->roundTrip);
+                NoteMenuEmitters(run->roundTrip.menuEmitters, run->roundTrip.soundsAtEmitters);
             }
         }
         if (!closing && readyFrame < 0 && LevelResourcesLoaded() && FaderGone() && CutterSettled())

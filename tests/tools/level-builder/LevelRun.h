@@ -125,6 +125,12 @@ struct TLevelRun
     // The repositories whose load left no free "spectator" camera on its
     // own node with the main camera's lens (the debug manager flies it).
     std::vector<std::string> withoutSpectator;
+    // Whether the program had the menu's repository loaded at its first
+    // update; its menu emitters and the sounds at them then, as the round
+    // trip notes them.
+    bool menuAtStart = false;
+    int startMenuEmitters = 0;
+    std::vector<std::pair<std::string, int>> startSoundsAtEmitters;
     // Tutorial 1's frame once its resources were loaded; empty when they
     // never were within the bound.
     std::vector<uint32_t> frame;

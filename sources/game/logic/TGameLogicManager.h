@@ -42,6 +42,7 @@
 #include "game/logic/TTree.h"
 #include "game/logic/TTruckAutopilot.h"
 #include "game/logic/TTrunk.h"
+#include "qgame/savegame/TGameChunk.h"
 #include "qgame/savegame/TGameSaveOwner.h"
 
 #include <cstdint>
@@ -371,6 +372,11 @@ private:
     // players and cranes.
     int _SaveObjects(TGameSaveContext& context);
     int _LoadObjects(TGameSaveContext& context);
+    // Per tree or log: its handle, its chunk and its controlling player.
+    template <class T>
+    int _SaveRecords(TGameSaveContext& context, DArray<T, 1>& records, TGameChunk chunk, const char* text);
+    template <class T>
+    int _LoadRecords(TGameSaveContext& context, DArray<T, 1>& records, TGameChunk chunk, const char* text);
     // After a load: the controlled machine entered again, or in a game,
     // when another player holds it, the first one free.
     void _EnterLoadedMachine();

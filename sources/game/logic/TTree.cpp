@@ -80,8 +80,10 @@ void TTree::_ActivateLying(TNode* bodyNode, TPropData* instance)
     pTreeEndLocator1 = instance->FindNode(TName("EndPointLocator1"));
     pTreeEndLocator2 = instance->FindNode(TName("EndPointLocator2"));
     pDebranching = instance->FindNode(TName("Debranching"));
+    // The lying tree takes the pose its body last had: the fallen trunk's
+    // at the landing, the stored one after a load or a deactivation.
     if (pImposterProp && pImposterProp->pNode)
-        CurrentImposterBodyMatrix = pImposterProp->pNode->worldMatrix;
+        pImposterProp->pNode->SetWorldTransform(CurrentImposterBodyMatrix, TName());
     if (pDebranching)
     {
         if (initializebranches)

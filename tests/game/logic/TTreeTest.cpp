@@ -28,10 +28,10 @@ protected:
         EXPECT_NE(trees[0].pProp->pPropData, nullptr);
         return trees[0];
     }
-    // Where the lying instance puts branch i of the first tree before the
-    // activation moves it: the trunk's body 5 along x, the branch 0.6 above
-    // it, 0.2 apart from -1.
-    static float BranchX(int i) { return 4.0f + 0.2f * static_cast<float>(i); }
+    // Where branch i of the first tree lies once it landed unmoved: the
+    // lying trunk takes the standing trunk's pose (5 up the tree at x 0),
+    // its branches 0.4 beside it and 0.2 apart from 1 below its middle.
+    static float BranchY(int i) { return 4.0f + 0.2f * static_cast<float>(i); }
     int ChoppedNotices() const { return static_cast<int>(std::count(menus.calls.begin(), menus.calls.end(), "ShowTreeChopped")); }
 };
 
@@ -70,7 +70,7 @@ TEST_F(TTreeTest, AStartedFallSimulatesTheBodyOnceAndTheTreeComesToRest)
     EXPECT_EQ(standingBodies[0]->GetDynamic(), 0u);
 }
 
-TEST_F(TTreeTest, LandingShowsTheLyingPropWhereTheStandingOneStoodAndRecordsTheBranches)
+TEST_F(TTreeTest, LandingShowsTheLyingTreeWhereTheStandingOneWasAndRecordsTheBranches)
 {
     TTree& tree = NearTree(3);
     tree.StartFall();
@@ -82,14 +82,18 @@ TEST_F(TTreeTest, LandingShowsTheLyingPropWhereTheStandingOneStoodAndRecordsTheB
     EXPECT_NE(tree.mpmessage & TTree::MessageLanded, 0);
     ASSERT_EQ(tree.pImposterBody, lyingBodies[0]);
     EXPECT_NE(lyingBodies[0]->GetDynamic(), 0u);
+    // The lying trunk takes the standing trunk's place and pose.
     EXPECT_TRUE(tree.pImposterProp->pNode->IsEnabled());
-    EXPECT_FLOAT_EQ(tree.pImposterProp->pNode->worldMatrix.m[12], tree.pProp->pNode->worldMatrix.m[12]);
-    EXPECT_FLOAT_EQ(tree.pImposterProp->pNode->worldMatrix.m[14], tree.pProp->pNode->worldMatrix.m[14]);
+    for (int i = 12; i < 15; ++i)
+    {
+        EXPECT_FLOAT_EQ(tree.pImposterProp->pNode->worldMatrix.m[i], tree.InitialBodyMatrix.m[i]) << i;
+        EXPECT_FLOAT_EQ(lyingBodies[0]->pNode->worldMatrix.m[i], tree.InitialBodyMatrix.m[i]) << i;
+    }
     ASSERT_NE(tree.pDebranching, nullptr);
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_NEAR(tree.aBranchMtx[i].m[12], BranchX(i), 1e-4f) << i;
-        EXPECT_NEAR(tree.aBranchMtx[i].m[13], 0.9f, 1e-4f) << i;
+        EXPECT_NEAR(tree.aBranchMtx[i].m[12], 0.4f, 1e-4f) << i;
+        EXPECT_NEAR(tree.aBranchMtx[i].m[13], BranchY(i), 1e-4f) << i;
     }
     EXPECT_NE(tree.pTreeEndLocator1, nullptr);
     EXPECT_NE(tree.pTreeEndLocator2, nullptr);
@@ -221,7 +225,7 @@ TEST_F(TTreeTest, ALyingTreeKeepsTwentyBranchPosesOfTwentyFiveBranches)
     tree.Land();
     ASSERT_EQ(tree.pDebranching->GetChildCount(), 25);
     for (int i = 0; i < TTree::MaxBranches; ++i)
-        EXPECT_NEAR(tree.aBranchMtx[i].m[12], BranchX(i), 1e-4f) << i;
+        EXPECT_NEAR(tree.aBranchMtx[i].m[13], BranchY(i), 1e-4f) << i;
     // Only the kept branches are let loose.
     for (int i = 0; i < 25; ++i)
         EXPECT_EQ(NodeBody(tree.pDebranching->GetChild(i))->GetDynamic() != 0, i < TTree::MaxBranches) << i;

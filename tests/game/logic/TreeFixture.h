@@ -4,7 +4,8 @@
 // lends instances from a pool whose node trees are built as the level
 // builder builds them. The standing tree's instance holds "Dynamics_Body"
 // (a kinematic box) and its mark "Tree_Standing_trunkSign"; the lying
-// tree's "Dynamics_Body" (a simulating box) with "EndPointLocator1",
+// tree's "Dynamics_Body" (a simulating box, on the trunk's axis like the
+// standing one, at the instance's root) with "EndPointLocator1",
 // "EndPointLocator2" and "Debranching" with its branch bodies; a log's
 // "Dynamics_Body" a simulating box. Props have no imposters: the level of
 // detail is the test's to decide through Activate and Deactivate.
@@ -16,6 +17,7 @@
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TTree.h"
 #include "game/logic/TTrunk.h"
+#include "qgame/savegame/TGameSaveContext.h"
 
 #include <gtest/gtest.h>
 
@@ -104,15 +106,15 @@ protected:
     void LyingInstance(int branches)
     {
         TNxDynamicsBody* body = nullptr;
-        TNode& bodyNode = Instance("Tree_Lying", LyingPool, body, Translation(5, 0.3f, 0), true);
-        Child(bodyNode, "EndPointLocator1", Translation(-5, 0, 0));
-        Child(bodyNode, "EndPointLocator2", Translation(5, 0, 0));
+        TNode& bodyNode = Instance("Tree_Lying", LyingPool, body, TMatrix(1.0f), true);
+        Child(bodyNode, "EndPointLocator1", Translation(0, -5, 0));
+        Child(bodyNode, "EndPointLocator2", Translation(0, 5, 0));
         TNode& debranching = Child(bodyNode, "Debranching", TMatrix(1.0f));
         for (int i = 0; i < branches; ++i)
         {
             TNode& branch = MakeNode(0, 0, 0);
             branch.SetParent(&debranching);
-            branch.SetLocalTransform(Translation(-1.0f + 0.2f * static_cast<float>(i), 0.6f, 0), TName());
+            branch.SetLocalTransform(Translation(0.4f, -1.0f + 0.2f * static_cast<float>(i), 0), TName());
             auto* branchBody = static_cast<TNxDynamicsBody*>(dynamics->CreateBody(&branch));
             branchBody->__CreateGeometry(&branch, TDynamicsGeometry::KindBox)->SetSize(TVector(0.1f, 0.1f, 0.1f, 1));
             branchBody->SetDynamic(0);
@@ -136,7 +138,8 @@ protected:
         return prop;
     }
 
-    // count trees at (10 i, 0, 10), sharing the instances made so far.
+    // count trees at (10 i, 0, 10), sharing the instances made so far. Once
+    // per test: the props point at the trees.
     void MakeTrees(int count)
     {
         trees.resize(count);
@@ -193,8 +196,8 @@ protected:
     std::vector<TNxDynamicsBody*> standingBodies;
     std::vector<TNxDynamicsBody*> lyingBodies;
     std::vector<TNxDynamicsBody*> logBodies;
-    std::deque<TTree> trees;
-    std::deque<TTrunk> trunks;
+    std::vector<TTree> trees;
+    std::vector<TTrunk> trunks;
 
 private:
     TPropManager* previousProps = nullptr;

@@ -381,6 +381,14 @@ private:
     // when another player holds it, the first one free.
     void _EnterLoadedMachine();
 
+    // The sawmill: the first spawned log's release delay and at most one
+    // tree delivered at the entrance, then the next queued log spawned.
+    void _DeliverToSawmill(float dt);
+    void _Deliver(TTree& tree);
+    void _ReleaseQueuedLog();
+    // Lying trees' branches far from the camera and every player go.
+    void _ClearBranchDebris();
+
     // The weather cycle.
     void _StepWeather(float dt);
     // Starts the effects' transition to the named settings over duration

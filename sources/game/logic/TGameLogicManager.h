@@ -344,6 +344,10 @@ private:
     void _StartSinglePlayer(int32_t gametype);
     void _LoadSavedGame();
     int _StartingMachine(int32_t gametype) const;
+    // After a start or a load: free play makes every tree cuttable, the
+    // lifter's types put every log out, the puller's fells every cuttable
+    // tree.
+    void _PrepareTreesAndLogs(int32_t gametype);
     void _BindActions();
     void _HandOutControls();
     void _FindNodes();

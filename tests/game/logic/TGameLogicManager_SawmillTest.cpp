@@ -1,7 +1,8 @@
-// The sawmill in the running level's updates (TreeFixture.h): lying trees
-// delivered at the entrance one per update, the logs of the queue spawned
-// when their place is clear and released after their delay, and the
-// branches of lying trees cleared far from the camera.
+// Trees and logs in the level's updates (TreeFixture.h): lying trees
+// delivered at the sawmill's entrance one per update, the logs of the queue
+// spawned when their place is clear and released after their delay, the
+// branches of lying trees cleared far from the camera, and what the start of
+// free play and of the lifter's and the puller's levels does to them.
 #include "TreeFixture.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
 
@@ -199,5 +200,56 @@ TEST_F(SawmillTest, BranchesFarFromTheCameraAreClearedAndAtSixtyKept)
         EXPECT_EQ(branches->IsEnabled(), item.kept) << item.cameraX;
     }
 }
+
+struct TLevelStartCase
+{
+    int32_t gametype;
+    int32_t freePlay;
+    bool cuttable;
+    bool logsOut;
+    bool cuttableFelled;
+};
+
+class LevelStartTest : public SawmillTest, public testing::WithParamInterface<TLevelStartCase>
+{
+};
+
+TEST_P(LevelStartTest, TheStartOfALevelPreparesTreesAndLogsByItsType)
+{
+    const TLevelStartCase& item = GetParam();
+    // Two trees, the second cuttable, and a log, all near.
+    for (int i = 0; i < 2; ++i)
+    {
+        StandingInstance();
+        LyingInstance(1);
+    }
+    LogInstance();
+    MakeTrees(2);
+    MakeLogs(1);
+    Install();
+    logic->SetArray(TTree::TypeId, trees.data(), 2);
+    logic->SetArray(TTrunk::TypeId, trunks.data(), 1);
+    trees[0].pProp->Activate(2);
+    trees[1].pProp->Activate(2);
+    trunks[0].pProp->Activate(2);
+    trees[1].EnableCutting(1);
+    logic->parameters.gametype = item.gametype;
+    logic->gameState.freePlay = item.freePlay;
+    logic->gameState.pendingRequest = TGameState::RequestLeave;
+    Update();
+    EXPECT_EQ(trees[0].cuttingenabled != 0, item.cuttable);
+    EXPECT_EQ(trees[0].pCrossSign->IsEnabled(), item.cuttable);
+    EXPECT_EQ(trunks[0].active != 0, item.logsOut);
+    EXPECT_EQ(trunks[0].pProp->pNode->IsEnabled(), item.logsOut);
+    EXPECT_EQ(trees[1].dead != 0, item.cuttableFelled);
+    EXPECT_EQ(trees[0].dead, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, LevelStartTest,
+                         testing::Values(TLevelStartCase{0, 1, true, false, false},
+                                         TLevelStartCase{7, 0, false, true, false},
+                                         TLevelStartCase{4, 0, false, true, false},
+                                         TLevelStartCase{6, 0, false, false, true},
+                                         TLevelStartCase{0, 0, false, false, false}));
 
 } // namespace

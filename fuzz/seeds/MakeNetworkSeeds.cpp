@@ -5,6 +5,8 @@
 #include "core/stream/TMemoryStream.h"
 #include "network/NetMessages.h"
 #include "network/TMultiPlayerManager.h"
+#include "network/TBroadcastMsg.h"
+#include "network/TNetworkBroadcast.h"
 #include "network/TNetworkClient.h"
 #include "network/game/ReceivedMessage.h"
 
@@ -166,6 +168,21 @@ void WriteGameMessageSeeds(const fs::path& out)
     WriteGameMessageSeed(out, "ServerChat", serverChat);
 }
 
+// A discovery query as network_findlanserver writes it, and the answer a
+// hosting process makes of it.
+void WriteLanSeeds(const fs::path& out)
+{
+    TBroadcastAnswer query{};
+    query.gameKey = TNetworkBroadcast::GameKey();
+    query.serverName.Set(u"Lan Test");
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&query);
+    WriteSeed(out, "lan_datagram", "query", std::vector<uint8_t>(bytes, bytes + sizeof(query)));
+    TBroadcastAnswer answer = query;
+    TBroadcastMsg::Instance().OnQuery(&answer);
+    bytes = reinterpret_cast<const uint8_t*>(&answer);
+    WriteSeed(out, "lan_datagram", "answer", std::vector<uint8_t>(bytes, bytes + sizeof(answer)));
+}
+
 } // namespace
 
 void WriteNetworkSeeds(const fs::path& out)
@@ -173,4 +190,5 @@ void WriteNetworkSeeds(const fs::path& out)
     WriteDispatchSeeds(out);
     WriteSyncSeeds(out);
     WriteGameMessageSeeds(out);
+    WriteLanSeeds(out);
 }

@@ -17,6 +17,10 @@ public:
 
     virtual ~TGameServices() = default;
 
+    // The game-level manager begins: services that listen to other managers
+    // register now.
+    virtual void Begin() {}
+
     // The game logic.
     virtual void LeaveLevel() = 0;
     virtual int32_t GetLevel() = 0;
@@ -41,7 +45,8 @@ public:
     // profile is selected.
     virtual bool GetSelectedProfileName(char16_t (&name)[NameCapacity]) = 0;
 
-    // The name of the loaded level repository; "" when none.
+    // The name of the repository that brought the running level (or menu);
+    // "" when none.
     virtual const char* GetRepositoryName() = 0;
     virtual void RequestRepository(const char* name) = 0;
 };

@@ -94,6 +94,7 @@ void TMultiPlayerGameManager::BeginManager()
     TMultiPlayerManager* multi = Multi();
     if (!multi)
         return;
+    services->Begin();
     multi->SetListener(this);
     // Every kind gets its entry; the kinds this manager handles get their
     // handlers, the state synchronisation's come with it.

@@ -9,6 +9,8 @@
 #include "qgame/player/TPlayerProfile.h"
 #include "qgame/player/TPlayerProfileManager.h"
 
+#include <cstring>
+
 namespace {
 
 // The chat box's colours by index: 192/255 where a channel is dimmed.
@@ -105,8 +107,24 @@ bool TProgramGameServices::GetSelectedProfileName(char16_t (&name)[NameCapacity]
     return true;
 }
 
+void TProgramGameServices::Begin()
+{
+    if (listening || !g_ResourceManager)
+        return;
+    g_ResourceManager->AddMethod(this);
+    listening = true;
+}
+
+void TProgramGameServices::OnRepositoryLoad(const char* name)
+{
+    std::strncpy(loaded, name ? name : "", sizeof(loaded) - 1);
+    loaded[sizeof(loaded) - 1] = '\0';
+}
+
 const char* TProgramGameServices::GetRepositoryName()
 {
+    if (loaded[0])
+        return loaded;
     if (!g_ResourceManager)
         return "";
     const TName* name = g_ResourceManager->GetRepositoryName();

@@ -2,12 +2,20 @@
 // TProgramGameServices: the game services as the program has them: the game
 // logic manager, the game menu manager, the localization manager, the
 // profile manager and the resource manager, each skipped while it is absent.
+// It hears every repository load that replaces the cluster, so it knows the
+// file a joiner must load to play in the same level: the resource manager's
+// first open repository may be a shared one that carries no level.
 
+#include "engine/system/TResourceMethods.h"
 #include "network/game/TGameServices.h"
 
-class TProgramGameServices final : public TGameServices
+class TProgramGameServices final : public TGameServices, public TResourceMethods
 {
 public:
+    // Listens to the resource manager (once).
+    void Begin() override;
+    void OnRepositoryLoad(const char* name) override;
+
     void LeaveLevel() override;
     int32_t GetLevel() override;
     void StartJoinedLevel() override;
@@ -29,4 +37,7 @@ public:
 
 private:
     char16_t widened[128] = {};
+    bool listening = false;
+    // The last repository loaded in place of the cluster; "" none yet.
+    char loaded[128] = {};
 };

@@ -103,6 +103,9 @@ protected:
         savedClientPort = NetworkVariables::gamePortClient.value;
         NetworkVariables::gamePortServer.SetInt(0);
         NetworkVariables::gamePortClient.SetInt(0);
+        // A hosted game's LAN listener takes a port the system picks.
+        savedBroadcastPort = NetworkVariables::broadcastPortServer.value;
+        NetworkVariables::broadcastPortServer.SetInt(0);
         previousMulti = g_MultiPlayerManager;
         mp = TrackedNew<TMultiPlayerManager>();
         g_MultiPlayerManager = mp;
@@ -121,6 +124,7 @@ protected:
         TrackedDelete(mp);
         NetworkVariables::gamePortServer.value = savedServerPort;
         NetworkVariables::gamePortClient.value = savedClientPort;
+        NetworkVariables::broadcastPortServer.value = savedBroadcastPort;
         NetworkTest::TearDown();
     }
 
@@ -161,6 +165,11 @@ protected:
                   true);
         EXPECT_TRUE(RunUntil([&] { return game->players[slot].state == TNetPlayer::StatePlaying; }));
         return peer;
+    }
+
+    bool Printed(const std::string& line) const
+    {
+        return std::find(printed.lines.begin(), printed.lines.end(), line) != printed.lines.end();
     }
 
     // Every received message of an id, in order.
@@ -259,4 +268,5 @@ protected:
     TPrintedLines printed;
     TVariableValue savedServerPort;
     TVariableValue savedClientPort;
+    TVariableValue savedBroadcastPort;
 };

@@ -174,11 +174,17 @@ bool TMenuScript::Update(int frame)
             menu->pModalLayer && !menu->pModalLayer->IsVisible())
         {
             closedByEscape = true;
-            _Click(MainPlank("MainNewGame"));
             _Next(frame);
         }
         else if (frame > stepFrame + 100)
             _Next(frame);
+        break;
+    case StepOptions:
+        if (options.Update(frame, *this))
+        {
+            _Click(MainPlank("MainNewGame"));
+            _Next(frame);
+        }
         break;
     case StepOpenAgain:
     {

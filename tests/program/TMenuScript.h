@@ -4,10 +4,13 @@
 // then puts the menu out of sight, so that the steps after it see the bare
 // screen. Later, with the menu back (the menu's repository loaded again
 // rebuilds it), the Down key brings the axe beside "New game", a click on
-// that plank opens the "NewGame" window, Esc closes it, and a click on the
-// first level starts it behind the fader, which goes once the level has
-// loaded; its start dialog shows the level's goals and a click on its OK
-// plank closes it. Frames are read back on the way.
+// that plank opens the "NewGame" window, Esc closes it, the keys go through
+// the options (TOptionsScript.h), and a click on the first level starts it
+// behind the fader, which goes once the level has loaded; its start dialog
+// shows the level's goals and a click on its OK plank closes it. Frames are
+// read back on the way.
+
+#include "TOptionsScript.h"
 
 #include <cstdint>
 #include <string>
@@ -26,6 +29,7 @@ public:
         StepClickNewGame,
         StepNewGameShown,
         StepEscape,
+        StepOptions,
         StepOpenAgain,
         StepClickLevel,
         StepLevelStarting,
@@ -41,6 +45,11 @@ public:
         int left = 0, top = 0, right = 0, bottom = 0;
         bool disabled = false;
     };
+
+    // The item's rectangle in the frame's pixels.
+    TRect _Rect(TUIItem* item) const;
+    // Moves the mouse to the item's centre and clicks the left button.
+    void _Click(TUIItem* item) const;
 
     // The start, one call a frame: true once the fader has gone and the menu
     // is out of sight.
@@ -74,6 +83,8 @@ public:
     std::vector<uint32_t> newGamePixels;
     std::vector<TRect> levelRects;
     bool closedByEscape = false;
+    // Between "NewGame" and the level: the audio options (TOptionsScript.h).
+    TOptionsScript options;
     // The fader was fully black once the first level was chosen.
     bool levelFaded = false;
     // The level flow took the fader away once the level was loaded, and
@@ -97,11 +108,7 @@ private:
         ++step;
         stepFrame = frame;
     }
-    // The item's rectangle in the frame's pixels.
-    TRect _Rect(TUIItem* item) const;
     void _ShowMenu(bool show);
-    // Moves the mouse to the item's centre and clicks the left button.
-    void _Click(TUIItem* item) const;
 
     int stepFrame = 0;
     float scale = 1.0f;

@@ -42,6 +42,7 @@
 #include "game/logic/TTree.h"
 #include "game/logic/TTruckAutopilot.h"
 #include "game/logic/TTrunk.h"
+#include "qgame/savegame/TGameSaveOwner.h"
 
 #include <cstdint>
 
@@ -63,7 +64,8 @@ class TGameLogicManager : public TManager,
                           public TResourceMethods,
                           public TInputFocus,
                           public TStateMethods,
-                          public TGameLogicInterface
+                          public TGameLogicInterface,
+                          public TGameSaveOwner
 {
 public:
     // The cluster's memory-block key of the parameters.
@@ -167,6 +169,14 @@ public:
     void OnInput(float dt) override;
     int OnSaveState(int pass, TStream* stream) override;
     int OnLoadState(int pass, TStream* stream) override;
+
+    // The "game" chunk's payload: the running level's state. Writing alone or
+    // as the host hands the parameters back to nobody's control (0). Reading
+    // applies each field as it comes and stops at the first failure (what was
+    // read stays); the level's cluster must be the one the payload was
+    // written from.
+    int OnSaveGame(TGameSaveContext& context) override;
+    int OnLoadGame(TGameSaveContext& context) override;
 
     static constexpr int MachineCount = 11;
     static constexpr int LevelNameSize = 128;
@@ -356,6 +366,14 @@ private:
     void _UpdateBushSound();
     void _UpdateLights();
     TNode* _CurrentCameraNode();
+
+    // The "game" chunk's parts after the vehicles: trees, logs, machines,
+    // players and cranes.
+    int _SaveObjects(TGameSaveContext& context);
+    int _LoadObjects(TGameSaveContext& context);
+    // After a load: the controlled machine entered again, or in a game,
+    // when another player holds it, the first one free.
+    void _EnterLoadedMachine();
 
     // The weather cycle.
     void _StepWeather(float dt);

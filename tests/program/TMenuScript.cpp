@@ -136,7 +136,8 @@ bool TMenuScript::Update(int frame)
                 menuRects.push_back(_Rect(menu->aMenu[0]->GetChild(i)));
             CollectMissingIds(menu->pMainUI, missingTextIds);
             for (const char* screen : {"NewGame", "Credits", "Leaderboard", "NewGameConfirm", "ChooseFreePlay", "Level1",
-                                       "LevelTutorial1", "LevelBonus4"})
+                                       "LevelTutorial1", "LevelBonus4", "Options", "OptionsControls",
+                                       "OptionsVideo", "OptionsAudio"})
                 CollectMissingIds(menu->pModalLayer->FindItem(TName(screen)), missingTextIds);
             UserInput::Tap(SDL_SCANCODE_DOWN, nullptr);
             _Next(frame);

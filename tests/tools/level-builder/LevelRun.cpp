@@ -87,8 +87,10 @@ namespace {
 
 // Wall time after the first frame at which the script gives up waiting
 // and closes the window: a frame count would run out early on a loaded
-// machine whose frames are slow.
-constexpr std::chrono::seconds WaitLimit{60};
+// machine whose frames are slow. A bound only: the run on an idle machine
+// takes most of a minute, and one sharing its cores with a whole test run
+// takes longer.
+constexpr std::chrono::seconds WaitLimit{300};
 // Frames drawn after the resources are in, before the read.
 constexpr int SettleFrames = 2;
 

@@ -476,6 +476,7 @@ void WriteWeatherSeeds(const std::filesystem::path& out);
 void WriteVegetationSeeds(const std::filesystem::path& out);
 void WriteLevelSeeds(const std::filesystem::path& out);
 void WriteIntroSeeds(const std::filesystem::path& out);
+void WriteGameChunkSeeds(const std::filesystem::path& out);
 
 int main(int argc, char** argv)
 {
@@ -614,6 +615,7 @@ int main(int argc, char** argv)
     WriteVegetationSeeds(s_Out);
     WriteLevelSeeds(s_Out);
     WriteIntroSeeds(s_Out);
+    WriteGameChunkSeeds(s_Out);
 
     printf("seeds written to %s\n", s_Out.c_str());
     return 0;

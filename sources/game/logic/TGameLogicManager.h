@@ -42,6 +42,8 @@
 #include "game/logic/TTree.h"
 #include "game/logic/TTruckAutopilot.h"
 #include "game/logic/TTrunk.h"
+#include "qgame/savegame/TGameChunk.h"
+#include "qgame/savegame/TGameSaveOwner.h"
 
 #include <cstdint>
 
@@ -63,7 +65,8 @@ class TGameLogicManager : public TManager,
                           public TResourceMethods,
                           public TInputFocus,
                           public TStateMethods,
-                          public TGameLogicInterface
+                          public TGameLogicInterface,
+                          public TGameSaveOwner
 {
 public:
     // The cluster's memory-block key of the parameters.
@@ -167,6 +170,14 @@ public:
     void OnInput(float dt) override;
     int OnSaveState(int pass, TStream* stream) override;
     int OnLoadState(int pass, TStream* stream) override;
+
+    // The "game" chunk's payload: the running level's state. Writing alone or
+    // as the host hands the parameters back to nobody's control (0). Reading
+    // applies each field as it comes and stops at the first failure (what was
+    // read stays); the level's cluster must be the one the payload was
+    // written from.
+    int OnSaveGame(TGameSaveContext& context) override;
+    int OnLoadGame(TGameSaveContext& context) override;
 
     static constexpr int MachineCount = 11;
     static constexpr int LevelNameSize = 128;
@@ -333,6 +344,10 @@ private:
     void _StartSinglePlayer(int32_t gametype);
     void _LoadSavedGame();
     int _StartingMachine(int32_t gametype) const;
+    // After a start or a load: free play makes every tree cuttable, the
+    // lifter's types put every log out, the puller's fells every cuttable
+    // tree.
+    void _PrepareTreesAndLogs(int32_t gametype);
     void _BindActions();
     void _HandOutControls();
     void _FindNodes();
@@ -356,6 +371,27 @@ private:
     void _UpdateBushSound();
     void _UpdateLights();
     TNode* _CurrentCameraNode();
+
+    // The "game" chunk's parts after the vehicles: trees, logs, machines,
+    // players and cranes.
+    int _SaveObjects(TGameSaveContext& context);
+    int _LoadObjects(TGameSaveContext& context);
+    // Per tree or log: its handle, its chunk and its controlling player.
+    template <class T>
+    int _SaveRecords(TGameSaveContext& context, DArray<T, 1>& records, TGameChunk chunk, const char* text);
+    template <class T>
+    int _LoadRecords(TGameSaveContext& context, DArray<T, 1>& records, TGameChunk chunk, const char* text);
+    // After a load: the controlled machine entered again, or in a game,
+    // when another player holds it, the first one free.
+    void _EnterLoadedMachine();
+
+    // The sawmill: the first spawned log's release delay and at most one
+    // tree delivered at the entrance, then the next queued log spawned.
+    void _DeliverToSawmill(float dt);
+    void _Deliver(TTree& tree);
+    void _ReleaseQueuedLog();
+    // Lying trees' branches far from the camera and every player go.
+    void _ClearBranchDebris();
 
     // The weather cycle.
     void _StepWeather(float dt);

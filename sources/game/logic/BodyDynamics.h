@@ -1,0 +1,34 @@
+#pragma once
+// The physical pose of a machine's body tree in saved games and in the
+// machines' synchronisation: per body node, depth first from the root, the
+// node's world matrix (64 bytes), then per wheel geometry of the body four
+// floats: contact offset, axle rotation, axle speed and steering angle.
+//
+// A loaded pose is not put into the physics at once: each body becomes
+// kinematic and moves from where it stands now to the stored pose over the
+// blend time. Every operation answers 0, or 1 after logging its error.
+
+class TDynamicsBody;
+class TGameSaveContext;
+class TNode;
+
+// The body attached to the node; null without one or without a node.
+TDynamicsBody* NodeBody(const TNode* node);
+
+// The wheel parameters a pose keeps (TDynamicsGeometry::GetParameter ids).
+enum TWheelPoseParameter
+{
+    dgpSteeringAngle = 2,
+    dgpAxleSpeed = 3,
+    dgpContactOffset = 16,
+    dgpAxelRotation = 17,
+};
+
+int _SaveDynamics(TNode* root, TGameSaveContext& context);
+// A body whose record holds a value that is not finite is refused before
+// any of the record is applied, with that field's error line; the bodies
+// before it stay applied.
+int _LoadDynamics(TNode* root, TGameSaveContext& context, float blendTime);
+// Every body of the subtree simulated (flag 1) or kinematic (0), but the
+// one on the node "MainArmBody".
+void _SetBodiesDynamic(TNode* root, int flag);

@@ -1,0 +1,115 @@
+// The game's console commands: game_save and game_load store and restore the
+// running level's state in a file of one "game" chunk, and the cheat
+// commands unlock and use the test shortcuts. All are typed with a point
+// (game.save) and do nothing in the console's resolve pass.
+#include "game/logic/GameCheats.h"
+
+#include "core/stream/TFileStream.h"
+#include "engine/system/SystemCommands.h"
+#include "game/logic/TGameLogicManager.h"
+#include "qgame/savegame/TGameSaveContext.h"
+
+namespace {
+
+using SystemCommands::CheckCount;
+
+int s_LoggedIn = 0;
+int s_AllLevelsOpen = 0;
+
+class TCommandcheating_login : public TCommand
+{
+public:
+    TCommandcheating_login() : TCommand("cheating_login", "", "", 0) {}
+
+    void Execute(TCommandInstruction& instruction, int resolve) override
+    {
+        if (resolve || !CheckCount(instruction, 1))
+            return;
+        static const TName accessCode("QuTeMoLaVinoRedaxa");
+        s_LoggedIn = instruction.parameters[0] == accessCode ? 1 : 0;
+    }
+};
+
+class TCommandcheating_endlevel : public TCommand
+{
+public:
+    TCommandcheating_endlevel() : TCommand("cheating_endlevel", "", "", 0) {}
+
+    // The chips are left: the next update's rules decide the level.
+    void Execute(TCommandInstruction&, int resolve) override
+    {
+        if (resolve || !s_LoggedIn || !g_GameLogicManager)
+            return;
+        TGameParameters& parameters = g_GameLogicManager->parameters;
+        parameters.logcount = parameters.targetlogs;
+        parameters.treecount = parameters.targettrees;
+    }
+};
+
+class TCommandcheating_openalllevels : public TCommand
+{
+public:
+    TCommandcheating_openalllevels() : TCommand("cheating_openalllevels", "", "", 0) {}
+
+    void Execute(TCommandInstruction&, int resolve) override
+    {
+        if (resolve || !s_LoggedIn)
+            return;
+        s_AllLevelsOpen = 1;
+    }
+};
+
+// The file is one "game" chunk, no container header, at the command files'
+// patch level. A file that does not open leaves the stream closed: the
+// chunk's first transfer then fails and logs.
+class TCommandgame_save : public TCommand
+{
+public:
+    TCommandgame_save() : TCommand("game_save", "", "", 0) {}
+
+    void Execute(TCommandInstruction& instruction, int resolve) override
+    {
+        if (resolve || !CheckCount(instruction, 1) || !g_GameLogicManager)
+            return;
+        TFileStream file;
+        file.Open(instruction.parameters[0], FileStreamModeWrite);
+        TGameSaveContext context(file, 1, TGameSaveContext::CommandFilePatchLevel);
+        context.RecurseSave(TGameChunk::Game, *g_GameLogicManager);
+        file.Close();
+    }
+};
+
+class TCommandgame_load : public TCommand
+{
+public:
+    TCommandgame_load() : TCommand("game_load", "", "", 0) {}
+
+    void Execute(TCommandInstruction& instruction, int resolve) override
+    {
+        if (resolve || !CheckCount(instruction, 1) || !g_GameLogicManager)
+            return;
+        TFileStream file;
+        file.Open(instruction.parameters[0], FileStreamModeRead);
+        TGameSaveContext context(file, 0, TGameSaveContext::CommandFilePatchLevel);
+        context.RecurseLoad(TGameChunk::Game, *g_GameLogicManager);
+        file.Close();
+    }
+};
+
+TCommandcheating_login s_CheatingLoginCommand;
+TCommandcheating_endlevel s_CheatingEndLevelCommand;
+TCommandcheating_openalllevels s_CheatingOpenAllLevelsCommand;
+TCommandgame_save s_GameSaveCommand;
+TCommandgame_load s_GameLoadCommand;
+
+} // namespace
+
+bool GameCheats::IsLoggedIn()
+{
+    return s_LoggedIn != 0;
+}
+
+bool GameCheats::AreAllLevelsOpen()
+{
+    return s_AllLevelsOpen != 0;
+}

@@ -132,6 +132,7 @@ void TXAudio2SoundManager::UpdateManager(float dt)
     // set: the whole update holds the pool lock.
     std::lock_guard<std::recursive_mutex> guard(poolLock);
     _UpdateListener(step);
+    _UpdateReverbZone();
     _UpdatePool(step);
     _ProcessFinished();
     g_XAudio2State.engine->CommitChanges(g_XAudio2State.operationSet);
@@ -214,7 +215,7 @@ int TXAudio2SoundManager::GetArray(uint32_t typeId, void** base, int32_t* count,
         *base = nullptr, *count = 0, *description = &TXAudio2SoundGeometry::Description();
         return 0;
     case SoundReverbTypeId:
-        *base = nullptr, *count = 0, *description = &TXAudio2SoundReverb::Description();
+        *base = reverbZones.Data(), *count = reverbZones.Count(), *description = &TXAudio2SoundReverb::Description();
         return 0;
     default:
         return 1;
@@ -247,10 +248,13 @@ int TXAudio2SoundManager::SetArray(uint32_t typeId, void* data, int32_t count)
         flags &= ~FlagListsRestored;
         return 0;
     }
+    case SoundReverbTypeId:
+        reverbZones.Attach(static_cast<TXAudio2SoundReverb*>(data), count > 0 ? count : 0);
+        currentZone = -1;
+        return 0;
     case TSoundDataLibrary::TypeId:
     case TSoundParameter::TypeId:
     case SoundGeometryTypeId:
-    case SoundReverbTypeId:
         return 0;
     default:
         return 1;

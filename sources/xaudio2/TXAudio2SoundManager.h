@@ -14,6 +14,11 @@
 // listeners hear of it, its end script runs, its voice goes and the record
 // returns to the free stack.
 //
+// Reverb zones of the image (type 76): a listener that comes within a
+// zone's inner distance of its node hears the zone's preset until it is
+// farther than the outer distance; outside every zone it hears the ambient
+// preset. An image without zones leaves the reverb to SetReverb.
+//
 // A start that fails at any step logs the step and its result, leaves audio
 // stopped and sets sound_enabled to 0, so that later starts only log "Sound
 // disabled.". Voice changes of an update carry the current operation set and
@@ -39,6 +44,7 @@
 #include "xaudio2/TXAudio2SoundData.h"
 #include "xaudio2/TXAudio2Sound.h"
 #include "xaudio2/TXAudio2SoundGroup.h"
+#include "xaudio2/TXAudio2SoundObjects.h"
 
 #include <cstdint>
 #include <mutex>
@@ -75,8 +81,7 @@ public:
     static constexpr float SpeedOfSound = 343.5f;
     static constexpr float MaxTimeStep = 0.1f;
 
-    // Reverb zones and sound geometry of an image are accepted and have no
-    // effect.
+    // Sound geometry of an image is accepted and has no effect.
     static constexpr uint32_t SoundGeometryTypeId = TSoundGeometry::TypeId;
     static constexpr uint32_t SoundReverbTypeId = TSoundReverb::TypeId;
 
@@ -136,11 +141,11 @@ public:
                                  float value2) override;
     int IsRunning() override;
 
-    // Cluster arrays: groups (69), sound data (71) and sounds (73, of which
+    // Cluster arrays: groups (69), sound data (71), sounds (73, of which
     // the first 256 are pooled; a new array rebuilds the lists, and the
-    // voice words it carries are forgotten). Libraries (70), parameters
-    // (72), sound geometry (75) and reverb zones (76) are answered empty and
-    // accepted without effect.
+    // voice words it carries are forgotten) and reverb zones (76).
+    // Libraries (70), parameters (72) and sound geometry (75) are answered
+    // empty and accepted without effect.
     int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override;
     int SetArray(uint32_t typeId, void* data, int32_t count) override;
     // The three lists. A block that is not a list, or a count above 256,
@@ -191,6 +196,13 @@ public:
     TXAudio2SoundGroup* Group(int index) { return &groups[index]; }
     TXAudio2SoundData* Data(int index) { return &soundData[index]; }
     const TReverbPresets& ReverbPresets() const { return reverbPresets; }
+    // The index the preset of the name has in the set every start builds
+    // (the order does not depend on audio); -1 when there is none.
+    static int PresetIndexOf(TName name);
+    int GetReverbZoneCount() const { return reverbZones.Count(); }
+    TXAudio2SoundReverb* ReverbZone(int index) { return &reverbZones[index]; }
+    // The zone the listener is in; -1 outside every zone.
+    int CurrentReverbZone() const { return currentZone; }
     int AppliedReverbIndex() const { return reverbIndex; }
     int AmbientReverbIndex() const { return ambientReverbIndex; }
 
@@ -223,6 +235,9 @@ private:
     void _QueryVoices();
     // Builds the 30 presets from their I3DL2 rooms.
     void _BuildReverbPresets();
+    // Chooses the zone the listener is in and applies its preset, or the
+    // ambient preset outside every zone; nothing without zones.
+    void _UpdateReverbZone();
     // Creates the reverb voice with its effect and routing; false after a
     // failure (already reported).
     bool _StartReverb();
@@ -232,6 +247,8 @@ private:
     DArray<TXAudio2SoundGroup, 1> groups;
     DArray<TXAudio2SoundData, 1> soundData;
     TReverbPresets reverbPresets;
+    DArray<TXAudio2SoundReverb, 1> reverbZones;
+    int32_t currentZone = -1;
     DArray<TXAudio2Sound, 1> sounds;
     TSoundIndexList lists[ListCount];
     std::recursive_mutex poolLock;

@@ -1,9 +1,11 @@
-// The named reverb presets and the choice of the one the reverb voice runs.
+// The named reverb presets, the choice of the one the reverb voice runs and
+// the reverb zones that choose it by the listener's place.
 #include "core/system/TSystemLog.h"
 #include "platform/xaudio2/XAudio2fx.h"
 #include "xaudio2/TXAudio2SoundManager.h"
 #include "xaudio2/TXAudio2SoundManager_Private.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -50,19 +52,74 @@ const TPresetRoom PresetRooms[] = {
 
 static_assert(sizeof(PresetRooms) / sizeof(PresetRooms[0]) == 30, "thirty rooms");
 
+void FillPresets(TXAudio2SoundManager::TReverbPresets& presets)
+{
+    presets._SetCount(0);
+    for (const TPresetRoom& preset : PresetRooms)
+    {
+        TXAudio2SoundManager::TReverbPreset entry;
+        entry.key = TName(preset.name);
+        memset(&entry.value, 0, sizeof(entry.value));
+        presets.Insert(entry);
+        ReverbConvertI3DL2ToNative(&preset.room, &presets[presets.Find(entry.key)].value);
+    }
+}
+
+float Distance(const TVector& a, const TVector& b)
+{
+    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+    return std::sqrt(x * x + y * y + z * z);
+}
+
 } // namespace
 
 void TXAudio2SoundManager::_BuildReverbPresets()
 {
-    reverbPresets._SetCount(0);
-    for (const TPresetRoom& preset : PresetRooms)
+    FillPresets(reverbPresets);
+}
+
+int TXAudio2SoundManager::PresetIndexOf(TName name)
+{
+    static const TReverbPresets presets = [] {
+        TReverbPresets filled;
+        FillPresets(filled);
+        return filled;
+    }();
+    return name.IsEmpty() ? -1 : presets.Find(name);
+}
+
+void TXAudio2SoundManager::_UpdateReverbZone()
+{
+    if (reverbZones.Count() == 0)
+        return;
+    const auto usable = [this](const TXAudio2SoundReverb& zone) {
+        return zone.presetIndex >= 0 && zone.presetIndex < reverbPresets.Count();
+    };
+    // The listener stays in its zone up to the outer distance, so that it
+    // does not flicker between two presets at the border.
+    if (currentZone >= 0 && currentZone < reverbZones.Count())
     {
-        TReverbPreset entry;
-        entry.key = TName(preset.name);
-        memset(&entry.value, 0, sizeof(entry.value));
-        reverbPresets.Insert(entry);
-        ReverbConvertI3DL2ToNative(&preset.room, &reverbPresets[reverbPresets.Find(entry.key)].value);
+        const TXAudio2SoundReverb& zone = reverbZones[currentZone];
+        if (!usable(zone) || !(Distance(listener.position, zone.GetPosition()) <= zone.maximum))
+            currentZone = -1;
     }
+    else
+        currentZone = -1;
+    // Outside: the nearest zone whose inner distance it is within.
+    if (currentZone < 0)
+    {
+        float nearest = 0.0f;
+        for (int i = 0; i < reverbZones.Count(); ++i)
+        {
+            const TXAudio2SoundReverb& zone = reverbZones[i];
+            const float distance = Distance(listener.position, zone.GetPosition());
+            if (usable(zone) && distance <= zone.minimum && (currentZone < 0 || distance < nearest))
+                nearest = distance, currentZone = i;
+        }
+    }
+    const int wanted = currentZone >= 0 ? reverbZones[currentZone].presetIndex : ambientReverbIndex;
+    if (wanted >= 0 && wanted < reverbPresets.Count())
+        SetReverbIndex(wanted);
 }
 
 int TXAudio2SoundManager::FindReverbPresetIndex(TName name, int defaultIndex)

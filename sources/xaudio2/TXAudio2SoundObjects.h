@@ -1,7 +1,7 @@
 #pragma once
-// The reverb zones and sound geometry a cluster image may carry. They are
-// described for images; the XAudio2 manager takes no array of them, so they
-// have no effect on sound.
+// The reverb zones and sound geometry a cluster image may carry. The
+// XAudio2 manager takes the zones (see TXAudio2SoundManager.h); sound
+// geometry is described for images and has no effect on sound.
 
 #include "engine/sound/TSound.h"
 #include "engine/system/TResource.h"
@@ -31,6 +31,8 @@ public:
     TXAudio2SoundGeometryData* pGeometryData = nullptr;
 };
 
+// A reverb zone: the preset heard near its node. The listener enters it
+// within `minimum` metres and leaves it beyond `maximum`.
 class TXAudio2SoundReverb : public TSoundReverb
 {
 public:

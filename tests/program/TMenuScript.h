@@ -4,10 +4,16 @@
 // then puts the menu out of sight, so that the steps after it see the bare
 // screen. Later, with the menu back (the menu's repository loaded again
 // rebuilds it), the Down key brings the axe beside "New game", a click on
-// that plank opens the "NewGame" window, Esc closes it, and a click on the
-// first level starts it behind the fader, which goes once the level has
-// loaded; its start dialog shows the level's goals and a click on its OK
-// plank closes it. Frames are read back on the way.
+// that plank opens the "NewGame" window, Esc closes it, the keys go through
+// the options (TOptionsScript.h), and a click on the first level starts it
+// behind the fader, which goes once the level has loaded; its start dialog
+// shows the level's goals and a click on its OK plank closes it. Frames are
+// read back on the way. At the end of the run, over whatever level is then
+// running, Esc (bound to the menu toggle as a user binds it on the console)
+// brings the main menu back, and a click on its "Quit" plank fades to black
+// and ends the main loop.
+
+#include "TOptionsScript.h"
 
 #include <cstdint>
 #include <string>
@@ -26,6 +32,7 @@ public:
         StepClickNewGame,
         StepNewGameShown,
         StepEscape,
+        StepOptions,
         StepOpenAgain,
         StepClickLevel,
         StepLevelStarting,
@@ -42,11 +49,26 @@ public:
         bool disabled = false;
     };
 
+    // The item's rectangle in the frame's pixels.
+    TRect _Rect(TUIItem* item) const;
+    // Moves the mouse to the item's centre and clicks the left button.
+    void _Click(TUIItem* item) const;
+
     // The start, one call a frame: true once the fader has gone and the menu
     // is out of sight.
     bool Start(int frame);
     // One step a frame; true once the script has run to its end.
     bool Update(int frame);
+    // The way out, one step a frame, until the loop ends.
+    void Quit(int frame);
+
+    enum TQuitStep
+    {
+        QuitStepStartDialog,
+        QuitStepMenu,
+        QuitStepFading,
+    };
+    int quitStep = QuitStepStartDialog;
 
     int step = StepMenuBack;
     // The frame's centre under the fader (ARGB) and whether the cursor was
@@ -69,11 +91,18 @@ public:
     bool markerShown = false;
     TRect marker;
     TRect newGamePlank;
-    // "NewGame" once shown: its frame and the level planks.
+    // "NewGame" once shown: its frame, its three menus (tutorials, levels,
+    // bonus levels), their planks and its "Back" plank.
     bool newGameOpened = false;
     std::vector<uint32_t> newGamePixels;
+    std::vector<TRect> levelMenuRects;
+    std::vector<TRect> tutorialRects;
     std::vector<TRect> levelRects;
+    std::vector<TRect> bonusRects;
+    TRect backRect;
     bool closedByEscape = false;
+    // Between "NewGame" and the level: the audio options (TOptionsScript.h).
+    TOptionsScript options;
     // The fader was fully black once the first level was chosen.
     bool levelFaded = false;
     // The level flow took the fader away once the level was loaded, and
@@ -91,17 +120,23 @@ public:
     // Frames the script waits for the level.
     static constexpr int LevelFrames = 100;
 
+    // The running level's start dialog was closed; the main menu came back
+    // over the level; its "Quit" plank was clicked, and the fader then stood
+    // black with the action it waited for taken (the loop ends in that
+    // pass).
+    bool quitStartDialogClosed = false;
+    bool menuOverLevel = false;
+    bool quitClicked = false;
+    bool quitFaded = false;
+    static constexpr const char* MenuToggleLine = "action.bind \"menutoggle\" \"Esc\"";
+
 private:
     void _Next(int frame)
     {
         ++step;
         stepFrame = frame;
     }
-    // The item's rectangle in the frame's pixels.
-    TRect _Rect(TUIItem* item) const;
     void _ShowMenu(bool show);
-    // Moves the mouse to the item's centre and clicks the left button.
-    void _Click(TUIItem* item) const;
 
     int stepFrame = 0;
     float scale = 1.0f;

@@ -107,17 +107,29 @@ TEST_F(SoundTest, TheUnitRegistersTheManagerItsVariablesAndItsClasses)
     EXPECT_EQ(manager->GetArray(99, &base, &count, &description), 1);
 }
 
-TEST_F(SoundTest, TheManagerAdoptsGroupsAndSoundDataAndIgnoresTheOtherArrays)
+TEST_F(SoundTest, TheManagerAdoptsGroupsSoundDataAndReverbZonesAndIgnoresTheOtherArrays)
 {
     auto groups = std::make_unique<TXAudio2SoundGroup[]>(2);
     auto data = std::make_unique<TXAudio2SoundData[]>(3);
+    auto zones = std::make_unique<TXAudio2SoundReverb[]>(2);
     groups[1].name = TName("/master");
     data[2].name = TName("chainsaw");
     EXPECT_EQ(manager->SetArray(69, groups.get(), 2), 0);
     EXPECT_EQ(manager->SetArray(71, data.get(), 3), 0);
-    for (uint32_t ignored : {70u, 72u, 75u, 76u})
+    EXPECT_EQ(manager->SetArray(76, zones.get(), 2), 0);
+    for (uint32_t ignored : {70u, 72u, 75u})
         EXPECT_EQ(manager->SetArray(ignored, data.get(), 3), 0) << ignored;
     EXPECT_EQ(manager->SetArray(99, data.get(), 3), 1);
+
+    void* base = nullptr;
+    int32_t count = 0;
+    TClassDescription* description = nullptr;
+    ASSERT_EQ(manager->GetArray(76, &base, &count, &description), 0);
+    EXPECT_EQ(base, zones.get());
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(manager->GetReverbZoneCount(), 2);
+    EXPECT_EQ(manager->SetArray(76, nullptr, 2), 0);
+    EXPECT_EQ(manager->GetReverbZoneCount(), 0);
 
     EXPECT_EQ(manager->GetGroupCount(), 2);
     EXPECT_EQ(manager->GetSoundDataCount(), 3);

@@ -66,7 +66,6 @@ TEST_F(SoundTest, TheSoundRecordsDescribeTheirPointers)
         EXPECT_EQ(Fields(*description), test.fields) << test.name;
     }
     EXPECT_EQ(manager->SetArray(75, this, 3), 0);
-    EXPECT_EQ(manager->SetArray(76, this, 3), 0);
 }
 
 TEST_F(SoundTest, ARecordResetsToItsDefaultsButKeepsItsLinksAndRates)

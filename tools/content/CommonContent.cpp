@@ -6,7 +6,9 @@
 #include "engine/sound/TSoundManager.h"
 #include "engine/system/TResourceLink.h"
 #include "engine/system/TLocalizationManager.h"
+#include "engine/system/TNodeManager.h"
 #include "game/frontend/TUIManager.h"
+#include "qgame/sound/TSoundPlayerManager.h"
 #include "tools/content/CursorContent.h"
 #include "tools/content/LanguageContent.h"
 #include "tools/content/ResourceLinkContent.h"
@@ -58,13 +60,22 @@ bool BuildActions(const std::string& path, TCommonContent& content, TContentErro
     return true;
 }
 
-// The sound player's sounds stand in every repository the program loads.
+// The sound player's sounds and menu emitters stand in every repository the
+// program loads.
 bool BuildSounds(const std::string& folder, TCommonContent& content, TContentError& error)
 {
     AddSoundPlayerSounds(content.sounds);
     if (!InstallSounds(content.sounds, content.engine.repository))
         return FailContent(error, folder, 0, "the program has no sound manager");
-    return true;
+    if (!g_NodeManager)
+        return FailContent(error, folder, 0, "the program has no node manager");
+    content.emitters = std::make_unique<TNode[]>(SoundPlayerEmitterCount);
+    PlaceSoundPlayerEmitters(content.emitters.get());
+    g_NodeManager->SetArray(TNode::TypeId, content.emitters.get(), SoundPlayerEmitterCount);
+    std::vector<TNode*> emitters;
+    for (int i = 0; i < SoundPlayerEmitterCount; ++i)
+        emitters.push_back(&content.emitters[i]);
+    return SetSoundPlayerEmitters(folder, emitters, error);
 }
 
 // The two layers every form of the UX framework joins, in its layer manager.
@@ -120,6 +131,8 @@ std::vector<TClusterManager*> CommonContentManagers()
                                      static_cast<TClusterManager*>(g_TextureFontManager),
                                      static_cast<TClusterManager*>(g_LocalizationManager),
                                      static_cast<TClusterManager*>(g_SoundManager),
+                                     static_cast<TClusterManager*>(g_NodeManager),
+                                     static_cast<TClusterManager*>(g_SoundPlayerManager),
                                      g_Cluster->GetType(TResourceLink::TypeId).manager})
         if (manager)
             managers.push_back(manager);

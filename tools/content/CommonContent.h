@@ -17,7 +17,9 @@
 //                         the action array and its index
 //     ui/cursor.txt       the input manager's cursors (CursorContent.h)
 //     (generated)         the sound player's named sounds, lists and groups
-//                         (SoundPlayerContent.h), which the menu plays too
+//                         (SoundPlayerContent.h), which the menu plays too,
+//                         and its 24 menu emitters: the node array, which a
+//                         level's nodes follow, and the sound player's block
 //     (generated)         the UX framework's two layers, the roots of its
 //                         forms (its users link the UX library whole)
 //
@@ -27,6 +29,7 @@
 
 #include "engine/input/TInputAction.h"
 #include "engine/input/TInputCursor.h"
+#include "engine/system/TNode.h"
 #include "tools/content/EngineContent.h"
 #include "tools/content/FontContent.h"
 #include "tools/content/RepositoryIds.h"
@@ -53,6 +56,9 @@ struct TCommonContent
     std::unique_ptr<TInputCursor[]> cursors;
     TUiRecords uiRecords;
     TSoundContent sounds;
+    // Storage the node manager's array refers to: the sound player's menu
+    // emitters.
+    std::unique_ptr<TNode[]> emitters;
     TFontContent fonts;
     // Every resource link of the content (sounds, fonts), as the image
     // holds them: the cluster's link array refers to it.

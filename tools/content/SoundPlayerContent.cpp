@@ -23,6 +23,13 @@ constexpr int LoopMilliseconds = 250;
 constexpr int OneShotMilliseconds = 200;
 constexpr int MusicMilliseconds = 1000;
 
+static_assert(SoundPlayerEmitterCount == TSoundPlayerManager::MenuEmitterCount, "one node per menu emitter");
+// The emitters' rows, nearest first, and the room between two columns
+// (metres).
+constexpr float FirstRowDistance = 3.0f;
+constexpr float RowSpacing = 3.0f;
+constexpr float ColumnSpacing = 2.0f;
+
 bool IsLoop(SoundPlayerSounds::Name name)
 {
     using namespace SoundPlayerSounds;
@@ -138,6 +145,23 @@ void AddSoundPlayerSounds(TSoundContent& content)
         }
     }
     content.poolSize = std::max(content.poolSize, SoundPlayerPoolSize);
+}
+
+void PlaceSoundPlayerEmitters(TNode* nodes)
+{
+    constexpr int rows = TSoundPlayerManager::MenuEmitterRows, columns = TSoundPlayerManager::MenuEmitterColumns;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+        {
+            const int index = row * columns + column;
+            TNode& node = nodes[index];
+            node.name = TName(("MenuEmitter_" + std::to_string(index)).c_str(), 1);
+            TMatrix placed(1.0f);
+            placed.m[12] = (static_cast<float>(column) - 0.5f * static_cast<float>(columns - 1)) * ColumnSpacing;
+            placed.m[13] = 0.0f;
+            placed.m[14] = -(FirstRowDistance + static_cast<float>(row) * RowSpacing);
+            node.localMatrix = node.worldMatrix = placed;
+        }
 }
 
 bool SetSoundPlayerEmitters(const std::string& file, const std::vector<TNode*>& emitters, TContentError& error)

@@ -6,9 +6,10 @@
 // "/master/common"), and a pool of sounds, added to a sound
 // content that InstallSounds then puts into the program's managers. The
 // reverb it chooses, "Forest", is one of the sound manager's presets and
-// needs no data. The menu emitters go into the sound player's memory block,
-// which the level's image carries when the sound player is among the saved
-// managers.
+// needs no data. The menu emitters are the first 24 nodes of every
+// repository (three rows of eight before the menu's listener, which stands
+// at the origin facing -z); their handles go into the sound player's memory
+// block, which every image carries.
 
 #include "tools/content/ShaderContent.h"
 #include "tools/content/SoundContent.h"
@@ -19,8 +20,14 @@ class TNode;
 
 // The pool a repository with the sound player's sounds brings at least.
 constexpr int32_t SoundPlayerPoolSize = 64;
+// The menu emitters: the first nodes of every repository's node array.
+constexpr int SoundPlayerEmitterCount = 24;
 
 void AddSoundPlayerSounds(TSoundContent& content);
+
+// Names and places the 24 menu emitters in the first nodes of the array
+// (fresh nodes, at least SoundPlayerEmitterCount of them).
+void PlaceSoundPlayerEmitters(TNode* nodes);
 
 // Names the 24 menu emitters, three rows of eight, by the cluster handles of
 // the nodes (which stand in the running program's node array); false with

@@ -62,6 +62,14 @@ const std::vector<TLevelStatementRule>& Rules()
           {"loop", S::Integer, false},
           {"volume", S::Real, false},
           {"seed", S::Integer, false}}},
+        // A reverb zone: the sound manager's preset heard within radius
+        // metres of its place, until the listener is farther than outer.
+        {"reverb",
+         {{"name", S::Text, true},
+          {"position", S::Vector, true},
+          {"preset", S::Text, true},
+          {"radius", S::Real, true},
+          {"outer", S::Real, false}}},
         // The pool of logs the sawmill releases, behind the sawmill.
         {"logs", {{"count", S::Integer, true}}},
         // The sun's directional light: the direction it shines in, its

@@ -30,6 +30,7 @@
 #include "engine/system/TNodeManager.h"
 #include "engine/render/TProp.h"
 #include "engine/render/TPropData.h"
+#include "engine/sound/TSoundManager.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TBush.h"
 #include "game/logic/TGameVehicle.h"
@@ -39,9 +40,11 @@
 #include "qgame/vehicles/TVehicleManager.h"
 #include "tools/content/CollisionMeshContent.h"
 #include "tools/content/ResourceLinkContent.h"
+#include "tools/content/SoundPlayerContent.h"
 #include "tools/content/SpectatorContent.h"
 #include "tools/content/VegetationContent.h"
 #include "qgame/vegetation/TVegetationManager.h"
+#include "xaudio2/TXAudio2SoundObjects.h"
 #include "tools/level-builder/LevelNames.h"
 
 #include <algorithm>
@@ -149,6 +152,10 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
     // Machines settle and felled trees fall; the scene's settings, which
     // the image carries, start without gravity.
     g_DynamicsManager->SetGravity(TVector(0.0f, -9.8f, 0.0f, 0.0f));
+    // The common content's nodes, the sound player's menu emitters, come
+    // first, so that their handles stand as the common content gave them.
+    PlaceSoundPlayerEmitters(nodes.get());
+    nodeCount = SoundPlayerEmitterCount;
     for (const TLevelStatement& statement : statements)
     {
         bool built = true;
@@ -172,6 +179,8 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
             built = _Logs(statement, error);
         else if (statement.kind == "sound")
             built = _Sound(statement, error);
+        else if (statement.kind == "reverb")
+            built = _Reverb(statement, error);
         else if (statement.kind == "vegetation")
             built = _Vegetation(statement, error);
         else if (statement.kind == "cutter")
@@ -197,6 +206,13 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
     for (int i = 0; g_ViewportManager && i < g_ViewportManager->GetViewportCount(); ++i)
         g_ViewportManager->GetViewport(i)->flags |= TViewport::FlagDrawnByManager;
     g_NodeManager->SetArray(TNode::TypeId, nodes.get(), nodeCount);
+    std::vector<TNode*> emitters;
+    for (int i = 0; i < SoundPlayerEmitterCount; ++i)
+        emitters.push_back(&nodes[i]);
+    if (!SetSoundPlayerEmitters(statements.empty() ? "" : statements[0].file, emitters, error))
+        return false;
+    if (reverbZoneCount > 0)
+        g_SoundManager->SetArray(TSoundReverb::TypeId, reverbZones.get(), reverbZoneCount);
     if (lightCount > 0)
     {
         g_LightManager->SetArray(TLightSet::TypeId, lightSet.get(), 1);

@@ -34,6 +34,7 @@ class TNxCollisionMeshData;
 class TResource;
 struct TSoundContent;
 class TGameSound;
+class TXAudio2SoundReverb;
 struct TLevelCutter;
 
 class TLevelBuilder
@@ -61,6 +62,8 @@ public:
     static constexpr float SpectatorHeight = 10.0f;
     // Lights a level may have: the sun and the machines' lamps.
     static constexpr int MaxLights = 16;
+    // Reverb zones a level may have.
+    static constexpr int MaxReverbZones = 16;
 
     // formats: the vertex formats of the engine's content ("mesh" among
     // them); repository: the level's; linked: the resources of the content
@@ -125,6 +128,8 @@ private:
     bool _Sound(const TLevelStatement& statement, TContentError& error);
     // Takes the placed sounds' positions off the pool's free stack.
     void _KeepPlacedSounds();
+    // A reverb zone of the sound manager on a node of its own.
+    bool _Reverb(const TLevelStatement& statement, TContentError& error);
     // The branch count of a tree statement, checked against the limit.
     bool _Branches(const TLevelStatement& statement, TContentError& error);
     // The vegetation description the level names (TLevelBuilder_Vegetation.cpp),
@@ -214,6 +219,9 @@ private:
     // sounds (the first) the level placed.
     TSoundContent* sounds = nullptr;
     int placedSounds = 0;
+    // Sized once: the zones' nodes point at them.
+    std::unique_ptr<TXAudio2SoundReverb[]> reverbZones;
+    int reverbZoneCount = 0;
     std::vector<TNodeLink> nodeLinks;
     std::vector<std::tuple<float, float, float>> bushes;
     std::unique_ptr<TBush[]> bushRecords;

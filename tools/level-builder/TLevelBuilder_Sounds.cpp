@@ -3,7 +3,8 @@
 // the pool placed on a node of its own, kept off the free stack so that no
 // dynamic sound takes its place; the console's sound.play plays it there.
 // The data join the common content's sounds before they are installed, the
-// placed sounds once the pool exists.
+// placed sounds once the pool exists. Its reverb zones stand on nodes of
+// their own too.
 #include "tools/level-builder/TLevelBuilder.h"
 
 #include "core/cluster/TCluster.h"
@@ -11,6 +12,7 @@
 #include "tools/content/SoundContent.h"
 #include "xaudio2/TXAudio2Sound.h"
 #include "xaudio2/TXAudio2SoundManager.h"
+#include "xaudio2/TXAudio2SoundObjects.h"
 
 #include <algorithm>
 #include <cstring>
@@ -140,4 +142,40 @@ void TLevelBuilder::_KeepPlacedSounds()
     for (int32_t position = 0; position < placedSounds; ++position)
         free.Remove(position);
     g_SoundManager->SetBlock(0, &free, sizeof(free));
+}
+
+bool TLevelBuilder::_Reverb(const TLevelStatement& statement, TContentError& error)
+{
+    const std::string name = statement.Text("name", "");
+    if (name.empty())
+        return FailSoundValue(error, statement, "name");
+    const int preset = TXAudio2SoundManager::PresetIndexOf(TName(statement.Text("preset", "").c_str()));
+    if (preset < 0)
+        return FailSoundValue(error, statement, "preset");
+    // The record's own proportion of the two distances unless given.
+    const double radius = statement.Real("radius", 0.0);
+    const double outer = statement.Real("outer", 2.0 * radius);
+    if (!(radius > 0.0 && radius <= 1.0e6))
+        return FailSoundValue(error, statement, "radius");
+    if (!(outer >= radius && outer <= 1.0e6))
+        return FailSoundValue(error, statement, "outer");
+    if (!_Name(statement, name, error))
+        return false;
+    if (reverbZoneCount == MaxReverbZones)
+        return FailContent(error, statement.file, statement.line,
+                           "more than " + std::to_string(MaxReverbZones) + " reverb zones");
+    const float zero[3] = {0.0f, 0.0f, 0.0f};
+    float position[3];
+    statement.Vector("position", zero, position);
+    position[1] += terrain.HeightAt(position[0], position[2]);
+    const int node = _AddNode(name, position, 0.0f);
+    if (node < 0)
+        return FailContent(error, statement.file, statement.line, "more than 4096 nodes");
+    if (!reverbZones)
+        reverbZones = std::make_unique<TXAudio2SoundReverb[]>(MaxReverbZones);
+    TXAudio2SoundReverb& zone = reverbZones[reverbZoneCount++];
+    zone.SetPresetIndex(preset);
+    zone.SetDistances(static_cast<float>(radius), static_cast<float>(outer));
+    nodes[node].AddObject(&zone);
+    return true;
 }

@@ -31,6 +31,8 @@ class TUIItem;
 class TUIButton;
 class TUIGrid;
 class TUIMenu;
+class TUISlider;
+class TUIStacker;
 class TUIWindow;
 struct TUIGridCell;
 class TFernhollowLeaderboardItem;
@@ -45,6 +47,7 @@ class TGameMenuManager : public TManager,
 public:
     // An action run by the fader once it is fully shown.
     using TAction = int (TGameMenuManager::*)(int);
+    using TItemHandler = int (TGameMenuManager::*)(TUIItem*);
 
     static constexpr int MenuCount = 13;
     // Dialog button geometry of the localized layout.
@@ -180,6 +183,28 @@ public:
     int OnLeaderboardCell(TUIGridCell* cell);
     static const TFernhollowLeaderboardItem* GetLeaderboardEntry(int listIndex, int entryIndex);
 
+    // The options menu and its controls, video and audio windows, whose
+    // rows show and write console variables.
+    static constexpr int OptionsMenu = 11;
+    static constexpr int OptionsApplyMenu = 12;
+    void CreateOptions();
+    int OnOptionsControls(TUIItem* item);
+    int OnOptionsVideo(TUIItem* item);
+    int OnOptionsAudio(TUIItem* item);
+    int OnOptionsControlsShown(TUIItem* window);
+    int OnOptionsVideoShown(TUIItem* window);
+    int OnOptionsAudioShown(TUIItem* window);
+    // A slider's and a check box's own variable takes its value.
+    int OnOptionsSliderChange(TUIItem* slider);
+    int OnOptionsCheckBoxClick(TUIItem* checkBox);
+    // Switches to the slider's language, re-labels the menus and keeps the
+    // choice for the next start in "system/language.qcom".
+    int OnOptionsControlsLanguageChange(TUIItem* slider);
+    // The resolution slider offers the aspect group's modes.
+    int OnOptionsAspectChange(TUIItem* slider);
+    // Applies the window size, full screen, detail and gamma and saves them.
+    int OnOptionsVideoApply(TUIItem* item);
+
     // Layers.
     TUIButton* pMainUI = nullptr;
     TUIButton* pGameUI = nullptr;
@@ -209,7 +234,8 @@ public:
         TUIButton* marker = nullptr;
         TUIItem* item = nullptr;
     };
-    TMenuMarker aMarker[2];
+    // 0 main menu, 1 levels, 2 options.
+    TMenuMarker aMarker[3];
     TUIGrid* pLeaderboardGrid = nullptr;
     // The handler installed before the menu took over the listener.
     TSoundListenerMethods* pSavedListener = nullptr;
@@ -249,6 +275,17 @@ private:
     void _ShowLevelMenus(int show);
     void _CreateNewGameWindow();
     TUIMenu* _CreateLevelMenu(TUIItem* parent, int columns, float centreY);
+    void _CreateOptionsMenu();
+    void _CreateControlsWindow();
+    void _CreateVideoWindow();
+    void _CreateAudioWindow();
+    TUIItem* _FindOptionsItem(const char* windowName, const char* itemName);
+    // A captioned row with its control; a null handler binds nothing.
+    TUISlider* _CreateSliderRow(TUIStacker* stacker, const char* rowName, float maximum, bool valueBar,
+                                TItemHandler changed);
+    TUIButton* _CreateCheckBoxRow(TUIStacker* stacker, const char* rowName, TItemHandler clicked);
+    // Sets the slider, arranges it and fires its value-changed list.
+    void _LoadSlider(const char* windowName, const char* sliderName, float value);
 
     bool loggedNotYet[9] = {};
 };

@@ -80,8 +80,9 @@ void TGameMenuManager::CreateMenuScreens()
     pMainMenuLayer = layer;
 
     CreateMainMenu();
-    // The options, load/save and multiplayer screens join in their order
-    // as they come.
+    CreateOptions();
+    // The load/save and multiplayer screens join in their order as they
+    // come.
     CreateLeaderboard();
     pMainUI->SetVisible(0, 1);
 }

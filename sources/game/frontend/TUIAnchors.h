@@ -3,7 +3,8 @@
 // has a mode: 0 off (the edge follows the item's own position and size),
 // 1 centre (left and top only: the item's centre sits at value x the
 // parent's size), 2 measured from the parent's near edge, 3 measured from
-// its far edge.
+// its far edge. An item anchored at only one edge of an axis keeps its size
+// along that axis; anchored at both it stretches between them.
 
 #include "core/math/TVector.h"
 
@@ -31,8 +32,9 @@ public:
     void SetMargins(float margin);
     void Clear();
 
-    // The position the left and top anchors give an item of that size within
-    // the reference size, from its current position.
+    // The position the anchors give an item of that size within the
+    // reference size, from its current position: the left and top anchors,
+    // or where they are off, the right and bottom ones.
     TVector GetPosition(const TVector& position, const TVector& size, const TVector& reference) const;
     // The far corner the right and bottom anchors give, from the item's
     // current far corner.

@@ -43,6 +43,89 @@ TEST_F(TUIItemLayoutTest, AnchorsPlaceAndSizeTheItemInItsParent)
     EXPECT_FLOAT_EQ(stretched->size.y, 100.0f);
 }
 
+// Each axis of an item at (30, 40) sized 100 x 50 in a parent of 800 x 600:
+// an edge anchored alone moves the item and keeps its size; both edges
+// anchored stretch it between them.
+TEST_F(TUIItemLayoutTest, AnchorCasesPlaceAndSizeEachAxis)
+{
+    using A = TUIAnchors;
+    struct TCase
+    {
+        const char* what;
+        int32_t nearMode;
+        float nearValue;
+        int32_t farMode;
+        float farValue;
+        float expectedStart, expectedLength;
+    };
+    const TCase horizontal[] = {
+        {"free", A::ModeOff, 0.0f, A::ModeOff, 0.0f, 30.0f, 100.0f},
+        {"left", A::ModeNear, 20.0f, A::ModeOff, 0.0f, 20.0f, 100.0f},
+        {"left from the right", A::ModeFar, 10.0f, A::ModeOff, 0.0f, 690.0f, 100.0f},
+        {"left centred", A::ModeCentre, 0.5f, A::ModeOff, 0.0f, 350.0f, 100.0f},
+        {"right from the right alone", A::ModeOff, 0.0f, A::ModeFar, 30.0f, 670.0f, 100.0f},
+        {"right alone", A::ModeOff, 0.0f, A::ModeNear, 500.0f, 400.0f, 100.0f},
+        {"left and right", A::ModeNear, 20.0f, A::ModeFar, 30.0f, 20.0f, 750.0f},
+        {"both from the right", A::ModeFar, 10.0f, A::ModeFar, 30.0f, 690.0f, 80.0f},
+    };
+    const TCase vertical[] = {
+        {"free", A::ModeOff, 0.0f, A::ModeOff, 0.0f, 40.0f, 50.0f},
+        {"top", A::ModeNear, 5.0f, A::ModeOff, 0.0f, 5.0f, 50.0f},
+        {"top from the bottom", A::ModeFar, 10.0f, A::ModeOff, 0.0f, 540.0f, 50.0f},
+        {"bottom from the bottom alone", A::ModeOff, 0.0f, A::ModeFar, 24.0f, 526.0f, 50.0f},
+        {"bottom alone", A::ModeOff, 0.0f, A::ModeNear, 300.0f, 250.0f, 50.0f},
+        {"top and bottom", A::ModeNear, 5.0f, A::ModeNear, 105.0f, 5.0f, 100.0f},
+        {"top centred, bottom from the bottom", A::ModeCentre, 0.5f, A::ModeFar, 0.0f, 275.0f, 325.0f},
+    };
+    TTestButton* parent = LayoutParent(ui);
+    for (const TCase& c : horizontal)
+    {
+        TTestButton* item = Child(parent, "item", 30.0f, 40.0f, 100.0f, 50.0f);
+        item->anchors.leftMode = c.nearMode;
+        item->anchors.left = c.nearValue;
+        item->anchors.rightMode = c.farMode;
+        item->anchors.right = c.farValue;
+        item->UpdateLayout();
+        EXPECT_FLOAT_EQ(item->position.x, c.expectedStart) << c.what;
+        EXPECT_FLOAT_EQ(item->size.x, c.expectedLength) << c.what;
+        EXPECT_FLOAT_EQ(item->position.y, 40.0f) << c.what;
+        EXPECT_FLOAT_EQ(item->size.y, 50.0f) << c.what;
+    }
+    for (const TCase& c : vertical)
+    {
+        TTestButton* item = Child(parent, "item", 30.0f, 40.0f, 100.0f, 50.0f);
+        item->anchors.topMode = c.nearMode;
+        item->anchors.top = c.nearValue;
+        item->anchors.bottomMode = c.farMode;
+        item->anchors.bottom = c.farValue;
+        item->UpdateLayout();
+        EXPECT_FLOAT_EQ(item->position.y, c.expectedStart) << c.what;
+        EXPECT_FLOAT_EQ(item->size.y, c.expectedLength) << c.what;
+        EXPECT_FLOAT_EQ(item->position.x, 30.0f) << c.what;
+        EXPECT_FLOAT_EQ(item->size.x, 100.0f) << c.what;
+    }
+}
+
+// A plank anchored at the left and bottom corner stays in that corner at its
+// own size however often and at whatever size its parent is laid out.
+TEST_F(TUIItemLayoutTest, ABottomAnchoredItemMovesWithTheBottomAtItsOwnSize)
+{
+    TTestButton* parent = LayoutParent(ui);
+    TTestButton* back = Child(parent, "back", 0.0f, 0.0f, 200.0f, 60.0f);
+    back->anchors.SetLeft(24.0f);
+    back->anchors.SetBottomFromBottom(24.0f);
+    parent->UpdateLayout();
+    parent->UpdateLayout();
+    EXPECT_FLOAT_EQ(back->position.x, 24.0f);
+    EXPECT_FLOAT_EQ(back->position.y, 516.0f);
+    EXPECT_FLOAT_EQ(back->size.x, 200.0f);
+    EXPECT_FLOAT_EQ(back->size.y, 60.0f);
+
+    parent->SetSize(TVector(800.0f, 900.0f, 0.0f, 1.0f));
+    EXPECT_FLOAT_EQ(back->position.y, 816.0f);
+    EXPECT_FLOAT_EQ(back->size.y, 60.0f);
+}
+
 TEST_F(TUIItemLayoutTest, MarginsFillTheParentsClientAreaWhichPaddingShrinks)
 {
     TUIStyle padded;

@@ -21,20 +21,58 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
 // What the test items and recorders did, in order.
 inline std::vector<std::string> g_UIJournal;
 
-// A screen of a set size.
+// A screen of a set size in a window, with the display modes the test gives;
+// it keeps the sizes it was asked for and switches full screen at once.
 class TUITestDevice : public TDeviceManager
 {
 public:
     int GetWidth() override { return width; }
     int GetHeight() override { return height; }
+    // No device of its own: settings wait for one.
+    int IsInitialized() override { return 0; }
+    int GetDisplayModeCount() override { return static_cast<int>(modes.size()); }
+    const TDisplayMode* GetDisplayMode(int index) override { return &modes[static_cast<size_t>(index)]; }
+    void ResizeWindow(int newWidth, int newHeight) override
+    {
+        width = newWidth;
+        height = newHeight;
+        resizes.push_back(std::to_string(newWidth) + "x" + std::to_string(newHeight));
+    }
+    int SetWindowed() override
+    {
+        deviceState = StateWindowed;
+        return 0;
+    }
+    int SetFullScreen() override
+    {
+        deviceState = StateFullScreen;
+        return 0;
+    }
+    int SetGamma(float value) override
+    {
+        gamma = value;
+        return 0;
+    }
+    void SetModes(std::initializer_list<std::pair<int, int>> sizes)
+    {
+        modes.clear();
+        for (const auto& [w, h] : sizes)
+            modes.push_back(TDisplayMode{static_cast<float>(w), static_cast<float>(h), 0.0f, 1.0f});
+    }
+
     int width = 1280;
     int height = 1024;
+    float gamma = 1.0f;
+    std::vector<TDisplayMode> modes;
+    std::vector<std::string> resizes;
 };
 
 // A canvas that journals what the draw pass asks of it.

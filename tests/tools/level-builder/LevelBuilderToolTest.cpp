@@ -103,12 +103,21 @@ TEST(LevelBuilderToolTest, FaultsAreReportedAtTheirFileAndLineAndLeaveNoOutput)
     }
 }
 
+// Seventeen reverb zones, one more than a level keeps.
+std::string SeventeenReverbZones()
+{
+    std::string source = "level code=2 type=0\n";
+    for (int i = 0; i < 17; ++i)
+        source += "reverb name=\"R" + std::to_string(i) + "\" position=0,0,0 preset=\"Cave\" radius=5\n";
+    return source;
+}
+
 // Faults found while the objects are made, after the content is built.
 TEST(LevelBuilderToolTest, FaultsOfTheObjectsAreReportedAtTheirStatement)
 {
     struct Case
     {
-        const char* source;
+        std::string source;
         const char* error;
     };
     const Case cases[] = {
@@ -146,6 +155,18 @@ TEST(LevelBuilderToolTest, FaultsOfTheObjectsAreReportedAtTheirStatement)
          "content/levels/level2.level(2): error: bad value '0,2,-6 0,3' for 'presets'"},
         {"level code=2 type=0\ncutter position=0,0,0\ncutter position=9,0,9\n",
          "content/levels/level2.level(3): error: duplicate name 'Cutter'"},
+        // A reverb zone names one of the sound manager's presets, and its
+        // outer distance is at least its radius.
+        {"level code=2 type=0\nreverb name=\"R\" position=0,0,0 preset=\"Jungle\" radius=5\n",
+         "content/levels/level2.level(2): error: bad value 'Jungle' for 'preset'"},
+        {"level code=2 type=0\nreverb name=\"R\" position=0,0,0 preset=\"Cave\" radius=0\n",
+         "content/levels/level2.level(2): error: bad value '0' for 'radius'"},
+        {"level code=2 type=0\nreverb name=\"R\" position=0,0,0 preset=\"Cave\" radius=5 outer=4.5\n",
+         "content/levels/level2.level(2): error: bad value '4.5' for 'outer'"},
+        {"level code=2 type=0\nreverb name=\"Sawmill\" position=0,0,0 preset=\"Cave\" radius=5\n"
+         "sawmill position=0,0,0\n",
+         "content/levels/level2.level(3): error: duplicate name 'Sawmill'"},
+        {SeventeenReverbZones(), "content/levels/level2.level(18): error: more than 16 reverb zones"},
     };
     TemporaryFolder folder;
     fs::copy(QUELLARY_CONTENT_ROOT, "content", fs::copy_options::recursive);

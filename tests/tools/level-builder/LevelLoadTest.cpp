@@ -9,6 +9,7 @@
 #include "core/system/TFileSystemLock.h"
 #include "engine/system/TRepositoryHeader.h"
 #include "tools/content/RepositoryIds.h"
+#include "xaudio2/TXAudio2SoundManager.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,17 @@ TEST(LevelLoadTest, TheRoundTripLevelsObjectsStandInTheGamesManagers)
     EXPECT_EQ(trip.placedSoundNode, "Creek");
     EXPECT_FALSE(trip.placedSoundFree);
     EXPECT_EQ(trip.missingGroups, std::vector<std::string>{});
+    // Its reverb zone on its node, with the outer distance twice the radius.
+    EXPECT_EQ(trip.reverbZones, 1);
+    EXPECT_EQ(trip.reverbZoneNode, "Hall");
+    EXPECT_EQ(trip.reverbZonePreset, TXAudio2SoundManager::PresetIndexOf(TName("Hangar")));
+    EXPECT_FLOAT_EQ(trip.reverbZoneDistances[0], 12.5f);
+    EXPECT_FLOAT_EQ(trip.reverbZoneDistances[1], 25.0f);
+    // The common content's menu emitters stand among the level's nodes, and
+    // the sound player's load played the ambience at three of them.
+    EXPECT_EQ(trip.menuEmitters, 24);
+    const std::vector<std::pair<std::string, int>> ambience = {{"Ambient01", 16}, {"Ambient02", 18}, {"Ambient03", 22}};
+    EXPECT_EQ(trip.soundsAtEmitters, ambience);
     // Five bushes, the first where it was placed (on the ground, which lies
     // within the terrain's height there), and a sync record per machine.
     EXPECT_EQ(trip.bushes, 5);
@@ -316,6 +328,27 @@ TEST(LevelLoadTest, TutorialOneDrawsTheHazeOfItsStartingPreset)
     ASSERT_FALSE(run.frame.empty()) << "the level's resources never loaded";
     EXPECT_EQ(run.hazeTexture, "Texture_haze");
     EXPECT_EQ(run.hazeSwitch, 1);
+}
+
+// The menu's repository, loaded by the program's start-up, carries the
+// menu emitters too: the menu's ambience plays at them.
+TEST(LevelLoadTest, TheMenusAmbiencePlaysAtItsEmitters)
+{
+    const TLevelRun& run = RunLevels();
+    ASSERT_EQ(run.result, 0);
+    EXPECT_TRUE(run.menuAtStart);
+    EXPECT_EQ(run.startMenuEmitters, 24);
+    const std::vector<std::pair<std::string, int>> ambience = {{"Ambient01", 16}, {"Ambient02", 18}, {"Ambient03", 22}};
+    EXPECT_EQ(run.startSoundsAtEmitters, ambience);
+}
+
+// The shipped site's reverb zone holds the camera: the forest's reverb.
+TEST(LevelLoadTest, TutorialOnesListenerHearsTheForestsReverbZone)
+{
+    const TLevelRun& run = RunLevels();
+    ASSERT_FALSE(run.frame.empty()) << "the level's resources never loaded";
+    EXPECT_EQ(run.reverbZoneHeard, "ForestReverb");
+    EXPECT_EQ(run.reverbApplied, TXAudio2SoundManager::PresetIndexOf(TName("Forest")));
 }
 
 // Every post effect on (the run's log holds no error line, above): film

@@ -1,17 +1,13 @@
 #include "LevelRun.h"
 
-#include "EnvironmentOverride.h"
+#include "ShippedStartUp.h"
 #include "TemporaryFolder.h"
-#include "ageia/LinkAnchorPhysics.h"
 #include "ageia/TNxDynamicsBody.h"
 #include "core/cluster/TCluster.h"
-#include "core/system/CoreStartup.h"
-#include "core/system/SystemFolders.h"
 #include "directx/render/DxState.h"
 #include "engine/dynamics/TCollisionManager.h"
 #include "engine/dynamics/TCollisionMesh.h"
 #include "engine/input/TInputManager.h"
-#include "engine/render/SceneLinkAnchor.h"
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
 #include "engine/render/TDeviceManager.h"
@@ -28,7 +24,6 @@
 #include "engine/render/TTextureManager.h"
 #include "engine/render/TViewport.h"
 #include "engine/render/TViewportManager.h"
-#include "engine/system/TCommandManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TNodeManager.h"
 #include "engine/system/TResourceManager.h"
@@ -52,18 +47,16 @@
 #include "engine/render/TAnimationManager.h"
 #include "engine/render/TSkeletonManager.h"
 #include "qgame/vehicles/TVehicleManager.h"
-#include "network/LinkAnchorNetwork.h"
 #include "platform/d3d9/D3D9Control.h"
 #include "platform/window/WindowSystem.h"
-#include "qfx/LinkAnchorParticles.h"
 #include "qgame/effects/TEffectsManager.h"
-#include "qgame/LinkAnchorGame.h"
+#include "qgame/sound/TSoundPlayerManager.h"
+#include "tools/content/RepositoryIds.h"
 #include "qgame/vegetation/TVegetationManager.h"
-#include "ux/LinkAnchorUX.h"
-#include "xaudio2/LinkAnchorSound.h"
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -86,30 +79,11 @@ const char* const RoundTripSource =
     "forest name=\"Grove\" center=-40,0,0 radius=20 count=5 seed=3 cuttable=0\n"
     "bush position=5,0,-7\n"
     "bushes center=20,0,-20 radius=10 count=4 seed=2\n"
+    "reverb name=\"Hall\" position=0,0,40 preset=\"Hangar\" radius=12.5\n"
     "cutter position=20,0,0 yaw=45 presets=\"0,2,-12 0,3,-18\"\n"
     "vegetation file=\"../vegetation/meadow.txt\"\n";
 
 namespace {
-
-// The program's first stage of static initialisation: the core, then the
-// link anchors of the libraries above the engine.
-struct TLevelRunStart
-{
-    TLevelRunStart()
-    {
-        CoreInitialize();
-        __SceneLinkAnchor();
-        __LinkAnchorUX();
-        InitializeDirectX();
-        __LinkAnchorSound();
-        __LinkAnchorDirectX();
-        __LinkAnchorPhysics();
-        __LinkAnchorParticles();
-        __LinkAnchorNetwork();
-        __GameLinkAnchor();
-    }
-};
-TLevelRunStart s_LevelRunStart __attribute__((init_priority(1010)));
 
 // Wall time after the first frame at which the script gives up waiting
 // and closes the window: a frame count would run out early on a loaded
@@ -224,6 +198,49 @@ void NoteRoundTripSounds(TRoundTrip& trip)
                              "/master/common/ambient/bg", "/master/level"})
         if (!g_SoundManager->FindGroup(TName(name)))
             trip.missingGroups.push_back(name);
+    trip.reverbZones = g_XAudio2SoundManager->GetReverbZoneCount();
+    if (trip.reverbZones > 0)
+    {
+        TXAudio2SoundReverb* zone = g_XAudio2SoundManager->ReverbZone(0);
+        trip.reverbZoneNode = zone->pNode ? zone->pNode->name.asChar() : "";
+        trip.reverbZonePreset = zone->presetIndex;
+        trip.reverbZoneDistances[0] = zone->minimum;
+        trip.reverbZoneDistances[1] = zone->maximum;
+    }
+}
+
+// The sound player's menu emitters that resolve to their nodes, and what
+// its cluster load played at them, by sound data name and emitter index.
+void NoteMenuEmitters(int& resolved, std::vector<std::pair<std::string, int>>& played)
+{
+    std::vector<TNode*> emitters;
+    for (int i = 0; i < TSoundPlayerManager::MenuEmitterCount; ++i)
+    {
+        TNode* node = TSoundPlayerManager::s_MenuEmitters[i].GetAs<TNode>();
+        const bool named = TSoundPlayerManager::s_MenuEmitters[i].GetHandle().TypeId() == TNode::TypeId && node &&
+                           std::string(node->name.asChar()) == "MenuEmitter_" + std::to_string(i);
+        resolved += named ? 1 : 0;
+        emitters.push_back(named ? node : nullptr);
+    }
+    std::lock_guard<std::recursive_mutex> guard(g_XAudio2SoundManager->PoolLock());
+    const TSoundIndexList& playing = g_XAudio2SoundManager->List(TXAudio2SoundManager::ListPlaying);
+    for (int i = 0; i < playing.count; ++i)
+    {
+        const TXAudio2Sound* sound = g_XAudio2SoundManager->Sound(playing.entries[i]);
+        const auto at = std::find(emitters.begin(), emitters.end(), sound->pNode);
+        if (sound->pNode && at != emitters.end() && sound->pSoundData)
+            played.push_back({sound->pSoundData->name.asChar(), static_cast<int>(at - emitters.begin())});
+    }
+    std::sort(played.begin(), played.end());
+}
+
+// Which zone tutorial 1's listener is in, and the preset it hears.
+void NoteReverbHeard(TLevelRun& run)
+{
+    const int zone = g_XAudio2SoundManager->CurrentReverbZone();
+    TNode* node = zone >= 0 ? g_XAudio2SoundManager->ReverbZone(zone)->pNode : nullptr;
+    run.reverbZoneHeard = node ? node->name.asChar() : "";
+    run.reverbApplied = g_XAudio2SoundManager->AppliedReverbIndex();
 }
 
 void NoteRoundTrip(TRoundTrip& trip)
@@ -456,6 +473,8 @@ public:
             // after each rebuild of the UI.
             if (g_GameMenuManager)
                 g_GameMenuManager->showMenuAfterRebuild = 0;
+            run->menuAtStart = g_ResourceManager->FindRepository(RepositoryIds::Menu) != nullptr;
+            NoteMenuEmitters(run->startMenuEmitters, run->startSoundsAtEmitters);
         }
         // Every repository in the first update, before any frame is drawn:
         // nothing any of them holds is drawn, and so loaded, before the
@@ -473,6 +492,7 @@ public:
                 NoteRoundTripGround(run->roundTrip);
                 NoteRoundTripLogs(run->roundTrip);
                 NoteRoundTripSounds(run->roundTrip);
+                NoteMenuEmitters(run->roundTrip.menuEmitters, run->roundTrip.soundsAtEmitters);
             }
         }
         if (!closing && readyFrame < 0 && LevelResourcesLoaded() && FaderGone() && CutterSettled())
@@ -494,6 +514,7 @@ public:
         case 0:
             D3D9Control::ReadWindow(g_Dx.device, run->frame, run->width, run->height);
             NoteSawmillOnScreen(*run);
+            NoteReverbHeard(*run);
             if (TTexture* haze = g_EffectsManager->transition.current.GetHazeTexture())
                 run->hazeTexture = haze->name.asChar();
             run->hazeSwitch = SwitchValue("effect_haze");
@@ -572,11 +593,7 @@ const TLevelRun& RunLevels()
     static TLevelRun run;
     static const bool ran = [] {
         TemporaryFolder folder;
-        fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", folder.Path() / "system", fs::copy_options::recursive);
-        for (const char* data : {"ui.data", "menu.data", "intro.data"})
-            fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, folder.Path() / data);
-        for (const char* sub : {"tmp", "config", "documents", "data"})
-            fs::create_directory(folder.Path() / sub);
+        ShippedStartUp::CopyData(folder.Path());
         // The round-trip level, built from a copy of the shipped content.
         fs::copy(QUELLARY_CONTENT_ROOT, folder.Path() / "content", fs::copy_options::recursive);
         for (const fs::directory_entry& entry : fs::directory_iterator(folder.Path() / "content/levels"))
@@ -602,18 +619,10 @@ const TLevelRun& RunLevels()
         }
         s_LevelScript.run = &run;
 
-        EnvironmentOverride video("SDL_VIDEODRIVER", "offscreen");
-        EnvironmentOverride audio("SDL_AUDIODRIVER", "dummy");
-        EnvironmentOverride temporary("TMPDIR", (folder.Path() / "tmp").string());
-        __ForgetTempPath();
-        EnvironmentOverride configuration("XDG_CONFIG_HOME", (folder.Path() / "config").string());
-        EnvironmentOverride documents("XDG_DOCUMENTS_DIR", (folder.Path() / "documents").string());
-        __SetProjectName(TName("timberfall"), TName());
-        g_Cluster->__BuildTypeTable();
-        run.result = g_CommandManager->__SystemExecute(TName("system/system"));
-        run.log = ReadWholeFile(folder.Path() / "system.log.js");
+        const ShippedStartUp::TResult result = ShippedStartUp::Run(folder.Path());
+        run.result = result.result;
+        run.log = result.log;
         s_LevelScript.run = nullptr;
-        __ForgetTempPath();
         return true;
     }();
     (void)ran;

@@ -65,6 +65,17 @@ struct TRoundTrip
     std::string placedSoundNode;
     bool placedSoundFree = true;
     std::vector<std::string> missingGroups;
+    // The level's reverb zones: their count, the first one's node, preset
+    // index and two distances.
+    int reverbZones = 0;
+    std::string reverbZoneNode;
+    int reverbZonePreset = -1;
+    float reverbZoneDistances[2] = {};
+    // The sound player's 24 menu emitters that resolve to the nodes of their
+    // names ("MenuEmitter_N"), and the names of the sound data playing at
+    // them with the emitter's index.
+    int menuEmitters = 0;
+    std::vector<std::pair<std::string, int>> soundsAtEmitters;
     // The actions the game binds in a level (its 36 and the vehicles' and
     // orbit cameras' own) that the level does not declare.
     std::vector<std::string> missingActions;
@@ -114,6 +125,12 @@ struct TLevelRun
     // The repositories whose load left no free "spectator" camera on its
     // own node with the main camera's lens (the debug manager flies it).
     std::vector<std::string> withoutSpectator;
+    // Whether the program had the menu's repository loaded at its first
+    // update; its menu emitters and the sounds at them then, as the round
+    // trip notes them.
+    bool menuAtStart = false;
+    int startMenuEmitters = 0;
+    std::vector<std::pair<std::string, int>> startSoundsAtEmitters;
     // Tutorial 1's frame once its resources were loaded; empty when they
     // never were within the bound.
     std::vector<uint32_t> frame;
@@ -134,6 +151,10 @@ struct TLevelRun
     // switch, which the pass turns off for a texture it cannot find. Then
     // every effect switch on: a frame with film grain, and one after film
     // grain went off again.
+    // The reverb zone tutorial 1's listener was in when that frame was read
+    // (its node's name; empty outside every zone) and the preset applied.
+    std::string reverbZoneHeard;
+    int reverbApplied = -1;
     std::string hazeTexture;
     int hazeSwitch = -1;
     std::vector<uint32_t> grainFrame;

@@ -1,0 +1,151 @@
+#include "TOptionsScript.h"
+
+#include "InProcessRun.h"
+#include "TMenuScript.h"
+#include "directx/render/DxState.h"
+#include "engine/system/TCommand.h"
+#include "engine/system/TCommandManager.h"
+#include "game/frontend/TGameMenuManager.h"
+#include "game/frontend/TUIButton.h"
+#include "game/frontend/TUIMenu.h"
+#include "game/frontend/TUISlider.h"
+#include "platform/d3d9/D3D9Control.h"
+
+namespace {
+
+// Frames between two taps, and frames a shown window settles.
+constexpr int OptionsTapFrames = 3;
+constexpr int OptionsSettleFrames = 3;
+
+float OptionsMainVolume()
+{
+    const int index = g_CommandManager->FindVariable(TCommand::DottedName("device_audio_mainvolume", 1));
+    return index >= 0 ? g_CommandManager->GetVariable(index)->GetValue().ToFloat() : -1.0f;
+}
+
+TUIItem* OptionsWindow(const char* windowName)
+{
+    TGameMenuManager* menu = g_GameMenuManager;
+    return menu && menu->pModalLayer ? menu->pModalLayer->FindItem(TName(windowName)) : nullptr;
+}
+
+bool OptionsShownOnTop(const char* windowName)
+{
+    TUIItem* window = OptionsWindow(windowName);
+    return window && window->IsVisible() && !window->IsFading() && g_GameMenuManager->GetTopDialog() == window;
+}
+
+// The total volume's left (ButtonUp) or right (ButtonDown) arrow.
+TUIItem* TotalVolumeArrow(bool right)
+{
+    TUIItem* window = OptionsWindow("OptionsAudio");
+    auto* slider = static_cast<TUISlider*>(window ? window->FindItem(TName("TotalVolumeSlider")) : nullptr);
+    if (!slider)
+        return nullptr;
+    return right ? slider->pButtonDown : slider->pButtonUp;
+}
+
+} // namespace
+
+bool TOptionsScript::_Choose(int frame, int marker, TUIItem* item)
+{
+    if (frame < lastTap + OptionsTapFrames)
+        return false;
+    lastTap = frame;
+    if (item && g_GameMenuManager->aMarker[marker].item == item)
+    {
+        UserInput::Tap(SDL_SCANCODE_RETURN, nullptr);
+        return true;
+    }
+    UserInput::Tap(SDL_SCANCODE_DOWN, nullptr);
+    return false;
+}
+
+bool TOptionsScript::Update(int frame, const TMenuScript& script)
+{
+    TGameMenuManager* menu = g_GameMenuManager;
+    if (!menu)
+        return true;
+    if (stepFrame == 0)
+        stepFrame = frame;
+    if (step != StepDone && frame > stepFrame + StepFrames)
+    {
+        // Given up: whatever is open closes, so the menu script goes on.
+        while (menu->GetDialogDepth() > 0)
+            menu->CloseDialog();
+        step = StepDone;
+    }
+    switch (step)
+    {
+    case StepToOptions:
+    {
+        TUIMenu* main = menu->aMenu[0];
+        if (_Choose(frame, 0, main ? main->FindItem(TName("MainOptions")) : nullptr))
+            _Next(frame);
+        break;
+    }
+    case StepOptionsShown:
+        if (OptionsShownOnTop("Options") && frame > stepFrame + OptionsSettleFrames)
+        {
+            optionsOpened = true;
+            _Next(frame);
+        }
+        break;
+    case StepToAudio:
+    {
+        TUIMenu* options = menu->aMenu[TGameMenuManager::OptionsMenu];
+        if (_Choose(frame, 2, options ? options->FindItem(TName("OptionsAudio")) : nullptr))
+            _Next(frame);
+        break;
+    }
+    case StepAudioShown:
+        if (OptionsShownOnTop("OptionsAudio") && frame > stepFrame + OptionsSettleFrames &&
+            D3D9Control::ReadWindow(g_Dx.device, audioPixels, width, height))
+        {
+            audioOpened = true;
+            for (const char* sliderName :
+                 {"TotalVolumeSlider", "MusicVolumeSlider", "EffectsVolumeSlider", "AmbientVolumeSlider"})
+            {
+                const TMenuScript::TRect rect = script._Rect(OptionsWindow("OptionsAudio")->FindItem(TName(sliderName)));
+                sliderRects.push_back({rect.left, rect.top, rect.right, rect.bottom});
+            }
+            // The shipped settings hold the full volume: down first.
+            volumeShown = OptionsMainVolume();
+            script._Click(TotalVolumeArrow(false));
+            _Next(frame);
+        }
+        break;
+    case StepVolumeLowered:
+        if (frame > stepFrame + OptionsSettleFrames)
+        {
+            volumeBefore = OptionsMainVolume();
+            script._Click(TotalVolumeArrow(true));
+            _Next(frame);
+        }
+        break;
+    case StepVolumeClicked:
+        if (frame > stepFrame + OptionsSettleFrames)
+        {
+            volumeAfter = OptionsMainVolume();
+            UserInput::Tap(SDL_SCANCODE_ESCAPE, nullptr);
+            lastTap = frame;
+            _Next(frame);
+        }
+        break;
+    case StepClosing:
+        if (menu->GetDialogDepth() == 0 && menu->pModalLayer && !menu->pModalLayer->IsVisible())
+        {
+            closedByEscape = true;
+            _Next(frame);
+        }
+        else if (menu->GetDialogDepth() == 1 && frame > lastTap + OptionsTapFrames)
+        {
+            UserInput::Tap(SDL_SCANCODE_ESCAPE, nullptr);
+            lastTap = frame;
+        }
+        break;
+    default:
+        return true;
+    }
+    return false;
+}

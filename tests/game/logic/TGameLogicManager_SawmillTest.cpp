@@ -112,6 +112,16 @@ TEST_F(SawmillTest, AnEndExactlyAtTheReachIsNotDelivered)
     }
 }
 
+TEST_F(SawmillTest, ALyingTreeWhoseInstanceWentElsewhereIsNotDelivered)
+{
+    Level(1, 0);
+    PlaceEntrance(0, 0, 10);
+    trees[0].pImposterProp->Deactivate(false);
+    Update();
+    EXPECT_EQ(Removed(), 0);
+    EXPECT_EQ(logic->parameters.logstack, 0);
+}
+
 TEST_F(SawmillTest, ATypeSixDeliveryCountsTheTreeAndTurnsTheTutorialPage)
 {
     Level(1, 0);

@@ -144,7 +144,7 @@ TEST(UiDataToolTest, BadSourcesAreReportedWithTheirFileAndLineAndLeaveNoOutput)
          "content/lang/Deutsch.txt(2): error: text 'MainTitle' is given twice"},
         {"lang/Deutsch.txt", "MainTitle Timberfall\n", "content/lang/Deutsch.txt(1): error: a line is 'id = text'"},
         {"lang/Slovensko.txt", "# nothing but the title\nMainTitle = Timberfall\n",
-         "content/lang/Slovensko.txt(0): error: text 'AmbientVolume' is missing"},
+         "content/lang/Slovensko.txt(0): error: text '16:10' is missing"},
         {"lang/English.txt", "MainTitle = \xC3\n", "content/lang/English.txt(1): error: the text is no UTF-8"},
         {"engine/views.txt", "camera focal\n", "content/engine/views.txt(1): error: camera 'focal' needs a number"},
     };

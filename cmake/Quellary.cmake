@@ -43,19 +43,23 @@ endfunction()
 
 set(QUELLARY_TEST_BATCH_SIZE 8 CACHE STRING "Test files compiled together in one unit")
 
-# quellary_test(<target> FOLDERS <folder>... DEPENDS <target>...
-#               [SHARED_RUN <suite>...])
+# quellary_test(<target> FOLDERS <folder>... [EXCLUDE_FOLDERS <folder>...]
+#               DEPENDS <target>... [SHARED_RUN <suite>...])
 # One GoogleTest binary of every .cpp below the given folders; nothing is
 # made while the folders hold no test yet. Each test runs in a process of its
 # own, except the SHARED_RUN suites: their tests look at one expensive run
 # made once per process (the program's start-up, say), so they run together
 # in one process, as the single test named by their filter.
 function(quellary_test target)
-    cmake_parse_arguments(ARG "" "" "FOLDERS;DEPENDS;SHARED_RUN" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE_FOLDERS;DEPENDS;SHARED_RUN" ${ARGN})
     set(sources)
     foreach(folder IN LISTS ARG_FOLDERS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
         list(APPEND sources ${found})
+    endforeach()
+    # A subfolder that another test binary takes.
+    foreach(excluded IN LISTS ARG_EXCLUDE_FOLDERS)
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${excluded}/")
     endforeach()
     if(NOT sources)
         return()

@@ -5,7 +5,10 @@
 #include "core/stream/TMemoryStream.h"
 #include "network/NetMessages.h"
 #include "network/TMultiPlayerManager.h"
+#include "network/TBroadcastMsg.h"
+#include "network/TNetworkBroadcast.h"
 #include "network/TNetworkClient.h"
+#include "network/game/ReceivedMessage.h"
 
 #include <cstring>
 #include <filesystem>
@@ -103,10 +106,89 @@ void WriteSyncSeeds(const fs::path& out)
     delete manager;
 }
 
+// One game message as the game_messages target takes it: the side byte
+// (0 the host received it, 1 a joiner) and the message.
+template <class M>
+void WriteGameMessageSeed(const fs::path& out, const char* name, const M& message)
+{
+    std::vector<uint8_t> bytes{static_cast<uint8_t>(M::Direction_ == TNetDirection::ToClient ? 1 : 0)};
+    const auto* data = reinterpret_cast<const uint8_t*>(&message);
+    bytes.insert(bytes.end(), data, data + sizeof(message));
+    WriteSeed(out, "game_messages", name, bytes);
+}
+
+// One valid message of every kind the game-level manager handles, written
+// as its senders write them.
+void WriteGameMessageSeeds(const fs::path& out)
+{
+    auto connect = NewMessage<TClientConnect>();
+    connect.peer = 2;
+    connect.slot = 2;
+    connect.level.Set("data/level3.data");
+    WriteGameMessageSeed(out, "ClientConnect", connect);
+    auto disconnect = NewMessage<TClientDisconnect>();
+    disconnect.reason = 5;
+    WriteGameMessageSeed(out, "ClientDisconnect", disconnect);
+    auto start = NewMessage<TClientStartGame>();
+    start.slot = 1;
+    start.level.Set("data/level3.data");
+    WriteGameMessageSeed(out, "ClientStartGame", start);
+    auto clientState = NewMessage<TClientStatusChange>();
+    clientState.slot = 2;
+    clientState.state = 5;
+    WriteGameMessageSeed(out, "ClientStateChange", clientState);
+    auto added = NewMessage<TClientPlayerNew>();
+    added.slot = 5;
+    added.name.Set(u"Dave");
+    WriteGameMessageSeed(out, "ClientPlayerNew", added);
+    auto deleted = NewMessage<TClientPlayerDelete>();
+    deleted.slot = 2;
+    WriteGameMessageSeed(out, "ClientPlayerDelete", deleted);
+    auto clientChat = NewMessage<TClientChat>();
+    clientChat.slot = 2;
+    clientChat.text.Set(u"Hello");
+    WriteGameMessageSeed(out, "ClientChat", clientChat);
+    auto serverState = NewMessage<TServerStatusChange>();
+    serverState.slot = 1;
+    serverState.state = 6;
+    WriteGameMessageSeed(out, "ServerStateChange", serverState);
+    auto info = NewMessage<TServerClientInfo>();
+    info.slot = 1;
+    info.name.Set(u"Bob");
+    info.passwordHash = 0x1234;
+    info.version = NetMessages::ProtocolVersion;
+    WriteGameMessageSeed(out, "ServerClientInfo", info);
+    auto leave = NewMessage<TServerDisconnect>();
+    leave.slot = 1;
+    leave.reason = 2;
+    WriteGameMessageSeed(out, "ServerDisconnect", leave);
+    auto serverChat = NewMessage<TServerChat>();
+    serverChat.slot = 1;
+    serverChat.text.Set(u"Hi");
+    WriteGameMessageSeed(out, "ServerChat", serverChat);
+}
+
+// A discovery query as network_findlanserver writes it, and the answer a
+// hosting process makes of it.
+void WriteLanSeeds(const fs::path& out)
+{
+    TBroadcastAnswer query{};
+    query.gameKey = TNetworkBroadcast::GameKey();
+    query.serverName.Set(u"Lan Test");
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&query);
+    WriteSeed(out, "lan_datagram", "query", std::vector<uint8_t>(bytes, bytes + sizeof(query)));
+    TBroadcastAnswer answer = query;
+    TBroadcastMsg::Instance().OnQuery(&answer);
+    bytes = reinterpret_cast<const uint8_t*>(&answer);
+    WriteSeed(out, "lan_datagram", "answer", std::vector<uint8_t>(bytes, bytes + sizeof(answer)));
+}
+
 } // namespace
 
 void WriteNetworkSeeds(const fs::path& out)
 {
     WriteDispatchSeeds(out);
     WriteSyncSeeds(out);
+    WriteGameMessageSeeds(out);
+    WriteLanSeeds(out);
 }

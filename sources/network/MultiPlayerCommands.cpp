@@ -1,9 +1,12 @@
 // The multiplayer console commands: network_create, network_destroy,
-// network_kick, network_join and network_disconnect. Each does nothing in
-// the name-resolution pass.
+// network_kick, network_join, network_disconnect and network_findlanserver.
+// Each does nothing in the name-resolution pass.
 #include "engine/system/TCommand.h"
 #include "engine/system/TCommandManager.h"
 #include "network/NetworkVariables.h"
+#include "network/TBroadcast2Msg.h"
+#include "network/TBroadcastAnswer.h"
+#include "network/TNetworkManager.h"
 #include "network/TMultiPlayerManager.h"
 
 namespace {
@@ -115,10 +118,33 @@ public:
     }
 };
 
+class TCommandnetwork_findlanserver : public TCommand
+{
+public:
+    TCommandnetwork_findlanserver() : TCommand("network_findlanserver", "", "", 0) {}
+
+    // A query with the game key and this process's server name; the answers
+    // are listed as they come.
+    void Execute(TCommandInstruction&, int resolve) override
+    {
+        if (resolve || !g_NetworkManager)
+            return;
+        TNetworkBroadcast& broadcast = g_NetworkManager->broadcast;
+        broadcast.clientCallbacks = &TBroadcast2Msg::Instance();
+        TBroadcastAnswer query{};
+        query.gameKey = TNetworkBroadcast::GameKey();
+        if (g_MultiPlayerManager)
+            query.serverName = g_MultiPlayerManager->serverName;
+        broadcast.Broadcast(PortVariable("multiplayer_broadcast_port_server"),
+                            PortVariable("multiplayer_broadcast_port_client"), query);
+    }
+};
+
 TCommandnetwork_create s_NetworkCreate;
 TCommandnetwork_destroy s_NetworkDestroy;
 TCommandnetwork_kick s_NetworkKick;
 TCommandnetwork_join s_NetworkJoin;
 TCommandnetwork_disconnect s_NetworkDisconnect;
+TCommandnetwork_findlanserver s_NetworkFindLanServer;
 
 } // namespace

@@ -3,13 +3,17 @@
 // 101-111 from a client to the host. Every layout is packed, little-endian,
 // and begins with the TNetMessage header. The synchronisation messages
 // (ClientFullSync, ClientSync, ServerSync) are their fixed part; more bytes
-// follow it. The handlers (Process) are added with the game-level manager.
+// follow it. The handlers (Process) are the game-level manager's: each
+// returns 0 when it acted, 1 when the message names a slot or object that
+// does not exist, 2 when it refused a player.
 
 #include "engine/input/TInputState.h"
 #include "network/TNetMessage.h"
 #include "network/TNetText.h"
 
 #include <cstdint>
+
+struct TNetworkPacket;
 
 // What the message table knows of one kind: its id, its name, the length a
 // received message must have, flag 2 when that length is only the fixed
@@ -51,17 +55,20 @@ struct TClientConnect : TNetMessage
     uint32_t peer;
     uint32_t slot;
     TNetText<char, 32> level;
+    int Process(const TNetworkPacket* packet);
 };
 struct TClientDisconnect : TNetMessage
 {
     QUELLARY_NET_MESSAGE(2, 8, 0, ToClient);
     uint32_t reason;
+    int Process(const TNetworkPacket* packet);
 };
 struct TClientStartGame : TNetMessage
 {
     QUELLARY_NET_MESSAGE(3, 44, 0, ToClient);
     uint32_t slot;
     TNetText<char, 32> level;
+    int Process(const TNetworkPacket* packet);
 };
 // ClientStateChange (4) and ServerStateChange (101).
 struct TNetStateChange : TNetMessage
@@ -72,17 +79,20 @@ struct TNetStateChange : TNetMessage
 struct TClientStatusChange : TNetStateChange
 {
     QUELLARY_NET_MESSAGE(4, 12, 0, ToClient);
+    int Process(const TNetworkPacket* packet);
 };
 struct TClientPlayerNew : TNetMessage
 {
     QUELLARY_NET_MESSAGE(5, 76, 0, ToClient);
     uint32_t slot;
     TNetText<char16_t, 32> name;
+    int Process(const TNetworkPacket* packet);
 };
 struct TClientPlayerDelete : TNetMessage
 {
     QUELLARY_NET_MESSAGE(6, 8, 0, ToClient);
     uint32_t slot;
+    int Process(const TNetworkPacket* packet);
 };
 // The control messages 7, 8, 9, 103 and 104.
 struct TNetControl : TNetMessage
@@ -129,6 +139,7 @@ struct TNetChat : TNetMessage
 struct TClientChat : TNetChat
 {
     QUELLARY_NET_MESSAGE(12, 268, 0, ToClient);
+    int Process(const TNetworkPacket* packet);
 };
 // ClientLights (13) and ServerLights (109).
 struct TNetLights : TNetMessage
@@ -157,6 +168,7 @@ struct TClientSpecial : TNetSpecial
 struct TServerStatusChange : TNetStateChange
 {
     QUELLARY_NET_MESSAGE(101, 12, 0, ToHost);
+    int Process(const TNetworkPacket* packet);
 };
 struct TServerClientInfo : TNetMessage
 {
@@ -165,6 +177,7 @@ struct TServerClientInfo : TNetMessage
     TNetText<char16_t, 32> name;
     uint32_t passwordHash;
     uint32_t version;
+    int Process(const TNetworkPacket* packet);
 };
 struct TServerControlActivate : TNetControl
 {
@@ -179,6 +192,7 @@ struct TServerDisconnect : TNetMessage
     QUELLARY_NET_MESSAGE(105, 12, 0, ToHost);
     uint32_t slot;
     uint32_t reason;
+    int Process(const TNetworkPacket* packet);
 };
 struct TServerFullSync : TNetMessage
 {
@@ -192,6 +206,7 @@ struct TServerSync : TNetSync
 struct TServerChat : TNetChat
 {
     QUELLARY_NET_MESSAGE(108, 268, 0, ToHost);
+    int Process(const TNetworkPacket* packet);
 };
 struct TServerLights : TNetLights
 {

@@ -4,6 +4,7 @@
 #include "core/system/SystemServices.h"
 #include "core/system/TSystemLog.h"
 #include "engine/system/TCommandManager.h"
+#include "network/TBroadcastMsg.h"
 #include "network/TNetworkClient.h"
 #include "network/TNetworkManager.h"
 #include "network/TNetworkServer.h"
@@ -46,6 +47,10 @@ int TMultiPlayerManager::CreateServer(const char16_t* newServerName, int maxPlay
     if (server->Open(ReadPortVariable("multiplayer_game_port_server")) != 0)
         return 1;
     server->SetFilter(filter);
+    // Queries on the local network are answered while the game is hosted;
+    // without the listener the game is hosted all the same.
+    g_NetworkManager->broadcast.Listen(ReadPortVariable("multiplayer_broadcast_port_server"));
+    g_NetworkManager->broadcast.serverCallbacks = &TBroadcastMsg::Instance();
     for (int slot = 0; slot < MaxPlayers; ++slot)
     {
         TNetPlayer* player = players[slot];
@@ -129,6 +134,7 @@ int TMultiPlayerManager::DestroyServer()
     server->SetFilter(nullptr);
     // From inside the servicing of this host, the host goes once that ends.
     server->Destroy();
+    g_NetworkManager->broadcast.CloseServer();
     g_NetworkManager->UpdateManager(0.0f);
     _CloseAndReset();
     return 0;

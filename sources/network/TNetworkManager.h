@@ -4,13 +4,15 @@
 // pools of four, and services every open host once per frame on the main
 // thread, turning ENet's events into calls on the records' callbacks. It
 // knows nothing of the game: the multiplayer manager opens the hosts,
-// installs the callbacks and sends through them.
+// installs the callbacks and sends through them. It also owns the LAN
+// discovery sockets, serviced after the hosts.
 //
 // Records are handed out in order and never returned. A callback may end
 // its own host; an UpdateManager called from inside a callback services
 // nothing.
 
 #include "engine/system/TManager.h"
+#include "network/TNetworkBroadcast.h"
 #include "network/TNetworkClient.h"
 #include "network/TNetworkServer.h"
 
@@ -27,7 +29,8 @@ public:
     // Brings ENet up with the tracked allocator; 0 whatever ENet answers.
     int InitializeManager() override;
     void FinalizeManager() override;
-    // Services every open host; dt is not used.
+    // Services every open host, then the LAN discovery sockets (the
+    // querier's, then the host's); dt is not used.
     void UpdateManager(float dt) override;
 
     // The next record of the pool, without host, filter and peers; taking a
@@ -39,6 +42,7 @@ public:
     TNetworkServer servers[PoolSize];
     int32_t clientCount = 0;
     TNetworkClient clients[PoolSize];
+    TNetworkBroadcast broadcast;
 
 private:
     void _ServiceServer(TNetworkServer& server);

@@ -67,6 +67,8 @@ void TNetworkManager::UpdateManager(float dt)
         _ServiceServer(servers[i]);
     for (int32_t i = 0; i < clientCount; ++i)
         _ServiceClient(clients[i]);
+    broadcast._Update(TNetworkBroadcast::ClientSide);
+    broadcast._Update(TNetworkBroadcast::ServerSide);
     servicing = false;
 }
 

@@ -125,6 +125,9 @@ protected:
         savedClientPort = NetworkVariables::gamePortClient.value;
         NetworkVariables::gamePortServer.SetInt(0);
         NetworkVariables::gamePortClient.SetInt(0);
+        // A hosted game's LAN listener takes a port the system picks.
+        savedBroadcastPort = NetworkVariables::broadcastPortServer.value;
+        NetworkVariables::broadcastPortServer.SetInt(0);
         previousMultiPlayer = g_MultiPlayerManager;
         mp = TrackedNew<TMultiPlayerManager>();
         g_MultiPlayerManager = mp;
@@ -138,6 +141,7 @@ protected:
         TrackedDelete(mp);
         NetworkVariables::gamePortServer.value = savedServerPort;
         NetworkVariables::gamePortClient.value = savedClientPort;
+        NetworkVariables::broadcastPortServer.value = savedBroadcastPort;
         NetworkTest::TearDown();
     }
 
@@ -197,6 +201,7 @@ protected:
     TPrintedLines printed;
     TVariableValue savedServerPort;
     TVariableValue savedClientPort;
+    TVariableValue savedBroadcastPort;
 };
 
 // Records every message that a registered kind's handler is given.

@@ -168,15 +168,16 @@ TEST(FrontEndDataTest, TheWoodPlankDrawsItsRecipesColours)
     const TFrontEndProbe& probe = Probe();
     ASSERT_TRUE(probe.read);
     using namespace FrontEndSample;
-    // Frame 0 of ui.wood.1: a one-pixel border of 0x201408 round 0xC8A070.
+    // Frame 0 of ui.wood.1: a one-pixel border of 0x201408 round 0xC8A070,
+    // in the rows whose middles lie half a row inside the rectangle.
     const struct
     {
         float x, y;
         TRgb colour;
     } expected[] = {{(PlankLeft + PlankRight) / 2, (PlankTop + PlankBottom) / 2, {0xC8, 0xA0, 0x70}},
                     {PlankLeft + 10, PlankTop + 5, {0xC8, 0xA0, 0x70}},
-                    {(PlankLeft + PlankRight) / 2, PlankTop, {0x20, 0x14, 0x08}},
-                    {(PlankLeft + PlankRight) / 2, PlankBottom - 1, {0x20, 0x14, 0x08}},
+                    {(PlankLeft + PlankRight) / 2, PlankTop + 0.5f, {0x20, 0x14, 0x08}},
+                    {(PlankLeft + PlankRight) / 2, PlankBottom - 0.5f, {0x20, 0x14, 0x08}},
                     {PlankLeft, (PlankTop + PlankBottom) / 2, {0x20, 0x14, 0x08}}};
     for (const auto& point : expected)
     {

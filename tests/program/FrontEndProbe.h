@@ -61,11 +61,14 @@ namespace FrontEndSample {
 // strokes, so that their shadows fall beside nothing else.
 constexpr float TextX = 720.0f;
 constexpr float TextY = 150.0f;
-// "WoodStyle1"'s plank in its normal state, one frame high.
+// "WoodStyle1"'s plank in its normal state at its texture's size (the
+// icon's insets draw the frame's clear rows above and below the rectangle),
+// half a row low: the middle of every row of the frame falls on the middle
+// of a texel, never on the edge between two.
 constexpr float PlankLeft = 700.0f;
-constexpr float PlankTop = 200.0f;
+constexpr float PlankTop = 200.5f;
 constexpr float PlankRight = 900.0f;
-constexpr float PlankBottom = 264.0f;
+constexpr float PlankBottom = 244.5f;
 // "MenuBackground" shrunk to an eighth, and "MenuTitle.English" at its
 // size, over it.
 constexpr float BackgroundLeft = 960.0f;

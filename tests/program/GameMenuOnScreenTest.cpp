@@ -2,7 +2,7 @@
 // script (InProcessRun.h, TMenuScript.h): the screen fades in from black,
 // the main menu shows its background, title and planks, the keyboard moves
 // the axe, "New game" opens its window, Esc closes it and the first level
-// loads behind the fader.
+// loads behind the fader; at the end "Quit" ends the main loop.
 #include "InProcessRun.h"
 #include "TUserScript.h"
 
@@ -122,8 +122,9 @@ TEST(GameMenuOnScreenTest, AClickOnNewGameOpensItsWindowAndEscClosesIt)
     EXPECT_FALSE(menu.levelRects[0].disabled);
     EXPECT_TRUE(menu.levelRects[1].disabled);
     const int w = menu.width, h = menu.height;
-    // Beside the planks the darkened layer lies over the background.
-    const TMenuScript::TRect corner{"corner", 0, 0, w / 16, h / 16, false};
+    // Beside the planks (the window's title stands in the top left corner)
+    // the darkened layer lies over the background.
+    const TMenuScript::TRect corner{"corner", w - w / 16, 0, w, h / 16, false};
     const std::vector<int> before = Inside(menu.menuPixels, w, h, corner);
     const std::vector<int> after = Inside(menu.newGamePixels, w, h, corner);
     ASSERT_EQ(before.size(), after.size());
@@ -137,6 +138,48 @@ TEST(GameMenuOnScreenTest, AClickOnNewGameOpensItsWindowAndEscClosesIt)
     const auto [darkest, brightest] = std::minmax_element(plank.begin(), plank.end());
     EXPECT_GT(*brightest - *darkest, 120);
     EXPECT_TRUE(menu.closedByEscape);
+}
+
+bool Overlap(const TMenuScript::TRect& a, const TMenuScript::TRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The tutorials, levels and bonus levels stand centred at a fifth, half and
+// four fifths of the height, no two planks overlapping; "Back" keeps its own
+// size in the bottom left corner.
+TEST(GameMenuOnScreenTest, TheNewGameWindowsPlanksStandApartAndBackInItsCorner)
+{
+    ASSERT_EQ(RunProgram().result, 0);
+    const TMenuScript& menu = Menu();
+    ASSERT_GE(menu.step, TMenuScript::StepNewGameShown);
+    ASSERT_EQ(menu.levelMenuRects.size(), 3u);
+    EXPECT_EQ(menu.tutorialRects.size(), 4u);
+    EXPECT_EQ(menu.bonusRects.size(), 3u);
+    const int h = menu.height;
+    const double centres[] = {0.2, 0.5, 0.8};
+    for (size_t m = 0; m < 3; ++m)
+    {
+        const TMenuScript::TRect& levels = menu.levelMenuRects[m];
+        EXPECT_NEAR((levels.top + levels.bottom) / 2.0, centres[m] * h, 2.0) << m;
+        EXPECT_NEAR((levels.left + levels.right) / 2.0, menu.width / 2.0, 2.0) << m;
+    }
+    std::vector<TMenuScript::TRect> planks = menu.tutorialRects;
+    planks.insert(planks.end(), menu.levelRects.begin(), menu.levelRects.end());
+    planks.insert(planks.end(), menu.bonusRects.begin(), menu.bonusRects.end());
+    for (size_t i = 0; i < planks.size(); ++i)
+    {
+        EXPECT_GT(planks[i].bottom, planks[i].top) << planks[i].name;
+        for (size_t j = i + 1; j < planks.size(); ++j)
+            EXPECT_FALSE(Overlap(planks[i], planks[j])) << planks[i].name << " and " << planks[j].name;
+    }
+    // 24 of the 1200 virtual rows from the left and the bottom.
+    const double margin = 24.0 * h / 1200.0;
+    const TMenuScript::TRect& back = menu.backRect;
+    EXPECT_NEAR(back.left, margin, 1.0);
+    EXPECT_NEAR(back.bottom, h - margin, 1.0);
+    EXPECT_GT(back.bottom - back.top, 0);
+    EXPECT_LT(back.bottom - back.top, h / 10);
 }
 
 TEST(GameMenuOnScreenTest, TheFirstLevelLoadsBehindTheFader)
@@ -175,6 +218,24 @@ TEST(GameMenuOnScreenTest, TheLevelsStartDialogShowsItsGoalsAndClosesOnAClick)
     EXPECT_GE(ok.left, dialog.left);
     EXPECT_LE(ok.right, dialog.right);
     EXPECT_TRUE(Menu().startDialogClosedByClick);
+}
+
+// At the end, over the running level, Esc brings the main menu back; its
+// "Quit" plank fades to black and ends the main loop, and the start-up
+// script then runs to its end.
+TEST(GameMenuOnScreenTest, QuitOverTheRunningLevelFadesToBlackAndEndsTheMainLoop)
+{
+    const TInProcessRun& run = RunProgram();
+    ASSERT_EQ(run.result, 0);
+    const TUserScript& script = UserScript();
+    ASSERT_EQ(script.step, TUserScript::StepQuit) << "frames run: " << script.frame;
+    EXPECT_TRUE(Menu().quitStartDialogClosed);
+    EXPECT_TRUE(Menu().menuOverLevel);
+    EXPECT_TRUE(Menu().quitClicked);
+    EXPECT_TRUE(Menu().quitFaded);
+    EXPECT_LT(script.frame, TUserScript::FrameLimit) << "the loop ran out of frames instead";
+    // The script's commands after "device.run".
+    EXPECT_EQ(LogTexts(run, "TCommandmanager_finalize::Execute(): 'Normal': ").size(), 1u);
 }
 
 } // namespace

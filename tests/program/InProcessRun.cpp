@@ -1,51 +1,15 @@
 #include "InProcessRun.h"
 
-#include "EnvironmentOverride.h"
+#include "ShippedStartUp.h"
 #include "TemporaryFolder.h"
-#include "ageia/LinkAnchorPhysics.h"
-#include "core/cluster/TCluster.h"
-#include "core/system/CoreStartup.h"
-#include "core/system/SystemFolders.h"
-#include "directx/render/DxState.h"
-#include "engine/render/SceneLinkAnchor.h"
 #include "engine/render/TDeviceManager.h"
-#include "engine/system/TCommandManager.h"
-#include "network/LinkAnchorNetwork.h"
 #include "platform/window/WindowSystem.h"
-#include "qfx/LinkAnchorParticles.h"
-#include "qgame/LinkAnchorGame.h"
-#include "ux/LinkAnchorUX.h"
-#include "xaudio2/LinkAnchorSound.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// The program's first stage of static initialisation: the core, then the
-// link anchors of the libraries above the engine.
-struct TProgramStart
-{
-    TProgramStart()
-    {
-        CoreInitialize();
-        __SceneLinkAnchor();
-        __LinkAnchorUX();
-        InitializeDirectX();
-        __LinkAnchorSound();
-        __LinkAnchorDirectX();
-        __LinkAnchorPhysics();
-        __LinkAnchorParticles();
-        __LinkAnchorNetwork();
-        __GameLinkAnchor();
-    }
-};
-
-TProgramStart s_Start __attribute__((init_priority(1010)));
 
 Uint32 WindowId()
 {
@@ -62,32 +26,12 @@ void Push(SDL_Event& event)
 const TInProcessRun& RunProgram()
 {
     static const TInProcessRun run = [] {
-        TInProcessRun done;
         TemporaryFolder folder;
-        fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", folder.Path() / "system", fs::copy_options::recursive);
-        for (const char* data : {"ui.data", "menu.data", "intro.data"})
-            fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, folder.Path() / data);
         // The first level, which the menu's user starts, and the level the
         // script loads from the console.
-        for (const char* sub : {"tmp", "config", "documents", "data"})
-            fs::create_directory(folder.Path() / sub);
-        for (const char* level : {"data/level1.data", "data/level_tutorial1.data"})
-            fs::copy_file(fs::path(QUELLARY_DATA_PATH) / level, folder.Path() / level);
-        EnvironmentOverride video("SDL_VIDEODRIVER", "offscreen");
-        EnvironmentOverride audio("SDL_AUDIODRIVER", "dummy");
-        // The run's own temporary folder, so that runs of this program in
-        // parallel processes keep their compiled-script caches apart.
-        EnvironmentOverride temporary("TMPDIR", (folder.Path() / "tmp").string());
-        __ForgetTempPath();
-        EnvironmentOverride configuration("XDG_CONFIG_HOME", (folder.Path() / "config").string());
-        EnvironmentOverride documents("XDG_DOCUMENTS_DIR", (folder.Path() / "documents").string());
-
-        __SetProjectName(TName("timberfall"), TName());
-        g_Cluster->__BuildTypeTable();
-        done.result = g_CommandManager->__SystemExecute(TName("system/system"));
-        done.log = ReadWholeFile(folder.Path() / "system.log.js");
-        __ForgetTempPath();
-        return done;
+        ShippedStartUp::CopyData(folder.Path(), {"data/level1.data", "data/level_tutorial1.data"});
+        const ShippedStartUp::TResult result = ShippedStartUp::Run(folder.Path());
+        return TInProcessRun{result.result, result.log};
     }();
     return run;
 }

@@ -17,7 +17,7 @@ TEST(LevelLoadInProgramTest, TheConsolesLevelLoadLogsNoErrorAndTheDeviceEndsWith
 {
     const TInProcessRun& run = RunProgram();
     ASSERT_EQ(run.result, 0);
-    ASSERT_GE(UserScript().step, TUserScript::StepCloseDeactivated);
+    ASSERT_GE(UserScript().step, TUserScript::StepQuit);
     EXPECT_TRUE(UserScript().cursorShown);
     EXPECT_EQ(UserScript().levelLoaded, 0);
     EXPECT_EQ(LogTexts(run, "'data/level_tutorial1.data'").size(), 1u);

@@ -3,6 +3,7 @@
 #include "InProcessRun.h"
 #include "directx/render/DxState.h"
 #include "engine/input/TInputCursor.h"
+#include "engine/system/TCommandManager.h"
 #include "engine/system/TConsoleManager.h"
 #include "engine/system/TLocalizationManager.h"
 #include "game/frontend/TGameMenuManager.h"
@@ -10,6 +11,7 @@
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIManager.h"
 #include "game/frontend/TUIMenu.h"
+#include "game/logic/TGameLogicManager.h"
 #include "platform/d3d9/D3D9Control.h"
 
 namespace {
@@ -134,7 +136,8 @@ bool TMenuScript::Update(int frame)
                 menuRects.push_back(_Rect(menu->aMenu[0]->GetChild(i)));
             CollectMissingIds(menu->pMainUI, missingTextIds);
             for (const char* screen : {"NewGame", "Credits", "Leaderboard", "NewGameConfirm", "ChooseFreePlay", "Level1",
-                                       "LevelTutorial1", "LevelBonus4"})
+                                       "LevelTutorial1", "LevelBonus4", "Options", "OptionsControls",
+                                       "OptionsVideo", "OptionsAudio"})
                 CollectMissingIds(menu->pModalLayer->FindItem(TName(screen)), missingTextIds);
             UserInput::Tap(SDL_SCANCODE_DOWN, nullptr);
             _Next(frame);
@@ -158,8 +161,15 @@ bool TMenuScript::Update(int frame)
             D3D9Control::ReadWindow(g_Dx.device, newGamePixels, width, height))
         {
             newGameOpened = menu->GetTopDialog() == window;
-            for (int i = 0; menu->aMenu[2] && i < menu->aMenu[2]->GetChildCount(); ++i)
-                levelRects.push_back(_Rect(menu->aMenu[2]->GetChild(i)));
+            std::vector<TRect>* planks[] = {&tutorialRects, &levelRects, &bonusRects};
+            for (int m = 0; m < 3; ++m)
+            {
+                TUIMenu* levels = menu->aMenu[m + 1];
+                levelMenuRects.push_back(_Rect(levels));
+                for (int i = 0; levels && i < levels->GetChildCount(); ++i)
+                    planks[m]->push_back(_Rect(levels->GetChild(i)));
+            }
+            backRect = _Rect(window->FindItem(TName("Back")));
             _Next(frame);
         }
         break;
@@ -244,4 +254,60 @@ bool TMenuScript::Update(int frame)
         return true;
     }
     return false;
+}
+
+void TMenuScript::Quit(int frame)
+{
+    TGameMenuManager* menu = g_GameMenuManager;
+    if (!menu || !g_UIManager)
+        return;
+    switch (quitStep)
+    {
+    case QuitStepStartDialog:
+    {
+        // The level shows its start dialog once its countdown has run; the
+        // menu toggle waits for the running level behind it.
+        TUIItem* dialog = menu->GetTopDialog();
+        if (dialog && Settled(dialog) && frame > stepFrame + SettleFrames)
+        {
+            _Click(dialog->FindItem(TName("Button0")));
+            stepFrame = frame;
+        }
+        else if (!dialog && g_GameLogicManager && g_GameLogicManager->parameters.state == 2 &&
+                 frame > stepFrame + SettleFrames)
+        {
+            quitStartDialogClosed = true;
+            g_CommandManager->ExecuteString(MenuToggleLine);
+            UserInput::Tap(SDL_SCANCODE_ESCAPE, nullptr);
+            quitStep = QuitStepMenu;
+            stepFrame = frame;
+        }
+        else if (frame > stepFrame + LevelFrames)
+        {
+            quitStep = QuitStepMenu;
+            stepFrame = frame;
+        }
+        break;
+    }
+    case QuitStepMenu:
+    {
+        TUIItem* quit = MainPlank("MainQuit");
+        if (Settled(menu->pMainUI) && Settled(menu->pMainMenuLayer) && Settled(quit) &&
+            frame > stepFrame + SettleFrames)
+        {
+            menuOverLevel = LevelFlow()->IsInGame() && menu->GetDialogDepth() == 0;
+            quitClicked = true;
+            _Click(quit);
+            quitStep = QuitStepFading;
+            stepFrame = frame;
+        }
+        break;
+    }
+    case QuitStepFading:
+        quitFaded = quitFaded || (menu->pFader && menu->pFader->IsVisible() && !menu->pFader->IsFading() &&
+                                  !menu->pendingAction);
+        break;
+    default:
+        break;
+    }
 }

@@ -8,7 +8,10 @@
 // the options (TOptionsScript.h), and a click on the first level starts it
 // behind the fader, which goes once the level has loaded; its start dialog
 // shows the level's goals and a click on its OK plank closes it. Frames are
-// read back on the way.
+// read back on the way. At the end of the run, over whatever level is then
+// running, Esc (bound to the menu toggle as a user binds it on the console)
+// brings the main menu back, and a click on its "Quit" plank fades to black
+// and ends the main loop.
 
 #include "TOptionsScript.h"
 
@@ -56,6 +59,16 @@ public:
     bool Start(int frame);
     // One step a frame; true once the script has run to its end.
     bool Update(int frame);
+    // The way out, one step a frame, until the loop ends.
+    void Quit(int frame);
+
+    enum TQuitStep
+    {
+        QuitStepStartDialog,
+        QuitStepMenu,
+        QuitStepFading,
+    };
+    int quitStep = QuitStepStartDialog;
 
     int step = StepMenuBack;
     // The frame's centre under the fader (ARGB) and whether the cursor was
@@ -78,10 +91,15 @@ public:
     bool markerShown = false;
     TRect marker;
     TRect newGamePlank;
-    // "NewGame" once shown: its frame and the level planks.
+    // "NewGame" once shown: its frame, its three menus (tutorials, levels,
+    // bonus levels), their planks and its "Back" plank.
     bool newGameOpened = false;
     std::vector<uint32_t> newGamePixels;
+    std::vector<TRect> levelMenuRects;
+    std::vector<TRect> tutorialRects;
     std::vector<TRect> levelRects;
+    std::vector<TRect> bonusRects;
+    TRect backRect;
     bool closedByEscape = false;
     // Between "NewGame" and the level: the audio options (TOptionsScript.h).
     TOptionsScript options;
@@ -101,6 +119,16 @@ public:
     TRect startDialogOk;
     // Frames the script waits for the level.
     static constexpr int LevelFrames = 100;
+
+    // The running level's start dialog was closed; the main menu came back
+    // over the level; its "Quit" plank was clicked, and the fader then stood
+    // black with the action it waited for taken (the loop ends in that
+    // pass).
+    bool quitStartDialogClosed = false;
+    bool menuOverLevel = false;
+    bool quitClicked = false;
+    bool quitFaded = false;
+    static constexpr const char* MenuToggleLine = "action.bind \"menutoggle\" \"Esc\"";
 
 private:
     void _Next(int frame)

@@ -223,18 +223,10 @@ void TUserScript::UpdateManager(float dt)
     case StepLevelDrawn:
         // Frames of the level, whose pictures the loader brings in.
         if (frame > stepFrame + LevelFrames)
-        {
-            // The close button while the window is in the background.
-            UserInput::Window(SDL_WINDOWEVENT_FOCUS_LOST);
             _Next();
-        }
         break;
-    case StepCloseDeactivated:
-        if (!ready)
-        {
-            UserInput::Window(SDL_WINDOWEVENT_CLOSE);
-            _Next();
-        }
+    case StepQuit:
+        menu.Quit(frame);
         break;
     default:
         break;

@@ -10,9 +10,9 @@
 // repository again between two log lines of its own, goes through the main
 // menu into the first level, and then loads tutorial 1 from the console
 // over it and draws a few frames of it. It stands in both manager systems'
-// update lists, so it goes on
-// while the window is deactivated; at the end it closes the window while
-// deactivated.
+// update lists, so it goes on while the window is deactivated. At the end it
+// brings the main menu back over the level and quits through its "Quit"
+// plank (TMenuScript.h), which ends the main loop.
 
 #include "FrontEndProbe.h"
 #include "TMenuScript.h"
@@ -56,8 +56,7 @@ public:
         StepMenu,
         StepLevelLoad,
         StepLevelDrawn,
-        StepCloseDeactivated,
-        StepClosed,
+        StepQuit,
     };
 
     // Updated on every pass, a deactivated pass's zero step included.

@@ -27,7 +27,7 @@ TEST(UXInProgramTest, TheLocalizationCommandAndAReloadOfTheMenuWithItsLayersLogN
 {
     const TInProcessRun& run = RunProgram();
     ASSERT_EQ(run.result, 0);
-    ASSERT_GE(UserScript().step, TUserScript::StepCloseDeactivated);
+    ASSERT_GE(UserScript().step, TUserScript::StepQuit);
     std::istringstream lines(run.log);
     std::vector<std::string> inside;
     bool open = false;

@@ -1,7 +1,7 @@
 // The program on a desktop, in the run of the shipped start-up script
 // (InProcessRun.h): the window's focus goes and comes back, the window is
-// minimised and restored, keys and a button are tapped within one frame, and
-// the window's close button ends the program while it is in the background.
+// minimised and restored, and keys and a button are tapped within one frame;
+// at the end the main menu's "Quit" ends the loop and every manager.
 #include "InProcessRun.h"
 #include "TUserScript.h"
 
@@ -32,13 +32,12 @@ TEST(WindowActivationTest, FocusAndMinimiseDeactivateAndTheRestoredWindowDrawsAg
     const TInProcessRun& run = RunProgram();
     ASSERT_EQ(run.result, 0);
     const TUserScript& script = UserScript();
-    ASSERT_EQ(script.step, TUserScript::StepClosed) << "frames run: " << script.frame;
+    ASSERT_EQ(script.step, TUserScript::StepQuit) << "frames run: " << script.frame;
 
     const std::vector<std::string> messages = Collapsed(LogTexts(run, "TDxDeviceManager::__MsgProc(): "));
     const std::string prefix = "TDxDeviceManager::__MsgProc(): ";
     const std::vector<std::string> focusAndMinimise = {prefix + "deactivate", prefix + "activate",
-                                                       prefix + "deactivate", prefix + "activate",
-                                                       prefix + "deactivate"};
+                                                       prefix + "deactivate", prefix + "activate"};
     ASSERT_GE(messages.size(), focusAndMinimise.size());
     EXPECT_EQ(std::vector<std::string>(messages.end() - focusAndMinimise.size(), messages.end()), focusAndMinimise);
 
@@ -63,7 +62,7 @@ TEST(WindowActivationTest, KeysAndButtonsTappedWithinOneFrameAreNotLost)
 {
     ASSERT_EQ(RunProgram().result, 0);
     const TUserScript& script = UserScript();
-    ASSERT_GE(script.step, TUserScript::StepCloseDeactivated) << "frames run: " << script.frame;
+    ASSERT_GE(script.step, TUserScript::StepQuit) << "frames run: " << script.frame;
     EXPECT_EQ(script.consoleShownAfterTap, 1);
     EXPECT_EQ(script.inputLineAfterTyping, "");
     ASSERT_GE(script.lines.size(), 2u);
@@ -72,19 +71,19 @@ TEST(WindowActivationTest, KeysAndButtonsTappedWithinOneFrameAreNotLost)
     EXPECT_EQ(script.clickFrames, "PR-");
 }
 
-// The close button ends the loop while "Inactive" is active; its finalize
-// list, that of "Normal", ends every manager.
-TEST(WindowActivationTest, TheCloseButtonInTheBackgroundEndsAndFinalizesEveryManager)
+// The menu's "Quit" ends the loop with "Normal" active again after the
+// focus and minimise changes; its finalize list ends every manager.
+TEST(WindowActivationTest, TheQuitAfterTheActivationChangesEndsAndFinalizesEveryManager)
 {
     const TInProcessRun& run = RunProgram();
     ASSERT_EQ(run.result, 0);
-    ASSERT_EQ(UserScript().step, TUserScript::StepClosed);
+    ASSERT_EQ(UserScript().step, TUserScript::StepQuit);
     const std::vector<std::string> initialized = LogTexts(run, " managers initialized: ");
     const std::vector<std::string> finalized = LogTexts(run, " managers finalized: ");
     ASSERT_EQ(initialized.size(), 1u);
     ASSERT_EQ(finalized.size(), 1u);
     EXPECT_EQ(initialized[0].rfind("TCommandmanager_initialize::Execute(): 'Normal': ", 0), 0u) << initialized[0];
-    EXPECT_EQ(finalized[0].rfind("TCommandmanager_finalize::Execute(): 'Inactive': ", 0), 0u) << finalized[0];
+    EXPECT_EQ(finalized[0].rfind("TCommandmanager_finalize::Execute(): 'Normal': ", 0), 0u) << finalized[0];
     // Both name the same managers in reverse order.
     const auto names = [](const std::string& line) {
         std::vector<std::string> words;

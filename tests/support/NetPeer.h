@@ -192,6 +192,7 @@ public:
     TUdpSender& operator=(const TUdpSender&) = delete;
 
     uint16_t Port() const { return port; }
+    int Handle() const { return socketHandle; }
 
     // Sends one datagram to 127.0.0.1 at the port; false when the system
     // refused it.

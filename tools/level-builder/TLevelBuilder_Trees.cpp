@@ -152,10 +152,11 @@ void TLevelBuilder::_MakeTreeInstance(TPropData& instance, int index, bool lying
         instance.nodeMap.Insert({TName(part, 1), &nodes[node]});
     };
     // A body's box is centred on its node: the trunk's node stands at its
-    // middle, and the trunk's meshes are drawn about it.
+    // middle, and the trunk's meshes are drawn about it. The lying trunk
+    // takes the pose the standing one had when it landed, so it keeps the
+    // same axis (up the trunk) and its node is the instance's root pose.
     const float half = 0.5f * TreeHeight;
-    const int body = _AddChild("Dynamics_Body", root,
-                               lying ? Translation(half, TrunkRadius, 0.0f) : Translation(0.0f, half, 0.0f));
+    const int body = _AddChild("Dynamics_Body", root, lying ? TMatrix(1.0f) : Translation(0.0f, half, 0.0f));
     map("Dynamics_Body", body);
     if (!lying)
     {
@@ -170,9 +171,9 @@ void TLevelBuilder::_MakeTreeInstance(TPropData& instance, int index, bool lying
         return;
     }
     _Draw("MeshData_level_tree_lying", body);
-    _AddBody(body, half, TrunkRadius, TrunkRadius, true);
-    map("EndPointLocator1", _AddChild("EndPointLocator1", body, Translation(-half, 0.0f, 0.0f)));
-    map("EndPointLocator2", _AddChild("EndPointLocator2", body, Translation(half, 0.0f, 0.0f)));
+    _AddBody(body, TrunkRadius, half, TrunkRadius, true);
+    map("EndPointLocator1", _AddChild("EndPointLocator1", body, Translation(0.0f, -half, 0.0f)));
+    map("EndPointLocator2", _AddChild("EndPointLocator2", body, Translation(0.0f, half, 0.0f)));
     const int branches = _AddChild("Debranching", body, TMatrix(1.0f));
     map("Debranching", branches);
     // Each branch a loose body of its own along the crown's part of the
@@ -181,7 +182,7 @@ void TLevelBuilder::_MakeTreeInstance(TPropData& instance, int index, bool lying
     {
         const float along = -half + 4.0f + BranchSpan * static_cast<float>(i) / static_cast<float>(branchCount);
         const int branch = _AddChild("Branch" + std::to_string(i + 1), branches,
-                                     Translation(along, TrunkRadius + BranchHalf[1], 0.0f));
+                                     Translation(TrunkRadius + BranchHalf[0], along, 0.0f));
         _Draw("MeshData_level_tree_branch", branch);
         _AddBody(branch, BranchHalf[0], BranchHalf[1], BranchHalf[2], true);
     }
@@ -209,7 +210,7 @@ bool TLevelBuilder::_MakeTrees(TContentError& error)
     const float twigAt[3] = {0.0f, -BranchHalf[1], 0.0f};
     branch.geometry.AddBox(twig, twigAt);
     meshes.push_back({"MeshData_level_tree_standing", {trunk, crown}});
-    meshes.push_back({"MeshData_level_tree_lying", {{LaidAlongX(trunk.geometry), "bark"}}});
+    meshes.push_back({"MeshData_level_tree_lying", {{trunk.geometry, "bark"}}});
     meshes.push_back({"MeshData_level_tree_sign", {sign}});
     meshes.push_back({"MeshData_level_tree_branch", {branch}});
 
@@ -221,8 +222,10 @@ bool TLevelBuilder::_MakeTrees(TContentError& error)
         pool.name = TName(p == 0 ? "Tree_Standing" : "Tree_Lying", 1);
         pool.instanceCount = perPool;
         pool.freeCount = perPool;
-        pool.bounds.AddPoint(TVector(-3.0f, -1.0f, -3.0f, 1.0f));
-        pool.bounds.AddPoint(TVector(p == 0 ? 3.0f : TreeHeight, TreeHeight, 3.0f, 1.0f));
+        // A lying tree turns about its middle, whichever way it fell.
+        const float reach = p == 0 ? 3.0f : TreeHeight;
+        pool.bounds.AddPoint(TVector(-reach, p == 0 ? -1.0f : -reach, -reach, 1.0f));
+        pool.bounds.AddPoint(TVector(reach, TreeHeight, reach, 1.0f));
         ++poolCount;
         pool.bounds.Update();
         for (int k = 0; k < perPool; ++k)

@@ -20,11 +20,6 @@ constexpr const char* SavePrefix = "_SaveDynamics(): error: ";
 constexpr const char* LoadPrefix = "_LoadDynamics(): error: ";
 constexpr float MaxAxleSpeed = 10999.0f;
 
-TDynamicsBody* BodyOf(const TNode* node)
-{
-    return static_cast<TDynamicsBody*>(node->FindObject(ClassNames::TDynamicsBody));
-}
-
 bool IsWheel(TDynamicsGeometry* geometry)
 {
     return geometry && geometry->GetKind() == TDynamicsGeometry::KindWheel;
@@ -128,11 +123,16 @@ int LoadBody(TNode* node, TDynamicsBody* body, TGameSaveContext& context, float 
 
 } // namespace
 
+TDynamicsBody* NodeBody(const TNode* node)
+{
+    return node ? static_cast<TDynamicsBody*>(node->FindObject(ClassNames::TDynamicsBody)) : nullptr;
+}
+
 // A failure below the root fails the whole tree: the stream then holds a
 // partial record that no reader could place.
 int _SaveDynamics(TNode* root, TGameSaveContext& context)
 {
-    if (TDynamicsBody* body = BodyOf(root))
+    if (TDynamicsBody* body = NodeBody(root))
         if (SaveBody(root, body, context))
             return 1;
     for (int i = 0; i < root->GetChildCount(); ++i)
@@ -143,7 +143,7 @@ int _SaveDynamics(TNode* root, TGameSaveContext& context)
 
 int _LoadDynamics(TNode* root, TGameSaveContext& context, float blendTime)
 {
-    if (TDynamicsBody* body = BodyOf(root))
+    if (TDynamicsBody* body = NodeBody(root))
         if (LoadBody(root, body, context, blendTime))
             return 1;
     for (int i = 0; i < root->GetChildCount(); ++i)
@@ -155,7 +155,7 @@ int _LoadDynamics(TNode* root, TGameSaveContext& context, float blendTime)
 void _SetBodiesDynamic(TNode* root, int flag)
 {
     static const TName mainArm("MainArmBody");
-    if (TDynamicsBody* body = BodyOf(root))
+    if (TDynamicsBody* body = NodeBody(root))
         if (!(root->name == mainArm))
             body->SetDynamic(flag);
     for (int i = 0; i < root->GetChildCount(); ++i)

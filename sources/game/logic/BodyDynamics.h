@@ -8,8 +8,12 @@
 // kinematic and moves from where it stands now to the stored pose over the
 // blend time. Every operation answers 0, or 1 after logging its error.
 
+class TDynamicsBody;
 class TGameSaveContext;
 class TNode;
+
+// The body attached to the node; null without one or without a node.
+TDynamicsBody* NodeBody(const TNode* node);
 
 // The wheel parameters a pose keeps (TDynamicsGeometry::GetParameter ids).
 enum TWheelPoseParameter

@@ -42,6 +42,7 @@
 #include "game/logic/TTree.h"
 #include "game/logic/TTruckAutopilot.h"
 #include "game/logic/TTrunk.h"
+#include "qgame/savegame/TGameChunk.h"
 #include "qgame/savegame/TGameSaveOwner.h"
 
 #include <cstdint>
@@ -343,6 +344,10 @@ private:
     void _StartSinglePlayer(int32_t gametype);
     void _LoadSavedGame();
     int _StartingMachine(int32_t gametype) const;
+    // After a start or a load: free play makes every tree cuttable, the
+    // lifter's types put every log out, the puller's fells every cuttable
+    // tree.
+    void _PrepareTreesAndLogs(int32_t gametype);
     void _BindActions();
     void _HandOutControls();
     void _FindNodes();
@@ -371,9 +376,22 @@ private:
     // players and cranes.
     int _SaveObjects(TGameSaveContext& context);
     int _LoadObjects(TGameSaveContext& context);
+    // Per tree or log: its handle, its chunk and its controlling player.
+    template <class T>
+    int _SaveRecords(TGameSaveContext& context, DArray<T, 1>& records, TGameChunk chunk, const char* text);
+    template <class T>
+    int _LoadRecords(TGameSaveContext& context, DArray<T, 1>& records, TGameChunk chunk, const char* text);
     // After a load: the controlled machine entered again, or in a game,
     // when another player holds it, the first one free.
     void _EnterLoadedMachine();
+
+    // The sawmill: the first spawned log's release delay and at most one
+    // tree delivered at the entrance, then the next queued log spawned.
+    void _DeliverToSawmill(float dt);
+    void _Deliver(TTree& tree);
+    void _ReleaseQueuedLog();
+    // Lying trees' branches far from the camera and every player go.
+    void _ClearBranchDebris();
 
     // The weather cycle.
     void _StepWeather(float dt);

@@ -112,6 +112,34 @@ void TGameLogicManager::_ActOnRequest()
     }
     GameMenu()->HideFader();
     gameState.pendingRequest = TGameState::RequestNone;
+    _PrepareTreesAndLogs(gametype);
+}
+
+void TGameLogicManager::_PrepareTreesAndLogs(int32_t gametype)
+{
+    if (gameState.freePlay)
+        for (int i = 0; i < trees.Count(); ++i)
+            trees[i].EnableCutting(1);
+    // The lifter's levels start with every log out; the puller's with every
+    // cuttable tree down.
+    if (gametype == 4 || gametype == 7)
+    {
+        for (int i = 0; i < trunks.Count(); ++i)
+        {
+            trunks[i].Spawn();
+            trunks[i].Release();
+        }
+    }
+    if (gametype == 6)
+    {
+        for (int i = 0; i < trees.Count(); ++i)
+        {
+            if (!trees[i].cuttingenabled)
+                continue;
+            trees[i].StartFall();
+            trees[i].Land();
+        }
+    }
 }
 
 int TGameLogicManager::_StartingMachine(int32_t gametype) const

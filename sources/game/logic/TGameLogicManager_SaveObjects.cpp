@@ -1,17 +1,23 @@
-// The "game" chunk's parts after the vehicles: for each of the six single
-// machines an availability byte (and, when set, its chunk and the
+// The "game" chunk's parts after the vehicles: per tree and per log its
+// cluster handle, its chunk and its controlling player; for each of the six
+// single machines an availability byte (and, when set, its chunk and the
 // controller of its sync record), the players' chunks, and the "cranes"
 // chunk with the controllers of the two cranes' records.
 //
-// Trees, logs, players and machines are stored only once they write a chunk
-// of their own: until then the payload is that of a level without them, a 0
-// byte per machine and nothing for the others.
+// Players and machines are stored only once they write a chunk of their
+// own: until then the payload is that of a level without them, a 0 byte per
+// machine and nothing for the players.
 #include "game/logic/TGameLogicManager.h"
 
+#include "core/cluster/TClusterHandle.h"
 #include "core/system/TSystemLog.h"
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/dynamics/TDynamicsGeometry.h"
+#include "engine/render/TProp.h"
 #include "qgame/savegame/TGameSaveContext.h"
 
 #include <iterator>
+#include <type_traits>
 
 namespace {
 
@@ -45,12 +51,112 @@ public:
     }
 };
 
+// A tree's or a log's payload as a chunk owner.
+template <class T>
+class TRecordChunk : public TGameSaveOwner
+{
+public:
+    explicit TRecordChunk(T& record) : record(record) {}
+    int OnSaveGame(TGameSaveContext& context) override { return record.OnSaveGame(context); }
+    int OnLoadGame(TGameSaveContext& context) override { return record.OnLoadGame(context); }
+
+private:
+    T& record;
+};
+
+// A lying tree read from a file is the lying prop's simulated body, in the
+// group of the felled trees.
+void SettleLyingTree(TTree& tree)
+{
+    constexpr uint16_t FelledGroup = 5;
+    TDynamicsBody* body = tree.pImposterBody;
+    if (!body)
+        return;
+    if (tree.pProp)
+        tree.pProp->SetVisible(false);
+    body->SetGroup(FelledGroup);
+    body->SetDominanceGroup(FelledGroup);
+    body->SetDynamic(1);
+    for (int i = 0; i < body->GetGeometryCount(); ++i)
+        if (TDynamicsGeometry* geometry = body->GetGeometry(i))
+            geometry->SetGroup(FelledGroup);
+}
+
 constexpr int CraneRecords[] = {TGameLogicManager::MachineSawmillCrane, TGameLogicManager::MachineTruckCrane};
 
 } // namespace
 
+template <class T>
+int TGameLogicManager::_SaveRecords(TGameSaveContext& context, DArray<T, 1>& records, TGameChunk chunk,
+                                    const char* text)
+{
+    for (int i = 0; i < records.Count(); ++i)
+    {
+        if (context.WriteInt(static_cast<int32_t>(TClusterHandle::Make(T::TypeId, i).Value())))
+        {
+            LOG_ERROR(SavePrefix, "save context write error (obj)");
+            return 1;
+        }
+        TRecordChunk<T> owner(records[i]);
+        if (context.RecurseSave(chunk, owner))
+        {
+            LOG_ERROR(SavePrefix, "recursive save context write error (%s)", text);
+            return 1;
+        }
+        if (context.WriteInt(records[i].GetControlPlayerId()))
+        {
+            LOG_ERROR(SavePrefix, "save context write error (id)");
+            return 1;
+        }
+    }
+    return 0;
+}
+
+template <class T>
+int TGameLogicManager::_LoadRecords(TGameSaveContext& context, DArray<T, 1>& records, TGameChunk chunk,
+                                    const char* text)
+{
+    for (int i = 0; i < records.Count(); ++i)
+    {
+        int32_t value = 0;
+        if (context.ReadInt(value))
+        {
+            LOG_ERROR(LoadPrefix, "load context read error (obj)");
+            return 1;
+        }
+        // The handle must name one of this level's records of the class: a
+        // file of another level names none.
+        const TClusterHandle handle(static_cast<uint32_t>(value));
+        if (handle.TypeId() != T::TypeId || static_cast<int>(handle.Index()) >= records.Count())
+        {
+            LOG_ERROR(LoadPrefix, "invalid cluster handle 0x%08x (obj)", handle.Value());
+            return 1;
+        }
+        T& named = records[static_cast<int>(handle.Index())];
+        TRecordChunk<T> owner(named);
+        if (context.RecurseLoad(chunk, owner))
+        {
+            LOG_ERROR(LoadPrefix, "recursive load context read error (%s)", text);
+            return 1;
+        }
+        if constexpr (std::is_same_v<T, TTree>)
+            SettleLyingTree(named);
+        int32_t id = -1;
+        if (context.ReadInt(id))
+        {
+            LOG_ERROR(LoadPrefix, "load context read error (id)");
+            return 1;
+        }
+        records[i].SetControlPlayerId(id);
+    }
+    return 0;
+}
+
 int TGameLogicManager::_SaveObjects(TGameSaveContext& context)
 {
+    if (_SaveRecords(context, trees, TGameChunk::Tree, "tree") ||
+        _SaveRecords(context, trunks, TGameChunk::Trunk, "trunk"))
+        return 1;
     for (size_t i = 0; i < std::size(MachineTexts); ++i)
     {
         if (context.WriteFlag(0))
@@ -78,6 +184,9 @@ int TGameLogicManager::_SaveObjects(TGameSaveContext& context)
 
 int TGameLogicManager::_LoadObjects(TGameSaveContext& context)
 {
+    if (_LoadRecords(context, trees, TGameChunk::Tree, "tree") ||
+        _LoadRecords(context, trunks, TGameChunk::Trunk, "trunk"))
+        return 1;
     for (const char* machine : MachineTexts)
     {
         int32_t available = 0;

@@ -77,6 +77,7 @@ void TGameLogicManager::UpdateManager(float dt)
     _CountDown();
     _PlayBrakeSounds();
     _UpdateBushSound();
+    _ClearBranchDebris();
     _UpdateLights();
     if (TOrbitCamera* camera = GetCurrentOrbitCamera())
         camera->Update();
@@ -180,6 +181,8 @@ void TGameLogicManager::_RunLevel(float dt)
     if (g_AtmosphereManager)
         g_AtmosphereManager->timeOfDay = parameters.timeofday;
     parameters.playtime += dt;
+    _DeliverToSawmill(dt);
+    _ReleaseQueuedLog();
     _ApplyRules();
 }
 

@@ -7,20 +7,175 @@
 #include "engine/render/TProp.h"
 #include "engine/system/TNode.h"
 
+#include "game/logic/BodyDynamics.h"
+#include "engine/render/TPropData.h"
+#include "game/logic/GameSession.h"
+#include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameMenuMethods.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
 
 // The two leading words are the interfaces' virtual tables, which a loaded
 // tree takes from the prototype.
 static_assert(offsetof(TTree, controlPlayerId) == 2 * sizeof(void*), "a tree begins with two virtual tables");
 
+namespace {
+
+constexpr int BranchLimit = TTree::MaxBranches;
+
+int BranchCount(const TNode* debranching)
+{
+    return debranching ? std::min(debranching->GetChildCount(), BranchLimit) : 0;
+}
+
+} // namespace
+
 void TTree::OnPropActivate(TProp* prop, TPropData* instance)
 {
-    (void)prop, (void)instance;
+    if (!prop || !instance)
+        return;
+    TNode* bodyNode = instance->FindNode(TName("Dynamics_Body"));
+    char sign[160];
+    std::snprintf(sign, sizeof(sign), "%s_trunkSign", instance->name.asChar());
+    pCrossSign = instance->FindNode(TName(sign));
+    if (prop == pProp)
+    {
+        _ActivateStanding(bodyNode);
+        return;
+    }
+    _ActivateLying(bodyNode, instance);
+}
+
+void TTree::_ActivateStanding(TNode* bodyNode)
+{
+    if (pCrossSign)
+        pCrossSign->Enable(showsign && cuttingenabled ? 1 : 0, 0);
+    pBody = NodeBody(bodyNode);
+    pBodyNode = pBody ? bodyNode : nullptr;
+    if (!pBody)
+        return;
+    if (initialize)
+    {
+        InitialBodyMatrix = pBodyNode->worldMatrix;
+        CurrentBodyMatrix = pBodyNode->worldMatrix;
+        initialize = 0;
+        return;
+    }
+    pBody->SetDynamic(bodyenabled ? 1 : 0);
+    if (bodyvisible)
+    {
+        pBodyNode->SetWorldTransform(CurrentBodyMatrix, TName());
+        pBodyNode->Enable(1, 0);
+    }
+    else
+        pBodyNode->Enable(0, 0);
+}
+
+void TTree::_ActivateLying(TNode* bodyNode, TPropData* instance)
+{
+    pImposterBody = NodeBody(bodyNode);
+    pTreeEndLocator1 = instance->FindNode(TName("EndPointLocator1"));
+    pTreeEndLocator2 = instance->FindNode(TName("EndPointLocator2"));
+    pDebranching = instance->FindNode(TName("Debranching"));
+    // The lying tree takes the pose its body last had: the fallen trunk's
+    // at the landing, the stored one after a load or a deactivation.
+    if (pImposterProp && pImposterProp->pNode)
+        pImposterProp->pNode->SetWorldTransform(CurrentImposterBodyMatrix, TName());
+    if (pDebranching)
+    {
+        if (initializebranches)
+            pDebranching->Enable(1, 0);
+        for (int i = 0; i < BranchCount(pDebranching); ++i)
+        {
+            TNode* branch = pDebranching->GetChild(i);
+            if (TDynamicsBody* body = NodeBody(branch))
+                body->SetDynamic(1);
+            if (initializebranches)
+                aBranchMtx[i] = branch->worldMatrix;
+            else
+                branch->SetWorldTransform(aBranchMtx[i], TName());
+        }
+        if (initializebranches)
+        {
+            pDebranching->SetWorldTransform(CurrentImposterBodyMatrix, TName());
+            _NoticeChopped();
+        }
+        initializebranches = -1;
+    }
+    if (pImposterBody)
+    {
+        pImposterBody->SetDynamic(1);
+        if (TNode* node = pImposterBody->pNode)
+        {
+            if (initializebranches == -1)
+                node->SetWorldTransform(CurrentImposterBodyMatrix, TName());
+            else
+                node->SetLocalTransform(CurrentImposterBodyMatrixLocal, TName());
+        }
+    }
+    initializebranches = 0;
+}
+
+// Once per tree, for the player who cut it, outside the games and levels
+// where every tree is felled for him or the last one ends the level.
+void TTree::_NoticeChopped()
+{
+    if (!g_GameLogicManager)
+        return;
+    const TGameParameters& p = g_GameLogicManager->parameters;
+    if (p.gametype == 6 || p.machine != cuttingVehicle || GameSession::InGame())
+        return;
+    if (p.gametype == 5 && p.treecount + 1 == p.targettrees)
+        return;
+    GameMenu()->ShowTreeChopped();
+    cuttingVehicle = -1;
 }
 
 void TTree::OnPropDeactivate(TProp* prop, TPropData* instance)
 {
-    (void)prop, (void)instance;
+    (void)instance;
+    if (!prop)
+        return;
+    if (prop == pProp)
+    {
+        if (pBody && pBodyNode)
+        {
+            CurrentBodyMatrix = pBodyNode->worldMatrix;
+            if (std::fabs(CurrentBodyMatrix.m[12]) < 0.1f && std::fabs(CurrentBodyMatrix.m[14]) < 0.1f)
+                LOG_PRINT("TTree::OnDeactivate(): ", "ErrMatrix");
+        }
+        // The instance may be lent to another tree: nothing of it stays.
+        pBody = nullptr;
+        pBodyNode = nullptr;
+        pCrossSign = nullptr;
+        return;
+    }
+    if (pImposterBody && pImposterBody->pNode)
+    {
+        CurrentImposterBodyMatrix = pImposterBody->pNode->worldMatrix;
+        CurrentImposterBodyMatrixLocal = pImposterBody->pNode->localMatrix;
+        pImposterBody->SetDynamic(0);
+        if (pImposterProp && pImposterProp->pNode)
+            pImposterProp->pNode->SetWorldTransform(CurrentImposterBodyMatrix, TName());
+        _StoreBranches();
+    }
+    pImposterBody = nullptr;
+    pDebranching = nullptr;
+    pTreeEndLocator1 = nullptr;
+    pTreeEndLocator2 = nullptr;
+}
+
+void TTree::_StoreBranches()
+{
+    for (int i = 0; i < BranchCount(pDebranching); ++i)
+    {
+        TNode* branch = pDebranching->GetChild(i);
+        if (NodeBody(branch))
+            aBranchMtx[i] = branch->worldMatrix;
+    }
 }
 
 const TName* TTree::GetClassName()

@@ -16,6 +16,7 @@
 
 class TClassDescription;
 class TDynamicsBody;
+class TGameSaveContext;
 class TNode;
 class TProp;
 
@@ -32,10 +33,32 @@ public:
     static constexpr int32_t MessageRemoved = 2;
     static constexpr int32_t MessageLanded = 4;
 
-    // The props' activation steps are not built yet: the tree only keeps
-    // what the cluster gave it.
+    // Binds the bodies and nodes of the prop's instance: the standing
+    // tree's body and mark, or the lying tree's body, ends and branches,
+    // each put back where the tree last had them.
     void OnPropActivate(TProp* prop, TPropData* instance) override;
+    // Stores the poses and drops every pointer into the instance.
     void OnPropDeactivate(TProp* prop, TPropData* instance) override;
+
+    // Allows cutting and shows the mark, or neither.
+    void EnableCutting(int on);
+    // The standing tree starts to fall (once). A body the forced instance
+    // does not bind (no instance free) is logged and changes nothing.
+    void StartFall();
+    // The fallen tree lies: the lying prop stands in for it. Land for the
+    // cutter and the game logic, FellByChainsaw for the player on foot, with
+    // the landing sound; TakeByFeller without sound, answering the lying
+    // body (null when none was bound). Each is logged and refused without
+    // a bound standing body.
+    void Land();
+    TDynamicsBody* TakeByFeller();
+    void FellByChainsaw();
+    // The delivered tree leaves the world.
+    void Remove();
+
+    // The "tree" chunk's payload: 0, or 1 after logging the field.
+    int OnSaveGame(TGameSaveContext& context);
+    int OnLoadGame(TGameSaveContext& context);
 
     const TName* GetClassName() override;
     // Tree sync payloads are not written or read by this build: both log
@@ -84,4 +107,15 @@ public:
     float mpidletime = 0.0f;
     // Timer seconds of the last sync write; -1 never.
     float lastsynctime = -1.0f;
+
+private:
+    void _ActivateStanding(TNode* bodyNode);
+    void _ActivateLying(TNode* bodyNode, TPropData* instance);
+    void _NoticeChopped();
+    void _StoreBranches();
+    // The shared steps of Land, TakeByFeller and FellByChainsaw: false
+    // (logged) without a bound standing body.
+    bool _LieDown(int32_t cutBy);
+    // Refreshes the stored poses from the bound bodies.
+    void _StorePoses();
 };

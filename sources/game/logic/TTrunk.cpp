@@ -6,6 +6,11 @@
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/render/TProp.h"
 
+#include "engine/render/TPropData.h"
+#include "engine/system/TNode.h"
+#include "game/logic/BodyDynamics.h"
+#include "game/logic/GameSession.h"
+
 #include <cstddef>
 
 // The two leading words are the interfaces' virtual tables, which a loaded
@@ -14,12 +19,70 @@ static_assert(offsetof(TTrunk, controlPlayerId) == 2 * sizeof(void*), "a log beg
 
 void TTrunk::OnPropActivate(TProp* prop, TPropData* instance)
 {
-    (void)prop, (void)instance;
+    if (!prop || !instance)
+        return;
+    pBody = NodeBody(instance->FindNode(TName("Dynamics_Body")));
+    TNode* node = pBody ? pBody->pNode : nullptr;
+    if (!node)
+        return;
+    if (initialize)
+    {
+        InitialBodyMatrix = node->worldMatrix;
+        CurrentBodyMatrix = node->worldMatrix;
+        initialize = 0;
+        // Every log waits hidden until the sawmill spawns it.
+        sleeping = 1;
+        if (pProp && pProp->pNode)
+            pProp->pNode->Enable(0, 0);
+        return;
+    }
+    node->SetWorldTransform(CurrentBodyMatrix, TName());
 }
 
 void TTrunk::OnPropDeactivate(TProp* prop, TPropData* instance)
 {
     (void)prop, (void)instance;
+    if (pBody && pBody->pNode)
+        CurrentBodyMatrix = pBody->pNode->worldMatrix;
+    pBody = nullptr;
+}
+
+void TTrunk::Spawn()
+{
+    wakeupmovingdistance = 0.0f;
+    wakeup = 1;
+    sleeping = 0;
+    if (pProp && pProp->pNode)
+    {
+        pProp->pNode->Enable(1, 0);
+        pProp->Activate(2);
+    }
+    if (!pBody)
+        return;
+    if (pBody->pNode)
+        pBody->pNode->SetWorldTransform(InitialBodyMatrix, TName());
+    pBody->SetAngularVelocity(TVector(0.0f, 0.0f, 0.0f, 0.0f));
+    pBody->SetLinearVelocity(TVector(0.0f, 0.0f, 0.0f, 0.0f));
+}
+
+void TTrunk::Release()
+{
+    active = 1;
+    sleeping = 0;
+    wakeup = 0;
+}
+
+void TTrunk::Consume()
+{
+    wakeup = 0;
+    sleeping = 1;
+    active = 0;
+    if (pProp && pProp->pNode)
+        pProp->pNode->Enable(0, 0);
+    // The host's own request: the game passes it on, and every receiver
+    // hides the log of that sync index.
+    if (GameSession::InGame() && GameSession::LocalPlayerId() == 0)
+        GameSession::TellServer(syncIndex, ConsumedCode, -1);
 }
 
 const TName* TTrunk::GetClassName()

@@ -13,17 +13,33 @@
 
 class TClassDescription;
 class TDynamicsBody;
+class TGameSaveContext;
 class TProp;
 
 class TTrunk : public TPropMethods, public TSyncObject
 {
 public:
     static constexpr uint16_t TypeId = 158;
+    // The "ServerSpecial" code of a consumed log.
+    static constexpr int ConsumedCode = 10;
 
-    // The prop's activation steps are not built yet: the log only keeps
-    // what the cluster gave it.
+    // Binds the body of the prop's instance; the first activation records
+    // the spawn pose and hides the log, the later ones put the body back.
     void OnPropActivate(TProp* prop, TPropData* instance) override;
+    // Stores the body's pose and drops it.
     void OnPropDeactivate(TProp* prop, TPropData* instance) override;
+
+    // The sawmill puts the log out at its spawn pose, still, to wait for
+    // its release.
+    void Spawn();
+    // The log is in play.
+    void Release();
+    // A machine took the log: it hides again; the host tells the clients.
+    void Consume();
+
+    // The "trunk" chunk's payload: 0, or 1 after logging the field.
+    int OnSaveGame(TGameSaveContext& context);
+    int OnLoadGame(TGameSaveContext& context);
 
     const TName* GetClassName() override;
     // Log sync payloads are not written or read by this build: both log and

@@ -1,11 +1,15 @@
 // The built program, headless, with the shipped start-up script given
 // lines of its own after the front end's load: tutorial 1 loaded from the
-// console, saved with game.save, read back with game.load, and the program
-// quit. The file is one "game" chunk whose parameters are the tutorial's.
+// console, saved with game.save, read back with game.load, then level 2
+// loaded and saved, and the program quit. Each file is one "game" chunk:
+// tutorial 1's parameters are the tutorial's, level 2's trees stand in it
+// in their array's order, each behind its cluster handle.
 #include "EnvironmentOverride.h"
 #include "ProgramRun.h"
 #include "TemporaryFolder.h"
+#include "core/cluster/TClusterHandle.h"
 #include "game/logic/TGameParameters.h"
+#include "game/logic/TTree.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +35,14 @@ std::vector<std::string> SavedGameErrorLines(const std::string& log)
     return errors;
 }
 
-TEST(GameSaveProgramTest, TutorialOneIsSavedAsOneGameChunkAndLoadsBackWithoutAnError)
+uint32_t SavedGameWord(const std::string& bytes, size_t at)
+{
+    uint32_t word = 0;
+    std::memcpy(&word, bytes.data() + at, 4);
+    return word;
+}
+
+TEST(GameSaveProgramTest, LevelsAreSavedAsOneGameChunkAndLoadBackWithoutAnError)
 {
     TemporaryFolder run;
     fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", run.Path() / "system", fs::copy_options::recursive);
@@ -39,7 +50,8 @@ TEST(GameSaveProgramTest, TutorialOneIsSavedAsOneGameChunkAndLoadsBackWithoutAnE
         fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, run.Path() / data);
     for (const char* sub : {"tmp", "config", "documents", "data"})
         fs::create_directory(run.Path() / sub);
-    fs::copy_file(fs::path(QUELLARY_DATA_PATH) / "data/level_tutorial1.data", run.Path() / "data/level_tutorial1.data");
+    for (const char* level : {"data/level_tutorial1.data", "data/level2.data"})
+        fs::copy_file(fs::path(QUELLARY_DATA_PATH) / level, run.Path() / level);
 
     const fs::path script = run.Path() / "system/system.qcom";
     std::string text = ReadWholeFile(script);
@@ -49,6 +61,8 @@ TEST(GameSaveProgramTest, TutorialOneIsSavedAsOneGameChunkAndLoadsBackWithoutAnE
     text.insert(at + afterActions.size(), "resource.load \"data/level_tutorial1.data\"\n"
                                           "game.save \"a.game\"\n"
                                           "game.load \"a.game\"\n"
+                                          "resource.load \"data/level2.data\"\n"
+                                          "game.save \"b.game\"\n"
                                           "quit\n");
     std::ofstream(script, std::ios::trunc) << text;
 
@@ -69,6 +83,22 @@ TEST(GameSaveProgramTest, TutorialOneIsSavedAsOneGameChunkAndLoadsBackWithoutAnE
     parameters.SetBlock(saved.data() + 8 + 4);
     EXPECT_EQ(parameters.gametype, 5);
     EXPECT_EQ(parameters.targettrees, 1);
+
+    // Level 2's trees: after the parameters, the transition, three words
+    // and the vehicles' chunk, per tree its handle, its chunk and an id.
+    const std::string level = ReadWholeFile(run.Path() / "b.game");
+    size_t offset = 8 + TGameParameters::RawSize + 720 + 12;
+    ASSERT_GT(level.size(), offset + 8);
+    offset += 4 + SavedGameWord(level, offset + 4);
+    int trees = 0;
+    while (offset + 12 <= level.size() && (SavedGameWord(level, offset) >> 16) == TTree::TypeId)
+    {
+        EXPECT_EQ(SavedGameWord(level, offset), TClusterHandle::Make(TTree::TypeId, trees).Value());
+        EXPECT_EQ(SavedGameWord(level, offset + 4), TName("tree").Value());
+        offset += 8 + SavedGameWord(level, offset + 8) + 4;
+        ++trees;
+    }
+    EXPECT_GT(trees, 1);
 
     const std::string log = ReadWholeFile(run.Path() / "system.log.js");
     EXPECT_NE(log.find("'data/level_tutorial1.data'"), std::string::npos);

@@ -1,19 +1,13 @@
 #include "TutorialOneRun.h"
 
-#include "EnvironmentOverride.h"
 #include "MachineChoiceFixture.h"
+#include "ShippedStartUp.h"
 #include "TemporaryFolder.h"
-#include "ageia/LinkAnchorPhysics.h"
 #include "ageia/TNxDynamicsBody.h"
 #include "core/cluster/TCluster.h"
-#include "core/system/CoreStartup.h"
-#include "core/system/SystemFolders.h"
-#include "directx/render/DxState.h"
-#include "engine/render/SceneLinkAnchor.h"
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
 #include "engine/render/TDeviceManager.h"
-#include "engine/system/TCommandManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TTestManager.h"
@@ -22,15 +16,10 @@
 #include "game/logic/TFernhollowPlayerProfile.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameMenuMethods.h"
-#include "network/LinkAnchorNetwork.h"
 #include "platform/window/WindowSystem.h"
-#include "qfx/LinkAnchorParticles.h"
-#include "qgame/LinkAnchorGame.h"
 #include "qgame/player/TPlayerProfileManager.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
-#include "ux/LinkAnchorUX.h"
-#include "xaudio2/LinkAnchorSound.h"
 
 #include <SDL2/SDL.h>
 
@@ -44,26 +33,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The program's first stage of static initialisation: the core, then the
-// link anchors of the libraries above the engine.
-struct TTutorialOneStart
-{
-    TTutorialOneStart()
-    {
-        CoreInitialize();
-        __SceneLinkAnchor();
-        __LinkAnchorUX();
-        InitializeDirectX();
-        __LinkAnchorSound();
-        __LinkAnchorDirectX();
-        __LinkAnchorPhysics();
-        __LinkAnchorParticles();
-        __LinkAnchorNetwork();
-        __GameLinkAnchor();
-    }
-};
-TTutorialOneStart s_TutorialOneStart __attribute__((init_priority(1010)));
 
 // Wall time after the first frame at which the script gives up and closes
 // the window; updates past the load it waits for the start dialog.
@@ -221,28 +190,13 @@ const TTutorialOneRun& RunTutorialOne()
     static TTutorialOneRun run;
     static const bool ran = [] {
         TemporaryFolder folder;
-        fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", folder.Path() / "system", fs::copy_options::recursive);
-        for (const char* data : {"ui.data", "menu.data", "intro.data"})
-            fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, folder.Path() / data);
-        for (const char* sub : {"tmp", "config", "documents", "data"})
-            fs::create_directory(folder.Path() / sub);
-        fs::copy_file(fs::path(QUELLARY_DATA_PATH) / "data/level_tutorial1.data",
-                      folder.Path() / "data/level_tutorial1.data");
+        ShippedStartUp::CopyData(folder.Path(), {"data/level_tutorial1.data"});
         s_TutorialOneScript.run = &run;
         s_TutorialOneScript.folder = folder.Path();
-
-        EnvironmentOverride video("SDL_VIDEODRIVER", "offscreen");
-        EnvironmentOverride audio("SDL_AUDIODRIVER", "dummy");
-        EnvironmentOverride temporary("TMPDIR", (folder.Path() / "tmp").string());
-        __ForgetTempPath();
-        EnvironmentOverride configuration("XDG_CONFIG_HOME", (folder.Path() / "config").string());
-        EnvironmentOverride documents("XDG_DOCUMENTS_DIR", (folder.Path() / "documents").string());
-        __SetProjectName(TName("timberfall"), TName());
-        g_Cluster->__BuildTypeTable();
-        run.result = g_CommandManager->__SystemExecute(TName("system/system"));
-        run.log = ReadWholeFile(folder.Path() / "system.log.js");
+        const ShippedStartUp::TResult result = ShippedStartUp::Run(folder.Path());
+        run.result = result.result;
+        run.log = result.log;
         s_TutorialOneScript.run = nullptr;
-        __ForgetTempPath();
         return true;
     }();
     (void)ran;

@@ -1,17 +1,13 @@
 #include "LevelRun.h"
 
-#include "EnvironmentOverride.h"
+#include "ShippedStartUp.h"
 #include "TemporaryFolder.h"
-#include "ageia/LinkAnchorPhysics.h"
 #include "ageia/TNxDynamicsBody.h"
 #include "core/cluster/TCluster.h"
-#include "core/system/CoreStartup.h"
-#include "core/system/SystemFolders.h"
 #include "directx/render/DxState.h"
 #include "engine/dynamics/TCollisionManager.h"
 #include "engine/dynamics/TCollisionMesh.h"
 #include "engine/input/TInputManager.h"
-#include "engine/render/SceneLinkAnchor.h"
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
 #include "engine/render/TDeviceManager.h"
@@ -28,7 +24,6 @@
 #include "engine/render/TTextureManager.h"
 #include "engine/render/TViewport.h"
 #include "engine/render/TViewportManager.h"
-#include "engine/system/TCommandManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TNodeManager.h"
 #include "engine/system/TResourceManager.h"
@@ -52,17 +47,12 @@
 #include "engine/render/TAnimationManager.h"
 #include "engine/render/TSkeletonManager.h"
 #include "qgame/vehicles/TVehicleManager.h"
-#include "network/LinkAnchorNetwork.h"
 #include "platform/d3d9/D3D9Control.h"
 #include "platform/window/WindowSystem.h"
-#include "qfx/LinkAnchorParticles.h"
 #include "qgame/effects/TEffectsManager.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "tools/content/RepositoryIds.h"
-#include "qgame/LinkAnchorGame.h"
 #include "qgame/vegetation/TVegetationManager.h"
-#include "ux/LinkAnchorUX.h"
-#include "xaudio2/LinkAnchorSound.h"
 
 #include <SDL2/SDL.h>
 
@@ -94,26 +84,6 @@ const char* const RoundTripSource =
     "vegetation file=\"../vegetation/meadow.txt\"\n";
 
 namespace {
-
-// The program's first stage of static initialisation: the core, then the
-// link anchors of the libraries above the engine.
-struct TLevelRunStart
-{
-    TLevelRunStart()
-    {
-        CoreInitialize();
-        __SceneLinkAnchor();
-        __LinkAnchorUX();
-        InitializeDirectX();
-        __LinkAnchorSound();
-        __LinkAnchorDirectX();
-        __LinkAnchorPhysics();
-        __LinkAnchorParticles();
-        __LinkAnchorNetwork();
-        __GameLinkAnchor();
-    }
-};
-TLevelRunStart s_LevelRunStart __attribute__((init_priority(1010)));
 
 // Wall time after the first frame at which the script gives up waiting
 // and closes the window: a frame count would run out early on a loaded
@@ -623,11 +593,7 @@ const TLevelRun& RunLevels()
     static TLevelRun run;
     static const bool ran = [] {
         TemporaryFolder folder;
-        fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", folder.Path() / "system", fs::copy_options::recursive);
-        for (const char* data : {"ui.data", "menu.data", "intro.data"})
-            fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, folder.Path() / data);
-        for (const char* sub : {"tmp", "config", "documents", "data"})
-            fs::create_directory(folder.Path() / sub);
+        ShippedStartUp::CopyData(folder.Path());
         // The round-trip level, built from a copy of the shipped content.
         fs::copy(QUELLARY_CONTENT_ROOT, folder.Path() / "content", fs::copy_options::recursive);
         for (const fs::directory_entry& entry : fs::directory_iterator(folder.Path() / "content/levels"))
@@ -653,18 +619,10 @@ const TLevelRun& RunLevels()
         }
         s_LevelScript.run = &run;
 
-        EnvironmentOverride video("SDL_VIDEODRIVER", "offscreen");
-        EnvironmentOverride audio("SDL_AUDIODRIVER", "dummy");
-        EnvironmentOverride temporary("TMPDIR", (folder.Path() / "tmp").string());
-        __ForgetTempPath();
-        EnvironmentOverride configuration("XDG_CONFIG_HOME", (folder.Path() / "config").string());
-        EnvironmentOverride documents("XDG_DOCUMENTS_DIR", (folder.Path() / "documents").string());
-        __SetProjectName(TName("timberfall"), TName());
-        g_Cluster->__BuildTypeTable();
-        run.result = g_CommandManager->__SystemExecute(TName("system/system"));
-        run.log = ReadWholeFile(folder.Path() / "system.log.js");
+        const ShippedStartUp::TResult result = ShippedStartUp::Run(folder.Path());
+        run.result = result.result;
+        run.log = result.log;
         s_LevelScript.run = nullptr;
-        __ForgetTempPath();
         return true;
     }();
     (void)ran;

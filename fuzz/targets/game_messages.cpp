@@ -1,0 +1,113 @@
+// Received game messages as the host or a joiner takes them: the first byte
+// picks the side (even: the host's server received the rest; odd: a
+// joiner's client), the rest is one packet dispatched through the
+// multiplayer manager to the game-level manager's handlers. The game around
+// them is a quiet stand-in; no host is open, so nothing is sent. One pair of
+// managers serves every run, put back each run into a game with four
+// players (slots 0-3 on peers 0-3), the local player in slot 1.
+#include "FuzzEnvironment.h"
+
+#include "game/logic/TGameVehicle.h"
+#include "network/TMultiPlayerManager.h"
+#include "network/TNetworkClient.h"
+#include "network/game/TGameServices.h"
+#include "network/game/TMultiPlayerGameManager.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+class TQuietGameServices : public TGameServices
+{
+public:
+    void LeaveLevel() override {}
+    int32_t GetLevel() override { return 3; }
+    void StartJoinedLevel() override {}
+    TSyncObject* GetGameParameters() override { return &machine; }
+    TGameVehicle* GetMachineRecord(int) override { return &machine; }
+    void ShowMenu(int, int) override {}
+    void SetMenuAfterRebuild(int) override {}
+    void AddChatLine(const char16_t* text, const char16_t* name, int colour) override
+    {
+        // Reads the whole of both texts.
+        for (int i = 0; text[i]; ++i)
+            sum += text[i];
+        for (int i = 0; name[i]; ++i)
+            sum += name[i] + static_cast<uint32_t>(colour);
+    }
+    const char16_t* GetText(const char*) override { return u"text"; }
+    bool GetSelectedProfileName(char16_t (&name)[NameCapacity]) override
+    {
+        std::memcpy(name, u"Fuzz", sizeof(u"Fuzz"));
+        return true;
+    }
+    const char* GetRepositoryName() override { return "data/level3.data"; }
+    void RequestRepository(const char* name) override { sum += static_cast<uint32_t>(std::strlen(name)); }
+
+    TGameVehicle machine;
+    volatile uint32_t sum = 0;
+};
+
+struct TGame
+{
+    TQuietGameServices services;
+    TNetworkClient client;
+    TMultiPlayerManager* multi = nullptr;
+    TMultiPlayerGameManager* game = nullptr;
+};
+
+TGame& Game()
+{
+    static TGame* made = [] {
+        TGame* game = new TGame();
+        game->multi = new TMultiPlayerManager();
+        g_MultiPlayerManager = game->multi;
+        game->game = new TMultiPlayerGameManager();
+        g_MultiPlayerGameManager = game->game;
+        game->game->services = &game->services;
+        game->game->BeginManager();
+        game->multi->client = &game->client;
+        return game;
+    }();
+    return *made;
+}
+
+void Reset(TGame& game)
+{
+    for (int slot = 0; slot < TMultiPlayerGameManager::MaxPlayers; ++slot)
+    {
+        TNetPlayer& player = game.game->players[slot];
+        player.slot = slot;
+        player.state = slot < 4 ? TNetPlayer::StatePlaying : TNetPlayer::StateFree;
+        player.peer = slot < 4 ? slot : -1;
+        player.timer = 0.0f;
+        player.name.Set(u"Player");
+    }
+    game.multi->playerCount = 4;
+    game.multi->localPlayerId = 1;
+    game.multi->clientState = TMultiPlayerManager::ClientPlaying;
+    game.multi->serverFlags = TMultiPlayerManager::ServerPassword;
+    game.multi->passwordHash = 0x1234;
+    game.multi->ClearLocalControl();
+    game.services.machine.controlPlayerId = -1;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    FuzzStart();
+    TGame& game = Game();
+    Reset(game);
+    const size_t length = size - 1;
+    // The packet in a block of exactly its length, as ENet hands it over.
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[length > 0 ? length : 1]);
+    std::memcpy(bytes.get(), data + 1, length);
+    const TNetworkPacketSource source{};
+    const TNetworkPacket packet{1, 0, static_cast<uint32_t>(length), length > 0 ? bytes.get() : nullptr, &source};
+    game.multi->Dispatch(&packet, (data[0] & 1) ? TNetDirection::ToClient : TNetDirection::ToHost);
+    return 0;
+}

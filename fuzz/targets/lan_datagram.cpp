@@ -1,0 +1,77 @@
+// A LAN discovery datagram as the host's listener takes it (the answer is
+// built and sent back) and as a querier's socket takes it (the game is
+// listed on the console). The bytes travel as one datagram over loopback
+// from a sender socket to each of the two sockets, which were opened once.
+#include "FuzzEnvironment.h"
+
+#include "network/TBroadcast2Msg.h"
+#include "network/TBroadcastMsg.h"
+#include "network/TNetworkBroadcast.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Loopback's largest datagram.
+constexpr size_t MaxDatagram = 65507;
+
+int OpenLoopback()
+{
+    const int handle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    return handle;
+}
+
+struct TSockets
+{
+    TNetworkBroadcast broadcast;
+    int sender = -1;
+};
+
+TSockets& Sockets()
+{
+    static TSockets* made = [] {
+        TSockets* sockets = new TSockets();
+        sockets->broadcast.Listen(0);
+        sockets->broadcast.serverCallbacks = &TBroadcastMsg::Instance();
+        sockets->broadcast.clientSocket = OpenLoopback();
+        sockets->broadcast.clientCallbacks = &TBroadcast2Msg::Instance();
+        sockets->sender = OpenLoopback();
+        return sockets;
+    }();
+    return *made;
+}
+
+void SendTo(int sender, int port, const uint8_t* data, size_t size)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    sendto(sender, data, size, 0, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzStart();
+    TSockets& sockets = Sockets();
+    const size_t length = size < MaxDatagram ? size : MaxDatagram;
+    SendTo(sockets.sender, sockets.broadcast.GetServerPort(), data, length);
+    sockets.broadcast._Update(TNetworkBroadcast::ServerSide);
+    SendTo(sockets.sender, sockets.broadcast.GetClientPort(), data, length);
+    sockets.broadcast._Update(TNetworkBroadcast::ClientSide);
+    // The host's answers are not kept.
+    uint8_t answer[128];
+    while (recv(sockets.sender, answer, sizeof(answer), MSG_DONTWAIT) >= 0)
+    {
+    }
+    return 0;
+}

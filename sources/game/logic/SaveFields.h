@@ -1,0 +1,101 @@
+#pragma once
+// The field-by-field writer and reader of a game object's saved payload:
+// each transfer names its field, the first one that fails logs the owner's
+// prefix with "save context write error (field)", "save context write flag
+// error (field)", "load context read error (field)" or "load context read
+// flag error (field)", and every later transfer does nothing. A matrix or a
+// float read that is not finite fails like a short read: stored poses go
+// into the scene and the physics as they stand.
+#include "core/math/TMatrix.h"
+#include "core/system/TSystemLog.h"
+#include "qgame/savegame/TGameSaveContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace SaveFields {
+
+class TWriter
+{
+public:
+    TWriter(TGameSaveContext& context, const char* prefix) : context(context), prefix(prefix) {}
+
+    void Int(int32_t value, const char* field) { _Check(!failed && context.WriteInt(value), "", field); }
+    void Float(float value, const char* field) { _Check(!failed && context.WriteFloat(value), "", field); }
+    void Matrix(const TMatrix& value, const char* field) { _Check(!failed && context.WriteMatrix(value), "", field); }
+    void Flag(bool value, const char* field) { _Check(!failed && context.WriteFlag(value ? 1 : 0), "flag ", field); }
+
+    // 0, or 1 once a transfer failed.
+    int Failed() const { return failed ? 1 : 0; }
+
+private:
+    void _Check(bool failure, const char* kind, const char* field)
+    {
+        if (!failure)
+            return;
+        failed = true;
+        LOG_ERROR(prefix, "save context write %serror (%s)", kind, field);
+    }
+
+    TGameSaveContext& context;
+    const char* prefix;
+    bool failed = false;
+};
+
+class TReader
+{
+public:
+    TReader(TGameSaveContext& context, const char* prefix) : context(context), prefix(prefix) {}
+
+    void Int(int32_t& value, const char* field)
+    {
+        int32_t read = 0;
+        if (_Check(!failed && context.ReadInt(read), "", field))
+            value = read;
+    }
+    void Float(float& value, const char* field)
+    {
+        float read = 0.0f;
+        if (_Check(!failed && (context.ReadFloat(read) || !std::isfinite(read)), "", field))
+            value = read;
+    }
+    void Matrix(TMatrix& value, const char* field)
+    {
+        TMatrix read(1.0f);
+        const auto finite = [&] {
+            return std::all_of(std::begin(read.m), std::end(read.m), [](float v) { return std::isfinite(v); });
+        };
+        if (_Check(!failed && (context.ReadMatrix(read) || !finite()), "", field))
+            value = read;
+    }
+    // The stored byte as 0 or 1; 0 once a transfer failed.
+    int32_t Flag(const char* field)
+    {
+        int32_t read = 0;
+        if (!_Check(!failed && context.ReadFlag(read), "flag ", field))
+            return 0;
+        return read ? 1 : 0;
+    }
+
+    int Failed() const { return failed ? 1 : 0; }
+
+private:
+    // True while nothing failed.
+    bool _Check(bool failure, const char* kind, const char* field)
+    {
+        if (failed)
+            return false;
+        if (!failure)
+            return true;
+        failed = true;
+        LOG_ERROR(prefix, "load context read %serror (%s)", kind, field);
+        return false;
+    }
+
+    TGameSaveContext& context;
+    const char* prefix;
+    bool failed = false;
+};
+
+} // namespace SaveFields

@@ -1,0 +1,143 @@
+// A tree's "tree" chunk: its stored poses and state, then whether its
+// props held instances and its bodies and nodes were shown. The poses are
+// refreshed from the bound bodies before writing; reading releases both
+// instances, takes the stored values and forces the instances back that
+// were held, which puts the bodies where the file says.
+#include "game/logic/TTree.h"
+
+#include "core/system/TSystemLog.h"
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/render/TProp.h"
+#include "engine/system/TNode.h"
+#include "game/logic/BodyDynamics.h"
+#include "game/logic/SaveFields.h"
+#include "qgame/savegame/TGameSaveContext.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* SavePrefix = "TTree::OnSaveGame(): error: ";
+constexpr const char* LoadPrefix = "TTree::OnLoadGame(): error: ";
+
+bool Shown(const TNode* node)
+{
+    return node && node->IsEnabled();
+}
+
+bool Active(const TProp* prop)
+{
+    return prop && prop->pPropData;
+}
+
+} // namespace
+
+void TTree::_StorePoses()
+{
+    if (pBody && pBodyNode)
+        CurrentBodyMatrix = pBodyNode->worldMatrix;
+    if (pImposterBody && pImposterBody->pNode)
+        CurrentImposterBodyMatrix = pImposterBody->pNode->worldMatrix;
+    _StoreBranches();
+}
+
+int TTree::OnSaveGame(TGameSaveContext& context)
+{
+    _StorePoses();
+    SaveFields::TWriter out(context, SavePrefix);
+    const int32_t branches = pDebranching ? pDebranching->GetChildCount() : 0;
+    out.Matrix(CurrentImposterBodyMatrix, "CurrentImposterBodyMatrix");
+    out.Matrix(InitialBodyMatrix, "InitialBodyMatrix");
+    out.Matrix(CurrentBodyMatrix, "CurrentBodyMatrix");
+    out.Int(bodyvisible, "bodyvisible");
+    out.Int(bodyenabled, "bodyenabled");
+    out.Int(initialize, "initialize");
+    out.Int(initializebranches, "initializebranches");
+    out.Int(branches, "branchescount");
+    for (int i = 0; i < std::min(branches, static_cast<int32_t>(MaxBranches)); ++i)
+        out.Matrix(aBranchMtx[i], "aBranchMtx[i]");
+    out.Int(dead, "dead");
+    out.Int(cutted, "cutted");
+    out.Int(cuttingVehicle, "cuttingVehicle");
+    out.Int(cuttingenabled, "cuttingenabled");
+    out.Int(showsign, "showsign");
+    out.Int(mpmessage, "mpmessage");
+    out.Float(mpidletime, "mpidletime");
+    out.Flag(Active(pProp), "pProp->isActive()");
+    out.Flag(Active(pImposterProp), "pImposterProp->isActive()");
+    out.Flag(pBody != nullptr, "pBody ? 1 : 0");
+    if (pBody)
+        out.Flag(Shown(pBody->pNode), "pBody->GetNode()->isShown()");
+    out.Flag(pImposterBody != nullptr, "pImposterBody ? 1 : 0");
+    if (pImposterBody)
+    {
+        out.Flag(Shown(pImposterBody->pNode), "pImposterBody->GetNode()->isShown()");
+        out.Flag(pImposterBody->GetDynamic() != 0, "pImposterBody->isEnabled()");
+    }
+    out.Flag(pImposterProp != nullptr, "pImposterProp ? 1 : 0");
+    if (pImposterProp)
+        out.Flag(Shown(pImposterProp->pNode), "pImposterProp->GetNode()->isShown()");
+    return out.Failed();
+}
+
+int TTree::OnLoadGame(TGameSaveContext& context)
+{
+    // The instances come back by the stored flags, with the stored poses.
+    if (pProp)
+        pProp->Deactivate(false);
+    if (pImposterProp)
+        pImposterProp->Deactivate(false);
+
+    SaveFields::TReader in(context, LoadPrefix);
+    in.Matrix(CurrentImposterBodyMatrix, "CurrentImposterBodyMatrix");
+    in.Matrix(InitialBodyMatrix, "InitialBodyMatrix");
+    in.Matrix(CurrentBodyMatrix, "CurrentBodyMatrix");
+    in.Int(bodyvisible, "bodyvisible");
+    in.Int(bodyenabled, "bodyenabled");
+    in.Int(initialize, "initialize");
+    in.Int(initializebranches, "initializebranches");
+    int32_t branches = 0;
+    in.Int(branches, "branchescount");
+    for (int i = 0; i < std::min(branches, static_cast<int32_t>(MaxBranches)); ++i)
+        in.Matrix(aBranchMtx[i], "aBranchMtx[i]");
+    in.Int(dead, "dead");
+    in.Int(cutted, "cutted");
+    in.Int(cuttingVehicle, "cuttingVehicle");
+    in.Int(cuttingenabled, "cuttingenabled");
+    in.Int(showsign, "showsign");
+    in.Int(mpmessage, "mpmessage");
+    in.Float(mpidletime, "mpidletime");
+    const int32_t propActive = in.Flag("isactive");
+    const int32_t imposterActive = in.Flag("isactive");
+    const int32_t bodyBound = in.Flag("pBody");
+    const int32_t bodyShown = bodyBound ? in.Flag("isshown") : 0;
+    const int32_t imposterBodyBound = in.Flag("pImposterBody");
+    const int32_t imposterBodyShown = imposterBodyBound ? in.Flag("isshown") : 0;
+    const int32_t imposterBodyEnabled = imposterBodyBound ? in.Flag("isenabled") : 0;
+    const int32_t imposterPropPresent = in.Flag("pImposterProp");
+    const int32_t imposterPropShown = imposterPropPresent ? in.Flag("isshown") : 0;
+    if (in.Failed())
+        return 1;
+
+    if (propActive && pProp)
+        pProp->Activate(2);
+    if (imposterActive && pImposterProp)
+        pImposterProp->Activate(2);
+    if (bodyBound && !pBody)
+        LOG_PRINT("TTree::OnLoadGame(): ", "pBody-TreeLoad: Something is not right.");
+    else if (bodyBound && pBody->pNode)
+        pBody->pNode->Enable(bodyShown, 0);
+    if (imposterBodyBound && !pImposterBody)
+        LOG_PRINT("TTree::OnLoadGame(): ", "pImposterBody-TreeLoad: Something is not right.");
+    else if (imposterBodyBound)
+    {
+        if (pImposterBody->pNode)
+            pImposterBody->pNode->Enable(imposterBodyShown, 0);
+        pImposterBody->SetDynamic(imposterBodyEnabled ? 1 : 0);
+    }
+    if (imposterPropPresent && !pImposterProp)
+        LOG_PRINT("TTree::OnLoadGame(): ", "pImposterProp-TreeLoad: Something is not right.");
+    else if (imposterPropPresent && pImposterProp->pNode)
+        pImposterProp->pNode->Enable(imposterPropShown, 0);
+    return 0;
+}

@@ -1,0 +1,143 @@
+// The built program in multiplayer games started from its start-up script:
+// a hosting program answers a LAN query from this process over loopback's
+// broadcast address, and a second program joins the host's level.
+#include "EnvironmentOverride.h"
+#include "NetPeer.h"
+#include "ProgramRun.h"
+#include "TemporaryFolder.h"
+#include "core/system/PlatformFixture.h"
+#include "network/TBroadcastAnswer.h"
+#include "network/TNetworkBroadcast.h"
+#include "network/TNetworkBroadcastMethods.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+class TKeptAnswers : public TNetworkBroadcastClientMethods
+{
+public:
+    void OnAnswer(const char*, const char*, const TBroadcastAnswer* datagram) override
+    {
+        answers.push_back(*datagram);
+    }
+    std::vector<TBroadcastAnswer> answers;
+};
+
+// A UDP port that was free a moment ago.
+uint16_t FreePort()
+{
+    TUdpSender probe(INADDR_ANY);
+    return probe.Port();
+}
+
+} // namespace
+
+class MultiPlayerProgramTest : public PlatformTest
+{
+protected:
+    // A folder with the shipped start-up script, its lines before the main
+    // loop, and the shipped data; the levels are the shipped ones.
+    static void Prepare(const TemporaryFolder& run, const std::string& beforeLoop)
+    {
+        namespace fs = std::filesystem;
+        fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", run.Path() / "system", fs::copy_options::recursive);
+        for (const char* data : {"ui.data", "menu.data", "intro.data"})
+            fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, run.Path() / data);
+        fs::create_directory_symlink(fs::path(QUELLARY_DATA_PATH) / "data", run.Path() / "data");
+        for (const char* sub : {"tmp", "config", "documents"})
+            fs::create_directory(run.Path() / sub);
+        const fs::path script = run.Path() / "system/system.qcom";
+        std::string text = ReadWholeFile(script);
+        const size_t loop = text.find("device.run\n");
+        ASSERT_NE(loop, std::string::npos);
+        text.insert(loop, beforeLoop);
+        std::ofstream(script, std::ios::trunc) << text;
+    }
+    // Starts the program headless in the folder, its settings and documents
+    // kept there.
+    static pid_t Start(const TemporaryFolder& run)
+    {
+        EnvironmentOverride driver("SDL_VIDEODRIVER", "offscreen");
+        EnvironmentOverride audio("SDL_AUDIODRIVER", "dummy");
+        EnvironmentOverride configuration("XDG_CONFIG_HOME", (run.Path() / "config").string());
+        EnvironmentOverride documents("XDG_DOCUMENTS_DIR", (run.Path() / "documents").string());
+        return StartProgram(TIMBERFALL_PATH, run.Path(), (run.Path() / "tmp").string());
+    }
+    // Waits, bounded, until the program's log holds the text.
+    static bool Logged(const TemporaryFolder& run, const std::string& text)
+    {
+        const auto found = [&] { return ReadWholeFile(run.Path() / "system.log.js").find(text) != std::string::npos; };
+        return PumpUntil(found, [] { usleep(20000); }, 1000000, 120.0);
+    }
+    // Ends the program as the desktop does.
+    static void End(pid_t program, const TemporaryFolder& run)
+    {
+        kill(program, SIGTERM);
+        const TProgramRun ended = WaitProgram(program, run.Path());
+        EXPECT_EQ(ended.exitCode, 0) << ended.errors;
+    }
+};
+
+TEST_F(MultiPlayerProgramTest, AProgramHostingFromItsStartUpScriptAnswersAQuery)
+{
+    TemporaryFolder run;
+    const uint16_t lanPort = FreePort();
+    Prepare(run, "set multiplayer.game.port.server 0\nset multiplayer.game.port.client 0\n"
+                 "set multiplayer.broadcast.port.server " +
+                     std::to_string(lanPort) + "\nnetwork.create \"Lan Test\"\n");
+    EnvironmentOverride broadcastAddress("TIMBERFALL_LAN_BROADCAST", "127.255.255.255");
+    const pid_t host = Start(run);
+    EXPECT_TRUE(Logged(run, "TMultiPlayerManager::SetClientState(): 0->6"));
+
+    TNetworkBroadcast querier;
+    TKeptAnswers answers;
+    querier.clientCallbacks = &answers;
+    TBroadcastAnswer query{};
+    query.gameKey = TNetworkBroadcast::GameKey();
+    EXPECT_EQ(querier.Broadcast(lanPort, 0, query), 0);
+    EXPECT_TRUE(PumpUntil([&] { return !answers.answers.empty(); },
+                          [&] {
+                              querier._Update(TNetworkBroadcast::ClientSide);
+                              usleep(5000);
+                          },
+                          100000, 30.0));
+    End(host, run);
+
+    ASSERT_EQ(answers.answers.size(), 1u);
+    const TBroadcastAnswer& answer = answers.answers.front();
+    char16_t name[32];
+    answer.serverName.Get(name);
+    EXPECT_EQ(std::u16string(name), u"Lan Test");
+    EXPECT_EQ(answer.players, 1);
+    EXPECT_EQ(answer.maxPlayers, 8);
+    // At the main menu no level runs.
+    EXPECT_EQ(answer.level, 0);
+}
+
+TEST_F(MultiPlayerProgramTest, ASecondProgramJoinsTheHostsLevel)
+{
+    TemporaryFolder hostRun;
+    TemporaryFolder joinRun;
+    const uint16_t gamePort = FreePort();
+    Prepare(hostRun, "set multiplayer.game.port.server " + std::to_string(gamePort) +
+                         "\nset multiplayer.game.port.client 0\nset multiplayer.broadcast.port.server 0\n"
+                         "resource.load \"data/level_tutorial1.data\"\nnetwork.create\n");
+    Prepare(joinRun, "set multiplayer.game.port.server " + std::to_string(gamePort) +
+                         "\nset multiplayer.game.port.client 0\nnetwork.join 127.0.0.1\n");
+    const pid_t host = Start(hostRun);
+    EXPECT_TRUE(Logged(hostRun, "TMultiPlayerManager::SetClientState(): 0->6"));
+    const pid_t joiner = Start(joinRun);
+    EXPECT_TRUE(Logged(joinRun, "TMultiPlayerManager::SetClientState(): 5->6"));
+    EXPECT_TRUE(Logged(hostRun, "TServerStatusChange::Process(): playedid=1 newstate=6"));
+    End(joiner, joinRun);
+    End(host, hostRun);
+    EXPECT_NE(ReadWholeFile(joinRun.Path() / "system.log.js")
+                  .find("TResourceManager::LoadRepository(): 'data/level_tutorial1.data'"),
+              std::string::npos);
+}

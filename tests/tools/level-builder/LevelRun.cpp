@@ -85,9 +85,10 @@ const char* const RoundTripSource =
 
 namespace {
 
-// Wall time after the first frame at which the script gives up waiting
-// and closes the window: a frame count would run out early on a loaded
-// machine whose frames are slow.
+// Wall time each wait for a frame to read may take (the first from the end
+// of the loads, each next from the read before it), after which the script
+// gives up and closes the window: a frame count would run out early on a
+// loaded machine whose frames are slow.
 constexpr std::chrono::seconds WaitLimit{60};
 // Frames drawn after the resources are in, before the read.
 constexpr int SettleFrames = 2;
@@ -494,6 +495,7 @@ public:
                 NoteRoundTripSounds(run->roundTrip);
                 NoteMenuEmitters(run->roundTrip.menuEmitters, run->roundTrip.soundsAtEmitters);
             }
+            started = std::chrono::steady_clock::now();
         }
         if (!closing && readyFrame < 0 && LevelResourcesLoaded() && FaderGone() && CutterSettled())
             readyFrame = frame;
@@ -508,6 +510,7 @@ public:
     // drawn with it.
     void ReadNextFrame()
     {
+        started = std::chrono::steady_clock::now();
         int width = 0, height = 0;
         switch (phase++)
         {

@@ -106,7 +106,8 @@ bool TOptionsScript::Update(int frame, const TMenuScript& script)
             for (const char* sliderName :
                  {"TotalVolumeSlider", "MusicVolumeSlider", "EffectsVolumeSlider", "AmbientVolumeSlider"})
             {
-                const TMenuScript::TRect rect = script._Rect(OptionsWindow("OptionsAudio")->FindItem(TName(sliderName)));
+                TUIItem* slider = OptionsWindow("OptionsAudio")->FindItem(TName(sliderName));
+                const TMenuScript::TRect rect = script._Rect(slider);
                 sliderRects.push_back({rect.left, rect.top, rect.right, rect.bottom});
             }
             // The shipped settings hold the full volume: down first.

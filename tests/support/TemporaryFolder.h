@@ -3,8 +3,8 @@
 // removed afterwards, with the folders the test's death-test children made.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>

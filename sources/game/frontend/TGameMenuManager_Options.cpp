@@ -129,7 +129,8 @@ TUILabel* CreateCaption(TUIItem* parent, const std::string& rowName, float rowWi
     return label;
 }
 
-// A horizontal slider of the row's look; a value bar fills from the left.
+// A horizontal slider of the row's look; on a value bar a block marks the
+// value.
 TUISlider* CreateSlider(TUILabel* label, const std::string& rowName, float maximum, bool valueBar)
 {
     TUISlider* slider = TUISlider::Create(label, (rowName + "Slider").c_str(), SliderWidth, SliderHeight,
@@ -234,8 +235,9 @@ void TGameMenuManager::_CreateControlsWindow()
         return;
     window->showList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnOptionsControlsShown));
     const int languages = g_LocalizationManager ? g_LocalizationManager->GetLanguageCount() : 0;
-    TUISlider* language = _CreateSliderRow(stacker, "LanguageSelect", static_cast<float>(languages > 0 ? languages - 1 : 0),
-                                           false, &TGameMenuManager::OnOptionsControlsLanguageChange);
+    const float lastLanguage = static_cast<float>(languages > 0 ? languages - 1 : 0);
+    TUISlider* language = _CreateSliderRow(stacker, "LanguageSelect", lastLanguage, false,
+                                           &TGameMenuManager::OnOptionsControlsLanguageChange);
     for (int i = 0; i < languages; ++i)
         language->AddValueLabel(g_LocalizationManager->GetLanguageName(i).asChar());
     _CreateSliderRow(stacker, "MouseSensitivity", ValueBarMaximum, true, &TGameMenuManager::OnOptionsSliderChange);
@@ -360,6 +362,7 @@ int TGameMenuManager::OnOptionsControlsLanguageChange(TUIItem* item)
     if (index < 0 || index >= g_LocalizationManager->GetLanguageCount())
         return 0;
     const char* chosen = g_LocalizationManager->GetLanguageName(index).asChar();
+    chosen = chosen ? chosen : "";
     LOG_PRINT(LanguageChangePrefix, "Language index is being set to [%d] '%s'", index, chosen);
     char line[TUIItem::TextCapacity];
     snprintf(line, sizeof(line), "language %s", chosen);
@@ -371,8 +374,8 @@ int TGameMenuManager::OnOptionsControlsLanguageChange(TUIItem* item)
     // Run by the start-up script after the actions, so the next start is in
     // this language.
     TFileStream file;
-    const bool opened = file.Open(TName(LanguageScript), static_cast<int>(FileStreamModeWrite) | FileStreamCreateFolders) ==
-                        FileStreamOpened;
+    const int mode = static_cast<int>(FileStreamModeWrite) | FileStreamCreateFolders;
+    const bool opened = file.Open(TName(LanguageScript), mode) == FileStreamOpened;
     if (opened)
     {
         snprintf(line, sizeof(line), "language %s\r\n", current);

@@ -88,8 +88,10 @@ namespace {
 // Wall time each wait for a frame to read may take (the first from the end
 // of the loads, each next from the read before it), after which the script
 // gives up and closes the window: a frame count would run out early on a
-// loaded machine whose frames are slow.
-constexpr std::chrono::seconds WaitLimit{60};
+// loaded machine whose frames are slow. A bound only: the run on an idle
+// machine takes most of a minute, and one sharing its cores with a whole
+// test run takes longer.
+constexpr std::chrono::seconds WaitLimit{300};
 // Frames drawn after the resources are in, before the read.
 constexpr int SettleFrames = 2;
 

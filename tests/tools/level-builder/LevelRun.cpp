@@ -85,11 +85,12 @@ const char* const RoundTripSource =
 
 namespace {
 
-// Wall time after the first frame at which the script gives up waiting
-// and closes the window: a frame count would run out early on a loaded
-// machine whose frames are slow. A bound only: the run on an idle machine
-// takes most of a minute, and one sharing its cores with a whole test run
-// takes longer.
+// Wall time each wait for a frame to read may take (the first from the end
+// of the loads, each next from the read before it), after which the script
+// gives up and closes the window: a frame count would run out early on a
+// loaded machine whose frames are slow. A bound only: the run on an idle
+// machine takes most of a minute, and one sharing its cores with a whole
+// test run takes longer.
 constexpr std::chrono::seconds WaitLimit{300};
 // Frames drawn after the resources are in, before the read.
 constexpr int SettleFrames = 2;
@@ -496,6 +497,7 @@ public:
                 NoteRoundTripSounds(run->roundTrip);
                 NoteMenuEmitters(run->roundTrip.menuEmitters, run->roundTrip.soundsAtEmitters);
             }
+            started = std::chrono::steady_clock::now();
         }
         if (!closing && readyFrame < 0 && LevelResourcesLoaded() && FaderGone() && CutterSettled())
             readyFrame = frame;
@@ -510,6 +512,7 @@ public:
     // drawn with it.
     void ReadNextFrame()
     {
+        started = std::chrono::steady_clock::now();
         int width = 0, height = 0;
         switch (phase++)
         {

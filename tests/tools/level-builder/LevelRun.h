@@ -5,7 +5,8 @@
 // own. Its "Test" manager loads each repository in turn as the console's
 // resource.load would, notes what the game's managers hold right after the
 // round-trip level's load, waits (on the resources' states, at most a
-// minute of wall time) until tutorial 1, loaded last, is drawn
+// minute of wall time for each frame it reads) until tutorial 1, loaded
+// last, is drawn
 // complete, reads that frame back, loads tutorial 1 again with the
 // vegetation range 0 and reads that frame, then two more with every post
 // effect on (film grain on, then off) and closes the window.

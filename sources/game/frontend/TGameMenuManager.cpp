@@ -13,6 +13,7 @@
 #include "engine/system/TManagerManager.h"
 #include "game/frontend/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
+#include "game/frontend/TUIChat.h"
 #include "game/frontend/TUIManager.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
 #include "game/logic/TGameLogicManager.h"
@@ -404,10 +405,9 @@ void TGameMenuManager::_NotYet(int operation, const char* name)
     LOG_PRINT("TGameMenuManager: ", "%s is not available yet.", name);
 }
 
-void TGameMenuManager::AddChatLine(const char16_t* text, const char16_t* sender, const TColor& color)
+void TGameMenuManager::AddChatLine(const char16_t* text, const char16_t* sender, int colourIndex)
 {
-    (void)text, (void)sender, (void)color;
-    if (!pGameUI || !pGameUI->FindItem(TName("ChatMessages")))
-        return;
-    // The chat lines come with the HUD's chat box.
+    auto* chat = pGameUI ? dynamic_cast<TUIChat*>(pGameUI->FindItem(TName("ChatMessages"))) : nullptr;
+    if (chat)
+        chat->AddLine(text, sender, colourIndex);
 }

@@ -97,9 +97,9 @@ public:
         _NotYet(6, "ShowWarning");
     }
     bool IsGameUIShowing() override;
-    // Adds a line to the HUD's chat; nothing while the HUD has no
-    // "ChatMessages" item.
-    void AddChatLine(const char16_t* text, const char16_t* sender, const TColor& color);
+    // Adds a line, arrived now, to the HUD's chat in the chat colour of the
+    // index; nothing while the HUD has no "ChatMessages" item.
+    void AddChatLine(const char16_t* text, const char16_t* sender, int colourIndex);
 
     // Always 0.
     int ShowMenuResult(int show, int force);

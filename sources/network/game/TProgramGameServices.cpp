@@ -1,11 +1,12 @@
 #include "network/game/TProgramGameServices.h"
 
-#include "core/math/TColor.h"
 #include "engine/system/TLocalizationManager.h"
 #include "engine/system/TResourceManager.h"
 #include "game/frontend/TGameMenuManager.h"
+#include "game/frontend/TUIChat.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameMenuMethods.h"
+#include "network/game/TMultiPlayerGameManager.h"
 #include "qgame/player/TPlayerProfile.h"
 #include "qgame/player/TPlayerProfileManager.h"
 
@@ -13,14 +14,13 @@
 
 namespace {
 
-// The chat box's colours by index: 192/255 where a channel is dimmed.
-constexpr float Dim = 192.0f / 255.0f;
-const TColor ChatColours[4] = {
-    TColor{Dim, 1.0f, Dim, 1.0f},
-    TColor{Dim, Dim, Dim, 1.0f},
-    TColor{1.0f, Dim, 1.0f, 1.0f},
-    TColor{1.0f, Dim, Dim, 1.0f},
-};
+// Lines typed into the HUD's chat box leave through the multiplayer game.
+int SendTypedChat(const char16_t* text)
+{
+    return g_MultiPlayerGameManager ? g_MultiPlayerGameManager->SendChat(text) : 1;
+}
+
+[[maybe_unused]] const bool s_ChatSenderInstalled = (TUIChat::sendChat = &SendTypedChat, true);
 
 } // namespace
 
@@ -76,9 +76,8 @@ void TProgramGameServices::SetMenuAfterRebuild(int argument)
 
 void TProgramGameServices::AddChatLine(const char16_t* text, const char16_t* name, int colour)
 {
-    if (!g_GameMenuManager || colour < 0 || colour > 3)
-        return;
-    g_GameMenuManager->AddChatLine(text, name ? name : u"", ChatColours[colour]);
+    if (g_GameMenuManager)
+        g_GameMenuManager->AddChatLine(text, name ? name : u"", colour);
 }
 
 const char16_t* TProgramGameServices::GetText(const char* textId)

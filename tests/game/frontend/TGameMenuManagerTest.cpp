@@ -235,7 +235,7 @@ TEST_F(GameMenuTest, OperationsThatComeLaterLogOnceAndAChatLineWithoutAHudDoesNo
     menu->ShowGameOver();
     EXPECT_EQ(LogLinesHolding("ShowGameOver is not available yet.").size(), 1u);
     EXPECT_EQ(menu->GetDialogDepth(), 0);
-    menu->AddChatLine(u"hello", u"Ann", GameMenuStyle::White);
+    menu->AddChatLine(u"hello", u"Ann", 0);
     EXPECT_EQ(menu->pGameUI->FindItem(TName("ChatMessages")), nullptr);
 }
 

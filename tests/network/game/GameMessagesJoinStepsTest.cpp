@@ -4,6 +4,7 @@
 #include "GameMessagesFixture.h"
 #include "engine/particle/TParticleNodeSystem.h"
 #include "engine/system/TNode.h"
+#include "game/frontend/TUIChat.h"
 #include "network/TBroadcastAnswer.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,16 @@ TEST_F(GameMessagesTest, SendChatNeedsAGame)
     EXPECT_EQ(game->SendChat(u"Hello"), 1);
     Host();
     EXPECT_EQ(game->SendChat(u"Hello"), 0);
+    ASSERT_TRUE(RunUntil([&] { return !services.chat.empty(); }));
+    EXPECT_EQ(services.chat.back(), (TChatLine{"Hello", "Hostess", 0}));
+}
+
+TEST_F(GameMessagesTest, TheChatBoxSendsItsLinesThroughTheGame)
+{
+    ASSERT_NE(TUIChat::sendChat, nullptr);
+    EXPECT_EQ(TUIChat::sendChat(u"Hello"), 1);
+    Host();
+    EXPECT_EQ(TUIChat::sendChat(u"Hello"), 0);
     ASSERT_TRUE(RunUntil([&] { return !services.chat.empty(); }));
     EXPECT_EQ(services.chat.back(), (TChatLine{"Hello", "Hostess", 0}));
 }

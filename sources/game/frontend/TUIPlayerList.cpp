@@ -1,0 +1,54 @@
+#include "game/frontend/TUIPlayerList.h"
+
+#include "engine/render/TTextureFontManager.h"
+#include "game/frontend/UIItemPlugin.h"
+#include "game/frontend/UIText.h"
+#include "network/TMultiPlayerManager.h"
+#include "network/TNetPlayer.h"
+
+QUELLARY_UI_ITEM(TUIPlayerList);
+
+namespace {
+
+constexpr const char* ListFont = "Fontin Shadow 20";
+constexpr float ListFontSize = 20.0f;
+constexpr float Dim = 192.0f / 255.0f;
+
+} // namespace
+
+bool TUIPlayerList::_IsBookOpen()
+{
+    TUIItem* root = this;
+    while (root->pParent)
+        root = root->pParent;
+    TUIItem* book = root->FindItem(TName("Info Open"));
+    return book && book->IsVisible();
+}
+
+int TUIPlayerList::Draw()
+{
+    TMultiPlayerManager* multi = g_MultiPlayerManager;
+    if (!multi || !multi->IsConnected() || multi->playerCount <= 0 || _IsBookOpen())
+        return 0;
+    if (!__SetUIFont(TName(ListFont), ListFontSize, 0.0f))
+        return 0;
+    TTextureFontManager* fonts = g_TextureFontManager;
+    const float x = absolutePosition.x;
+    float y = absolutePosition.y;
+    if (const char16_t* heading = __GetUIText(TName("Online")))
+        fonts->Print(x, y, TColor(220.0f / 255.0f, 220.0f / 255.0f, 220.0f / 255.0f, 1.0f), heading, 0, -1.0f);
+    // Free slots may lie between occupied ones: every occupied slot is
+    // drawn, in slot order.
+    const TColor nameColor(Dim, Dim, Dim, 1.0f);
+    for (int slot = 0; slot < TMultiPlayerManager::MaxPlayers; ++slot)
+    {
+        const TNetPlayer* player = multi->GetPlayer(slot);
+        if (!player)
+            continue;
+        char16_t name[32];
+        player->name.Get(name);
+        y += LineHeight;
+        fonts->Print(x, y, nameColor, name, 0, -1.0f);
+    }
+    return 0;
+}

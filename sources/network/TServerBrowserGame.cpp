@@ -48,7 +48,7 @@ bool TServerBrowserGame::TLogClock::Ready(float now)
     {
         started = true;
         time = now;
-        return false;
+        return writesFirst;
     }
     if (now - time <= LogQuietTime)
         return false;
@@ -72,7 +72,11 @@ TServerBrowserGame::TServerBrowserGame()
 
 int TServerBrowserGame::KeepAliveInterval()
 {
-    const int interval = ReadInteger("multiplayer_master_alive_interval");
+    TDeferredVariable variable("multiplayer_master_alive_interval");
+    const TVariableValue& value = variable.GetValue();
+    const bool readable = value.type == TVariableValue::TypeInt || value.type == TVariableValue::TypeHex ||
+                          value.type == TVariableValue::TypeFloat;
+    const int interval = readable ? value.ToInt() : 15;
     if (interval < 15)
         return 15;
     return interval > 150 ? 150 : interval;

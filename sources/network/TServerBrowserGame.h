@@ -81,10 +81,12 @@ public:
     static float GameTime();
 
 private:
-    // A site's quiet clock: starts silently, then lets one line through
-    // whenever the game time is more than 30 s past it.
+    // A site's quiet clock: starts silently (or with a line, for sites that
+    // must say the first time), then lets one line through whenever the game
+    // time is more than 30 s past it.
     struct TLogClock
     {
+        bool writesFirst = false;
         bool started = false;
         float time = 0.0f;
         bool Ready(float now);
@@ -104,5 +106,5 @@ private:
     TLogClock createErrorClock;
     TLogClock keepAliveClock;
     TLogClock unregisterClock;
-    TLogClock strangerClock;
+    TLogClock strangerClock{true};
 };

@@ -152,6 +152,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return registrations;
     }
+    // Drops every registration, as a master that restarted would.
+    void Forget()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        registrations.clear();
+    }
     // Sends raw bytes from the game port (or the third socket) to an endpoint.
     void SendFromGamePort(const TNetAddress& to, const std::vector<uint8_t>& bytes, bool fromOther = false)
     {

@@ -10,6 +10,7 @@
 #include "network/TNetworkServer.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,40 @@ inline std::string MasterHex(const std::vector<uint8_t>& bytes)
     return text;
 }
 
+// The four master variables pointed at a master-server fixture for the
+// life of the object, with the keep-alive period at its default; their
+// values come back afterwards.
+class TMasterVariables
+{
+public:
+    explicit TMasterVariables(const TMasterServer& master)
+    {
+        for (size_t i = 0; i < 4; ++i)
+            saved[i] = Variables()[i]->value;
+        NetworkVariables::masterAddress.SetName(TName("127.0.0.1"));
+        NetworkVariables::masterPortGame.SetInt(master.GamePort());
+        NetworkVariables::masterPortClient.SetInt(master.ClientPort());
+        NetworkVariables::masterAliveInterval.SetInt(30);
+    }
+    ~TMasterVariables()
+    {
+        for (size_t i = 0; i < 4; ++i)
+            Variables()[i]->value = saved[i];
+    }
+    TMasterVariables(const TMasterVariables&) = delete;
+    TMasterVariables& operator=(const TMasterVariables&) = delete;
+
+private:
+    static TVariable* const* Variables()
+    {
+        static TVariable* const variables[] = {&NetworkVariables::masterAddress, &NetworkVariables::masterPortGame,
+                                               &NetworkVariables::masterPortClient,
+                                               &NetworkVariables::masterAliveInterval};
+        return variables;
+    }
+    TVariableValue saved[4];
+};
+
 class MasterGameTest : public NetworkTest
 {
 protected:
@@ -35,22 +70,14 @@ protected:
         s_Now = 100.0f;
         game = std::make_unique<TServerBrowserGame>();
         game->clock = [] { return s_Now; };
-        saved = {NetworkVariables::masterAddress.value, NetworkVariables::masterPortGame.value,
-                 NetworkVariables::masterPortClient.value, NetworkVariables::masterAliveInterval.value};
-        NetworkVariables::masterAddress.SetName(TName("127.0.0.1"));
-        NetworkVariables::masterPortGame.SetInt(master.GamePort());
-        NetworkVariables::masterPortClient.SetInt(master.ClientPort());
-        NetworkVariables::masterAliveInterval.SetInt(30);
+        variables = std::make_unique<TMasterVariables>(master);
         server = OpenServer();
         server->SetFilter(game.get());
     }
     void TearDown() override
     {
         server->SetFilter(nullptr);
-        TVariable* variables[] = {&NetworkVariables::masterAddress, &NetworkVariables::masterPortGame, &NetworkVariables::masterPortClient,
-                                  &NetworkVariables::masterAliveInterval};
-        for (size_t i = 0; i < saved.size(); ++i)
-            variables[i]->value = saved[i];
+        variables.reset();
         NetworkTest::TearDown();
     }
     // An Internet game to announce.
@@ -72,7 +99,7 @@ protected:
     TNetAddress GamePortEndpoint() const { return TNetAddress{0x7F000001u, PortOf(server), 0}; }
 
     static inline float s_Now = 100.0f;
-    std::vector<TVariableValue> saved;
+    std::unique_ptr<TMasterVariables> variables;
     TMasterServer master;
     std::unique_ptr<TServerBrowserGame> game;
     TNetworkServer* server = nullptr;

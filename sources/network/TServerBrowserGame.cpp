@@ -8,6 +8,7 @@
 #include "network/TNetworkServer.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 

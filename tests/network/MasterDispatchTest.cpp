@@ -174,8 +174,7 @@ TEST_F(MasterSocketTest, SendMessageSendsTheSizesOfItsHeaderAndClearsIt)
 
     sender.Build(TMsgGameDestroy{1, 2});
     ASSERT_EQ(sender.SendMessage(Loopback(receiver.localPort)), 0);
-    EXPECT_EQ(MasterHex(std::vector<uint8_t>(sender.sendBuffer, sender.sendBuffer + 12)), MasterHex({0, 0, 0, 0, 0, 0,
-                                                                                                        0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(sender.sendBuffer, sender.sendBuffer + 12), std::vector<uint8_t>(12, 0));
     EXPECT_EQ(sender.peerPort, receiver.localPort);
 
     TNetAddress from{};

@@ -45,7 +45,7 @@ TServerInfo SampleServer()
     return info;
 }
 
-std::vector<TMasterBytesCase> Cases()
+std::vector<TMasterBytesCase> MasterBytesCases()
 {
     TMsgServerGetPageResult page{};
     page.unused = 0;
@@ -54,7 +54,8 @@ std::vector<TMasterBytesCase> Cases()
     page.first = SampleServer();
     TMsgClientRequestHolePunch request{0x11223344u, TNetAddress{0x0A000001u, 43307, 0}, ~0xC0A80005u, 43306, 0};
     TMsgGameCreate create{SampleGame(), ~0xC0A80005u, 43307, 0};
-    const std::string server = "44 33 22 11 01 00 00 0A 2B A9 00 00 05 00 A8 C0 2B A9 00 00 " + std::string(SampleGameHex);
+    const std::string server =
+        "44 33 22 11 01 00 00 0A 2B A9 00 00 05 00 A8 C0 2B A9 00 00 " + std::string(SampleGameHex);
     return {
         {"ClientGetPageCount", TMsgClientGetPageCount::Id(), MasterBytes(TMsgClientGetPageCount{0}), "00"},
         {"ServerGetPageCountResult", TMsgServerGetPageCountResult::Id(),
@@ -91,7 +92,7 @@ std::vector<TMasterBytesCase> Cases()
 
 TEST(MasterMessagesTest, EachMessageIsItsHeaderAndThePayloadWrittenByHand)
 {
-    for (const TMasterBytesCase& entry : Cases())
+    for (const TMasterBytesCase& entry : MasterBytesCases())
     {
         SCOPED_TRACE(entry.name);
         const std::vector<uint8_t> bytes = entry.bytes;

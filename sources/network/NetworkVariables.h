@@ -12,6 +12,12 @@ extern TVariable& gamePortClient;       // multiplayer_game_port_client
 extern TVariable& gamePortServer;       // multiplayer_game_port_server
 extern TVariable& broadcastPortClient;  // multiplayer_broadcast_port_client
 extern TVariable& broadcastPortServer;  // multiplayer_broadcast_port_server
+// The master server: its host (a name; the update host's by default), its
+// two ports and the keep-alive period in seconds.
+extern TVariable& masterAddress;        // multiplayer_master_address
+extern TVariable& masterPortClient;     // multiplayer_master_port_client
+extern TVariable& masterPortGame;       // multiplayer_master_port_game
+extern TVariable& masterAliveInterval;  // multiplayer_master_alive_interval
 
 int ReadPort(TDeferredVariable& port);
 

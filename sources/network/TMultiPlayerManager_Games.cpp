@@ -6,6 +6,7 @@
 #include "engine/system/TCommandManager.h"
 #include "network/TBroadcastMsg.h"
 #include "network/TNetworkClient.h"
+#include "network/TNetworkConnectionFilter.h"
 #include "network/TNetworkManager.h"
 #include "network/TNetworkServer.h"
 #include "network/TSyncObject.h"
@@ -131,6 +132,10 @@ int TMultiPlayerManager::DestroyServer()
         return 2;
     if (listener)
         listener->OnServerDestroy();
+    // The filter's last word while the host is still open: a registration
+    // with the master server is withdrawn now, not left to time out.
+    if (server->filter)
+        server->filter->OnHostClosing(server);
     server->SetFilter(nullptr);
     // From inside the servicing of this host, the host goes once that ends.
     server->Destroy();

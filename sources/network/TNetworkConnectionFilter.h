@@ -20,6 +20,9 @@ public:
     virtual int OnReceiveDatagram(TNetworkHostRecord* record, const uint8_t* data, uint32_t length,
                                   const TNetAddress& sender) = 0;
     virtual void OnUpdate(TNetworkServer* server) = 0;
+    // Hosting stops: the server's host is still open and about to go, with
+    // this filter still on it. Nothing by default.
+    virtual void OnHostClosing(TNetworkServer* server) { (void)server; }
 
 protected:
     // Never deleted through this interface.

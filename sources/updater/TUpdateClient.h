@@ -2,14 +2,10 @@
 // TUpdateClient: the update program's side of the update host. Each
 // exchange opens a fresh TCP connection (left open until the next one or the
 // end), sends one request packet and reads answer packets.
-//
-// The host is "update.brenmarsh.invalid" on port 80 unless the environment
-// variable RELAYUP_UPDATE_HOST gives "name-or-address[:port]"; a name that
-// starts with a letter is looked up (its first IPv4 address), anything else
-// is read as a dotted address. The default never resolves, so a build that
-// was not pointed at a host sends nothing anywhere.
+// The host comes from core/system/UpdateHost.
 
 #include "core/system/TName.h"
+#include "core/system/UpdateHost.h"
 #include "core/system/templates/DArray.h"
 #include "updater/UpdateRecords.h"
 
@@ -17,10 +13,6 @@
 
 class TCom;
 struct sockaddr_in;
-
-constexpr const char* UpdateHostVariable = "RELAYUP_UPDATE_HOST";
-constexpr const char* UpdateHostDefault = "update.brenmarsh.invalid";
-constexpr int UpdateHostPort = 80;
 
 // Results of __Connect.
 enum TConnectResult
@@ -97,6 +89,3 @@ extern TUpdateClient g_UpdateClient;
 
 // Closes the client's socket when one is open.
 void __CloseSocket(TUpdateClient* client);
-
-// The update host's address from the setting; false when it does not resolve.
-bool __UpdateHostAddress(sockaddr_in* address);

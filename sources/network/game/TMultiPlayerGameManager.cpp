@@ -7,6 +7,7 @@
 #include "network/TBroadcastAnswer.h"
 #include "network/TMultiPlayerManager.h"
 #include "network/TNetworkPacket.h"
+#include "network/TServerBrowser.h"
 #include "network/game/TGameServices.h"
 #include "network/game/TProgramGameServices.h"
 
@@ -190,14 +191,34 @@ void TMultiPlayerGameManager::OnServerDisconnect(int peer)
 
 void TMultiPlayerGameManager::OnServerCreate()
 {
-    // The registration with the master server reads them.
-    if (const TMultiPlayerManager* multi = Multi())
-        hostedFlags = multi->serverFlags;
+    const TMultiPlayerManager* multi = Multi();
+    if (!multi)
+        return;
+    hostedFlags = multi->serverFlags;
+    if (multi->serverFlags & TMultiPlayerManager::ServerLanOnly)
+        return;
+    // The game as the master server lists it; bit 31 tells it the player
+    // count changed since the last keep-alive.
+    TServerBrowser& browser = GetServerBrowser();
+    TGameInfo& game = browser.description;
+    const uint16_t count = static_cast<uint16_t>(multi->playerCount);
+    const bool countChanged = game.playerCount != count;
+    std::memset(game.name, 0, sizeof(game.name));
+    for (int i = 0; i < 31 && multi->serverName.text[i]; ++i)
+        game.name[i] = multi->serverName.text[i];
+    game.maxPlayers = static_cast<uint16_t>(multi->maxPlayers);
+    game.playerCount = count;
+    game.flags = multi->serverFlags | (countChanged ? 0x80000000u : 0u);
+    browser.registrationWanted = 1;
 }
 
 void TMultiPlayerGameManager::OnServerDestroy()
 {
+    const TMultiPlayerManager* multi = Multi();
     hostedFlags = 0;
+    if (multi && (multi->serverFlags & TMultiPlayerManager::ServerLanOnly))
+        return;
+    GetServerBrowser().registrationWanted = 0;
 }
 
 void TMultiPlayerGameManager::OnRequestFullSync()

@@ -1,0 +1,7 @@
+#include "network/TServerBrowser.h"
+
+TServerBrowser& GetServerBrowser()
+{
+    static TServerBrowser browser;
+    return browser;
+}

@@ -204,11 +204,15 @@ void TGameMenuManager::UpdateLocalizedItems()
     FitMenuBackground();
     if (!pModalLayer)
         return;
-    // The menu windows' titles take planks that fit their new captions.
+    // The menu windows' titles take planks that fit their new captions, at
+    // their anchored place (the icon's size moves the item to its insets).
     for (int i = 0; i < pModalLayer->GetChildCount(); ++i)
     {
         if (TUIItem* title = TitlePlank(pModalLayer->GetChild(i)))
+        {
             FitPlank(title, "Wood");
+            title->UpdateLayout();
+        }
     }
     for (const TDialogButtons& entry : DialogButtonCounts)
     {

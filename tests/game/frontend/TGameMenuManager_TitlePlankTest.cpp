@@ -1,5 +1,5 @@
 // A menu window's title plank after a language change: it takes a plank
-// that fits the caption in the new language.
+// that fits the caption in the new language, in its place.
 #include "OptionsFixture.h"
 
 #include "engine/render/TTextureFont.h"
@@ -97,6 +97,7 @@ TEST_F(TitlePlankTest, AfterALanguageChangeAWindowsTitleTakesAPlankItsNewCaption
     // The English caption fits the narrowest planks; the German one only
     // the widest three.
     EXPECT_LT(title->size.x, GermanWidth);
+    const TVector place = title->position;
 
     Open("OptionsControls");
     Raise(Slider("OptionsControls", "LanguageSelectSlider"));
@@ -105,4 +106,7 @@ TEST_F(TitlePlankTest, AfterALanguageChangeAWindowsTitleTakesAPlankItsNewCaption
     ASSERT_NE(title->pStyle, nullptr);
     EXPECT_GE(title->size.x, GermanWidth);
     EXPECT_GE(title->pStyle->pIcon->pNormal->width, GermanWidth);
+    // It stays where its anchors put it.
+    EXPECT_FLOAT_EQ(title->position.x, place.x);
+    EXPECT_FLOAT_EQ(title->position.y, place.y);
 }

@@ -39,6 +39,28 @@ TUIButton* CreateLayer(TUIItem* parent, const char* layerName)
     return layer;
 }
 
+// Gives the plank a style whose plank fits its caption in the current
+// language; the dropped size lets the style's icon size it anew.
+void FitPlank(TUIItem* plank, const char* prefix)
+{
+    plank->SetSize(TVector(0.0f, 0.0f, 0.0f, 1.0f));
+    plank->SetStyle(ChooseCaptionStyle(plank->text.c_str(), prefix));
+}
+
+// The menu window's title plank, a direct child named "Title"; null for
+// the layer's other items.
+TUIItem* TitlePlank(TUIItem* window)
+{
+    const TName title("Title");
+    for (int i = 0; i < window->GetChildCount(); ++i)
+    {
+        TUIItem* child = window->GetChild(i);
+        if (child->name == title && child->pStyle)
+            return child;
+    }
+    return nullptr;
+}
+
 // The dialogs' button counts, relaid after every language change.
 struct TDialogButtons
 {
@@ -182,6 +204,16 @@ void TGameMenuManager::UpdateLocalizedItems()
     FitMenuBackground();
     if (!pModalLayer)
         return;
+    // The menu windows' titles take planks that fit their new captions, at
+    // their anchored place (the icon's size moves the item to its insets).
+    for (int i = 0; i < pModalLayer->GetChildCount(); ++i)
+    {
+        if (TUIItem* title = TitlePlank(pModalLayer->GetChild(i)))
+        {
+            FitPlank(title, "Wood");
+            title->UpdateLayout();
+        }
+    }
     for (const TDialogButtons& entry : DialogButtonCounts)
     {
         if (TUIItem* dialog = pModalLayer->FindItem(TName(entry.name)))
@@ -211,9 +243,7 @@ void TGameMenuManager::UpdateLocalizedItems()
         {
             TUIItem* button = menu->GetChild(b);
             const char* current = button->pStyle ? button->pStyle->name.asChar() : nullptr;
-            const char* prefix = current && current[0] == 'W' ? "Wood" : "Dila";
-            button->SetSize(TVector(0.0f, 0.0f, 0.0f, 1.0f));
-            button->SetStyle(ChooseCaptionStyle(button->text.c_str(), prefix));
+            FitPlank(button, current && current[0] == 'W' ? "Wood" : "Dila");
         }
         menu->UpdateLayout();
     }

@@ -89,15 +89,28 @@ void TUIButton::_DrawText()
             return;
         const int state = GetDrawState();
         const TVector& offset = pStyle->aTextOffset[state];
+        // The caption is laid out in the button's rectangle (the visible
+        // part of its icon) less the padding on every side, so that an
+        // aligned caption is centred on what the player sees.
         float left = offset.x + absolutePosition.x + textMargins.x;
         float top = offset.y + absolutePosition.y + textMargins.y;
+        float right = offset.x + absolutePosition.x + size.x - textMargins.x;
+        float bottom = offset.y + absolutePosition.y + size.y - textMargins.y;
         if (pStyle->flags & TUIStyle::FlagPadding)
         {
-            left += pStyle->aPadding[0];
             top += pStyle->aPadding[1];
+            bottom -= pStyle->aPadding[3];
+            // The side padding never wraps a caption that fits the button.
+            const char16_t* caption = __GetUIText(TName(text.c_str()));
+            const float captionWidth = caption ? g_TextureFontManager->GetTextWidthW(caption, 0) : 0.0f;
+            if (captionWidth <= right - left - pStyle->aPadding[0] - pStyle->aPadding[2])
+            {
+                left += pStyle->aPadding[0];
+                right -= pStyle->aPadding[2];
+            }
         }
         const TColor& color = pStyle->aTextColor[state];
-        g_TextureFontManager->PrintLocalizedRect(TCanvasRect{left, top, left + size.x, top + size.y},
+        g_TextureFontManager->PrintLocalizedRect(TCanvasRect{left, top, right, bottom},
                                                  TColor(color.r, color.g, color.b, color.a * effectiveOpacity),
                                                  TName(text.c_str()), pStyle->textAlignment);
         return;

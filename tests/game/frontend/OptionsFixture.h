@@ -33,6 +33,7 @@ protected:
             icon.name = TName(iconName);
             ui->icons.Add(icon);
         }
+        AddRecords();
         Rebuild();
         Run(3.5f);
     }
@@ -42,6 +43,9 @@ protected:
         TrackedDelete(localization);
         GameMenuScreensTest::TearDown();
     }
+
+    // A fixture's own records and texts, before the menus are built.
+    virtual void AddRecords() {}
 
     TUIItem* Window(const char* windowName) { return menu->pModalLayer->FindItem(TName(windowName)); }
     TUIItem* Control(const char* windowName, const char* controlName)

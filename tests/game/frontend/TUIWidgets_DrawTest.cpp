@@ -169,6 +169,54 @@ TEST_F(WidgetDrawTest, AStyledButtonShowsTheIconFrameOfEachStateAndItsCaptionInT
     }
 }
 
+TEST_F(WidgetDrawTest, ACentredCaptionSitsInTheMiddleOfTheVisiblePlankWhateverItsPadding)
+{
+    // A plank whose picture reaches 6 rows beyond the button above and
+    // below, as the shipped planks' clear rows do; the button (40 x 24 at
+    // 8, 8) is the visible plank, and its caption's 8 x 8 run belongs in its
+    // middle: columns 24 to 29 (the glyph's 6 of its 8-unit advance), rows
+    // 16 to 23.
+    TTexture* plank = Texture(1, 1, {0xFFFF0000u});
+    TUIIcon icon;
+    icon.pNormal = plank;
+    icon.frameCount = 1;
+    icon.aInset[1] = 6.0f;
+    icon.aInset[3] = 6.0f;
+    const struct
+    {
+        const char* name;
+        float padding[4];
+        const char* text;
+        int textLeft;
+    } cases[] = {{"even padding", {4.0f, 6.0f, 4.0f, 6.0f}, "Go", 24},
+                 {"no padding", {0.0f, 0.0f, 0.0f, 0.0f}, "Go", 24},
+                 // "Wide" (32 units) fits the button but not its padding:
+                 // it stays on one line, centred.
+                 {"too wide for the padding", {8.0f, 6.0f, 8.0f, 6.0f}, "Wide", 12}};
+    for (const auto& c : cases)
+    {
+        TUIStyle style;
+        style.fontName = TName("Pixel", 1);
+        style.fontSize = 8.0f;
+        style.textAlignment = 1;
+        style.flags = TUIStyle::FlagPadding;
+        std::copy(std::begin(c.padding), std::end(c.padding), style.aPadding);
+        std::fill(std::begin(style.aTextColor), std::end(style.aTextColor), TColor(0.0f, 0.0f, 0.0f, 1.0f));
+        style.pIcon = &icon;
+        TUIButton button;
+        Place(button, 8, 8, 40, 24);
+        button.pStyle = &style;
+        button.text = c.text;
+        const std::vector<uint32_t> pixels = Drawn(button);
+        EXPECT_EQ(At(pixels, 9, 3), DrawnRed) << c.name;
+        EXPECT_EQ(LeftmostOf(pixels, DrawnBlack, 2, 38, 8), c.textLeft) << c.name;
+        EXPECT_TRUE(AnyIn(pixels, DrawnBlack, c.textLeft, 16, c.textLeft + 1, 17)) << c.name;
+        EXPECT_TRUE(AnyIn(pixels, DrawnBlack, c.textLeft, 23, c.textLeft + 1, 24)) << c.name;
+        EXPECT_FALSE(AnyIn(pixels, DrawnBlack, 8, 2, 48, 16)) << c.name;
+        EXPECT_FALSE(AnyIn(pixels, DrawnBlack, 8, 24, 48, 38)) << c.name;
+    }
+}
+
 TEST_F(WidgetDrawTest, ALiteralTextHoldingAFormatIsDrawnAsWritten)
 {
     TUIButton button;

@@ -38,6 +38,9 @@ namespace fs = std::filesystem;
 // the window; updates past the load it waits for the start dialog.
 constexpr std::chrono::seconds TutorialOneWaitLimit{60};
 constexpr int TutorialOneUpdatesAfterLoad = 40;
+// Frames the script waits for the window to go to the background before it
+// closes it regardless.
+constexpr int TutorialOneFramesToBackground = 30;
 const char* const TutorialOneStartDialogCall = "ShowLevelStartDialog 21";
 
 // Ann's stored games-started count: her profile file ends with it and the
@@ -83,7 +86,19 @@ public:
 
     void UpdateManager(float dt) override
     {
-        if (!run || closing || !g_DeviceManager->IsDeviceReady())
+        if (!run || closed)
+            return;
+        if (closing)
+        {
+            // The close waits for the background, where "Inactive" runs;
+            // a window that never goes there is closed all the same.
+            const TManagerSystem* active = g_ManagerManager->ActiveSystem();
+            const bool inBackground = active && active->name == TName("Inactive");
+            if (inBackground || ++framesToBackground > TutorialOneFramesToBackground)
+                PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+            return;
+        }
+        if (!g_DeviceManager->IsDeviceReady())
             return;
         if (!started)
         {
@@ -156,14 +171,21 @@ public:
         run->engineLoopNode = loop.sound ? TutorialOneNodeName(loop.sound->pNode) : "";
     }
 
+    // The window loses its focus, and is closed once in the background.
     void Close()
     {
         closing = true;
         if (previousMenus)
             g_GameMenuMethods = previousMenus;
+        PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    }
+
+    void PushWindowEvent(SDL_WindowEventID windowEvent)
+    {
+        closed = windowEvent == SDL_WINDOWEVENT_CLOSE;
         SDL_Event event{};
         event.type = SDL_WINDOWEVENT;
-        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        event.window.event = static_cast<Uint8>(windowEvent);
         event.window.windowID = SDL_GetWindowID(__GetSDLWindow(g_DeviceManager->GetWindowHandle()));
         SDL_PushEvent(&event);
     }
@@ -174,6 +196,8 @@ public:
     TGameMenuMethods* previousMenus = nullptr;
     bool started = false;
     bool closing = false;
+    bool closed = false;
+    int framesToBackground = 0;
     bool loadNoted = false;
     int updatesAfterStart = 0;
     std::chrono::steady_clock::time_point startTime;

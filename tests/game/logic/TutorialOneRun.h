@@ -5,7 +5,8 @@
 // "Test" manager makes the profile "Ann" through the profile manager, puts
 // menus of its own that record their calls in the front end's place, calls
 // StartLevel for tutorial 1 and notes, update by update, what the game
-// logic, the cameras and the sound player hold; then it closes the window.
+// logic, the cameras and the sound player hold; then it sends the window to
+// the background and closes it there.
 #include <string>
 #include <vector>
 

@@ -179,9 +179,9 @@ void TCutter::_SearchTarget(TGameLogicManager& logic, bool controlled, TGameVehi
         guide2 = 0.0f;
         return;
     }
-    const TVector tool = Translation(pCutterLocator->worldMatrix);
-    const TVector side = TVector::Normalized(
-        TVector(pCutterLocator->worldMatrix.m[0], pCutterLocator->worldMatrix.m[1], pCutterLocator->worldMatrix.m[2], 0.0f));
+    const TMatrix& frame = pCutterLocator->worldMatrix;
+    const TVector tool = Translation(frame);
+    const TVector side = TVector::Normalized(TVector(frame.m[0], frame.m[1], frame.m[2], 0.0f));
     closestobjectdist = NoTreeDistance;
     showclosestobjectinfo = 0;
     alignmentangle = NoAngle;

@@ -3,7 +3,6 @@
 #include "InProcessRun.h"
 #include "directx/render/DxState.h"
 #include "engine/input/TInputCursor.h"
-#include "engine/system/TCommandManager.h"
 #include "engine/system/TConsoleManager.h"
 #include "engine/system/TLocalizationManager.h"
 #include "game/frontend/TGameMenuManager.h"
@@ -277,7 +276,6 @@ void TMenuScript::Quit(int frame)
                  frame > stepFrame + SettleFrames)
         {
             quitStartDialogClosed = true;
-            g_CommandManager->ExecuteString(MenuToggleLine);
             UserInput::Tap(SDL_SCANCODE_ESCAPE, nullptr);
             quitStep = QuitStepMenu;
             stepFrame = frame;

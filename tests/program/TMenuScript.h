@@ -9,9 +9,8 @@
 // behind the fader, which goes once the level has loaded; its start dialog
 // shows the level's goals and a click on its OK plank closes it. Frames are
 // read back on the way. At the end of the run, over whatever level is then
-// running, Esc (bound to the menu toggle as a user binds it on the console)
-// brings the main menu back, and a click on its "Quit" plank fades to black
-// and ends the main loop.
+// running, Esc (the shipped binds' menu toggle) brings the main menu back,
+// and a click on its "Quit" plank fades to black and ends the main loop.
 
 #include "TOptionsScript.h"
 
@@ -128,7 +127,6 @@ public:
     bool menuOverLevel = false;
     bool quitClicked = false;
     bool quitFaded = false;
-    static constexpr const char* MenuToggleLine = "action.bind \"menutoggle\" \"Esc\"";
 
 private:
     void _Next(int frame)

@@ -81,6 +81,9 @@ public:
 
     static TClassDescription& GetDescription();
 
+    // Where the prop stands: its node's world matrix or its proxy's.
+    TMatrix GetPlacement() { return _Placement(); }
+
     uint32_t flags = 0;
     int32_t priority = 5;
     TPropData* pPropData = nullptr;

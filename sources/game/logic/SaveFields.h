@@ -3,8 +3,8 @@
 // each transfer names its field, the first one that fails logs the owner's
 // prefix with "save context write error (field)", "save context write flag
 // error (field)", "load context read error (field)" or "load context read
-// flag error (field)", and every later transfer does nothing. A matrix or a
-// float read that is not finite fails like a short read: stored poses go
+// flag error (field)", and every later transfer does nothing. A matrix, vector
+// or float read that is not finite fails like a short read: stored poses go
 // into the scene and the physics as they stand.
 #include "core/math/TMatrix.h"
 #include "core/system/TSystemLog.h"
@@ -23,6 +23,7 @@ public:
 
     void Int(int32_t value, const char* field) { _Check(!failed && context.WriteInt(value), "", field); }
     void Float(float value, const char* field) { _Check(!failed && context.WriteFloat(value), "", field); }
+    void Vector(const TVector& value, const char* field) { _Check(!failed && context.WriteVector(value), "", field); }
     void Matrix(const TMatrix& value, const char* field) { _Check(!failed && context.WriteMatrix(value), "", field); }
     void Flag(bool value, const char* field) { _Check(!failed && context.WriteFlag(value ? 1 : 0), "flag ", field); }
 
@@ -58,6 +59,15 @@ public:
     {
         float read = 0.0f;
         if (_Check(!failed && (context.ReadFloat(read) || !std::isfinite(read)), "", field))
+            value = read;
+    }
+    void Vector(TVector& value, const char* field)
+    {
+        TVector read{};
+        const auto finite = [&] {
+            return std::isfinite(read.x) && std::isfinite(read.y) && std::isfinite(read.z) && std::isfinite(read.w);
+        };
+        if (_Check(!failed && (context.ReadVector(read) || !finite()), "", field))
             value = read;
     }
     void Matrix(TMatrix& value, const char* field)

@@ -4,6 +4,7 @@
 #include "engine/render/TAnimation.h"
 #include "engine/render/TSkeleton.h"
 #include "engine/system/TNode.h"
+#include "game/logic/SaveFields.h"
 
 #include <cstddef>
 
@@ -31,7 +32,67 @@ TClassDescription& TCutter::GetDescription()
 
 namespace {
 
+constexpr const char* SavePrefix = "TCutter::OnSaveGame(): error: ";
+constexpr const char* LoadPrefix = "TCutter::OnLoadGame(): error: ";
+
+// A stored tree index names one of the level's trees, or none (-1). A
+// level without trees keeps the record's starting 0 for none, unlogged.
+int32_t CheckedTree(int32_t index, int treeCount, const char* field)
+{
+    if (index == -1 || (index >= 0 && index < treeCount))
+        return index;
+    if (index == 0)
+        return -1;
+    LOG_ERROR(LoadPrefix, "%s %d names no tree of %d: none", field, index, treeCount);
+    return -1;
+}
+
 // The description joins the registry during static initialisation.
 [[maybe_unused]] TClassDescription& s_CutterDescription = TCutter::GetDescription();
 
 } // namespace
+
+int TCutter::OnSaveGame(TGameSaveContext& context)
+{
+    SaveFields::TWriter out(context, SavePrefix);
+    out.Int(initialized, "initialized");
+    out.Int(showclosestobjectinfo, "showclosestobjectinfo");
+    out.Float(closestobjectdist, "closestobjectdist");
+    out.Vector(closestobject, "closestobject");
+    out.Int(closestobjectid, "closestobjectid");
+    out.Int(fallingtree, "fallingtree");
+    out.Int(fallingtreesounded, "fallingtreesounded");
+    out.Int(treeTarget, "treeTarget");
+    const bool playing = IsCutting();
+    out.Flag(playing, "animationplaying");
+    if (playing)
+        out.Float(pAniCutting->time, "frame");
+    return out.Failed();
+}
+
+int TCutter::OnLoadGame(TGameSaveContext& context, int treeCount)
+{
+    SaveFields::TReader in(context, LoadPrefix);
+    in.Int(initialized, "initialized");
+    in.Int(showclosestobjectinfo, "showclosestobjectinfo");
+    in.Float(closestobjectdist, "closestobjectdist");
+    in.Vector(closestobject, "closestobject");
+    in.Int(closestobjectid, "closestobjectid");
+    in.Int(fallingtree, "fallingtree");
+    in.Int(fallingtreesounded, "fallingtreesounded");
+    in.Int(treeTarget, "treeTarget");
+    const int32_t playing = in.Flag("animationplaying");
+    float frame = 0.0f;
+    if (playing)
+        in.Float(frame, "frame");
+    if (in.Failed())
+        return 1;
+    closestobjectid = CheckedTree(closestobjectid, treeCount, "closestobjectid");
+    treeTarget = CheckedTree(treeTarget, treeCount, "treeTarget");
+    if (playing && pAniCutting)
+    {
+        pAniCutting->Play(0);
+        pAniCutting->SetTime(frame);
+    }
+    return 0;
+}

@@ -11,6 +11,9 @@
 
 struct TAnimation;
 class TClassDescription;
+class TGameLogicManager;
+class TGameSaveContext;
+class TGameVehicle;
 class TNode;
 class TSkeleton;
 
@@ -18,7 +21,34 @@ struct TCutter
 {
     static constexpr uint16_t TypeId = 164;
 
+    // The tool's reach: a tree is in position strictly between these
+    // distances and below the angle.
+    static constexpr float MinCutDistance = 0.8f;
+    static constexpr float MaxCutDistance = 1.4f;
+    static constexpr float MaxCutAngle = 20.0f;
+    // Trees farther than this are not offered as the target.
+    static constexpr float TargetReach = 20.0f;
+
     static TClassDescription& GetDescription();
+
+    bool IsInitialized() const { return initialized != 0; }
+    // The cut animation plays.
+    bool IsCutting() const;
+    // The nearest tree is within the tool's reach and angle.
+    bool IsInPosition() const;
+
+    // The frame's step: the input record, the cut's timeline, the driving
+    // input while no cut plays, the cut tree's landing and the target
+    // search. Nothing when the level has no cutter.
+    void Update(TGameLogicManager& logic);
+    // "action": starts the cut when in position with the handbrake latched,
+    // else warns (or, for another player's cutter, tells him).
+    void OnAction(TGameLogicManager& logic);
+
+    // The "cutter" chunk's payload: 0, or 1 after logging the field. A saved
+    // tree index outside the level's treeCount trees loads as -1, logged.
+    int OnSaveGame(TGameSaveContext& context);
+    int OnLoadGame(TGameSaveContext& context, int treeCount);
 
     int32_t initialized = 0;
     // A target tree is in reach: the HUD shows the guide.
@@ -46,4 +76,13 @@ struct TCutter
     // Tree index shown as the target; -1 none.
     int32_t treeTarget = -1;
     TMachineControls controls;
+
+private:
+    // The timeline while the cut plays, else the driving input.
+    void _StepCut(TGameLogicManager& logic, const uint16_t* keys);
+    // The cut tree's landing sound and, once the animation is over and the
+    // tree at rest, its landing: true when the cut ended this way.
+    bool _StepLanding(TGameLogicManager& logic);
+    void _EndCut();
+    void _SearchTarget(TGameLogicManager& logic, bool controlled, TGameVehicle* record);
 };

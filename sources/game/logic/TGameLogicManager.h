@@ -401,6 +401,8 @@ private:
     // Whether input action a was pressed (held for menutoggle).
     bool _Pressed(int action) const;
     bool _Down(int action) const;
+    // The controlled machine's own keys.
+    void _MachineInput();
 
     // The current camera index was found outside the cameras and logged.
     bool cameraIndexLogged = false;

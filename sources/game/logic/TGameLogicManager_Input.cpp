@@ -22,6 +22,8 @@ constexpr int MachineKeys[] = {
 };
 
 constexpr int ResetCode = 17;
+// A client's "action" in the cutter, for the host to act on.
+constexpr int CutterActionCode = 14;
 
 // The training types keep the tutorial page they show.
 bool IsTrainingType(int32_t gametype)
@@ -60,7 +62,22 @@ void TGameLogicManager::OnInput(float dt)
     // Only a machine with a vehicle has a start position to go back to.
     if (_Pressed(ActionResetVehicle) && GetMachineVehicle(parameters.machine))
         GameMenu()->ShowConfirmVehicleReset();
-    // The machines' own input comes with each machine.
+    _MachineInput();
+}
+
+void TGameLogicManager::_MachineInput()
+{
+    // The other machines' own input comes with each machine.
+    if (parameters.machine != MachineCutter)
+        return;
+    TCutter& cutter = *GetCutter();
+    if (!cutter.IsInitialized() || cutter.IsCutting() || !_Down(ActionAction))
+        return;
+    // The host decides for a client's cutter.
+    if (GameSession::IsClient())
+        GameSession::TellServer(MachineCutter, CutterActionCode, -1);
+    else
+        cutter.OnAction(*this);
 }
 
 void TGameLogicManager::ResetVehicle()

@@ -4,9 +4,10 @@
 // controller of its sync record), the players' chunks, and the "cranes"
 // chunk with the controllers of the two cranes' records.
 //
-// Players and machines are stored only once they write a chunk of their
-// own: until then the payload is that of a level without them, a 0 byte per
-// machine and nothing for the players.
+// The cutter writes its chunk; the other machines and the players are
+// stored only once they write a chunk of their own: until then the payload
+// is that of a level without them, a 0 byte per machine and nothing for the
+// players.
 #include "game/logic/TGameLogicManager.h"
 
 #include "core/cluster/TClusterHandle.h"
@@ -25,7 +26,8 @@ constexpr const char* SavePrefix = "TGameLogicManager::OnSaveGame(): error: ";
 constexpr const char* LoadPrefix = "TGameLogicManager::OnLoadGame(): error: ";
 
 // The six single machines in the payload's order, by their chunks' texts.
-constexpr const char* MachineTexts[] = {"truck", "lifter", "puller", "cutter", "chiptruck", "feller"};
+constexpr const char* CutterText = "cutter";
+constexpr const char* MachineTexts[] = {"truck", "lifter", "puller", CutterText, "chiptruck", "feller"};
 
 // The "cranes" chunk of a level whose cranes are not driven: no active
 // crane and no crane chunks.
@@ -62,6 +64,20 @@ public:
 
 private:
     T& record;
+};
+
+// The cutter's payload as a chunk owner; its tree indices are checked
+// against the level's trees.
+class TCutterChunk : public TGameSaveOwner
+{
+public:
+    TCutterChunk(TCutter& cutter, int treeCount) : cutter(cutter), treeCount(treeCount) {}
+    int OnSaveGame(TGameSaveContext& context) override { return cutter.OnSaveGame(context); }
+    int OnLoadGame(TGameSaveContext& context) override { return cutter.OnLoadGame(context, treeCount); }
+
+private:
+    TCutter& cutter;
+    int treeCount;
 };
 
 // A lying tree read from a file is the lying prop's simulated body, in the
@@ -157,11 +173,26 @@ int TGameLogicManager::_SaveObjects(TGameSaveContext& context)
     if (_SaveRecords(context, trees, TGameChunk::Tree, "tree") ||
         _SaveRecords(context, trunks, TGameChunk::Trunk, "trunk"))
         return 1;
-    for (size_t i = 0; i < std::size(MachineTexts); ++i)
+    for (const char* machine : MachineTexts)
     {
-        if (context.WriteFlag(0))
+        const bool cutter = machine == CutterText;
+        const bool available = cutter && GetCutter()->IsInitialized();
+        if (context.WriteFlag(available ? 1 : 0))
         {
             LOG_ERROR(SavePrefix, "save context write flag error (isavaiable)");
+            return 1;
+        }
+        if (!available)
+            continue;
+        TCutterChunk owner(*GetCutter(), trees.Count());
+        if (context.RecurseSave(TGameChunk::Cutter, owner))
+        {
+            LOG_ERROR(SavePrefix, "recursive save context write error (%s)", machine);
+            return 1;
+        }
+        if (context.WriteInt(GetMachineController(MachineCutter)))
+        {
+            LOG_ERROR(SavePrefix, "save context write error (id)");
             return 1;
         }
     }
@@ -195,12 +226,23 @@ int TGameLogicManager::_LoadObjects(TGameSaveContext& context)
             LOG_ERROR(LoadPrefix, "load context read flag error (isavaiable)");
             return 1;
         }
-        // No machine of this build reads its chunk yet.
-        if (available)
+        if (!available)
+            continue;
+        // The other machines do not read their chunks yet.
+        TCutterChunk owner(*GetCutter(), trees.Count());
+        if (machine != CutterText || context.RecurseLoad(TGameChunk::Cutter, owner))
         {
             LOG_ERROR(LoadPrefix, "recursive load context read error (%s)", machine);
             return 1;
         }
+        int32_t id = -1;
+        if (context.ReadInt(id))
+        {
+            LOG_ERROR(LoadPrefix, "load context read error (id)");
+            return 1;
+        }
+        if (TGameVehicle* record = GetMachineRecord(MachineCutter))
+            record->SetControlPlayerId(id);
     }
     TIdleCranes cranes;
     if (context.RecurseLoad(TGameChunk::Cranes, cranes))

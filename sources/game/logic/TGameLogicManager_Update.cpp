@@ -181,6 +181,9 @@ void TGameLogicManager::_RunLevel(float dt)
     if (g_AtmosphereManager)
         g_AtmosphereManager->timeOfDay = parameters.timeofday;
     parameters.playtime += dt;
+    // The machines' steps, the cutter first; the others come with each
+    // machine.
+    GetCutter()->Update(*this);
     _DeliverToSawmill(dt);
     _ReleaseQueuedLog();
     _ApplyRules();

@@ -6,6 +6,7 @@
 // to the machine's vehicle, figure nodes and machine object. At most one of
 // the machine pointers is set.
 
+#include "engine/input/TInputState.h"
 #include "network/TSyncObject.h"
 
 #include <cstdint>
@@ -27,7 +28,6 @@ public:
     static constexpr uint16_t TypeId = 168;
     // The sawmill and truck cranes' class, which the crane manager describes.
     static constexpr uint16_t CraneTypeId = 160;
-    static constexpr int BlockSize = 32;
 
     const TName* GetClassName() override;
     // The machines' sync payloads are not written or read by this build:
@@ -53,7 +53,9 @@ public:
     TLifter* pLifter = nullptr;
     TPuller* pPuller = nullptr;
     TTruckAutopilot* pTruck = nullptr;
-    uint8_t block[BlockSize] = {};
+    // The machine's input record: the vehicle's 7 actions from state 0, the
+    // machine's own from state 7; zero at construction.
+    TInputState keys{};
     // Engine-timer seconds of the last sync write; -1 never.
     float lastsynctime = -1.0f;
 };

@@ -6,6 +6,7 @@
 // panel.
 #include "GameLogicManagerFixture.h"
 #include "engine/particle/TParticleNodeSystem.h"
+#include "engine/render/TAnimation.h"
 #include "engine/system/TNode.h"
 #include "game/logic/TGameMenuMethods.h"
 #include "qgame/vehicles/TVehicle.h"
@@ -52,7 +53,7 @@ public:
         Note("ShowTutorialPage", {machine, page});
         return tutorialAnswer;
     }
-    void ShowWarning(const char*) override {}
+    void ShowWarning(const char* text) override { Note(std::string("ShowWarning ") + text); }
     bool IsGameUIShowing() override { return gameUIShowing; }
 
     void Note(const std::string& name, std::initializer_list<int> arguments = {})
@@ -116,6 +117,11 @@ struct TMachineChoiceLevel
         cutter.initialized = puller.initialized = lifter.initialized = 1;
         truck.initialized = feller.initialized = chipTruck.initialized = 1;
         Wire(cutter, figures[Cutter]);
+        // The parts the cutter's step reaches unguarded, as the level check
+        // ensures.
+        cutterLocator.flags &= ~TNode::FlagDeferred;
+        cutter.pCutterLocator = &cutterLocator;
+        cutter.pAniCutting = &cutterAnimation;
         Wire(puller, figures[Puller]);
         Wire(lifter, figures[Lifter]);
         Wire(feller, figures[Feller]);
@@ -187,6 +193,8 @@ struct TMachineChoiceLevel
     static constexpr int VehicleMachines[6] = {Cutter, Puller, Lifter, Truck, Feller, ChipTruck};
 
     TCutter cutter;
+    TNode cutterLocator;
+    TAnimation cutterAnimation;
     TPuller puller;
     TLifter lifter;
     TTruckAutopilot truck;

@@ -18,8 +18,8 @@ TEST(GameRecordsTest, SyncRecordsStartUnregisteredAndNeverSynchronised)
     EXPECT_EQ(record.reserved, 0);
     EXPECT_EQ(record.pGameVehicle, nullptr);
     EXPECT_EQ(record.pTruck, nullptr);
-    for (uint8_t byte : record.block)
-        EXPECT_EQ(byte, 0);
+    for (uint16_t word : record.keys.words)
+        EXPECT_EQ(word, 0);
     EXPECT_FLOAT_EQ(record.lastsynctime, -1.0f);
     EXPECT_EQ(TGameVehicle::GetDescription().GetFlag(), 1);
     EXPECT_EQ(TGameVehicle().GetClassName()->Value(), TName("TGameVehicle").Value());

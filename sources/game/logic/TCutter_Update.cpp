@@ -1,0 +1,252 @@
+// The cutter's frame and its "action": the input record, the cut's
+// timeline on the animation's frames, the cut tree's landing and the search
+// for the tree in front of the tool.
+#include "game/logic/TCutter.h"
+
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/input/TInputManager.h"
+#include "engine/render/TAnimation.h"
+#include "engine/render/TProp.h"
+#include "engine/system/TNode.h"
+#include "game/logic/GameSession.h"
+#include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameMenuMethods.h"
+#include "network/TKeyInfo.h"
+#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/vehicles/TVehicle.h"
+#include "qgame/vehicles/TVehicleManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The cut's timeline, in animation frames.
+constexpr float FallFrame = 400.0f;
+constexpr float SawActiveFrom = 125.0f;
+constexpr float SawActiveUntil = 370.0f;
+constexpr float SawStopFrame = 460.0f;
+constexpr float ChipsFrom = 131.0f;
+constexpr float ChipsUntil = 340.0f;
+// The falling tree's body this far above the tool sounds its landing.
+constexpr float LandingSoundHeight = 8.0f;
+// The fallen tree lies once its body is slower than this.
+constexpr float RestSpeed = 0.05f;
+// The aim point is this far above the tree's foot.
+constexpr float AimHeight = 1.0f;
+constexpr float NoTreeDistance = 10000.0f;
+constexpr float NoAngle = 180.0f;
+constexpr float RadiansToDegrees = 57.29577951308232f;
+
+// "ServerSpecial" codes about the cutter.
+constexpr int CodeCutStarted = 2;
+constexpr int CodeWarning = 6;
+
+TVector Translation(const TMatrix& matrix)
+{
+    return TVector(matrix.m[12], matrix.m[13], matrix.m[14]);
+}
+
+// The game types whose level counts the trees the cutter fells.
+bool CountsTrees(int32_t gametype)
+{
+    return gametype == 3 || gametype == 5;
+}
+
+void ShowNode(TNode* node, bool shown)
+{
+    if (node && node->IsEnabled() != shown)
+        node->Enable(shown ? 1 : 0, 0);
+}
+
+} // namespace
+
+bool TCutter::IsCutting() const
+{
+    return pAniCutting && pAniCutting->state == TAnimation::StatePlaying;
+}
+
+bool TCutter::IsInPosition() const
+{
+    return closestobjectdist > MinCutDistance && closestobjectdist < MaxCutDistance && alignmentangle < MaxCutAngle;
+}
+
+void TCutter::Update(TGameLogicManager& logic)
+{
+    if (!IsInitialized())
+        return;
+    const bool controlled = logic.GetActiveMachine() == TGameLogicManager::MachineCutter;
+    TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineCutter);
+    uint16_t* keys = record ? record->keys.words : nullptr;
+    if (keys)
+    {
+        // A merged remote record keeps its edges for this frame.
+        keys[0] |= TInputState::TopBit;
+        if (!(keys[1] & TInputState::TopBit))
+            TInputManager::ClearActionBits(keys, TInputManager::AllActionStates,
+                                           TInputState::Pressed | TInputState::Released);
+        keys[1] &= static_cast<uint16_t>(~TInputState::TopBit);
+        if (controlled && g_VehicleManager)
+        {
+            TInputAction* vehicleActions[TVehicleManager::ActionCount];
+            for (int i = 0; i < TVehicleManager::ActionCount; ++i)
+                vehicleActions[i] = g_VehicleManager->GetAction(i);
+            TKeyInfo(&record->keys)
+                .Update(TVehicleManager::ActionCount, vehicleActions, TMachineControls::SlotCount, controls.aAction,
+                        record);
+        }
+    }
+
+    _StepCut(logic, keys);
+    if (fallingtree && GameSession::Decides() && _StepLanding(logic))
+        return;
+    _SearchTarget(logic, controlled, record);
+    if (showclosestobjectinfo && IsInPosition())
+        logic.SetTutorialPage(3);
+}
+
+void TCutter::_StepCut(TGameLogicManager& logic, const uint16_t* keys)
+{
+    if (!IsCutting())
+    {
+        if (TVehicle* vehicle = logic.GetMachineVehicle(TGameLogicManager::MachineCutter); vehicle && keys)
+            vehicle->ApplyInput(keys);
+        return;
+    }
+    const float t = pAniCutting->time;
+    if (t > FallFrame && GameSession::Decides())
+        if (TTree* tree = logic.GetTree(closestobjectid))
+            tree->StartFall();
+    if (TSoundPlayerManager* sound = g_SoundPlayerManager)
+    {
+        if (t > SawActiveFrom && t < SawActiveUntil)
+            sound->SetCutterSawActive(1);
+        else if (t > SawActiveUntil && t < SawStopFrame)
+            sound->SetCutterSawActive(0);
+        else if (t > SawStopFrame)
+            sound->StopCutterSaw();
+    }
+    ShowNode(pParticles, t > ChipsFrom && t < ChipsUntil);
+}
+
+bool TCutter::_StepLanding(TGameLogicManager& logic)
+{
+    TTree* tree = logic.GetTree(closestobjectid);
+    if (!tree)
+    {
+        // The index names no tree: nothing can land, the cut is over.
+        if (!IsCutting())
+            _EndCut();
+        return false;
+    }
+    TDynamicsBody* body = tree->pBody;
+    if (body && body->pNode && !fallingtreesounded &&
+        body->pNode->worldMatrix.m[13] - pCutterLocator->worldMatrix.m[13] < LandingSoundHeight)
+    {
+        if (g_SoundPlayerManager)
+            g_SoundPlayerManager->PlayTreeLanding(body->pNode);
+        fallingtreesounded = 1;
+    }
+    if (IsCutting() || !body || TVector::Length(body->GetLinearVelocity()) >= RestSpeed)
+        return false;
+    tree->Land();
+    TGameParameters& parameters = logic.parameters;
+    if (CountsTrees(parameters.gametype))
+        ++parameters.treecount;
+    logic.SetTutorialPage(parameters.treecount < parameters.targettrees ? 1 : 0);
+    _EndCut();
+    return true;
+}
+
+void TCutter::_EndCut()
+{
+    fallingtree = 0;
+    fallingtreesounded = 0;
+    pAniCutting->SetTime(0.0f);
+    if (g_SoundPlayerManager)
+        g_SoundPlayerManager->StopCutterSaw();
+}
+
+void TCutter::_SearchTarget(TGameLogicManager& logic, bool controlled, TGameVehicle* record)
+{
+    const bool inGame = GameSession::InGame();
+    if (!controlled && !(inGame && record && record->IsRemoteControlled()))
+    {
+        showclosestobjectinfo = 0;
+        closestobjectdist = NoTreeDistance;
+        alignmentangle = NoAngle;
+        guide1 = 0.0f;
+        guide2 = 0.0f;
+        return;
+    }
+    const TMatrix& frame = pCutterLocator->worldMatrix;
+    const TVector tool = Translation(frame);
+    const TVector side = TVector::Normalized(TVector(frame.m[0], frame.m[1], frame.m[2], 0.0f));
+    closestobjectdist = NoTreeDistance;
+    showclosestobjectinfo = 0;
+    alignmentangle = NoAngle;
+    const int32_t fellerTarget = logic.GetFeller()->treeTarget;
+    for (int i = 0; i < logic.GetTreeCount(); ++i)
+    {
+        TTree& tree = *logic.GetTree(i);
+        if (tree.dead || !tree.cuttingenabled || !tree.pProp)
+            continue;
+        const TVector foot = Translation(tree.pProp->GetPlacement());
+        const TVector aim(foot.x, foot.y + AimHeight, foot.z);
+        const float distance = TVector::Distance(tool, aim);
+        if (distance >= closestobjectdist)
+            continue;
+        const TVector toward = TVector::Normalized(TVector(aim.x - tool.x, aim.y - tool.y, aim.z - tool.z, 0.0f));
+        const float cosine = std::clamp(TVector::Dot(toward, side), -1.0f, 1.0f);
+        alignmentangle = std::acos(cosine) * RadiansToDegrees - 90.0f;
+        if (toward.z * side.x - side.z * toward.x < 0.0f)
+            alignmentangle = NoAngle;
+        guide1 = std::clamp(alignmentangle * 1.5f / 40.0f + 1.5f, 0.0f, 3.0f);
+        guide2 = std::clamp((distance - 0.2f) / 0.6f, 0.0f, 3.0f);
+        closestobjectid = i;
+        closestobjectdist = distance;
+        closestobject = foot;
+        if (distance < TargetReach && fellerTarget != i)
+        {
+            if (controlled)
+            {
+                showclosestobjectinfo = 1;
+                logic.SetTutorialPage(2);
+                treeTarget = i;
+            }
+        }
+        else
+            showclosestobjectinfo = 0;
+    }
+    if ((!showclosestobjectinfo && !inGame) || (treeTarget == closestobjectid && closestobjectdist >= TargetReach))
+        treeTarget = -1;
+}
+
+void TCutter::OnAction(TGameLogicManager& logic)
+{
+    if (logic.parameters.state != 2 || !pAniCutting || IsCutting() || !GameSession::Decides())
+        return;
+    const TVehicle* vehicle = logic.GetMachineVehicle(TGameLogicManager::MachineCutter);
+    const bool handbrake = vehicle && (vehicle->attribute & TVehicle::HandbrakeLatched);
+    const bool inPosition = IsInPosition();
+    const bool inGame = GameSession::InGame();
+    if (inPosition && handbrake && !fallingtree)
+    {
+        if (inGame)
+            GameSession::TellServer(TGameLogicManager::MachineCutter, CodeCutStarted, -1);
+        pAniCutting->Play(0);
+        fallingtree = 1;
+        treeTarget = -1;
+        if (g_SoundPlayerManager)
+            g_SoundPlayerManager->StartCutterSaw(pCutterLocator);
+        return;
+    }
+    const bool handbrakeWarning = inPosition && !handbrake && !fallingtree && showclosestobjectinfo;
+    TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineCutter);
+    if (inGame && record && record->IsRemoteControlled())
+    {
+        GameSession::TellServer(TGameLogicManager::MachineCutter, CodeWarning, handbrakeWarning ? 0 : 1);
+        return;
+    }
+    GameMenu()->ShowWarning(handbrakeWarning ? "HUDWarningHandbrake" : "HUDWarningPosition");
+}

@@ -248,6 +248,9 @@ private:
     };
     std::vector<TTriggerReportEntry> triggerReports;
     bool stepping = false;
+    // The wheels' tires are solved in turn, the other way round every other
+    // step, so that no wheel always has the last word.
+    bool wheelsReversed = false;
     struct TDeferredCall
     {
         TBulletActor* actor;

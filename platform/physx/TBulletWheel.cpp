@@ -43,6 +43,16 @@ btVector3 PointVelocity(const TBulletActor* actor, const btVector3& point)
     return body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition());
 }
 
+// The speed the world step will add to a body by gravity and the forces
+// applied to it before the step.
+btVector3 ComingVelocity(const TBulletActor& actor, float step)
+{
+    const btRigidBody* body = actor.Body();
+    if (body->isStaticOrKinematicObject())
+        return btVector3(0, 0, 0);
+    return (body->getGravity() + body->getTotalForce() * body->getInvMass()) * step;
+}
+
 // 1 / effective mass of the pair along a direction at a point (the second
 // body only when it moves).
 float Denominator(const TBulletActor& own, const TBulletActor* other, const btVector3& point, const btVector3& axis)
@@ -210,6 +220,26 @@ void TWheelShape::Roll(float step, bool touching, float reaction)
     axleSpeed = std::fabs(axleSpeed) <= braking ? 0 : axleSpeed - std::copysign(braking, axleSpeed);
 }
 
+float TWheelShape::SlipStoppingImpulse(float step, float groundSpeed, float denominator) const
+{
+    // An impulse j along the ground speeds the ground by j * denominator and
+    // turns the axle back by j * radius * inverseWheelMass; Roll then adds
+    // the motor and takes the brake off the axle. The impulse sought leaves
+    // the rim as fast as the ground after both, so that a braked wheel that
+    // stays locked holds the whole body instead of only its own rim.
+    if (wheelFlags & NX_WF_AXLE_SPEED_OVERRIDE)
+        return (axleSpeed * radius - groundSpeed) / denominator;
+    float driven = axleSpeed + motorTorque * inverseWheelMass * step;
+    float braking = std::fabs(brakeTorque) * inverseWheelMass * step;
+    float locked = -groundSpeed / denominator;
+    float lockedAxle = driven - locked * radius * inverseWheelMass;
+    if (std::fabs(lockedAxle) <= braking)
+        return locked;
+    // The brake only slows the axle: the rim turns on past it.
+    float rim = (driven - std::copysign(braking, lockedAxle)) * radius;
+    return (rim - groundSpeed) / (denominator + radius * radius * inverseWheelMass);
+}
+
 void TWheelShape::Step(TBulletScene& scene, float step)
 {
     TBulletActor& own = *core.actor;
@@ -219,6 +249,7 @@ void TWheelShape::Step(TBulletScene& scene, float step)
     NxRay ray{pose.t, -up};
     NxRaycastHit hit;
     contactShape = nullptr;
+    tire.touching = false;
     if (!(length > 0) || !CastRay(scene, ray, length, hit))
     {
         Roll(step, false, 0);
@@ -273,8 +304,13 @@ void TWheelShape::Step(TBulletScene& scene, float step)
     NxVec3 longDirection = Normalised(forward - normal * forward.dot(normal));
     NxVec3 latDirection = Normalised(side - normal * side.dot(normal));
     btVector3 bulletLong = ToBullet(longDirection), bulletLat = ToBullet(latDirection);
-    float groundSpeed = float(relative.dot(bulletLong));
-    float sideSpeed = float(relative.dot(bulletLat));
+    // The tire works against the speed the body will have once the world
+    // step has added gravity and the forces on it: against the speed before
+    // them a braked wheel on a slope lets the body slide by what gravity
+    // adds in every step.
+    btVector3 tireRelative = relative + ComingVelocity(own, step);
+    float groundSpeed = float(tireRelative.dot(bulletLong));
+    float sideSpeed = float(tireRelative.dot(bulletLat));
     float rimSpeed = axleSpeed * radius;
     float slipSpeed = rimSpeed - groundSpeed;
 
@@ -285,22 +321,20 @@ void TWheelShape::Step(TBulletScene& scene, float step)
                         ? sideSpeed
                         : std::atan2(sideSpeed, std::max(std::fabs(groundSpeed), SlipAngleFloorSpeed));
 
-    // Tire impulses, each held to what stops its slip within the step, so
-    // that a stiff tire does not overshoot.
-    float longImpulse = longitudal.hermiteEval(longSlip) * longitudal.stiffnessFactor * step;
-    float wheelShare = wheelFlags & NX_WF_AXLE_SPEED_OVERRIDE ? 0 : radius * radius * inverseWheelMass;
-    float longLimit = std::fabs(slipSpeed) / (Denominator(own, other, bulletPoint, bulletLong) + wheelShare);
-    longImpulse = std::clamp(longImpulse, -longLimit, longLimit);
-    float latImpulse = -lateral.hermiteEval(latSlip) * lateral.stiffnessFactor * step;
-    float latLimit = std::fabs(sideSpeed) / Denominator(own, other, bulletPoint, bulletLat);
-    latImpulse = std::clamp(latImpulse, -latLimit, latLimit);
-
-    btVector3 impulse = bulletAxis * normalImpulse + bulletLong * longImpulse + bulletLat * latImpulse;
-    btRigidBody* body = own.Body();
-    body->applyImpulse(impulse, bulletPoint - body->getCenterOfMassPosition());
-    if (other->IsMoving() && !other->Sleeping())
-        other->Body()->applyImpulse(-impulse, bulletPoint - other->Body()->getCenterOfMassPosition());
-    Roll(step, true, longImpulse / step);
+    // The tire's forces for this step; the impulses are worked out by
+    // SolveTire, with the other wheels' in turn.
+    tire.touching = true;
+    tire.point = bulletPoint;
+    tire.other = other;
+    tire.longDirection = bulletLong;
+    tire.latDirection = bulletLat;
+    tire.longDenominator = Denominator(own, other, bulletPoint, bulletLong);
+    tire.latDenominator = Denominator(own, other, bulletPoint, bulletLat);
+    tire.longForce = longitudal.hermiteEval(longSlip) * longitudal.stiffnessFactor * step;
+    tire.latForce = -lateral.hermiteEval(latSlip) * lateral.stiffnessFactor * step;
+    tire.longImpulse = 0;
+    tire.latImpulse = 0;
+    ApplyImpulse(bulletAxis * normalImpulse);
 
     contactShape = hit.shape;
     contact.contactPoint = point;
@@ -310,8 +344,59 @@ void TWheelShape::Step(TBulletScene& scene, float step)
     contact.contactForce = normalImpulse / step;
     contact.longitudalSlip = longSlip;
     contact.lateralSlip = latSlip;
-    contact.longitudalImpulse = longImpulse;
-    contact.lateralImpulse = latImpulse;
     contact.otherShapeMaterialIndex = material;
     contact.contactPosition = position;
+}
+
+void TWheelShape::ApplyImpulse(const btVector3& impulse)
+{
+    btRigidBody* body = core.actor->Body();
+    body->applyImpulse(impulse, tire.point - body->getCenterOfMassPosition());
+    if (tire.other->IsMoving() && !tire.other->Sleeping())
+        tire.other->Body()->applyImpulse(-impulse, tire.point - tire.other->Body()->getCenterOfMassPosition());
+}
+
+namespace {
+
+// The part of a tire force that goes the way of the impulse wanted, no
+// larger than it: a stiff tire does not overshoot the slip's stop.
+float Held(float force, float wanted)
+{
+    return std::clamp(force, std::min(0.0f, wanted), std::max(0.0f, wanted));
+}
+
+}  // namespace
+
+void TWheelShape::SolveTire(float step, bool firstPass)
+{
+    if (!tire.touching)
+        return;
+    // The speeds now, with what this wheel and the others have already
+    // pushed; the impulses wanted are totals over the step.
+    btVector3 relative = PointVelocity(core.actor, tire.point) - PointVelocity(tire.other, tire.point) +
+                         ComingVelocity(*core.actor, step);
+    float groundSpeed = float(relative.dot(tire.longDirection));
+    float sideSpeed = float(relative.dot(tire.latDirection));
+    float longWanted = SlipStoppingImpulse(step, groundSpeed - tire.longImpulse * tire.longDenominator,
+                                           tire.longDenominator);
+    float latWanted = tire.latImpulse - sideSpeed / tire.latDenominator;
+    float longImpulse = Held(tire.longForce, longWanted);
+    // The lateral impulse is set in the first pass only: held to each
+    // other the wheels' sideways grips would lock a tracked machine's
+    // pivot, whose tracks slide sideways.
+    float latImpulse = firstPass ? Held(tire.latForce, latWanted) : tire.latImpulse;
+    ApplyImpulse(tire.longDirection * (longImpulse - tire.longImpulse) +
+                 tire.latDirection * (latImpulse - tire.latImpulse));
+    tire.longImpulse = longImpulse;
+    tire.latImpulse = latImpulse;
+}
+
+void TWheelShape::FinishStep(float step)
+{
+    if (!tire.touching)
+        return;
+    tire.touching = false;
+    Roll(step, true, tire.longImpulse / step);
+    contact.longitudalImpulse = tire.longImpulse;
+    contact.lateralImpulse = tire.latImpulse;
 }

@@ -7,8 +7,11 @@
 #include "platform/physx/NxWheelShape.h"
 #include "platform/physx/TBulletShape.h"
 
+#include <LinearMath/btVector3.h>
+
 #include <memory>
 
+class TBulletActor;
 class TBulletScene;
 
 class TWheelShape : public TShapeOf<NxWheelShape>
@@ -16,9 +19,15 @@ class TWheelShape : public TShapeOf<NxWheelShape>
 public:
     explicit TWheelShape(const NxWheelShapeDesc& desc);
 
-    // One step of the wheel on its moving actor: the ray, the contact
-    // modification, the suspension and tire impulses and the axle speed.
+    // One step of the wheel on its moving actor, in three phases: Step
+    // casts the ray, runs the contact modification, pushes the suspension
+    // and sets up the tire; SolveTire, called a few times over all the
+    // scene's wheels in turn, brings the tire impulses together (one pass
+    // per wheel would let each wheel undo the others' work, and a parked
+    // car would jitter and creep); FinishStep turns the axle.
     void Step(TBulletScene& scene, float step);
+    void SolveTire(float step, bool firstPass);
+    void FinishStep(float step);
     // Forgets a contact with a shape of an actor that goes away.
     void ForgetContactsWith(const NxActor& actor);
 
@@ -53,6 +62,9 @@ private:
     // The nearest hit of the wheel's ray on a shape the wheel may touch.
     bool CastRay(TBulletScene& scene, const NxRay& ray, float length, NxRaycastHit& hit) const;
     void Roll(float step, bool touching, float reaction);
+    // The longitudinal impulse after which the rim runs as fast as the
+    // ground, with the axle as Roll will turn it.
+    float SlipStoppingImpulse(float step, float groundSpeed, float denominator) const;
 
     NxReal radius;
     NxReal suspensionTravel;
@@ -67,8 +79,28 @@ private:
     NxReal axleSpeed = 0;
     NxUserWheelContactModify* contactModify;
 
+    void ApplyImpulse(const btVector3& impulse);
+
+    // The tire's state between Step and FinishStep.
+    struct TireSolve
+    {
+        bool touching = false;
+        btVector3 point;
+        TBulletActor* other = nullptr;
+        btVector3 longDirection;
+        btVector3 latDirection;
+        float longDenominator = 0;
+        float latDenominator = 0;
+        // What the tire functions give over the step, and what is applied.
+        float longForce = 0;
+        float latForce = 0;
+        float longImpulse = 0;
+        float latImpulse = 0;
+    };
+
     NxShape* contactShape = nullptr;
     NxWheelContactData contact;
+    TireSolve tire;
 };
 
 std::unique_ptr<btCollisionShape> MakeWheelVolume(NxReal radius);

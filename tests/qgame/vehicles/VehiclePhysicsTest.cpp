@@ -96,6 +96,42 @@ TEST_F(WheeledVehicleTest, ACarStopsReversesFromRestAndTurnsLeft)
     EXPECT_GT(Position(car).x, x + 0.3f);
 }
 
+// A parked car on a slope: gravity leans back along -z by the slope's angle
+// (the same as a ground tilted up ahead), so that only the brakes hold it.
+struct ParkedCase
+{
+    const char* name;
+    float slopeDegrees;
+    uint16_t held;
+};
+
+class ParkedCarTest : public WheeledVehicleTest, public ::testing::WithParamInterface<ParkedCase>
+{
+};
+
+TEST_P(ParkedCarTest, BrakesHoldAParkedCarOnASlope)
+{
+    const ParkedCase& c = GetParam();
+    const float angle = c.slopeDegrees / 57.29578f;
+    dynamics->SetGravity(TVector(0, -9.8f * std::cos(angle), -9.8f * std::sin(angle), 0));
+    TDrivingParam& p = vehicle->drivingParam;
+    p.idleBrakeTorque = 60.0f;
+    p.handbrakeTorque = 400.0f;
+    MakeCar(10.0f, 80.0f);
+    TDynamicsBody& car = *vehicle->pBody;
+    const TVector start = Position(car);
+    Drive(600, c.held);
+    // Ten seconds later it stands within a few centimetres of where it was.
+    const TVector end = Position(car);
+    EXPECT_LT(std::hypot(end.x - start.x, end.z - start.z), 0.03f);
+    EXPECT_LT(Length(car.GetLinearVelocity()), 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slopes, ParkedCarTest,
+                         ::testing::Values(ParkedCase{"IdleBrakeGentleSlope", 5.0f, 0},
+                                           ParkedCase{"HandbrakeSteepSlope", 15.0f, TVehicle::HeldHandbrake}),
+                         [](const ::testing::TestParamInfo<ParkedCase>& info) { return info.param.name; });
+
 class TrackedVehicleTest : public VehiclePhysicsTest
 {
 protected:

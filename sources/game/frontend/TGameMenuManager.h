@@ -275,6 +275,9 @@ private:
     void _ShowLevelMenus(int show);
     void _CreateNewGameWindow();
     TUIMenu* _CreateLevelMenu(TUIItem* parent, int columns, float centreY);
+    // The axe marker beside a menu's selection (Enter clicks it), kept in
+    // aMarker[slot].
+    void _CreateMenuMarker(TUIItem* parent, const char* name, TUIMenu* menu, int slot);
     void _CreateOptionsMenu();
     void _CreateControlsWindow();
     void _CreateVideoWindow();

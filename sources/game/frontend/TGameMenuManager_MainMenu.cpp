@@ -126,16 +126,7 @@ void TGameMenuManager::CreateMainMenu()
     menu->selectionList.Add(TrackedNew<TSelectionCallback>(this, &TGameMenuManager::OnMenuSelectionChanged));
     aMenu[0] = menu;
 
-    auto* marker = static_cast<TUIButton*>(layer->CreateChild("ButtonAxeMain", "TUIButton"));
-    marker->SetIconByName("ButtonAxe");
-    marker->fadeInTime = 0.0f;
-    marker->fadeOutTime = 0.2f;
-    marker->flags |= TUIItem::FlagHideOnDeviceReset;
-    marker->SetVisible(0, 1);
-    marker->AddHotkey("Enter");
-    marker->AddHotkey("NumPadEnter");
-    marker->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnMarkerClick));
-    aMarker[0] = TMenuMarker{menu, marker, nullptr};
+    _CreateMenuMarker(layer, "ButtonAxeMain", menu, 0);
 
     char styleName[32];
     for (size_t i = 0; i < std::size(MainButtons); ++i)
@@ -296,4 +287,18 @@ int TGameMenuManager::OnQuit(TUIItem* item)
     (void)item;
     FadeAndCall(&TGameMenuManager::DoQuit, 0, 0, 0, 1);
     return 0;
+}
+
+void TGameMenuManager::_CreateMenuMarker(TUIItem* parent, const char* name, TUIMenu* menu, int slot)
+{
+    auto* marker = static_cast<TUIButton*>(parent->CreateChild(name, "TUIButton"));
+    marker->SetIconByName("ButtonAxe");
+    marker->fadeInTime = 0.0f;
+    marker->fadeOutTime = 0.2f;
+    marker->flags |= TUIItem::FlagHideOnDeviceReset;
+    marker->SetVisible(0, 1);
+    marker->AddHotkey("Enter");
+    marker->AddHotkey("NumPadEnter");
+    marker->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnMarkerClick));
+    aMarker[slot] = TMenuMarker{menu, marker, nullptr};
 }

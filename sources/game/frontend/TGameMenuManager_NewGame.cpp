@@ -114,16 +114,7 @@ void TGameMenuManager::_CreateNewGameWindow()
     TUIMenu* levels = _CreateLevelMenu(window, 3, 0.5f);
     levels->selectionList.Add(TrackedNew<TSelectionCallback>(this, &TGameMenuManager::OnMenuSelectionChanged));
     levels->itemClickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnLevelChosen));
-    auto* marker = static_cast<TUIButton*>(window->CreateChild("ButtonAxeNewGame", "TUIButton"));
-    marker->SetIconByName("ButtonAxe");
-    marker->fadeInTime = 0.0f;
-    marker->fadeOutTime = 0.2f;
-    marker->flags |= TUIItem::FlagHideOnDeviceReset;
-    marker->SetVisible(0, 1);
-    marker->AddHotkey("Enter");
-    marker->AddHotkey("NumPadEnter");
-    marker->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnMarkerClick));
-    aMarker[1] = TMenuMarker{levels, marker, nullptr};
+    _CreateMenuMarker(window, "ButtonAxeNewGame", levels, 1);
     addButtons(levels, "Level%dTitle", 1, LevelCount, 1, "Wood");
 
     TUIMenu* bonus = _CreateLevelMenu(window, 3, 0.8f);

@@ -178,16 +178,7 @@ void TGameMenuManager::_CreateOptionsMenu()
     menu->selectionList.Add(TrackedNew<TSelectionCallback>(this, &TGameMenuManager::OnMenuSelectionChanged));
     aMenu[OptionsMenu] = menu;
 
-    auto* marker = static_cast<TUIButton*>(window->CreateChild("ButtonAxeOptions", "TUIButton"));
-    marker->SetIconByName("ButtonAxe");
-    marker->fadeInTime = 0.0f;
-    marker->fadeOutTime = 0.2f;
-    marker->flags |= TUIItem::FlagHideOnDeviceReset;
-    marker->SetVisible(0, 1);
-    marker->AddHotkey("Enter");
-    marker->AddHotkey("NumPadEnter");
-    marker->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnMarkerClick));
-    aMarker[2] = TMenuMarker{menu, marker, nullptr};
+    _CreateMenuMarker(window, "ButtonAxeOptions", menu, 2);
 
     for (const TOptionsButton& entry : OptionsButtons)
     {

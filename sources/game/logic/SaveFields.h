@@ -61,6 +61,13 @@ public:
         if (_Check(!failed && (context.ReadFloat(read) || !std::isfinite(read)), "", field))
             value = read;
     }
+    // A float as stored, finite or not: for a field its owner checks.
+    void RawFloat(float& value, const char* field)
+    {
+        float read = 0.0f;
+        if (_Check(!failed && context.ReadFloat(read), "", field))
+            value = read;
+    }
     void Vector(TVector& value, const char* field)
     {
         TVector read{};

@@ -403,6 +403,8 @@ private:
     bool _Down(int action) const;
     // The controlled machine's own keys.
     void _MachineInput();
+    // The puller's controls, its lock and its auto-centre keys.
+    void _PullerInput();
 
     // The current camera index was found outside the cameras and logged.
     bool cameraIndexLogged = false;

@@ -2,6 +2,7 @@
 // keys and the reset key; the reset itself and the tutorial pages.
 #include "game/logic/TGameLogicManager.h"
 
+#include "core/system/TTimer.h"
 #include "engine/input/TInputAction.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/TGameMenuMethods.h"
@@ -67,6 +68,11 @@ void TGameLogicManager::OnInput(float dt)
 
 void TGameLogicManager::_MachineInput()
 {
+    if (parameters.machine == MachinePuller)
+    {
+        _PullerInput();
+        return;
+    }
     // The other machines' own input comes with each machine.
     if (parameters.machine != MachineCutter)
         return;
@@ -78,6 +84,18 @@ void TGameLogicManager::_MachineInput()
         GameSession::TellServer(MachineCutter, CutterActionCode, -1);
     else
         cutter.OnAction(*this);
+}
+
+void TGameLogicManager::_PullerInput()
+{
+    TPuller& puller = *GetPuller();
+    if (!puller.IsInitialized())
+        return;
+    puller.Control(*this, g_Timer ? g_Timer->GetFrameTime() : 0.0f);
+    if (_Pressed(ActionJointLock))
+        puller.SetJointLock(*this, -1);
+    if (_Pressed(ActionAutoCenter))
+        puller.SetAutoCenter(*this, -1);
 }
 
 void TGameLogicManager::ResetVehicle()

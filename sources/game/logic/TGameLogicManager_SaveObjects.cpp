@@ -4,10 +4,10 @@
 // controller of its sync record), the players' chunks, and the "cranes"
 // chunk with the controllers of the two cranes' records.
 //
-// The cutter writes its chunk; the other machines and the players are
-// stored only once they write a chunk of their own: until then the payload
-// is that of a level without them, a 0 byte per machine and nothing for the
-// players.
+// The cutter and the puller write their chunks; the other machines and the
+// players are stored only once they write a chunk of their own: until then
+// the payload is that of a level without them, a 0 byte per machine and
+// nothing for the players.
 #include "game/logic/TGameLogicManager.h"
 
 #include "core/cluster/TClusterHandle.h"
@@ -25,9 +25,21 @@ namespace {
 constexpr const char* SavePrefix = "TGameLogicManager::OnSaveGame(): error: ";
 constexpr const char* LoadPrefix = "TGameLogicManager::OnLoadGame(): error: ";
 
-// The six single machines in the payload's order, by their chunks' texts.
-constexpr const char* CutterText = "cutter";
-constexpr const char* MachineTexts[] = {"truck", "lifter", "puller", CutterText, "chiptruck", "feller"};
+// The six single machines in the payload's order: each one's chunk and
+// sync record.
+struct TMachineRow
+{
+    TGameChunk chunk;
+    int record;
+};
+constexpr TMachineRow MachineRows[] = {
+    {TGameChunk::Truck, TGameLogicManager::MachineTruck},
+    {TGameChunk::Lifter, TGameLogicManager::MachineLifter},
+    {TGameChunk::Puller, TGameLogicManager::MachinePuller},
+    {TGameChunk::Cutter, TGameLogicManager::MachineCutter},
+    {TGameChunk::ChipTruck, TGameLogicManager::MachineChipTruck},
+    {TGameChunk::Feller, TGameLogicManager::MachineFeller},
+};
 
 // The "cranes" chunk of a level whose cranes are not driven: no active
 // crane and no crane chunks.
@@ -97,6 +109,34 @@ void SettleLyingTree(TTree& tree)
         if (TDynamicsGeometry* geometry = body->GetGeometry(i))
             geometry->SetGroup(FelledGroup);
 }
+
+// The chunk owners of the machines that store themselves.
+class TMachineOwners
+{
+public:
+    explicit TMachineOwners(TGameLogicManager& logic) : logic(logic), cutter(*logic.GetCutter(), logic.GetTreeCount()),
+                                                puller(*logic.GetPuller())
+    {
+    }
+    // Null for a machine the level lacks or that stores nothing yet.
+    TGameSaveOwner* Find(TGameChunk chunk)
+    {
+        switch (chunk)
+        {
+        case TGameChunk::Cutter:
+            return logic.GetCutter()->IsInitialized() ? &cutter : nullptr;
+        case TGameChunk::Puller:
+            return logic.GetPuller()->IsInitialized() ? &puller : nullptr;
+        default:
+            return nullptr;
+        }
+    }
+
+private:
+    TGameLogicManager& logic;
+    TCutterChunk cutter;
+    TRecordChunk<TPuller> puller;
+};
 
 constexpr int CraneRecords[] = {TGameLogicManager::MachineSawmillCrane, TGameLogicManager::MachineTruckCrane};
 
@@ -173,24 +213,23 @@ int TGameLogicManager::_SaveObjects(TGameSaveContext& context)
     if (_SaveRecords(context, trees, TGameChunk::Tree, "tree") ||
         _SaveRecords(context, trunks, TGameChunk::Trunk, "trunk"))
         return 1;
-    for (const char* machine : MachineTexts)
+    TMachineOwners owners(*this);
+    for (const TMachineRow& row : MachineRows)
     {
-        const bool cutter = machine == CutterText;
-        const bool available = cutter && GetCutter()->IsInitialized();
-        if (context.WriteFlag(available ? 1 : 0))
+        TGameSaveOwner* owner = owners.Find(row.chunk);
+        if (context.WriteFlag(owner ? 1 : 0))
         {
             LOG_ERROR(SavePrefix, "save context write flag error (isavaiable)");
             return 1;
         }
-        if (!available)
+        if (!owner)
             continue;
-        TCutterChunk owner(*GetCutter(), trees.Count());
-        if (context.RecurseSave(TGameChunk::Cutter, owner))
+        if (context.RecurseSave(row.chunk, *owner))
         {
-            LOG_ERROR(SavePrefix, "recursive save context write error (%s)", machine);
+            LOG_ERROR(SavePrefix, "recursive save context write error (%s)", GameChunkText(row.chunk));
             return 1;
         }
-        if (context.WriteInt(GetMachineController(MachineCutter)))
+        if (context.WriteInt(GetMachineController(row.record)))
         {
             LOG_ERROR(SavePrefix, "save context write error (id)");
             return 1;
@@ -218,7 +257,8 @@ int TGameLogicManager::_LoadObjects(TGameSaveContext& context)
     if (_LoadRecords(context, trees, TGameChunk::Tree, "tree") ||
         _LoadRecords(context, trunks, TGameChunk::Trunk, "trunk"))
         return 1;
-    for (const char* machine : MachineTexts)
+    TMachineOwners owners(*this);
+    for (const TMachineRow& row : MachineRows)
     {
         int32_t available = 0;
         if (context.ReadFlag(available))
@@ -228,11 +268,12 @@ int TGameLogicManager::_LoadObjects(TGameSaveContext& context)
         }
         if (!available)
             continue;
-        // The other machines do not read their chunks yet.
-        TCutterChunk owner(*GetCutter(), trees.Count());
-        if (machine != CutterText || context.RecurseLoad(TGameChunk::Cutter, owner))
+        // A machine the level lacks, or one that stores nothing yet, has no
+        // chunk to read.
+        TGameSaveOwner* owner = owners.Find(row.chunk);
+        if (!owner || context.RecurseLoad(row.chunk, *owner))
         {
-            LOG_ERROR(LoadPrefix, "recursive load context read error (%s)", machine);
+            LOG_ERROR(LoadPrefix, "recursive load context read error (%s)", GameChunkText(row.chunk));
             return 1;
         }
         int32_t id = -1;
@@ -241,7 +282,7 @@ int TGameLogicManager::_LoadObjects(TGameSaveContext& context)
             LOG_ERROR(LoadPrefix, "load context read error (id)");
             return 1;
         }
-        if (TGameVehicle* record = GetMachineRecord(MachineCutter))
+        if (TGameVehicle* record = GetMachineRecord(row.record))
             record->SetControlPlayerId(id);
     }
     TIdleCranes cranes;

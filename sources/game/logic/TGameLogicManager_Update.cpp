@@ -184,6 +184,7 @@ void TGameLogicManager::_RunLevel(float dt)
     // The machines' steps, the cutter first; the others come with each
     // machine.
     GetCutter()->Update(*this);
+    GetPuller()->Input(*this);
     _DeliverToSawmill(dt);
     _ReleaseQueuedLog();
     _ApplyRules();

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct TInputAction;
+class TGameVehicle;
 
 struct TMachineControls
 {
@@ -37,6 +38,15 @@ struct TMachineControls
 
     // The action names of the slots, in slot order.
     static const char* const Names[SlotCount];
+
+    // The frame's step of a machine's input record: a record merged from
+    // a remote one keeps its edges this frame, any other loses them; with
+    // pack, the vehicle's 7 actions and these 19 are packed into it (and
+    // sent to the host from a client). The record's key words; null
+    // without a record.
+    uint16_t* StepRecord(TGameVehicle* record, bool pack) const;
+    // The state bits of a slot in a record's key words.
+    static int SlotState(const uint16_t* keys, TSlot slot);
 
     TInputAction* aAction[SlotCount] = {};
 };

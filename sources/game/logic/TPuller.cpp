@@ -3,7 +3,10 @@
 #include "core/cluster/TClassDescription.h"
 #include "engine/dynamics/TDynamicsJoint.h"
 #include "engine/system/TNode.h"
+#include "game/logic/SaveFields.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 TClassDescription& TPuller::GetDescription()
@@ -34,3 +37,48 @@ namespace {
 [[maybe_unused]] TClassDescription& s_PullerDescription = TPuller::GetDescription();
 
 } // namespace
+
+namespace {
+
+constexpr const char* SavePrefix = "TPuller::OnSaveGame(): error: ";
+constexpr const char* LoadPrefix = "TPuller::OnLoadGame(): error: ";
+
+} // namespace
+
+int TPuller::OnSaveGame(TGameSaveContext& context)
+{
+    SaveFields::TWriter out(context, SavePrefix);
+    out.Int(initialized, "initialized");
+    out.Float(driveposition, "driveposition");
+    out.Flag(pLockJointNode && pLockJointNode->IsEnabled(), "pLockJointNode->isShown()");
+    out.Int(jointlocked, "jointlocked");
+    out.Int(open, "open");
+    out.Int(close, "close");
+    return out.Failed();
+}
+
+int TPuller::OnLoadGame(TGameSaveContext& context)
+{
+    SaveFields::TReader in(context, LoadPrefix);
+    in.Int(initialized, "initialized");
+    // Read as it stands: a value out of range is brought into it below.
+    float rope = driveposition;
+    in.RawFloat(rope, "driveposition");
+    const int32_t shown = in.Flag("isshown");
+    in.Int(jointlocked, "jointlocked");
+    in.Int(open, "open");
+    in.Int(close, "close");
+    if (in.Failed())
+        return 1;
+    // The rope joint's drive takes the position at the next key press:
+    // keep it where the winding can put it.
+    if (!(rope >= RopeLow && rope <= RopeHigh))
+    {
+        LOG_ERROR(LoadPrefix, "driveposition %g out of range", static_cast<double>(rope));
+        rope = std::isfinite(rope) ? std::clamp(rope, RopeLow, RopeHigh) : 0.0f;
+    }
+    driveposition = rope;
+    if (pLockJointNode && pLockJointNode->IsEnabled() != (shown != 0))
+        pLockJointNode->Enable(shown, 0);
+    return 0;
+}

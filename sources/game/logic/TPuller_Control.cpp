@@ -1,0 +1,152 @@
+// The puller's frame and controls: its input record, the rope's winding,
+// the jaws' springs, the lock and the steering auto-centre, and the
+// tutorial's hints about the lying tree.
+#include "game/logic/TPuller.h"
+
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/dynamics/TDynamicsJoint.h"
+#include "engine/system/TNode.h"
+#include "game/logic/GameSession.h"
+#include "game/logic/TGameLogicManager.h"
+#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/vehicles/TVehicle.h"
+
+#include <algorithm>
+
+namespace {
+
+// The jaws' springs: spring, damper and the target angle of each jaw.
+struct TJawSpring
+{
+    float spring;
+    float damper;
+    float target1;
+    float target2;
+};
+constexpr TJawSpring JawsOpen{1000.0f, 600.0f, 1.7f, -1.7f};
+constexpr TJawSpring JawsClosed{2000.0f, 300.0f, -0.7f, 0.7f};
+
+// The game type whose tutorial the puller's hints serve.
+constexpr int32_t PullerTutorialType = 6;
+
+TVector Translation(const TMatrix& matrix)
+{
+    return TVector(matrix.m[12], matrix.m[13], matrix.m[14]);
+}
+
+void SetJaws(TDynamicsJoint* joint1, TDynamicsJoint* joint2, const TJawSpring& spring)
+{
+    if (joint1)
+        joint1->SetSpring(spring.spring, spring.damper, spring.target1, 0);
+    if (joint2)
+        joint2->SetSpring(spring.spring, spring.damper, spring.target2, 0);
+}
+
+// In a game, and the puller's record is not another player's.
+bool TellsOthers(TGameLogicManager& logic)
+{
+    if (!GameSession::InGame())
+        return false;
+    TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachinePuller);
+    return !(record && record->IsRemoteControlled());
+}
+
+} // namespace
+
+void TPuller::Input(TGameLogicManager& logic)
+{
+    if (!IsInitialized())
+        return;
+    TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachinePuller);
+    const bool driven = logic.GetActiveMachine() == TGameLogicManager::MachinePuller &&
+                        !(record && GameSession::InGame() && record->IsRemoteControlled());
+    const uint16_t* keys = controls.StepRecord(record, driven);
+    if (TVehicle* vehicle = logic.GetMachineVehicle(TGameLogicManager::MachinePuller); vehicle && keys)
+        vehicle->ApplyInput(keys);
+}
+
+void TPuller::Control(TGameLogicManager& logic, float dt)
+{
+    TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachinePuller);
+    if (!IsInitialized() || !record)
+        return;
+    const uint16_t* keys = record->keys.words;
+    const auto held = [&](TMachineControls::TSlot slot) {
+        return (TMachineControls::SlotState(keys, slot) & TInputState::Down) != 0;
+    };
+    const auto pressed = [&](TMachineControls::TSlot slot) {
+        return (TMachineControls::SlotState(keys, slot) & TInputState::Pressed) != 0;
+    };
+    const bool up = held(TMachineControls::LiftUp);
+    const bool down = held(TMachineControls::LiftDown);
+    if (up)
+        driveposition = std::min(driveposition + dt, RopeHigh);
+    if (down)
+        driveposition = std::max(driveposition - dt, RopeLow);
+    if ((up || down) && pRopeJoint)
+        pRopeJoint->SetDrivePosition(TVector(driveposition, 0.0f, 0.0f, 0.0f));
+    // Driving forward lets the tree go.
+    if (pressed(TMachineControls::MoveUp))
+        SetJointLock(logic, 0);
+    if (pressed(TMachineControls::Action))
+    {
+        if (!open)
+        {
+            SetJaws(joint1, joint2, JawsOpen);
+            open = 1;
+            close = 0;
+        }
+        else if (!close)
+        {
+            SetJaws(joint1, joint2, JawsClosed);
+            open = 0;
+            close = 1;
+        }
+    }
+    if (logic.parameters.gametype == PullerTutorialType)
+        _Hints(logic);
+}
+
+void TPuller::_Hints(TGameLogicManager& logic)
+{
+    if (!pPlayer)
+        return;
+    const TVector operatorAt = Translation(pPlayer->worldMatrix);
+    for (int i = 0; i < logic.GetTreeCount(); ++i)
+    {
+        const TTree& tree = *logic.GetTree(i);
+        const TNode* lying = tree.dead && tree.pImposterBody ? tree.pImposterBody->pNode : nullptr;
+        if (!lying || !lying->IsEnabled())
+            continue;
+        const TVector treeAt = Translation(lying->worldMatrix);
+        if (TVector::Distance(treeAt, operatorAt) >= HintReach)
+            continue;
+        logic.SetTutorialPage(2);
+        if (logic.pSawmillEntrance &&
+            TVector::Distance(treeAt, Translation(logic.pSawmillEntrance->worldMatrix)) < EntranceHintReach)
+            logic.SetTutorialPage(3);
+    }
+}
+
+void TPuller::SetJointLock(TGameLogicManager& logic, int state)
+{
+    if (state == jointlocked)
+        return;
+    const bool lock = state == -1 ? !(pLockJointNode && pLockJointNode->IsEnabled()) : state != 0;
+    if (pLockJointNode && pLockJointNode->IsEnabled() != lock)
+        pLockJointNode->Enable(lock ? 1 : 0, 0);
+    jointlocked = lock ? 1 : 0;
+    if (TellsOthers(logic))
+        GameSession::TellServer(TGameLogicManager::MachinePuller, CodeJointLock, state);
+    if (g_SoundPlayerManager)
+        g_SoundPlayerManager->PlayPullerJointLock(nullptr);
+}
+
+void TPuller::SetAutoCenter(TGameLogicManager& logic, int state)
+{
+    autocenter = state == -1 ? (autocenter ? 0 : 1) : state;
+    if (TVehicle* vehicle = logic.GetMachineVehicle(TGameLogicManager::MachinePuller))
+        vehicle->SetSteeringLock(static_cast<float>(autocenter));
+    if (TellsOthers(logic))
+        GameSession::TellServer(TGameLogicManager::MachinePuller, CodeAutoCenter, autocenter);
+}

@@ -1,6 +1,7 @@
 // First inputs of the game chunk target: the "game" chunk of every shipped
 // level as game.save writes it, each level loaded headless as the target
-// loads tutorial 1 (GameChunkLevel.h).
+// loads level 11 (GameChunkLevel.h); level 11's also with its puller's lock
+// on.
 #include "GameChunkLevel.h"
 
 #include "core/stream/TMemoryStream.h"
@@ -24,16 +25,25 @@ void WriteGameChunkSeeds(const std::filesystem::path& out)
             levels.push_back(entry.path());
     std::sort(levels.begin(), levels.end());
     fs::create_directories(out / "game_chunk");
+    const auto write = [&](const std::string& name) {
+        TMemoryStream stream;
+        TGameSaveContext context(stream, 1, TGameSaveContext::CommandFilePatchLevel);
+        if (context.RecurseSave(TGameChunk::Game, *g_GameLogicManager) == 0)
+            std::ofstream(out / "game_chunk" / ("seed-" + name), std::ios::binary)
+                .write(reinterpret_cast<const char*>(stream.GetBuffer(0)), stream.GetSize());
+    };
     for (const fs::path& path : levels)
     {
         TGameChunkLevel level;
         if (!level.Load(path.string()))
             continue;
-        TMemoryStream stream;
-        TGameSaveContext context(stream, 1, TGameSaveContext::CommandFilePatchLevel);
-        if (context.RecurseSave(TGameChunk::Game, *g_GameLogicManager) == 0)
-            std::ofstream(out / "game_chunk" / ("seed-" + path.stem().string()), std::ios::binary)
-                .write(reinterpret_cast<const char*>(stream.GetBuffer(0)), stream.GetSize());
+        write(path.stem().string());
+        TPuller& puller = *g_GameLogicManager->GetPuller();
+        if (path.stem() == "level11" && puller.IsInitialized())
+        {
+            puller.SetJointLock(*g_GameLogicManager, 1);
+            write("level11-locked");
+        }
         level.Unload();
     }
 }

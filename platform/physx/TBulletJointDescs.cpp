@@ -244,6 +244,8 @@ std::unique_ptr<NxJoint> MakeBulletJoint(TBulletScene& scene, NxJointType type, 
 
 NxUtilLib* NxGetUtilLib()
 {
-    static TUtilLib library;
+    // Never destroyed: joints that managers release in their own
+    // destructors, at the process's end, still size their descriptors.
+    static TUtilLib& library = *new TUtilLib;
     return &library;
 }

@@ -4,6 +4,8 @@
 #include "qgame/vehicles/TVehicleManager.h"
 
 #include <cstddef>
+#include <cstring>
+#include <new>
 
 namespace {
 
@@ -94,6 +96,11 @@ bool BuildVehicles(const std::string& file, const std::vector<TVehicleSource>& s
     {
         const TVehicleSource& source = sources[i];
         TVehicle& vehicle = content.vehicles[i];
+        // Made anew over zeros: the image holds the record's padding as it
+        // stands, which the heap would otherwise fill.
+        vehicle.~TVehicle();
+        std::memset(static_cast<void*>(&vehicle), 0, sizeof(TVehicle));
+        new (&vehicle) TVehicle();
         vehicle.name = TName(source.name.c_str(), 1);
         vehicle.vehicleType = source.type;
         vehicle.vehicleEngineType = source.engineType;

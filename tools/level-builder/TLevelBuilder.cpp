@@ -1,5 +1,7 @@
 #include "tools/level-builder/TLevelBuilder.h"
+#include "tools/level-builder/ZeroedArray.h"
 #include "tools/level-builder/LevelCutter.h"
+#include "tools/level-builder/LevelPuller.h"
 
 #include "core/cluster/TCluster.h"
 #include "directx/render/TDxMeshData.h"
@@ -116,8 +118,8 @@ bool FailValue(TContentError& error, const TLevelStatement& statement, const std
 
 TLevelBuilder::TLevelBuilder(const TVertexFormats& formats, RepositoryBuilder& repository,
                              std::vector<TResource*> linked)
-    : formats(formats), repository(repository), linked(std::move(linked)), nodes(std::make_unique<TNode[]>(MaxNodes)),
-      lights(std::make_unique<TLight[]>(MaxLights))
+    : formats(formats), repository(repository), linked(std::move(linked)), nodes(ZeroedArray<TNode>(MaxNodes)),
+      lights(ZeroedArray<TLight>(MaxLights)), orbits(std::make_unique<TLevelOrbits>())
 {
 }
 
@@ -185,13 +187,15 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
             built = _Vegetation(statement, error);
         else if (statement.kind == "cutter")
             built = _Cutter(statement, error);
+        else if (statement.kind == "puller")
+            built = _Puller(statement, error);
         if (!built)
             return false;
     }
     _KeepPlacedSounds();
     _AllocateProps();
-    if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeCutter(error) || !_MakeMeshes(error) ||
-        !_MakeVegetation(error))
+    if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeCutter(error) || !_MakePuller(error) ||
+        !_MakeVehicles(error) || !_MakeMeshes(error) || !_MakeVegetation(error))
         return false;
     _SetPropArrays();
     GatherResourceLinks(linked, links);
@@ -200,6 +204,7 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
     if (!_AddSpectator())
         return FailContent(error, statements.empty() ? "" : statements[0].file, 0, "more than 4096 nodes");
     _LinkCutter();
+    _LinkPuller();
     _GatherNodeLinks();
     // The level's viewports are drawn by the viewport manager's render
     // step, which the shipped start-up script runs.
@@ -337,6 +342,7 @@ bool TLevelBuilder::_Sawmill(const TLevelStatement& statement, TContentError& er
     const float zero[3] = {0.0f, 0.0f, 0.0f};
     float position[3];
     statement.Vector("position", zero, position);
+    const float above = position[1];
     position[1] += terrain.HeightAt(position[0], position[2]);
     const float yaw = static_cast<float>(statement.Real("yaw", 0.0) * 3.14159265358979 / 180.0);
     const int node = _AddNode("Sawmill", position, yaw);
@@ -365,6 +371,9 @@ bool TLevelBuilder::_Sawmill(const TLevelStatement& statement, TContentError& er
     float entrance[3], lamps[3];
     local(0.0f, 0.0f, 23.0f, entrance);
     local(0.0f, 7.5f, 12.5f, lamps);
+    // Trees are delivered lying on the ground before the entrance, which
+    // may lie lower or higher than the hall's foot.
+    entrance[1] = above + terrain.HeightAt(entrance[0], entrance[2]);
     if (!_Name(statement, "SawmillEntranceLocator", error) || !_Name(statement, "Sawmill_Lights", error))
         return false;
     if (_AddNode("SawmillEntranceLocator", entrance, yaw) < 0 || _AddNode("Sawmill_Lights", lamps, yaw) < 0 || node < 0)

@@ -11,6 +11,7 @@
 #include "engine/system/TResourceLink.h"
 #include "tools/content/RepositoryBuilder.h"
 #include "tools/content/ShaderContent.h"
+#include "tools/content/VehicleContent.h"
 #include "tools/level-builder/LevelGeometry.h"
 #include "tools/level-builder/TLevelSource.h"
 
@@ -36,6 +37,11 @@ struct TSoundContent;
 class TGameSound;
 class TXAudio2SoundReverb;
 struct TLevelCutter;
+struct TLevelMachine;
+struct TLevelOrbits;
+struct TLevelPuller;
+class TOrbitCamera;
+class TParticleEmitterData;
 
 class TLevelBuilder
 {
@@ -85,9 +91,14 @@ public:
     // The managers whose arrays and blocks hold the level's own objects.
     static std::vector<TClusterManager*> Managers();
 
-    // The cutter's eight engine and brake game sounds, made with the common
-    // content (AddVehicleSounds) for a source with a cutter.
+    // The cutter's and the puller's eight engine and brake game sounds, made
+    // with the common content (AddVehicleSounds) for a source with the
+    // machine.
     void UseCutterSounds(TGameSound* sounds);
+    void UsePullerSounds(TGameSound* sounds);
+    // The height of a tractor's chassis over the ground under its wheels,
+    // resting on its springs.
+    static const float TractorRestHeight;
 
 private:
     // One part of a mesh data: its geometry and the material it is drawn
@@ -113,6 +124,9 @@ private:
         // trees are reached through their records only, which keeps the
         // registry's 256 user ids for what the game looks up.
         bool named = true;
+        // Laid on the ground, its top towards heading (degrees).
+        bool lying = false;
+        float heading = 0.0f;
     };
 
     bool _Level(const TLevelStatement& statement, TContentError& error);
@@ -136,15 +150,50 @@ private:
     // and the vegetation made from it after every other mesh.
     bool _Vegetation(const TLevelStatement& statement, TContentError& error);
     bool _MakeVegetation(TContentError& error);
+    // The names of a tractor's parts: its node and vehicle, the prefix of
+    // its wheels' and lamps' nodes, and of its meshes.
+    struct TTractorNames
+    {
+        std::string vehicle;
+        std::string parts;
+        std::string mesh;
+    };
+    // A machine statement's place, turn and camera presets.
+    bool _MachinePlace(const TLevelStatement& statement, TLevelMachine& machine, TContentError& error);
+    // The machine's tractor on the ground with its vehicle's source
+    // (TLevelBuilder_Tractor.cpp).
+    bool _MakeTractor(TLevelMachine& machine, const TTractorNames& names, TContentError& error);
+    // The machines' vehicles, in one array of the vehicle manager, parked
+    // with their sounds.
+    bool _MakeVehicles(TContentError& error);
+    // The driver's and his lamp's meshes on their nodes.
+    void _MakeDriver(const std::string& mesh, int player, int spot);
+    static TParticleEmitterData* _MakeEmitter(const char* name, const char* texture, bool chips);
+    // The emitter's node system on the node; false when the level is full.
+    bool _AttachParticles(int node, TParticleEmitterData* data);
+    // The orbit camera of the name over the machine's tractor, turned from
+    // the tractor's heading by turn degrees, the level's main camera when
+    // the level starts with that machine; the camera it ends up with once
+    // every camera is made.
+    bool _MakeOrbitCamera(TLevelMachine& machine, const std::string& name, int machineIndex, float turn,
+                          TContentError& error);
+    void _LinkOrbitCamera(const TLevelMachine& machine);
+    // Clears what a body's records hold of this process's addresses.
+    static void _ClearBodyAddresses(TDynamicsBody& body);
+    // A child node that the game finds by name: it takes a user id.
+    int _NamedChild(const std::string& name, int parent, const TMatrix& local);
     bool _Cutter(const TLevelStatement& statement, TContentError& error);
     // The cutter's nodes, body, vehicle, tool, particles and records, then
     // its orbit camera; its sync record once the records exist.
     bool _MakeCutter(TContentError& error);
-    bool _MakeCutterCamera(TContentError& error);
     // A frame at the place turned by yaw (radians), resting on the ground
-    // under the cutter's wheels at its springs' rest height.
+    // under a tractor's wheels at its springs' rest height.
     TMatrix _OnGround(const float position[3], float yaw) const;
     void _LinkCutter();
+    // The puller (TLevelBuilder_Puller.cpp), made like the cutter.
+    bool _Puller(const TLevelStatement& statement, TContentError& error);
+    bool _MakePuller(TContentError& error);
+    void _LinkPuller();
     // A light of the level's light set on the node; null when the level
     // has no room for it.
     TLight* _AddLight(int node);
@@ -234,6 +283,13 @@ private:
     std::unique_ptr<TLightSet> lightSet;
     std::unique_ptr<TLevelCutter> cutter;
     TGameSound* cutterSounds = nullptr;
+    std::unique_ptr<TLevelPuller> puller;
+    TGameSound* pullerSounds = nullptr;
+    // The machines' orbit cameras, in the order they are made; sized once:
+    // their nodes point at them.
+    std::unique_ptr<TLevelOrbits> orbits;
+    TVehicleContent vehicles;
+    int orbitCount = 0;
     // A machine's orbit camera holds the main camera: no "Camera" node.
     bool hasMainCameraPlace = false;
     int sunNode = -1;

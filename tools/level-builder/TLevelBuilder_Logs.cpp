@@ -3,6 +3,7 @@
 // sawmill spawns it. The log prop lends full-detail instances from the pool
 // "Log", whose node "Dynamics_Body" carries the log's mesh and body.
 #include "tools/level-builder/TLevelBuilder.h"
+#include "tools/level-builder/ZeroedArray.h"
 
 #include "ageia/TNxDynamicsBody.h"
 #include "ageia/TNxDynamicsGeometry.h"
@@ -60,6 +61,9 @@ TDynamicsBody* TLevelBuilder::_AddBody(int node, float halfX, float halfY, float
     if (TDynamicsGeometry* box = body->__CreateGeometry(&nodes[node], TDynamicsGeometry::KindBox))
     {
         box->SetSize(TVector(halfX, halfY, halfZ, 1.0f));
+        // The scene's filter lets shapes meet only when their masks share
+        // a bit: the ground's and the machines' is 1.
+        box->SetGroupsMask(1);
         auto* geometry = static_cast<TNxDynamicsGeometry*>(box);
         std::memset(static_cast<void*>(&geometry->tag), 0, sizeof(geometry->tag));
         // The description's interface word is this process's address; every
@@ -80,9 +84,9 @@ void TLevelBuilder::_AllocateProps()
     const int treeCount = static_cast<int>(treePlaces.size());
     const int treeInstances = 2 * std::min(treeCount, TreeInstances);
     const int logInstances = std::min(logCount, LogInstances);
-    props = std::make_unique<TProp[]>(static_cast<size_t>(2 * treeCount + logCount));
-    instances = std::make_unique<TPropData[]>(static_cast<size_t>(treeInstances + logInstances));
-    pools = std::make_unique<TPropDataPool[]>(static_cast<size_t>((treeCount > 0 ? 2 : 0) + (logCount > 0 ? 1 : 0)));
+    props = ZeroedArray<TProp>(static_cast<size_t>(2 * treeCount + logCount));
+    instances = ZeroedArray<TPropData>(static_cast<size_t>(treeInstances + logInstances));
+    pools = ZeroedArray<TPropDataPool>(static_cast<size_t>((treeCount > 0 ? 2 : 0) + (logCount > 0 ? 1 : 0)));
 }
 
 void TLevelBuilder::_SetPropArrays()
@@ -143,7 +147,7 @@ bool TLevelBuilder::_MakeLogs(TContentError& error)
     // turned so that the log lies across the row; hidden until spawned.
     const TMatrix& frame = nodes[sawmillNode].worldMatrix;
     const float yaw = std::atan2(frame.m[8], frame.m[0]);
-    trunks = std::make_unique<TTrunk[]>(static_cast<size_t>(logCount));
+    trunks = ZeroedArray<TTrunk>(static_cast<size_t>(logCount));
     for (int i = 0; i < logCount; ++i)
     {
         const float z = -OutputDistance - LogSpacing * static_cast<float>(i);

@@ -1,6 +1,7 @@
 // The game logic's plain records of a level: its bushes (one position
 // each) and the machines' sync records, one for each machine index.
 #include "tools/level-builder/TLevelBuilder.h"
+#include "tools/level-builder/ZeroedArray.h"
 
 #include "core/math/TRandom.h"
 #include "game/logic/TBush.h"
@@ -48,7 +49,7 @@ bool TLevelBuilder::_Bushes(const TLevelStatement& statement, TContentError& err
 void TLevelBuilder::_MakeRecords()
 {
     // Bushes stand on the ground.
-    bushRecords = std::make_unique<TBush[]>(bushes.size());
+    bushRecords = ZeroedArray<TBush>(bushes.size());
     for (size_t i = 0; i < bushes.size(); ++i)
     {
         const auto& [x, y, z] = bushes[i];
@@ -58,6 +59,6 @@ void TLevelBuilder::_MakeRecords()
         g_GameLogicManager->SetArray(TBush::TypeId, bushRecords.get(), static_cast<int32_t>(bushes.size()));
     // Every machine index has its record; the machines' own statements
     // fill theirs.
-    syncRecords = std::make_unique<TGameVehicle[]>(SyncRecordCount);
+    syncRecords = ZeroedArray<TGameVehicle>(SyncRecordCount);
     g_GameLogicManager->SetArray(TGameVehicle::TypeId, syncRecords.get(), SyncRecordCount);
 }

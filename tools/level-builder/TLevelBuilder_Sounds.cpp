@@ -6,6 +6,7 @@
 // placed sounds once the pool exists. Its reverb zones stand on nodes of
 // their own too.
 #include "tools/level-builder/TLevelBuilder.h"
+#include "tools/level-builder/ZeroedArray.h"
 
 #include "core/cluster/TCluster.h"
 #include "engine/sound/TSoundManager.h"
@@ -172,7 +173,7 @@ bool TLevelBuilder::_Reverb(const TLevelStatement& statement, TContentError& err
     if (node < 0)
         return FailContent(error, statement.file, statement.line, "more than 4096 nodes");
     if (!reverbZones)
-        reverbZones = std::make_unique<TXAudio2SoundReverb[]>(MaxReverbZones);
+        reverbZones = ZeroedArray<TXAudio2SoundReverb>(MaxReverbZones);
     TXAudio2SoundReverb& zone = reverbZones[reverbZoneCount++];
     zone.SetPresetIndex(preset);
     zone.SetDistances(static_cast<float>(radius), static_cast<float>(outer));

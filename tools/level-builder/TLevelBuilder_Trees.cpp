@@ -4,6 +4,7 @@
 // the game simulates: the standing trunk's (kinematic until the tree
 // falls), the lying trunk's and its loose branches'.
 #include "tools/level-builder/TLevelBuilder.h"
+#include "tools/level-builder/ZeroedArray.h"
 
 #include "core/cluster/TCluster.h"
 #include "core/math/TRandom.h"
@@ -14,6 +15,7 @@
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TTree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -26,6 +28,36 @@ constexpr float TrunkRadius = 0.3f;
 // 4 metres above its foot.
 constexpr float BranchHalf[3] = {0.075f, 0.8f, 0.6f};
 constexpr float BranchSpan = 7.5f;
+
+// The tree's frame laid on the ground from its foot (x, z), its top (its y
+// axis) towards the heading (degrees; 0 towards -z), tilted with the ground
+// between its ends and raised until the whole trunk rests on it.
+template <class Ground>
+TMatrix LaidDown(float footX, float footZ, float heading, const Ground& ground)
+{
+    const float h = heading * 3.14159265358979f / 180.0f;
+    const float dx = -std::sin(h), dz = -std::cos(h);
+    const float rise = ground(footX + TreeHeight * dx, footZ + TreeHeight * dz) - ground(footX, footZ);
+    const float run = std::sqrt(TreeHeight * TreeHeight - rise * rise);
+    TVector up(dx * run / TreeHeight, rise / TreeHeight, dz * run / TreeHeight, 0.0f);
+    const TVector side(std::cos(h), 0.0f, -std::sin(h), 0.0f);
+    const TVector normal = TVector::Cross(side, up);
+    // The lowest lift that keeps every point of the trunk's underside above
+    // the ground.
+    float lift = 0.0f;
+    for (int k = 0; k <= 24; ++k)
+    {
+        const float along = TreeHeight * static_cast<float>(k) / 24.0f;
+        const float x = footX + along * up.x, z = footZ + along * up.z;
+        lift = std::max(lift, ground(x, z) - (ground(footX, footZ) + along * up.y));
+    }
+    TMatrix m(1.0f);
+    m.SetRow(0, side);
+    m.SetRow(1, up);
+    m.SetRow(2, normal);
+    m.SetRow(3, TVector(footX, ground(footX, footZ) + lift + TrunkRadius + 0.05f, footZ, 1.0f));
+    return m;
+}
 
 TMatrix Translation(float x, float y, float z)
 {
@@ -57,6 +89,13 @@ bool TLevelBuilder::_Tree(const TLevelStatement& statement, TContentError& error
     TTreePlace place{name, {}, statement.Integer("cuttable", 1) != 0};
     const float zero[3] = {0.0f, 0.0f, 0.0f};
     statement.Vector("position", zero, place.position);
+    if (statement.Find("lying"))
+    {
+        place.lying = true;
+        place.heading = static_cast<float>(statement.Real("lying", 0.0));
+        if (!std::isfinite(place.heading))
+            return FailTreeValue(error, statement, "lying");
+    }
     treePlaces.push_back(place);
     if (treeFile.empty())
         treeFile = statement.file, treeLine = statement.line;
@@ -239,7 +278,7 @@ bool TLevelBuilder::_MakeTrees(TContentError& error)
 
     // Each tree: its standing prop on the ground, its lying prop beside it,
     // hidden until the tree lands.
-    trees = std::make_unique<TTree[]>(static_cast<size_t>(count));
+    trees = ZeroedArray<TTree>(static_cast<size_t>(count));
     propCount = 2 * count;
     for (int i = 0; i < count; ++i)
     {
@@ -248,6 +287,11 @@ bool TLevelBuilder::_MakeTrees(TContentError& error)
         at[1] += terrain.HeightAt(at[0], at[2]);
         const int standing = _AddNode(place.name, at, 0.0f, place.named);
         const int lying = _AddNode(place.name + "_lying", at, 0.0f, place.named);
+        if (place.lying && standing >= 0 && lying >= 0)
+            nodes[standing].localMatrix = nodes[standing].worldMatrix = nodes[lying].localMatrix =
+                nodes[lying].worldMatrix = LaidDown(at[0], at[2], place.heading, [&](float x, float z) {
+                    return place.position[1] + terrain.HeightAt(x, z);
+                });
         nodes[lying].Enable(0, 0);
         TTree& tree = trees[i];
         for (int p = 0; p < 2; ++p)

@@ -81,6 +81,7 @@ const char* const RoundTripSource =
     "bushes center=20,0,-20 radius=10 count=4 seed=2\n"
     "reverb name=\"Hall\" position=0,0,40 preset=\"Hangar\" radius=12.5\n"
     "cutter position=20,0,0 yaw=45 presets=\"0,2,-12 0,3,-18\"\n"
+
     "vegetation file=\"../vegetation/meadow.txt\"\n";
 
 namespace {
@@ -488,6 +489,8 @@ public:
             run->loads.push_back({path, g_ResourceManager->LoadRepository(path.c_str(), 0)});
             if (!HasSpectator())
                 run->withoutSpectator.push_back(path);
+            if (path.find("level_tutorial3.data") != std::string::npos)
+                NotePuller(run->tutorialThreePuller);
             if (path == roundTripPath)
             {
                 NoteRoundTrip(run->roundTrip);

@@ -116,6 +116,27 @@ struct TRoundTrip
     int vegetationClusters = 0;
 };
 
+// A level's puller right after the level's load: its named nodes (found,
+// enabled), the game logic's record pointing at them, its joints (rope,
+// jaws, lock) with their kinds and SDK states, the jaws as they start, the
+// vehicle, the sync record and the orbit camera.
+struct TPullerNote
+{
+    std::map<std::string, bool> pullerNodes;
+    std::map<std::string, bool> pullerNodesEnabled;
+    bool pullerInitialized = false;
+    bool pullerRecordPointsAtItsParts = false;
+    std::vector<int> pullerJointKinds;
+    std::vector<int> pullerJointStates;
+    bool pullerJawsOpen = false;
+    int pullerWheels = 0;
+    int pullerSounds = 0;
+    bool pullerHandbrakeLatched = false;
+    bool syncRecordHoldsThePuller = false;
+    std::string pullerOrbitPivotParent;
+    bool pullerOrbitIsMain = false;
+};
+
 struct TLevelRun
 {
     int result = -1;
@@ -123,6 +144,8 @@ struct TLevelRun
     // The repositories loaded, in order, with LoadRepository's result.
     std::vector<std::pair<std::string, int>> loads;
     TRoundTrip roundTrip;
+    // Tutorial 3's puller, which the level starts with.
+    TPullerNote tutorialThreePuller;
     // The repositories whose load left no free "spectator" camera on its
     // own node with the main camera's lens (the debug manager flies it).
     std::vector<std::string> withoutSpectator;
@@ -165,5 +188,8 @@ struct TLevelRun
 // The round-trip level's source: one statement of each kind the builder
 // knows. Written to "level7.level" beside a copy of the shipped content.
 extern const char* const RoundTripSource;
+
+// The loaded level's puller (LevelRunPuller.cpp).
+void NotePuller(TPullerNote& note);
 
 const TLevelRun& RunLevels();

@@ -1,0 +1,238 @@
+// The level's puller (machine 1): a wheeled tractor (TLevelBuilder_Tractor.cpp)
+// with a skidding arm behind it. Its node "TruckPuller" carries the tractor
+// and the vehicle "TruckPuller"; the arm, a plate that a lying trunk's end
+// rests against, hangs from the tractor on the rope, the D6 joint
+// "Puller_D6_Joint", whose drive along the tractor's up axis winds it; the
+// two jaws hang from the arm on the revolute joints "Puller_Hinge_Joint1"
+// and "Puller_Hinge_Joint2", whose axes run along the tractor, so that they
+// close under a trunk lying behind it. The lock "Lifter_Fixed_Joint" is a
+// fixed joint between the jaws, made when its node is shown. The arm and
+// the jaws are bodies of their own on root nodes.
+#include "tools/level-builder/LevelPuller.h"
+#include "tools/level-builder/TLevelBuilder.h"
+
+#include "ageia/TNxDynamicsJoint.h"
+#include "core/cluster/TCluster.h"
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/dynamics/TDynamicsManager.h"
+#include "engine/input/TInputManager.h"
+#include "engine/particle/TParticleManager.h"
+#include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameVehicle.h"
+#include "qgame/vehicles/TVehicleManager.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The arm's plate behind the tractor (its local +z), its lower edge a
+// little over the ground: a trunk's end lies against its back.
+constexpr float ArmBehind = 2.3f;
+constexpr float ArmHalf[3] = {0.5f, 0.3f, 0.15f};
+constexpr float ArmOverGround = 0.5f;
+constexpr float ArmMass = 10.0f;
+// The jaws hang from hinges on either side of the trunk's end, along a
+// good length of it, so that the trunk keeps the tractor's line.
+constexpr float JawHalf[3] = {0.08f, 0.45f, 0.6f};
+constexpr float JawBehind = ArmBehind + ArmHalf[2] + 0.05f + JawHalf[2];
+constexpr float HingeX = 0.45f;
+constexpr float HingeOverGround = 0.95f;
+constexpr float JawMass = 5.0f;
+// The rope's drive: stiff enough to carry the arm and the jaws with a sag
+// of a centimetre.
+constexpr float RopeSpring = 20000.0f;
+constexpr float RopeDamping = 2000.0f;
+// The jaws start open: the puller's first "action" closes them.
+constexpr float OpenSpring = 1000.0f;
+constexpr float OpenDamper = 600.0f;
+constexpr float OpenTarget = 1.7f;
+// Its orbit camera starts before the tractor's left, looking back at the
+// arm and what lies behind it (degrees).
+constexpr float CameraTurn = 40.0f;
+
+TMatrix At(float x, float y, float z)
+{
+    TMatrix m(1.0f);
+    m.SetRow(3, TVector(x, y, z, 1.0f));
+    return m;
+}
+
+// Its x axis along the parent's y: a D6 joint's drive runs along x.
+TMatrix UpAxisAt(float x, float y, float z)
+{
+    TMatrix m(1.0f);
+    m.SetRow(0, TVector(0.0f, 1.0f, 0.0f, 0.0f));
+    m.SetRow(1, TVector(-1.0f, 0.0f, 0.0f, 0.0f));
+    m.SetRow(3, TVector(x, y, z, 1.0f));
+    return m;
+}
+
+// A joint's descriptor holds the SDK's actors and the record's own address
+// once the SDK joint is made: the image holds zeros in their place.
+void ClearJointAddresses(TNxDynamicsJoint& joint)
+{
+    NxJointDesc& desc = joint.Descriptor<NxJointDesc>();
+    desc.actor[0] = desc.actor[1] = nullptr;
+    desc.userData = nullptr;
+}
+
+} // namespace
+
+bool TLevelBuilder::_Puller(const TLevelStatement& statement, TContentError& error)
+{
+    if (!_Name(statement, "TruckPuller", error))
+        return false;
+    puller = std::make_unique<TLevelPuller>();
+    puller->sounds = pullerSounds;
+    return _MachinePlace(statement, *puller, error);
+}
+
+void TLevelBuilder::UsePullerSounds(TGameSound* sounds)
+{
+    pullerSounds = sounds;
+}
+
+bool TLevelBuilder::_MakePuller(TContentError& error)
+{
+    if (!puller)
+        return true;
+    TLevelPuller& p = *puller;
+    const auto fail = [&](const std::string& text) { return FailContent(error, p.file, p.line, text); };
+    if (!g_VehicleManager || !g_ParticleManager || !g_InputManager)
+        return fail("the program lacks a manager the puller needs");
+    if (nodeCount + 28 > MaxNodes)
+        return fail("more than 4096 nodes");
+    if (!_MakeTractor(p, {"TruckPuller", "Puller", "MeshData_level_puller"}, error))
+        return false;
+    const int chassis = p.chassisNode;
+    const TMatrix& frame = nodes[chassis].worldMatrix;
+    // Heights over the ground under the tractor, in its frame.
+    const float ground = -TractorRestHeight;
+
+    const int player = _NamedChild("Puller_player", chassis, At(0.0f, 0.9f, 0.6f));
+    TMatrix spotAt;
+    spotAt.SetRotationY(180.0f);
+    spotAt.SetRow(3, TVector(0.0f, 2.35f, 0.0f, 1.0f));
+    const int spot = _NamedChild("Puller_spotLight", chassis, spotAt);
+    const int exhaust = _NamedChild("PullerExhaustParticles", chassis, At(0.35f, 2.35f, -1.2f));
+    _MakeDriver("MeshData_level_puller", player, spot);
+
+    // The arm and the jaws: bodies on root nodes placed in the tractor's
+    // frame.
+    TPart plate{{}, "steel"}, bar{{}, "paint"};
+    const float plateSize[3] = {2 * ArmHalf[0], 2 * ArmHalf[1], 2 * ArmHalf[2]}, centred[3] = {0.0f, 0.0f, 0.0f};
+    plate.geometry.AddBox(plateSize, centred);
+    meshes.push_back({"MeshData_level_puller_arm", {plate}});
+    const float barSize[3] = {2 * JawHalf[0], 2 * JawHalf[1], 2 * JawHalf[2]};
+    bar.geometry.AddBox(barSize, centred);
+    meshes.push_back({"MeshData_level_puller_jaw", {bar}});
+    std::vector<TDynamicsBody*> bodies;
+    const auto part = [&](const char* name, const TMatrix& local, const float half[3], float mass) -> int {
+        const float origin[3] = {0.0f, 0.0f, 0.0f};
+        const int node = _AddNode(name, origin, 0.0f, false);
+        if (node < 0)
+            return -1;
+        nodes[node].localMatrix = nodes[node].worldMatrix = TMatrix::Multiply(local, frame);
+        TDynamicsBody* made = _AddBody(node, half[0], half[1], half[2], true);
+        if (!made)
+            return -1;
+        made->SetMass(mass);
+        bodies.push_back(made);
+        return node;
+    };
+    const float armY = ground + ArmOverGround;
+    const float jawY = ground + HingeOverGround - JawHalf[1];
+    const int arm = part("Puller_Arm", At(0.0f, armY, ArmBehind), ArmHalf, ArmMass);
+    const int jaw1 = part("Puller_Jaw1", At(HingeX, jawY, JawBehind), JawHalf, JawMass);
+    const int jaw2 = part("Puller_Jaw2", At(-HingeX, jawY, JawBehind), JawHalf, JawMass);
+    if (arm < 0 || jaw1 < 0 || jaw2 < 0)
+        return fail("the dynamics manager made no body for the puller's arm");
+    TDynamicsBody* armBody = bodies[0];
+    TDynamicsBody* jaw1Body = bodies[1];
+    TDynamicsBody* jaw2Body = bodies[2];
+    _Draw("MeshData_level_puller_arm", arm);
+    _Draw("MeshData_level_puller_jaw", jaw1);
+    _Draw("MeshData_level_puller_jaw", jaw2);
+    TDynamicsBody* chassisBody = p.source.body;
+
+    // The joints, on nodes of the tractor: each one's first body is the
+    // part it moves.
+    const auto joint = [&](const char* name, const TMatrix& local, int kind, TDynamicsBody* moved,
+                           TDynamicsBody* holder) {
+        const int node = _NamedChild(name, chassis, local);
+        auto* made = node < 0 ? nullptr
+                              : static_cast<TNxDynamicsJoint*>(g_DynamicsManager->CreateJoint(&nodes[node], kind));
+        if (made)
+        {
+            made->SetBodyA(moved);
+            made->AttachBodyB(holder);
+        }
+        return made;
+    };
+    TNxDynamicsJoint* rope =
+        joint("Puller_D6_Joint", UpAxisAt(0.0f, armY, ArmBehind), TDynamicsJoint::KindD6, armBody, chassisBody);
+    TNxDynamicsJoint* hinge1 = joint("Puller_Hinge_Joint1", At(HingeX, ground + HingeOverGround, JawBehind),
+                                     TDynamicsJoint::KindRevolute, jaw1Body, armBody);
+    TNxDynamicsJoint* hinge2 = joint("Puller_Hinge_Joint2", At(-HingeX, ground + HingeOverGround, JawBehind),
+                                     TDynamicsJoint::KindRevolute, jaw2Body, armBody);
+    TNxDynamicsJoint* lock = joint("Lifter_Fixed_Joint", At(0.0f, jawY, JawBehind), TDynamicsJoint::KindFixed,
+                                   jaw1Body, jaw2Body);
+    if (!rope || !hinge1 || !hinge2 || !lock)
+        return fail("the dynamics manager made no joint for the puller");
+    // The rope moves the arm up and down only, driven towards its drive
+    // position.
+    NxD6JointDesc& d6 = rope->Descriptor<NxD6JointDesc>();
+    d6.yMotion = d6.zMotion = NX_D6JOINT_MOTION_LOCKED;
+    d6.swing1Motion = d6.swing2Motion = d6.twistMotion = NX_D6JOINT_MOTION_LOCKED;
+    d6.xDrive.driveType = NX_D6JOINT_DRIVE_POSITION;
+    d6.xDrive.spring = RopeSpring;
+    d6.xDrive.damping = RopeDamping;
+    for (auto [hinge, target] : {std::pair{hinge1, OpenTarget}, std::pair{hinge2, -OpenTarget}})
+    {
+        NxRevoluteJointDesc& revolute = hinge->Descriptor<NxRevoluteJointDesc>();
+        revolute.flags |= NX_RJF_SPRING_ENABLED;
+        revolute.spring.spring = OpenSpring;
+        revolute.spring.damper = OpenDamper;
+        revolute.spring.targetValue = target;
+    }
+    // Free until the player locks it.
+    lock->pNode->Enable(0, 0);
+    p.lock = lock;
+
+    TParticleEmitterData* smoke = _MakeEmitter("Puller_Exhaust", "level.smoke", false);
+    if (!_AttachParticles(exhaust, smoke))
+        return fail("more than 4096 nodes");
+
+    // The game logic's puller.
+    TPuller& record = p.puller;
+    record.initialized = 1;
+    record.pRopeJoint = rope;
+    record.joint1 = hinge1;
+    record.joint2 = hinge2;
+    record.pSpotLight = &nodes[spot];
+    record.pPlayer = &nodes[player];
+    record.pLockJointNode = lock->pNode;
+    record.pExhaustParticle = &nodes[exhaust];
+    record.open = 1;
+    g_GameLogicManager->SetArray(TPuller::TypeId, &record, 1);
+    return _MakeOrbitCamera(p, "Puller_Orbit_Camera", TGameLogicManager::MachinePuller, CameraTurn, error);
+}
+
+void TLevelBuilder::_LinkPuller()
+{
+    if (!puller)
+        return;
+    TLevelPuller& p = *puller;
+    _ClearBodyAddresses(*p.source.body);
+    for (TDynamicsJoint* joint : {p.puller.pRopeJoint, p.puller.joint1, p.puller.joint2})
+        ClearJointAddresses(*static_cast<TNxDynamicsJoint*>(joint));
+    ClearJointAddresses(*p.lock);
+    TGameVehicle& record = syncRecords[TGameLogicManager::MachinePuller];
+    record.pGameVehicle = &vehicles.vehicles[p.vehicleIndex];
+    record.pSpotLight = p.puller.pSpotLight;
+    record.pPlayer = p.puller.pPlayer;
+    record.pExhaustParticle = p.puller.pExhaustParticle;
+    record.pPuller = &p.puller;
+    _LinkOrbitCamera(p);
+}

@@ -1,0 +1,435 @@
+// What the machines on wheels share: the statement's place and camera
+// presets, the tractor (its node on the ground, chassis and wheel meshes, a
+// body of one box over four wheel shapes, five lamps, the vehicle parked
+// with its handbrake on and its eight sounds), the driver with his lamp and
+// the exhaust, particle emitters, and the orbit camera over the tractor.
+// The tractor faces its node's -z, the way the orbit camera's heading lock
+// looks.
+#include "tools/level-builder/LevelCutter.h"
+#include "tools/level-builder/LevelPuller.h"
+#include "tools/level-builder/TLevelBuilder.h"
+
+#include "platform/physx/NxWheelShape.h"
+#include "ageia/TNxDynamicsBody.h"
+#include "ageia/TNxDynamicsGeometry.h"
+#include "core/cluster/TCluster.h"
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/dynamics/TDynamicsGeometry.h"
+#include "engine/dynamics/TDynamicsManager.h"
+#include "engine/input/TInputManager.h"
+#include "engine/particle/TParticleEmitterData.h"
+#include "engine/particle/TParticleManager.h"
+#include "engine/render/TCamera.h"
+#include "engine/render/TCameraManager.h"
+#include "engine/render/TTextureManager.h"
+#include "game/logic/TGameLogicManager.h"
+#include "qgame/sound/TGameSound.h"
+#include "qgame/vehicles/TVehicleManager.h"
+#include "tools/content/SpectatorContent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <sstream>
+
+namespace {
+
+constexpr float WheelRadius = 0.55f;
+constexpr float WheelWidth = 0.45f;
+constexpr float WheelTravel = 0.3f;
+// The tractor's mass, its springs and the wheels' inverse inertia: heavy
+// wheels let the handbrake hold the tractor on a slope.
+constexpr float BodyMass = 100.0f;
+constexpr float Spring = 2000.0f;
+constexpr float Damper = 200.0f;
+constexpr float InverseWheelMass = 0.02f;
+// Wheel hubs: x to either side, z ahead (-) and behind.
+constexpr float WheelX = 1.05f;
+constexpr float WheelZ = 1.2f;
+// The orbit camera starts looking down at this pitch (degrees).
+constexpr float CameraPitch = 25.0f;
+constexpr float Degrees = 3.14159265358979f / 180.0f;
+
+TMatrix At(float x, float y, float z)
+{
+    TMatrix m(1.0f);
+    m.SetRow(3, TVector(x, y, z, 1.0f));
+    return m;
+}
+
+// Turned half round the vertical: what faced +z faces -z.
+TMatrix TurnedAt(float x, float y, float z)
+{
+    TMatrix m;
+    m.SetRotationY(180.0f);
+    m.SetRow(3, TVector(x, y, z, 1.0f));
+    return m;
+}
+
+// "x,y,z x,y,z ...": false on a word that is not three numbers.
+bool ParsePresets(const std::string& text, std::vector<TVector>& presets)
+{
+    std::istringstream words(text);
+    for (std::string word; words >> word;)
+    {
+        float v[3];
+        char* end = nullptr;
+        const char* at = word.c_str();
+        for (int k = 0; k < 3; ++k)
+        {
+            v[k] = std::strtof(at, &end);
+            if (end == at || !std::isfinite(v[k]) || (k < 2 ? *end != ',' : *end != '\0'))
+                return false;
+            at = end + 1;
+        }
+        presets.push_back(TVector(v[0], v[1], v[2], 0.0f));
+    }
+    return !presets.empty();
+}
+
+} // namespace
+
+const float TLevelBuilder::TractorRestHeight = WheelTravel + WheelRadius - BodyMass * 9.8f / 4.0f / Spring;
+
+bool TLevelBuilder::_MachinePlace(const TLevelStatement& statement, TLevelMachine& machine, TContentError& error)
+{
+    machine.file = statement.file;
+    machine.line = statement.line;
+    const float zero[3] = {0.0f, 0.0f, 0.0f};
+    statement.Vector("position", zero, machine.position);
+    machine.yaw = static_cast<float>(statement.Real("yaw", 0.0));
+    if (!std::isfinite(machine.yaw))
+        return FailContent(error, statement.file, statement.line,
+                           "bad value '" + statement.Find("yaw")->text + "' for 'yaw'");
+    // Behind the tractor (the camera looks along its own +z), each farther
+    // out and higher.
+    const std::string presets = statement.Text("presets", "0,2,-16 0,1.5,-10 0,3,-24");
+    if (!ParsePresets(presets, machine.presets))
+        return FailContent(error, statement.file, statement.line, "bad value '" + presets + "' for 'presets'");
+    if (machine.presets.size() > static_cast<size_t>(TLevelMachine::MaxPresets))
+        return FailContent(error, statement.file, statement.line,
+                           std::to_string(machine.presets.size()) + " camera presets (at most 4)");
+    return true;
+}
+
+TMatrix TLevelBuilder::_OnGround(const float position[3], float yaw) const
+{
+    // The ground under the middle of each axle and of each side.
+    const auto ground = [&](float x, float z) {
+        const float wx = position[0] + std::cos(yaw) * x + std::sin(yaw) * z;
+        const float wz = position[2] - std::sin(yaw) * x + std::cos(yaw) * z;
+        return TVector(wx, position[1] + terrain.HeightAt(wx, wz), wz, 1.0f);
+    };
+    const auto mid = [](const TVector& a, const TVector& b) {
+        return TVector((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2, 1.0f);
+    };
+    const TVector frontLeft = ground(WheelX, -WheelZ), frontRight = ground(-WheelX, -WheelZ);
+    const TVector rearLeft = ground(WheelX, WheelZ), rearRight = ground(-WheelX, WheelZ);
+    const TVector front = mid(frontLeft, frontRight), rear = mid(rearLeft, rearRight);
+    const TVector left = mid(frontLeft, rearLeft), right = mid(frontRight, rearRight);
+    TVector z(rear.x - front.x, rear.y - front.y, rear.z - front.z, 0.0f);
+    TVector x(left.x - right.x, left.y - right.y, left.z - right.z, 0.0f);
+    z = TVector::Multiply(z, 1.0f / TVector::Length(z));
+    TVector y = TVector::Cross(z, x);
+    y = TVector::Multiply(y, 1.0f / TVector::Length(y));
+    x = TVector::Cross(y, z);
+    x.w = y.w = z.w = 0.0f;
+    const TVector centre = mid(front, rear);
+    const float rest = TractorRestHeight;
+    TMatrix m(1.0f);
+    m.SetRow(0, x);
+    m.SetRow(1, y);
+    m.SetRow(2, z);
+    m.SetRow(3, TVector(centre.x + y.x * rest, centre.y + y.y * rest, centre.z + y.z * rest, 1.0f));
+    return m;
+}
+
+int TLevelBuilder::_NamedChild(const std::string& name, int parent, const TMatrix& local)
+{
+    const int node = _AddChild(name, parent, local);
+    if (node >= 0)
+        g_Cluster->AddUserId(nodes[node].name, g_Cluster->GetHandle(&nodes[node]));
+    return node;
+}
+
+void TLevelBuilder::_ClearBodyAddresses(TDynamicsBody& body)
+{
+    // Padding and all.
+    std::memset(static_cast<void*>(&static_cast<TNxDynamicsBody&>(body).tag), 0, sizeof(TNxUserTag));
+    for (int i = 0; i < body.GetGeometryCount(); ++i)
+    {
+        auto* geometry = static_cast<TNxDynamicsGeometry*>(body.GetGeometry(i));
+        std::memset(static_cast<void*>(&geometry->tag), 0, sizeof(TNxUserTag));
+        auto* bytes = geometry->description;
+        if (geometry->GetKind() == TDynamicsGeometry::KindWheel)
+        {
+            auto* wheel = std::launder(reinterpret_cast<NxWheelShapeDesc*>(bytes));
+            std::memset(static_cast<void*>(&wheel->longitudalTireForceFunction), 0, sizeof(void*));
+            std::memset(static_cast<void*>(&wheel->lateralTireForceFunction), 0, sizeof(void*));
+        }
+        std::memset(bytes, 0, sizeof(void*));
+    }
+}
+
+bool TLevelBuilder::_MakeTractor(TLevelMachine& m, const TTractorNames& names, TContentError& error)
+{
+    const auto fail = [&](const std::string& text) { return FailContent(error, m.file, m.line, text); };
+    // The chassis at rest on its springs, tilted with the ground under its
+    // wheels, so that it starts still.
+    const float yaw = m.yaw * Degrees;
+    const float at[3] = {m.position[0], m.position[1], m.position[2]};
+    const int chassis = _AddNode(names.vehicle, at, yaw);
+    if (chassis < 0)
+        return fail("more than 4096 nodes");
+    nodes[chassis].localMatrix = nodes[chassis].worldMatrix = _OnGround(at, yaw);
+    m.chassisNode = chassis;
+
+    // The tractor's parts: body, cab and bonnet, the exhaust pipe.
+    TPart frame{{}, "paint"}, cab{{}, "steel"}, tyre{{}, "tyre"};
+    const float bodySize[3] = {1.8f, 0.7f, 3.4f}, bodyAt[3] = {0.0f, 0.1f, 0.0f};
+    frame.geometry.AddBox(bodySize, bodyAt);
+    const float bonnet[3] = {1.0f, 0.6f, 1.4f}, bonnetAt[3] = {0.0f, 0.8f, -0.9f};
+    frame.geometry.AddBox(bonnet, bonnetAt);
+    const float cabSize[3] = {1.4f, 1.5f, 1.4f}, cabAt[3] = {0.0f, 0.8f, 0.6f};
+    cab.geometry.AddBox(cabSize, cabAt);
+    const float pipe[3] = {0.12f, 0.9f, 0.12f}, pipeAt[3] = {0.35f, 1.4f, -1.2f};
+    cab.geometry.AddBox(pipe, pipeAt);
+    meshes.push_back({names.mesh, {frame, cab}});
+    _Draw(names.mesh, chassis);
+    tyre.geometry.AddCylinder(WheelRadius, WheelWidth, -WheelWidth / 2, 12);
+    meshes.push_back({names.mesh + "_wheel", {{LaidAlongX(tyre.geometry), "tyre"}}});
+
+    // The body: a box over four wheels; the wheel shapes turn half round
+    // so that their forward (their +z) is the tractor's.
+    TDynamicsBody* body = g_DynamicsManager->CreateBody(&nodes[chassis]);
+    if (!body)
+        return fail("the dynamics manager made no body for the " + names.vehicle);
+    body->SetMass(BodyMass);
+    TDynamicsGeometry* box = body->__CreateGeometry(&nodes[chassis], TDynamicsGeometry::KindBox);
+    box->SetSize(TVector(0.9f, 0.35f, 1.7f, 1.0f));
+    box->SetGroupsMask(1);
+    static_cast<NxShapeDesc*>(box->GetShapeDesc(0))->localPose.t = NxVec3(0.0f, 0.45f, 0.0f);
+    TVehicleSource& source = m.source;
+    source.name = names.vehicle;
+    source.node = &nodes[chassis];
+    source.body = body;
+    source.line = m.line;
+    for (int w = 0; w < 4; ++w)
+    {
+        const float x = w % 2 == 0 ? WheelX : -WheelX, z = w < 2 ? -WheelZ : WheelZ;
+        const int hub = _AddChild(names.parts + "_Wheel" + std::to_string(w + 1), chassis, At(x, 0.0f, z));
+        _Draw(names.mesh + "_wheel", hub);
+        TDynamicsGeometry* wheel = body->__CreateGeometry(&nodes[hub], TDynamicsGeometry::KindWheel);
+        wheel->SetSize(TVector(WheelRadius, WheelTravel, 0.0f, 1.0f));
+        wheel->SetGroupsMask(1);
+        auto* shape = static_cast<NxWheelShapeDesc*>(wheel->GetShapeDesc(0));
+        shape->localPose.t = NxVec3(x, 0.0f, z);
+        shape->localPose.M.m[0][0] = shape->localPose.M.m[2][2] = -1.0f;
+        shape->suspensionTravel = WheelTravel;
+        shape->suspension.spring = Spring;
+        shape->suspension.damper = Damper;
+        shape->inverseWheelMass = InverseWheelMass;
+        // Parked: held by the handbrake until the driver lets it go.
+        shape->brakeTorque = source.drive.handbrakeTorque;
+        // Front wheels steer, rear wheels drive, all four brake.
+        const uint32_t flags = (w < 2 ? TVehicleWheel::Steered : TVehicleWheel::Driven) | TVehicleWheel::Braked;
+        source.wheels.push_back({wheel, flags, 1.0f, 1.0f, 1.0f});
+    }
+
+    // The lamps, off until the vehicle switches them on: two head lamps,
+    // two stop lamps, one reversing lamp.
+    const struct
+    {
+        const char* name;
+        float x, y, z;
+        bool front;
+        std::vector<TLight*>* list;
+        TVector colour;
+    } lamps[] = {
+        {"_FrontLight1", 0.6f, 0.9f, -1.75f, true, &source.frontLights, TVector(1.0f, 0.95f, 0.8f, 1.0f)},
+        {"_FrontLight2", -0.6f, 0.9f, -1.75f, true, &source.frontLights, TVector(1.0f, 0.95f, 0.8f, 1.0f)},
+        {"_StopLight1", 0.7f, 0.7f, 1.75f, false, &source.stopLights, TVector(1.0f, 0.1f, 0.05f, 1.0f)},
+        {"_StopLight2", -0.7f, 0.7f, 1.75f, false, &source.stopLights, TVector(1.0f, 0.1f, 0.05f, 1.0f)},
+        {"_ReverseLight", 0.0f, 0.7f, 1.75f, false, &source.reverseLights, TVector(1.0f, 1.0f, 1.0f, 1.0f)},
+    };
+    for (const auto& lamp : lamps)
+    {
+        const int node = _AddChild(names.parts + lamp.name, chassis,
+                                   lamp.front ? TurnedAt(lamp.x, lamp.y, lamp.z) : At(lamp.x, lamp.y, lamp.z));
+        // Off before the light joins: a light counts in its set while its
+        // node is enabled.
+        nodes[node].Enable(0, 0);
+        TLight* light = _AddLight(node);
+        if (!light)
+            return fail("more than 16 lights");
+        light->kind = lamp.front ? TLight::KindSpot : TLight::KindPoint;
+        light->colors[0] = lamp.colour;
+        light->cone[0] = 20.0f;
+        light->cone[1] = 35.0f;
+        lamp.list->push_back(light);
+    }
+    source.drive.maxForwardSpeed = 15.0f;
+    return true;
+}
+
+bool TLevelBuilder::_MakeVehicles(TContentError& error)
+{
+    // One array holds every vehicle of the level.
+    std::vector<TLevelMachine*> machines;
+    if (cutter)
+        machines.push_back(cutter.get());
+    if (puller)
+        machines.push_back(puller.get());
+    if (machines.empty())
+        return true;
+    std::vector<TVehicleSource> sources;
+    for (TLevelMachine* machine : machines)
+    {
+        machine->vehicleIndex = static_cast<int>(sources.size());
+        sources.push_back(machine->source);
+    }
+    if (!BuildVehicles(machines[0]->file, sources, vehicles, error))
+        return false;
+    for (TLevelMachine* machine : machines)
+    {
+        // Each waits with its handbrake on, on the ground as well as for
+        // the driver.
+        TVehicle& vehicle = vehicles.vehicles[machine->vehicleIndex];
+        vehicle.attribute |= TVehicle::Handbrake | TVehicle::HandbrakeLatched;
+        // The engine and brake sounds at the tractor.
+        if (!machine->sounds)
+            continue;
+        for (int i = 0; i < TVehicleSound::SoundCount; ++i)
+        {
+            vehicle.sound.aSound[i] = &machine->sounds[i];
+            machine->sounds[i].pNode = &nodes[machine->chassisNode];
+        }
+        vehicle.sound.enabled = 1;
+    }
+    return true;
+}
+
+void TLevelBuilder::_MakeDriver(const std::string& mesh, int player, int spot)
+{
+    TPart driver{{}, "cloth"}, lampBox{{}, "steel"};
+    const float torso[3] = {0.5f, 0.7f, 0.3f}, torsoAt[3] = {0.0f, 0.0f, 0.0f};
+    driver.geometry.AddBox(torso, torsoAt);
+    const float head[3] = {0.25f, 0.25f, 0.25f}, headAt[3] = {0.0f, 0.75f, 0.0f};
+    driver.geometry.AddBox(head, headAt);
+    meshes.push_back({mesh + "_driver", {driver}});
+    _Draw(mesh + "_driver", player);
+    const float lampSize[3] = {0.3f, 0.2f, 0.2f}, lampAt[3] = {0.0f, 0.0f, 0.0f};
+    lampBox.geometry.AddBox(lampSize, lampAt);
+    meshes.push_back({mesh + "_lamp", {lampBox}});
+    _Draw(mesh + "_lamp", spot);
+}
+
+TParticleEmitterData* TLevelBuilder::_MakeEmitter(const char* name, const char* texture, bool chips)
+{
+    TParticleEmitterData* data = g_ParticleManager->CreateEmitterData(TName(name, 1));
+    data->pTexture = g_TextureManager->FindTexture(TName(texture));
+    data->spriteForm = 1;
+    data->blendMode = 0;
+    data->lifetime = chips ? TParticlePair{0.6f, 0.3f} : TParticlePair{1.6f, 0.6f};
+    data->speed = chips ? TParticlePair{3.0f, 1.5f} : TParticlePair{0.6f, 0.3f};
+    data->startSize = chips ? TParticlePair{0.06f, 0.04f} : TParticlePair{0.15f, 0.05f};
+    data->middleSize = chips ? TParticlePair{0.06f, 0.02f} : TParticlePair{0.4f, 0.1f};
+    data->endSize = chips ? TParticlePair{0.04f, 0.02f} : TParticlePair{0.8f, 0.2f};
+    data->sizeMiddleTime = TParticlePair{0.5f, 0.0f};
+    data->spread = chips ? TParticlePair{60.0f, 20.0f} : TParticlePair{10.0f, 5.0f};
+    data->rate = chips ? TParticlePair{60.0f, 20.0f} : TParticlePair{12.0f, 4.0f};
+    data->particleCount = chips ? 60 : 40;
+    data->gravity = chips ? 0.5f : 0.0f;
+    data->constantVelocity = chips ? TVector(0.0f, 0.5f, 0.0f, 1.0f) : TVector(0.0f, 1.2f, 0.0f, 1.0f);
+    const TVector colour = chips ? TVector(0.85f, 0.7f, 0.45f, 1.0f) : TVector(0.3f, 0.3f, 0.3f, 0.6f);
+    for (TVector& key : data->colorKeys)
+        key = colour;
+    data->colorKeys[3].w = 0.0f;
+    data->keyTime1 = 0.3f;
+    data->keyTime2 = 0.7f;
+    data->textureRect[1] = data->textureRect[3] = 1.0f;
+    return data;
+}
+
+bool TLevelBuilder::_AttachParticles(int node, TParticleEmitterData* data)
+{
+    // A node system reserves its node's first child link for the systems it
+    // spawns: in the image that slot holds an empty node of the level.
+    g_ParticleManager->CreateNodeSystem(&nodes[node], data, data->pTexture);
+    nodes[node].children.Clear();
+    return _AddChild(std::string(nodes[node].name.asChar()) + "_Slot", node, TMatrix(1.0f)) >= 0;
+}
+
+bool TLevelBuilder::_MakeOrbitCamera(TLevelMachine& m, const std::string& name, int machine, float turn,
+                                     TContentError& error)
+{
+    if (orbitCount == TLevelOrbits::Capacity)
+        return FailContent(error, m.file, m.line, "more orbit cameras than machines");
+    // The pivot turns about the tractor, the arm hangs from it at the
+    // first preset, the camera on the arm; placed as the camera's own
+    // update places them at its start.
+    const float pivotAt[3] = {0.0f, 1.2f, 0.0f};
+    m.orbitIndex = orbitCount++;
+    TOrbitCamera& orbit = orbits->cameras[m.orbitIndex];
+    orbit.name = TName(name.c_str(), 1);
+    orbit.yaw = m.yaw + turn;
+    orbit.pitch = CameraPitch;
+    orbit.targetcount = static_cast<int32_t>(m.presets.size());
+    for (size_t i = 0; i < m.presets.size(); ++i)
+        orbit.aPreset[i] = m.presets[i];
+    orbit.freeoffset = m.presets[0];
+    orbit.distance = TVector::Length(m.presets[0]);
+    orbit.smootheddirection = TVector::Multiply(m.presets[0], 1.0f / std::max(orbit.distance, 1e-6f));
+    const float t = std::clamp(orbit.pitch / -60.0f, 0.1f, 1.0f);
+    TMatrix pitch, yaw;
+    pitch.SetRotationX((1.0f - t) * orbit.pitch);
+    yaw.SetRotationY(orbit.yaw);
+    const TMatrix& parent = nodes[m.chassisNode].worldMatrix;
+    TMatrix pivotWorld = TMatrix::MultiplyAffine(pitch, yaw);
+    pivotWorld.SetRow(3, parent.TransformPoint(TVector(pivotAt[0], pivotAt[1], pivotAt[2], 1.0f)));
+    TMatrix pivotLocal = TMatrix::MultiplyInverseRigid(pivotWorld, parent);
+    const int pivot = _AddChild(name, m.chassisNode, pivotLocal);
+    TMatrix armLocal;
+    armLocal.SetRotationX(t * orbit.pitch);
+    armLocal.SetRow(3, TVector(m.presets[0].x, m.presets[0].y, m.presets[0].z, 1.0f));
+    m.armNode = _AddChild(name + "_Arm", pivot, armLocal);
+    if (pivot < 0 || m.armNode < 0)
+        return FailContent(error, m.file, m.line, "more than 4096 nodes");
+    orbit.pNode = &nodes[pivot];
+    nodes[pivot].AddObject(&orbit);
+    orbit.pNodeX = &nodes[m.armNode];
+    const struct
+    {
+        TInputAction*& slot;
+        const char* name;
+    } actions[] = {
+        {orbit.pRotateLeft, "Mouse_left"}, {orbit.pRotateRight, "Mouse_right"}, {orbit.pRotateUp, "Mouse_up"},
+        {orbit.pRotateDown, "Mouse_down"}, {orbit.pMouseRightKey, "Mouse_action2"}, {orbit.pZoomIn, "zoomin"},
+        {orbit.pZoomOut, "zoomout"},       {orbit.pCamMode, "cameramode"},
+    };
+    for (const auto& action : actions)
+        if (!(action.slot = g_InputManager->FindAction(TName(action.name))))
+            return FailContent(error, m.file, m.line, std::string("no action '") + action.name + "'");
+    // When the level starts with this machine its camera is the level's
+    // main camera; otherwise it has a camera of its own with the same lens.
+    if (g_GameLogicManager->parameters.machine == machine && g_CameraManager->GetCameraCount() > 0)
+    {
+        TCamera* camera = g_CameraManager->GetCamera(0);
+        camera->pNode = &nodes[m.armNode];
+        nodes[m.armNode].AddObject(camera);
+        hasMainCameraPlace = true;
+    }
+    else if (!AddLensCamera(nodes[m.armNode]))
+        return FailContent(error, m.file, m.line, "the program has no camera manager");
+    g_GameLogicManager->SetArray(TOrbitCamera::TypeId, orbits->cameras, orbitCount);
+    return true;
+}
+
+void TLevelBuilder::_LinkOrbitCamera(const TLevelMachine& m)
+{
+    // Cameras made later may have moved the orbit camera's.
+    for (int i = 0; i < g_CameraManager->GetCameraCount(); ++i)
+        if (g_CameraManager->GetCamera(i)->pNode == &nodes[m.armNode])
+            orbits->cameras[m.orbitIndex].pCamera = g_CameraManager->GetCamera(i);
+}

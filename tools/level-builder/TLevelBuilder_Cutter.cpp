@@ -46,6 +46,8 @@ constexpr float BodyMass = 100.0f;
 constexpr float Spring = 2000.0f;
 constexpr float Damper = 200.0f;
 constexpr float InverseWheelMass = 0.02f;
+// Per wheel: the four hold the tractor on a slope of about 25 degrees.
+constexpr float IdleBrakeTorque = 60.0f;
 // The axles' height over the ground at rest, where each spring carries a
 // quarter of the weight.
 constexpr float RestHeight = WheelTravel + WheelRadius - BodyMass * 9.8f / 4.0f / Spring;
@@ -315,7 +317,8 @@ bool TLevelBuilder::_MakeCutter(TContentError& error)
         shape->suspension.spring = Spring;
         shape->suspension.damper = Damper;
         shape->inverseWheelMass = InverseWheelMass;
-        // Parked: held by the handbrake until the driver lets it go.
+        // Braked from the start, until the vehicle's first step sets the
+        // idle brake.
         shape->brakeTorque = source.drive.handbrakeTorque;
         // Front wheels steer, rear wheels drive, all four brake.
         const uint32_t flags = (w < 2 ? TVehicleWheel::Steered : TVehicleWheel::Driven) | TVehicleWheel::Braked;
@@ -354,12 +357,13 @@ bool TLevelBuilder::_MakeCutter(TContentError& error)
         lamp.list->push_back(light);
     }
     source.drive.maxForwardSpeed = 15.0f;
+    // The engine brakes hard enough to hold the tractor where it stands on
+    // the valley's slopes while no key is pressed: a level starts with the
+    // handbrake off, for the driver to set.
+    source.drive.idleBrakeTorque = IdleBrakeTorque;
     if (!BuildVehicles(c.file, {source}, c.vehicle, error))
         return false;
-    // It waits with its handbrake on, on the ground as well as for the
-    // driver.
     TVehicle& vehicle = c.vehicle.vehicles[0];
-    vehicle.attribute |= TVehicle::Handbrake | TVehicle::HandbrakeLatched;
     // The engine and brake sounds at the tractor.
     if (cutterSounds)
     {

@@ -214,6 +214,10 @@ void TUserScript::UpdateManager(float dt)
         if (menu.Update(frame))
             _Next();
         break;
+    case StepTutorial:
+        if (tutorial.Update(frame, menu))
+            _Next();
+        break;
     case StepLevelLoad:
         // As typed on the console: tutorial 1 replaces the level the menu
         // started.

@@ -11,6 +11,7 @@
 #include "core/system/templates/SSet.h"
 #include "core/system/templates/TMapKey.h"
 
+#include <atomic>
 #include <cstdint>
 
 class TTimer
@@ -28,6 +29,11 @@ public:
 
     // Seconds since construction, unaffected by pausing and scaling.
     double GetTime() const;
+
+    // Hands the timer another counter (null: the monotonic clock). The
+    // time since construction goes on from where it stood, and the next
+    // frame's interval is measured on the new counter from now.
+    void SetCounter(TCounter value);
 
     void SetPause(int flag);
     // Sets a named factor; the overall scale is the product of all factors.
@@ -52,7 +58,8 @@ private:
     int32_t paused = 0;
     [[maybe_unused]] int32_t unused = 0;
     int64_t frequency = 0;
-    int64_t startCount = 0;
+    // With the counter, read by every thread that logs.
+    std::atomic<int64_t> startCount = 0;
     int64_t lastCount = 0;
     float scale = 1.0f;
     float gameTime = 0.0f;
@@ -61,7 +68,9 @@ private:
     float frameTime = 0.0f;
     int32_t updateCount = 0;
 
-    TCounter counter;
+    // Read by every thread that logs; swapped on the main thread only (a
+    // line logged during the swap may take its time from either counter).
+    std::atomic<TCounter> counter;
     float history[SmoothingFrames] = {};
     int historyPosition = 0;
 };

@@ -4,42 +4,17 @@
 #include "GameLogicFixture.h"
 #include "TreeFixture.h"
 #include "core/stream/TMemoryStream.h"
-#include "network/TMultiPlayerManager.h"
-#include "network/TNetworkClient.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
 namespace {
 
-// A process's side of a game as far as sync records go: a manager in a game
-// as the given player, holding its objects in the order given.
-class TSyncSide
-{
-public:
-    explicit TSyncSide(int localPlayerId)
-    {
-        manager.client = &client;
-        manager.SetLocalPlayerId(localPlayerId);
-    }
-    ~TSyncSide() { manager.client = nullptr; }
-
-    TNetworkClient client;
-    TMultiPlayerManager manager;
-};
-
 class TreeSyncTest : public TreeTest
 {
 protected:
-    void TearDown() override
-    {
-        g_MultiPlayerManager = previousMultiPlayer;
-        TreeTest::TearDown();
-    }
-
     static std::string SaveSync(TSyncObject& object)
     {
         GameLogicTesting::TBoundedStream stream(1 << 14);
@@ -70,16 +45,6 @@ protected:
     {
         return static_cast<TNxDynamicsBody*>(body)->interpolation.keys[1].translation;
     }
-    // The game's manager of this process, as the given player.
-    void InGameAs(int localPlayerId)
-    {
-        side = std::make_unique<TSyncSide>(localPlayerId);
-        previousMultiPlayer = g_MultiPlayerManager;
-        g_MultiPlayerManager = &side->manager;
-    }
-
-    std::unique_ptr<TSyncSide> side;
-    TMultiPlayerManager* previousMultiPlayer = g_MultiPlayerManager;
 };
 
 constexpr size_t MatrixBytes = 64;
@@ -221,7 +186,7 @@ TEST_F(TreeSyncTest, WithoutAFreeInstanceTheReaderStopsAndTheNextRecordIsRead)
     MakeTrees(4);
     MakeLogs(2);
     Install();
-    TSyncSide host(0), client(2);
+    TTreeGameSide host(0), client(2);
     for (TSyncObject* object : {static_cast<TSyncObject*>(&trees[0]), static_cast<TSyncObject*>(&trunks[0])})
         host.manager.AddSyncObject(object);
     for (TSyncObject* object : {static_cast<TSyncObject*>(&trees[1]), static_cast<TSyncObject*>(&trunks[1])})
@@ -291,7 +256,6 @@ TEST_F(TreeSyncTest, ATreeGivenUpSleepsAndOneControlledElsewhereFollowsTheHost)
         // The standing instance is held again for a tree not controlled here.
         EXPECT_NE(tree.pProp->pPropData, nullptr) << i;
         EXPECT_EQ(tree.pImposterBody->GetDynamic() != 0, item.lyingDynamic != 0) << i;
-        g_MultiPlayerManager = previousMultiPlayer;
     }
 }
 

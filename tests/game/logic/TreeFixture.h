@@ -17,13 +17,66 @@
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TTree.h"
 #include "game/logic/TTrunk.h"
+#include "network/TMultiPlayerManager.h"
+#include "network/TNetworkClient.h"
 #include "qgame/savegame/TGameSaveContext.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
+
+// A process's side of a game as far as the trees and logs go: a manager in
+// a game as the given player (a client record that connects nowhere), its
+// listener's answers to control requests recorded.
+class TTreeGameSide : public TMultiPlayerMethods
+{
+public:
+    explicit TTreeGameSide(int localPlayerId)
+    {
+        manager.client = &client;
+        manager.SetLocalPlayerId(localPlayerId);
+        manager.SetListener(this);
+    }
+    ~TTreeGameSide() override
+    {
+        manager.SetListener(nullptr);
+        manager.client = nullptr;
+    }
+
+    int OnRequestControl(TSyncObject* object) override
+    {
+        requested.push_back(object);
+        return 0;
+    }
+    int OnReleaseControl(TSyncObject* object) override
+    {
+        released.push_back(object);
+        return 0;
+    }
+    void OnClientConnect() override {}
+    void OnLeave(int) override {}
+    void OnKick(int, int) override {}
+    void OnClientDisconnect() override {}
+    void OnServerConnect(int) override {}
+    void OnServerDisconnect(int) override {}
+    void OnServerCreate() override {}
+    void OnServerDestroy() override {}
+    void OnClientStateChange(int, int) override {}
+    void OnSync() override {}
+    void OnRequestFullSync() override {}
+    void OnPlayerDelete(int) override {}
+    TNetPlayer* GetPlayer(int) override { return nullptr; }
+    void OnBroadcastAnswer(TBroadcastAnswer*) override {}
+    void OnKeepAlive() override {}
+
+    TNetworkClient client;
+    TMultiPlayerManager manager;
+    std::vector<TSyncObject*> requested;
+    std::vector<TSyncObject*> released;
+};
 
 class TreeTest : public DynamicsTest
 {
@@ -46,6 +99,7 @@ protected:
     }
     void TearDown() override
     {
+        LeaveGame();
         g_GameLogicManager = previousLogic;
         TrackedDelete(logic);
         g_GameMenuMethods = previousMenus;
@@ -55,6 +109,23 @@ protected:
         g_PropManager = previousProps;
         TrackedDelete(props);
         DynamicsTest::TearDown();
+    }
+
+    // The program in a game as the given player, until LeaveGame.
+    TTreeGameSide& InGameAs(int localPlayerId)
+    {
+        LeaveGame();
+        game = std::make_unique<TTreeGameSide>(localPlayerId);
+        previousMultiPlayer = g_MultiPlayerManager;
+        g_MultiPlayerManager = &game->manager;
+        return *game;
+    }
+    void LeaveGame()
+    {
+        if (!game)
+            return;
+        g_MultiPlayerManager = previousMultiPlayer;
+        game.reset();
     }
 
     // A hidden instance root with a body node below it.
@@ -198,8 +269,10 @@ protected:
     std::vector<TNxDynamicsBody*> logBodies;
     std::vector<TTree> trees;
     std::vector<TTrunk> trunks;
+    std::unique_ptr<TTreeGameSide> game;
 
 private:
+    TMultiPlayerManager* previousMultiPlayer = nullptr;
     TPropManager* previousProps = nullptr;
     TGameMenuMethods* previousMenus = nullptr;
     TGameLogicManager* previousLogic = nullptr;

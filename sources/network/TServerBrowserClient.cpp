@@ -119,6 +119,12 @@ TServerBrowserClient::TServerBrowserClient() : ticksPerMillisecond(CounterFreque
     RegisterHandler<TMsgServerRequestHolePunchResult, &TServerBrowserClient::OnServerRequestHolePunchResult>();
     RegisterHandler<TMsgGameHolePunch, &TServerBrowserClient::OnGameHolePunch>();
     RegisterHandler<TMsgGamePong, &TServerBrowserClient::OnGamePong>();
+    // The messages a job sends take their identifiers here, on the main
+    // thread: the first use of one adds its name to the name manager.
+    TMsgClientGetPageCount::Id();
+    TMsgClientGetPage::Id();
+    TMsgClientRequestHolePunch::Id();
+    TMsgClientPing::Id();
 }
 
 TServerBrowserClient::~TServerBrowserClient()

@@ -211,6 +211,28 @@ TEST_F(TServerBrowserClientTest, TheConnectJobGivesUpOnASilentServerAfterSixAtte
               1u);
 }
 
+TEST_F(TServerBrowserClientTest, ATakenClientPortFailsTheJobs)
+{
+    List({ListedServer(0x700, u"Silent")});
+    master.Script([](TMasterServer& m) { m.listedPunchResult = 1; });
+    ASSERT_TRUE(Refresh());
+    TUdpSender holder(INADDR_ANY);
+    NetworkVariables::gamePortClient.SetInt(holder.Port());
+    ASSERT_EQ(client->ConnectToServer(0), 0);
+    ASSERT_TRUE(FinishJob());
+    EXPECT_EQ(client->lastJobSucceeded.load(), 0);
+    EXPECT_EQ(ConnectState(), TServerListEntry::StateFailed);
+    EXPECT_EQ(LogLinesAt(90, "TServerBrowserClient::_ConnectToServer(): error: Unable to open UDP port " +
+                                 std::to_string(holder.Port()) +
+                                 " to connect to game server (127.0.0.1:9 [127.0.0.1:9]).")
+                  .size(),
+              1u);
+    const size_t requests = master.Received().size();
+    ASSERT_TRUE(Refresh());
+    EXPECT_EQ(client->lastJobSucceeded.load(), 0);
+    EXPECT_EQ(master.Received().size(), requests);
+}
+
 TEST_F(TServerBrowserClientTest, TerminateEndsAJobBetweenSteps)
 {
     ConnectToSilentServer();

@@ -16,7 +16,8 @@
 
 namespace {
 
-const char* const LeaderboardRefusal = "TGameParameters::UpdateLeaderboard(): error: Score not recorded in leaderboard.";
+const char* const LeaderboardRefusal =
+    "TGameParameters::UpdateLeaderboard(): error: Score not recorded in leaderboard.";
 
 TLeaderboardItem* NewGameLeaderboardItem()
 {

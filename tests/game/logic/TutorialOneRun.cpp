@@ -159,7 +159,8 @@ public:
             if (logic.gameState.pendingRequest != TGameState::RequestNone)
                 return;
             run->afterJoin = Snapshot(logic);
-            run->loadFailedCalls = static_cast<int>(std::count(menus.calls.begin(), menus.calls.end(), "ShowLoadFailed"));
+            run->loadFailedCalls =
+                static_cast<int>(std::count(menus.calls.begin(), menus.calls.end(), "ShowLoadFailed"));
             savePhase = SavePhaseDone;
             break;
         default:
@@ -169,8 +170,8 @@ public:
             Close();
     }
 
-    // In position before a cuttable standing tree with the handbrake
-    // latched, as the cutter's search would find it, and "action".
+    // The search's findings set for the first cuttable standing tree, as if
+    // it stood right before the saw, the handbrake latched, and "action".
     void StartCut(TGameLogicManager& logic)
     {
         logic.parameters.state = 2;
@@ -223,7 +224,8 @@ public:
         TTutorialOneSnapshot shot;
         TMemoryStream summary;
         logic.parameters.WriteSummary(&summary);
-        shot.summary.assign(reinterpret_cast<const char*>(summary.GetBuffer(0)), static_cast<size_t>(summary.GetSize()));
+        shot.summary.assign(reinterpret_cast<const char*>(summary.GetBuffer(0)),
+                            static_cast<size_t>(summary.GetSize()));
         shot.timeofday = logic.parameters.timeofday;
         shot.activeMachine = logic.GetActiveMachine();
         shot.cutterVehicleActive = g_VehicleManager->GetActiveVehicle() &&

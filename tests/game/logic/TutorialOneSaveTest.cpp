@@ -85,4 +85,6 @@ TEST(TutorialOneTest, GameStateOfTheRunningLevelRestoresTheSummaryAndTheMachine)
     EXPECT_TRUE(run.afterStateLoad.cutterVehicleActive);
     EXPECT_EQ(run.log.find("TStateManager::Save(): error"), std::string::npos);
     EXPECT_EQ(run.log.find("TStateManager::Load(): error"), std::string::npos);
+    // The image's pointers all found their objects again.
+    EXPECT_EQ(run.log.find("TCluster::Load(): error"), std::string::npos);
 }

@@ -12,16 +12,29 @@ public:
 
     void UpdateManager(float dt) override
     {
-        if (script)
-            script->UpdateManager(dt);
+        if (!script)
+            return;
+        _Share();
+        script->UpdateManager(dt);
     }
     void RenderManager() override
     {
-        if (script)
-            script->RenderManager();
+        if (!script)
+            return;
+        _Share();
+        script->RenderManager();
     }
 
     TTestManager* script = nullptr;
+
+private:
+    // The manager system counts the calls of the manager it holds, the
+    // slot: the script reads them as its own.
+    void _Share()
+    {
+        script->renderCalls = renderCalls;
+        script->updateCalls = updateCalls;
+    }
 };
 
 TScriptSlot s_Slot;

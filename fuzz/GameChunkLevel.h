@@ -3,7 +3,7 @@
 // "game" chunk: its repository read (and unpacked) from the build's data,
 // its cluster image loaded through the registry with the dynamics manager
 // started, so that the game logic, the vehicles and their bodies hold the
-// level's records. The game chunk target reads into tutorial 1 loaded so;
+// level's records. The game chunk target reads into level 11 loaded so;
 // the seed writer writes the chunk of every shipped level from it.
 #include "core/cluster/TCluster.h"
 #include "core/stream/CompressedFile.h"

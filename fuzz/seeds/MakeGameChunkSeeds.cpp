@@ -1,14 +1,15 @@
 // First inputs of the game chunk target: the "game" chunk of every shipped
 // level as game.save writes it, each level loaded headless as the target
-// loads tutorial 1 (GameChunkLevel.h). The state file target gets the
-// state saved in tutorial 1 with the game logic among the state objects,
-// as that target loads it.
+// loads level 11 (GameChunkLevel.h), and level 11's with its feller holding
+// a tree. The state file target gets the state saved in tutorial 1 with the
+// game logic among the state objects, as that target loads it.
 #include "FuzzEnvironment.h"
 #include "GameChunkLevel.h"
 
 #include "core/stream/TMemoryStream.h"
 #include "engine/system/TStateManager.h"
 #include "game/logic/TGameLogicManager.h"
+#include "game/logic/TTree.h"
 #include "qgame/savegame/TGameSaveContext.h"
 
 #include <algorithm>
@@ -38,6 +39,41 @@ void SeedLevelState(const std::filesystem::path& out, const std::string& name)
     std::ofstream(out / "state_file" / ("seed-" + name), std::ios::binary).write(bytes.data(), bytes.size());
 }
 
+// The "game" chunk of the loaded level into the file.
+void WriteChunk(const std::filesystem::path& file)
+{
+    TMemoryStream stream;
+    TGameSaveContext context(stream, 1, TGameSaveContext::CommandFilePatchLevel);
+    if (context.RecurseSave(TGameChunk::Game, *g_GameLogicManager) == 0)
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(stream.GetBuffer(0)), stream.GetSize());
+}
+
+// The feller takes the level's first cuttable tree into its head, as its
+// grab does once the cut tree is at rest.
+bool HoldTree()
+{
+    TGameLogicManager& logic = *g_GameLogicManager;
+    TFeller& feller = *logic.GetFeller();
+    for (int i = 0; feller.IsInitialized() && i < logic.GetTreeCount(); ++i)
+    {
+        TTree& tree = *logic.GetTree(i);
+        if (!tree.cuttingenabled)
+            continue;
+        tree.StartFall();
+        TDynamicsBody* body = tree.TakeByFeller();
+        if (!body)
+            return false;
+        feller.pImposterBody = body;
+        feller.treeInHand = i;
+        feller.closestobjectid = i;
+        feller.fellerState = TFeller::StateHolding;
+        feller.forkIsOpened = 0;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void WriteGameChunkSeeds(const std::filesystem::path& out)
@@ -56,13 +92,11 @@ void WriteGameChunkSeeds(const std::filesystem::path& out)
         TGameChunkLevel level;
         if (!level.Load(path.string()))
             continue;
-        TMemoryStream stream;
-        TGameSaveContext context(stream, 1, TGameSaveContext::CommandFilePatchLevel);
-        if (context.RecurseSave(TGameChunk::Game, *g_GameLogicManager) == 0)
-            std::ofstream(out / "game_chunk" / ("seed-" + path.stem().string()), std::ios::binary)
-                .write(reinterpret_cast<const char*>(stream.GetBuffer(0)), stream.GetSize());
+        WriteChunk(out / "game_chunk" / ("seed-" + path.stem().string()));
         if (path.stem() == "level_tutorial1")
             SeedLevelState(out, path.stem().string());
+        if (path.stem() == "level11" && HoldTree())
+            WriteChunk(out / "game_chunk" / "seed-level11-tree-held");
         level.Unload();
     }
 }

@@ -1,7 +1,8 @@
 // A "game" chunk, as game.load reads it from a file, read from memory into
-// tutorial 1 loaded headless (GameChunkLevel.h): the parameters, the
-// effects' transition, the game state, the vehicles with their bodies, the
-// machines' availability and the cranes. The level's own chunk, written once
+// level 11 loaded headless (GameChunkLevel.h), the level that carries the
+// machines: the parameters, the effects' transition, the game state, the
+// vehicles with their bodies, the trees, the machines' chunks and the
+// cranes. The level's own chunk, written once
 // after the load, is read back before every input, so that no run carries
 // over into the next.
 #include "FuzzEnvironment.h"
@@ -23,7 +24,7 @@ int ReadGameChunk(std::vector<uint8_t>& bytes)
     return context.RecurseLoad(TGameChunk::Game, *g_GameLogicManager);
 }
 
-// Tutorial 1 and its chunk as it loaded; empty when the level is missing.
+// Level 11 and its chunk as it loaded; empty when the level is missing.
 std::vector<uint8_t>& LevelChunk()
 {
     static std::vector<uint8_t> chunk = [] {
@@ -31,7 +32,7 @@ std::vector<uint8_t>& LevelChunk()
         // The registry uses the image in place until the process ends: the
         // managers let go of it only in their own destructors.
         static TGameChunkLevel& level = *new TGameChunkLevel;
-        if (!g_GameLogicManager || !level.Load(std::string(QUELLARY_DATA_PATH) + "/data/level_tutorial1.data"))
+        if (!g_GameLogicManager || !level.Load(std::string(QUELLARY_DATA_PATH) + "/data/level11.data"))
             return bytes;
         TMemoryStream stream;
         TGameSaveContext context(stream, 1, TGameSaveContext::CommandFilePatchLevel);

@@ -1,5 +1,6 @@
 #include "tools/level-builder/TLevelBuilder.h"
 #include "tools/level-builder/LevelCutter.h"
+#include "tools/level-builder/LevelFeller.h"
 
 #include "core/cluster/TCluster.h"
 #include "directx/render/TDxMeshData.h"
@@ -185,13 +186,15 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
             built = _Vegetation(statement, error);
         else if (statement.kind == "cutter")
             built = _Cutter(statement, error);
+        else if (statement.kind == "feller")
+            built = _Feller(statement, error);
         if (!built)
             return false;
     }
     _KeepPlacedSounds();
     _AllocateProps();
-    if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeCutter(error) || !_MakeMeshes(error) ||
-        !_MakeVegetation(error))
+    if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeCutter(error) || !_MakeFeller(error) ||
+        !_MakeMeshes(error) || !_MakeVegetation(error))
         return false;
     _SetPropArrays();
     GatherResourceLinks(linked, links);
@@ -200,6 +203,7 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
     if (!_AddSpectator())
         return FailContent(error, statements.empty() ? "" : statements[0].file, 0, "more than 4096 nodes");
     _LinkCutter();
+    _LinkFeller();
     _GatherNodeLinks();
     // The level's viewports are drawn by the viewport manager's render
     // step, which the shipped start-up script runs.

@@ -36,6 +36,9 @@ struct TSoundContent;
 class TGameSound;
 class TXAudio2SoundReverb;
 struct TLevelCutter;
+struct TLevelFeller;
+struct TVehicleSource;
+class TOrbitCamera;
 
 class TLevelBuilder
 {
@@ -88,6 +91,8 @@ public:
     // The cutter's eight engine and brake game sounds, made with the common
     // content (AddVehicleSounds) for a source with a cutter.
     void UseCutterSounds(TGameSound* sounds);
+    // The feller's, likewise.
+    void UseFellerSounds(TGameSound* sounds);
 
 private:
     // One part of a mesh data: its geometry and the material it is drawn
@@ -140,11 +145,35 @@ private:
     // The cutter's nodes, body, vehicle, tool, particles and records, then
     // its orbit camera; its sync record once the records exist.
     bool _MakeCutter(TContentError& error);
-    bool _MakeCutterCamera(TContentError& error);
-    // A frame at the place turned by yaw (radians), resting on the ground
-    // under the cutter's wheels at its springs' rest height.
-    TMatrix _OnGround(const float position[3], float yaw) const;
     void _LinkCutter();
+    // The feller (TLevelBuilder_Feller.cpp), made and linked as the cutter.
+    bool _Feller(const TLevelStatement& statement, TContentError& error);
+    bool _MakeFeller(TContentError& error);
+    // Its head and front, stop and reversing lamps; false when the level
+    // has no room for them.
+    bool _AddFellerLamps(TVehicleSource& source, int chassis);
+    // Its skeleton, animations, named parts, particles, record and camera.
+    bool _MakeFellerRig(TContentError& error);
+    void _LinkFeller();
+    // A machine's orbit camera under its chassis node: the pivot, the arm
+    // (its index in armNode), the camera and its actions; the level's main
+    // camera when the level starts with that machine.
+    struct TMachinePlace
+    {
+        const std::string& file;
+        int line;
+        const char* camera;
+        int chassisNode;
+        // Degrees about the vertical.
+        float yaw;
+        const std::vector<TVector>& presets;
+    };
+    bool _MakeOrbitCamera(TOrbitCamera& orbit, const TMachinePlace& place, int machine, int& armNode,
+                          TContentError& error);
+    // A frame at the place turned by yaw (radians), resting on the ground
+    // under the machine's four corners (half its wheel base either way) at
+    // its springs' rest height.
+    TMatrix _OnGround(const float position[3], float yaw, float halfWidth, float halfLength, float restHeight) const;
     // A light of the level's light set on the node; null when the level
     // has no room for it.
     TLight* _AddLight(int node);
@@ -234,6 +263,8 @@ private:
     std::unique_ptr<TLightSet> lightSet;
     std::unique_ptr<TLevelCutter> cutter;
     TGameSound* cutterSounds = nullptr;
+    std::unique_ptr<TLevelFeller> feller;
+    TGameSound* fellerSounds = nullptr;
     // A machine's orbit camera holds the main camera: no "Camera" node.
     bool hasMainCameraPlace = false;
     int sunNode = -1;

@@ -5,6 +5,7 @@
 // skeleton with its cut animation and the orbit camera. The tractor faces
 // its node's -z, the way the orbit camera's heading lock looks.
 #include "tools/level-builder/LevelCutter.h"
+#include "tools/level-builder/LevelMachine.h"
 #include "tools/level-builder/TLevelBuilder.h"
 
 #include "platform/physx/NxWheelShape.h"
@@ -37,6 +38,8 @@
 
 namespace {
 
+using namespace LevelMachine;
+
 constexpr float WheelRadius = 0.55f;
 constexpr float WheelWidth = 0.45f;
 constexpr float WheelTravel = 0.3f;
@@ -68,43 +71,6 @@ constexpr float CameraPitch = 25.0f;
 constexpr float CameraYaw = 40.0f;
 constexpr float Degrees = 3.14159265358979f / 180.0f;
 
-TMatrix At(float x, float y, float z)
-{
-    TMatrix m(1.0f);
-    m.SetRow(3, TVector(x, y, z, 1.0f));
-    return m;
-}
-
-// Turned half round the vertical: what faced +z faces -z.
-TMatrix TurnedAt(float x, float y, float z)
-{
-    TMatrix m;
-    m.SetRotationY(180.0f);
-    m.SetRow(3, TVector(x, y, z, 1.0f));
-    return m;
-}
-
-// "x,y,z x,y,z ...": false on a word that is not three numbers.
-bool ParsePresets(const std::string& text, std::vector<TVector>& presets)
-{
-    std::istringstream words(text);
-    for (std::string word; words >> word;)
-    {
-        float v[3];
-        char* end = nullptr;
-        const char* at = word.c_str();
-        for (int k = 0; k < 3; ++k)
-        {
-            v[k] = std::strtof(at, &end);
-            if (end == at || !std::isfinite(v[k]) || (k < 2 ? *end != ',' : *end != '\0'))
-                return false;
-            at = end + 1;
-        }
-        presets.push_back(TVector(v[0], v[1], v[2], 0.0f));
-    }
-    return !presets.empty();
-}
-
 // The boom's reach (metres) and the saw's turn (degrees) at a frame of the
 // cut: the boom pushes out from 125, holds, and draws back by 460.
 TAnimationKey BoomKey(int frame)
@@ -123,56 +89,6 @@ TAnimationKey SawKey(int frame)
 {
     const float turn = frame > 125 && frame < 460 ? std::fmod(frame * 37.0f, 360.0f) : 0.0f;
     return RotationKey(0.0f, turn, 0.0f, SawOnBoom);
-}
-
-TParticleEmitterData* MakeEmitter(const char* name, const char* texture, bool chips)
-{
-    TParticleEmitterData* data = g_ParticleManager->CreateEmitterData(TName(name, 1));
-    data->pTexture = g_TextureManager->FindTexture(TName(texture));
-    data->spriteForm = 1;
-    data->blendMode = 0;
-    data->lifetime = chips ? TParticlePair{0.6f, 0.3f} : TParticlePair{1.6f, 0.6f};
-    data->speed = chips ? TParticlePair{3.0f, 1.5f} : TParticlePair{0.6f, 0.3f};
-    data->startSize = chips ? TParticlePair{0.06f, 0.04f} : TParticlePair{0.15f, 0.05f};
-    data->middleSize = chips ? TParticlePair{0.06f, 0.02f} : TParticlePair{0.4f, 0.1f};
-    data->endSize = chips ? TParticlePair{0.04f, 0.02f} : TParticlePair{0.8f, 0.2f};
-    data->sizeMiddleTime = TParticlePair{0.5f, 0.0f};
-    data->spread = chips ? TParticlePair{60.0f, 20.0f} : TParticlePair{10.0f, 5.0f};
-    data->rate = chips ? TParticlePair{60.0f, 20.0f} : TParticlePair{12.0f, 4.0f};
-    data->particleCount = chips ? 60 : 40;
-    data->gravity = chips ? 0.5f : 0.0f;
-    data->constantVelocity = chips ? TVector(0.0f, 0.5f, 0.0f, 1.0f) : TVector(0.0f, 1.2f, 0.0f, 1.0f);
-    const TVector colour = chips ? TVector(0.85f, 0.7f, 0.45f, 1.0f) : TVector(0.3f, 0.3f, 0.3f, 0.6f);
-    for (TVector& key : data->colorKeys)
-        key = colour;
-    data->colorKeys[3].w = 0.0f;
-    data->keyTime1 = 0.3f;
-    data->keyTime2 = 0.7f;
-    data->textureRect[1] = data->textureRect[3] = 1.0f;
-    return data;
-}
-
-// A shape description starts with its class's interface word, and a wheel's
-// tire functions carry one each; the body's and shapes' tags name the
-// records: addresses of this process, which every load puts back. The
-// image holds zeros in their place.
-void ClearAddresses(TDynamicsBody& body)
-{
-    // Padding and all.
-    std::memset(static_cast<void*>(&static_cast<TNxDynamicsBody&>(body).tag), 0, sizeof(TNxUserTag));
-    for (int i = 0; i < body.GetGeometryCount(); ++i)
-    {
-        auto* geometry = static_cast<TNxDynamicsGeometry*>(body.GetGeometry(i));
-        std::memset(static_cast<void*>(&geometry->tag), 0, sizeof(TNxUserTag));
-        auto* bytes = geometry->description;
-        if (geometry->GetKind() == TDynamicsGeometry::KindWheel)
-        {
-            auto* wheel = std::launder(reinterpret_cast<NxWheelShapeDesc*>(bytes));
-            std::memset(static_cast<void*>(&wheel->longitudalTireForceFunction), 0, sizeof(void*));
-            std::memset(static_cast<void*>(&wheel->lateralTireForceFunction), 0, sizeof(void*));
-        }
-        std::memset(bytes, 0, sizeof(void*));
-    }
 }
 
 } // namespace
@@ -201,7 +117,8 @@ bool TLevelBuilder::_Cutter(const TLevelStatement& statement, TContentError& err
     return true;
 }
 
-TMatrix TLevelBuilder::_OnGround(const float position[3], float yaw) const
+TMatrix TLevelBuilder::_OnGround(const float position[3], float yaw, float halfWidth, float halfLength,
+                                 float restHeight) const
 {
     // The ground under the middle of each axle and of each side.
     const auto ground = [&](float x, float z) {
@@ -212,8 +129,8 @@ TMatrix TLevelBuilder::_OnGround(const float position[3], float yaw) const
     const auto mid = [](const TVector& a, const TVector& b) {
         return TVector((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2, 1.0f);
     };
-    const TVector frontLeft = ground(WheelX, -WheelZ), frontRight = ground(-WheelX, -WheelZ);
-    const TVector rearLeft = ground(WheelX, WheelZ), rearRight = ground(-WheelX, WheelZ);
+    const TVector frontLeft = ground(halfWidth, -halfLength), frontRight = ground(-halfWidth, -halfLength);
+    const TVector rearLeft = ground(halfWidth, halfLength), rearRight = ground(-halfWidth, halfLength);
     const TVector front = mid(frontLeft, frontRight), rear = mid(rearLeft, rearRight);
     const TVector left = mid(frontLeft, rearLeft), right = mid(frontRight, rearRight);
     TVector z(rear.x - front.x, rear.y - front.y, rear.z - front.z, 0.0f);
@@ -228,7 +145,7 @@ TMatrix TLevelBuilder::_OnGround(const float position[3], float yaw) const
     m.SetRow(0, x);
     m.SetRow(1, y);
     m.SetRow(2, z);
-    m.SetRow(3, TVector(centre.x + y.x * RestHeight, centre.y + y.y * RestHeight, centre.z + y.z * RestHeight, 1.0f));
+    m.SetRow(3, TVector(centre.x + y.x * restHeight, centre.y + y.y * restHeight, centre.z + y.z * restHeight, 1.0f));
     return m;
 }
 
@@ -254,7 +171,7 @@ bool TLevelBuilder::_MakeCutter(TContentError& error)
     const float at[3] = {c.position[0], c.position[1], c.position[2]};
     const int chassis = _AddNode("Cutter", at, yaw);
     if (chassis >= 0)
-        nodes[chassis].localMatrix = nodes[chassis].worldMatrix = _OnGround(at, yaw);
+        nodes[chassis].localMatrix = nodes[chassis].worldMatrix = _OnGround(at, yaw, WheelX, WheelZ, RestHeight);
     c.chassisNode = chassis;
     // Only the parts the game finds by name take one of the image's few
     // user ids.
@@ -431,6 +348,7 @@ bool TLevelBuilder::_MakeCutter(TContentError& error)
     c.skeleton.rootKey = RotationKey(0.0f, 0.0f, 0.0f, TVector(0.0f, 0.0f, 0.0f, 1.0f));
     c.skeleton.nodeMap.Insert({1, &nodes[boomNode]});
     c.skeleton.nodeMap.Insert({2, &nodes[sawNode]});
+    ClearUnusedSlots(c.skeleton);
     // The one layer: animation slot 0 into the result register, stopped at
     // its start.
     c.skeleton.function.aAnimation[0] = &c.animation;
@@ -473,44 +391,44 @@ bool TLevelBuilder::_MakeCutter(TContentError& error)
     c.cutter.pParticles = &nodes[chips];
     c.cutter.pExhaustParticle = &nodes[exhaust];
     g_GameLogicManager->SetArray(TCutter::TypeId, &c.cutter, 1);
-    return _MakeCutterCamera(error);
+    const TMachinePlace place{c.file, c.line, "Cutter_Orbit_Camera", c.chassisNode, c.yaw, c.presets};
+    return _MakeOrbitCamera(c.orbit, place, TGameLogicManager::MachineCutter, c.armNode, error);
 }
 
-bool TLevelBuilder::_MakeCutterCamera(TContentError& error)
+bool TLevelBuilder::_MakeOrbitCamera(TOrbitCamera& orbit, const TMachinePlace& place, int machine, int& armNode,
+                                    TContentError& error)
 {
-    TLevelCutter& c = *cutter;
-    // The pivot turns about the tractor, the arm hangs from it at the
+    // The pivot turns about the machine, the arm hangs from it at the
     // first preset, the camera on the arm; placed as the camera's own
     // update places them at its start.
     const float pivotAt[3] = {0.0f, 1.2f, 0.0f};
-    TOrbitCamera& orbit = c.orbit;
-    orbit.name = TName("Cutter_Orbit_Camera", 1);
-    orbit.yaw = c.yaw - 180.0f + CameraYaw;
+    orbit.name = TName(place.camera, 1);
+    orbit.yaw = place.yaw - 180.0f + CameraYaw;
     orbit.pitch = CameraPitch;
-    orbit.targetcount = static_cast<int32_t>(c.presets.size());
-    for (size_t i = 0; i < c.presets.size(); ++i)
-        orbit.aPreset[i] = c.presets[i];
-    orbit.freeoffset = c.presets[0];
-    orbit.distance = TVector::Length(c.presets[0]);
-    orbit.smootheddirection = TVector::Multiply(c.presets[0], 1.0f / std::max(orbit.distance, 1e-6f));
+    orbit.targetcount = static_cast<int32_t>(place.presets.size());
+    for (size_t i = 0; i < place.presets.size(); ++i)
+        orbit.aPreset[i] = place.presets[i];
+    orbit.freeoffset = place.presets[0];
+    orbit.distance = TVector::Length(place.presets[0]);
+    orbit.smootheddirection = TVector::Multiply(place.presets[0], 1.0f / std::max(orbit.distance, 1e-6f));
     const float t = std::clamp(orbit.pitch / -60.0f, 0.1f, 1.0f);
     TMatrix pitch, yaw;
     pitch.SetRotationX((1.0f - t) * orbit.pitch);
     yaw.SetRotationY(orbit.yaw);
-    const TMatrix& parent = nodes[c.chassisNode].worldMatrix;
+    const TMatrix& parent = nodes[place.chassisNode].worldMatrix;
     TMatrix pivotWorld = TMatrix::MultiplyAffine(pitch, yaw);
     pivotWorld.SetRow(3, parent.TransformPoint(TVector(pivotAt[0], pivotAt[1], pivotAt[2], 1.0f)));
     TMatrix pivotLocal = TMatrix::MultiplyInverseRigid(pivotWorld, parent);
-    const int pivot = _AddChild("Cutter_Orbit_Camera", c.chassisNode, pivotLocal);
+    const int pivot = _AddChild(place.camera, place.chassisNode, pivotLocal);
     TMatrix armLocal;
     armLocal.SetRotationX(t * orbit.pitch);
-    armLocal.SetRow(3, TVector(c.presets[0].x, c.presets[0].y, c.presets[0].z, 1.0f));
-    c.armNode = _AddChild("Cutter_Orbit_Camera_Arm", pivot, armLocal);
-    if (pivot < 0 || c.armNode < 0)
-        return FailContent(error, c.file, c.line, "more than 4096 nodes");
+    armLocal.SetRow(3, TVector(place.presets[0].x, place.presets[0].y, place.presets[0].z, 1.0f));
+    armNode = _AddChild(std::string(place.camera) + "_Arm", pivot, armLocal);
+    if (pivot < 0 || armNode < 0)
+        return FailContent(error, place.file, place.line, "more than 4096 nodes");
     orbit.pNode = &nodes[pivot];
     nodes[pivot].AddObject(&orbit);
-    orbit.pNodeX = &nodes[c.armNode];
+    orbit.pNodeX = &nodes[armNode];
     const struct
     {
         TInputAction*& slot;
@@ -522,19 +440,19 @@ bool TLevelBuilder::_MakeCutterCamera(TContentError& error)
     };
     for (const auto& action : actions)
         if (!(action.slot = g_InputManager->FindAction(TName(action.name))))
-            return FailContent(error, c.file, c.line, std::string("no action '") + action.name + "'");
-    // When the level starts with the cutter its camera is the level's main
+            return FailContent(error, place.file, place.line, std::string("no action '") + action.name + "'");
+    // When the level starts with the machine its camera is the level's main
     // camera; otherwise it has a camera of its own with the same lens.
-    if (g_GameLogicManager->parameters.machine == TGameLogicManager::MachineCutter &&
+    if (g_GameLogicManager->parameters.machine == machine &&
         g_CameraManager->GetCameraCount() > 0)
     {
         TCamera* camera = g_CameraManager->GetCamera(0);
-        camera->pNode = &nodes[c.armNode];
-        nodes[c.armNode].AddObject(camera);
+        camera->pNode = &nodes[armNode];
+        nodes[armNode].AddObject(camera);
         hasMainCameraPlace = true;
     }
-    else if (!AddLensCamera(nodes[c.armNode]))
-        return FailContent(error, c.file, c.line, "the program has no camera manager");
+    else if (!AddLensCamera(nodes[armNode]))
+        return FailContent(error, place.file, place.line, "the program has no camera manager");
     g_GameLogicManager->SetArray(TOrbitCamera::TypeId, &orbit, 1);
     return true;
 }

@@ -107,12 +107,17 @@ int main(int argc, char** argv)
     const std::string content = sourceFolder.parent_path().string();
     TCommonContent common(RepositoryIds::Level(number));
     common.engine.addedFolders = {sourceFolder.string()};
-    // A cutter's engine and brake sounds join the common content's sounds,
-    // which are installed with it.
+    // A cutter's and a feller's engine and brake sounds join the common
+    // content's sounds, which are installed with it.
     int cutterSounds = -1;
+    int fellerSounds = -1;
     for (const TLevelStatement& statement : source.Statements())
+    {
         if (statement.kind == "cutter" && cutterSounds < 0)
             cutterSounds = AddVehicleSounds(common.sounds, "Cutter", nullptr);
+        if (statement.kind == "feller" && fellerSounds < 0)
+            fellerSounds = AddVehicleSounds(common.sounds, "Feller", nullptr);
+    }
     TVertexFormats formats;
     int result = 0;
     if (!TLevelBuilder::AddSounds(source.Statements(), common.sounds, error) ||
@@ -124,6 +129,8 @@ int main(int argc, char** argv)
     builder.SetSounds(&common.sounds);
     if (result == 0 && cutterSounds >= 0)
         builder.UseCutterSounds(common.sounds.GameSound(cutterSounds));
+    if (result == 0 && fellerSounds >= 0)
+        builder.UseFellerSounds(common.sounds.GameSound(fellerSounds));
     // The presets name the engine's textures, made with the common content.
     TEffectsContent effects;
     if (result != 0 || !builder.Build(source.Statements(), error) ||

@@ -4,17 +4,15 @@
 #include "game/logic/TCutter.h"
 
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/input/TInputManager.h"
 #include "engine/render/TAnimation.h"
 #include "engine/render/TProp.h"
 #include "engine/system/TNode.h"
 #include "game/logic/GameSession.h"
+#include "game/logic/MachineInput.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameMenuMethods.h"
-#include "network/TKeyInfo.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
-#include "qgame/vehicles/TVehicleManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,25 +75,7 @@ void TCutter::Update(TGameLogicManager& logic)
         return;
     const bool controlled = logic.GetActiveMachine() == TGameLogicManager::MachineCutter;
     TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineCutter);
-    uint16_t* keys = record ? record->keys.words : nullptr;
-    if (keys)
-    {
-        // A merged remote record keeps its edges for this frame.
-        keys[0] |= TInputState::TopBit;
-        if (!(keys[1] & TInputState::TopBit))
-            TInputManager::ClearActionBits(keys, TInputManager::AllActionStates,
-                                           TInputState::Pressed | TInputState::Released);
-        keys[1] &= static_cast<uint16_t>(~TInputState::TopBit);
-        if (controlled && g_VehicleManager)
-        {
-            TInputAction* vehicleActions[TVehicleManager::ActionCount];
-            for (int i = 0; i < TVehicleManager::ActionCount; ++i)
-                vehicleActions[i] = g_VehicleManager->GetAction(i);
-            TKeyInfo(&record->keys)
-                .Update(TVehicleManager::ActionCount, vehicleActions, TMachineControls::SlotCount, controls.aAction,
-                        record);
-        }
-    }
+    const uint16_t* keys = MachineInput::BeginFrame(logic, TGameLogicManager::MachineCutter, controls);
 
     _StepCut(logic, keys);
     if (fallingtree && GameSession::Decides() && _StepLanding(logic))

@@ -4,13 +4,14 @@
 // controller of its sync record), the players' chunks, and the "cranes"
 // chunk with the controllers of the two cranes' records.
 //
-// The cutter writes its chunk; the other machines and the players are
-// stored only once they write a chunk of their own: until then the payload
-// is that of a level without them, a 0 byte per machine and nothing for the
-// players.
+// The cutter and the feller write their chunks; the other machines and the
+// players are stored only once they write a chunk of their own: until then
+// the payload is that of a level without them, a 0 byte per machine and
+// nothing for the players.
 #include "game/logic/TGameLogicManager.h"
 
 #include "core/cluster/TClusterHandle.h"
+#include "game/logic/BodyDynamics.h"
 #include "core/system/TSystemLog.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
@@ -27,7 +28,8 @@ constexpr const char* LoadPrefix = "TGameLogicManager::OnLoadGame(): error: ";
 
 // The six single machines in the payload's order, by their chunks' texts.
 constexpr const char* CutterText = "cutter";
-constexpr const char* MachineTexts[] = {"truck", "lifter", "puller", CutterText, "chiptruck", "feller"};
+constexpr const char* FellerText = "feller";
+constexpr const char* MachineTexts[] = {"truck", "lifter", "puller", CutterText, "chiptruck", FellerText};
 
 // The "cranes" chunk of a level whose cranes are not driven: no active
 // crane and no crane chunks.
@@ -80,6 +82,20 @@ private:
     int treeCount;
 };
 
+// The feller's payload as a chunk owner; its tree indices and held tree
+// are checked against the level's trees.
+class TFellerChunk : public TGameSaveOwner
+{
+public:
+    TFellerChunk(TFeller& feller, TGameLogicManager& logic) : feller(feller), logic(logic) {}
+    int OnSaveGame(TGameSaveContext& context) override { return feller.OnSaveGame(context); }
+    int OnLoadGame(TGameSaveContext& context) override { return feller.OnLoadGame(logic, context); }
+
+private:
+    TFeller& feller;
+    TGameLogicManager& logic;
+};
+
 // A lying tree read from a file is the lying prop's simulated body, in the
 // group of the felled trees.
 void SettleLyingTree(TTree& tree)
@@ -90,12 +106,7 @@ void SettleLyingTree(TTree& tree)
         return;
     if (tree.pProp)
         tree.pProp->SetVisible(false);
-    body->SetGroup(FelledGroup);
-    body->SetDominanceGroup(FelledGroup);
-    body->SetDynamic(1);
-    for (int i = 0; i < body->GetGeometryCount(); ++i)
-        if (TDynamicsGeometry* geometry = body->GetGeometry(i))
-            geometry->SetGroup(FelledGroup);
+    SetBodyGroup(*body, FelledGroup, 1);
 }
 
 constexpr int CraneRecords[] = {TGameLogicManager::MachineSawmillCrane, TGameLogicManager::MachineTruckCrane};
@@ -176,7 +187,9 @@ int TGameLogicManager::_SaveObjects(TGameSaveContext& context)
     for (const char* machine : MachineTexts)
     {
         const bool cutter = machine == CutterText;
-        const bool available = cutter && GetCutter()->IsInitialized();
+        const bool feller = machine == FellerText;
+        const bool available =
+            (cutter && GetCutter()->IsInitialized()) || (feller && GetFeller()->IsInitialized());
         if (context.WriteFlag(available ? 1 : 0))
         {
             LOG_ERROR(SavePrefix, "save context write flag error (isavaiable)");
@@ -184,13 +197,16 @@ int TGameLogicManager::_SaveObjects(TGameSaveContext& context)
         }
         if (!available)
             continue;
-        TCutterChunk owner(*GetCutter(), trees.Count());
-        if (context.RecurseSave(TGameChunk::Cutter, owner))
+        TCutterChunk cutterOwner(*GetCutter(), trees.Count());
+        TFellerChunk fellerOwner(*GetFeller(), *this);
+        const int failed = cutter ? context.RecurseSave(TGameChunk::Cutter, cutterOwner)
+                                  : context.RecurseSave(TGameChunk::Feller, fellerOwner);
+        if (failed)
         {
             LOG_ERROR(SavePrefix, "recursive save context write error (%s)", machine);
             return 1;
         }
-        if (context.WriteInt(GetMachineController(MachineCutter)))
+        if (context.WriteInt(GetMachineController(cutter ? MachineCutter : MachineFeller)))
         {
             LOG_ERROR(SavePrefix, "save context write error (id)");
             return 1;
@@ -229,8 +245,14 @@ int TGameLogicManager::_LoadObjects(TGameSaveContext& context)
         if (!available)
             continue;
         // The other machines do not read their chunks yet.
-        TCutterChunk owner(*GetCutter(), trees.Count());
-        if (machine != CutterText || context.RecurseLoad(TGameChunk::Cutter, owner))
+        const bool cutter = machine == CutterText;
+        const bool feller = machine == FellerText;
+        TCutterChunk cutterOwner(*GetCutter(), trees.Count());
+        TFellerChunk fellerOwner(*GetFeller(), *this);
+        const int failed = cutter   ? context.RecurseLoad(TGameChunk::Cutter, cutterOwner)
+                           : feller ? context.RecurseLoad(TGameChunk::Feller, fellerOwner)
+                                    : 1;
+        if (failed)
         {
             LOG_ERROR(LoadPrefix, "recursive load context read error (%s)", machine);
             return 1;
@@ -241,7 +263,7 @@ int TGameLogicManager::_LoadObjects(TGameSaveContext& context)
             LOG_ERROR(LoadPrefix, "load context read error (id)");
             return 1;
         }
-        if (TGameVehicle* record = GetMachineRecord(MachineCutter))
+        if (TGameVehicle* record = GetMachineRecord(cutter ? MachineCutter : MachineFeller))
             record->SetControlPlayerId(id);
     }
     TIdleCranes cranes;

@@ -182,9 +182,10 @@ void TGameLogicManager::_RunLevel(float dt)
     if (g_AtmosphereManager)
         g_AtmosphereManager->timeOfDay = parameters.timeofday;
     parameters.playtime += dt;
-    // The machines' steps, the cutter first; the others come with each
-    // machine.
+    // The machines' steps, the cutter and the feller first; the others come
+    // with each machine.
     GetCutter()->Update(*this);
+    GetFeller()->Update(*this);
     _DeliverToSawmill(dt);
     _ReleaseQueuedLog();
     _ApplyRules();

@@ -1,0 +1,39 @@
+#pragma once
+// The parts every machine of a level is made of: placements in the
+// machine's frame, the orbit camera's presets, the particle emitters of
+// saw chips and exhaust, and the body's words that name this process's
+// records.
+#include "core/math/TMatrix.h"
+#include "core/math/TVector.h"
+
+#include <string>
+#include <vector>
+
+class TDynamicsBody;
+class TParticleEmitterData;
+class TSkeleton;
+
+namespace LevelMachine {
+
+TMatrix At(float x, float y, float z);
+// Turned half round the vertical: what faced +z faces -z.
+TMatrix TurnedAt(float x, float y, float z);
+
+// "x,y,z x,y,z ...": false on a word that is not three numbers.
+bool ParsePresets(const std::string& text, std::vector<TVector>& presets);
+
+// The emitter data of the name with the texture: saw chips, or exhaust.
+TParticleEmitterData* MakeEmitter(const char* name, const char* texture, bool chips);
+
+// A shape description starts with its class's interface word, and a wheel's
+// tire functions carry one each; the body's and shapes' tags name the
+// records: addresses of this process, which every load puts back. The
+// image holds zeros in their place.
+void ClearAddresses(TDynamicsBody& body);
+
+// The image holds a skeleton's node map and bone keys whole, their unused
+// slots and the gaps in their pairs included: zeroes them, so that the same
+// source gives the same bytes. After the last insert.
+void ClearUnusedSlots(TSkeleton& skeleton);
+
+} // namespace LevelMachine

@@ -392,6 +392,8 @@ private:
     void _ReleaseQueuedLog();
     // Lying trees' branches far from the camera and every player go.
     void _ClearBranchDebris();
+    // The host's upkeep of who controls the lying trees and the logs.
+    void _KeepOwnership();
 
     // The weather cycle.
     void _StepWeather(float dt);

@@ -79,6 +79,7 @@ void TGameLogicManager::UpdateManager(float dt)
     _UpdateBushSound();
     _ClearBranchDebris();
     _UpdateLights();
+    _KeepOwnership();
     if (TOrbitCamera* camera = GetCurrentOrbitCamera())
         camera->Update();
 }

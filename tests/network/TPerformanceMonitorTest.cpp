@@ -1,4 +1,6 @@
+#include "FatalMatcher.h"
 #include "TelemetryFixture.h"
+#include "core/system/Abort.h"
 #include "engine/system/TVariable.h"
 #include "engine/system/TVariableValue.h"
 #include "platform/registry/Registry.h"
@@ -148,18 +150,19 @@ TEST_F(TPerformanceMonitorTest, FrameRateIsReportedAfter2400TicksWithTheTimer)
     EXPECT_EQ(ReportText(report, 24), "fps=50.0; detail=3; id=0");
 }
 
+// A fatal error ends the process through the termination hook.
 TEST_F(TPerformanceMonitorTest, AnAbortReportsItsMessage)
 {
     Serve({Report(), Report()});
-    EXPECT_EXIT(
+    EXPECT_FATAL(
         {
             StartPerformanceMonitor();
             if (!WaitForStartReport())
                 _exit(3);
             system->SetProgress(TManagerManager::PhaseFinalize, 2);
-            __TerminateApplication("disk %s", "full");
+            ABORT("TDisk::Write", "disk %s", "full");
         },
-        ::testing::ExitedWithCode(1), "");
+        "TDisk::Write", "disk full");
 
     const std::vector<TReportBytes> reports = Received();
     ASSERT_EQ(reports.size(), 2u);

@@ -31,7 +31,7 @@ void TTimer::Reset()
 {
     gameTime = 0.0f;
     updateCount = 0;
-    smoothedTime = 0.0f;
+    smoothedTime.store(0.0f, std::memory_order_relaxed);
     for (float& entry : history)
         entry = 0.0f;
     historyPosition = 0;
@@ -58,13 +58,14 @@ void TTimer::Update()
         sum += entry;
 
     ++updateCount;
-    smoothedTime = sum * 0.1f;
+    const float smoothed = sum * 0.1f;
+    smoothedTime.store(smoothed, std::memory_order_relaxed);
     if (paused)
     {
         frameTime = 0.0f;
         return;
     }
-    frameTime = smoothedTime * scale;
+    frameTime = smoothed * scale;
     gameTime += frameTime;
 }
 

@@ -2,7 +2,8 @@
 // TTimer: the frame timer. Each frame's raw interval is clamped to 0.2 s and
 // averaged over the last 10 frames; the result, scaled by the product of the
 // named time-scale factors, is the frame time everybody reads. Pausing stops
-// frame and game time, not GetTime. Updated on the main thread only.
+// frame and game time, not GetTime. Updated on the main thread only; the
+// smoothed frame time may be read from any thread (telemetry samples it).
 //
 // The counter is the monotonic clock in nanoseconds unless a test hands the
 // timer a counter of its own.
@@ -43,7 +44,7 @@ public:
     bool IsPaused() const { return paused != 0; }
     float GetScale() const { return scale; }
     float GetGameTime() const { return gameTime; }
-    float GetSmoothedTime() const { return smoothedTime; }
+    float GetSmoothedTime() const { return smoothedTime.load(std::memory_order_relaxed); }
     float GetFrameTime() const { return frameTime; }
     int GetUpdateCount() const { return updateCount; }
 
@@ -64,7 +65,7 @@ private:
     float scale = 1.0f;
     float gameTime = 0.0f;
     SSet<TMapKey<TName, float>, MaxScaleFactors, TName, 0> factors;
-    float smoothedTime = 0.0f;
+    std::atomic<float> smoothedTime{0.0f};
     float frameTime = 0.0f;
     int32_t updateCount = 0;
 

@@ -1,14 +1,12 @@
 // The game's part of the engine's game-state files: in pass 2 one cluster
 // image of the game's objects and of the managers whose objects they point
-// at (vehicles, the sound player, bodies), in pass 3 the parameters'
-// summary. After a load the props settle once and the
-// controlled machine is entered again.
+// at (vehicles, bodies), in pass 3 the parameters' summary. After a load
+// the props settle once and the controlled machine is entered again.
 #include "game/logic/TGameLogicManager.h"
 
 #include "core/cluster/TCluster.h"
 #include "engine/dynamics/TDynamicsManager.h"
 #include "engine/render/TPropManager.h"
-#include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicleManager.h"
 
 #include <iterator>
@@ -28,13 +26,15 @@ int TGameLogicManager::OnSaveState(int pass, TStream* stream)
     {
         if (!g_Cluster)
             return 1;
-        // In image order; a manager this program lacks is left out. Two
+        // In image order; a manager this program lacks is left out. Three
         // stay out that cannot be copied back into a running level: the
         // nodes, which link to parents at run time in child arrays of
         // their own that no image can hold (their places follow the bodies
-        // again), and the sounds, whose records hold this run's voices
-        // (the level's sounds start again with the audio at pass 4).
-        TClusterManager* const listed[] = {this, g_VehicleManager, g_SoundPlayerManager, g_DynamicsManager};
+        // again); the sounds, whose records hold this run's voices; and the
+        // sound player, whose handles name places in that sound pool (the
+        // audio starts again at pass 4, and the machine entered again
+        // starts its sounds).
+        TClusterManager* const listed[] = {this, g_VehicleManager, g_DynamicsManager};
         TClusterManager* managers[std::size(listed)] = {};
         size_t count = 0;
         for (TClusterManager* manager : listed)

@@ -43,6 +43,8 @@ constexpr float GridRight = 145.0f;
 constexpr float GridBottom = 150.0f;
 constexpr float GridRoom = 230.0f;
 constexpr int RowsBeforeUpdate = 40;
+constexpr float FilterWidth = 240.0f;
+constexpr float FilterHeight = 30.0f;
 constexpr float CheckBoxSize = 20.0f;
 // The check box sits this far left of the row's right end.
 constexpr float CheckBoxFromRight = 347.0f;
@@ -190,6 +192,7 @@ void TGameMenuManager::CreateMultiPlayerScreens()
         filter->anchors.SetLeft(GridLeft);
         auto* filterFrame = static_cast<TUIButton*>(frame->CreateChild("FilterFrame", "TUIButton"));
         filterFrame->SetIconByName("InputFrame");
+        filterFrame->SetSize(TVector(FilterWidth, FilterHeight, 0.0f, 1.0f));
         filterFrame->anchors.SetTopFromBottom(90.0f + filterFrame->size.y);
         filterFrame->anchors.SetLeft(165.0f);
         auto* edit = static_cast<TUIEdit*>(filterFrame->CreateChild("FilterEdit", "TUIEdit"));
@@ -201,7 +204,7 @@ void TGameMenuManager::CreateMultiPlayerScreens()
         edit->editList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnFilterChanged));
         edit->cancelList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnFilterChanged));
 
-        TUILabel* count = TUILabel::Create(frame, "ServerCount", 160.0f, 30.0f, 160.0f, "MultiPlayerServerCount", "500",
+        TUILabel* count = TUILabel::Create(frame, "ServerCount", 160.0f, 30.0f, 0.0f, "MultiPlayerServerCount", "500",
                                            0, 2, 18.0f);
         count->textMode = TUILabel::TextModeKey;
         count->fontName = TName("Fontin 18");
@@ -307,10 +310,12 @@ int TGameMenuManager::OnMultiPlayerCreateClick(TUIItem* item)
     return 0;
 }
 
+// The game clock stands still under the menu, so a leave timed by it would
+// never end: the connection closes at once.
 int TGameMenuManager::OnMultiPlayerDisconnect(TUIItem* item)
 {
     if (g_MultiPlayerManager)
-        g_MultiPlayerManager->Disconnect(0);
+        g_MultiPlayerManager->Disconnect(1);
     multiplayerSession = 0;
     LevelFlow()->LeaveLevel();
     if (g_SoundPlayerManager)

@@ -115,6 +115,7 @@ int TGameMenuManager::OnJoinServerShow(TUIItem* item)
         return 0;
     }
     joinTarget = 0;
+    joinRequested = 0;
     OnRefreshClick(item);
     if (TUIMenu* types = aMenu[ServerTypeMenu])
     {

@@ -2,10 +2,16 @@
 // joining a LAN game or an Internet one.
 #include "MultiPlayerScreensFixture.h"
 
+// The game servers of the browser's tests: registrations with the master
+// on bare sockets that answer pings.
+#include "../../network/BrowserFixture.h"
+
 #include "WaitUntil.h"
 #include "game/frontend/ServerGridCell.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,9 +20,62 @@
 
 namespace {
 
+// A UDP port held for the life of the object.
+class TTakenPort
+{
+public:
+    TTakenPort()
+    {
+        handle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        socklen_t length = sizeof(address);
+        getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~TTakenPort() { close(handle); }
+    TTakenPort(const TTakenPort&) = delete;
+    TTakenPort& operator=(const TTakenPort&) = delete;
+
+    int port = 0;
+
+private:
+    int handle = -1;
+};
+
 class JoinServerScreenTest : public MultiPlayerScreensTest
 {
 protected:
+    // Registers the game with the master, lists it on the join screen,
+    // joins it and runs the connect job to its end, then what the test
+    // wants, then the screen's update once more.
+    void ConnectThroughMaster(TTestGameServer& game, TServerListEntry* listed,
+                              const std::function<void()>& beforeUpdate = nullptr)
+    {
+        game.Announce(u"Hot", 1, 4);
+        ASSERT_TRUE(WaitUntil([&] {
+            game.Service();
+            return game.Registered();
+        }));
+        const auto serviced = [&] {
+            game.Service();
+            return GetServerBrowser().client.job.load() == nullptr;
+        };
+        OpenMultiPlayer("MultiPlayerJoinServer");
+        ASSERT_TRUE(WaitUntil(serviced));
+        Run(0.1f);
+        ASSERT_EQ(ServerCount(), "1");
+        ASSERT_EQ(GetServerBrowser().client.GetServer(0, listed), 0);
+        SelectRow(0);
+        ClickJoin();
+        ASSERT_EQ(menu->joinRequested, 1);
+        ASSERT_TRUE(WaitUntil(serviced));
+        ASSERT_EQ(GetServerBrowser().client.lastJobSucceeded.load(), 1);
+        if (beforeUpdate)
+            beforeUpdate();
+        Run(0.1f);
+    }
     void ClickJoin() { ClickButton(JoinButton()); }
     bool Logged(const std::string& text)
     {
@@ -214,18 +273,12 @@ TEST_F(JoinServerScreenTest, ALanJoinConnectsToThePrivateAddressAtTheGamePorts)
 // The local port is taken: the connect fails and the list stays.
 TEST_F(JoinServerScreenTest, AFailedLanJoinShowsTheErrorOverTheList)
 {
-    const int taken = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    ASSERT_EQ(bind(taken, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-    socklen_t length = sizeof(address);
-    getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length);
-    NetworkVariables::gamePortClient.SetInt(ntohs(address.sin_port));
+    TTakenPort taken;
+    NetworkVariables::gamePortClient.SetInt(taken.port);
     NetworkVariables::gamePortServer.SetInt(9);
     OpenLanList({LanGame(u"One")});
     SelectRow(0);
     ClickJoin();
-    close(taken);
     EXPECT_EQ(OpenDialogs(), (std::vector<std::string>{"MultiPlayer", "MultiPlayerJoinServer", "JoinServerError"}));
     PressCaption("JoinServerError", "TooBad");
     Run(0.5f);
@@ -268,6 +321,37 @@ TEST_F(JoinServerScreenTest, CancellingAnInternetJoinStopsTheJobAndClearsTheRequ
     EXPECT_EQ(menu->joinTarget, 0u);
     Run(0.1f);
     EXPECT_EQ(OpenDialogs().back(), "MultiPlayerJoinServer");
+}
+
+// A game registered with the master answers the connect job's ping.
+TEST_F(JoinServerScreenTest, AnInternetJoinWhoseServerAnswersJoinsIt)
+{
+    TTestGameServer game(&BrowserClock);
+    TServerListEntry listed;
+    ASSERT_NO_FATAL_FAILURE(ConnectThroughMaster(game, &listed));
+    EXPECT_EQ(menu->joinRequested, 0);
+    EXPECT_EQ(menu->GetDialogDepth(), 0);
+    char line[160];
+    snprintf(line, sizeof(line),
+             "TGameMenuManager::OnMultiPlayerJoinUpdate(): Connection is hot, joining game %X @ 127.0.0.1 : %d",
+             listed.server.serverId, game.port);
+    EXPECT_EQ(LogLinesHolding(line).size(), 1u) << line;
+    EXPECT_TRUE(Logged("multiplayer joining server 127.0.0.1:" + std::to_string(game.port)));
+    EXPECT_NE(multi->client, nullptr);
+}
+
+// The game answered, but the local game port is taken by then: the join is
+// refused and the list stays under the error.
+TEST_F(JoinServerScreenTest, AnInternetJoinRefusedLocallyShowsTheError)
+{
+    TTestGameServer game(&BrowserClock);
+    TTakenPort taken;
+    TServerListEntry listed;
+    // The browser's own socket is on that port while its jobs run.
+    ASSERT_NO_FATAL_FAILURE(
+        ConnectThroughMaster(game, &listed, [&] { NetworkVariables::gamePortClient.SetInt(taken.port); }));
+    EXPECT_EQ(menu->joinRequested, 0);
+    EXPECT_EQ(OpenDialogs(), (std::vector<std::string>{"MultiPlayer", "MultiPlayerJoinServer", "JoinServerError"}));
 }
 
 } // namespace

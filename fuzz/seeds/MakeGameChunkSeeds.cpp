@@ -1,18 +1,81 @@
 // First inputs of the game chunk target: the "game" chunk of every shipped
 // level as game.save writes it, each level loaded headless as the target
-// loads level 11 (GameChunkLevel.h); level 11's also with its puller's lock
-// on.
+// loads level 11 (GameChunkLevel.h), and level 11's with its feller holding
+// a tree and with its puller's lock on. The state file target gets the state
+// saved in tutorial 1 with the game logic among the state objects, as that
+// target loads it.
+#include "FuzzEnvironment.h"
 #include "GameChunkLevel.h"
 
 #include "core/stream/TMemoryStream.h"
+#include "engine/system/TStateManager.h"
 #include "game/logic/TGameLogicManager.h"
+#include "game/logic/TTree.h"
 #include "qgame/savegame/TGameSaveContext.h"
 
 #include <algorithm>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The state of the loaded level, as the state manager saves it with the
+// game logic registered (as its BeginManager would).
+void SeedLevelState(const std::filesystem::path& out, const std::string& name)
+{
+    bool registered = false;
+    for (int i = 0; i < g_StateManager->GetMethodCount(); ++i)
+        registered = registered || g_StateManager->GetMethod(i) == g_GameLogicManager;
+    if (!registered)
+        g_StateManager->AddMethod(g_GameLogicManager);
+    g_StateManager->SetSaveFolder(FuzzFolder().c_str());
+    if (g_StateManager->Save(name.c_str()) != 0)
+        return;
+    std::ifstream saved(std::filesystem::path(FuzzFolder()) / (name + ".save"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    std::filesystem::create_directories(out / "state_file");
+    std::ofstream(out / "state_file" / ("seed-" + name), std::ios::binary).write(bytes.data(), bytes.size());
+}
+
+// The "game" chunk of the loaded level into the file.
+void WriteChunk(const std::filesystem::path& file)
+{
+    TMemoryStream stream;
+    TGameSaveContext context(stream, 1, TGameSaveContext::CommandFilePatchLevel);
+    if (context.RecurseSave(TGameChunk::Game, *g_GameLogicManager) == 0)
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(stream.GetBuffer(0)), stream.GetSize());
+}
+
+// The feller takes the level's first cuttable tree into its head, as its
+// grab does once the cut tree is at rest.
+bool HoldTree()
+{
+    TGameLogicManager& logic = *g_GameLogicManager;
+    TFeller& feller = *logic.GetFeller();
+    for (int i = 0; feller.IsInitialized() && i < logic.GetTreeCount(); ++i)
+    {
+        TTree& tree = *logic.GetTree(i);
+        if (!tree.cuttingenabled)
+            continue;
+        tree.StartFall();
+        TDynamicsBody* body = tree.TakeByFeller();
+        if (!body)
+            return false;
+        feller.pImposterBody = body;
+        feller.treeInHand = i;
+        feller.closestobjectid = i;
+        feller.fellerState = TFeller::StateHolding;
+        feller.forkIsOpened = 0;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
 
 void WriteGameChunkSeeds(const std::filesystem::path& out)
 {
@@ -25,24 +88,21 @@ void WriteGameChunkSeeds(const std::filesystem::path& out)
             levels.push_back(entry.path());
     std::sort(levels.begin(), levels.end());
     fs::create_directories(out / "game_chunk");
-    const auto write = [&](const std::string& name) {
-        TMemoryStream stream;
-        TGameSaveContext context(stream, 1, TGameSaveContext::CommandFilePatchLevel);
-        if (context.RecurseSave(TGameChunk::Game, *g_GameLogicManager) == 0)
-            std::ofstream(out / "game_chunk" / ("seed-" + name), std::ios::binary)
-                .write(reinterpret_cast<const char*>(stream.GetBuffer(0)), stream.GetSize());
-    };
     for (const fs::path& path : levels)
     {
         TGameChunkLevel level;
         if (!level.Load(path.string()))
             continue;
-        write(path.stem().string());
+        WriteChunk(out / "game_chunk" / ("seed-" + path.stem().string()));
+        if (path.stem() == "level_tutorial1")
+            SeedLevelState(out, path.stem().string());
+        if (path.stem() == "level11" && HoldTree())
+            WriteChunk(out / "game_chunk" / "seed-level11-tree-held");
         TPuller& puller = *g_GameLogicManager->GetPuller();
         if (path.stem() == "level11" && puller.IsInitialized())
         {
             puller.SetJointLock(*g_GameLogicManager, 1);
-            write("level11-locked");
+            WriteChunk(out / "game_chunk" / "seed-level11-locked");
         }
         level.Unload();
     }

@@ -1,7 +1,9 @@
-// The first inputs of the master-protocol target: every message of the set
-// as our socket record builds it, one seed each.
+// The first inputs of the master-protocol targets (the game server's and the
+// browsing client's): every message of the set as our socket record builds
+// it, one seed each, and for the client a page of several servers.
 #include "network/TServerBrowserSocket.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,11 +23,34 @@ void WriteMessage(const fs::path& folder, const Message& payload)
                static_cast<std::streamsize>(MasterProtocol::HeaderSize + sizeof(payload)));
 }
 
-} // namespace
-
-void WriteMasterSeeds(const fs::path& out)
+// A page of three servers: the first in the fixed payload, two in the tail.
+void WritePageOfThree(const fs::path& folder, const TGameInfo& game)
 {
-    const fs::path folder = out / "master_game";
+    auto socket = std::make_unique<TServerBrowserSocket>();
+    TMsgServerGetPageResult page{};
+    page.pageIndex = 1;
+    page.recordCount = 3;
+    page.first.serverId = 0x200;
+    page.first.game = game;
+    socket->Build(page);
+    TMsgHeader header = MasterProtocol::HeaderOf<TMsgServerGetPageResult>();
+    header.extraSize = 2 * sizeof(TServerInfo);
+    std::memcpy(socket->sendBuffer, &header, sizeof(header));
+    uint8_t* tail = socket->sendBuffer + MasterProtocol::HeaderSize + sizeof(page);
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        TServerInfo server = page.first;
+        server.serverId = 0x201 + i;
+        server.privateEndpoint = TNetAddress{0xC0A80005u, static_cast<uint16_t>(43307 + i), 0};
+        std::memcpy(tail + i * sizeof(server), &server, sizeof(server));
+    }
+    std::ofstream(folder / "seed-page-of-three", std::ios::binary)
+        .write(reinterpret_cast<const char*>(socket->sendBuffer),
+               static_cast<std::streamsize>(MasterProtocol::HeaderSize + header.fixedSize + header.extraSize));
+}
+
+void WriteMessages(const fs::path& folder)
+{
     fs::create_directories(folder);
     const TNetAddress client{0x7F000001u, 43306, 0};
     const TNetAddress privateClient{0xC0A80005u, 43306, 0};
@@ -54,4 +79,18 @@ void WriteMasterSeeds(const fs::path& out)
     WriteMessage(folder, TMsgServerAliveResult{3});
     WriteMessage(folder, TMsgGameDestroy{0x100u, 0x1010101u});
     WriteMessage(folder, TMsgServerDestroyResult{0});
+}
+
+} // namespace
+
+void WriteMasterSeeds(const fs::path& out)
+{
+    WriteMessages(out / "master_game");
+    WriteMessages(out / "master_client");
+    TGameInfo game{};
+    game.name[0] = u'P';
+    game.playerCount = 2;
+    game.maxPlayers = 8;
+    game.flags = 0x40000003u;
+    WritePageOfThree(out / "master_client", game);
 }

@@ -1,10 +1,13 @@
 // First inputs of the player-file targets, written by the player containers'
 // own save: a profile, an unnamed profile, a saved game and a settings file;
-// a leaderboard of test entries and one of the game's entries.
+// the game's saved game of each game type, written in the program's empty
+// level; a leaderboard of test entries and one of the game's entries.
 #include "PlayerFuzzClasses.h"
 
 #include "core/stream/TMemoryStream.h"
 #include "game/logic/TFernhollowLeaderboardItem.h"
+#include "game/logic/TFernhollowSavedGame.h"
+#include "game/logic/TGameLogicManager.h"
 #include "qgame/player/TLeaderboard.h"
 
 #include <filesystem>
@@ -22,6 +25,34 @@ void SeedContainer(const std::filesystem::path& out, const char* target, const c
     std::filesystem::create_directories(out / target);
     std::ofstream(out / target / (std::string("seed-") + what), std::ios::binary)
         .write(reinterpret_cast<const char*>(stream.GetBuffer(0)), stream.GetSize());
+}
+
+// One saved game per game type, each with a summary of its own.
+void SeedGameSavedGames(const std::filesystem::path& out, TPlayerProfile* owner)
+{
+    if (!g_GameLogicManager)
+        return;
+    TGameParameters& parameters = g_GameLogicManager->parameters;
+    const TGameParameters kept = parameters;
+    const int32_t keptLevel = g_GameLogicManager->gameState.levelCode;
+    for (int32_t type = 0; type < TGameParameters::GameTypeCount; ++type)
+    {
+        parameters.gametype = type;
+        parameters.state = 2;
+        parameters.logstack = type % 4;
+        parameters.targetlogs = 10 + type;
+        parameters.targettrees = type;
+        parameters.timelimit = 300.0f + 30.0f * static_cast<float>(type);
+        parameters.logcount = type * 2;
+        parameters.treecount = type / 2;
+        parameters.elapsedtime = 42.5f + static_cast<float>(type);
+        g_GameLogicManager->gameState.levelCode = type == 2 ? -4 : (type < 9 ? type + 1 : 21);
+        TFernhollowSavedGame savedGame;
+        savedGame.owner = owner;
+        SeedContainer(out, "player_container", ("game-saved-game-type" + std::to_string(type)).c_str(), &savedGame);
+    }
+    parameters = kept;
+    g_GameLogicManager->gameState.levelCode = keptLevel;
 }
 
 } // namespace
@@ -49,6 +80,7 @@ void WritePlayerSeeds(const std::filesystem::path& out)
     settings.selectedUid = 1;
     settings.payload = "settings";
     SeedContainer(out, "player_container", "settings", &settings);
+    SeedGameSavedGames(out, owner);
 
     // Two lists of twelve filled, one of them to its maximum of 40.
     TLeaderboard board;

@@ -477,6 +477,7 @@ void WriteVegetationSeeds(const std::filesystem::path& out);
 void WriteLevelSeeds(const std::filesystem::path& out);
 void WriteIntroSeeds(const std::filesystem::path& out);
 void WriteGameChunkSeeds(const std::filesystem::path& out);
+void WriteGameSyncSeeds(const std::filesystem::path& out);
 void WriteMasterSeeds(const std::filesystem::path& out);
 
 int main(int argc, char** argv)
@@ -617,6 +618,7 @@ int main(int argc, char** argv)
     WriteLevelSeeds(s_Out);
     WriteIntroSeeds(s_Out);
     WriteGameChunkSeeds(s_Out);
+    WriteGameSyncSeeds(s_Out);
     WriteMasterSeeds(s_Out);
 
     printf("seeds written to %s\n", s_Out.c_str());

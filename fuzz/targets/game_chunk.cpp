@@ -1,9 +1,10 @@
 // A "game" chunk, as game.load reads it from a file, read from memory into
-// level 11 loaded headless (GameChunkLevel.h): the parameters, the effects'
-// transition, the game state, the vehicles with their bodies, the machines'
-// availability and chunks (its puller's among them) and the cranes. The level's own chunk, written once
-// after the load, is read back before every input, so that no run carries
-// over into the next.
+// level 11 loaded headless (GameChunkLevel.h), the level that carries the
+// machines: the parameters, the effects' transition, the game state, the
+// vehicles with their bodies, the trees, the machines' availability and
+// chunks (the puller's among them) and the cranes. The level's own chunk,
+// written once after the load, is read back before every input, so that no
+// run carries over into the next.
 #include "FuzzEnvironment.h"
 #include "GameChunkLevel.h"
 

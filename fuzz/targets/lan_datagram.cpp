@@ -1,12 +1,16 @@
 // A LAN discovery datagram as the host's listener takes it (the answer is
-// built and sent back) and as a querier's socket takes it (the game is
-// listed on the console). The bytes travel as one datagram over loopback
-// from a sender socket to each of the two sockets, which were opened once.
+// built and sent back) and as a querier's socket takes it, twice: once
+// listed on the console, once by a server browser of its own for the run
+// into its LAN list. The bytes travel as one datagram over loopback from a
+// sender socket to each socket, which were opened once.
 #include "FuzzEnvironment.h"
 
 #include "network/TBroadcast2Msg.h"
 #include "network/TBroadcastMsg.h"
 #include "network/TNetworkBroadcast.h"
+#include "network/TServerBrowser.h"
+
+#include <memory>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -68,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sockets.broadcast._Update(TNetworkBroadcast::ServerSide);
     SendTo(sockets.sender, sockets.broadcast.GetClientPort(), data, length);
     sockets.broadcast._Update(TNetworkBroadcast::ClientSide);
+    auto browser = std::make_unique<TServerBrowser>();
+    sockets.broadcast.clientCallbacks = &browser->lanMethods;
+    SendTo(sockets.sender, sockets.broadcast.GetClientPort(), data, length);
+    sockets.broadcast._Update(TNetworkBroadcast::ClientSide);
+    sockets.broadcast.clientCallbacks = &TBroadcast2Msg::Instance();
     // The host's answers are not kept.
     uint8_t answer[128];
     while (recv(sockets.sender, answer, sizeof(answer), MSG_DONTWAIT) >= 0)

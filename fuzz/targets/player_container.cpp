@@ -1,10 +1,14 @@
 // Player files: the bytes read as a profile, as a saved game being listed
-// and then loaded for play, and as the settings container, all from memory.
-// A profile that loads is written again and must read back the same.
+// and then loaded for play, and as the settings container, all from memory;
+// then as the game's own profile, settings and saved game being listed. A
+// profile that loads is written again and must read back the same.
 #include "FuzzEnvironment.h"
 #include "PlayerFuzzClasses.h"
 
 #include "core/stream/TMemoryStream.h"
+#include "game/logic/TFernhollowPlayerProfile.h"
+#include "game/logic/TFernhollowSavedGame.h"
+#include "game/logic/TGameSettings.h"
 
 #include <string>
 #include <vector>
@@ -57,6 +61,25 @@ void ReadAsSettings(const uint8_t* data, size_t size)
     TPlayerContainer::_Load(&input.stream, &settings);
 }
 
+// The game's classes. A saved game is only listed: loading one for play
+// reads its "game" chunk into a running level, which the game chunk target
+// covers.
+void ReadAsGameFiles(const uint8_t* data, size_t size)
+{
+    TInput profileInput(data, size);
+    TFernhollowPlayerProfile profile;
+    TPlayerContainer::_Load(&profileInput.stream, &profile);
+    TInput settingsInput(data, size);
+    TGameSettings settings;
+    if (TPlayerContainer::_Load(&settingsInput.stream, &settings) == 0 &&
+        (settings.serverName.Count() > TGameSettings::TextUnits ||
+         settings.serverPassword.Count() > TGameSettings::TextUnits))
+        __builtin_trap(); // a stored text keeps to its 32 units
+    TInput listed(data, size);
+    TFernhollowSavedGame savedGame;
+    TPlayerContainer::_Load(&listed.stream, &savedGame);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -66,5 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadAsProfile(data, size);
     ReadAsSavedGame(data, size, owner);
     ReadAsSettings(data, size);
+    ReadAsGameFiles(data, size);
     return 0;
 }

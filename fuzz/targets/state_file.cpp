@@ -1,11 +1,32 @@
 // A game-state file ("TSST") loaded by the state manager into the program's
-// state objects.
+// state objects, in tutorial 1 loaded headless (GameChunkLevel.h) with the
+// game logic among them: a state saved in that level reaches the game
+// logic's cluster image and summary passes. Such an input is costly by
+// design: the load keeps the level's present state to put back, and its
+// last pass and the load of the start state after it each build the
+// level's physics scene again (about 6 ms a run in the test build, against
+// well under 1 ms for inputs refused before the passes).
 #include "FuzzEnvironment.h"
+#include "GameChunkLevel.h"
 
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TStateManager.h"
+#include "game/logic/TGameLogicManager.h"
 
 #include <string>
+
+namespace {
+
+// The game logic as its BeginManager would register it, once.
+void AddGameLogicState()
+{
+    for (int i = 0; i < g_StateManager->GetMethodCount(); ++i)
+        if (g_StateManager->GetMethod(i) == g_GameLogicManager)
+            return;
+    g_StateManager->AddMethod(g_GameLogicManager);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -13,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The state objects as the start left them, saved once: a load that took
     // is followed by this one, so the next run starts from the same state.
     static const std::string start = [] {
+        // The registry uses the image in place until the process ends.
+        static TGameChunkLevel& level = *new TGameChunkLevel;
+        if (g_GameLogicManager && level.Load(std::string(QUELLARY_DATA_PATH) + "/data/level_tutorial1.data"))
+            AddGameLogicState();
         g_StateManager->SetSaveFolder(FuzzFolder().c_str());
         if (g_StateManager->Save("start") != 0)
             abort();
@@ -21,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = FuzzWriteFile("input.save", data, size);
     const int loaded = g_StateManager->Load(path.c_str());
     // A state of another level asks for its repository, and every later
-    // load would wait for it.
-    g_ResourceManager->CloseAll();
+    // load would wait for it: the request is dropped, the level stays.
+    if (g_ResourceManager->GetPendingName()[0])
+        g_ResourceManager->RequestRepository("");
     if (loaded == 0)
         g_StateManager->Load(start.c_str());
     return 0;

@@ -1,7 +1,10 @@
 // Sync records as a synchronisation message's receiver reads them: one
 // record after the other until the bytes are used up or a record ends the
 // reading. One manager, in a game as slot 1, and one table of objects serve
-// every run.
+// every run: four test objects, then the trees and logs of tutorial 1
+// (GameSyncObjects.h), put back as the load left them before every input.
+#include "FuzzEnvironment.h"
+#include "GameSyncObjects.h"
 #include "NetFuzzInput.h"
 
 #include "core/stream/TMemoryStream.h"
@@ -13,27 +16,41 @@
 
 namespace {
 
-TMultiPlayerManager& Manager()
+struct TSyncTable
+{
+    TMultiPlayerManager* manager = nullptr;
+    TGameSyncObjects game;
+    bool withGame = false;
+};
+
+TSyncTable& Table()
 {
     static TFuzzSyncObject objects[NetFuzzInput::SyncObjectCount] = {TFuzzSyncObject(0), TFuzzSyncObject(1),
                                                                       TFuzzSyncObject(2), TFuzzSyncObject(3)};
     static TNetworkClient client;
-    static TMultiPlayerManager* manager = [] {
-        TMultiPlayerManager* made = new TMultiPlayerManager();
-        made->client = &client;
-        made->SetLocalPlayerId(1);
+    static TSyncTable* table = [] {
+        TSyncTable* made = new TSyncTable;
+        made->manager = new TMultiPlayerManager();
+        made->manager->client = &client;
+        made->manager->SetLocalPlayerId(1);
         for (TFuzzSyncObject& object : objects)
-            made->AddSyncObject(&object);
+            made->manager->AddSyncObject(&object);
+        // The registry uses the image in place until the process ends.
+        static TGameChunkLevel& level = *new TGameChunkLevel;
+        made->withGame = made->game.Register(level, *made->manager);
         return made;
     }();
-    return *manager;
+    return *table;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    TMultiPlayerManager& manager = Manager();
+    FuzzStart();
+    TSyncTable& table = Table();
+    if (table.withGame)
+        table.game.Restore();
     std::unique_ptr<uint8_t[]> bytes(new uint8_t[size > 0 ? size : 1]);
     std::memcpy(bytes.get(), data, size);
     TMemoryStream stream;
@@ -41,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TSyncStream sync(&stream, 0);
     // Each record moves the position on by at least its 8-byte head.
     for (size_t records = 0; records <= size / 8 && stream.GetPosition() < stream.GetSize(); ++records)
-        manager.ReadSyncObject(&sync);
+        table.manager->ReadSyncObject(&sync);
     return 0;
 }

@@ -43,20 +43,6 @@ int ReadInteger(const char* variable)
 
 } // namespace
 
-bool TServerBrowserGame::TLogClock::Ready(float now)
-{
-    if (!started)
-    {
-        started = true;
-        time = now;
-        return writesFirst;
-    }
-    if (now - time <= LogQuietTime)
-        return false;
-    time = now;
-    return true;
-}
-
 float TServerBrowserGame::GameTime()
 {
     return g_Timer ? g_Timer->GetGameTime() : 0.0f;

@@ -16,6 +16,7 @@
 // Main thread only.
 
 #include "network/MasterMessages.h"
+#include "network/TMasterLogClock.h"
 #include "network/TNetworkConnectionFilter.h"
 #include "network/TServerBrowserMessageHandler.h"
 #include "network/TServerBrowserSocket.h"
@@ -43,7 +44,6 @@ public:
     static constexpr int MaxPendingPunches = 32;
     static constexpr int PunchAttempts = 8;
     static constexpr float PunchSpacing = 0.75f;
-    static constexpr float LogQuietTime = 30.0f;
 
     TServerBrowserGame();
 
@@ -81,17 +81,6 @@ public:
     static float GameTime();
 
 private:
-    // A site's quiet clock: starts silently (or with a line, for sites that
-    // must say the first time), then lets one line through whenever the game
-    // time is more than 30 s past it.
-    struct TLogClock
-    {
-        bool writesFirst = false;
-        bool started = false;
-        float time = 0.0f;
-        bool Ready(float now);
-    };
-
     void _Register(TServerBrowserSocket& socket);
     void _KeepAlive(TServerBrowserSocket& socket);
     void _Unregister(TServerBrowserSocket& socket);
@@ -101,10 +90,10 @@ private:
     bool _FromMaster(const TServerBrowserSocket& socket, const char* message);
     float _Now() const { return clock ? clock() : 0.0f; }
 
-    TLogClock resolveClock;
-    TLogClock registerSendClock;
-    TLogClock createErrorClock;
-    TLogClock keepAliveClock;
-    TLogClock unregisterClock;
-    TLogClock strangerClock{true};
+    TMasterLogClock resolveClock;
+    TMasterLogClock registerSendClock;
+    TMasterLogClock createErrorClock;
+    TMasterLogClock keepAliveClock;
+    TMasterLogClock unregisterClock;
+    TMasterLogClock strangerClock{true};
 };

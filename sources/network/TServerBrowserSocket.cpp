@@ -123,6 +123,20 @@ int TServerBrowserSocket::Receive(int timeoutMs, TNetAddress* sender, uint32_t* 
     return 0;
 }
 
+int TServerBrowserSocket::ReceiveMessage(int timeoutMs)
+{
+    TNetAddress sender{};
+    uint32_t size = MasterProtocol::BufferSize;
+    const int result = Receive(timeoutMs, &sender, &size, receiveBuffer);
+    receivedLength = result == 0 ? size : 0;
+    if (result == 0)
+    {
+        peerAddress = sender.address;
+        peerPort = sender.port;
+    }
+    return result;
+}
+
 int TServerBrowserSocket::Send(uint32_t size, const TNetAddress& endpoint, const void* data)
 {
     if (handle < 0)

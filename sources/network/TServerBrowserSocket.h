@@ -39,6 +39,9 @@ public:
     // 1 without a handle; 0 for an empty send; 3 not writable within 200 ms;
     // 4 the send failed; else 0.
     int Send(uint32_t size, const TNetAddress& endpoint, const void* data);
+    // Receives one datagram into the receive buffer, keeping its length and
+    // its sender as the peer: Receive's result (the length is 0 unless 0).
+    int ReceiveMessage(int timeoutMs);
     // Sends the message in the send buffer (header and sizes) to the
     // endpoint and clears the header either way: 0 (peer := endpoint), or 2.
     int SendMessage(const TNetAddress& endpoint);

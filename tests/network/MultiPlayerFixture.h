@@ -7,6 +7,7 @@
 // and the console's lines are kept.
 #include "NetworkFixture.h"
 #include "network/NetMessages.h"
+#include "network/TBroadcastAnswer.h"
 #include "network/NetworkVariables.h"
 #include "network/TMultiPlayerManager.h"
 #include "network/TSyncObject.h"
@@ -68,7 +69,8 @@ public:
         return 0;
     }
     TNetPlayer* GetPlayer(int slot) override { return &records[slot]; }
-    void OnBroadcastAnswer(TBroadcastAnswer*) override {}
+    // The hosted game's level code in LAN answers.
+    void OnBroadcastAnswer(TBroadcastAnswer* answer) override { answer->level = level; }
     void OnKeepAlive() override {}
 
     TNetPlayer records[TMultiPlayerManager::MaxPlayers];
@@ -77,6 +79,7 @@ public:
     std::vector<int> slots;
     std::vector<int> peers;
     bool allocate = true;
+    int32_t level = 0;
     int syncs = 0;
     std::function<void()> onServerCreate;
     std::function<void(int)> afterConnect;

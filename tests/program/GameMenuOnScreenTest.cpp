@@ -190,7 +190,10 @@ TEST(GameMenuOnScreenTest, TheFirstLevelLoadsBehindTheFader)
     EXPECT_TRUE(Menu().levelFaded);
     const std::string started = "TGameMenuManager::OnNewGameFinallyStart(): Starting new game at level 1. (Regular)";
     const std::string loaded = "TResourceManager::LoadRepository(): 'data/level1.data'";
-    EXPECT_EQ(LogTexts(run, "TGameMenuManager::OnNewGameFinallyStart(): "), (std::vector<std::string>{started}));
+    // The first level's start, then tutorial 1's (the tutorials count from
+    // 1 too; TutorialOneInProgramTest).
+    EXPECT_EQ(LogTexts(run, "TGameMenuManager::OnNewGameFinallyStart(): "),
+              (std::vector<std::string>{started, started}));
     // The level's load follows the start.
     const size_t startAt = run.log.find(started);
     ASSERT_NE(startAt, std::string::npos);

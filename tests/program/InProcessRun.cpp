@@ -1,6 +1,8 @@
 #include "InProcessRun.h"
 
+#include "ScriptSlot.h"
 #include "ShippedStartUp.h"
+#include "TUserScript.h"
 #include "TemporaryFolder.h"
 #include "engine/render/TDeviceManager.h"
 #include "platform/window/WindowSystem.h"
@@ -30,6 +32,7 @@ const TInProcessRun& RunProgram()
         // The first level, which the menu's user starts, and the level the
         // script loads from the console.
         ShippedStartUp::CopyData(folder.Path(), {"data/level1.data", "data/level_tutorial1.data"});
+        ScriptSlot::Use(&UserScript());
         const ShippedStartUp::TResult result = ShippedStartUp::Run(folder.Path());
         return TInProcessRun{result.result, result.log};
     }();

@@ -20,7 +20,9 @@ TEST(LevelLoadInProgramTest, TheConsolesLevelLoadLogsNoErrorAndTheDeviceEndsWith
     ASSERT_GE(UserScript().step, TUserScript::StepQuit);
     EXPECT_TRUE(UserScript().cursorShown);
     EXPECT_EQ(UserScript().levelLoaded, 0);
-    EXPECT_EQ(LogTexts(run, "'data/level_tutorial1.data'").size(), 1u);
+    // Tutorial 1 played from the menu before (TutorialOneInProgramTest),
+    // then the console's load.
+    EXPECT_EQ(LogTexts(run, "'data/level_tutorial1.data'").size(), 2u);
     std::vector<std::string> errors;
     std::istringstream lines(run.log);
     for (std::string line; std::getline(lines, line);)

@@ -23,9 +23,8 @@
 
 namespace {
 
+// Run through the binary's "Test" manager (ScriptSlot.h).
 TUserScript s_Script;
-[[maybe_unused]] const int s_ScriptRegistered = g_ManagerManager->RegisterManager("Test", "Test", &g_TestManager,
-                                                                                   &s_Script);
 
 void SetBackground(uint32_t color)
 {
@@ -212,6 +211,10 @@ void TUserScript::UpdateManager(float dt)
         break;
     case StepMenu:
         if (menu.Update(frame))
+            _Next();
+        break;
+    case StepTutorial:
+        if (tutorial.Update(frame, menu))
             _Next();
         break;
     case StepLevelLoad:

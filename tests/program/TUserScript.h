@@ -8,14 +8,16 @@
 // few batched lines into the post chain, and reads the presented frames
 // back, rebuilds the UX images' language variants and loads the engine's
 // repository again between two log lines of its own, goes through the main
-// menu into the first level, and then loads tutorial 1 from the console
-// over it and draws a few frames of it. It stands in both manager systems'
+// menu into the first level, from there back to the main menu and through
+// tutorial 1 to its end (TTutorialScript.h), and then loads tutorial 1 from
+// the console over it and draws a few frames of it. It stands in both manager systems'
 // update lists, so it goes on while the window is deactivated. At the end it
 // brings the main menu back over the level and quits through its "Quit"
 // plank (TMenuScript.h), which ends the main loop.
 
 #include "FrontEndProbe.h"
 #include "TMenuScript.h"
+#include "TTutorialScript.h"
 #include "engine/input/TInputAction.h"
 #include "engine/system/TTestManager.h"
 #include "core/math/TColor.h"
@@ -54,6 +56,7 @@ public:
         StepUXReloaded,
         StepCursorShown,
         StepMenu,
+        StepTutorial,
         StepLevelLoad,
         StepLevelDrawn,
         StepQuit,
@@ -98,6 +101,9 @@ public:
     // The main menu: its fade-in at the start, and the way into a level
     // after the UX step.
     TMenuScript menu;
+    // From the first level back to the main menu and through tutorial 1 to
+    // its end (TTutorialScript.h).
+    TTutorialScript tutorial;
     // The console line that loads tutorial 1 over the menu's level, and its
     // result.
     static constexpr const char* LevelLoadLine = "resource.load \"data/level_tutorial1.data\"";

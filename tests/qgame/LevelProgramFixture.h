@@ -8,18 +8,12 @@
 // to the managers it installs.
 #include "EngineCoreFixture.h"
 #include "EnvironmentOverride.h"
+#include "InstalledManagers.h"
 #include "ProgramRun.h"
 #include "TemporaryFolder.h"
 #include "core/cluster/TCluster.h"
 #include "core/stream/CompressedFile.h"
 #include "core/stream/TMemoryStream.h"
-#include "core/system/TNameManager.h"
-#include "directx/render/TDxCameraManager.h"
-#include "directx/render/TDxMeshManager.h"
-#include "directx/render/TDxShaderManager.h"
-#include "directx/render/TDxTextureManager.h"
-#include "directx/render/TDxViewportManager.h"
-#include "engine/render/TRenderSceneManager.h"
 #include "engine/system/TNodeManager.h"
 #include "qgame/sound/TGameSoundManager.h"
 #include "tools/content/EngineContent.h"
@@ -32,7 +26,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -55,11 +48,7 @@ protected:
     }
     void TearDown() override
     {
-        // The managers let go of the records before they go.
-        if (!restore.empty())
-            g_Cluster->__ClearStaticArrays();
-        for (auto undo = restore.rbegin(); undo != restore.rend(); ++undo)
-            (*undo)();
+        installed.Restore();
         RemoveEngineCore();
         PlatformTest::TearDown();
     }
@@ -70,14 +59,7 @@ protected:
     template <class T, class TGlobal>
     T* Install(TGlobal*& global)
     {
-        T* manager = TrackedNew<T>();
-        TGlobal* previous = global;
-        global = manager;
-        restore.push_back([&global, previous, manager] {
-            global = previous;
-            TrackedDelete(manager);
-        });
-        return manager;
+        return installed.Install<T>(global);
     }
 
     // A cluster registry of the test's own with the engine content's
@@ -85,19 +67,7 @@ protected:
     // test installs its own managers after this and before BuildTypes.
     void BeginLevel()
     {
-        TCluster* previousCluster = g_Cluster;
-        g_Cluster = TrackedNew<TCluster>();
-        restore.push_back([previousCluster] {
-            TrackedDelete(g_Cluster);
-            g_Cluster = previousCluster;
-        });
-        g_Cluster->AddMemoryManager(g_NameManager, TNameManager::ClusterKey);
-        Install<TDxShaderManager>(g_ShaderManager);
-        Install<TDxMeshManager>(g_MeshManager);
-        Install<TRenderSceneManager>(g_RenderSceneManager);
-        Install<TDxCameraManager>(g_CameraManager);
-        Install<TDxViewportManager>(g_ViewportManager);
-        Install<TDxTextureManager>(g_TextureManager);
+        installed.BeginEngineCluster();
         Install<TNodeManager>(g_NodeManager);
         Install<TXAudio2SoundManager>(g_SoundManager);
         Install<TGameSoundManager>(g_GameSoundManager);
@@ -198,8 +168,7 @@ protected:
     }
 
     TemporaryFolder run;
-    // In the reverse order of making.
-    std::vector<std::function<void()>> restore;
+    TInstalledManagers installed;
     // The level's repository (no resident one: the engine's stays open).
     TEngineContent engine{2, 0};
     TSoundContent sounds;

@@ -12,7 +12,12 @@
 // silence drops every request unanswered; delayMs holds each answer back;
 // createResult is the result of a registration; malformed answers carry a
 // wrong fixed size; oversized answers carry 8 stray bytes past their sizes;
-// fromOtherPort answers from a third socket instead of the port asked.
+// fromOtherPort answers from a third socket instead of the port asked;
+// listed are servers listed after the registered ones, whose hole-punch
+// requests get listedPunchResult and reach no game server; pageCountAnswer
+// (when not negative) is the page count told instead of the listing's;
+// editPage changes each page answer (by the page request's number from 0)
+// and malforms it (a wrong fixed size) when it returns true.
 //
 // Everything is in host byte order (TNetAddress); waits are bounded.
 
@@ -27,6 +32,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -121,6 +127,10 @@ public:
     bool fromOtherPort = false;
     // Records per page of a listing.
     int pageSize = 4;
+    std::vector<TServerInfo> listed;
+    int32_t listedPunchResult = 0;
+    int32_t pageCountAnswer = -1;
+    std::function<bool(int, TMsgServerGetPageResult&, std::vector<uint8_t>&)> editPage;
 
     // What it received (or sent), in order.
     std::vector<TMasterDatagram> Received() const
@@ -316,8 +326,9 @@ private:
         }
         else if (!game && id == TMsgClientGetPageCount::Id())
         {
-            const int count = static_cast<int>(registrations.size());
-            _Reply(false, datagram.peer, TMsgServerGetPageCountResult{ListId, (count + pageSize - 1) / pageSize});
+            const int count = static_cast<int>(registrations.size() + listed.size());
+            const int32_t pages = pageCountAnswer >= 0 ? pageCountAnswer : (count + pageSize - 1) / pageSize;
+            _Reply(false, datagram.peer, TMsgServerGetPageCountResult{ListId, pages});
         }
         else if (!game && id == TMsgClientGetPage::Id())
             _AnswerPage(datagram);
@@ -328,7 +339,11 @@ private:
             for (const TMasterRegistration& registration : registrations)
                 if (registration.keyA == message.serverId)
                     target = &registration;
-            _Reply(false, datagram.peer, TMsgServerRequestHolePunchResult{message.serverId, target ? 0 : 1});
+            const bool isListed = std::any_of(listed.begin(), listed.end(), [&](const TServerInfo& info) {
+                return info.serverId == message.serverId;
+            });
+            const int32_t result = target ? 0 : isListed ? listedPunchResult : 1;
+            _Reply(false, datagram.peer, TMsgServerRequestHolePunchResult{message.serverId, result});
             if (target)
             {
                 TMsgServerBeginHolePunch begin{};
@@ -342,29 +357,41 @@ private:
     void _AnswerPage(const TMasterDatagram& datagram)
     {
         const auto message = datagram.Payload<TMsgClientGetPage>();
-        const int first = message.pageIndex * pageSize;
-        const int count = static_cast<int>(registrations.size());
-        const int records = first >= 0 && first < count ? std::min(pageSize, count - first) : 0;
+        const int64_t first = static_cast<int64_t>(message.pageIndex) * pageSize;
+        const int64_t count = static_cast<int64_t>(registrations.size() + listed.size());
+        const int records = first >= 0 && first < count ? static_cast<int>(std::min<int64_t>(pageSize, count - first)) : 0;
         TMsgServerGetPageResult page{};
         page.pageIndex = message.pageIndex;
         page.recordCount = records;
         std::vector<uint8_t> tail;
         for (int i = 0; i < records; ++i)
         {
-            const TServerInfo info = _Listed(registrations[static_cast<size_t>(first + i)]);
+            const size_t at = static_cast<size_t>(first + i);
+            const TServerInfo info =
+                at < registrations.size() ? _Listed(registrations[at]) : listed[at - registrations.size()];
             if (i == 0)
                 page.first = info;
             else
                 tail.insert(tail.end(), reinterpret_cast<const uint8_t*>(&info),
                             reinterpret_cast<const uint8_t*>(&info) + sizeof(info));
         }
-        _Reply(false, datagram.peer, page, tail);
+        const bool malformPage = editPage && editPage(pageRequests, page, tail);
+        ++pageRequests;
+        if (!malformPage)
+        {
+            _Reply(false, datagram.peer, page, tail);
+            return;
+        }
+        std::vector<uint8_t> bytes = MasterBytes(page, tail);
+        bytes[offsetof(TMsgHeader, fixedSize)] = static_cast<uint8_t>(bytes[offsetof(TMsgHeader, fixedSize)] + 1);
+        _SendTo(fromOtherPort ? otherSocket : clientSocket, datagram.peer, bytes, true);
     }
 
     mutable std::mutex mutex;
     std::vector<TMasterDatagram> log;
     std::vector<TMasterRegistration> registrations;
     uint32_t nextKey = 0x100;
+    int pageRequests = 0;
     int clientSocket = -1;
     int gameSocket = -1;
     int otherSocket = -1;

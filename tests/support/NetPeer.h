@@ -47,6 +47,11 @@ public:
         return std::unique_ptr<TNetPeer>(new TNetPeer(peerLimit));
     }
     static std::unique_ptr<TNetPeer> Client() { return std::unique_ptr<TNetPeer>(new TNetPeer(1)); }
+    // A client bound to a chosen port of 127.0.0.1.
+    static std::unique_ptr<TNetPeer> ClientAt(uint16_t localPort)
+    {
+        return std::unique_ptr<TNetPeer>(new TNetPeer(1, localPort));
+    }
 
     ~TNetPeer() { Vanish(); }
     TNetPeer(const TNetPeer&) = delete;
@@ -126,14 +131,14 @@ public:
     std::vector<TNetPeerPacket> received;
 
 private:
-    explicit TNetPeer(size_t peerLimit)
+    explicit TNetPeer(size_t peerLimit, uint16_t localPort = 0)
     {
         // The network unit's ENet set-up, so that the raw hosts allocate as
         // the records' hosts do.
         NetworkHosts::InitializeENet();
         ENetAddress address{};
         address.host = htonl(INADDR_LOOPBACK);
-        address.port = 0;
+        address.port = localPort;
         host = enet_host_create(&address, peerLimit, 2, 0, 0);
         if (!host)
             return;

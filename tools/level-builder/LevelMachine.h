@@ -1,14 +1,46 @@
 #pragma once
-// What the level builder keeps of a machine on wheels until the image is
-// saved: its statement's place, the tractor's vehicle source, and the
-// indices of its vehicle and its orbit camera among the level's.
+// The parts every machine of a level is made of: placements in the
+// machine's frame, the orbit camera's presets, the particle emitters of
+// saw chips and exhaust, and the body's words that name this process's
+// records; and what the level builder keeps of each machine until the
+// image is saved.
+#include "core/math/TMatrix.h"
+#include "core/math/TVector.h"
 #include "game/logic/TOrbitCamera.h"
 #include "tools/content/VehicleContent.h"
 
 #include <string>
 #include <vector>
 
+class TDynamicsBody;
 class TGameSound;
+class TParticleEmitterData;
+class TSkeleton;
+
+namespace LevelMachine {
+
+TMatrix At(float x, float y, float z);
+// Turned half round the vertical: what faced +z faces -z.
+TMatrix TurnedAt(float x, float y, float z);
+
+// "x,y,z x,y,z ...": false on a word that is not three numbers.
+bool ParsePresets(const std::string& text, std::vector<TVector>& presets);
+
+// The emitter data of the name with the texture: saw chips, or exhaust.
+TParticleEmitterData* MakeEmitter(const char* name, const char* texture, bool chips);
+
+// A shape description starts with its class's interface word, and a wheel's
+// tire functions carry one each; the body's and shapes' tags name the
+// records: addresses of this process, which every load puts back. The
+// image holds zeros in their place.
+void ClearAddresses(TDynamicsBody& body);
+
+// The image holds a skeleton's node map and bone keys whole, their unused
+// slots and the gaps in their pairs included: zeroes them, so that the same
+// source gives the same bytes. After the last insert.
+void ClearUnusedSlots(TSkeleton& skeleton);
+
+} // namespace LevelMachine
 
 // The level's orbit cameras, one a machine at most. Made value-initialised
 // in one piece: the image holds their padding as zeros.
@@ -27,17 +59,19 @@ struct TLevelMachine
     std::string file;
     int line = 0;
     float position[3] = {};
-    // Degrees about the vertical; at 0 the tractor faces -z.
+    // Degrees about the vertical; at 0 the machine faces -z.
     float yaw = 0.0f;
     std::vector<TVector> presets;
     // The vehicle's eight game sounds, in the engine sound model's order.
     TGameSound* sounds = nullptr;
 
-    // Made by the builder: the tractor's vehicle is built with the
-    // level's others, from the source, at vehicleIndex of their array.
+    // Made by the builder: the machine's vehicle is built with the level's
+    // others, from the source, at vehicleIndex of their array; a parked
+    // one starts with its handbrake latched.
     int chassisNode = -1;
     int armNode = -1;
     int orbitIndex = -1;
     TVehicleSource source;
     int vehicleIndex = -1;
+    bool parked = true;
 };

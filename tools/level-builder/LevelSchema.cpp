@@ -82,6 +82,8 @@ const std::vector<TLevelStatementRule>& Rules()
         // The cutter on the ground, turned by yaw degrees (at 0 it faces
         // -z); presets: its orbit camera's arm offsets, "x,y,z x,y,z ...".
         {"cutter", {{"position", S::Vector, true}, {"yaw", S::Real, false}, {"presets", S::Text, false}}},
+        // The feller on the ground, likewise.
+        {"feller", {{"position", S::Vector, true}, {"yaw", S::Real, false}, {"presets", S::Text, false}}},
         // The puller likewise, its arm behind it.
         {"puller", {{"position", S::Vector, true}, {"yaw", S::Real, false}, {"presets", S::Text, false}}},
     };

@@ -2,6 +2,7 @@
 #include "tools/level-builder/ZeroedArray.h"
 #include "tools/level-builder/LevelCutter.h"
 #include "tools/level-builder/LevelPuller.h"
+#include "tools/level-builder/LevelFeller.h"
 
 #include "core/cluster/TCluster.h"
 #include "directx/render/TDxMeshData.h"
@@ -189,13 +190,15 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
             built = _Cutter(statement, error);
         else if (statement.kind == "puller")
             built = _Puller(statement, error);
+        else if (statement.kind == "feller")
+            built = _Feller(statement, error);
         if (!built)
             return false;
     }
     _KeepPlacedSounds();
     _AllocateProps();
     if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeCutter(error) || !_MakePuller(error) ||
-        !_MakeVehicles(error) || !_MakeMeshes(error) || !_MakeVegetation(error))
+        !_MakeFeller(error) || !_MakeVehicles(error) || !_MakeMeshes(error) || !_MakeVegetation(error))
         return false;
     _SetPropArrays();
     GatherResourceLinks(linked, links);
@@ -205,6 +208,7 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
         return FailContent(error, statements.empty() ? "" : statements[0].file, 0, "more than 4096 nodes");
     _LinkCutter();
     _LinkPuller();
+    _LinkFeller();
     _GatherNodeLinks();
     // The level's viewports are drawn by the viewport manager's render
     // step, which the shipped start-up script runs.
@@ -476,8 +480,9 @@ bool TLevelBuilder::_MakeMeshes(TContentError& error)
     }
     for (const TMeshSource& mesh : meshes)
     {
+        // Reached through the meshes that draw it, never by name: no user
+        // id, which keeps the registry's 256 for what the game looks up.
         TMeshData* data = g_MeshManager->FindMeshData(TName(mesh.name.c_str()));
-        g_Cluster->AddUserId(data->name, g_Cluster->GetHandle(data));
         std::vector<TMaterial*> held;
         for (const TPart& part : mesh.parts)
             if (std::find(held.begin(), held.end(), materials[part.material]) == held.end())

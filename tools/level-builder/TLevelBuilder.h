@@ -37,9 +37,11 @@ struct TSoundContent;
 class TGameSound;
 class TXAudio2SoundReverb;
 struct TLevelCutter;
+struct TLevelFeller;
 struct TLevelMachine;
 struct TLevelOrbits;
 struct TLevelPuller;
+struct TVehicleSource;
 class TOrbitCamera;
 class TParticleEmitterData;
 
@@ -99,6 +101,8 @@ public:
     // The height of a tractor's chassis over the ground under its wheels,
     // resting on its springs.
     static const float TractorRestHeight;
+    // The feller's, likewise.
+    void UseFellerSounds(TGameSound* sounds);
 
 private:
     // One part of a mesh data: its geometry and the material it is drawn
@@ -163,12 +167,11 @@ private:
     // The machine's tractor on the ground with its vehicle's source
     // (TLevelBuilder_Tractor.cpp).
     bool _MakeTractor(TLevelMachine& machine, const TTractorNames& names, TContentError& error);
-    // The machines' vehicles, in one array of the vehicle manager, parked
-    // with their sounds.
+    // The machines' vehicles, in one array of the vehicle manager, with
+    // their sounds.
     bool _MakeVehicles(TContentError& error);
     // The driver's and his lamp's meshes on their nodes.
     void _MakeDriver(const std::string& mesh, int player, int spot);
-    static TParticleEmitterData* _MakeEmitter(const char* name, const char* texture, bool chips);
     // The emitter's node system on the node; false when the level is full.
     bool _AttachParticles(int node, TParticleEmitterData* data);
     // The orbit camera of the name over the machine's tractor, turned from
@@ -178,8 +181,6 @@ private:
     bool _MakeOrbitCamera(TLevelMachine& machine, const std::string& name, int machineIndex, float turn,
                           TContentError& error);
     void _LinkOrbitCamera(const TLevelMachine& machine);
-    // Clears what a body's records hold of this process's addresses.
-    static void _ClearBodyAddresses(TDynamicsBody& body);
     // A child node that the game finds by name: it takes a user id.
     int _NamedChild(const std::string& name, int parent, const TMatrix& local);
     bool _Cutter(const TLevelStatement& statement, TContentError& error);
@@ -187,13 +188,23 @@ private:
     // its orbit camera; its sync record once the records exist.
     bool _MakeCutter(TContentError& error);
     // A frame at the place turned by yaw (radians), resting on the ground
-    // under a tractor's wheels at its springs' rest height.
-    TMatrix _OnGround(const float position[3], float yaw) const;
+    // under the machine's four corners (half its wheel base either way) at
+    // its springs' rest height.
+    TMatrix _OnGround(const float position[3], float yaw, float halfWidth, float halfLength, float restHeight) const;
     void _LinkCutter();
     // The puller (TLevelBuilder_Puller.cpp), made like the cutter.
     bool _Puller(const TLevelStatement& statement, TContentError& error);
     bool _MakePuller(TContentError& error);
     void _LinkPuller();
+    // The feller (TLevelBuilder_Feller.cpp), made and linked as the cutter.
+    bool _Feller(const TLevelStatement& statement, TContentError& error);
+    bool _MakeFeller(TContentError& error);
+    // Its head and front, stop and reversing lamps; false when the level
+    // has no room for them.
+    bool _AddFellerLamps(TVehicleSource& source, int chassis);
+    // Its skeleton, animations, named parts, particles, record and camera.
+    bool _MakeFellerRig(TContentError& error);
+    void _LinkFeller();
     // A light of the level's light set on the node; null when the level
     // has no room for it.
     TLight* _AddLight(int node);
@@ -290,6 +301,8 @@ private:
     std::unique_ptr<TLevelOrbits> orbits;
     TVehicleContent vehicles;
     int orbitCount = 0;
+    std::unique_ptr<TLevelFeller> feller;
+    TGameSound* fellerSounds = nullptr;
     // A machine's orbit camera holds the main camera: no "Camera" node.
     bool hasMainCameraPlace = false;
     int sunNode = -1;

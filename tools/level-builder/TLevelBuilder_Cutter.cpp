@@ -21,6 +21,8 @@
 
 namespace {
 
+using namespace LevelMachine;
+
 // The tool's locator, in front of the saw at one metre above the ground:
 // a tree stands in position 0.8 to 1.4 metres ahead of it.
 constexpr float LocatorAhead = 3.2f;
@@ -28,25 +30,11 @@ constexpr float LocatorAhead = 3.2f;
 // heading), so that the tool and what stands before it show beside the
 // cab.
 constexpr float CameraTurn = 40.0f - 180.0f;
+// Per wheel: the four hold the tractor on a slope of about 25 degrees.
+constexpr float IdleBrakeTorque = 60.0f;
 // The boom's pivot on the chassis and the saw at its end.
 const TVector BoomPivot(0.0f, 0.6f, -1.7f, 1.0f);
 const TVector SawOnBoom(0.0f, -0.25f, -1.6f, 1.0f);
-
-TMatrix At(float x, float y, float z)
-{
-    TMatrix m(1.0f);
-    m.SetRow(3, TVector(x, y, z, 1.0f));
-    return m;
-}
-
-// Turned half round the vertical: what faced +z faces -z.
-TMatrix TurnedAt(float x, float y, float z)
-{
-    TMatrix m;
-    m.SetRotationY(180.0f);
-    m.SetRow(3, TVector(x, y, z, 1.0f));
-    return m;
-}
 
 // The boom's reach (metres) and the saw's turn (degrees) at a frame of the
 // cut: the boom pushes out from 125, holds, and draws back by 460.
@@ -97,6 +85,11 @@ bool TLevelBuilder::_MakeCutter(TContentError& error)
 
     if (!_MakeTractor(c, {"Cutter", "Cutter", "MeshData_level_cutter"}, error))
         return false;
+    // The engine brakes hard enough to hold the tractor where it stands on
+    // the valley's slopes while no key is pressed: a level starts with the
+    // handbrake off, for the driver to set.
+    c.source.drive.idleBrakeTorque = IdleBrakeTorque;
+    c.parked = false;
     const int chassis = c.chassisNode;
     TPart blade{{}, "steel"}, boom{{}, "paint"};
     const float arm[3] = {0.25f, 0.25f, 1.6f}, armAt[3] = {0.0f, -0.125f, -0.8f};
@@ -160,6 +153,7 @@ bool TLevelBuilder::_MakeCutter(TContentError& error)
     c.skeleton.rootKey = RotationKey(0.0f, 0.0f, 0.0f, TVector(0.0f, 0.0f, 0.0f, 1.0f));
     c.skeleton.nodeMap.Insert({1, &nodes[boomNode]});
     c.skeleton.nodeMap.Insert({2, &nodes[sawNode]});
+    ClearUnusedSlots(c.skeleton);
     // The one layer: animation slot 0 into the result register, stopped at
     // its start.
     c.skeleton.function.aAnimation[0] = &c.animation;
@@ -179,8 +173,8 @@ bool TLevelBuilder::_MakeCutter(TContentError& error)
         g_Cluster->AddUserId(resource->name, g_Cluster->GetHandle(resource));
 
     // Emitters first: making one may move the others.
-    TParticleEmitterData* chipData = _MakeEmitter("Cutter_Chips", "level.chips", true);
-    TParticleEmitterData* smokeData = _MakeEmitter("Cutter_Exhaust", "level.smoke", false);
+    TParticleEmitterData* chipData = MakeEmitter("Cutter_Chips", "level.chips", true);
+    TParticleEmitterData* smokeData = MakeEmitter("Cutter_Exhaust", "level.smoke", false);
     chipData = g_ParticleManager->GetEmitterData(g_ParticleManager->GetEmitterDataCount() - 2);
     if (!_AttachParticles(chips, chipData) || !_AttachParticles(exhaust, smokeData))
         return fail("more than 4096 nodes");
@@ -204,7 +198,7 @@ void TLevelBuilder::_LinkCutter()
     if (!cutter)
         return;
     TLevelCutter& c = *cutter;
-    _ClearBodyAddresses(*c.source.body);
+    ClearAddresses(*c.source.body);
     record.pGameVehicle = &vehicles.vehicles[c.vehicleIndex];
     record.pSpotLight = c.cutter.pSpotLight;
     record.pPlayer = c.cutter.pPlayer;

@@ -61,8 +61,8 @@ TDynamicsBody* TLevelBuilder::_AddBody(int node, float halfX, float halfY, float
     if (TDynamicsGeometry* box = body->__CreateGeometry(&nodes[node], TDynamicsGeometry::KindBox))
     {
         box->SetSize(TVector(halfX, halfY, halfZ, 1.0f));
-        // The scene's filter lets shapes meet only when their masks share
-        // a bit: the ground's and the machines' is 1.
+        // The ground's group, as the machines' boxes: a box without it
+        // meets nothing and falls through the ground.
         box->SetGroupsMask(1);
         auto* geometry = static_cast<TNxDynamicsGeometry*>(box);
         std::memset(static_cast<void*>(&geometry->tag), 0, sizeof(geometry->tag));

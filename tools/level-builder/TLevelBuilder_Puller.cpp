@@ -200,7 +200,7 @@ bool TLevelBuilder::_MakePuller(TContentError& error)
     lock->pNode->Enable(0, 0);
     p.lock = lock;
 
-    TParticleEmitterData* smoke = _MakeEmitter("Puller_Exhaust", "level.smoke", false);
+    TParticleEmitterData* smoke = LevelMachine::MakeEmitter("Puller_Exhaust", "level.smoke", false);
     if (!_AttachParticles(exhaust, smoke))
         return fail("more than 4096 nodes");
 
@@ -224,7 +224,7 @@ void TLevelBuilder::_LinkPuller()
     if (!puller)
         return;
     TLevelPuller& p = *puller;
-    _ClearBodyAddresses(*p.source.body);
+    LevelMachine::ClearAddresses(*p.source.body);
     for (TDynamicsJoint* joint : {p.puller.pRopeJoint, p.puller.joint1, p.puller.joint2})
         ClearJointAddresses(*static_cast<TNxDynamicsJoint*>(joint));
     ClearJointAddresses(*p.lock);

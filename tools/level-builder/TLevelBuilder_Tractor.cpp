@@ -6,6 +6,7 @@
 // The tractor faces its node's -z, the way the orbit camera's heading lock
 // looks.
 #include "tools/level-builder/LevelCutter.h"
+#include "tools/level-builder/LevelFeller.h"
 #include "tools/level-builder/LevelPuller.h"
 #include "tools/level-builder/TLevelBuilder.h"
 
@@ -35,6 +36,8 @@
 
 namespace {
 
+using namespace LevelMachine;
+
 constexpr float WheelRadius = 0.55f;
 constexpr float WheelWidth = 0.45f;
 constexpr float WheelTravel = 0.3f;
@@ -50,43 +53,6 @@ constexpr float WheelZ = 1.2f;
 // The orbit camera starts looking down at this pitch (degrees).
 constexpr float CameraPitch = 25.0f;
 constexpr float Degrees = 3.14159265358979f / 180.0f;
-
-TMatrix At(float x, float y, float z)
-{
-    TMatrix m(1.0f);
-    m.SetRow(3, TVector(x, y, z, 1.0f));
-    return m;
-}
-
-// Turned half round the vertical: what faced +z faces -z.
-TMatrix TurnedAt(float x, float y, float z)
-{
-    TMatrix m;
-    m.SetRotationY(180.0f);
-    m.SetRow(3, TVector(x, y, z, 1.0f));
-    return m;
-}
-
-// "x,y,z x,y,z ...": false on a word that is not three numbers.
-bool ParsePresets(const std::string& text, std::vector<TVector>& presets)
-{
-    std::istringstream words(text);
-    for (std::string word; words >> word;)
-    {
-        float v[3];
-        char* end = nullptr;
-        const char* at = word.c_str();
-        for (int k = 0; k < 3; ++k)
-        {
-            v[k] = std::strtof(at, &end);
-            if (end == at || !std::isfinite(v[k]) || (k < 2 ? *end != ',' : *end != '\0'))
-                return false;
-            at = end + 1;
-        }
-        presets.push_back(TVector(v[0], v[1], v[2], 0.0f));
-    }
-    return !presets.empty();
-}
 
 } // namespace
 
@@ -113,7 +79,8 @@ bool TLevelBuilder::_MachinePlace(const TLevelStatement& statement, TLevelMachin
     return true;
 }
 
-TMatrix TLevelBuilder::_OnGround(const float position[3], float yaw) const
+TMatrix TLevelBuilder::_OnGround(const float position[3], float yaw, float halfWidth, float halfLength,
+                                 float restHeight) const
 {
     // The ground under the middle of each axle and of each side.
     const auto ground = [&](float x, float z) {
@@ -124,8 +91,8 @@ TMatrix TLevelBuilder::_OnGround(const float position[3], float yaw) const
     const auto mid = [](const TVector& a, const TVector& b) {
         return TVector((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2, 1.0f);
     };
-    const TVector frontLeft = ground(WheelX, -WheelZ), frontRight = ground(-WheelX, -WheelZ);
-    const TVector rearLeft = ground(WheelX, WheelZ), rearRight = ground(-WheelX, WheelZ);
+    const TVector frontLeft = ground(halfWidth, -halfLength), frontRight = ground(-halfWidth, -halfLength);
+    const TVector rearLeft = ground(halfWidth, halfLength), rearRight = ground(-halfWidth, halfLength);
     const TVector front = mid(frontLeft, frontRight), rear = mid(rearLeft, rearRight);
     const TVector left = mid(frontLeft, rearLeft), right = mid(frontRight, rearRight);
     TVector z(rear.x - front.x, rear.y - front.y, rear.z - front.z, 0.0f);
@@ -136,7 +103,7 @@ TMatrix TLevelBuilder::_OnGround(const float position[3], float yaw) const
     x = TVector::Cross(y, z);
     x.w = y.w = z.w = 0.0f;
     const TVector centre = mid(front, rear);
-    const float rest = TractorRestHeight;
+    const float rest = restHeight;
     TMatrix m(1.0f);
     m.SetRow(0, x);
     m.SetRow(1, y);
@@ -153,25 +120,6 @@ int TLevelBuilder::_NamedChild(const std::string& name, int parent, const TMatri
     return node;
 }
 
-void TLevelBuilder::_ClearBodyAddresses(TDynamicsBody& body)
-{
-    // Padding and all.
-    std::memset(static_cast<void*>(&static_cast<TNxDynamicsBody&>(body).tag), 0, sizeof(TNxUserTag));
-    for (int i = 0; i < body.GetGeometryCount(); ++i)
-    {
-        auto* geometry = static_cast<TNxDynamicsGeometry*>(body.GetGeometry(i));
-        std::memset(static_cast<void*>(&geometry->tag), 0, sizeof(TNxUserTag));
-        auto* bytes = geometry->description;
-        if (geometry->GetKind() == TDynamicsGeometry::KindWheel)
-        {
-            auto* wheel = std::launder(reinterpret_cast<NxWheelShapeDesc*>(bytes));
-            std::memset(static_cast<void*>(&wheel->longitudalTireForceFunction), 0, sizeof(void*));
-            std::memset(static_cast<void*>(&wheel->lateralTireForceFunction), 0, sizeof(void*));
-        }
-        std::memset(bytes, 0, sizeof(void*));
-    }
-}
-
 bool TLevelBuilder::_MakeTractor(TLevelMachine& m, const TTractorNames& names, TContentError& error)
 {
     const auto fail = [&](const std::string& text) { return FailContent(error, m.file, m.line, text); };
@@ -182,7 +130,7 @@ bool TLevelBuilder::_MakeTractor(TLevelMachine& m, const TTractorNames& names, T
     const int chassis = _AddNode(names.vehicle, at, yaw);
     if (chassis < 0)
         return fail("more than 4096 nodes");
-    nodes[chassis].localMatrix = nodes[chassis].worldMatrix = _OnGround(at, yaw);
+    nodes[chassis].localMatrix = nodes[chassis].worldMatrix = _OnGround(at, yaw, WheelX, WheelZ, TractorRestHeight);
     m.chassisNode = chassis;
 
     // The tractor's parts: body, cab and bonnet, the exhaust pipe.
@@ -281,6 +229,8 @@ bool TLevelBuilder::_MakeVehicles(TContentError& error)
         machines.push_back(cutter.get());
     if (puller)
         machines.push_back(puller.get());
+    if (feller)
+        machines.push_back(feller.get());
     if (machines.empty())
         return true;
     std::vector<TVehicleSource> sources;
@@ -293,10 +243,11 @@ bool TLevelBuilder::_MakeVehicles(TContentError& error)
         return false;
     for (TLevelMachine* machine : machines)
     {
-        // Each waits with its handbrake on, on the ground as well as for
-        // the driver.
+        // A parked one waits with its handbrake on, on the ground as well
+        // as for the driver.
         TVehicle& vehicle = vehicles.vehicles[machine->vehicleIndex];
-        vehicle.attribute |= TVehicle::Handbrake | TVehicle::HandbrakeLatched;
+        if (machine->parked)
+            vehicle.attribute |= TVehicle::Handbrake | TVehicle::HandbrakeLatched;
         // The engine and brake sounds at the tractor.
         if (!machine->sounds)
             continue;
@@ -323,33 +274,6 @@ void TLevelBuilder::_MakeDriver(const std::string& mesh, int player, int spot)
     lampBox.geometry.AddBox(lampSize, lampAt);
     meshes.push_back({mesh + "_lamp", {lampBox}});
     _Draw(mesh + "_lamp", spot);
-}
-
-TParticleEmitterData* TLevelBuilder::_MakeEmitter(const char* name, const char* texture, bool chips)
-{
-    TParticleEmitterData* data = g_ParticleManager->CreateEmitterData(TName(name, 1));
-    data->pTexture = g_TextureManager->FindTexture(TName(texture));
-    data->spriteForm = 1;
-    data->blendMode = 0;
-    data->lifetime = chips ? TParticlePair{0.6f, 0.3f} : TParticlePair{1.6f, 0.6f};
-    data->speed = chips ? TParticlePair{3.0f, 1.5f} : TParticlePair{0.6f, 0.3f};
-    data->startSize = chips ? TParticlePair{0.06f, 0.04f} : TParticlePair{0.15f, 0.05f};
-    data->middleSize = chips ? TParticlePair{0.06f, 0.02f} : TParticlePair{0.4f, 0.1f};
-    data->endSize = chips ? TParticlePair{0.04f, 0.02f} : TParticlePair{0.8f, 0.2f};
-    data->sizeMiddleTime = TParticlePair{0.5f, 0.0f};
-    data->spread = chips ? TParticlePair{60.0f, 20.0f} : TParticlePair{10.0f, 5.0f};
-    data->rate = chips ? TParticlePair{60.0f, 20.0f} : TParticlePair{12.0f, 4.0f};
-    data->particleCount = chips ? 60 : 40;
-    data->gravity = chips ? 0.5f : 0.0f;
-    data->constantVelocity = chips ? TVector(0.0f, 0.5f, 0.0f, 1.0f) : TVector(0.0f, 1.2f, 0.0f, 1.0f);
-    const TVector colour = chips ? TVector(0.85f, 0.7f, 0.45f, 1.0f) : TVector(0.3f, 0.3f, 0.3f, 0.6f);
-    for (TVector& key : data->colorKeys)
-        key = colour;
-    data->colorKeys[3].w = 0.0f;
-    data->keyTime1 = 0.3f;
-    data->keyTime2 = 0.7f;
-    data->textureRect[1] = data->textureRect[3] = 1.0f;
-    return data;
 }
 
 bool TLevelBuilder::_AttachParticles(int node, TParticleEmitterData* data)

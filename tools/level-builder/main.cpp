@@ -107,16 +107,19 @@ int main(int argc, char** argv)
     const std::string content = sourceFolder.parent_path().string();
     TCommonContent common(RepositoryIds::Level(number));
     common.engine.addedFolders = {sourceFolder.string()};
-    // A cutter's and a puller's engine and brake sounds join the common
-    // content's sounds, which are installed with it.
+    // A cutter's, a puller's and a feller's engine and brake sounds join the
+    // common content's sounds, which are installed with it.
     int cutterSounds = -1;
     int pullerSounds = -1;
+    int fellerSounds = -1;
     for (const TLevelStatement& statement : source.Statements())
     {
         if (statement.kind == "cutter" && cutterSounds < 0)
             cutterSounds = AddVehicleSounds(common.sounds, "Cutter", nullptr);
         if (statement.kind == "puller" && pullerSounds < 0)
             pullerSounds = AddVehicleSounds(common.sounds, "TruckPuller", nullptr);
+        if (statement.kind == "feller" && fellerSounds < 0)
+            fellerSounds = AddVehicleSounds(common.sounds, "Feller", nullptr);
     }
     TVertexFormats formats;
     int result = 0;
@@ -131,6 +134,8 @@ int main(int argc, char** argv)
         builder.UseCutterSounds(common.sounds.GameSound(cutterSounds));
     if (result == 0 && pullerSounds >= 0)
         builder.UsePullerSounds(common.sounds.GameSound(pullerSounds));
+    if (result == 0 && fellerSounds >= 0)
+        builder.UseFellerSounds(common.sounds.GameSound(fellerSounds));
     // The presets name the engine's textures, made with the common content.
     TEffectsContent effects;
     if (result != 0 || !builder.Build(source.Statements(), error) ||

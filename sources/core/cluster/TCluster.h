@@ -167,7 +167,7 @@ private:
     int _FindArrayType(const void* object) const;
     int _FindMemoryKey(TClusterManager* manager, int32_t* key) const;
     void _Save(const uint8_t* element, const TClassDescription& description, uint8_t* copy);
-    int _Relocate(uint8_t* element, const TClassDescription& description);
+    int _Relocate(uint8_t* element, const TClassDescription& description, bool keptRunTime);
     static void _ResetRunTimeFields(uint8_t* element, const TClassDescription& description);
     static void _CopyKeepingRunTimeFields(uint8_t* target, const uint8_t* source, int32_t count,
                                           const TClassDescription& description);

@@ -104,7 +104,7 @@ int TCluster::Load(void* image, size_t size, int flags)
         for (int32_t element = 0; element < array.count; ++element)
         {
             uint8_t* object = targets[i] + static_cast<int64_t>(element) * objectSize;
-            nulled += _Relocate(object, *array.description);
+            nulled += _Relocate(object, *array.description, (flags & LoadCopy) != 0);
             if (!(flags & LoadCopy))
                 _ResetRunTimeFields(object, *array.description);
         }
@@ -148,10 +148,25 @@ int TCluster::Load(void* image, size_t size, int flags)
     return 0;
 }
 
+// Whether the pointer word at that offset lies in one of the class's
+// run-time fields.
+static bool InRunTimeField(const TClassDescription& description, int64_t offset)
+{
+    const TImageRules* rules = description.GetRules();
+    if (!rules)
+        return false;
+    for (const TRunTimeField& field : rules->runTime)
+        if (offset >= field.offset && offset < field.offset + field.size)
+            return true;
+    return false;
+}
+
 // Restores one element's virtual-table words from its class's prototype and
 // turns its encoded words back into pointers. Returns how many words had to
-// be nulled because they lead outside the array a manager actually took.
-int TCluster::_Relocate(uint8_t* element, const TClassDescription& description)
+// be nulled because they lead outside the array a manager actually took. A
+// copying load kept the living objects' run-time fields: their words are
+// pointers already and stay as they are.
+int TCluster::_Relocate(uint8_t* element, const TClassDescription& description, bool keptRunTime)
 {
     if (description.GetPrototype() && description.GetFlag() > 0)
         memcpy(element, description.GetPrototype(), description.GetFlag() * sizeof(void*));
@@ -162,7 +177,10 @@ int TCluster::_Relocate(uint8_t* element, const TClassDescription& description)
         const TFieldDescription& field = description.GetField(f);
         for (int w = 0; w < field.count; ++w)
         {
-            uint8_t* slot = element + field.offset + w * sizeof(uintptr_t);
+            const int64_t at = field.offset + w * static_cast<int64_t>(sizeof(uintptr_t));
+            if (keptRunTime && field.kind != TFieldDescription::VirtualTable && InRunTimeField(description, at))
+                continue;
+            uint8_t* slot = element + at;
             int64_t word;
             memcpy(&word, slot, sizeof(word));
             uintptr_t pointer = 0;

@@ -96,7 +96,8 @@ void __Abort(const char* function, const char* file, int line, const char* forma
     }
 
     __ShowErrorBox("Quellary engine", box);
-    __TerminateApplication("%s", "");
+    // The termination hook (the telemetry's abort report) gets the message.
+    __TerminateApplication("%s", message);
 #endif
 }
 

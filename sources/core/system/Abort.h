@@ -2,7 +2,8 @@
 // Fatal errors. A broken invariant or an exhausted fixed capacity ends the
 // program through __Abort, which never returns: it logs "=== ABORT: ", the
 // location and message, and the call stack, shows them in a message box (on
-// standard error while there is no window) and terminates with exit code 1.
+// standard error while there is no window) and terminates with exit code 1
+// through __TerminateApplication, with the message as the reason.
 // Callers pass their function's text (for template members the instance's
 // full name, e.g. "SArray<char,256,0>::SetCount"), the source file and the
 // line; ABORT fills in the last two. The update program's build only logs

@@ -24,23 +24,23 @@ TTimer::TTimer(TCounter counter) : counter(counter ? counter : &MonotonicNanosec
 {
     frequency = 1000000000;
     Reset();
-    startCount = this->counter();
+    startCount = this->counter.load()();
 }
 
 void TTimer::Reset()
 {
     gameTime = 0.0f;
     updateCount = 0;
-    smoothedTime = 0.0f;
+    smoothedTime.store(0.0f, std::memory_order_relaxed);
     for (float& entry : history)
         entry = 0.0f;
     historyPosition = 0;
-    lastCount = counter();
+    lastCount = counter.load()();
 }
 
 void TTimer::Update()
 {
-    const int64_t now = counter();
+    const int64_t now = counter.load()();
     float raw = static_cast<float>(static_cast<double>(now - lastCount) / static_cast<double>(frequency));
     lastCount = now;
     if (raw < 0.0f)
@@ -58,26 +58,36 @@ void TTimer::Update()
         sum += entry;
 
     ++updateCount;
-    smoothedTime = sum * 0.1f;
+    const float smoothed = sum * 0.1f;
+    smoothedTime.store(smoothed, std::memory_order_relaxed);
     if (paused)
     {
         frameTime = 0.0f;
         return;
     }
-    frameTime = smoothedTime * scale;
+    frameTime = smoothed * scale;
     gameTime += frameTime;
 }
 
 double TTimer::GetTime() const
 {
-    return static_cast<double>(counter() - startCount) / static_cast<double>(frequency);
+    return static_cast<double>(counter.load()() - startCount) / static_cast<double>(frequency);
+}
+
+void TTimer::SetCounter(TCounter value)
+{
+    const int64_t elapsed = counter.load()() - startCount;
+    counter = value ? value : &MonotonicNanoseconds;
+    const int64_t now = counter.load()();
+    startCount = now - elapsed;
+    lastCount = now;
 }
 
 void TTimer::SetPause(int flag)
 {
     paused = flag;
     if (!flag)
-        lastCount = counter();
+        lastCount = counter.load()();
 }
 
 void TTimer::SetScale(float factor, TName name)

@@ -10,7 +10,23 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
+
+namespace {
+
+// "invalid" and every name below it never exist.
+bool InReservedInvalidDomain(std::string name)
+{
+    while (!name.empty() && name.back() == '.')
+        name.pop_back();
+    const std::string domain = "invalid";
+    if (name.size() < domain.size() || strcasecmp(name.c_str() + name.size() - domain.size(), domain.c_str()) != 0)
+        return false;
+    return name.size() == domain.size() || name[name.size() - domain.size() - 1] == '.';
+}
+
+} // namespace
 
 bool __UpdateHostAddress(sockaddr_in* address)
 {
@@ -35,6 +51,8 @@ bool __UpdateHostAddress(sockaddr_in* address)
     address->sin_port = htons(static_cast<uint16_t>(port));
     if (!host.empty() && isalpha(static_cast<unsigned char>(host[0])))
     {
+        if (InReservedInvalidDomain(host))
+            return false;
         addrinfo hints = {};
         hints.ai_family = AF_INET;
         hints.ai_socktype = SOCK_STREAM;

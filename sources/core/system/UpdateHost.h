@@ -6,7 +6,9 @@
 // variable RELAYUP_UPDATE_HOST gives "name-or-address[:port]"; a name that
 // starts with a letter is looked up (its first IPv4 address), anything else
 // is read as a dotted address. The default never resolves, so a build that
-// was not pointed at a host sends nothing anywhere.
+// was not pointed at a host sends nothing anywhere: names in the reserved
+// domain "invalid" are refused without asking the name service, which on a
+// machine without a reachable one could keep the caller waiting for seconds.
 
 struct sockaddr_in;
 

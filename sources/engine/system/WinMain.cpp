@@ -27,6 +27,7 @@
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TTestManager.h"
 #include "network/LinkAnchorNetwork.h"
+#include "network/TPerformanceMonitor.h"
 #include "platform/faultward/Faultward.h"
 #include "qfx/LinkAnchorParticles.h"
 #include "qgame/LinkAnchorGame.h"
@@ -93,6 +94,7 @@ __attribute__((noinline)) int WinMain(void* instance, void* previousInstance, ch
     if (s_First.instance.AlreadyExists())
         return ExitOtherInstance;
     InitFaultward(0, 0, 0);
+    StartPerformanceMonitor();
 
     LOG_PRINT("WinMain(): ", "start");
     if (g_Cluster)
@@ -106,6 +108,7 @@ __attribute__((noinline)) int WinMain(void* instance, void* previousInstance, ch
     if (result != 0)
         LOG_ERROR("WinMain(): error: ", "start-up script '%s' not run (%d)", s_StartupScript.asChar(), result);
 
+    StopPerformanceMonitor();
     CoreFinalize();
     // The log outlives the core.
     LOG_PRINT("WinMain(): ", "the end");

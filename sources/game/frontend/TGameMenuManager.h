@@ -29,6 +29,7 @@
 
 class TUIItem;
 class TUIButton;
+class TUIEdit;
 class TUIGrid;
 class TUIMenu;
 class TUISlider;
@@ -37,6 +38,7 @@ class TUIWindow;
 struct TUIGridCell;
 class TFernhollowLeaderboardItem;
 class TFernhollowPlayerProfile;
+struct TServerInfo;
 
 class TGameMenuManager : public TManager,
                          public TClusterMethods,
@@ -205,6 +207,43 @@ public:
     // Applies the window size, full screen, detail and gamma and saves them.
     int OnOptionsVideoApply(TUIItem* item);
 
+    // The multiplayer menu, the join-server screen with the Internet and
+    // LAN server lists, and the create-server screen.
+    static constexpr int MultiPlayerMenu = 4;
+    static constexpr int ServerTypeMenu = 6;
+    static constexpr int JoinActionMenu = 7;
+    static constexpr int CreateActionMenu = 8;
+    void CreateMultiPlayerScreens();
+    int OnMultiPlayerJoinClick(TUIItem* item);
+    int OnMultiPlayerCreateClick(TUIItem* item);
+    int OnMultiPlayerDisconnect(TUIItem* item);
+    // A fresh show clears the join and refreshes the list; the show as a
+    // dialog over the screen closes keeps both.
+    int OnJoinServerShow(TUIItem* item);
+    int OnJoinServerHide(TUIItem* item);
+    int OnInternetClick(TUIItem* item);
+    int OnLanClick(TUIItem* item);
+    int OnRefreshClick(TUIItem* item);
+    // 1 when the click was on no header cell, or in LAN mode.
+    int OnServerGridHeaderClick(TUIItem* item);
+    int DrawServerGridHeader(TUIItem* item);
+    int DrawServerGridCell(TUIGridCell* cell);
+    int OnFilterChanged(TUIItem* item);
+    int OnJoinClick(TUIItem* item);
+    void JoinSelectedServer();
+    int OnJoinPasswordEntered(TUIItem* item);
+    int OnJoinPasswordShow(TUIItem* item);
+    int OnJoinCancel(TUIItem* item);
+    int OnMultiPlayerJoinUpdate(TUIItem* item);
+    int OnCreateServerShow(TUIItem* item);
+    int OnCreateServerClick(TUIItem* item);
+    int OnFreePlayClick(TUIItem* item);
+    int DoStartServerLevel(int argument);
+    // The number of servers the join screen lists in its mode.
+    int GetListedServerCount();
+    // A copy of the listed server at the position; false when there is none.
+    bool GetListedServer(int position, TServerInfo* server);
+
     // Layers.
     TUIButton* pMainUI = nullptr;
     TUIButton* pGameUI = nullptr;
@@ -234,8 +273,11 @@ public:
         TUIButton* marker = nullptr;
         TUIItem* item = nullptr;
     };
-    // 0 main menu, 1 levels, 2 options.
-    TMenuMarker aMarker[3];
+    // 0 main menu, 1 levels, 2 options, 3 multiplayer, 4 the join screen's
+    // server types.
+    static constexpr int MultiPlayerMarker = 3;
+    static constexpr int ServerTypeMarker = 4;
+    TMenuMarker aMarker[5];
     TUIGrid* pLeaderboardGrid = nullptr;
     // The handler installed before the menu took over the listener.
     TSoundListenerMethods* pSavedListener = nullptr;
@@ -259,6 +301,17 @@ public:
     float autoCloseTimeLeft = 0.0f;
     // The dialog the auto-close time was set for.
     TUIItem* pAutoCloseDialog = nullptr;
+
+    // The join screen's state.
+    int32_t lanMode = 0;
+    int32_t joinRequested = 0;
+    int32_t joinPosition = -1;
+    uint32_t joinTarget = 0;
+    char16_t joinPassword[32] = {};
+    uint32_t passwordTarget = 0;
+    int32_t joinScreenCovered = 0;
+    // The free-play flag of a hosted game.
+    int32_t serverFreePlay = 0;
 
     // The default profile's name source: the login name.
     const char16_t* (*userNameSource)() = nullptr;
@@ -287,6 +340,15 @@ private:
     TUISlider* _CreateSliderRow(TUIStacker* stacker, const char* rowName, float maximum, bool valueBar,
                                 TItemHandler changed);
     TUIButton* _CreateCheckBoxRow(TUIStacker* stacker, const char* rowName, TItemHandler clicked);
+    // The window's vertically centred stack of captioned rows.
+    TUIStacker* _CreateRowStacker(TUIItem* window, const char* stackerName);
+    // A captioned row with a text box of at most maxLength characters.
+    TUIEdit* _CreateEditRow(TUIStacker* stacker, const char* rowName, int maxLength);
+    TUIItem* _FindJoinItem(const char* itemName);
+    TUIItem* _FindCreateItem(const char* itemName);
+    // Shows "JoinServerError" over the join screen and ends the join.
+    void _FailJoin();
+    void _CloseDialogsAboveJoinScreen();
     // Sets the slider, arranges it and fires its value-changed list.
     void _LoadSlider(const char* windowName, const char* sliderName, float value);
 

@@ -85,6 +85,7 @@ constexpr TDialogButtons DialogButtonCounts[] = {
     {"ProfilesRenameFailDisk", 1},
     {"ProfilesSelectFail", 1},
     {"JoinServer", 1},
+    {"JoinServerError", 1},
     {"MissionCompleted", 1},
     {"GameFinished", 1},
     {"LastTutorialCompleted", 1},

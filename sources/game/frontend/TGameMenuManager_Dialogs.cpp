@@ -149,6 +149,8 @@ TUIWindow* TGameMenuManager::CreateDialog(const char* dialogName, int buttonCoun
         input->textMargins.y = 8.0f;
         input->password = 1;
         input->keepTextOnCancel = 1;
+        // The join password holds 31 characters and its terminator.
+        input->maxLength = 31;
         input->SetSize(TVector(0.0f, 32.0f, 0.0f, 1.0f));
         input->anchors.SetLeft(144.0f);
         input->anchors.SetRightFromRight(144.0f);

@@ -81,9 +81,9 @@ void TGameMenuManager::CreateMenuScreens()
 
     CreateMainMenu();
     CreateOptions();
-    // The load/save and multiplayer screens join in their order as they
-    // come.
+    // The load/save screens join in their place as they come.
     CreateLeaderboard();
+    CreateMultiPlayerScreens();
     pMainUI->SetVisible(0, 1);
 }
 
@@ -258,13 +258,6 @@ int TGameMenuManager::OnProfiles(TUIItem* item)
 {
     (void)item;
     ShowDialog(TName("LoadSave"));
-    return 0;
-}
-
-int TGameMenuManager::ShowMultiPlayerMenu(TUIItem* item)
-{
-    (void)item;
-    _NotYet(8, "ShowMultiPlayerMenu");
     return 0;
 }
 

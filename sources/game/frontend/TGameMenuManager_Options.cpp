@@ -10,6 +10,7 @@
 #include "engine/system/TVariable.h"
 #include "game/frontend/OptionVariables.h"
 #include "game/frontend/TUIButton.h"
+#include "game/frontend/TUIEdit.h"
 #include "game/frontend/TUILabel.h"
 #include "game/frontend/TUILine.h"
 #include "game/frontend/TUIMenu.h"
@@ -41,6 +42,8 @@ constexpr float ControlFromRight = 367.0f;
 constexpr float SliderWidth = 239.0f;
 constexpr float SliderHeight = 20.0f;
 constexpr float ArrowSize = 20.0f;
+constexpr const char* EditFont = "Fontin 20";
+constexpr float EditTopMargin = 4.0f;
 constexpr float ValueBarMaximum = 10.0f;
 constexpr float MaxDetailLevel = 4.0f;
 constexpr float ApplyFromBottom = 72.0f;
@@ -188,6 +191,27 @@ void TGameMenuManager::_CreateOptionsMenu()
         button->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnMenuItemClick));
         button->clickList.Add(TrackedNew<TItemCallback>(this, entry.open));
     }
+}
+
+TUIStacker* TGameMenuManager::_CreateRowStacker(TUIItem* window, const char* stackerName)
+{
+    return CreateRowStacker(window, stackerName);
+}
+
+TUIEdit* TGameMenuManager::_CreateEditRow(TUIStacker* stacker, const char* rowName, int maxLength)
+{
+    const float width = stacker->pParent->size.x;
+    const std::string row = rowName;
+    TUILabel* label = CreateCaption(CreateRow(stacker, row, RowHeight), row, width);
+    auto* edit = static_cast<TUIEdit*>(label->CreateChild((row + "Edit").c_str(), "TUIEdit"));
+    edit->fontName = TName(EditFont);
+    edit->fontSize = RowFontSize;
+    edit->textMargins.y = EditTopMargin;
+    edit->textAlignment = 0;
+    edit->maxLength = maxLength;
+    edit->SetSize(TVector(SliderWidth, LabelHeight + 2.0f, 0.0f, 1.0f));
+    label->pAttached = edit;
+    return edit;
 }
 
 TUISlider* TGameMenuManager::_CreateSliderRow(TUIStacker* stacker, const char* rowName, float maximum,

@@ -27,7 +27,6 @@ struct TDialogEntry
     TDialogButton buttons[2];
 };
 
-// Actions whose handlers belong to the screens are bound by them.
 const TDialogEntry FixedDialogs[] = {
     {"NewGameConfirm", 0, 0, 0, {{"ContinueAnyway", &TGameMenuManager::ChooseGameType}, {"Reconsider", nullptr}}},
     {"ChooseFreePlay",
@@ -44,8 +43,10 @@ const TDialogEntry FixedDialogs[] = {
     {"ProfilesRenameFailDuplicate", 0, 0, 0, {{"TooBad", nullptr}}},
     {"ProfilesRenameFailDisk", 0, 0, 0, {{"TooBad", nullptr}}},
     {"ProfilesSelectFail", 0, 0, 0, {{"TooBad", nullptr}}},
-    {"JoinServerPassword", 0, 2, 0, {{"OK", nullptr}, {"Cancel", nullptr}}},
-    {"JoinServer", 0, 0, 0, {{"Cancel", nullptr}}},
+    // The password dialog's "Cancel" only closes it.
+    {"JoinServerPassword", 0, 2, 0, {{"OK", &TGameMenuManager::OnJoinPasswordEntered}, {"Cancel", nullptr}}},
+    {"JoinServer", 0, 0, 0, {{"Cancel", &TGameMenuManager::OnJoinCancel}}},
+    {"JoinServerError", 0, 0, 0, {{"TooBad", nullptr}}},
     {"GameOver", 1, 0, 0, {{"Restart", &TGameMenuManager::OnRestart}, {"QuitToMainMenu", &TGameMenuManager::OnQuitToMainMenu}}},
     {"MissionCompleted", 1, 0, 0, {{"OK", &TGameMenuManager::OnLevelFinished}}},
     {"GameFinished", 1, 0, 0, {{"OK", &TGameMenuManager::OnLevelFinished}}},
@@ -110,6 +111,8 @@ void TGameMenuManager::CreateDialogs()
         bind(fixed[i], FixedDialogs[i]);
     for (int i = 0; i < count; ++i)
         bind(briefings[i], levels[i]);
+    if (TUIItem* password = pModalLayer ? pModalLayer->FindItem(TName("JoinServerPassword")) : nullptr)
+        password->showList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnJoinPasswordShow));
 }
 
 int TGameMenuManager::OnNextTutorial(TUIItem* item)

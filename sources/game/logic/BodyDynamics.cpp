@@ -161,3 +161,13 @@ void _SetBodiesDynamic(TNode* root, int flag)
     for (int i = 0; i < root->GetChildCount(); ++i)
         _SetBodiesDynamic(root->GetChild(i), flag);
 }
+
+void SetBodyGroup(TDynamicsBody& body, uint16_t group, int dynamic)
+{
+    body.SetGroup(group);
+    body.SetDominanceGroup(group);
+    for (int i = 0; i < body.GetGeometryCount(); ++i)
+        if (TDynamicsGeometry* geometry = body.GetGeometry(i))
+            geometry->SetGroup(group);
+    body.SetDynamic(dynamic);
+}

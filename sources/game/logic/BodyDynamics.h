@@ -8,6 +8,8 @@
 // kinematic and moves from where it stands now to the stored pose over the
 // blend time. Every operation answers 0, or 1 after logging its error.
 
+#include <cstdint>
+
 class TDynamicsBody;
 class TGameSaveContext;
 class TNode;
@@ -32,3 +34,7 @@ int _LoadDynamics(TNode* root, TGameSaveContext& context, float blendTime);
 // Every body of the subtree simulated (flag 1) or kinematic (0), but the
 // one on the node "MainArmBody".
 void _SetBodiesDynamic(TNode* root, int flag);
+
+// The body and each of its shapes into the collision group, the body into
+// the same dominance group, and simulated (dynamic 1) or kinematic (0).
+void SetBodyGroup(TDynamicsBody& body, uint16_t group, int dynamic);

@@ -1,8 +1,8 @@
 // The game's player classes, handed to the profile manager and the
-// leaderboard at static start-up (they install them when they start). Saved
-// games come with the game's saved-game class.
+// leaderboard at static start-up (they install them when they start).
 #include "game/logic/TFernhollowLeaderboardItem.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
+#include "game/logic/TFernhollowSavedGame.h"
 #include "game/logic/TGameSettings.h"
 
 #include "qgame/player/TLeaderboard.h"
@@ -20,6 +20,11 @@ TPlayerContainer* NewGameProfile()
     return new TFernhollowPlayerProfile;
 }
 
+TPlayerContainer* NewSavedGame()
+{
+    return new TFernhollowSavedGame;
+}
+
 TLeaderboardItem* NewLeaderboardItem()
 {
     return new TFernhollowLeaderboardItem;
@@ -28,6 +33,7 @@ TLeaderboardItem* NewLeaderboardItem()
 const bool s_Registered = [] {
     TPlayerProfileManager::RegisterGameClasses(TPlayerProfileManager::GameClassSettings, NewGameSettings);
     TPlayerProfileManager::RegisterGameClasses(TPlayerProfileManager::GameClassProfile, NewGameProfile);
+    TPlayerProfileManager::RegisterGameClasses(TPlayerProfileManager::GameClassSavedGame, NewSavedGame);
     TLeaderboard::RegisterItemFactory(NewLeaderboardItem);
     return true;
 }();

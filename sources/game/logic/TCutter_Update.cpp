@@ -8,11 +8,11 @@
 #include "engine/render/TProp.h"
 #include "engine/system/TNode.h"
 #include "game/logic/GameSession.h"
+#include "game/logic/MachineInput.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameMenuMethods.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
-#include "qgame/vehicles/TVehicleManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,7 +75,7 @@ void TCutter::Update(TGameLogicManager& logic)
         return;
     const bool controlled = logic.GetActiveMachine() == TGameLogicManager::MachineCutter;
     TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineCutter);
-    uint16_t* keys = controls.StepRecord(record, controlled);
+    const uint16_t* keys = MachineInput::BeginFrame(logic, TGameLogicManager::MachineCutter, controls);
 
     _StepCut(logic, keys);
     if (fallingtree && GameSession::Decides() && _StepLanding(logic))

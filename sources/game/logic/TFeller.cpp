@@ -8,6 +8,11 @@
 
 #include <cstddef>
 
+const char* const TFeller::ModifierNames[ModifierCount] = {
+    "Turret_Joint_Modifier",     "Hand_Big_Joint_Modifier", "Hand_Small_Joint_Modifier",
+    "Head_Small_Joint_Modifier", "Head_Big_Joint_Modifier",
+};
+
 TClassDescription& TFeller::GetDescription()
 {
     using F = TFieldDescription;

@@ -3,7 +3,7 @@
 // vehicle is "Feller_Vehicle". It swings a turret and a two-part boom,
 // grabs a standing tree with its head, cuts it and holds it. A level
 // without a feller leaves the game logic's default record in place, whose
-// initialized is 0.
+// initialized is 0, and every operation then does nothing.
 
 #include "core/math/TMatrix.h"
 #include "core/math/TVector.h"
@@ -13,8 +13,11 @@
 
 class TClassDescription;
 class TDynamicsBody;
+class TGameLogicManager;
+class TGameSaveContext;
 class TNode;
 class TSkeleton;
+class TTree;
 struct TAnimation;
 
 struct TFeller
@@ -33,7 +36,61 @@ struct TFeller
         StateDropping = 4,
     };
 
+    // Joint modifier slots (aModifier), by the skeleton's modifier names.
+    enum TModifier
+    {
+        ModifierTurret = 0,
+        ModifierHandBig = 1,
+        ModifierHandSmall = 2,
+        ModifierHeadSmall = 3,
+        ModifierHeadBig = 4,
+    };
+    static const char* const ModifierNames[ModifierCount];
+
+    // A tree is in reach of the search below this horizontal distance.
+    static constexpr float TargetReach = 20.0f;
+    // The first and second boom's angle limits, and the head tilt's.
+    static constexpr float FirstBoomMin = -25.5f;
+    static constexpr float FirstBoomMax = 10.0f;
+    static constexpr float SecondBoomMin = -32.0f;
+    static constexpr float SecondBoomMax = 10.0f;
+    static constexpr float TiltMin = -28.0f;
+    static constexpr float TiltMax = 45.0f;
+    // The fork animations play at this speed.
+    static constexpr float ForkSpeed = 3.0f;
+    // The collision group of a held tree and of a tree put down.
+    static constexpr uint16_t HeldGroup = 6;
+    static constexpr uint16_t FelledGroup = 5;
+
     static TClassDescription& GetDescription();
+
+    bool IsInitialized() const { return initialized != 0; }
+    // Either fork animation plays.
+    bool IsForkMoving() const;
+    // The head is at the nearest tree: closer than 1 with the reach, both
+    // tilts and the height guides strictly between 1 and 2.
+    bool IsInPosition() const;
+
+    // The five controls from the feller's input record when apply is set,
+    // then the joint modifiers from the angles, applied or not.
+    void Control(TGameLogicManager& logic, float dt, bool apply);
+    // The frame's step: the input record, the hydraulics, the cut and the
+    // state machine. Nothing when the level has no feller.
+    void Update(TGameLogicManager& logic);
+    // "action": grabs the tree in position with the handbrake latched, puts
+    // a held tree down, or warns (or tells another player's feller's
+    // driver).
+    void OnAction(TGameLogicManager& logic);
+    void OpenFork();
+    void CloseFork();
+    // The angles' matrices into the skeleton's modifiers.
+    void WriteModifiers();
+
+    // The "feller" chunk's payload: 0, or 1 after logging the field. Tree
+    // indices and the held tree's handle are checked against the level's
+    // trees; one that names none loads as none, logged.
+    int OnSaveGame(TGameSaveContext& context);
+    int OnLoadGame(TGameLogicManager& logic, TGameSaveContext& context);
 
     int32_t initialized = 0;
     // A target tree is in reach: the HUD shows the guides.
@@ -108,4 +165,15 @@ struct TFeller
     TMatrix rotx3 = TMatrix(1.0f);
     TMatrix rotz = TMatrix(1.0f);
     TMachineControls controls;
+
+private:
+    void _Search(TGameLogicManager& logic, bool controlled, bool searching);
+    void _Grab(TGameLogicManager& logic);
+    // Takes the cut tree into the head once its body is at rest.
+    void _Take(TTree& tree);
+    void _Release(TGameLogicManager& logic, bool putDown);
+    void _StepCut(TGameLogicManager& logic);
+    // The held tree from a saved game, at the stored locator matrix.
+    void _HoldLoaded(TTree& tree, int index, const TMatrix& locator);
+    void _EndGrab();
 };

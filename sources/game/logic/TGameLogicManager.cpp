@@ -93,18 +93,6 @@ void TGameLogicManager::OnClusterUnload()
     pSawmillEntrance = nullptr;
 }
 
-int TGameLogicManager::OnSaveState(int pass, TStream* stream)
-{
-    (void)pass, (void)stream;
-    return 0;
-}
-
-int TGameLogicManager::OnLoadState(int pass, TStream* stream)
-{
-    (void)pass, (void)stream;
-    return 0;
-}
-
 bool TGameLogicManager::IsCraneActive() const
 {
     return parameters.machine == MachineSawmillCrane || parameters.machine == MachineTruckCrane;

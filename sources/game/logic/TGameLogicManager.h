@@ -202,7 +202,9 @@ public:
     int SetTutorialPage(int page);
     // After the player confirmed the reset: the controlled machine's
     // vehicle goes back to its start position (the host is told in a
-    // game). Nothing without a vehicle to reset.
+    // game). Nothing without a vehicle to reset. The feller's angles go
+    // back to 0 first; a feller holding a tree drops it instead, and its
+    // step then puts it back.
     void ResetVehicle();
     // The rain sound on or off over blend seconds.
     void SetRain(bool on, float blend);
@@ -392,6 +394,8 @@ private:
     void _ReleaseQueuedLog();
     // Lying trees' branches far from the camera and every player go.
     void _ClearBranchDebris();
+    // The host's upkeep of who controls the lying trees and the logs.
+    void _KeepOwnership();
 
     // The weather cycle.
     void _StepWeather(float dt);
@@ -402,7 +406,7 @@ private:
     bool _Pressed(int action) const;
     bool _Down(int action) const;
     // The controlled machine's own keys.
-    void _MachineInput();
+    void _MachineInput(float dt);
     // The puller's controls, its lock and its auto-centre keys.
     void _PullerInput();
 

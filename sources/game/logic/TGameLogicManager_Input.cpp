@@ -23,8 +23,11 @@ constexpr int MachineKeys[] = {
 };
 
 constexpr int ResetCode = 17;
-// A client's "action" in the cutter, for the host to act on.
+// A client's "action" in the cutter or the feller, for the host to act on.
 constexpr int CutterActionCode = 14;
+constexpr int FellerActionCode = 15;
+// Both requests name machine 0; the code tells the host which is meant.
+constexpr int ActionRequestMachine = 0;
 
 // The training types keep the tutorial page they show.
 bool IsTrainingType(int32_t gametype)
@@ -63,10 +66,10 @@ void TGameLogicManager::OnInput(float dt)
     // Only a machine with a vehicle has a start position to go back to.
     if (_Pressed(ActionResetVehicle) && GetMachineVehicle(parameters.machine))
         GameMenu()->ShowConfirmVehicleReset();
-    _MachineInput();
+    _MachineInput(dt);
 }
 
-void TGameLogicManager::_MachineInput()
+void TGameLogicManager::_MachineInput(float dt)
 {
     if (parameters.machine == MachinePuller)
     {
@@ -74,6 +77,21 @@ void TGameLogicManager::_MachineInput()
         return;
     }
     // The other machines' own input comes with each machine.
+    if (parameters.machine == MachineFeller)
+    {
+        TFeller& feller = *GetFeller();
+        if (!feller.IsInitialized())
+            return;
+        feller.Control(*this, dt, true);
+        if (!_Pressed(ActionAction))
+            return;
+        // The host decides for a client's feller.
+        if (GameSession::IsClient())
+            GameSession::TellServer(ActionRequestMachine, FellerActionCode, -1);
+        else
+            feller.OnAction(*this);
+        return;
+    }
     if (parameters.machine != MachineCutter)
         return;
     TCutter& cutter = *GetCutter();
@@ -81,7 +99,7 @@ void TGameLogicManager::_MachineInput()
         return;
     // The host decides for a client's cutter.
     if (GameSession::IsClient())
-        GameSession::TellServer(MachineCutter, CutterActionCode, -1);
+        GameSession::TellServer(ActionRequestMachine, CutterActionCode, -1);
     else
         cutter.OnAction(*this);
 }
@@ -100,7 +118,22 @@ void TGameLogicManager::_PullerInput()
 
 void TGameLogicManager::ResetVehicle()
 {
-    // The feller's own reset comes with the feller.
+    // The feller drops a held tree and goes back to its start in its own
+    // step.
+    if (parameters.machine == MachineFeller)
+    {
+        TFeller& feller = *GetFeller();
+        feller.turretrotationbuff = 0.0f;
+        feller.extendbuff = 0.0f;
+        feller.extendbuff2 = 0.0f;
+        feller.forkmove = 0.0f;
+        feller.forkrotationbuff = 0.0f;
+        if (feller.treeInHand != -1)
+        {
+            feller.fellerState = TFeller::StateDropping;
+            return;
+        }
+    }
     TVehicle* vehicle = g_VehicleManager ? g_VehicleManager->GetActiveVehicle() : nullptr;
     if (!vehicle || vehicle != GetMachineVehicle(parameters.machine))
         return;

@@ -4,13 +4,14 @@
 // controller of its sync record), the players' chunks, and the "cranes"
 // chunk with the controllers of the two cranes' records.
 //
-// The cutter and the puller write their chunks; the other machines and the
+// The cutter, the puller and the feller write their chunks; the other machines and the
 // players are stored only once they write a chunk of their own: until then
 // the payload is that of a level without them, a 0 byte per machine and
 // nothing for the players.
 #include "game/logic/TGameLogicManager.h"
 
 #include "core/cluster/TClusterHandle.h"
+#include "game/logic/BodyDynamics.h"
 #include "core/system/TSystemLog.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
@@ -92,6 +93,20 @@ private:
     int treeCount;
 };
 
+// The feller's payload as a chunk owner; its tree indices and held tree
+// are checked against the level's trees.
+class TFellerChunk : public TGameSaveOwner
+{
+public:
+    TFellerChunk(TFeller& feller, TGameLogicManager& logic) : feller(feller), logic(logic) {}
+    int OnSaveGame(TGameSaveContext& context) override { return feller.OnSaveGame(context); }
+    int OnLoadGame(TGameSaveContext& context) override { return feller.OnLoadGame(logic, context); }
+
+private:
+    TFeller& feller;
+    TGameLogicManager& logic;
+};
+
 // A lying tree read from a file is the lying prop's simulated body, in the
 // group of the felled trees.
 void SettleLyingTree(TTree& tree)
@@ -102,12 +117,7 @@ void SettleLyingTree(TTree& tree)
         return;
     if (tree.pProp)
         tree.pProp->SetVisible(false);
-    body->SetGroup(FelledGroup);
-    body->SetDominanceGroup(FelledGroup);
-    body->SetDynamic(1);
-    for (int i = 0; i < body->GetGeometryCount(); ++i)
-        if (TDynamicsGeometry* geometry = body->GetGeometry(i))
-            geometry->SetGroup(FelledGroup);
+    SetBodyGroup(*body, FelledGroup, 1);
 }
 
 // The chunk owners of the machines that store themselves.
@@ -115,7 +125,7 @@ class TMachineOwners
 {
 public:
     explicit TMachineOwners(TGameLogicManager& logic) : logic(logic), cutter(*logic.GetCutter(), logic.GetTreeCount()),
-                                                puller(*logic.GetPuller())
+                                                puller(*logic.GetPuller()), feller(*logic.GetFeller(), logic)
     {
     }
     // Null for a machine the level lacks or that stores nothing yet.
@@ -127,6 +137,8 @@ public:
             return logic.GetCutter()->IsInitialized() ? &cutter : nullptr;
         case TGameChunk::Puller:
             return logic.GetPuller()->IsInitialized() ? &puller : nullptr;
+        case TGameChunk::Feller:
+            return logic.GetFeller()->IsInitialized() ? &feller : nullptr;
         default:
             return nullptr;
         }
@@ -136,6 +148,7 @@ private:
     TGameLogicManager& logic;
     TCutterChunk cutter;
     TRecordChunk<TPuller> puller;
+    TFellerChunk feller;
 };
 
 constexpr int CraneRecords[] = {TGameLogicManager::MachineSawmillCrane, TGameLogicManager::MachineTruckCrane};

@@ -79,6 +79,7 @@ void TGameLogicManager::UpdateManager(float dt)
     _UpdateBushSound();
     _ClearBranchDebris();
     _UpdateLights();
+    _KeepOwnership();
     if (TOrbitCamera* camera = GetCurrentOrbitCamera())
         camera->Update();
 }
@@ -181,10 +182,11 @@ void TGameLogicManager::_RunLevel(float dt)
     if (g_AtmosphereManager)
         g_AtmosphereManager->timeOfDay = parameters.timeofday;
     parameters.playtime += dt;
-    // The machines' steps, the cutter first; the others come with each
-    // machine.
+    // The machines' steps, the cutter, the puller's input and the feller
+    // first; the others come with each machine.
     GetCutter()->Update(*this);
     GetPuller()->Input(*this);
+    GetFeller()->Update(*this);
     _DeliverToSawmill(dt);
     _ReleaseQueuedLog();
     _ApplyRules();

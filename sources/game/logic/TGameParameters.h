@@ -75,6 +75,11 @@ public:
     // failed or there is no profile manager (the tallies stay, to be added
     // again).
     int UpdateProfile(TFernhollowPlayerProfile* profile, int success);
+    // Ranks the completed level's result on the leaderboard's list of its
+    // level (level code - 1) under the current profile's name: 1 outside a
+    // level or without a profile; else 0, also when the board refused it
+    // (logged) or a tutorial was played (not ranked).
+    int UpdateLeaderboard() const;
 
     int32_t gametype = 0;
     int32_t state = 0;

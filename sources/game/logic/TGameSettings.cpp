@@ -2,8 +2,10 @@
 
 #include "core/stream/TStream.h"
 #include "core/system/SystemServices.h"
+#include "core/system/TSystemLog.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -19,35 +21,58 @@ int WriteText(TStream* stream, const TPlayerName& text)
     return stream->Write(units, TextBytes) == TextBytes ? 0 : 1;
 }
 
-int ReadText(TStream* stream, TPlayerName* text)
+// A stored text must end within its 32 units: the text assignment would
+// otherwise run past its capacity.
+int ReadText(TStream* stream, char16_t (&units)[TGameSettings::TextUnits], bool* terminated)
 {
-    char16_t units[TGameSettings::TextUnits];
     if (stream->Read(units, TextBytes) != TextBytes)
         return 1;
-    if (std::find(units, units + TGameSettings::TextUnits, u'\0') == units + TGameSettings::TextUnits)
-        return 1;
-    text->Set(units);
+    *terminated = std::find(units, units + TGameSettings::TextUnits, u'\0') != units + TGameSettings::TextUnits;
     return 0;
 }
+
+constexpr char16_t ServerSuffix[] = u"'s server";
+constexpr int ServerSuffixLength = static_cast<int>(std::size(ServerSuffix)) - 1;
 
 } // namespace
 
 TGameSettings::TGameSettings()
 {
-    serverName.Set(u"");
-    serverName.Append(__GetUserName(), 1);
-    serverName.Append(u"'s server", 1);
+    serverName = DefaultServerName(__GetUserName());
     serverPassword.Set(u"");
+}
+
+TPlayerName TGameSettings::DefaultServerName(const char16_t* user)
+{
+    // The user's name gives way, so that the suffix always fits.
+    TPlayerName name;
+    name.SetRange(user, 0, TextUnits - 1 - ServerSuffixLength);
+    name.Append(ServerSuffix);
+    return name;
 }
 
 int TGameSettings::OnLoad(int32_t level, TStream* stream)
 {
     if (level < 6)
         return 0;
-    if (ReadText(stream, &serverName) != 0 || ReadText(stream, &serverPassword) != 0)
+    char16_t name[TextUnits];
+    char16_t password[TextUnits];
+    bool nameTerminated = false;
+    bool passwordTerminated = false;
+    int32_t storedMap = 0;
+    int32_t storedMaxPlayers = 0;
+    if (ReadText(stream, name, &nameTerminated) != 0 || ReadText(stream, password, &passwordTerminated) != 0 ||
+        stream->Read(&storedMap, 4) != 4 || stream->Read(&storedMaxPlayers, 4) != 4)
         return 1;
-    if (stream->Read(&map, 4) != 4 || stream->Read(&maxPlayers, 4) != 4)
+    if (!nameTerminated || !passwordTerminated)
+    {
+        LOG_ERROR("TGameSettings::OnLoad(): error: ", "unterminated text");
         return 1;
+    }
+    serverName.Set(name);
+    serverPassword.Set(password);
+    map = storedMap;
+    maxPlayers = storedMaxPlayers;
     return 0;
 }
 

@@ -14,12 +14,17 @@ class TGameSettings : public TPlayerSettings
 public:
     static constexpr int TextUnits = 32;
 
-    // The server name is "<user>'s server", cut to 31 units.
+    // The server name is the user's default server name.
     TGameSettings();
 
+    // "<user>'s server", the user's name cut so that the whole text keeps
+    // to 31 units.
+    static TPlayerName DefaultServerName(const char16_t* user);
+
     // Below patch level 6 nothing is read: 0. Else the 64-byte name, the
-    // 64-byte password, the map and the maximum players; 1 at the first
-    // short read. A stored text without its terminator is refused.
+    // 64-byte password, the map and the maximum players, taken only when
+    // all were read: 1 at a short read, and 1 with an error line for a
+    // stored text without its terminator (a damaged file), the values kept.
     int OnLoad(int32_t level, TStream* stream) override;
     int OnSave(TStream* stream) override;
 

@@ -184,19 +184,6 @@ const TName* TTree::GetClassName()
     return &name;
 }
 
-void TTree::OnLoadSync(TSyncStream* stream)
-{
-    (void)stream;
-    LOG_ERROR("TTree::OnLoadSync(): error: ", "tree sync payloads are not read by this build");
-}
-
-int TTree::OnSaveSync(TSyncStream* stream)
-{
-    (void)stream;
-    LOG_ERROR("TTree::OnSaveSync(): error: ", "tree sync payloads are not written by this build");
-    return 1;
-}
-
 TClassDescription& TTree::GetDescription()
 {
     using F = TFieldDescription;

@@ -61,10 +61,17 @@ public:
     int OnLoadGame(TGameSaveContext& context);
 
     const TName* GetClassName() override;
-    // Tree sync payloads are not written or read by this build: both log
-    // and refuse.
+    // The sync payload: 0, or 1 after logging. The reader answers 1 also
+    // when the payload holds a body's record and no instance is free to
+    // bind this tree's body: the rest of the record is then left unread.
     void OnLoadSync(TSyncStream* stream) override;
+    int LoadSync(TSyncStream* stream);
     int OnSaveSync(TSyncStream* stream) override;
+    // A tree given up goes to sleep and counts as idle a second later; a
+    // tree that another process controls, or nobody, keeps its standing
+    // instance, and its lying bodies simulate on the host and follow the
+    // sync payloads on the clients.
+    void _SetControlPlayerId(int32_t id) override;
 
     static TClassDescription& GetDescription();
 

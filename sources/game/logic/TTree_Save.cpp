@@ -30,6 +30,32 @@ bool Active(const TProp* prop)
     return prop && prop->pPropData;
 }
 
+// The payload's rows up to the flags, in stream order, for the writer and
+// the reader alike (SaveFields' TWriter or TReader): the poses, the steps,
+// the branch count and as many branch poses, the state. The writer passes
+// the count it writes; the reader gets the count it read.
+template <class TFields>
+void TransferRows(TTree& tree, TFields& fields, int32_t& branches)
+{
+    fields.Matrix(tree.CurrentImposterBodyMatrix, "CurrentImposterBodyMatrix");
+    fields.Matrix(tree.InitialBodyMatrix, "InitialBodyMatrix");
+    fields.Matrix(tree.CurrentBodyMatrix, "CurrentBodyMatrix");
+    fields.Int(tree.bodyvisible, "bodyvisible");
+    fields.Int(tree.bodyenabled, "bodyenabled");
+    fields.Int(tree.initialize, "initialize");
+    fields.Int(tree.initializebranches, "initializebranches");
+    fields.Int(branches, "branchescount");
+    for (int i = 0; i < std::min(branches, static_cast<int32_t>(TTree::MaxBranches)); ++i)
+        fields.Matrix(tree.aBranchMtx[i], "aBranchMtx[i]");
+    fields.Int(tree.dead, "dead");
+    fields.Int(tree.cutted, "cutted");
+    fields.Int(tree.cuttingVehicle, "cuttingVehicle");
+    fields.Int(tree.cuttingenabled, "cuttingenabled");
+    fields.Int(tree.showsign, "showsign");
+    fields.Int(tree.mpmessage, "mpmessage");
+    fields.Float(tree.mpidletime, "mpidletime");
+}
+
 } // namespace
 
 void TTree::_StorePoses()
@@ -45,24 +71,8 @@ int TTree::OnSaveGame(TGameSaveContext& context)
 {
     _StorePoses();
     SaveFields::TWriter out(context, SavePrefix);
-    const int32_t branches = pDebranching ? pDebranching->GetChildCount() : 0;
-    out.Matrix(CurrentImposterBodyMatrix, "CurrentImposterBodyMatrix");
-    out.Matrix(InitialBodyMatrix, "InitialBodyMatrix");
-    out.Matrix(CurrentBodyMatrix, "CurrentBodyMatrix");
-    out.Int(bodyvisible, "bodyvisible");
-    out.Int(bodyenabled, "bodyenabled");
-    out.Int(initialize, "initialize");
-    out.Int(initializebranches, "initializebranches");
-    out.Int(branches, "branchescount");
-    for (int i = 0; i < std::min(branches, static_cast<int32_t>(MaxBranches)); ++i)
-        out.Matrix(aBranchMtx[i], "aBranchMtx[i]");
-    out.Int(dead, "dead");
-    out.Int(cutted, "cutted");
-    out.Int(cuttingVehicle, "cuttingVehicle");
-    out.Int(cuttingenabled, "cuttingenabled");
-    out.Int(showsign, "showsign");
-    out.Int(mpmessage, "mpmessage");
-    out.Float(mpidletime, "mpidletime");
+    int32_t branches = pDebranching ? pDebranching->GetChildCount() : 0;
+    TransferRows(*this, out, branches);
     out.Flag(Active(pProp), "pProp->isActive()");
     out.Flag(Active(pImposterProp), "pImposterProp->isActive()");
     out.Flag(pBody != nullptr, "pBody ? 1 : 0");
@@ -89,24 +99,8 @@ int TTree::OnLoadGame(TGameSaveContext& context)
         pImposterProp->Deactivate(false);
 
     SaveFields::TReader in(context, LoadPrefix);
-    in.Matrix(CurrentImposterBodyMatrix, "CurrentImposterBodyMatrix");
-    in.Matrix(InitialBodyMatrix, "InitialBodyMatrix");
-    in.Matrix(CurrentBodyMatrix, "CurrentBodyMatrix");
-    in.Int(bodyvisible, "bodyvisible");
-    in.Int(bodyenabled, "bodyenabled");
-    in.Int(initialize, "initialize");
-    in.Int(initializebranches, "initializebranches");
     int32_t branches = 0;
-    in.Int(branches, "branchescount");
-    for (int i = 0; i < std::min(branches, static_cast<int32_t>(MaxBranches)); ++i)
-        in.Matrix(aBranchMtx[i], "aBranchMtx[i]");
-    in.Int(dead, "dead");
-    in.Int(cutted, "cutted");
-    in.Int(cuttingVehicle, "cuttingVehicle");
-    in.Int(cuttingenabled, "cuttingenabled");
-    in.Int(showsign, "showsign");
-    in.Int(mpmessage, "mpmessage");
-    in.Float(mpidletime, "mpidletime");
+    TransferRows(*this, in, branches);
     const int32_t propActive = in.Flag("isactive");
     const int32_t imposterActive = in.Flag("isactive");
     const int32_t bodyBound = in.Flag("pBody");

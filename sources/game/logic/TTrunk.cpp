@@ -91,19 +91,6 @@ const TName* TTrunk::GetClassName()
     return &name;
 }
 
-void TTrunk::OnLoadSync(TSyncStream* stream)
-{
-    (void)stream;
-    LOG_ERROR("TTrunk::OnLoadSync(): error: ", "log sync payloads are not read by this build");
-}
-
-int TTrunk::OnSaveSync(TSyncStream* stream)
-{
-    (void)stream;
-    LOG_ERROR("TTrunk::OnSaveSync(): error: ", "log sync payloads are not written by this build");
-    return 1;
-}
-
 TClassDescription& TTrunk::GetDescription()
 {
     using F = TFieldDescription;

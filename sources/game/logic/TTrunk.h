@@ -42,10 +42,16 @@ public:
     int OnLoadGame(TGameSaveContext& context);
 
     const TName* GetClassName() override;
-    // Log sync payloads are not written or read by this build: both log and
-    // refuse.
+    // The sync payload: 0, or 1 after logging. The reader answers 1 also
+    // when the payload holds a body's record and no instance is free to
+    // bind this log's body: the rest of the record is then left unread.
     void OnLoadSync(TSyncStream* stream) override;
+    int LoadSync(TSyncStream* stream);
     int OnSaveSync(TSyncStream* stream) override;
+    // A log given up goes to sleep and counts as idle a second later; a log
+    // in play that another process takes over is put out again, its bodies
+    // simulated on the host and following the sync payloads on the clients.
+    void _SetControlPlayerId(int32_t id) override;
 
     static TClassDescription& GetDescription();
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,34 @@ namespace {
 
 using TClusterLoadTest = ClusterWorldTest;
 using TClusterLoadDeath = ClusterWorldTest;
+
+// A record bound to a node while the program runs (pBound, a run-time
+// field) beside a node pointer that images carry.
+struct TTestBound
+{
+    TTestNode* pNode;
+    TTestNode* pBound;
+    int32_t value;
+};
+
+constexpr uint16_t TestBoundType = 24;
+const TRunTimeField s_BoundRunTime[] = {{"TTestBound::pBound", offsetof(TTestBound, pBound), sizeof(TTestNode*)}};
+const TImageRules s_BoundRules{s_BoundRunTime, {}, nullptr};
+
+// Made on first use, so that only the test that uses it registers it.
+TClassDescription& TestBoundDescription()
+{
+    static TClassDescription description(
+        "TTestBound", TestBoundType, sizeof(TTestBound), nullptr, 0,
+        {
+            TFieldDescription(TFieldDescription::Pointer, "TTestBound::pNode", offsetof(TTestBound, pNode),
+                              TestNodeType),
+            TFieldDescription(TFieldDescription::Pointer, "TTestBound::pBound", offsetof(TTestBound, pBound),
+                              TestNodeType),
+        },
+        &s_BoundRules);
+    return description;
+}
 
 TEST_F(TClusterLoadTest, ARoundTripRelocatesEveryKindOfPointer)
 {
@@ -266,6 +295,31 @@ TEST_F(TClusterLoadDeath, AManagerThatRefusesItsArrayIsFatal)
     g_Cluster->AddManager(&refusing, &g_TestPlainDescription);
     const std::vector<uint8_t> image = Save({&refusing});
     EXPECT_FATAL(Load(image), "TCluster::Load", "unable to set manager");
+}
+
+TEST_F(TClusterLoadTest, CopyingLoadsKeepTheLivingObjectsRunTimePointers)
+{
+    TTestArrayManager<TTestBound> boundManager{&TestBoundDescription()};
+    TTestBound bounds[2] = {{&nodes[1], &nodes[2], 5}, {&nodes[3], nullptr, 6}};
+    g_Cluster->AddClassDescription(&TestBoundDescription());
+    g_Cluster->AddManager(&boundManager, &TestBoundDescription());
+    g_Cluster->__BuildTypeTable();
+    Own(boundManager, bounds, 2);
+    const std::vector<uint8_t> image = Save({&boundManager});
+
+    bounds[0] = {nullptr, &nodes[0], 0};
+    bounds[1] = {nullptr, &nodes[2], 0};
+    TMemoryStream stream;
+    stream.Write(image.data(), static_cast<int>(image.size()));
+    stream.Seek(0, StreamOriginStart);
+    ASSERT_EQ(g_Cluster->LoadFromStream(&stream), 0);
+    EXPECT_EQ(bounds[0].pNode, &nodes[1]);
+    EXPECT_EQ(bounds[0].value, 5);
+    EXPECT_EQ(bounds[1].pNode, &nodes[3]);
+    // The bindings are the living ones, not the image's.
+    EXPECT_EQ(bounds[0].pBound, &nodes[0]);
+    EXPECT_EQ(bounds[1].pBound, &nodes[2]);
+    EXPECT_EQ(LogText().find("pointers lead outside"), std::string::npos);
 }
 
 } // namespace

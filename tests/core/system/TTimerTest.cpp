@@ -152,6 +152,32 @@ TEST(TCpuTimer, AStopRightAfterTheStartMeasuresNothing)
     EXPECT_TRUE(sawZero);
 }
 
+int64_t other = 0;
+int64_t OtherCounter()
+{
+    return other;
+}
+
+TEST_F(TTimerTest, AnotherCounterTakesOverWithoutAJumpInTime)
+{
+    TTimer timer(&Counter);
+    now += Milliseconds(500);
+    timer.Update();
+    other = Milliseconds(90000);
+    timer.SetCounter(&OtherCounter);
+    EXPECT_NEAR(timer.GetTime(), 0.5, 1e-9);
+    // The next frame's interval is the new counter's.
+    now += Milliseconds(700);
+    other += Milliseconds(40);
+    timer.Update();
+    EXPECT_NEAR(timer.GetTime(), 0.54, 1e-9);
+    EXPECT_NEAR(timer.GetSmoothedTime(), (0.2f + 0.04f) / 10.0f, 1e-6);
+    // Back on its first counter, from where that one stands now.
+    timer.SetCounter(&Counter);
+    now += Milliseconds(10);
+    EXPECT_NEAR(timer.GetTime(), 0.55, 1e-9);
+}
+
 TEST(TCpuTimer, MeasuresMilliseconds)
 {
     TCpuTimer timer;

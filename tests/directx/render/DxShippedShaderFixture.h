@@ -232,11 +232,11 @@ protected:
         return shader;
     }
 
-    // The shipped shader, published under its name as the engine repository
+    // The shipped shader, published under its name as its repository
     // publishes it.
-    TDxShader* Published(const char* name)
+    TDxShader* Published(const char* name, const std::string& folder = ContentPath("shaders"))
     {
-        Shader(name);
+        Shader(name, folder);
         const int index = arrays.shaderCount;
         EXPECT_LT(index, TClusterShaders::MaxShaders);
         published.push_back(TName(name, 1));

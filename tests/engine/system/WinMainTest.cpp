@@ -94,6 +94,19 @@ protected:
     TemporaryFolder folder;
 };
 
+// A thread's id in its start and end lines is the system's: "(id)" stands
+// for it.
+std::string WithoutThreadId(std::string text)
+{
+    if (text.rfind("TWinThread::Start(): thread '", 0) != 0 && text.rfind("TThread::__Stopped(): thread '", 0) != 0)
+        return text;
+    const size_t open = text.find("' (");
+    const size_t close = text.find(')', open);
+    if (open != std::string::npos && close != std::string::npos)
+        text.replace(open + 3, close - open - 3, "id");
+    return text;
+}
+
 std::vector<std::string> Texts(const std::vector<TLogLine>& log)
 {
     std::vector<std::string> texts;
@@ -101,7 +114,7 @@ std::vector<std::string> Texts(const std::vector<TLogLine>& log)
     {
         // The cache folders' creation depends on the temporary folder.
         if (line.text.rfind("__DirectoryCreate(): ", 0) != 0)
-            texts.push_back(line.text);
+            texts.push_back(WithoutThreadId(line.text));
     }
     return texts;
 }
@@ -131,6 +144,8 @@ TEST_F(WinMainTest, RunsTheStartupScriptBetweenTheStartAndEndLines)
 
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     const std::vector<std::string> expected = {
+        // Telemetry starts right after the crash reporter.
+        "TWinThread::Start(): thread 'PerformanceMonitor' (id) created",
         "WinMain(): start",
         "TCommandManager::__SystemExecute(): 'system/system'",
         "TCommandManager::__SystemExecute(): command source file 'system/system.qcom' changed",
@@ -138,6 +153,7 @@ TEST_F(WinMainTest, RunsTheStartupScriptBetweenTheStartAndEndLines)
         "TManagerManager::__ActivateSystem(): main",
         "TCommandmanager_initialize::Execute(): 'main': 1 managers initialized: Test",
         "TCommandmanager_finalize::Execute(): 'main': 1 managers finalized: Test",
+        "TThread::__Stopped(): thread 'PerformanceMonitor' (id) destroyed",
         "WinMain(): the end",
     };
     std::vector<std::string> texts = Texts(run.log);

@@ -5,6 +5,7 @@
 // free play and of the lifter's and the puller's levels does to them.
 #include "TreeFixture.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
+#include "game/logic/TGameVehicle.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,75 @@ TEST_F(SawmillTest, BranchesFarFromTheCameraAreClearedAndAtSixtyKept)
         EXPECT_EQ(trees[0].pDebranching != nullptr, item.kept) << item.cameraX;
         EXPECT_EQ(branches->IsEnabled(), item.kept) << item.cameraX;
     }
+}
+
+TEST_F(SawmillTest, InAGameBranchesStayWhileAnEnabledPlayerIsWithinSixty)
+{
+    struct TCase
+    {
+        float playerX;
+        bool playerEnabled;
+        bool kept;
+    };
+    const TCase cases[] = {{60.0f, true, true}, {10.0f, false, false}, {61.0f, true, false}};
+    TGameVehicle records[2];
+    TNode& player = MakeNode(0, 0, 0);
+    records[1].pPlayer = &player;
+    logic->SetArray(TGameVehicle::TypeId, records, 2);
+    InGameAs(0);
+    Level(1, 0);
+    TNode* branches = trees[0].pDebranching;
+    ASSERT_NE(branches, nullptr);
+    for (const TCase& item : cases)
+    {
+        trees[0].pDebranching = branches;
+        branches->Enable(1, 0);
+        const TMatrix& at = branches->worldMatrix;
+        // The camera is far away; only the player can keep the branches.
+        cameraNode->SetWorldTransform(Translation(at.m[12] + 100.0f, at.m[13], at.m[14]), TName());
+        player.SetWorldTransform(Translation(at.m[12], at.m[13], at.m[14] + item.playerX), TName());
+        player.Enable(item.playerEnabled ? 1 : 0, 0);
+        Update();
+        EXPECT_EQ(trees[0].pDebranching != nullptr, item.kept) << item.playerX;
+        EXPECT_EQ(branches->IsEnabled(), item.kept) << item.playerX;
+    }
+    logic->SetArray(TGameVehicle::TypeId, nullptr, 0);
+}
+
+TEST_F(SawmillTest, TheHostTakesMovingTreesAndLogsAndGivesUpThoseAtRest)
+{
+    Level(2, 4);
+    // Tree 0 moves with nobody in control; tree 1 rests in the host's.
+    trees[1].controlPlayerId = 0;
+    trees[1].pImposterBody->PutToSleep(1);
+    // Log 0 is in the pool in the host's control; log 1 moves with nobody
+    // in control; log 2 rests in player 3's; log 3 rests with nobody.
+    trunks[0].controlPlayerId = 0;
+    for (int i = 1; i < 4; ++i)
+    {
+        trunks[i].Spawn();
+        trunks[i].Release();
+    }
+    trunks[2].controlPlayerId = 3;
+    trunks[2].pBody->PutToSleep(1);
+    trunks[3].pBody->PutToSleep(1);
+    RunFrames(1);
+    ASSERT_TRUE(trees[1].pImposterBody->IsGroupSleeping());
+    ASSERT_FALSE(trees[0].pImposterBody->IsGroupSleeping());
+    ASSERT_FALSE(trunks[1].pBody->IsGroupSleeping());
+
+    // A client leaves control alone.
+    TTreeGameSide& client = InGameAs(2);
+    Update();
+    EXPECT_TRUE(client.requested.empty());
+    EXPECT_TRUE(client.released.empty());
+
+    TTreeGameSide& host = InGameAs(0);
+    Update();
+    const std::vector<TSyncObject*> requested = {&trees[0], &trunks[1]};
+    const std::vector<TSyncObject*> released = {&trees[1], &trunks[0], &trunks[2]};
+    EXPECT_EQ(host.requested, requested);
+    EXPECT_EQ(host.released, released);
 }
 
 struct TLevelStartCase

@@ -111,6 +111,7 @@ TEST_F(TTreeTest, TheChoppedNoticeComesOnceForTheCuttingMachineOutsideTheExcepti
         int32_t targettrees;
         int notices;
         int32_t cuttingAfter;
+        bool inGame = false;
     };
     const TCase cases[] = {
         {"the cutter's tree", 0, TGameLogicManager::MachineCutter, 0, 5, 1, -1},
@@ -118,6 +119,7 @@ TEST_F(TTreeTest, TheChoppedNoticeComesOnceForTheCuttingMachineOutsideTheExcepti
         {"last tree of a quantity level", 5, TGameLogicManager::MachineCutter, 4, 5, 0, 0},
         {"another quantity tree", 5, TGameLogicManager::MachineCutter, 3, 5, 1, -1},
         {"another machine controlled", 0, TGameLogicManager::MachineFeller, 0, 5, 0, 0},
+        {"a multiplayer game", 0, TGameLogicManager::MachineCutter, 0, 5, 0, 0, true},
     };
     StandingInstance();
     LyingInstance(2);
@@ -130,6 +132,10 @@ TEST_F(TTreeTest, TheChoppedNoticeComesOnceForTheCuttingMachineOutsideTheExcepti
         logic->parameters.machine = item.machine;
         logic->parameters.treecount = item.treecount;
         logic->parameters.targettrees = item.targettrees;
+        if (item.inGame)
+            InGameAs(0);
+        else
+            LeaveGame();
         menus.calls.clear();
         TTree& tree = trees[i];
         tree.pProp->Activate(2);

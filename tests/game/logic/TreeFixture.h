@@ -17,11 +17,13 @@
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TTree.h"
 #include "game/logic/TTrunk.h"
+#include "TreeGameSide.h"
 #include "qgame/savegame/TGameSaveContext.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,7 @@ protected:
     }
     void TearDown() override
     {
+        LeaveGame();
         g_GameLogicManager = previousLogic;
         TrackedDelete(logic);
         g_GameMenuMethods = previousMenus;
@@ -55,6 +58,23 @@ protected:
         g_PropManager = previousProps;
         TrackedDelete(props);
         DynamicsTest::TearDown();
+    }
+
+    // The program in a game as the given player, until LeaveGame.
+    TTreeGameSide& InGameAs(int localPlayerId)
+    {
+        LeaveGame();
+        game = std::make_unique<TTreeGameSide>(localPlayerId);
+        previousMultiPlayer = g_MultiPlayerManager;
+        g_MultiPlayerManager = &game->manager;
+        return *game;
+    }
+    void LeaveGame()
+    {
+        if (!game)
+            return;
+        g_MultiPlayerManager = previousMultiPlayer;
+        game.reset();
     }
 
     // A hidden instance root with a body node below it.
@@ -198,8 +218,10 @@ protected:
     std::vector<TNxDynamicsBody*> logBodies;
     std::vector<TTree> trees;
     std::vector<TTrunk> trunks;
+    std::unique_ptr<TTreeGameSide> game;
 
 private:
+    TMultiPlayerManager* previousMultiPlayer = nullptr;
     TPropManager* previousProps = nullptr;
     TGameMenuMethods* previousMenus = nullptr;
     TGameLogicManager* previousLogic = nullptr;

@@ -5,17 +5,24 @@
 #include "TemporaryFolder.h"
 #include "ageia/TNxDynamicsBody.h"
 #include "core/cluster/TCluster.h"
+#include "core/stream/TMemoryStream.h"
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
 #include "engine/render/TDeviceManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
+#include "engine/system/TStateManager.h"
 #include "engine/system/TTestManager.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/logic/TCutter.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameMenuMethods.h"
+#include "game/logic/TTree.h"
+#include "engine/render/TAnimation.h"
+#include "qgame/player/PlayerPaths.h"
+#include "qgame/player/TPlayerSavedGame.h"
+#include "qgame/vehicles/TVehicleManager.h"
 #include "platform/window/WindowSystem.h"
 #include "qgame/player/TPlayerProfileManager.h"
 #include "qgame/sound/TSoundPlayerManager.h"
@@ -36,8 +43,10 @@ namespace fs = std::filesystem;
 
 // Wall time after the first frame at which the script gives up and closes
 // the window; updates past the load it waits for the start dialog.
-constexpr std::chrono::seconds TutorialOneWaitLimit{60};
+constexpr std::chrono::seconds TutorialOneWaitLimit{120};
 constexpr int TutorialOneUpdatesAfterLoad = 40;
+// Updates of the cut's animation before the save: mid-cut.
+constexpr int TutorialOneCutUpdates = 10;
 // Frames the script waits for the window to go to the background before it
 // closes it regardless.
 constexpr int TutorialOneFramesToBackground = 30;
@@ -113,12 +122,127 @@ public:
             return;
         if (++updatesAfterStart == 1)
             NoteCutter();
+        if (updatesAfterStart > TutorialOneUpdatesAfterLoad)
+        {
+            StepSavePhase();
+            return;
+        }
         const long calls = std::count(menus.calls.begin(), menus.calls.end(), TutorialOneStartDialogCall);
         if (calls > 0 && run->startDialogUpdate == 0)
             run->startDialogUpdate = updatesAfterStart;
         run->startDialogCalls = static_cast<int>(calls);
-        if (updatesAfterStart >= TutorialOneUpdatesAfterLoad)
+    }
+
+    // One step a game-logic update: the game state, then the cut, the save
+    // mid-cut and the join.
+    void StepSavePhase()
+    {
+        TGameLogicManager& logic = *g_GameLogicManager;
+        switch (savePhase)
+        {
+        case SavePhaseState:
+            SaveAndLoadState(logic);
+            savePhase = SavePhaseCut;
+            break;
+        case SavePhaseCut:
+            StartCut(logic);
+            savePhase = run->cutStarted ? SavePhaseSave : SavePhaseDone;
+            cutUpdates = 0;
+            break;
+        case SavePhaseSave:
+            if (++cutUpdates < TutorialOneCutUpdates)
+                return;
+            SaveAndJoin(logic);
+            savePhase = run->saved ? SavePhaseJoin : SavePhaseDone;
+            break;
+        case SavePhaseJoin:
+            if (logic.gameState.pendingRequest != TGameState::RequestNone)
+                return;
+            run->afterJoin = Snapshot(logic);
+            run->loadFailedCalls =
+                static_cast<int>(std::count(menus.calls.begin(), menus.calls.end(), "ShowLoadFailed"));
+            savePhase = SavePhaseDone;
+            break;
+        default:
+            break;
+        }
+        if (savePhase == SavePhaseDone)
             Close();
+    }
+
+    // The search's findings set for the first cuttable standing tree, as if
+    // it stood right before the saw, the handbrake latched, and "action".
+    void StartCut(TGameLogicManager& logic)
+    {
+        logic.parameters.state = 2;
+        TCutter& cutter = *logic.GetCutter();
+        int target = -1;
+        for (int i = 0; i < logic.GetTreeCount() && target < 0; ++i)
+            if (logic.GetTree(i)->cuttingenabled && !logic.GetTree(i)->dead)
+                target = i;
+        TVehicle* vehicle = logic.GetMachineVehicle(TGameLogicManager::MachineCutter);
+        if (target < 0 || !vehicle)
+            return;
+        cutter.closestobjectid = target;
+        cutter.closestobjectdist = 1.1f;
+        cutter.alignmentangle = 0.0f;
+        vehicle->attribute |= TVehicle::HandbrakeLatched;
+        cutter.OnAction(logic);
+        cutTree = target;
+        run->cutStarted = cutter.IsCutting();
+    }
+
+    void SaveAndJoin(TGameLogicManager& logic)
+    {
+        run->beforeSave = Snapshot(logic);
+        TPlayerSavedGame* saved = profile->SaveGame(0);
+        run->saved = saved != nullptr;
+        if (!saved)
+            return;
+        const std::u16string path = PlayerPaths::SavedGameFile(profile->name.Text(), saved->id);
+        run->savedFile = ReadWholeFile(fs::path(PlayerPaths::Utf8(path)));
+        // What the join must bring back.
+        logic.parameters.logcount += 3;
+        logic.parameters.elapsedtime += 50.0f;
+        logic.JoinLevel(saved, 21);
+    }
+
+    void SaveAndLoadState(TGameLogicManager& logic)
+    {
+        run->beforeStateSave = Snapshot(logic);
+        run->stateSaveResult = g_StateManager->Save("tutorial");
+        logic.parameters.logcount += 7;
+        logic.parameters.treecount += 2;
+        g_VehicleManager->SetActiveVehicle(-1);
+        const std::string path = std::string(g_StateManager->GetSaveFolder()) + "/tutorial.save";
+        run->stateLoadResult = g_StateManager->Load(path.c_str());
+        run->afterStateLoad = Snapshot(logic);
+    }
+
+    TTutorialOneSnapshot Snapshot(TGameLogicManager& logic) const
+    {
+        TTutorialOneSnapshot shot;
+        TMemoryStream summary;
+        logic.parameters.WriteSummary(&summary);
+        shot.summary.assign(reinterpret_cast<const char*>(summary.GetBuffer(0)),
+                            static_cast<size_t>(summary.GetSize()));
+        shot.timeofday = logic.parameters.timeofday;
+        shot.activeMachine = logic.GetActiveMachine();
+        shot.cutterVehicleActive = g_VehicleManager->GetActiveVehicle() &&
+                                   g_VehicleManager->GetActiveVehicle() ==
+                                       logic.GetMachineVehicle(TGameLogicManager::MachineCutter);
+        const TCutter& cutter = *logic.GetCutter();
+        shot.fallingtree = cutter.fallingtree;
+        shot.cutting = cutter.IsCutting();
+        shot.animationTime = cutter.pAniCutting ? cutter.pAniCutting->time : -1.0f;
+        if (const TTree* tree = logic.GetTree(cutTree))
+        {
+            shot.tree = cutTree;
+            shot.treeCutted = tree->cutted;
+            shot.treeDead = tree->dead;
+            shot.treeBodyEnabled = tree->bodyenabled;
+        }
+        return shot;
     }
 
     // Ann made, the recording menus in place and tutorial 1 asked for.
@@ -133,6 +257,7 @@ public:
             Close();
             return;
         }
+        this->profile = profile;
         run->storedGamesStartedBefore = StoredGamesStartedBelow(folder);
         previousMenus = g_GameMenuMethods;
         g_GameMenuMethods = &menus;
@@ -190,8 +315,21 @@ public:
         SDL_PushEvent(&event);
     }
 
+    enum TSavePhase
+    {
+        SavePhaseState,
+        SavePhaseCut,
+        SavePhaseSave,
+        SavePhaseJoin,
+        SavePhaseDone,
+    };
+
     TTutorialOneRun* run = nullptr;
     fs::path folder;
+    TFernhollowPlayerProfile* profile = nullptr;
+    int savePhase = SavePhaseState;
+    int cutUpdates = 0;
+    int cutTree = -1;
     TTestGameMenus menus;
     TGameMenuMethods* previousMenus = nullptr;
     bool started = false;

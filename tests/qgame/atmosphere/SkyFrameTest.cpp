@@ -3,39 +3,18 @@
 // vertex pool the sky loads through the resource manager; the shipped sky
 // shaders draw it, seen by a camera at the origin looking down +z, and the
 // frame is read back. The sun shows at noon and is gone at midnight.
-#include "DxShippedShaderFixture.h"
+#include "SkyDrawFixture.h"
 
 #include "TemporaryFolder.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
 #include "engine/render/TLightManager.h"
 #include "engine/render/TTextureManager.h"
-#include "engine/render/TViewport.h"
-#include "engine/render/TViewportManagerBase.h"
 #include "engine/system/TNode.h"
-#include "qgame/atmosphere/AtmosphereParameters.h"
-#include "qgame/atmosphere/TAtmosphereManager.h"
 #include "tools/content/SkyContent.h"
 
 #include <memory>
 #include <vector>
 
 namespace {
-
-// The camera plug-ins write while a viewport is current.
-class TSkyFrameViewport : public TViewport
-{
-public:
-    void Activate() override {}
-};
-
-class TSkyFrameViewports : public TViewportManagerBase
-{
-public:
-    int GetViewportCount() override { return 1; }
-    TViewport* GetViewport(int) override { return &viewport; }
-    TSkyFrameViewport viewport;
-};
 
 // The sky's pictures, one white texture on the device for every name.
 class TSkyFrameTextures : public TTextureManager
@@ -59,36 +38,20 @@ public:
     TSkyFrameDome dome;
 };
 
-class SkyFrameTest : public DxShippedShaderTest
+class SkyFrameTest : public SkyDrawTest
 {
 protected:
     void SetUp() override
     {
-        DxShippedShaderTest::SetUp();
+        SkyDrawTest::SetUp();
         if (HasFatalFailure())
             return;
-        const std::string folder = QUELLARY_ATMOSPHERE_CONTENT;
-        TContentError error;
-        ASSERT_TRUE(ReadVertexFormats(folder + "/vertex-formats.txt", formats, error)) << error.Format();
+        const std::string folder = SkyFolder();
         for (const char* name : {"Shader_atmosphere_dome", "Shader_atmosphere_elements", "Shader_atmosphere_sun"})
-            Shader(name, folder);
-
-        previousCameras = g_CameraManager;
-        g_CameraManager = &cameras;
-        cameraNode.worldMatrix = TMatrix(1.0f);
-        camera.pNode = &cameraNode;
-        camera.projection = TCamera::Perspective(90.0f, 90.0f, 1.0f, 1000.0f);
-        cameras.SetMainCamera(&camera);
-        previousViewports = g_ViewportManager;
-        viewports.pCurrentViewport = &viewports.viewport;
-        g_ViewportManager = &viewports;
+            SkyShader(name);
         previousLights = g_LightManager;
         lights = std::make_unique<TLightManager>();
         g_LightManager = lights.get();
-        previousAtmosphere = g_AtmosphereManager;
-        atmosphere = std::make_unique<TAtmosphereManager>();
-        g_AtmosphereManager = atmosphere.get();
-        g_AtmosphereParameters = TAtmosphereParameters::Start();
         previousTextures = g_TextureManager;
         pictures.white = Texture(0xFFFFFFFFu);
         g_TextureManager = &pictures;
@@ -97,6 +60,7 @@ protected:
         // built; the device's draw the sprites.
         RepositoryBuilder repository(0x53, 0);
         g_MeshManager = &domes;
+        TContentError error;
         const bool built = BuildSky(folder + "/sky.txt", &skyNode, &lightNode, repository, sky, error);
         g_MeshManager = meshes.get();
         ASSERT_TRUE(built) << error.Format();
@@ -116,31 +80,15 @@ protected:
 
     void TearDown() override
     {
-        if (atmosphere)
+        if (lights)
         {
             sky.pool->OnResourceUnload();
             atmosphere.reset();
-            g_AtmosphereManager = previousAtmosphere;
-            g_AtmosphereParameters = TAtmosphereParameters::Start();
             lights.reset();
             g_LightManager = previousLights;
             g_TextureManager = previousTextures;
-            g_ViewportManager = previousViewports;
-            g_CameraManager = previousCameras;
         }
-        DxShippedShaderTest::TearDown();
-    }
-
-    // The frame at the time of day.
-    std::vector<uint32_t> FrameAt(float t)
-    {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-        device->BeginScene();
-        atmosphere->timeOfDay = t;
-        atmosphere->UpdateManager(0.0f);
-        atmosphere->RenderManager();
-        device->EndScene();
-        return Pixels();
+        SkyDrawTest::TearDown();
     }
 
     // Pixels of the block around the sun's place at noon (45 degrees up
@@ -160,23 +108,15 @@ protected:
     }
 
     TemporaryFolder repositoryFolder;
-    TCameraManager cameras;
-    TSkyFrameViewports viewports;
     TSkyFrameTextures pictures;
     TSkyFrameDomes domes;
     std::unique_ptr<TLightManager> lights;
-    std::unique_ptr<TAtmosphereManager> atmosphere;
-    TNode cameraNode;
-    TCamera camera;
     TNode skyNode;
     TNode lightNode;
     TSkyContent sky;
 
 private:
-    TCameraManager* previousCameras = nullptr;
-    TViewportManager* previousViewports = nullptr;
     TLightManager* previousLights = nullptr;
-    TAtmosphereManager* previousAtmosphere = nullptr;
     TTextureManager* previousTextures = nullptr;
 };
 

@@ -8,16 +8,14 @@
 // sound manager that records its sounds and a ballistics manager of the
 // test's own, all installed as the program's. g_Random is seeded.
 #include "EngineCoreFixture.h"
+#include "FlatGround.h"
 #include "PropTestParticles.h"
 #include "TRecordingSoundManager.h"
-#include "ageia/CollisionMeshBytes.h"
 #include "ageia/TNxCollisionManager.h"
 #include "ageia/TNxDynamicsManager.h"
 #include "core/cluster/TCluster.h"
 #include "core/math/TRandom.h"
 #include "engine/system/TNode.h"
-#include "platform/physx/NxCooking.h"
-#include "platform/physx/TCookedMesh.h"
 #include "qfx/TQParticleEmitterData.h"
 #include "qgame/ballistics/TBallisticsManager.h"
 #include "qgame/damage/TDamageManager.h"
@@ -77,7 +75,9 @@ protected:
         previousCollision = g_CollisionManager;
         collision = TrackedNew<TNxCollisionManager>();
         g_CollisionManager = collision;
-        MakeGround();
+        groundMesh = ground.Make(*dynamics, *collision, 0.0f, GroundHalf, 1);
+        ASSERT_NE(groundMesh, nullptr);
+        static_cast<TNxCollisionMesh*>(groundMesh)->materialName = TName("Metal");
 
         previousParticles = g_ParticleManager;
         particles = TrackedNew<TSpawnRecordingParticles>(events);
@@ -93,7 +93,7 @@ protected:
         source.node = &actorNode;
         source.response[TDamageActor::DirectFactorA] = 1.0f;
         source.stageNodes = {&actorNode};
-        source.impactNodes = {&ground};
+        source.impactNodes = {&ground.node};
         TContentError error;
         ASSERT_TRUE(BuildDamageActors("level.txt", {source}, damageContent, error)) << error.text;
 
@@ -136,7 +136,7 @@ protected:
         TrackedDelete(particles);
         g_ParticleManager = previousParticles;
         collision->EndManager();
-        dynamics->GetSdk()->releaseTriangleMesh(*groundData.GetTriangleMesh());
+        ground.Release(*dynamics);
         g_CollisionManager = previousCollision;
         TrackedDelete(collision);
         TrackedDelete(dynamics);
@@ -184,7 +184,6 @@ protected:
     TNxDynamicsManager* dynamics = nullptr;
     TNxCollisionManager* collision = nullptr;
     TCollisionMesh* groundMesh = nullptr;
-    TNode ground;
     TNode actorNode;
     TEvents events;
     TSpawnRecordingParticles* particles = nullptr;
@@ -197,44 +196,7 @@ protected:
     TXAudio2SoundData sounds[2];
     TBallisticsManager* ballistics = nullptr;
 
-private:
-    void MakeGround()
-    {
-        const std::vector<float> points{-GroundHalf, 0, -GroundHalf, GroundHalf, 0, -GroundHalf,
-                                        GroundHalf,  0, GroundHalf,  -GroundHalf, 0, GroundHalf};
-        const std::vector<uint32_t> triangles{0, 3, 2, 0, 2, 1};
-        NxTriangleMeshDesc desc;
-        desc.numVertices = 4;
-        desc.numTriangles = 2;
-        desc.pointStrideBytes = 12;
-        desc.triangleStrideBytes = 12;
-        desc.points = points.data();
-        desc.triangles = triangles.data();
-        TMemoryNxStream cooked;
-        ASSERT_TRUE(NxCookTriangleMesh(desc, cooked));
-        const std::vector<float> normals{0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0};
-        groundBytes = WriteCollisionMeshBytes(cooked.Bytes(), normals);
-        groundData.dataType = TCollisionMeshData::TypeTriangles;
-        TCollisionMeshRead read;
-        ASSERT_EQ(ReadCollisionMeshBytes(*dynamics->GetSdk(), groundData.dataType, groundBytes.data(),
-                                         uint32_t(groundBytes.size()), int32_t(cooked.Bytes().size()), "ground",
-                                         "test: ", read),
-                  0);
-        groundData.pMesh = read.mesh;
-        groundData.pNormals = read.normals;
-        groundData.state = TResource::StateLoaded;
-        ground.flags = TNode::FlagEnabled | TNode::FlagParentEnabled;
-        ground.name = TName("ground");
-        ground.SetLocalTransform(TMatrix(1.0f), TName());
-        auto* mesh = static_cast<TNxCollisionMesh*>(collision->CreateCollisionMesh(&ground, &groundData, 0));
-        mesh->SetGroupsMask(1);
-        mesh->OnEnable(1);
-        mesh->materialName = TName("Metal");
-        groundMesh = mesh;
-    }
-
-    std::vector<uint8_t> groundBytes;
-    TNxCollisionMeshData groundData;
+    TFlatGround ground;
     TCluster* previousCluster = nullptr;
     TDynamicsManager* previousDynamics = nullptr;
     TCollisionManager* previousCollision = nullptr;

@@ -115,7 +115,9 @@ TEST_F(BallisticsTest, AFlatHitRicochetsByTheReflection)
         EXPECT_NEAR(p.bounceDirection.w, (2.0f - std::sqrt(2.0f)) / 2.0f, 1e-4f);
         EXPECT_EQ(particles->spawns.size(), c.spawns);
         if (c.spawns)
+        {
             EXPECT_EQ(particles->spawns[0].data, &effects[0]);
+        }
         EXPECT_EQ(sound->starts.back().data, &sounds[0]);
         EXPECT_EQ(damage->GetQueuedCount(), 0);
         ballistics->OnClusterUnload();

@@ -2,16 +2,10 @@
 // content, named by their user ids, and refused without their picture or
 // their shader.
 #include "EngineCoreFixture.h"
+#include "InstalledManagers.h"
 #include "core/cluster/TCluster.h"
-#include "core/system/TNameManager.h"
-#include "directx/render/TDxCameraManager.h"
 #include "directx/render/TDxMaterialManager.h"
-#include "directx/render/TDxMeshManager.h"
-#include "directx/render/TDxShaderManager.h"
-#include "directx/render/TDxTextureManager.h"
-#include "directx/render/TDxViewportManager.h"
 #include "engine/render/TMaterial.h"
-#include "engine/render/TRenderSceneManager.h"
 #include "qgame/ballistics/TBallisticsManager.h"
 #include "tools/content/EngineContent.h"
 #include "tools/content/TrailContent.h"
@@ -19,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,41 +25,15 @@ protected:
     {
         PlatformTest::SetUp();
         InstallEngineCore(nullptr, {"Normal"});
-        TCluster* previousCluster = g_Cluster;
-        g_Cluster = TrackedNew<TCluster>();
-        restore.push_back([previousCluster] {
-            TrackedDelete(g_Cluster);
-            g_Cluster = previousCluster;
-        });
-        g_Cluster->AddMemoryManager(g_NameManager, TNameManager::ClusterKey);
-        Install<TDxShaderManager>(g_ShaderManager);
-        Install<TDxMeshManager>(g_MeshManager);
-        Install<TRenderSceneManager>(g_RenderSceneManager);
-        Install<TDxCameraManager>(g_CameraManager);
-        Install<TDxViewportManager>(g_ViewportManager);
-        Install<TDxTextureManager>(g_TextureManager);
-        Install<TDxMaterialManager>(g_MaterialManager);
+        installed.BeginEngineCluster();
+        installed.Install<TDxMaterialManager>(g_MaterialManager);
         g_Cluster->__BuildTypeTable();
     }
     void TearDown() override
     {
-        g_Cluster->__ClearStaticArrays();
-        for (auto undo = restore.rbegin(); undo != restore.rend(); ++undo)
-            (*undo)();
+        installed.Restore();
         RemoveEngineCore();
         PlatformTest::TearDown();
-    }
-    // A fresh manager of class T as the program's global until TearDown.
-    template <class T, class TGlobal>
-    void Install(TGlobal*& global)
-    {
-        T* manager = TrackedNew<T>();
-        TGlobal* previous = global;
-        global = manager;
-        restore.push_back([&global, previous, manager] {
-            global = previous;
-            TrackedDelete(manager);
-        });
     }
     template <class T>
     T* Named(const char* userId)
@@ -76,7 +43,7 @@ protected:
 
     TEngineContent engine;
     TContentError error;
-    std::vector<std::function<void()>> restore;
+    TInstalledManagers installed;
 };
 
 TEST_F(TrailContentTest, TheTrailTextureAndMaterialFollowTheEngineContent)

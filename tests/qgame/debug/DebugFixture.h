@@ -54,36 +54,36 @@ public:
         font = text;
     }
     void SetDefaultFont() override { font = "default"; }
-    void ResetAperture() override { Add({"ResetAperture"}); }
+    void ResetAperture() override { Add("ResetAperture"); }
     float GetApertureWidth() override { return width; }
     float GetApertureHeight() override { return height; }
     void DrawText(float x, float y, const TColor& color, const char* text, int alignment) override
     {
-        Add({"Text", text, x, y, color.Pack(), font, alignment});
+        Add("Text", text, x, y, color.Pack(), font, alignment);
     }
     void DrawLine3D(const TVector& from, const TVector& to, const TColor& color) override
     {
         char text[96];
         snprintf(text, sizeof(text), "%g %g %g - %g %g %g", double(from.x), double(from.y), double(from.z),
                  double(to.x), double(to.y), double(to.z));
-        Add({"Line3D", text, 0, 0, color.Pack()});
+        Add("Line3D", text, 0, 0, color.Pack());
     }
     void DrawLine(float x0, float y0, float x1, float y1, const TColor& color) override
     {
-        Add({"Line", "", x0, y0, color.Pack(), font, 0, x1, y1});
+        Add("Line", "", x0, y0, color.Pack(), font, 0, x1, y1);
     }
     void DrawCircle(float x, float y, float radius, const TColor& color) override
     {
-        Add({"Circle", std::to_string(radius), x, y, color.Pack()});
+        Add("Circle", std::to_string(radius), x, y, color.Pack());
     }
     void DrawAxes(const TMatrix& matrix, float length) override
     {
-        Add({"Axes", std::to_string(length), matrix.m[12], matrix.m[13]});
+        Add("Axes", std::to_string(length), matrix.m[12], matrix.m[13]);
     }
     void DrawFlatArrow(const TVector& from, const TVector&, const TVector&, float head, const TColor& color,
                        float) override
     {
-        Add({"FlatArrow", std::to_string(head), from.x, from.y, color.Pack()});
+        Add("FlatArrow", std::to_string(head), from.x, from.y, color.Pack());
     }
     TShader* GetTextureShader(TTexture* texture, int) override { return reinterpret_cast<TShader*>(texture); }
     void DrawImage(float left, float top, float right, float bottom, float, float, float, float, TShader* shader,
@@ -91,11 +91,17 @@ public:
     {
         char text[32];
         snprintf(text, sizeof(text), "%p", static_cast<void*>(shader));
-        Add({"Image", text, left, top, color.Pack(), font, 0, right, bottom});
+        Add("Image", text, left, top, color.Pack(), font, 0, right, bottom);
     }
-    void Flush() override { Add({"Flush"}); }
+    void Flush() override { Add("Flush"); }
 
-    void Add(TDebugCall call) { calls.push_back(std::move(call)); }
+    // A call of the kind with the fields given, the rest left at their
+    // defaults.
+    void Add(std::string kind, std::string text = {}, float x = 0.0f, float y = 0.0f, uint32_t color = 0,
+             std::string font = {}, int alignment = 0, float x1 = 0.0f, float y1 = 0.0f)
+    {
+        calls.push_back({std::move(kind), std::move(text), x, y, color, std::move(font), alignment, x1, y1});
+    }
     std::vector<TDebugCall> Of(const std::string& kind) const
     {
         std::vector<TDebugCall> found;

@@ -29,7 +29,9 @@ protected:
         // The spectator first: a new camera may move the camera array.
         int nodeCount = 1;
         if (spectator)
+        {
             EXPECT_NE(AddSpectatorCamera(nodes[nodeCount++], TVector(0.0f, 5.0f, -10.0f)), nullptr);
+        }
         TCamera* camera = g_CameraManager->GetCamera(0);
         camera->pNode = &nodes[0];
         nodes[0].AddObject(camera);

@@ -53,7 +53,9 @@ TEST(TEffectSettingsTest, TheDefaultWeatherBlockHasItsBytes)
     // Everything else is zero.
     for (size_t i = 0; i < all.size(); ++i)
         if (i < 180 || i >= 220)
+        {
             EXPECT_EQ(all[i], 0) << i;
+        }
 }
 
 TEST(TEffectSettingsTest, InterpolateBlendsItsFieldGroupsAndKeepsTheRest)

@@ -4,19 +4,12 @@
 // sounds (the engine's content alone) loads without a fatal error, each
 // missing name logged.
 #include "EngineCoreFixture.h"
+#include "InstalledManagers.h"
 #include "EnvironmentOverride.h"
 #include "ProgramRun.h"
 #include "core/cluster/TCluster.h"
-#include "core/system/TNameManager.h"
-#include "directx/render/TDxCameraManager.h"
-#include "directx/render/TDxMeshManager.h"
-#include "directx/render/TDxShaderManager.h"
-#include "directx/render/TDxTextureManager.h"
-#include "directx/render/TDxViewportManager.h"
-#include "engine/render/TRenderSceneManager.h"
 #include "tools/content/EngineContent.h"
 
-#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -64,44 +57,15 @@ protected:
 
     void TearDown() override
     {
-        if (!restore.empty())
-            g_Cluster->__ClearStaticArrays();
-        for (auto undo = restore.rbegin(); undo != restore.rend(); ++undo)
-            (*undo)();
+        installed.Restore();
         RemoveEngineCore();
         PlatformTest::TearDown();
-    }
-
-    // A fresh manager of class T as the program's, registered with the
-    // test's cluster registry; TearDown puts the program's back.
-    template <class T, class TGlobal>
-    void Install(TGlobal*& global)
-    {
-        T* manager = TrackedNew<T>();
-        TGlobal* previous = global;
-        global = manager;
-        restore.push_back([&global, previous, manager] {
-            global = previous;
-            TrackedDelete(manager);
-        });
     }
 
     // A repository of the engine's content alone.
     void WriteEngineOnly(const fs::path& path)
     {
-        TCluster* previousCluster = g_Cluster;
-        g_Cluster = TrackedNew<TCluster>();
-        restore.push_back([previousCluster] {
-            TrackedDelete(g_Cluster);
-            g_Cluster = previousCluster;
-        });
-        g_Cluster->AddMemoryManager(g_NameManager, TNameManager::ClusterKey);
-        Install<TDxShaderManager>(g_ShaderManager);
-        Install<TDxMeshManager>(g_MeshManager);
-        Install<TRenderSceneManager>(g_RenderSceneManager);
-        Install<TDxCameraManager>(g_CameraManager);
-        Install<TDxViewportManager>(g_ViewportManager);
-        Install<TDxTextureManager>(g_TextureManager);
+        installed.BeginEngineCluster();
         g_Cluster->__BuildTypeTable();
         TContentError error;
         ASSERT_TRUE(BuildEngineContent(QUELLARY_ENGINE_CONTENT, engine, error)) << error.Format();
@@ -121,7 +85,7 @@ protected:
         return peak;
     }
 
-    std::vector<std::function<void()>> restore;
+    TInstalledManagers installed;
     // Not resident: the engine's own stays open beside it.
     TEngineContent engine{2, 0};
 };

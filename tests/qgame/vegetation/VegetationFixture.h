@@ -10,8 +10,8 @@
 // square of ground (side 100, centred on the origin) at height GroundHeight,
 // in the ground collision group (128).
 #include "EngineCoreFixture.h"
+#include "FlatGround.h"
 #include "TestCameras.h"
-#include "ageia/CollisionMeshBytes.h"
 #include "ageia/TNxCollisionManager.h"
 #include "ageia/TNxDynamicsManager.h"
 #include "core/cluster/TCluster.h"
@@ -25,8 +25,6 @@
 #include "engine/system/TRepositoryHeader.h"
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TVariable.h"
-#include "platform/physx/NxCooking.h"
-#include "platform/physx/TCookedMesh.h"
 #include "qgame/vegetation/TVegetationManager.h"
 #include "tools/content/RepositoryBuilder.h"
 
@@ -222,12 +220,12 @@ protected:
         previousCollision = g_CollisionManager;
         collision = TrackedNew<TNxCollisionManager>();
         g_CollisionManager = collision;
-        MakeGround();
+        ASSERT_NE(ground.Make(*dynamics, *collision, GroundHeight, GroundHalf, TVegetationManager::GroundFilter), nullptr);
     }
     void TearDown() override
     {
         collision->EndManager();
-        dynamics->GetSdk()->releaseTriangleMesh(*groundData.GetTriangleMesh());
+        ground.Release(*dynamics);
         g_CollisionManager = previousCollision;
         TrackedDelete(collision);
         TrackedDelete(dynamics);
@@ -237,43 +235,8 @@ protected:
 
     TNxDynamicsManager* dynamics = nullptr;
     TNxCollisionManager* collision = nullptr;
-    TNode ground;
 
-private:
-    void MakeGround()
-    {
-        const float h = GroundHeight, a = GroundHalf;
-        const std::vector<float> points{-a, h, -a, a, h, -a, a, h, a, -a, h, a};
-        const std::vector<uint32_t> triangles{0, 3, 2, 0, 2, 1};
-        NxTriangleMeshDesc desc;
-        desc.numVertices = 4;
-        desc.numTriangles = 2;
-        desc.pointStrideBytes = 12;
-        desc.triangleStrideBytes = 12;
-        desc.points = points.data();
-        desc.triangles = triangles.data();
-        TMemoryNxStream cooked;
-        ASSERT_TRUE(NxCookTriangleMesh(desc, cooked));
-        const std::vector<float> normals{0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0};
-        groundBytes = WriteCollisionMeshBytes(cooked.Bytes(), normals);
-        groundData.dataType = TCollisionMeshData::TypeTriangles;
-        TCollisionMeshRead read;
-        ASSERT_EQ(ReadCollisionMeshBytes(*dynamics->GetSdk(), groundData.dataType, groundBytes.data(),
-                                         uint32_t(groundBytes.size()), int32_t(cooked.Bytes().size()), "ground",
-                                         "test: ", read),
-                  0);
-        groundData.pMesh = read.mesh;
-        groundData.pNormals = read.normals;
-        groundData.state = TResource::StateLoaded;
-        ground.flags = TNode::FlagEnabled | TNode::FlagParentEnabled;
-        ground.SetLocalTransform(TMatrix(1.0f), TName());
-        auto* mesh = static_cast<TNxCollisionMesh*>(collision->CreateCollisionMesh(&ground, &groundData, 0));
-        mesh->SetGroupsMask(TVegetationManager::GroundFilter);
-        mesh->OnEnable(1);
-    }
-
-    std::vector<uint8_t> groundBytes;
-    TNxCollisionMeshData groundData;
+    TFlatGround ground;
     TDynamicsManager* previousDynamics = nullptr;
     TCollisionManager* previousCollision = nullptr;
 };

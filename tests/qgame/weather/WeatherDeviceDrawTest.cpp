@@ -2,15 +2,11 @@
 // writer compiles it, draws the weather manager's layers through the back
 // end's dynamic mesh for a camera at the origin looking down +z; the frame
 // is read back. The mesh record outlives every cluster unload.
-#include "DxMeshFixture.h"
+#include "DxShippedShaderFixture.h"
 
-#include "core/cluster/TClassDescription.h"
-#include "core/cluster/TClusterHandle.h"
 #include "core/math/TRandom.h"
-#include "directx/render/TDxDynamicMeshManager.h"
 #include "engine/render/TCamera.h"
 #include "engine/render/TCameraManager.h"
-#include "engine/render/TRenderManager.h"
 #include "engine/system/TNode.h"
 #include "engine/system/TVariable.h"
 #include "qgame/weather/TDynamicWeatherManager.h"
@@ -21,73 +17,18 @@
 
 namespace {
 
-// The global effect holds the slot texture the shader shares.
-const char* const WeatherGlobalEffect = R"(
-parameter shared texture Color0
-technique defaultshader
-{
-    pass p0
-    {
-        vertex <<<
-        in vec4 POSITION0;
-        void main() { gl_Position = POSITION0; }
-        >>>
-        pixel <<<
-        out vec4 COLOR0;
-        void main() { COLOR0 = texture(Color0, vec2(0.5)); }
-        >>>
-    }
-}
-)";
-
-// The one shader offered to the cluster as an array of its own type, so
-// that its user id resolves.
-class TWeatherShaderArray : public TClusterManager
-{
-public:
-    static constexpr uint16_t TypeId = 903;
-
-    int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override
-    {
-        if (typeId != TypeId || !shader)
-            return 1;
-        *base = shader;
-        *count = 1;
-        *description = &Description();
-        return 0;
-    }
-    static TClassDescription& Description()
-    {
-        static TClassDescription description("TWeatherDeviceShader", TypeId, sizeof(TDxShader), nullptr, 0, {});
-        return description;
-    }
-    TDxShader* shader = nullptr;
-};
-
-class WeatherDeviceDrawTest : public DxMeshTest
+class WeatherDeviceDrawTest : public DxShippedShaderTest
 {
 protected:
     void SetUp() override
     {
-        DxMeshTest::SetUp();
+        DxShippedShaderTest::SetUp();
         if (HasFatalFailure())
             return;
-        previousRender = g_RenderManager;
-        g_RenderManager = nullptr;
-        meshes = std::make_unique<TDxDynamicMeshManager>();
-        meshes->SetDevice(device, filter.get(), &counters);
-        previousMeshes = g_DynamicMeshManager;
-        g_DynamicMeshManager = meshes.get();
-
-        TDxGlobalParameter slot{};
-        slot.key = TName("Color0", 1);
-        manager->SetGlobalParameters(&slot, 1);
-        globalBytes = Compiled(WeatherGlobalEffect);
-        manager->SetGlobalEffect(globalBytes.data(), static_cast<uint32_t>(globalBytes.size()));
-        shaders.shader = ShippedShader();
-        g_Cluster->AddManager(&shaders, &TWeatherShaderArray::Description());
-        g_Cluster->AddUserId(TName("Shader_dynamicweather", 1), TClusterHandle::Make(TWeatherShaderArray::TypeId, 0));
-        g_Cluster->__BuildTypeTable();
+        TContentError error;
+        ASSERT_TRUE(ReadVertexFormats(std::string(QUELLARY_WEATHER_CONTENT) + "/vertex-formats.txt", formats, error))
+            << error.Format();
+        shader = Published("Shader_dynamicweather", QUELLARY_WEATHER_CONTENT);
 
         previousCameras = g_CameraManager;
         cameras = std::make_unique<TCameraManager>();
@@ -113,30 +54,7 @@ protected:
         g_DynamicWeatherManager = previousWeather;
         g_CameraManager = previousCameras;
         cameras.reset();
-        meshes.reset();
-        g_DynamicMeshManager = previousMeshes;
-        g_RenderManager = previousRender;
-        DxMeshTest::TearDown();
-    }
-
-    // The shipped drop shader with its vertex format.
-    TDxShader* ShippedShader()
-    {
-        TVertexFormats formats;
-        TContentError error;
-        const std::string folder = QUELLARY_WEATHER_CONTENT;
-        EXPECT_TRUE(ReadVertexFormats(folder + "/vertex-formats.txt", formats, error)) << error.Format();
-        TShaderSource compiled;
-        EXPECT_TRUE(CompileShaderSource(folder + "/Shader_dynamicweather.fx", formats, compiled, error))
-            << error.Format();
-        data.insert(data.end(), compiled.effect.begin(), compiled.effect.end());
-        variants = compiled.variants;
-        auto* shader = static_cast<TDxShader*>(manager->CreateShader(TName("Shader_dynamicweather", 1)));
-        shader->globalTextureMask = compiled.globalTextureMask;
-        shader->SetVariants(variants.data(), static_cast<int>(variants.size()));
-        shader->SetResourceBytes(data.data(), static_cast<uint32_t>(data.size()));
-        shader->OnResourceLoad();
-        return shader;
+        DxShippedShaderTest::TearDown();
     }
 
     // Big drops at the intensity, with a texture id that names no texture:
@@ -170,26 +88,21 @@ protected:
         return bright;
     }
 
-    std::unique_ptr<TDxDynamicMeshManager> meshes;
     std::unique_ptr<TCameraManager> cameras;
     std::unique_ptr<TDynamicWeatherManager> weather;
-    TWeatherShaderArray shaders;
-    std::vector<uint8_t> globalBytes;
-    std::vector<TDxShaderProgramData> variants;
+    TDxShader* shader = nullptr;
     TNode cameraNode;
     TCamera camera;
 
 private:
-    TRenderManager* previousRender = nullptr;
-    TDynamicMeshManager* previousMeshes = nullptr;
     TCameraManager* previousCameras = nullptr;
     TDynamicWeatherManager* previousWeather = nullptr;
 };
 
 TEST_F(WeatherDeviceDrawTest, DropsFallAtIntensityOneAndNoneAtZero)
 {
-    ASSERT_NE(shaders.shader, nullptr);
-    EXPECT_EQ(shaders.shader->state, TResource::StateLoaded);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->state, TResource::StateLoaded);
     Rain(1.0f);
     const int raining = DropPixels();
     EXPECT_GT(raining, 20);
@@ -223,7 +136,7 @@ TEST_F(WeatherDeviceDrawTest, FortyUnloadsWithFramesBetweenKeepOneMeshRecord)
         weather->OnClusterUnload();
         resources->OnClusterUnload();
     }
-    EXPECT_EQ(meshes->GetDynamicMeshDataCount(), 1);
+    EXPECT_EQ(dynamicMeshes->GetDynamicMeshDataCount(), 1);
     EXPECT_GT(DropPixels(), 20);
 }
 

@@ -155,6 +155,15 @@ TEST(LevelBuilderToolTest, FaultsOfTheObjectsAreReportedAtTheirStatement)
          "content/levels/level2.level(2): error: bad value '0,2,-6 0,3' for 'presets'"},
         {"level code=2 type=0\ncutter position=0,0,0\ncutter position=9,0,9\n",
          "content/levels/level2.level(3): error: duplicate name 'Cutter'"},
+        {"level code=2 type=0\nfeller position=0,0,0 presets=\"0,2,-6 0,3,-9 0,4,-12 0,5,-15 0,6,-18\"\n",
+         "content/levels/level2.level(2): error: 5 camera presets (at most 4)"},
+        {"level code=2 type=0\nfeller position=0,0,0 yaw=north\n",
+         "content/levels/level2.level(2): error: bad value 'north' for 'yaw'"},
+        {"level code=2 type=0\nfeller position=0,0,0\nfeller position=9,0,9\n",
+         "content/levels/level2.level(3): error: duplicate name 'Feller_Vehicle'"},
+        // The machines' arrays hold one machine's records.
+        {"level code=2 type=0\ncutter position=0,0,0\nfeller position=20,0,0\n",
+         "content/levels/level2.level(3): error: a level holds either the cutter or the feller"},
         // A reverb zone names one of the sound manager's presets, and its
         // outer distance is at least its radius.
         {"level code=2 type=0\nreverb name=\"R\" position=0,0,0 preset=\"Jungle\" radius=5\n",

@@ -206,7 +206,7 @@ TEST(LevelLoadTest, TheRoundTripLevelsCutterStandsWithAllItsParts)
     EXPECT_TRUE(trip.cutterRecordPointsAtItsParts);
     EXPECT_TRUE(trip.syncRecordHoldsTheCutter);
     // The vehicle: its body in the dynamics scene on four wheel shapes, its
-    // eight engine sounds, its lamps, parked with the handbrake on.
+    // eight engine sounds, its lamps, the handbrake off for the driver to set.
     EXPECT_EQ(trip.cutterWheels, 4);
     EXPECT_EQ(trip.cutterWheelShapes, 4);
     EXPECT_TRUE(trip.cutterBodyInScene);
@@ -215,7 +215,7 @@ TEST(LevelLoadTest, TheRoundTripLevelsCutterStandsWithAllItsParts)
     EXPECT_EQ(trip.cutterLights[0], 2);
     EXPECT_EQ(trip.cutterLights[1], 2);
     EXPECT_EQ(trip.cutterLights[2], 1);
-    EXPECT_TRUE(trip.cutterHandbrakeLatched);
+    EXPECT_FALSE(trip.cutterHandbrakeLatched);
     // The tool: one layer, slot 0 into the result, the cut stopped at its
     // start and long enough for the saw to stop at 460.
     EXPECT_EQ(trip.skeletonInstructions, 1);

@@ -1,0 +1,59 @@
+// First inputs of the sync record target for the game's objects: records
+// of tutorial 1's trees and logs as the game writes them, against the same
+// table as the target's (its four test objects, then the level's trees and
+// logs): a tree felled and lying, a tree standing far away, a log spawned
+// and in play, a log in the pool.
+#include "GameSyncObjects.h"
+#include "NetFuzzInput.h"
+
+#include "core/stream/TMemoryStream.h"
+#include "network/TNetworkClient.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+void WriteGameSyncSeeds(const std::filesystem::path& out)
+{
+    namespace fs = std::filesystem;
+    if (!g_GameLogicManager)
+        return;
+    TNetworkClient client;
+    auto manager = std::make_unique<TMultiPlayerManager>();
+    manager->client = &client;
+    manager->SetLocalPlayerId(0);
+    TFuzzSyncObject objects[NetFuzzInput::SyncObjectCount] = {TFuzzSyncObject(0), TFuzzSyncObject(1),
+                                                              TFuzzSyncObject(2), TFuzzSyncObject(3)};
+    for (TFuzzSyncObject& object : objects)
+        manager->AddSyncObject(&object);
+    TGameChunkLevel level;
+    TGameSyncObjects game;
+    if (!game.Register(level, *manager))
+        return;
+    TGameLogicManager& logic = *g_GameLogicManager;
+    TMemoryStream stream;
+    TSyncStream sync(&stream, 1);
+    if (logic.GetTreeCount() >= 2)
+    {
+        TTree& felled = *logic.GetTree(0);
+        if (felled.pProp)
+            felled.pProp->Activate(2);
+        felled.StartFall();
+        felled.Land();
+        manager->WriteSyncObject(&felled, &sync);
+        manager->WriteSyncObject(logic.GetTree(1), &sync);
+    }
+    if (logic.GetTrunkCount() >= 2)
+    {
+        TTrunk& spawned = *logic.GetTrunk(0);
+        spawned.Spawn();
+        spawned.Release();
+        manager->WriteSyncObject(&spawned, &sync);
+        manager->WriteSyncObject(logic.GetTrunk(1), &sync);
+    }
+    fs::create_directories(out / "sync_records");
+    std::ofstream(out / "sync_records" / "seed-trees-and-logs", std::ios::binary)
+        .write(reinterpret_cast<const char*>(stream.GetBuffer(0)), stream.GetSize());
+    manager->client = nullptr;
+    level.Unload();
+}

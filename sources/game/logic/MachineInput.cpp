@@ -1,0 +1,23 @@
+#include "game/logic/MachineInput.h"
+
+#include "engine/input/TInputManager.h"
+#include "engine/input/TInputState.h"
+#include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameVehicle.h"
+#include "game/logic/TMachineControls.h"
+#include "network/TKeyInfo.h"
+#include "qgame/vehicles/TVehicleManager.h"
+
+namespace MachineInput {
+
+uint16_t* BeginFrame(TGameLogicManager& logic, int machine, TMachineControls& controls)
+{
+    return controls.StepRecord(logic.GetMachineRecord(machine), logic.GetActiveMachine() == machine);
+}
+
+bool IsHeld(const uint16_t* keys, int slot)
+{
+    return keys && (TInputState::GetState(keys, TVehicleManager::ActionCount + slot) & TInputState::Down);
+}
+
+} // namespace MachineInput

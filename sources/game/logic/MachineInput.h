@@ -1,0 +1,19 @@
+#pragma once
+// The start of a machine's frame on its input record: the record is marked
+// as used, its pressed and released bits are cleared unless a remote record
+// was merged into it this frame, and the controlled machine packs the
+// vehicle's actions and its own 19 into it.
+#include <cstdint>
+
+class TGameLogicManager;
+struct TMachineControls;
+
+namespace MachineInput {
+
+// The record's words; null when the machine has no sync record.
+uint16_t* BeginFrame(TGameLogicManager& logic, int machine, TMachineControls& controls);
+
+// Whether slot of the machine's controls is held in the record.
+bool IsHeld(const uint16_t* keys, int slot);
+
+} // namespace MachineInput

@@ -1,0 +1,203 @@
+// The feller's saved payload: the markers' and modifiers' matrices, the
+// search and grab state, the held tree (its handle and the head's tree
+// locator), the controls' angles and the state machine.
+#include "game/logic/TFeller.h"
+
+#include "core/cluster/TClusterHandle.h"
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/render/TAnimation.h"
+#include "engine/render/TProp.h"
+#include "engine/system/TNode.h"
+#include "game/logic/BodyDynamics.h"
+#include "game/logic/SaveFields.h"
+#include "game/logic/TGameLogicManager.h"
+
+namespace {
+
+constexpr const char* SavePrefix = "TFeller::OnSaveGame(): error: ";
+constexpr const char* LoadPrefix = "TFeller::OnLoadGame(): error: ";
+
+// A stored tree index names one of the level's trees, or none (-1). A
+// level without trees keeps the record's starting 0 for none, unlogged.
+int32_t CheckedTree(int32_t index, int treeCount, const char* field)
+{
+    if (index == -1 || (index >= 0 && index < treeCount))
+        return index;
+    if (index == 0)
+        return -1;
+    LOG_ERROR(LoadPrefix, "invalid tree %d (%s)", index, field);
+    return -1;
+}
+
+TMatrix WorldOf(const TNode* node)
+{
+    return node ? node->worldMatrix : TMatrix(1.0f);
+}
+
+void PlaceAt(TNode* node, const TMatrix& world)
+{
+    if (node)
+        node->SetWorldTransform(world, TName());
+}
+
+void ShowBoth(TNode* a, TNode* b, bool shown)
+{
+    for (TNode* node : {a, b})
+        if (node && node->IsEnabled() != shown)
+            node->Enable(shown ? 1 : 0, 0);
+}
+
+} // namespace
+
+int TFeller::OnSaveGame(TGameSaveContext& context)
+{
+    SaveFields::TWriter out(context, SavePrefix);
+    out.Matrix(initTreeNodeMatrix, "initTreeNodeMatrix");
+    out.Matrix(initTreeNodeExtendedMatrix, "initTreeNodeExtendedMatrix");
+    out.Matrix(rotx, "rotx");
+    out.Matrix(rotx2, "rotx2");
+    out.Matrix(rotx3, "rotx3");
+    out.Matrix(roty, "roty");
+    out.Matrix(rotz, "rotz");
+    out.Matrix(WorldOf(pTreeNode), "pTreeNode->GetWorld()");
+    out.Matrix(WorldOf(pTreeNodeExtended), "pTreeNodeExtended->GetWorld()");
+    out.Int(initialized, "initialized");
+    out.Int(showclosestobjectinfo, "showclosestobjectinfo");
+    out.Float(closestobjectdist, "closestobjectdist");
+    out.Vector(closestobject, "closestobject");
+    out.Int(closestobjectid, "closestobjectid");
+    out.Int(fallingtree, "fallingtree");
+    out.Int(fallingtreesounded, "fallingtreesounded");
+    out.Int(treeInHand, "treeInHand");
+    if (treeInHand != -1)
+    {
+        const uint32_t handle = TClusterHandle::Make(TTree::TypeId, static_cast<uint32_t>(treeInHand)).Value();
+        out.Int(static_cast<int32_t>(handle), "obj");
+        out.Matrix(WorldOf(pFellerTreeLocator), "pFellerTreeLocator->GetWorld()");
+    }
+    out.Flag(pTreeNode && pTreeNode->IsEnabled(), "pTreeNode->isShown()");
+    out.Float(turretrotationbuff, "turretrotationbuff");
+    out.Float(extendbuff, "extendbuff");
+    out.Float(extendbuff2, "extendbuff2");
+    out.Float(forkrotationbuff, "forkrotationbuff");
+    out.Int(forkmoving, "forkmoving");
+    out.Float(forkmove, "forkmove");
+    out.Int(treeTarget, "treeTarget");
+    out.Int(canplaysound, "canplaysound");
+    out.Int(fellerState, "fellerState");
+    out.Int(forkIsOpened, "forkIsOpened");
+    return out.Failed();
+}
+
+int TFeller::OnLoadGame(TGameLogicManager& logic, TGameSaveContext& context)
+{
+    SaveFields::TReader in(context, LoadPrefix);
+    in.Matrix(initTreeNodeMatrix, "m");
+    in.Matrix(initTreeNodeExtendedMatrix, "m");
+    in.Matrix(rotx, "m");
+    in.Matrix(rotx2, "m");
+    in.Matrix(rotx3, "m");
+    in.Matrix(roty, "m");
+    in.Matrix(rotz, "m");
+    TMatrix markerWorld(1.0f), extendedWorld(1.0f);
+    in.Matrix(markerWorld, "m");
+    in.Matrix(extendedWorld, "m");
+    in.Int(initialized, "initialized");
+    in.Int(showclosestobjectinfo, "showclosestobjectinfo");
+    in.Float(closestobjectdist, "closestobjectdist");
+    in.Vector(closestobject, "closestobject");
+    in.Int(closestobjectid, "closestobjectid");
+    in.Int(fallingtree, "fallingtree");
+    in.Int(fallingtreesounded, "fallingtreesounded");
+    int32_t heldIndex = -1;
+    in.Int(heldIndex, "treeInHand");
+    int32_t obj = 0;
+    TMatrix locator(1.0f);
+    if (heldIndex != -1)
+    {
+        in.Int(obj, "obj");
+        in.Matrix(locator, "m");
+    }
+    const int32_t shown = in.Flag("isshown");
+    in.Float(turretrotationbuff, "turretrotationbuff");
+    in.Float(extendbuff, "extendbuff");
+    in.Float(extendbuff2, "extendbuff2");
+    in.Float(forkrotationbuff, "forkrotationbuff");
+    in.Int(forkmoving, "forkmoving");
+    in.Float(forkmove, "forkmove");
+    in.Int(treeTarget, "treeTarget");
+    in.Int(canplaysound, "canplaysound");
+    in.Int(fellerState, "fellerState");
+    in.Int(forkIsOpened, "forkIsOpened");
+    if (in.Failed())
+        return 1;
+
+    PlaceAt(pTreeNode, markerWorld);
+    PlaceAt(pTreeNodeExtended, extendedWorld);
+    WriteModifiers();
+    const int treeCount = logic.GetTreeCount();
+    closestobjectid = CheckedTree(closestobjectid, treeCount, "closestobjectid");
+    treeTarget = CheckedTree(treeTarget, treeCount, "treeTarget");
+    if (fellerState < StateSearching || fellerState > StateDropping)
+    {
+        LOG_ERROR(LoadPrefix, "invalid state %d (fellerState)", fellerState);
+        fellerState = StateSearching;
+    }
+    cutting = 0;
+    pImposterBody = nullptr;
+    treeInHand = -1;
+    TTree* held = nullptr;
+    const TClusterHandle handle(static_cast<uint32_t>(obj));
+    if (heldIndex != -1 && CheckedTree(heldIndex, treeCount, "treeInHand") != -1)
+    {
+        held = handle.TypeId() == TTree::TypeId ? logic.GetTree(static_cast<int>(handle.Index())) : nullptr;
+        if (!held)
+            LOG_ERROR(LoadPrefix, "invalid tree handle 0x%08X (obj)", handle.Value());
+    }
+    if (held)
+        _HoldLoaded(*held, static_cast<int>(handle.Index()), locator);
+    else
+    {
+        if (pAniClose)
+        {
+            pAniClose->Stop();
+            pAniClose->SetTime(0.0f);
+        }
+        // A head that holds nothing searches.
+        if (heldIndex != -1 || fellerState == StateHolding)
+            fellerState = StateSearching;
+    }
+    ShowBoth(pTreeNode, pTreeNodeExtended, shown != 0);
+    return 0;
+}
+
+void TFeller::_HoldLoaded(TTree& tree, int index, const TMatrix& locator)
+{
+    // The lying tree's body exists while its prop holds an instance.
+    if (tree.pImposterProp && !tree.pImposterBody)
+    {
+        tree.pImposterProp->flags |= TProp::FlagKeepWhenDisabled;
+        tree.pImposterProp->Activate(2);
+    }
+    TDynamicsBody* body = tree.pImposterBody;
+    if (!tree.dead || !body || !body->pNode)
+    {
+        LOG_ERROR(LoadPrefix, "no lying body for tree %d (obj)", index);
+        fellerState = StateSearching;
+        return;
+    }
+    PlaceAt(pFellerTreeLocator, locator);
+    body->pNode->SetWorldTransform(locator, TName());
+    body->SetLinearVelocity(TVector(0.0f, 0.0f, 0.0f, 0.0f));
+    body->SetAngularVelocity(TVector(0.0f, 0.0f, 0.0f, 0.0f));
+    SetBodyGroup(*body, HeldGroup, 0);
+    pImposterBody = body;
+    treeInHand = index;
+    fellerState = StateHolding;
+    ShowBoth(pTreeNode, pTreeNodeExtended, true);
+    if (pAniOpen)
+    {
+        pAniOpen->Stop();
+        pAniOpen->SetTime(0.0f);
+    }
+}

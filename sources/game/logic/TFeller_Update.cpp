@@ -1,0 +1,368 @@
+// The feller's frame and its "action": the input record, the hydraulics,
+// the cut on the close animation's frames, and the state machine that
+// searches a tree, grabs it, holds it and puts it down.
+#include "game/logic/TFeller.h"
+
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/render/TAnimation.h"
+#include "engine/render/TProp.h"
+#include "engine/system/TNode.h"
+#include "game/logic/BodyDynamics.h"
+#include "game/logic/GameSession.h"
+#include "game/logic/MachineInput.h"
+#include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameMenuMethods.h"
+#include "game/logic/TGameVehicle.h"
+#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/vehicles/TVehicle.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int Machine = TGameLogicManager::MachineFeller;
+// The cut's timeline on the close animation, in frames.
+constexpr float SawFrom = 12.0f;
+constexpr float ChipsFrom = 5.0f;
+constexpr float CutUntil = 37.0f;
+// The standing body this far above the head sounds its landing.
+constexpr float LandingSoundHeight = 8.0f;
+// The cut tree is taken once its standing body is slower than this.
+constexpr float RestSpeed = 0.05f;
+// The markers' distances beyond the held tree's ends.
+constexpr float MarkerBeyondEnd = 6.0f;
+constexpr float MarkerBeforeStart = 5.0f;
+constexpr float NoTreeDistance = 10000.0f;
+constexpr float NoTilt = 180.0f;
+constexpr float RadiansToDegrees = 57.29577951308232f;
+
+// "ServerSpecial" codes about the feller.
+constexpr int CodeWarning = 7;
+constexpr int CodePutDown = 8;
+constexpr int CodeGrab = 9;
+
+TVector Position(const TMatrix& m)
+{
+    return TVector(m.m[12], m.m[13], m.m[14], 1.0f);
+}
+
+TVector Axis(const TMatrix& m, int row)
+{
+    return TVector::Normalized(TVector(m.m[row * 4], m.m[row * 4 + 1], m.m[row * 4 + 2], 0.0f));
+}
+
+float Degrees(float cosine)
+{
+    return std::acos(std::clamp(cosine, -1.0f, 1.0f)) * RadiansToDegrees;
+}
+
+void Show(TNode* node, bool shown)
+{
+    if (node && node->IsEnabled() != shown)
+        node->Enable(shown ? 1 : 0, 0);
+}
+
+// The game types whose level counts the trees the feller puts down.
+bool CountsTrees(int32_t gametype)
+{
+    return gametype == 8 || gametype == 9;
+}
+
+bool Between1And2(float value)
+{
+    return value > 1.0f && value < 2.0f;
+}
+
+} // namespace
+
+bool TFeller::IsInPosition() const
+{
+    return closestobjectdist < 1.0f && Between1And2(aGuide[0]) && Between1And2(aGuide[2]) &&
+           Between1And2(aGuide[3]) && Between1And2(aGuide[4]);
+}
+
+void TFeller::Update(TGameLogicManager& logic)
+{
+    if (!IsInitialized())
+        return;
+    const uint16_t* keys = MachineInput::BeginFrame(logic, Machine, controls);
+    if (TVehicle* vehicle = logic.GetMachineVehicle(Machine); vehicle && keys)
+        vehicle->ApplyInput(keys);
+    if (TSoundPlayerManager* sound = g_SoundPlayerManager)
+    {
+        const bool moving = turretdirection || extenddirection || extend2direction || forkrotationdirection || forkmoving;
+        if (moving)
+            sound->StartFellerHydraulics(bigheadlocator);
+        else
+            sound->StopFellerHydraulics();
+    }
+    _StepCut(logic);
+
+    const bool controlled = logic.GetActiveMachine() == Machine;
+    TGameVehicle* record = logic.GetMachineRecord(Machine);
+    const bool decides = GameSession::Decides();
+    switch (fellerState)
+    {
+    case StateSearching:
+        _Search(logic, controlled, controlled || (GameSession::InGame() && record && record->IsRemoteControlled()));
+        break;
+    case StateGrabbing:
+        if (decides)
+            _Grab(logic);
+        break;
+    case StateHolding:
+        if (decides && pImposterBody && pImposterBody->pNode && pFellerTreeLocator)
+            pImposterBody->pNode->SetWorldTransform(pFellerTreeLocator->worldMatrix, TName());
+        break;
+    case StatePuttingDown:
+    case StateDropping:
+        if (decides)
+            _Release(logic, fellerState == StatePuttingDown);
+        break;
+    default:
+        break;
+    }
+}
+
+void TFeller::_StepCut(TGameLogicManager& logic)
+{
+    TSoundPlayerManager* sound = g_SoundPlayerManager;
+    if (pAniClose && pAniClose->state == TAnimation::StatePlaying)
+    {
+        const float t = pAniClose->time;
+        if (sound && t > SawFrom && t < CutUntil)
+            sound->SetCutterSawActive(1);
+        Show(pParticles, t > ChipsFrom && t < CutUntil);
+        return;
+    }
+    if (!cutting)
+        return;
+    if (sound)
+    {
+        sound->SetCutterSawActive(0);
+        sound->StopCutterSaw();
+    }
+    Show(pParticles, false);
+    if (GameSession::Decides())
+        if (TTree* tree = logic.GetTree(closestobjectid))
+            tree->StartFall();
+    cutting = 0;
+}
+
+void TFeller::_Search(TGameLogicManager& logic, bool controlled, bool searching)
+{
+    if (!searching)
+    {
+        showclosestobjectinfo = 0;
+        closestobjectdist = NoTreeDistance;
+        std::fill(std::begin(aGuide), std::end(aGuide), 0.0f);
+        return;
+    }
+    showclosestobjectinfo = 0;
+    closestobjectdist = NoTreeDistance;
+    bigheadtilt = smallheadtilt = NoTilt;
+    if (!pFellerLocator || !smallheadlocator || !bigheadlocator)
+        return;
+    const TVector T = Position(pFellerLocator->worldMatrix);
+    const TVector X = Axis(pFellerLocator->worldMatrix, 0);
+    const TVector Z = Axis(pFellerLocator->worldMatrix, 2);
+    const TVector S = Axis(smallheadlocator->worldMatrix, 2);
+    const TVector B = Axis(bigheadlocator->worldMatrix, 0);
+    const int32_t cutterTarget = logic.GetCutter()->treeTarget;
+    for (int i = 0; i < logic.GetTreeCount(); ++i)
+    {
+        TTree& tree = *logic.GetTree(i);
+        if (tree.dead || !tree.cuttingenabled || !tree.pProp)
+            continue;
+        const TMatrix placement = tree.pProp->GetPlacement();
+        const TVector F = Position(placement);
+        const float J = std::hypot(F.x - T.x, F.z - T.z);
+        if (J >= closestobjectdist)
+            continue;
+        const TVector U = Axis(placement, 1);
+        const TVector N = J > 0.0f ? TVector((F.x - T.x) / J, 0.0f, (F.z - T.z) / J, 0.0f) : X;
+        bigheadtilt = Degrees(TVector::Dot(U, B)) - 90.0f;
+        smallheadtilt = Degrees(TVector::Dot(U, S)) - 90.0f;
+        const float a = std::acos(std::clamp(TVector::Dot(X, N), -1.0f, 1.0f));
+        float lateral = std::sin(a) * J;
+        if (Degrees(TVector::Dot(N, Z)) > 90.0f)
+            lateral = -lateral;
+        float forward = std::cos(a);
+        if (TVector::Cross(N, X).y < 0.0f)
+            forward = -forward;
+        aGuide[0] = std::clamp(forward + 1.5f, 0.0f, 3.0f);
+        aGuide[1] = 3.0f - std::clamp(lateral + 1.5f, 0.0f, 3.0f);
+        aGuide[2] = 3.0f - std::clamp(bigheadtilt * 0.2f + 1.5f, 0.0f, 3.0f);
+        aGuide[3] = 3.0f - std::clamp(smallheadtilt * 0.2f + 1.5f, 0.0f, 3.0f);
+        aGuide[4] = 3.0f - std::clamp((T.y - F.y + 0.25f - 1.0f) / 0.2f - 1.0f, 0.0f, 3.0f);
+        closestobjectid = i;
+        closestobjectdist = J;
+        closestobject = TVector(F.x, T.y, F.z, 1.0f);
+        if (J < TargetReach && cutterTarget != i && controlled)
+        {
+            showclosestobjectinfo = 1;
+            logic.SetTutorialPage(2);
+            treeTarget = i;
+        }
+    }
+    if ((!showclosestobjectinfo && !GameSession::InGame()) ||
+        (treeTarget == closestobjectid && closestobjectdist >= TargetReach))
+        treeTarget = -1;
+    if (showclosestobjectinfo && IsInPosition() && canplaysound)
+    {
+        logic.SetTutorialPage(3);
+        if (g_SoundPlayerManager)
+            g_SoundPlayerManager->StartCutterSaw(pFellerLocator);
+        canplaysound = 0;
+    }
+}
+
+void TFeller::_Grab(TGameLogicManager& logic)
+{
+    TTree* tree = logic.GetTree(closestobjectid);
+    if (!tree)
+    {
+        // The index names no tree: there is nothing to grab.
+        _EndGrab();
+        return;
+    }
+    treeInHand = closestobjectid;
+    TDynamicsBody* body = tree->pBody;
+    if (body && body->pNode && !fallingtreesounded && pFellerLocator &&
+        body->pNode->worldMatrix.m[13] - pFellerLocator->worldMatrix.m[13] < LandingSoundHeight)
+    {
+        if (g_SoundPlayerManager)
+            g_SoundPlayerManager->PlayTreeLanding(body->pNode);
+        fallingtreesounded = 1;
+    }
+    // The tree is taken once the close animation has cut it.
+    if (cutting || (pAniClose && pAniClose->state == TAnimation::StatePlaying))
+        return;
+    if (!body || !tree->cutted)
+    {
+        // The cut found no standing body to fell.
+        _EndGrab();
+        return;
+    }
+    if (TVector::Length(body->GetLinearVelocity()) < RestSpeed)
+        _Take(*tree);
+}
+
+void TFeller::_Take(TTree& tree)
+{
+    TDynamicsBody* body = tree.TakeByFeller();
+    fallingtree = 0;
+    fallingtreesounded = 0;
+    if (g_SoundPlayerManager)
+        g_SoundPlayerManager->StopCutterSaw();
+    canplaysound = 1;
+    if (!body || !body->pNode)
+    {
+        // No lying body could be bound: the head stays empty.
+        _EndGrab();
+        return;
+    }
+    fellerState = StateHolding;
+    pImposterBody = body;
+    if (pFellerTreeLocator)
+        pFellerTreeLocator->SetWorldTransform(body->pNode->worldMatrix, TName());
+    SetBodyGroup(*body, HeldGroup, 0);
+    const auto place = [](TNode* marker, const TNode* end, float distance) {
+        if (!marker || !end)
+            return;
+        const TVector along = Axis(end->worldMatrix, 1);
+        const TVector at = Position(end->worldMatrix);
+        TMatrix m = marker->worldMatrix;
+        m.SetRow(3, TVector(at.x + along.x * distance, at.y + along.y * distance, at.z + along.z * distance, 1.0f));
+        marker->SetWorldTransform(m, TName());
+        Show(marker, true);
+    };
+    place(pTreeNode, tree.pTreeEndLocator2, MarkerBeyondEnd);
+    place(pTreeNodeExtended, tree.pTreeEndLocator1, -MarkerBeforeStart);
+}
+
+void TFeller::_EndGrab()
+{
+    fellerState = StateSearching;
+    fallingtree = 0;
+    fallingtreesounded = 0;
+    treeInHand = -1;
+    pImposterBody = nullptr;
+    cutting = 0;
+}
+
+void TFeller::_Release(TGameLogicManager& logic, bool putDown)
+{
+    OpenFork();
+    forkIsOpened = 1;
+    if (pImposterBody)
+    {
+        Show(pTreeNode, false);
+        Show(pTreeNodeExtended, false);
+        if (putDown)
+        {
+            if (pTreeNode)
+                pTreeNode->SetLocalTransform(initTreeNodeMatrix, TName());
+            if (pTreeNodeExtended)
+                pTreeNodeExtended->SetLocalTransform(initTreeNodeExtendedMatrix, TName());
+        }
+        SetBodyGroup(*pImposterBody, FelledGroup, 1);
+        TGameParameters& parameters = logic.parameters;
+        if (CountsTrees(parameters.gametype))
+            ++parameters.treecount;
+        logic.SetTutorialPage(parameters.treecount < parameters.targettrees ? 1 : 0);
+        if (g_SoundPlayerManager)
+            g_SoundPlayerManager->PlayTreeLanding(pImposterBody->pNode);
+        pImposterBody = nullptr;
+    }
+    treeInHand = -1;
+    if (!putDown && logic.GetActiveMachine() == Machine)
+        if (TVehicle* vehicle = logic.GetMachineVehicle(Machine))
+            vehicle->ResetToStartPosition();
+    fellerState = StateSearching;
+}
+
+void TFeller::OnAction(TGameLogicManager& logic)
+{
+    if (!IsInitialized() || logic.parameters.state != 2 || IsForkMoving() || !GameSession::Decides())
+        return;
+    const bool inGame = GameSession::InGame();
+    if (treeInHand != -1)
+    {
+        if (!forkIsOpened)
+        {
+            fellerState = StatePuttingDown;
+            if (inGame)
+                GameSession::TellServer(Machine, CodePutDown, -1);
+        }
+        return;
+    }
+    if (!forkIsOpened)
+        return;
+    const TVehicle* vehicle = logic.GetMachineVehicle(Machine);
+    const bool handbrake = vehicle && (vehicle->attribute & TVehicle::HandbrakeLatched);
+    const bool inPosition = IsInPosition();
+    if (inPosition && handbrake && !fallingtree)
+    {
+        forkIsOpened = 0;
+        fellerState = StateGrabbing;
+        if (inGame)
+            GameSession::TellServer(Machine, CodeGrab, -1);
+        fallingtree = 1;
+        treeTarget = -1;
+        showclosestobjectinfo = 0;
+        // The fork closes once per grab: the cut is pending until it has.
+        CloseFork();
+        cutting = 1;
+        return;
+    }
+    const bool handbrakeWarning = inPosition && !fallingtree && showclosestobjectinfo;
+    TGameVehicle* record = logic.GetMachineRecord(Machine);
+    if (inGame && record && record->IsRemoteControlled())
+    {
+        GameSession::TellServer(Machine, CodeWarning, handbrakeWarning ? 0 : 1);
+        return;
+    }
+    GameMenu()->ShowWarning(handbrakeWarning ? "HUDWarningHandbrake" : "HUDWarningPosition");
+}

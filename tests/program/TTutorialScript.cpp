@@ -1,0 +1,234 @@
+#include "TTutorialScript.h"
+
+#include "InProcessRun.h"
+#include "TMenuScript.h"
+#include "core/system/TTimer.h"
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/render/TAnimation.h"
+#include "engine/render/TProp.h"
+#include "engine/system/TNode.h"
+#include "game/frontend/TGameMenuManager.h"
+#include "game/frontend/TUIMenu.h"
+#include "game/logic/TCutter.h"
+#include "game/logic/TGameLogicManager.h"
+#include "game/logic/TTree.h"
+#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/vehicles/TVehicle.h"
+#include "xaudio2/TXAudio2Sound.h"
+
+#include <atomic>
+
+namespace {
+
+constexpr int TutorialSettleFrames = 3;
+constexpr int64_t NanosecondsPerSecond = 1000000000;
+
+// The clock this part runs on: it moves on by the fixed step once a frame.
+std::atomic<int64_t> s_TutorialClock{0};
+
+int64_t TutorialClock()
+{
+    return s_TutorialClock.load();
+}
+
+bool TutorialSettled(TUIItem* item)
+{
+    return item && item->IsVisible() && !item->IsFading();
+}
+
+TUIItem* TutorialDialog(const char* name)
+{
+    TGameMenuManager* menu = g_GameMenuManager;
+    TUIItem* dialog = menu->pModalLayer ? menu->pModalLayer->FindItem(TName(name)) : nullptr;
+    return dialog && menu->GetTopDialog() == dialog && TutorialSettled(dialog) ? dialog : nullptr;
+}
+
+TVector TutorialPosition(const TMatrix& matrix)
+{
+    return TVector(matrix.m[12], matrix.m[13], matrix.m[14]);
+}
+
+bool CutterHandbrakeLatched()
+{
+    const TVehicle* vehicle = g_GameLogicManager->GetMachineVehicle(TGameLogicManager::MachineCutter);
+    return vehicle && (vehicle->attribute & TVehicle::HandbrakeLatched) != 0;
+}
+
+} // namespace
+
+void TTutorialScript::_StartClock()
+{
+    s_TutorialClock = TTimer::MonotonicNanoseconds();
+    g_Timer->SetCounter(&TutorialClock);
+    clockRunning = true;
+    menus.next = GameMenu();
+    previousMenus = g_GameMenuMethods;
+    g_GameMenuMethods = &menus;
+}
+
+void TTutorialScript::_StopClock()
+{
+    if (!clockRunning)
+        return;
+    g_Timer->SetCounter(nullptr);
+    clockRunning = false;
+    if (g_GameMenuMethods == &menus)
+        g_GameMenuMethods = previousMenus;
+}
+
+void TTutorialScript::_NoteLanding()
+{
+    const TGameParameters& parameters = g_GameLogicManager->parameters;
+    finalState = parameters.state;
+    treeCount = parameters.treecount;
+    TTree* tree = g_GameLogicManager->GetTree(cutTree);
+    if (!tree)
+        return;
+    treeDead = tree->dead != 0;
+    lyingShown = tree->pImposterProp && tree->pImposterProp->pNode && tree->pImposterProp->pNode->IsEnabled();
+    if (tree->pImposterBody && tree->pImposterBody->pNode)
+        lyingCentre = TutorialPosition(tree->pImposterBody->pNode->worldMatrix);
+}
+
+void TTutorialScript::_NoteCutFrame()
+{
+    TCutFrame seen;
+    seen.time = g_GameLogicManager->GetCutter()->pAniCutting->time;
+    const TSoundHandle& idle = g_SoundPlayerManager->GetHandle(TSoundPlayerManager::HandleCutterSawIdle);
+    const TSoundHandle& active = g_SoundPlayerManager->GetHandle(TSoundPlayerManager::HandleCutterSawActive);
+    seen.sawRunning = !idle.IsEmpty() && !active.IsEmpty();
+    if (seen.sawRunning)
+    {
+        seen.idleVolume = static_cast<TXAudio2Sound*>(idle.sound)->volumeFader.target;
+        seen.activeVolume = static_cast<TXAudio2Sound*>(active.sound)->volumeFader.target;
+    }
+    const TCutter& cutter = *g_GameLogicManager->GetCutter();
+    seen.chips = cutter.pParticles && cutter.pParticles->IsEnabled();
+    const TTree* tree = g_GameLogicManager->GetTree(cutTree);
+    seen.falling = tree && tree->bodyenabled;
+    cutFrames.push_back(seen);
+}
+
+bool TTutorialScript::Update(int frame, const TMenuScript& script)
+{
+    TGameMenuManager* menu = g_GameMenuManager;
+    if (!menu || !g_GameLogicManager || !g_Timer)
+        return true;
+    if (clockRunning)
+    {
+        s_TutorialClock += static_cast<int64_t>(FixedStep * NanosecondsPerSecond);
+        ++fixedFrames;
+    }
+    const int waited = frame - stepFrame;
+    const bool givenUp = step != StepMenuToggle && step != StepDone &&
+                         waited > (step == StepCutting ? CutFrames : StepFrames);
+    if (givenUp)
+    {
+        gaveUpAt = step;
+        step = StepDone;
+    }
+    switch (step)
+    {
+    case StepMenuToggle:
+        // Over the first level, running since its start dialog closed.
+        _StartClock();
+        UserInput::Tap(SDL_SCANCODE_ESCAPE, nullptr);
+        _Next(frame);
+        break;
+    case StepMainMenu:
+    {
+        TUIItem* newGame = menu->aMenu[0] ? menu->aMenu[0]->FindItem(TName("MainNewGame")) : nullptr;
+        if (TutorialSettled(menu->pMainUI) && TutorialSettled(menu->pMainMenuLayer) && TutorialSettled(newGame) &&
+            waited > TutorialSettleFrames)
+        {
+            script._Click(newGame);
+            _Next(frame);
+        }
+        break;
+    }
+    case StepNewGame:
+    {
+        TUIMenu* tutorials = menu->aMenu[1];
+        if (tutorials && TutorialSettled(tutorials) && menu->GetDialogDepth() == 1 && waited > TutorialSettleFrames)
+        {
+            script._Click(tutorials->FindItem(TName("LevelTutorial1Title")));
+            _Next(frame);
+        }
+        break;
+    }
+    case StepConfirm:
+        // Leaving the running game is asked first.
+        if (TUIItem* confirm = TutorialDialog("NewGameConfirm"); confirm && waited > TutorialSettleFrames)
+        {
+            script._Click(confirm->FindItem(TName("Button0")));
+            _Next(frame);
+        }
+        break;
+    case StepLevelStarting:
+        if (TutorialDialog("LevelTutorial1") && waited > TutorialSettleFrames)
+        {
+            startDialogShown = true;
+            levelCode = g_GameLogicManager->GetLevel();
+            UserInput::Tap(SDL_SCANCODE_RETURN, nullptr);
+            _Next(frame);
+        }
+        break;
+    case StepStartDialog:
+        if (menu->GetDialogDepth() == 0)
+        {
+            startDialogClosed = true;
+            stateAfterDialog = g_GameLogicManager->parameters.state;
+            UserInput::Tap(SDL_SCANCODE_B, "b");
+            _Next(frame);
+        }
+        break;
+    case StepHandbrake:
+        if (CutterHandbrakeLatched())
+        {
+            handbrakeLatched = true;
+            UserInput::Tap(SDL_SCANCODE_E, "e");
+            _Next(frame);
+        }
+        break;
+    case StepAction:
+    {
+        const TCutter& cutter = *g_GameLogicManager->GetCutter();
+        if (cutter.IsCutting())
+        {
+            cutStarted = true;
+            cutTree = cutter.closestobjectid;
+            if (TTree* tree = g_GameLogicManager->GetTree(cutTree))
+            {
+                if (tree->pProp)
+                    stump = TutorialPosition(tree->pProp->GetPlacement());
+                if (tree->pBody && tree->pBody->pNode)
+                    standingCentre = TutorialPosition(tree->pBody->pNode->worldMatrix);
+            }
+            _Next(frame);
+        }
+        break;
+    }
+    case StepCutting:
+    {
+        const TCutter& cutter = *g_GameLogicManager->GetCutter();
+        if (cutter.fallingtree && g_SoundPlayerManager)
+            _NoteCutFrame();
+        if (g_GameLogicManager->parameters.state == 5)
+        {
+            animationPlaysAtEnd = cutter.IsCutting();
+            animationTimeAtEnd = cutter.pAniCutting->time;
+            _NoteLanding();
+            _Next(frame);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (step == StepDone)
+    {
+        _StopClock();
+        return true;
+    }
+    return false;
+}

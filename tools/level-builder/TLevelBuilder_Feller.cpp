@@ -1,0 +1,483 @@
+// The level's feller (machine 6): a tracked machine with a turret, a boom
+// of two parts and a cutting head with a fork. Its node "Feller_Vehicle"
+// carries the lower body, its body with a box and six track wheels and the
+// vehicle "Feller_Vehicle"; below it hang the lamps, the skeleton's node
+// "FellerBuncher" whose bones drive the turret, both booms, the head and
+// the fork, and the orbit camera. At rest the head stands before the
+// machine with its locator 1.25 metres above the ground, level, so that a
+// tree half a metre beyond the locator is in position.
+#include "tools/level-builder/LevelFeller.h"
+#include "tools/level-builder/LevelMachine.h"
+#include "tools/level-builder/TLevelBuilder.h"
+
+#include "platform/physx/NxWheelShape.h"
+#include "core/cluster/TCluster.h"
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/dynamics/TDynamicsGeometry.h"
+#include "engine/dynamics/TDynamicsManager.h"
+#include "engine/input/TInputManager.h"
+#include "engine/particle/TParticleEmitterData.h"
+#include "engine/particle/TParticleManager.h"
+#include "engine/render/TAnimationManager.h"
+#include "engine/render/TCamera.h"
+#include "engine/render/TCameraManager.h"
+#include "engine/render/TSkeletonManager.h"
+#include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameVehicle.h"
+#include "qgame/sound/TGameSound.h"
+#include "qgame/vehicles/TVehicleManager.h"
+#include "tools/content/SkeletonContent.h"
+
+#include <cmath>
+
+namespace {
+
+using namespace LevelMachine;
+
+constexpr float WheelRadius = 0.45f;
+constexpr float WheelWidth = 0.5f;
+constexpr float WheelTravel = 0.3f;
+constexpr float BodyMass = 150.0f;
+constexpr float Spring = 3000.0f;
+constexpr float Damper = 300.0f;
+constexpr float InverseWheelMass = 0.02f;
+constexpr int WheelCount = 6;
+// The axles' height at rest, where each spring carries a sixth of the
+// weight.
+constexpr float RestHeight = WheelTravel + WheelRadius - BodyMass * 9.8f / WheelCount / Spring;
+// Track wheels: x to either side, three along each track.
+constexpr float TrackX = 1.1f;
+constexpr float WheelZ[3] = {-1.5f, 0.0f, 1.5f};
+// The boom: the first part's length from its pivot on the cab, the
+// second's, hanging down by this angle at rest.
+constexpr float FirstBoomLength = 3.0f;
+constexpr float SecondBoomLength = 2.5f;
+constexpr float SecondBoomDrop = 30.0f;
+// The head's reference point above the head's pivot and before it; the
+// fork holds a tree this much farther on.
+constexpr float LocatorHeight = 0.53f;
+constexpr float LocatorAhead = 0.45f;
+constexpr float TreeBeyondLocator = 0.5f;
+// The fork's arm swings closed by this many degrees.
+constexpr float ForkSwing = -70.0f;
+constexpr float Degrees = 3.14159265358979f / 180.0f;
+// The orbit camera starts from behind the machine's left (degrees from its
+// heading).
+constexpr float CameraTurn = 40.0f - 180.0f;
+
+TMatrix RotatedXAt(float degrees, float x, float y, float z)
+{
+    TMatrix m;
+    m.SetRotationX(degrees);
+    m.SetRow(3, TVector(x, y, z, 1.0f));
+    return m;
+}
+
+// The bones, each relative to its parent; the ones that drive nodes and
+// carry the joint modifiers are named by their index.
+enum TBone
+{
+    BoneRoot,
+    BoneTurret,
+    BoneHandBig,
+    BoneHandSmall,
+    BoneHeadSmall,
+    BoneHeadBig,
+    BoneForkOpen,
+    BoneFork,
+    BoneSiren,
+    BoneCount
+};
+
+std::vector<TBoneSource> Bones()
+{
+    return {
+        {"Root", -1, TMatrix(1.0f)},
+        {"Turret", BoneRoot, At(0.0f, 0.6f, 0.3f)},
+        {"Hand_Big", BoneTurret, At(0.0f, 0.9f, -0.8f)},
+        {"Hand_Small", BoneHandBig, RotatedXAt(-SecondBoomDrop, 0.0f, 0.0f, -FirstBoomLength)},
+        {"Head_Small", BoneHandSmall, RotatedXAt(SecondBoomDrop, 0.0f, 0.0f, -SecondBoomLength)},
+        {"Head_Big", BoneHeadSmall, At(0.0f, -0.2f, 0.0f)},
+        {"Fork_Open", BoneHeadBig, At(0.4f, LocatorHeight, -LocatorAhead - TreeBeyondLocator)},
+        {"Fork", BoneForkOpen, TMatrix(1.0f)},
+        {"Siren", BoneTurret, At(0.0f, 1.75f, 0.5f)},
+    };
+}
+
+// The fork's arm closing (or the opening, which turns it back) at a frame.
+TAnimationKey ForkKey(int frame, float from, float to, const TVector& at)
+{
+    const float t = static_cast<float>(frame) / TLevelFeller::ForkFrames;
+    return RotationKey(0.0f, from + (to - from) * t, 0.0f, at);
+}
+
+} // namespace
+
+bool TLevelBuilder::_Feller(const TLevelStatement& statement, TContentError& error)
+{
+    if (!_Name(statement, "Feller_Vehicle", error))
+        return false;
+    feller = std::make_unique<TLevelFeller>();
+    feller->file = statement.file;
+    feller->line = statement.line;
+    const float zero[3] = {0.0f, 0.0f, 0.0f};
+    statement.Vector("position", zero, feller->position);
+    feller->yaw = static_cast<float>(statement.Real("yaw", 0.0));
+    if (!std::isfinite(feller->yaw))
+        return FailContent(error, statement.file, statement.line,
+                           "bad value '" + statement.Find("yaw")->text + "' for 'yaw'");
+    // Behind the machine and above it, the head in sight beyond the cab.
+    const std::string presets = statement.Text("presets", "0,3,-14 0,2.5,-9 0,5,-22");
+    if (!ParsePresets(presets, feller->presets))
+        return FailContent(error, statement.file, statement.line, "bad value '" + presets + "' for 'presets'");
+    if (feller->presets.size() > static_cast<size_t>(TLevelFeller::MaxPresets))
+        return FailContent(error, statement.file, statement.line,
+                           std::to_string(feller->presets.size()) + " camera presets (at most 4)");
+    return true;
+}
+
+void TLevelBuilder::UseFellerSounds(TGameSound* sounds)
+{
+    fellerSounds = sounds;
+}
+
+bool TLevelBuilder::_MakeFeller(TContentError& error)
+{
+    if (!feller)
+        return true;
+    TLevelFeller& f = *feller;
+    const auto fail = [&](const std::string& text) { return FailContent(error, f.file, f.line, text); };
+    if (!g_VehicleManager || !g_SkeletonManager || !g_AnimationManager || !g_ParticleManager || !g_InputManager)
+        return fail("the program lacks a manager the feller needs");
+    // The skeleton and animation arrays hold one machine's records.
+    if (cutter)
+        return fail("a level holds either the cutter or the feller");
+    if (nodeCount + 40 > MaxNodes)
+        return fail("more than 4096 nodes");
+
+    const float yaw = f.yaw * Degrees;
+    const float at[3] = {f.position[0], f.position[1], f.position[2]};
+    const int chassis = _AddNode("Feller_Vehicle", at, yaw);
+    nodes[chassis].localMatrix = nodes[chassis].worldMatrix = _OnGround(at, yaw, TrackX, WheelZ[2], RestHeight);
+    f.chassisNode = chassis;
+    const auto child = [&](const char* name, int parent, const TMatrix& local) {
+        return _AddChild(name, parent, local);
+    };
+
+    // The lower body between the tracks.
+    TPart frame{{}, "paint"}, track{{}, "tyre"}, cab{{}, "paint"}, glass{{}, "steel"}, boom{{}, "paint"};
+    TPart boom2{{}, "paint"}, head{{}, "steel"}, arm{{}, "steel"}, wheelPart{{}, "tyre"};
+    const float bodySize[3] = {1.8f, 0.6f, 3.6f}, bodyAt[3] = {0.0f, 0.2f, 0.0f};
+    frame.geometry.AddBox(bodySize, bodyAt);
+    for (float side : {TrackX, -TrackX})
+    {
+        const float trackSize[3] = {WheelWidth, 0.9f, 4.0f}, trackAt[3] = {side, 0.0f, 0.0f};
+        track.geometry.AddBox(trackSize, trackAt);
+    }
+    meshes.push_back({"MeshData_level_feller", {frame, track}});
+    _Draw("MeshData_level_feller", chassis);
+    wheelPart.geometry.AddCylinder(WheelRadius, WheelWidth, -WheelWidth / 2, 12);
+    meshes.push_back({"MeshData_level_feller_wheel", {{LaidAlongX(wheelPart.geometry), "tyre"}}});
+    // The turret's cab with its engine behind, both booms and the head.
+    const float cabSize[3] = {1.6f, 1.5f, 1.6f}, cabAt[3] = {0.0f, 0.75f, -0.2f};
+    cab.geometry.AddBox(cabSize, cabAt);
+    const float engine[3] = {1.8f, 1.0f, 1.2f}, engineAt[3] = {0.0f, 0.5f, 1.2f};
+    cab.geometry.AddBox(engine, engineAt);
+    const float window[3] = {1.4f, 0.6f, 0.05f}, windowAt[3] = {0.0f, 1.15f, -1.0f};
+    glass.geometry.AddBox(window, windowAt);
+    meshes.push_back({"MeshData_level_feller_turret", {cab, glass}});
+    const float firstSize[3] = {0.35f, 0.4f, FirstBoomLength}, firstAt[3] = {0.0f, 0.0f, -FirstBoomLength / 2};
+    boom.geometry.AddBox(firstSize, firstAt);
+    meshes.push_back({"MeshData_level_feller_boom", {boom}});
+    const float secondSize[3] = {0.3f, 0.3f, SecondBoomLength}, secondAt[3] = {0.0f, 0.0f, -SecondBoomLength / 2};
+    boom2.geometry.AddBox(secondSize, secondAt);
+    meshes.push_back({"MeshData_level_feller_boom2", {boom2}});
+    const float headSize[3] = {0.9f, 1.2f, 0.5f}, headAt[3] = {0.0f, 0.35f, -0.2f};
+    head.geometry.AddBox(headSize, headAt);
+    meshes.push_back({"MeshData_level_feller_head", {head}});
+    // The fork's arm reaches across before the head from its pivot.
+    const float armSize[3] = {0.9f, 0.2f, 0.15f}, armAt[3] = {-0.45f, 0.0f, -0.35f};
+    arm.geometry.AddBox(armSize, armAt);
+    meshes.push_back({"MeshData_level_feller_fork", {arm}});
+
+    // The body: a box over the track wheels, which turn half round so that
+    // their forward is the machine's.
+    TDynamicsBody* body = g_DynamicsManager->CreateBody(&nodes[chassis]);
+    if (!body)
+        return fail("the dynamics manager made no body for the feller");
+    body->SetMass(BodyMass);
+    TDynamicsGeometry* box = body->__CreateGeometry(&nodes[chassis], TDynamicsGeometry::KindBox);
+    box->SetSize(TVector(1.2f, 0.4f, 1.9f, 1.0f));
+    box->SetGroupsMask(1);
+    static_cast<NxShapeDesc*>(box->GetShapeDesc(0))->localPose.t = NxVec3(0.0f, 0.45f, 0.0f);
+    TVehicleSource source;
+    source.name = "Feller_Vehicle";
+    source.type = TVehicle::Tracked;
+    source.node = &nodes[chassis];
+    source.body = body;
+    source.line = f.line;
+    for (int w = 0; w < WheelCount; ++w)
+    {
+        const bool left = w % 2 == 0;
+        const float x = left ? TrackX : -TrackX, z = WheelZ[w / 2];
+        const int hub = child(("Feller_Wheel" + std::to_string(w + 1)).c_str(), chassis, At(x, 0.0f, z));
+        _Draw("MeshData_level_feller_wheel", hub);
+        TDynamicsGeometry* wheel = body->__CreateGeometry(&nodes[hub], TDynamicsGeometry::KindWheel);
+        wheel->SetSize(TVector(WheelRadius, WheelTravel, 0.0f, 1.0f));
+        wheel->SetGroupsMask(1);
+        auto* shape = static_cast<NxWheelShapeDesc*>(wheel->GetShapeDesc(0));
+        shape->localPose.t = NxVec3(x, 0.0f, z);
+        shape->localPose.M.m[0][0] = shape->localPose.M.m[2][2] = -1.0f;
+        shape->suspensionTravel = WheelTravel;
+        shape->suspension.spring = Spring;
+        shape->suspension.damper = Damper;
+        shape->inverseWheelMass = InverseWheelMass;
+        shape->brakeTorque = source.drive.handbrakeTorque;
+        const uint32_t flags = (left ? TVehicleWheel::LeftTrack : TVehicleWheel::RightTrack) |
+                               TVehicleWheel::Driven | TVehicleWheel::Braked;
+        source.wheels.push_back({wheel, flags, 1.0f, 1.0f, 1.0f});
+    }
+    if (!_AddFellerLamps(source, chassis))
+        return fail("more than 16 lights");
+    source.drive.maxForwardSpeed = 10.0f;
+    // Built with the level's other vehicles; it waits with its handbrake
+    // off: the driver sets it before a grab.
+    f.source = source;
+    f.parked = false;
+    f.sounds = fellerSounds;
+    return _MakeFellerRig(error);
+}
+
+bool TLevelBuilder::_AddFellerLamps(TVehicleSource& source, int chassis)
+{
+    const struct
+    {
+        const char* name;
+        float x, y, z;
+        bool front;
+        std::vector<TLight*>* list;
+        TVector colour;
+    } lamps[] = {
+        {"Feller_FrontLight1", 0.7f, 0.6f, -1.9f, true, &source.frontLights, TVector(1.0f, 0.95f, 0.8f, 1.0f)},
+        {"Feller_FrontLight2", -0.7f, 0.6f, -1.9f, true, &source.frontLights, TVector(1.0f, 0.95f, 0.8f, 1.0f)},
+        {"Feller_StopLight1", 0.8f, 0.5f, 1.9f, false, &source.stopLights, TVector(1.0f, 0.1f, 0.05f, 1.0f)},
+        {"Feller_StopLight2", -0.8f, 0.5f, 1.9f, false, &source.stopLights, TVector(1.0f, 0.1f, 0.05f, 1.0f)},
+        {"Feller_ReverseLight", 0.0f, 0.5f, 1.9f, false, &source.reverseLights, TVector(1.0f, 1.0f, 1.0f, 1.0f)},
+    };
+    for (const auto& lamp : lamps)
+    {
+        const int node =
+            _AddChild(lamp.name, chassis, lamp.front ? TurnedAt(lamp.x, lamp.y, lamp.z) : At(lamp.x, lamp.y, lamp.z));
+        // Off before the light joins: a light counts in its set while its
+        // node is enabled.
+        nodes[node].Enable(0, 0);
+        TLight* light = _AddLight(node);
+        if (!light)
+            return false;
+        light->kind = lamp.front ? TLight::KindSpot : TLight::KindPoint;
+        light->colors[0] = lamp.colour;
+        light->cone[0] = 20.0f;
+        light->cone[1] = 35.0f;
+        lamp.list->push_back(light);
+    }
+    return true;
+}
+
+bool TLevelBuilder::_MakeFellerRig(TContentError& error)
+{
+    TLevelFeller& f = *feller;
+    const auto fail = [&](const std::string& text) { return FailContent(error, f.file, f.line, text); };
+    const int chassis = f.chassisNode;
+    const auto named = [&](const char* name, int parent, const TMatrix& local) {
+        const int node = _AddChild(name, parent, local);
+        g_Cluster->AddUserId(nodes[node].name, g_Cluster->GetHandle(&nodes[node]));
+        return node;
+    };
+
+    // The skeleton's nodes hang right under its node, which drives them at
+    // the bones' model matrices; at rest those are the bind poses.
+    const std::vector<TBoneSource> bones = Bones();
+    TMatrix model[BoneCount];
+    for (int b = 0; b < BoneCount; ++b)
+        model[b] = bones[b].parent < 0 ? bones[b].bindLocal
+                                       : TMatrix::MultiplyAffine(bones[b].bindLocal, model[bones[b].parent]);
+    const int rig = _AddChild("FellerBuncher", chassis, TMatrix(1.0f));
+    const struct
+    {
+        int bone;
+        const char* name;
+        const char* mesh;
+    } driven[] = {
+        {BoneTurret, "FellerBuncher_Turret", "MeshData_level_feller_turret"},
+        {BoneHandBig, "FellerBuncher_Hand_Big", "MeshData_level_feller_boom"},
+        {BoneHandSmall, "FellerBuncher_Hand_Small", "MeshData_level_feller_boom2"},
+        {BoneHeadSmall, "FellerBuncher_Head_Small", nullptr},
+        {BoneHeadBig, "FellerBuncher_Head_Big", "MeshData_level_feller_head"},
+        {BoneForkOpen, "FellerBuncher_Fork_Open", nullptr},
+        {BoneFork, "FellerBuncher_Fork", "MeshData_level_feller_fork"},
+    };
+    int boneNode[BoneCount] = {};
+    for (const auto& part : driven)
+    {
+        boneNode[part.bone] = _AddChild(part.name, rig, model[part.bone]);
+        if (part.mesh)
+            _Draw(part.mesh, boneNode[part.bone]);
+    }
+    // The siren's lamp turns on the cab's roof.
+    boneNode[BoneSiren] = named("FellerBuncher_spotLight", rig, model[BoneSiren]);
+    TPart lampBox{{}, "steel"}, driver{{}, "cloth"};
+    const float lampSize[3] = {0.3f, 0.2f, 0.3f}, lampAt[3] = {0.0f, 0.0f, 0.0f};
+    lampBox.geometry.AddBox(lampSize, lampAt);
+    meshes.push_back({"MeshData_level_feller_lamp", {lampBox}});
+    _Draw("MeshData_level_feller_lamp", boneNode[BoneSiren]);
+    const float torso[3] = {0.5f, 0.7f, 0.3f}, torsoAt[3] = {0.0f, 0.0f, 0.0f};
+    driver.geometry.AddBox(torso, torsoAt);
+    const float headSize[3] = {0.25f, 0.25f, 0.25f}, headAt[3] = {0.0f, 0.75f, 0.0f};
+    driver.geometry.AddBox(headSize, headAt);
+    meshes.push_back({"MeshData_level_feller_driver", {driver}});
+
+    // What the game finds on the machine.
+    const int headBig = boneNode[BoneHeadBig];
+    const TMatrix locatorAt = At(0.0f, LocatorHeight, -LocatorAhead);
+    const int locator = named("Feller_locator", headBig, locatorAt);
+    const int treeLocator =
+        named("Feller_tree_locator", headBig, At(0.0f, LocatorHeight, -LocatorAhead - TreeBeyondLocator));
+    const int smallHead = named("Head_Small_Locator", boneNode[BoneHeadSmall], TMatrix(1.0f));
+    const int bigHead = named("Head_Big_Locator", headBig, TMatrix(1.0f));
+    const int chips = named("Feller_particles", headBig, At(0.0f, 0.0f, -LocatorAhead));
+    nodes[chips].Enable(0, 0);
+    const int player = named("Feller_player", boneNode[BoneTurret], At(0.0f, 0.9f, -0.3f));
+    _Draw("MeshData_level_feller_driver", player);
+    const int exhaust = named("FellerExhaustParticles", boneNode[BoneTurret], At(0.6f, 1.6f, 1.4f));
+    // The markers at a held tree's ends, hidden until a tree is held.
+    const int marker = named("TestTree", headBig, At(0.0f, 8.0f, -LocatorAhead - TreeBeyondLocator));
+    const int markerExtended = named("TestTreeExtended", headBig, At(0.0f, -2.0f, -LocatorAhead - TreeBeyondLocator));
+    nodes[marker].Enable(0, 0);
+    nodes[markerExtended].Enable(0, 0);
+
+    std::string fault;
+    if (!FillSkeletonData("FellerBuncher_Skeleton", bones, f.skeletonData, fault))
+        return fail(fault);
+    // Opening turns the arm back by as much as closing turned it.
+    const struct
+    {
+        const char* name;
+        int bone;
+        int frames;
+    } animations[TLevelFeller::AnimationCount] = {
+        {"openFork", BoneForkOpen, TLevelFeller::ForkFrames},
+        {"closeFork", BoneFork, TLevelFeller::ForkFrames},
+        {"Feller_SirenLight", BoneSiren, TLevelFeller::SirenFrames},
+    };
+    for (int a = 0; a < TLevelFeller::AnimationCount; ++a)
+    {
+        const int bone = animations[a].bone;
+        const TVector at = bones[bone].bindLocal.GetRow(3);
+        std::vector<std::vector<TAnimationKey>> tracks(1);
+        for (int frame = 0; frame <= animations[a].frames; ++frame)
+        {
+            if (a == TLevelFeller::AnimationOpen)
+                tracks[0].push_back(ForkKey(frame, 0.0f, -ForkSwing, at));
+            else if (a == TLevelFeller::AnimationClose)
+                tracks[0].push_back(ForkKey(frame, 0.0f, ForkSwing, at));
+            else
+                tracks[0].push_back(RotationKey(0.0f, 360.0f * frame / TLevelFeller::SirenFrames, 0.0f, at));
+        }
+        if (!FillAnimationData(animations[a].name, animations[a].frames, {bones[bone].name}, tracks, repository,
+                               f.animationData[a], fault))
+            return fail(fault);
+        TAnimation& animation = f.animation[a];
+        animation.pSkeleton = &f.skeleton;
+        animation.pAnimationData = &f.animationData[a];
+        animation.rate = 30.0f;
+        animation.SetTime(0.0f);
+        animation.boneMap[bone] = 0;
+        f.skeleton.function.aAnimation[a] = &animation;
+        f.skeleton.AddAnimationBlend(TSkeleton::RegisterBase, a);
+    }
+    f.pose.boneCount = BoneCount;
+    f.pose.pSkeleton = &f.skeleton;
+    // The controls turn their bones in the bones' own frames.
+    const int modifierBones[TFeller::ModifierCount] = {BoneTurret, BoneHandBig, BoneHandSmall, BoneHeadSmall,
+                                                       BoneHeadBig};
+    f.pose.jointCount = TFeller::ModifierCount;
+    for (int j = 0; j < TFeller::ModifierCount; ++j)
+    {
+        f.pose.joints[j].name = TName(TFeller::ModifierNames[j], 1);
+        f.pose.joints[j].bone = modifierBones[j];
+        f.pose.joints[j].type = TSkeleton::JointBefore;
+        f.pose.joints[j].matrix = TMatrix(1.0f);
+        f.pose.joints[j].secondBone = -1;
+        f.feller.aModifier[j] = f.pose.FindJoint(f.pose.joints[j].name);
+    }
+    f.skeleton.pNode = &nodes[rig];
+    nodes[rig].AddObject(&f.skeleton);
+    f.skeleton.pSkeletonData = &f.skeletonData;
+    f.skeleton.pSkeletonPose = &f.pose;
+    f.skeleton.rootKey = RotationKey(0.0f, 0.0f, 0.0f, TVector(0.0f, 0.0f, 0.0f, 1.0f));
+    for (int b = BoneTurret; b < BoneCount; ++b)
+        f.skeleton.nodeMap.Insert({b, &nodes[boneNode[b]]});
+    ClearUnusedSlots(f.skeleton);
+    g_SkeletonManager->SetArray(TSkeletonData::TypeId, &f.skeletonData, 1);
+    g_SkeletonManager->SetArray(TSkeletonPose::TypeId, &f.pose, 1);
+    g_SkeletonManager->SetArray(TSkeleton::TypeId, &f.skeleton, 1);
+    g_AnimationManager->SetArray(TAnimationData::TypeId, f.animationData, TLevelFeller::AnimationCount);
+    g_AnimationManager->SetArray(TAnimation::TypeId, f.animation, TLevelFeller::AnimationCount);
+    g_Cluster->AddUserId(f.skeletonData.name, g_Cluster->GetHandle(&f.skeletonData));
+    for (TAnimationData& data : f.animationData)
+        g_Cluster->AddUserId(data.name, g_Cluster->GetHandle(&data));
+
+    // Emitters first: making one may move the others.
+    MakeEmitter("Feller_Chips", "level.chips", true);
+    TParticleEmitterData* smokeData = MakeEmitter("Feller_Exhaust", "level.smoke", false);
+    TParticleEmitterData* chipData = g_ParticleManager->GetEmitterData(g_ParticleManager->GetEmitterDataCount() - 2);
+    // A node system reserves its node's first child link for the systems it
+    // spawns: in the image that slot holds an empty node of the level.
+    for (const auto& [node, data] : {std::pair{chips, chipData}, std::pair{exhaust, smokeData}})
+    {
+        g_ParticleManager->CreateNodeSystem(&nodes[node], data, data->pTexture);
+        nodes[node].children.Clear();
+        if (_AddChild(std::string(nodes[node].name.asChar()) + "_Slot", node, TMatrix(1.0f)) < 0)
+            return fail("more than 4096 nodes");
+    }
+
+    // The game logic's feller: the fork open, the head searching.
+    TFeller& record = f.feller;
+    record.initialized = 1;
+    record.pFellerLocator = &nodes[locator];
+    record.pFellerTreeLocator = &nodes[treeLocator];
+    record.pAniOpen = &f.animation[TLevelFeller::AnimationOpen];
+    record.pAniClose = &f.animation[TLevelFeller::AnimationClose];
+    record.pAniLight = &f.animation[TLevelFeller::AnimationSiren];
+    record.pFellerSkeleton = &f.skeleton;
+    record.pTreeNode = &nodes[marker];
+    record.pTreeNodeExtended = &nodes[markerExtended];
+    record.initTreeNodeMatrix = nodes[marker].localMatrix;
+    record.initTreeNodeExtendedMatrix = nodes[markerExtended].localMatrix;
+    record.smallheadlocator = &nodes[smallHead];
+    record.bigheadlocator = &nodes[bigHead];
+    record.pSpotLight = &nodes[boneNode[BoneSiren]];
+    record.pPlayer = &nodes[player];
+    record.pExhaustParticle = &nodes[exhaust];
+    record.pParticles = &nodes[chips];
+    record.canplaysound = 1;
+    record.forkIsOpened = 1;
+    g_GameLogicManager->SetArray(TFeller::TypeId, &record, 1);
+    return _MakeOrbitCamera(f, "Feller_Orbit_Camera", TGameLogicManager::MachineFeller, CameraTurn, error);
+}
+
+void TLevelBuilder::_LinkFeller()
+{
+    if (!feller)
+        return;
+    TLevelFeller& f = *feller;
+    TGameVehicle& record = syncRecords[TGameLogicManager::MachineFeller];
+    ClearAddresses(*f.source.body);
+    record.pGameVehicle = &vehicles.vehicles[f.vehicleIndex];
+    record.pSpotLight = f.feller.pSpotLight;
+    record.pPlayer = f.feller.pPlayer;
+    record.pParticles = f.feller.pParticles;
+    record.pExhaustParticle = f.feller.pExhaustParticle;
+    record.pFeller = &f.feller;
+    _LinkOrbitCamera(f);
+}

@@ -491,6 +491,8 @@ public:
                 run->withoutSpectator.push_back(path);
             if (path.find("level_tutorial3.data") != std::string::npos)
                 NotePuller(run->tutorialThreePuller);
+            if (path.find("level11.data") != std::string::npos)
+                NoteMachines(run->levelElevenMachines);
             if (path == roundTripPath)
             {
                 NoteRoundTrip(run->roundTrip);

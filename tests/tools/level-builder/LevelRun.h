@@ -137,6 +137,23 @@ struct TPullerNote
     bool pullerOrbitIsMain = false;
 };
 
+// A level with the feller and the puller right after its load: both
+// machines' records, their vehicles in the one vehicle array with the sync
+// records pointing at each, their handbrakes, and their orbit cameras.
+struct TMachinesNote
+{
+    bool fellerInitialized = false;
+    bool pullerInitialized = false;
+    int vehicles = 0;
+    bool recordsHoldTheirOwnVehicles = false;
+    bool fellerHandbrakeLatched = true;
+    bool pullerHandbrakeLatched = false;
+    // The orbit cameras' count and the index of each machine's.
+    int orbitCameras = 0;
+    int pullerOrbit = -1;
+    int fellerOrbit = -1;
+};
+
 struct TLevelRun
 {
     int result = -1;
@@ -146,6 +163,8 @@ struct TLevelRun
     TRoundTrip roundTrip;
     // Tutorial 3's puller, which the level starts with.
     TPullerNote tutorialThreePuller;
+    // Level 11's feller and puller.
+    TMachinesNote levelElevenMachines;
     // The repositories whose load left no free "spectator" camera on its
     // own node with the main camera's lens (the debug manager flies it).
     std::vector<std::string> withoutSpectator;
@@ -191,5 +210,7 @@ extern const char* const RoundTripSource;
 
 // The loaded level's puller (LevelRunPuller.cpp).
 void NotePuller(TPullerNote& note);
+// The loaded level's feller and puller (LevelRunPuller.cpp).
+void NoteMachines(TMachinesNote& note);
 
 const TLevelRun& RunLevels();

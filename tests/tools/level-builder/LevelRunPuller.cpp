@@ -62,3 +62,27 @@ void NotePuller(TPullerNote& trip)
                                  orbit->pCamera == g_CameraManager->GetCamera(0);
     }
 }
+
+void NoteMachines(TMachinesNote& note)
+{
+    TGameLogicManager& logic = *g_GameLogicManager;
+    note.fellerInitialized = logic.GetFeller()->IsInitialized();
+    note.pullerInitialized = logic.GetPuller()->IsInitialized();
+    note.vehicles = g_VehicleManager->GetVehicleCount();
+    const int fellerIndex = g_VehicleManager->FindVehicle(TName("Feller_Vehicle"));
+    const int pullerIndex = g_VehicleManager->FindVehicle(TName("TruckPuller"));
+    TVehicle* feller = fellerIndex >= 0 ? g_VehicleManager->GetVehicle(fellerIndex) : nullptr;
+    TVehicle* puller = pullerIndex >= 0 ? g_VehicleManager->GetVehicle(pullerIndex) : nullptr;
+    const TGameVehicle* fellerRecord = logic.GetMachineRecord(TGameLogicManager::MachineFeller);
+    const TGameVehicle* pullerRecord = logic.GetMachineRecord(TGameLogicManager::MachinePuller);
+    note.recordsHoldTheirOwnVehicles = feller && puller && feller != puller && fellerRecord &&
+                                       fellerRecord->pGameVehicle == feller && pullerRecord &&
+                                       pullerRecord->pGameVehicle == puller;
+    if (feller)
+        note.fellerHandbrakeLatched = (feller->attribute & TVehicle::HandbrakeLatched) != 0;
+    if (puller)
+        note.pullerHandbrakeLatched = (puller->attribute & TVehicle::HandbrakeLatched) != 0;
+    note.orbitCameras = logic.GetOrbitCameraCount();
+    note.pullerOrbit = logic.FindOrbitCamera(TName("Puller_Orbit_Camera"));
+    note.fellerOrbit = logic.FindOrbitCamera(TName("Feller_Orbit_Camera"));
+}

@@ -116,8 +116,14 @@ void Window(SDL_WindowEventID windowEvent)
     Push(event);
 }
 
-// The UI lays out in its own resolution, which the window's height scales.
 void Click(TUIItem* item)
+{
+    if (item)
+        ClickAt(item, item->size.x / 2, item->size.y / 2);
+}
+
+// The UI lays out in its own resolution, which the window's height scales.
+void ClickAt(TUIItem* item, float itemX, float itemY)
 {
     if (!item)
         return;
@@ -126,8 +132,8 @@ void Click(TUIItem* item)
     TUIItem* root = g_UIManager->GetRoot(0);
     const float scale =
         root && root->effectiveResolution.y > 0.0f ? static_cast<float>(height) / root->effectiveResolution.y : 1.0f;
-    const int x = static_cast<int>((item->absolutePosition.x + item->size.x / 2) * scale);
-    const int y = static_cast<int>((item->absolutePosition.y + item->size.y / 2) * scale);
+    const int x = static_cast<int>((item->absolutePosition.x + itemX) * scale);
+    const int y = static_cast<int>((item->absolutePosition.y + itemY) * scale);
     Move(x, y);
     ButtonAt(SDL_BUTTON_LEFT, true, x, y);
     ButtonAt(SDL_BUTTON_LEFT, false, x, y);

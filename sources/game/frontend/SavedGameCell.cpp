@@ -1,8 +1,11 @@
 #include "game/frontend/SavedGameCell.h"
 
 #include "core/system/FileTime.h"
+#include "engine/render/TCanvasManager.h"
+#include "engine/render/TTextureManager.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIGrid.h"
+#include "game/frontend/TUIIcon.h"
 #include "game/logic/TFernhollowSavedGame.h"
 
 #include <cstdio>
@@ -11,6 +14,7 @@
 namespace {
 
 constexpr float TextInset = 8.0f;
+constexpr int TexturedKind = 5;
 constexpr float HeaderTop = 4.0f;
 constexpr float RowTop = 6.0f;
 constexpr int32_t AlignLeft = 0;
@@ -37,6 +41,17 @@ std::u16string Widen(const std::string& text)
 }
 
 } // namespace
+
+void FillGridCell(const TUIGridCell& cell, const TColor& color)
+{
+    if (!g_CanvasManager || !g_TextureManager)
+        return;
+    TTexture* white = g_TextureManager->FindTexture(TName("ui.white"));
+    if (!white)
+        return;
+    const TCanvasRect rect{cell.x, cell.y, cell.x + cell.width, cell.y + cell.height};
+    __DrawTexturedRect(rect, g_CanvasManager->GetShader(TexturedKind), white, color);
+}
 
 TName SavedGameLevelKey(int levelCode)
 {

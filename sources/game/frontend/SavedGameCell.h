@@ -22,3 +22,6 @@ TName SavedGameLevelKey(int levelCode);
 // none), headerRow the first visible row.
 TLeaderboardCellText GetSavedGameCellText(const TUIGridCell& cell, const TFernhollowSavedGame* savedGame,
                                           int headerRow);
+
+// Fills the cell's rectangle in the colour (a selected row's background).
+void FillGridCell(const TUIGridCell& cell, const TColor& color);

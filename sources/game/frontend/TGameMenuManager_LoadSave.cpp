@@ -2,7 +2,6 @@
 // profile's saved games, saving, loading, deleting and continuing.
 #include "game/frontend/TGameMenuManager.h"
 
-#include "engine/render/TCanvasManager.h"
 #include "engine/render/TTextureFontManager.h"
 #include "game/frontend/SavedGameCell.h"
 #include "game/frontend/TLevelFlowMethods.h"
@@ -25,8 +24,6 @@ using TCellCallback = TObject1<TGameMenuManager, TUIGridCell*>;
 using THandler = TGameMenuManager::TItemHandler;
 
 constexpr float ScrollBarRoom = 24.0f;
-// The canvas shader that fills without a texture.
-constexpr int FlatKind = 0;
 
 struct TPlank
 {
@@ -94,7 +91,8 @@ void TGameMenuManager::_CreateLoadSaveWindow()
 
 void TGameMenuManager::_CreateLoadGameWindow()
 {
-    TUIButton* window = CreateMenuWindow("LoadGame", 1, "LoadGame");
+    // The big frame: six columns of dates, names and counts need its room.
+    TUIButton* window = CreateMenuWindow("LoadGame", 2, "LoadGame");
     if (!window)
         return;
     window->showList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::RefreshSavedGames));
@@ -254,9 +252,8 @@ int TGameMenuManager::OnSavedGameCell(TUIGridCell* cell)
     const TUISlider* bar = grid->pScrollBar;
     const int headerRow = bar ? static_cast<int>(bar->value) : 0;
     const TFernhollowSavedGame* savedGame = GetSavedGameOfRow(cell->row);
-    if (cell->selected && cell->row != headerRow && savedGame && g_CanvasManager)
-        g_CanvasManager->DrawImageRect(TCanvasRect{cell->x, cell->y, cell->x + cell->width, cell->y + cell->height},
-                                       g_CanvasManager->GetShader(FlatKind), GameMenuStyle::TextGrey);
+    if (cell->selected && cell->row != headerRow && savedGame)
+        FillGridCell(*cell, GameMenuStyle::TextGrey);
     const TLeaderboardCellText shown = GetSavedGameCellText(*cell, savedGame, headerRow);
     if (shown.IsEmpty() || !__SetUIFont(shown.fontName, shown.fontSize, 0.0f))
         return 0;

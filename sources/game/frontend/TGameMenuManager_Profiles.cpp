@@ -4,9 +4,9 @@
 #include "game/frontend/TGameMenuManager.h"
 
 #include "core/system/SystemServices.h"
-#include "engine/render/TCanvasManager.h"
 #include "engine/render/TTexture.h"
 #include "engine/render/TTextureFontManager.h"
+#include "game/frontend/SavedGameCell.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIEdit.h"
 #include "game/frontend/TUIGrid.h"
@@ -43,7 +43,6 @@ constexpr float EditHeight = 48.0f;
 constexpr float InfoHeight = 32.0f;
 constexpr float RowHeight = 34.0f;
 constexpr float NameInset = 6.0f;
-constexpr int FlatKind = 0;
 constexpr int32_t AlignLeft = 0;
 constexpr int32_t AlignRight = 2;
 
@@ -179,14 +178,15 @@ int TGameMenuManager::OnProfileCell(TUIGridCell* cell)
     const TFernhollowPlayerProfile* profile = cell ? _ProfileOfRow(cell->row) : nullptr;
     if (!fonts || !profile)
         return 0;
-    if (cell->selected && g_CanvasManager)
-        g_CanvasManager->DrawImageRect(TCanvasRect{cell->x, cell->y, cell->x + cell->width, cell->y + cell->height},
-                                       g_CanvasManager->GetShader(FlatKind), GameMenuStyle::TextGrey);
+    if (cell->selected)
+        FillGridCell(*cell, GameMenuStyle::TextGrey);
     if (!__SetUIFont(TName("Fontin Shadow 20"), 20.0f, 0.0f))
         return 0;
+    // The game's profile is grey, the others white; on the grey fill of a
+    // selected row the game's profile turns black, or it could not be read.
     const bool current = profile == SelectedProfile();
-    fonts->Print(cell->x + NameInset, cell->y + NameInset, current ? GameMenuStyle::TextGrey : GameMenuStyle::White,
-                 profile->name.Text(), AlignLeft, -1.0f);
+    const TColor& colour = !current ? GameMenuStyle::White : cell->selected ? GameMenuStyle::Black : GameMenuStyle::TextGrey;
+    fonts->Print(cell->x + NameInset, cell->y + NameInset, colour, profile->name.Text(), AlignLeft, -1.0f);
     return 0;
 }
 

@@ -44,8 +44,10 @@ TEST_F(LoadSaveScreensTest, SaveNeedsARunningGameAndLoadASavedGame)
         if (entry.savedGame && profile->GetSavedGameCount() == 0)
             SaveAt(3);
         if (!entry.savedGame)
+        {
             while (profile->GetSavedGameCount() > 0)
                 ASSERT_EQ(profile->DeleteSavedGame(0), 0);
+        }
         profiles->GetSettings()->selectedUid = entry.selected ? profile->uid : 0;
         flow.inGame = entry.inGame;
         OpenLoadSave();

@@ -65,7 +65,7 @@ protected:
         ASSERT_EQ(localization->SetBlock(1, texts.data(), static_cast<int32_t>(texts.size() * 2)), 0);
         for (int language = 0; language < 3; ++language)
         {
-            const int32_t controls = language == 1 ? 8 + EnglishGlyphs + 1 : 8;
+            const uint32_t controls = language == 1 ? 8 + EnglishGlyphs + 1 : 8;
             TTextEntry entries[] = {{TName("Options"), 0}, {TName("Controls"), controls}};
             std::sort(std::begin(entries), std::end(entries), [](const TTextEntry& a, const TTextEntry& b) {
                 return static_cast<int32_t>(a.id.Value()) < static_cast<int32_t>(b.id.Value());

@@ -141,12 +141,16 @@ TEST_F(WeatherTest, EachStateTurnsTheWeather)
         EXPECT_EQ(p.weatherstate, item.stateAfter) << item.what;
         EXPECT_EQ(StartedPreset(), item.preset) << item.what;
         if (item.preset[0] != '\0')
+        {
             EXPECT_FLOAT_EQ(effects->transition.duration, item.duration) << item.what;
+        }
         EXPECT_FLOAT_EQ(p.transitiontime, item.countdownAfter) << item.what;
         const TRain rain = RainPlaying() == rainBefore ? RainUntouched : RainPlaying() ? RainOn : RainOff;
         EXPECT_EQ(rain, item.rain) << item.what;
         if (item.state == 1 && item.stateAfter != 1)
+        {
             EXPECT_EQ(p.rainnext, 0) << item.what;
+        }
     }
 }
 

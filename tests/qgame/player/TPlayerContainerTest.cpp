@@ -10,7 +10,7 @@ using PlayerContainerTest = PlayerTest;
 TEST_F(PlayerContainerTest, FilesOfUnderFourBytesFailQuietly)
 {
     TTestSettings settings;
-    for (const std::string bytes : {std::string(), std::string("0"), std::string("00"), std::string("000")})
+    for (const std::string& bytes : {std::string(), std::string("0"), std::string("00"), std::string("000")})
         EXPECT_EQ(LoadBytes(bytes, &settings), 1) << bytes.size();
     // A header cut short fails as a short read.
     EXPECT_EQ(LoadBytes("0001" + Bytes({6, 0}), &settings), 1);

@@ -219,7 +219,7 @@ void TServerBrowserGame::_KeepAlive(TServerBrowserSocket& socket)
     message.keyA = keyA;
     message.keyB = keyB;
     message.game = description;
-    description.flags &= ~0x80000000u;
+    description.flags &= ~CountChangedFlag;
     socket.Build(message);
     if (socket.SendMessage(masterEndpoint) != 0)
     {

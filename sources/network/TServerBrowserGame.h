@@ -43,6 +43,9 @@ public:
     static constexpr int StateUnregistering = 3;
     static constexpr int MaxPendingPunches = 32;
     static constexpr int PunchAttempts = 8;
+    // Bit 31 of the description's flags: the player count changed since the
+    // last keep-alive, which carries it once.
+    static constexpr uint32_t CountChangedFlag = 0x80000000u;
     static constexpr float PunchSpacing = 0.75f;
 
     TServerBrowserGame();

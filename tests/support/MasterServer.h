@@ -277,7 +277,9 @@ private:
         info.publicEndpoint = registration.publicEndpoint;
         info.privateEndpoint = registration.privateEndpoint;
         info.game = registration.game;
-        info.game.flags = registration.game.flags & 2 ? 0x40000000u : 0u;
+        // The game describes itself as the lists read it; the count's
+        // change mark is the master's own.
+        info.game.flags = registration.game.flags & ~0x80000000u;
         return info;
     }
 

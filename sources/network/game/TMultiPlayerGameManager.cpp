@@ -7,6 +7,7 @@
 #include "network/TBroadcastAnswer.h"
 #include "network/TMultiPlayerManager.h"
 #include "network/TNetworkPacket.h"
+#include "network/TNetworkServer.h"
 #include "network/TServerBrowser.h"
 #include "network/game/TGameServices.h"
 #include "network/game/TProgramGameServices.h"
@@ -197,19 +198,41 @@ void TMultiPlayerGameManager::OnServerCreate()
     hostedFlags = multi->serverFlags;
     if (multi->serverFlags & TMultiPlayerManager::ServerLanOnly)
         return;
-    // The game as the master server lists it; bit 31 tells it the player
-    // count changed since the last keep-alive.
-    TServerBrowser& browser = GetServerBrowser();
-    TGameInfo& game = browser.description;
+    GetServerBrowser().description.flags = 0;
+    DescribeHostedGame();
+    GetServerBrowser().registrationWanted = 1;
+}
+
+void TMultiPlayerGameManager::OnKeepAlive()
+{
+    const TMultiPlayerManager* multi = Multi();
+    const bool hosting = multi && multi->server && multi->server->host;
+    if (hosting && !(multi->serverFlags & TMultiPlayerManager::ServerLanOnly))
+        DescribeHostedGame();
+}
+
+// The server lists read a game's flags as the level and the password bit, so
+// the game describes itself in that form: its session flags (LAN only,
+// password) would reach the list as a wrong level, and the level not at all.
+void TMultiPlayerGameManager::DescribeHostedGame()
+{
+    const TMultiPlayerManager* multi = Multi();
+    if (!multi)
+        return;
+    TGameInfo& game = GetServerBrowser().description;
     const uint16_t count = static_cast<uint16_t>(multi->playerCount);
-    const bool countChanged = game.playerCount != count;
+    const uint32_t countChanged = game.playerCount != count ? TServerBrowserGame::CountChangedFlag : 0u;
     std::memset(game.name, 0, sizeof(game.name));
     for (int i = 0; i < 31 && multi->serverName.text[i]; ++i)
         game.name[i] = multi->serverName.text[i];
     game.maxPlayers = static_cast<uint16_t>(multi->maxPlayers);
     game.playerCount = count;
-    game.flags = multi->serverFlags | (countChanged ? 0x80000000u : 0u);
-    browser.registrationWanted = 1;
+    const uint32_t level =
+        static_cast<uint32_t>(services ? services->GetLevel() : 0) & TServerBrowserClient::LevelMask;
+    const uint32_t password =
+        multi->serverFlags & TMultiPlayerManager::ServerPassword ? TServerBrowserClient::PasswordFlag : 0u;
+    // A change not yet sent stays marked.
+    game.flags = level | password | countChanged | (game.flags & TServerBrowserGame::CountChangedFlag);
 }
 
 void TMultiPlayerGameManager::OnServerDestroy()

@@ -91,7 +91,8 @@ public:
     int OnReleaseControl(TSyncObject*) override { return 1; }
     TNetPlayer* GetPlayer(int slot) override;
     void OnBroadcastAnswer(TBroadcastAnswer* answer) override;
-    void OnKeepAlive() override {}
+    // Brings the registered description up to date before it goes out.
+    void OnKeepAlive() override;
 
     // Sends a chat line to the host: 1 outside a game, else 0.
     int SendChat(const char16_t* text);
@@ -114,6 +115,11 @@ public:
     void ShowControlledMachines();
     // A client's answer to a host that named a level it may not load.
     void RefuseLevel(const char* prefix, const char* reason);
+    // The hosted Internet game as the master server lists it: its name,
+    // players and a flags word in the form the server lists carry (the
+    // level in bits 0-29, bit 30 a password), bit 31 when the player count
+    // changed since the last description; kept until a keep-alive takes it.
+    void DescribeHostedGame();
 
     // What the game messages reach the game through; the program's by
     // default.

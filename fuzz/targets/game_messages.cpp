@@ -32,9 +32,9 @@ public:
     {
         // Reads the whole of both texts.
         for (int i = 0; text[i]; ++i)
-            sum += text[i];
+            sum = sum + text[i];
         for (int i = 0; name[i]; ++i)
-            sum += name[i] + static_cast<uint32_t>(colour);
+            sum = sum + name[i] + static_cast<uint32_t>(colour);
     }
     const char16_t* GetText(const char*) override { return u"text"; }
     bool GetSelectedProfileName(char16_t (&name)[NameCapacity]) override
@@ -43,7 +43,7 @@ public:
         return true;
     }
     const char* GetRepositoryName() override { return "data/level3.data"; }
-    void RequestRepository(const char* name) override { sum += static_cast<uint32_t>(std::strlen(name)); }
+    void RequestRepository(const char* name) override { sum = sum + static_cast<uint32_t>(std::strlen(name)); }
 
     TGameVehicle machine;
     volatile uint32_t sum = 0;

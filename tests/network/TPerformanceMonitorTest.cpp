@@ -26,7 +26,9 @@ protected:
         TRegistryHandle key = 0;
         ASSERT_EQ(RegistryCreateKey(RegistryCurrentUser, TPerformanceMonitor::RegistryKeyPath, &key), RegistryDone);
         if (type)
+        {
             ASSERT_EQ(RegistrySetValue(key, "SecurityToken", *type, value, size), RegistryDone);
+        }
         RegistryCloseKey(key);
     }
 };

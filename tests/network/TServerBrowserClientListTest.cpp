@@ -103,8 +103,12 @@ TEST_F(TServerBrowserClientListTest, EachColumnSortsInItsOrder)
         servers.push_back(ListedServer(row.id, row.name, row.players, row.maxPlayers, row.flags));
     ASSERT_EQ(Deliver(PageBytes(servers)), 0);
     for (const TRow& row : rows)
+    {
         if (row.ping)
+        {
             ASSERT_EQ(Deliver(PongBytes(row.id, row.ping)), 0);
+        }
+    }
 
     const std::vector<std::vector<uint32_t>> orders = {
         {2, 4, 1, 3}, // ping, unknown last

@@ -109,10 +109,24 @@ bool TUIEdit::_TakeEvent(const TInputBind& event, bool* changed)
     if (event.id == KeyConsole && modifiers == 0)
         return true;
     if (event.flags & TInputBind::FlagKey)
+    {
+        lastKeyId = event.id;
         return _TakeKey(event.id, modifiers, changed);
-    // Text: the control characters that keys also send are not typed.
+    }
+    const int32_t keyId = lastKeyId;
+    lastKeyId = 0;
+    // Text: the control characters that keys also send are not typed. The
+    // keyboard sends Escape, Enter and Backspace without Ctrl or Alt as
+    // their control characters alone: those act as their keys, unless the
+    // key event came first.
     if (event.value < 0x20)
+    {
+        const bool editingKey = event.id == KeyEscape || event.id == KeyEnter || event.id == KeyNumEnter ||
+                                event.id == KeyBackspace;
+        if (editingKey && event.id != keyId)
+            return _TakeKey(event.id, modifiers, changed);
         return true;
+    }
     const char16_t character = static_cast<char16_t>(event.value);
     if ((event.flags & TypingStopBits) || GetLength() > MaxTypedLength || character == u'%')
         return false;

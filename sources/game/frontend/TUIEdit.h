@@ -67,6 +67,8 @@ public:
     TColor caretColor{1.0f, 1.0f, 1.0f, 1.0f};
     TUIItemList beginEditList;
     TUIItemList cancelList;
+    // The key of the key event taken last, while no text event followed.
+    int32_t lastKeyId = 0;
 
 private:
     // One buffered event; false when the frame's processing ends.

@@ -151,9 +151,10 @@ TEST_F(ProfilesWindowTest, SelectingAndDeletingFollowTheGamesSelectedProfile)
 
     grid->SetSelectedRow(1);
     ClickButton(Button(1));
+    Run(1.0f);
     ASSERT_EQ(OpenDialogs().back(), "ProfilesDeleteConfirm");
-    PressCaption("ProfilesDeleteConfirm", "ContinueAnyway");
-    Run(0.5f);
+    ClickButton(DialogButton("ProfilesDeleteConfirm", 0));
+    Run(1.0f);
     EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Ann"}));
     EXPECT_EQ(grid->rowCount, 1);
     EXPECT_EQ(grid->selectedRow, 0);

@@ -120,6 +120,30 @@ TEST_F(EditTest, EnterAndNumEnterAcceptWithTheEditList)
     }
 }
 
+// The window system's keyboard sends Backspace, Enter and Escape without
+// Ctrl or Alt as their control characters alone, with no key event.
+TEST_F(EditTest, BackspaceEnterAndEscapeActFromTheirCharactersAlone)
+{
+    edit->SetText(u"abc");
+    g_UIJournal.clear();
+    StartInput();
+    manager->OnInputEvent(TInputBind{0, TUIEdit::KeyBackspace, 0x08});
+    manager->OnInputEvent(TInputBind{0, TUIEdit::KeyBackspace, 0x08});
+    Frames();
+    EXPECT_EQ(Text(), u"a");
+    manager->OnInputEvent(TInputBind{0, TUIEdit::KeyEnter, 0x0D});
+    Frames();
+    EXPECT_FALSE(edit->HasInput());
+    EXPECT_EQ(Count("edit e"), 2);
+
+    g_UIJournal.clear();
+    StartInput();
+    manager->OnInputEvent(TInputBind{0, TUIEdit::KeyEscape, 0x1B});
+    Frames();
+    EXPECT_FALSE(edit->HasInput());
+    EXPECT_EQ(Count("cancel e"), 1);
+}
+
 TEST_F(EditTest, TheConsoleKeyIsIgnored)
 {
     StartInput();

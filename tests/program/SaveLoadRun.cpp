@@ -1,0 +1,268 @@
+#include "SaveLoadRun.h"
+
+#include "InProcessRun.h"
+#include "ScriptSlot.h"
+#include "ShippedStartUp.h"
+#include "TemporaryFolder.h"
+#include "core/system/TSystemLog.h"
+#include "core/system/TTimer.h"
+#include "engine/render/TDeviceManager.h"
+#include "engine/system/TTestManager.h"
+#include "game/frontend/TGameMenuManager.h"
+#include "game/frontend/TUIButton.h"
+#include "game/frontend/TUIGrid.h"
+#include "game/frontend/TUIManager.h"
+#include "game/frontend/TUIMenu.h"
+#include "game/logic/TFernhollowPlayerProfile.h"
+#include "game/logic/TGameLogicManager.h"
+#include "platform/window/WindowSystem.h"
+#include "qgame/player/PlayerPaths.h"
+
+#include <filesystem>
+
+namespace {
+
+// Frames a step may wait for what it waits on before the script gives up
+// and closes the window; a level's load takes the most.
+constexpr int SaveLoadStepFrames = 1000;
+constexpr int SaveLoadLevel = 22;
+constexpr int SaveLoadLogCount = 7;
+
+bool SaveLoadSettled(TUIItem* item)
+{
+    return item && item->IsVisible() && !item->IsFading();
+}
+
+void SaveLoadClickAt(float x, float y)
+{
+    int width = 0, height = 0;
+    SDL_GetWindowSize(__GetSDLWindow(g_DeviceManager->GetWindowHandle()), &width, &height);
+    TUIItem* root = g_UIManager->GetRoot(0);
+    const float scale =
+        root && root->effectiveResolution.y > 0.0f ? static_cast<float>(height) / root->effectiveResolution.y : 1.0f;
+    const int px = static_cast<int>(x * scale);
+    const int py = static_cast<int>(y * scale);
+    UserInput::Move(px, py);
+    UserInput::ButtonAt(SDL_BUTTON_LEFT, true, px, py);
+    UserInput::ButtonAt(SDL_BUTTON_LEFT, false, px, py);
+}
+
+// A click at the item's centre: the UI lays out in its own resolution,
+// which the window's height scales.
+void SaveLoadClick(TUIItem* item)
+{
+    if (item)
+        SaveLoadClickAt(item->absolutePosition.x + item->size.x / 2, item->absolutePosition.y + item->size.y / 2);
+}
+
+int SaveFilesOf(const TFernhollowPlayerProfile* profile)
+{
+    if (!profile)
+        return -1;
+    int count = 0;
+    std::error_code error;
+    const std::filesystem::path folder(PlayerPaths::Utf8(PlayerPaths::ProfileFolder(profile->name.Text())));
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        count += entry.path().extension() == ".save";
+    return count;
+}
+
+class TSaveLoadScript : public TTestManager
+{
+public:
+    enum TStep
+    {
+        // First run.
+        StepMenu,
+        StepNewGame,
+        StepStartDialog,
+        StepRunning,
+        StepSaveMenu,
+        StepLoadSave,
+        StepSaved,
+        StepLoadMenu,
+        StepLoadSaveAgain,
+        StepLoadGame,
+        StepRowChosen,
+        StepLoading,
+        StepClose,
+        StepClosed,
+    };
+
+    TSaveLoadScript() { flags = 0; }
+
+    void Begin(TSaveLoadRun* target, int firstStep)
+    {
+        run = target;
+        step = firstStep;
+        frame = stepFrame = 0;
+    }
+
+    void UpdateManager(float dt) override
+    {
+        (void)dt;
+        if (!run || step == StepClosed)
+            return;
+        ++frame;
+        if (step != StepClose && !g_DeviceManager->IsDeviceReady())
+            return;
+        TGameMenuManager* menu = g_GameMenuManager;
+        TGameLogicManager* logic = g_GameLogicManager;
+        if (step != StepClose && frame > stepFrame + SaveLoadStepFrames)
+            _Close();
+        const bool faded = menu && menu->pFader && menu->pFader->IsVisible();
+        switch (step)
+        {
+        case StepMenu:
+            if (SaveLoadSettled(menu->aMenu[0]) && frame > 10 && !faded)
+            {
+                SaveLoadClick(menu->aMenu[0]->FindItem(TName("MainNewGame")));
+                _Next();
+            }
+            break;
+        case StepNewGame:
+            if (SaveLoadSettled(menu->aMenu[1]) && menu->GetDialogDepth() == 1 && frame > stepFrame + 3)
+            {
+                TUIItem* plank = menu->aMenu[1]->FindItem(TName("Level22TutorialTitle"));
+                SaveLoadClick(plank ? plank : menu->aMenu[1]->GetChild(1));
+                _Next();
+            }
+            break;
+        case StepStartDialog:
+        {
+            TUIItem* dialog = menu->GetDialogDepth() > 0 ? menu->GetTopDialog() : nullptr;
+            TUIItem* ok = dialog ? dialog->FindItem(TName("Button0")) : nullptr;
+            if (logic->GetLevel() == SaveLoadLevel && ok && SaveLoadSettled(dialog) && frame > stepFrame + 3)
+            {
+                SaveLoadClick(ok);
+                _Next();
+            }
+            break;
+        }
+        case StepRunning:
+            if (menu->GetDialogDepth() == 0 && !faded && frame > stepFrame + 10)
+            {
+                logic->parameters.logcount = SaveLoadLogCount;
+                UserInput::Tap(SDL_SCANCODE_ESCAPE, nullptr);
+                _Next();
+            }
+            break;
+        case StepSaveMenu:
+        case StepLoadMenu:
+            if (SaveLoadSettled(menu->aMenu[0]) && frame > stepFrame + 3)
+            {
+                SaveLoadClick(menu->aMenu[0]->FindItem(TName("MainProfiles")));
+                _Next();
+            }
+            break;
+        case StepLoadSave:
+            if (SaveLoadSettled(menu->aMenu[TGameMenuManager::LoadSaveMenu]) && frame > stepFrame + 3)
+            {
+                run->saveEnabled = !menu->aLoadSaveButton[0]->IsDisabled();
+                SaveLoadClick(menu->aLoadSaveButton[0]);
+                _Next();
+            }
+            break;
+        case StepSaved:
+            // Read a pass after the click, before anything could fade.
+            if (frame == stepFrame + 2)
+            {
+                run->dialogsAfterSave = menu->GetDialogDepth();
+                run->menuHiddenAfterSave = !menu->pMainUI->IsVisible() || menu->pMainUI->IsFading();
+                run->timeScaleAfterSave = g_Timer->GetScale();
+                run->savedGameFiles = SaveFilesOf(TGameMenuManager::SelectedProfile());
+            }
+            if (frame > stepFrame + 10 && !menu->pMainUI->IsVisible())
+            {
+                logic->parameters.logcount = 0;
+                UserInput::Tap(SDL_SCANCODE_ESCAPE, nullptr);
+                _Next();
+            }
+            break;
+        case StepLoadSaveAgain:
+            if (SaveLoadSettled(menu->aMenu[TGameMenuManager::LoadSaveMenu]) && frame > stepFrame + 3)
+            {
+                SaveLoadClick(menu->aLoadSaveButton[1]);
+                _Next();
+            }
+            break;
+        case StepLoadGame:
+            if (TUIGrid* grid = menu->pSavedGamesGrid; SaveLoadSettled(grid) && frame > stepFrame + 3)
+            {
+                run->listedRows = grid->rowCount;
+                // The saved game's row, below the header.
+                SaveLoadClickAt(grid->absolutePosition.x + 40.0f, grid->absolutePosition.y + grid->rowHeight * 1.5f);
+                _Next();
+            }
+            break;
+        case StepRowChosen:
+            if (frame > stepFrame + 3)
+            {
+                SaveLoadClick(menu->aSavedGameButton[1]);
+                _Next();
+            }
+            break;
+        case StepLoading:
+            // The level is loaded again: the fader went and the game runs.
+            if (frame > stepFrame + 10 && !faded && logic->gameState.inGame && !menu->pMainUI->IsVisible())
+            {
+                run->loadedLevel = logic->GetLevel();
+                run->loadedLogCount = logic->parameters.logcount;
+                _Close();
+            }
+            break;
+        case StepClose:
+            if (frame > stepFrame + 5)
+            {
+                UserInput::Window(SDL_WINDOWEVENT_CLOSE);
+                step = StepClosed;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    TSaveLoadRun* run = nullptr;
+
+private:
+    void _Next()
+    {
+        ++step;
+        stepFrame = frame;
+        run->lastStep = step;
+        LOG_PRINT("SaveLoad: ", "step %d at frame %d", step, frame);
+    }
+    void _Close()
+    {
+        UserInput::Window(SDL_WINDOWEVENT_FOCUS_LOST);
+        step = StepClose;
+        stepFrame = frame;
+    }
+
+    int step = StepMenu;
+    int frame = 0;
+    int stepFrame = 0;
+};
+
+TSaveLoadScript s_SaveLoadScript;
+
+} // namespace
+
+const TSaveLoadRun& RunSaveLoad()
+{
+    static TSaveLoadRun run;
+    static const bool ran = [] {
+        TemporaryFolder folder;
+        ShippedStartUp::CopyData(folder.Path(), {"data/level_tutorial2.data"});
+        ScriptSlot::Use(&s_SaveLoadScript);
+        s_SaveLoadScript.Begin(&run, TSaveLoadScript::StepMenu);
+        const ShippedStartUp::TResult result = ShippedStartUp::Run(folder.Path());
+        run.result = result.result;
+        run.log = result.log;
+        s_SaveLoadScript.run = nullptr;
+        return true;
+    }();
+    (void)ran;
+    return run;
+}

@@ -7,7 +7,9 @@
 // looks.
 #include "tools/level-builder/LevelCutter.h"
 #include "tools/level-builder/LevelFeller.h"
+#include "tools/level-builder/LevelLifter.h"
 #include "tools/level-builder/LevelPuller.h"
+#include "tools/level-builder/LevelTruck.h"
 #include "tools/level-builder/TLevelBuilder.h"
 
 #include "platform/physx/NxWheelShape.h"
@@ -186,7 +188,7 @@ bool TLevelBuilder::_MakeTractor(TLevelMachine& m, const TTractorNames& names, T
     }
 
     // The lamps, off until the vehicle switches them on: two head lamps,
-    // two stop lamps, one reversing lamp.
+    // two stop lamps, one reversing lamp (or the head lamps alone).
     const struct
     {
         const char* name;
@@ -203,6 +205,8 @@ bool TLevelBuilder::_MakeTractor(TLevelMachine& m, const TTractorNames& names, T
     };
     for (const auto& lamp : lamps)
     {
+        if (names.headLampsOnly && !lamp.front)
+            continue;
         const int node = _AddChild(names.parts + lamp.name, chassis,
                                    lamp.front ? TurnedAt(lamp.x, lamp.y, lamp.z) : At(lamp.x, lamp.y, lamp.z));
         // Off before the light joins: a light counts in its set while its
@@ -231,6 +235,10 @@ bool TLevelBuilder::_MakeVehicles(TContentError& error)
         machines.push_back(puller.get());
     if (feller)
         machines.push_back(feller.get());
+    if (lifter)
+        machines.push_back(lifter.get());
+    if (truck)
+        machines.push_back(truck.get());
     if (machines.empty())
         return true;
     std::vector<TVehicleSource> sources;

@@ -48,8 +48,8 @@ constexpr float JawMass = 4.0f;
 constexpr float OpenSpring = 3000.0f;
 constexpr float OpenDamper = 600.0f;
 constexpr float OpenTarget = -0.7f;
-// Its orbit camera starts beside the tractor's left, looking at the arm.
-constexpr float CameraTurn = -30.0f;
+// Its orbit camera starts behind the tractor's left, looking ahead at the arm.
+constexpr float CameraTurn = 40.0f - 180.0f;
 
 // Its z axis along the parent's x: a revolute joint turns about z.
 TMatrix CrossAxisAt(float x, float y, float z)

@@ -1,7 +1,8 @@
 // The level's log truck (machine 5): a wheeled tractor (TLevelBuilder_Tractor.cpp)
 // pulling a trailer. Its node "Truck" carries the tractor and the vehicle
 // "Truck", whose secondary body is the trailer: a flat bed with low sides
-// on two free wheels, on a root node of its own, hitched behind the tractor
+// on two wheels that the vehicle drives with the tractor's, on a root node
+// of its own, hitched behind the tractor
 // by the spherical joint "Truck_Hitch". The root nodes "Path1" and "Path2"
 // carry the ways to the loading place and to the delivery point as linear
 // curves in their user data; "Arrow_Lens_Flare" floats over the delivery
@@ -36,7 +37,7 @@ constexpr float BedY = 0.45f;
 constexpr float SideHalf[3] = {0.05f, 0.3f, 3.0f};
 constexpr float TrailerZ = HitchZ + 0.2f + BedHalf[2];
 constexpr float TrailerMass = 60.0f;
-// Its two wheels near its back roll freely, sprung like the tractor's.
+// Its two wheels near its back, sprung like the tractor's.
 constexpr float WheelRadius = 0.55f;
 constexpr float WheelWidth = 0.45f;
 constexpr float WheelTravel = 0.3f;
@@ -47,9 +48,8 @@ constexpr float Damper = 200.0f;
 constexpr float InverseWheelMass = 0.02f;
 // The arrow: a shaft over a head pointing down.
 constexpr float ArrowHeight = 5.0f;
-// Its orbit camera starts beside the tractor, looking back along the
-// trailer.
-constexpr float CameraTurn = 30.0f;
+// Its orbit camera starts behind the tractor's left, looking ahead.
+constexpr float CameraTurn = 40.0f - 180.0f;
 // A whole curve record in the node user data's 16-byte records.
 constexpr size_t CurveRecords = (sizeof(TCurve) + sizeof(TUserData) - 1) / sizeof(TUserData);
 
@@ -180,6 +180,10 @@ bool TLevelBuilder::_MakeTruck(TContentError& error)
         shape->suspension.spring = Spring;
         shape->suspension.damper = Damper;
         shape->inverseWheelMass = InverseWheelMass;
+        // Driven and braked with the tractor's rear wheels: a wheel without
+        // torque holds its ground like a braked one.
+        shape->brakeTorque = t.source.drive.handbrakeTorque;
+        t.source.wheels.push_back({wheel, TVehicleWheel::Driven | TVehicleWheel::Braked, 1.0f, 1.0f, 1.0f});
     }
     t.trailer = trailer;
     t.source.secondaryBody = trailer;

@@ -1,7 +1,8 @@
 // First inputs of the game chunk target: the "game" chunk of every shipped
 // level as game.save writes it, each level loaded headless as the target
 // loads level 11 (GameChunkLevel.h), and level 11's with its feller holding
-// a tree and with its puller's lock on. The state file target gets the state
+// a tree, with its puller's lock on, and with its truck waiting on its
+// delivery path and its lifter's grab closed. The state file target gets the state
 // saved in tutorial 1 with the game logic among the state objects, as that
 // target loads it.
 #include "FuzzEnvironment.h"
@@ -103,6 +104,19 @@ void WriteGameChunkSeeds(const std::filesystem::path& out)
         {
             puller.SetJointLock(*g_GameLogicManager, 1);
             WriteChunk(out / "game_chunk" / "seed-level11-locked");
+        }
+        // The truck waiting for its driver on "Path2", the arrow over the
+        // delivery point, and the lifter's arm lowered with its grab closed.
+        TTruckAutopilot& truck = *g_GameLogicManager->GetTruck();
+        TLifter& lifter = *g_GameLogicManager->GetLifter();
+        if (path.stem() == "level11" && truck.IsInitialized() && lifter.IsInitialized())
+        {
+            truck.Start();
+            truck.Update(*g_GameLogicManager, 0.0f);
+            lifter.rotation = -40.0f;
+            lifter.open = 0;
+            lifter.close = 1;
+            WriteChunk(out / "game_chunk" / "seed-level11-truck-waiting");
         }
         level.Unload();
     }

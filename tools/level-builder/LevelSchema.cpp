@@ -86,6 +86,17 @@ const std::vector<TLevelStatementRule>& Rules()
         {"feller", {{"position", S::Vector, true}, {"yaw", S::Real, false}, {"presets", S::Text, false}}},
         // The puller likewise, its arm behind it.
         {"puller", {{"position", S::Vector, true}, {"yaw", S::Real, false}, {"presets", S::Text, false}}},
+        // The lifter likewise, its arm and grab before it.
+        {"lifter", {{"position", S::Vector, true}, {"yaw", S::Real, false}, {"presets", S::Text, false}}},
+        // The log truck likewise, its trailer behind it; path1 and path2:
+        // the way to the loading place and the way to the delivery point
+        // (its last point), "x,y,z x,y,z ...", y over the ground.
+        {"truck",
+         {{"position", S::Vector, true},
+          {"yaw", S::Real, false},
+          {"presets", S::Text, false},
+          {"path1", S::Text, true},
+          {"path2", S::Text, true}}},
     };
     return rules;
 }

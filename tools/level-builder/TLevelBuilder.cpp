@@ -1,7 +1,9 @@
 #include "tools/level-builder/TLevelBuilder.h"
 #include "tools/level-builder/ZeroedArray.h"
 #include "tools/level-builder/LevelCutter.h"
+#include "tools/level-builder/LevelLifter.h"
 #include "tools/level-builder/LevelPuller.h"
+#include "tools/level-builder/LevelTruck.h"
 #include "tools/level-builder/LevelFeller.h"
 
 #include "core/cluster/TCluster.h"
@@ -139,9 +141,12 @@ std::vector<TClusterManager*> TLevelBuilder::Managers()
           static_cast<TClusterManager*>(g_GameSoundManager)})
         if (manager)
             managers.push_back(manager);
-    // The nodes' child links travel in the registry's own array.
+    // The nodes' child links and user data travel in the registry's own
+    // arrays.
     if (TClusterManager* links = g_Cluster->GetType(TNodeLink::TypeId).manager)
         managers.push_back(links);
+    if (TClusterManager* data = g_Cluster->GetType(TUserData::TypeId).manager)
+        managers.push_back(data);
     return managers;
 }
 
@@ -192,13 +197,17 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
             built = _Puller(statement, error);
         else if (statement.kind == "feller")
             built = _Feller(statement, error);
+        else if (statement.kind == "lifter")
+            built = _Lifter(statement, error);
+        else if (statement.kind == "truck")
+            built = _Truck(statement, error);
         if (!built)
             return false;
     }
     _KeepPlacedSounds();
     _AllocateProps();
     if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeCutter(error) || !_MakePuller(error) ||
-        !_MakeFeller(error) || !_MakeVehicles(error) || !_MakeMeshes(error) || !_MakeVegetation(error))
+        !_MakeFeller(error) || !_MakeLifter(error) || !_MakeTruck(error) || !_MakeVehicles(error) || !_MakeMeshes(error) || !_MakeVegetation(error))
         return false;
     _SetPropArrays();
     GatherResourceLinks(linked, links);
@@ -209,7 +218,10 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
     _LinkCutter();
     _LinkPuller();
     _LinkFeller();
+    _LinkLifter();
+    _LinkTruck();
     _GatherNodeLinks();
+    _GatherUserData();
     // The level's viewports are drawn by the viewport manager's render
     // step, which the shipped start-up script runs.
     for (int i = 0; g_ViewportManager && i < g_ViewportManager->GetViewportCount(); ++i)

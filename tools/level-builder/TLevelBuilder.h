@@ -38,6 +38,8 @@ class TGameSound;
 class TXAudio2SoundReverb;
 struct TLevelCutter;
 struct TLevelFeller;
+struct TLevelLifter;
+struct TLevelTruck;
 struct TLevelMachine;
 struct TLevelOrbits;
 struct TLevelPuller;
@@ -116,8 +118,10 @@ public:
     // The height of a tractor's chassis over the ground under its wheels,
     // resting on its springs.
     static const float TractorRestHeight;
-    // The feller's, likewise.
+    // The feller's, the lifter's and the truck's, likewise.
     void UseFellerSounds(TGameSound* sounds);
+    void UseLifterSounds(TGameSound* sounds);
+    void UseTruckSounds(TGameSound* sounds);
 
 private:
     // One part of a mesh data: its geometry and the material it is drawn
@@ -176,6 +180,8 @@ private:
         std::string vehicle;
         std::string parts;
         std::string mesh;
+        // Only the two head lamps: the level's light set is small.
+        bool headLampsOnly = false;
     };
     // A machine statement's place, turn and camera presets.
     bool _MachinePlace(const TLevelStatement& statement, TLevelMachine& machine, TContentError& error);
@@ -217,17 +223,33 @@ private:
     // Its skeleton, animations, named parts, particles, record and camera.
     bool _MakeFellerRig(TContentError& error);
     void _LinkFeller();
+    // The lifter (TLevelBuilder_Lifter.cpp), made and linked as the puller.
+    bool _Lifter(const TLevelStatement& statement, TContentError& error);
+    bool _MakeLifter(TContentError& error);
+    void _LinkLifter();
+    // The log truck with its trailer, its paths and the delivery arrow
+    // (TLevelBuilder_Truck.cpp).
+    bool _Truck(const TLevelStatement& statement, TContentError& error);
+    bool _MakeTruck(TContentError& error);
+    bool _MakePath(TLevelTruck& truck, const char* name, const std::vector<TVector>& points, TCurve& curve,
+                   TContentError& error);
+    void _LinkTruck();
+    // The paths' curves in the node user data's array, as an image holds
+    // them.
+    void _GatherUserData();
     // A light of the level's light set on the node; null when the level
     // has no room for it.
     TLight* _AddLight(int node);
     // A vehicle's parts (TLevelBuilder_VehicleParts.cpp): a wheel shape of
-    // the source's body at the hub, held by the handbrake, and the five
+    // the source's body (or of the given one, a trailer's) at the hub, held
+    // by the handbrake, and the five
     // lamps (two head, two stop, one reversing; prefix + "_FrontLight1" and
-    // so on), off until the vehicle switches them on; false when the level
-    // has no room for them.
+    // so on; the head lamps alone when asked), off until the vehicle switches
+    // them on; false when the level has no room for them.
     TDynamicsGeometry* _AddWheel(TVehicleSource& source, int hub, float x, float z,
-                                 const TWheelSuspension& suspension, uint32_t flags);
-    bool _AddLamps(TVehicleSource& source, int chassis, const std::string& prefix, const TLampLayout& layout);
+                                 const TWheelSuspension& suspension, uint32_t flags, TDynamicsBody* body = nullptr);
+    bool _AddLamps(TVehicleSource& source, int chassis, const std::string& prefix, const TLampLayout& layout,
+                   bool headLampsOnly = false);
     // The bushes' records and the machines' sync records.
     void _MakeRecords();
     // The trees' records, props and their instances' node trees.
@@ -303,6 +325,7 @@ private:
     std::unique_ptr<TXAudio2SoundReverb[]> reverbZones;
     int reverbZoneCount = 0;
     std::vector<TNodeLink> nodeLinks;
+    std::vector<TUserData> userData;
     std::vector<std::tuple<float, float, float>> bushes;
     std::unique_ptr<TBush[]> bushRecords;
     std::unique_ptr<TGameVehicle[]> syncRecords;
@@ -323,6 +346,10 @@ private:
     int orbitCount = 0;
     std::unique_ptr<TLevelFeller> feller;
     TGameSound* fellerSounds = nullptr;
+    std::unique_ptr<TLevelLifter> lifter;
+    TGameSound* lifterSounds = nullptr;
+    std::unique_ptr<TLevelTruck> truck;
+    TGameSound* truckSounds = nullptr;
     // A machine's orbit camera holds the main camera: no "Camera" node.
     bool hasMainCameraPlace = false;
     int sunNode = -1;

@@ -7,7 +7,9 @@
 // looks.
 #include "tools/level-builder/LevelCutter.h"
 #include "tools/level-builder/LevelFeller.h"
+#include "tools/level-builder/LevelLifter.h"
 #include "tools/level-builder/LevelPuller.h"
+#include "tools/level-builder/LevelTruck.h"
 #include "tools/level-builder/TLevelBuilder.h"
 
 #include "platform/physx/NxWheelShape.h"
@@ -174,8 +176,9 @@ bool TLevelBuilder::_MakeTractor(TLevelMachine& m, const TTractorNames& names, T
         _AddWheel(source, hub, x, z, Suspension, flags);
     }
 
-    // The lamps, off until the vehicle switches them on.
-    if (!_AddLamps(source, chassis, names.parts, {0.6f, 0.9f, 0.7f, 0.7f, 1.75f}))
+    // The lamps, off until the vehicle switches them on (or the head
+    // lamps alone).
+    if (!_AddLamps(source, chassis, names.parts, {0.6f, 0.9f, 0.7f, 0.7f, 1.75f}, names.headLampsOnly))
         return fail("more than 16 lights");
     source.drive.maxForwardSpeed = 15.0f;
     return true;
@@ -191,6 +194,10 @@ bool TLevelBuilder::_MakeVehicles(TContentError& error)
         machines.push_back(puller.get());
     if (feller)
         machines.push_back(feller.get());
+    if (lifter)
+        machines.push_back(lifter.get());
+    if (truck)
+        machines.push_back(truck.get());
     if (machines.empty())
         return true;
     std::vector<TVehicleSource> sources;

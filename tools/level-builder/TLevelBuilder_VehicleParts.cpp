@@ -12,9 +12,9 @@
 using namespace LevelMachine;
 
 TDynamicsGeometry* TLevelBuilder::_AddWheel(TVehicleSource& source, int hub, float x, float z,
-                                            const TWheelSuspension& suspension, uint32_t flags)
+                                            const TWheelSuspension& suspension, uint32_t flags, TDynamicsBody* body)
 {
-    TDynamicsGeometry* wheel = source.body->__CreateGeometry(&nodes[hub], TDynamicsGeometry::KindWheel);
+    TDynamicsGeometry* wheel = (body ? body : source.body)->__CreateGeometry(&nodes[hub], TDynamicsGeometry::KindWheel);
     wheel->SetSize(TVector(suspension.radius, suspension.travel, 0.0f, 1.0f));
     wheel->SetGroupsMask(1);
     // The shape turns half round so that its forward (its +z) is the
@@ -33,7 +33,7 @@ TDynamicsGeometry* TLevelBuilder::_AddWheel(TVehicleSource& source, int hub, flo
 }
 
 bool TLevelBuilder::_AddLamps(TVehicleSource& source, int chassis, const std::string& prefix,
-                              const TLampLayout& layout)
+                              const TLampLayout& layout, bool headLampsOnly)
 {
     const TVector headColour(1.0f, 0.95f, 0.8f, 1.0f), stopColour(1.0f, 0.1f, 0.05f, 1.0f);
     const TVector reverseColour(1.0f, 1.0f, 1.0f, 1.0f);
@@ -54,6 +54,8 @@ bool TLevelBuilder::_AddLamps(TVehicleSource& source, int chassis, const std::st
     };
     for (const auto& lamp : lamps)
     {
+        if (headLampsOnly && !lamp.head)
+            continue;
         const int node =
             _AddChild(prefix + lamp.name, chassis, lamp.head ? TurnedAt(lamp.x, lamp.y, lamp.z) : At(lamp.x, lamp.y, lamp.z));
         // Off before the light joins: a light counts in its set while its

@@ -107,11 +107,13 @@ int main(int argc, char** argv)
     const std::string content = sourceFolder.parent_path().string();
     TCommonContent common(RepositoryIds::Level(number));
     common.engine.addedFolders = {sourceFolder.string()};
-    // A cutter's, a puller's and a feller's engine and brake sounds join the
+    // Each machine's engine and brake sounds join the
     // common content's sounds, which are installed with it.
     int cutterSounds = -1;
     int pullerSounds = -1;
     int fellerSounds = -1;
+    int lifterSounds = -1;
+    int truckSounds = -1;
     for (const TLevelStatement& statement : source.Statements())
     {
         if (statement.kind == "cutter" && cutterSounds < 0)
@@ -120,6 +122,10 @@ int main(int argc, char** argv)
             pullerSounds = AddVehicleSounds(common.sounds, "TruckPuller", nullptr);
         if (statement.kind == "feller" && fellerSounds < 0)
             fellerSounds = AddVehicleSounds(common.sounds, "Feller", nullptr);
+        if (statement.kind == "lifter" && lifterSounds < 0)
+            lifterSounds = AddVehicleSounds(common.sounds, "TractorLifter", nullptr);
+        if (statement.kind == "truck" && truckSounds < 0)
+            truckSounds = AddVehicleSounds(common.sounds, "Truck", nullptr);
     }
     TVertexFormats formats;
     int result = 0;
@@ -136,6 +142,10 @@ int main(int argc, char** argv)
         builder.UsePullerSounds(common.sounds.GameSound(pullerSounds));
     if (result == 0 && fellerSounds >= 0)
         builder.UseFellerSounds(common.sounds.GameSound(fellerSounds));
+    if (result == 0 && lifterSounds >= 0)
+        builder.UseLifterSounds(common.sounds.GameSound(lifterSounds));
+    if (result == 0 && truckSounds >= 0)
+        builder.UseTruckSounds(common.sounds.GameSound(truckSounds));
     // The presets name the engine's textures, made with the common content.
     TEffectsContent effects;
     if (result != 0 || !builder.Build(source.Statements(), error) ||

@@ -2,10 +2,12 @@
 
 #include "engine/input/TInputManager.h"
 #include "engine/input/TInputState.h"
+#include "game/logic/GameSession.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameVehicle.h"
 #include "game/logic/TMachineControls.h"
 #include "network/TKeyInfo.h"
+#include "qgame/vehicles/TVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"
 
 namespace MachineInput {
@@ -13,6 +15,16 @@ namespace MachineInput {
 uint16_t* BeginFrame(TGameLogicManager& logic, int machine, TMachineControls& controls)
 {
     return controls.StepRecord(logic.GetMachineRecord(machine), logic.GetActiveMachine() == machine);
+}
+
+void DriveVehicle(TGameLogicManager& logic, int machine, TMachineControls& controls)
+{
+    TGameVehicle* record = logic.GetMachineRecord(machine);
+    const bool driven = logic.GetActiveMachine() == machine &&
+                        !(record && GameSession::InGame() && record->IsRemoteControlled());
+    const uint16_t* keys = controls.StepRecord(record, driven);
+    if (TVehicle* vehicle = logic.GetMachineVehicle(machine); vehicle && keys)
+        vehicle->ApplyInput(keys);
 }
 
 bool IsHeld(const uint16_t* keys, int slot)

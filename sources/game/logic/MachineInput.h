@@ -13,6 +13,11 @@ namespace MachineInput {
 // The record's words; null when the machine has no sync record.
 uint16_t* BeginFrame(TGameLogicManager& logic, int machine, TMachineControls& controls);
 
+// The frame's step of a machine on wheels: its record begun, packed while
+// the machine is controlled here and not another player's, and applied to
+// the machine's vehicle.
+void DriveVehicle(TGameLogicManager& logic, int machine, TMachineControls& controls);
+
 // Whether slot of the machine's controls is held in the record.
 bool IsHeld(const uint16_t* keys, int slot);
 

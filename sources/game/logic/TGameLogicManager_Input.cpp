@@ -76,6 +76,16 @@ void TGameLogicManager::_MachineInput(float dt)
         _PullerInput();
         return;
     }
+    if (parameters.machine == MachineLifter)
+    {
+        TLifter& lifter = *GetLifter();
+        if (!lifter.IsInitialized())
+            return;
+        lifter.Control(*this);
+        if (_Pressed(ActionAutoCenter))
+            lifter.SetAutoCenter(*this, -1);
+        return;
+    }
     // The other machines' own input comes with each machine.
     if (parameters.machine == MachineFeller)
     {

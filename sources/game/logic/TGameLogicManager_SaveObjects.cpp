@@ -4,10 +4,10 @@
 // controller of its sync record), the players' chunks, and the "cranes"
 // chunk with the controllers of the two cranes' records.
 //
-// The cutter, the puller and the feller write their chunks; the other machines and the
-// players are stored only once they write a chunk of their own: until then
-// the payload is that of a level without them, a 0 byte per machine and
-// nothing for the players.
+// The truck, the lifter, the cutter, the puller and the feller write their
+// chunks; the chip truck and the players are stored only once they write a
+// chunk of their own: until then the payload is that of a level without
+// them, a 0 byte for the machine and nothing for the players.
 #include "game/logic/TGameLogicManager.h"
 
 #include "core/cluster/TClusterHandle.h"
@@ -124,8 +124,9 @@ void SettleLyingTree(TTree& tree)
 class TMachineOwners
 {
 public:
-    explicit TMachineOwners(TGameLogicManager& logic) : logic(logic), cutter(*logic.GetCutter(), logic.GetTreeCount()),
-                                                puller(*logic.GetPuller()), feller(*logic.GetFeller(), logic)
+    explicit TMachineOwners(TGameLogicManager& logic)
+        : logic(logic), truck(*logic.GetTruck()), lifter(*logic.GetLifter()),
+          cutter(*logic.GetCutter(), logic.GetTreeCount()), puller(*logic.GetPuller()), feller(*logic.GetFeller(), logic)
     {
     }
     // Null for a machine the level lacks or that stores nothing yet.
@@ -133,6 +134,10 @@ public:
     {
         switch (chunk)
         {
+        case TGameChunk::Truck:
+            return logic.GetTruck()->IsInitialized() ? &truck : nullptr;
+        case TGameChunk::Lifter:
+            return logic.GetLifter()->IsInitialized() ? &lifter : nullptr;
         case TGameChunk::Cutter:
             return logic.GetCutter()->IsInitialized() ? &cutter : nullptr;
         case TGameChunk::Puller:
@@ -146,6 +151,8 @@ public:
 
 private:
     TGameLogicManager& logic;
+    TRecordChunk<TTruckAutopilot> truck;
+    TRecordChunk<TLifter> lifter;
     TCutterChunk cutter;
     TRecordChunk<TPuller> puller;
     TFellerChunk feller;

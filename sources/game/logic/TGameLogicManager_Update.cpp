@@ -163,7 +163,7 @@ void TGameLogicManager::_BeginLevel()
     parameters.logcount = 0;
     parameters.playtime = 0.0f;
     parameters.state = GameSession::InGame() ? 2 : 1;
-    // The truck's autopilot is reset here once the truck drives.
+    GetTruck()->Start();
     if (g_AtmosphereManager)
         g_AtmosphereManager->timeOfDay = parameters.timeofday;
     tutorialFlag = 1;
@@ -182,11 +182,15 @@ void TGameLogicManager::_RunLevel(float dt)
     if (g_AtmosphereManager)
         g_AtmosphereManager->timeOfDay = parameters.timeofday;
     parameters.playtime += dt;
-    // The machines' steps, the cutter, the puller's input and the feller
-    // first; the others come with each machine.
+    // The machines' steps; the others come with each machine.
     GetCutter()->Update(*this);
     GetPuller()->Input(*this);
+    GetLifter()->Input(*this);
     GetFeller()->Update(*this);
+    TTruckAutopilot& truck = *GetTruck();
+    if (!truck.working)
+        truck.Input(*this);
+    truck.Update(*this, dt);
     _DeliverToSawmill(dt);
     _ReleaseQueuedLog();
     _ApplyRules();
@@ -206,10 +210,13 @@ void TGameLogicManager::_ApplyRules()
     switch (RulesByType[type])
     {
     case RulesTimed:
-        // The trailer's load comes with the truck; counted before the
-        // verdict once it does.
+        // What the trailer holds when the time runs out still counts.
         if (parameters.elapsedtime > parameters.timelimit)
+        {
+            if (_IsCountShort())
+                GetTruck()->Unload(*this);
             parameters.state = _IsCountShort() ? 3 : 4;
+        }
         else if (!_IsCountShort())
             parameters.state = 4;
         break;

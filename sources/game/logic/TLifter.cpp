@@ -4,7 +4,10 @@
 #include "engine/dynamics/TDynamicsJoint.h"
 #include "engine/render/TSkeleton.h"
 #include "engine/system/TNode.h"
+#include "game/logic/SaveFields.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 TClassDescription& TLifter::GetDescription()
@@ -35,3 +38,42 @@ namespace {
 [[maybe_unused]] TClassDescription& s_LifterDescription = TLifter::GetDescription();
 
 } // namespace
+
+namespace {
+
+constexpr const char* LifterSavePrefix = "TLifter::OnSaveGame(): error: ";
+constexpr const char* LifterLoadPrefix = "TLifter::OnLoadGame(): error: ";
+
+} // namespace
+
+int TLifter::OnSaveGame(TGameSaveContext& context)
+{
+    SaveFields::TWriter out(context, LifterSavePrefix);
+    out.Int(initialized, "initialized");
+    out.Float(rotation, "rotation");
+    out.Int(open, "open");
+    out.Int(close, "close");
+    return out.Failed();
+}
+
+int TLifter::OnLoadGame(TGameSaveContext& context)
+{
+    SaveFields::TReader in(context, LifterLoadPrefix);
+    in.Int(initialized, "initialized");
+    // Read as it stands: a value out of range is brought into it below.
+    float angle = rotation;
+    in.RawFloat(angle, "rotation");
+    in.Int(open, "open");
+    in.Int(close, "close");
+    if (in.Failed())
+        return 1;
+    // Every control step drives the arm's joint to this angle: keep it
+    // where the keys can move it.
+    if (!(angle >= ArmLow && angle <= ArmHigh))
+    {
+        LOG_ERROR(LifterLoadPrefix, "rotation %g out of range", static_cast<double>(angle));
+        angle = std::isfinite(angle) ? std::clamp(angle, ArmLow, ArmHigh) : 0.0f;
+    }
+    rotation = angle;
+    return 0;
+}

@@ -7,6 +7,7 @@
 #include "engine/dynamics/TDynamicsJoint.h"
 #include "engine/system/TNode.h"
 #include "game/logic/GameSession.h"
+#include "game/logic/MachineInput.h"
 #include "game/logic/TGameLogicManager.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
@@ -55,14 +56,8 @@ bool TellsOthers(TGameLogicManager& logic)
 
 void TPuller::Input(TGameLogicManager& logic)
 {
-    if (!IsInitialized())
-        return;
-    TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachinePuller);
-    const bool driven = logic.GetActiveMachine() == TGameLogicManager::MachinePuller &&
-                        !(record && GameSession::InGame() && record->IsRemoteControlled());
-    const uint16_t* keys = controls.StepRecord(record, driven);
-    if (TVehicle* vehicle = logic.GetMachineVehicle(TGameLogicManager::MachinePuller); vehicle && keys)
-        vehicle->ApplyInput(keys);
+    if (IsInitialized())
+        MachineInput::DriveVehicle(logic, TGameLogicManager::MachinePuller, controls);
 }
 
 void TPuller::Control(TGameLogicManager& logic, float dt)

@@ -1,8 +1,10 @@
 #include "game/logic/TTruckAutopilot.h"
 
 #include "core/cluster/TClassDescription.h"
+#include "core/math/TCurve.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/system/TNode.h"
+#include "game/logic/SaveFields.h"
 #include "qgame/vehicles/TVehicle.h"
 
 #include <cstddef>
@@ -39,3 +41,86 @@ namespace {
 [[maybe_unused]] TClassDescription& s_TruckDescription = TTruckAutopilot::GetDescription();
 
 } // namespace
+
+namespace {
+
+constexpr const char* TruckSavePrefix = "TTruckAutopilot::OnSaveGame(): error: ";
+constexpr const char* TruckLoadPrefix = "TTruckAutopilot::OnLoadGame(): error: ";
+
+TMatrix BodyWorld(const TDynamicsBody* body)
+{
+    return body && body->pNode ? body->pNode->worldMatrix : TMatrix(1.0f);
+}
+
+void PlaceBody(TDynamicsBody* body, const TMatrix& world)
+{
+    if (body && body->pNode)
+        body->pNode->SetWorldTransform(world, TName());
+}
+
+} // namespace
+
+const TCurve* TTruckAutopilot::PathCurve(const TNode* path)
+{
+    // The node's user-data records hold a whole curve record, points and
+    // all; anything shorter, or a curve without points, is no path.
+    if (!path || !path->userDataWord)
+        return nullptr;
+    const DArray<TUserData, 0>& records = path->userData;
+    if (!records.Data() || records.Count() <= 0 ||
+        static_cast<size_t>(records.Count()) * sizeof(TUserData) < sizeof(TCurve))
+        return nullptr;
+    const auto* curve = reinterpret_cast<const TCurve*>(records.Data());
+    return curve->count > 0 ? curve : nullptr;
+}
+
+int TTruckAutopilot::OnSaveGame(TGameSaveContext& context)
+{
+    SaveFields::TWriter out(context, TruckSavePrefix);
+    out.Int(initialized, "initialized");
+    out.Float(distance, "distance");
+    out.Float(rotation, "rotation");
+    out.Float(curveposition, "curveposition");
+    out.Matrix(BodyWorld(pBody), "pBody->GetNode()->GetWorld()");
+    out.Matrix(BodyWorld(pTrailerBody), "pTrailerBody->GetNode()->GetWorld()");
+    if (activecurve == curve1)
+        out.Flag(true, "1");
+    else
+        out.Flag(false, "0");
+    out.Int(working, "working");
+    out.Int(stopping, "stopping");
+    out.Flag(pVehicle && (pVehicle->attribute & TVehicle::FrontLights),
+             "pVehicle->Attribute.is( vdaLights) ? 1 : 0");
+    return out.Failed();
+}
+
+int TTruckAutopilot::OnLoadGame(TGameSaveContext& context)
+{
+    SaveFields::TReader in(context, TruckLoadPrefix);
+    in.Int(initialized, "initialized");
+    in.Float(distance, "distance");
+    in.Float(rotation, "rotation");
+    in.Float(curveposition, "curveposition");
+    TMatrix body = BodyWorld(pBody);
+    TMatrix trailer = BodyWorld(pTrailerBody);
+    in.Matrix(body, "m");
+    in.Matrix(trailer, "m");
+    const int32_t onFirst = in.Flag("curve");
+    in.Int(working, "working");
+    in.Int(stopping, "stopping");
+    const int32_t lights = in.Flag("lights");
+    if (in.Failed())
+        return 1;
+    PlaceBody(pBody, body);
+    PlaceBody(pTrailerBody, trailer);
+    activecurve = onFirst ? curve1 : curve2;
+    if (pVehicle)
+    {
+        if (lights)
+            pVehicle->attribute |= TVehicle::FrontLights;
+        else
+            pVehicle->attribute &= ~TVehicle::FrontLights;
+    }
+    _PlaceArrow();
+    return 0;
+}

@@ -161,6 +161,13 @@ TEST(LevelBuilderToolTest, FaultsOfTheObjectsAreReportedAtTheirStatement)
          "content/levels/level2.level(2): error: bad value 'north' for 'yaw'"},
         {"level code=2 type=0\nfeller position=0,0,0\nfeller position=9,0,9\n",
          "content/levels/level2.level(3): error: duplicate name 'Feller_Vehicle'"},
+        // The truck's paths run through two points at least.
+        {"level code=2 type=0\ntruck position=0,0,0 path1=\"0,0,0 0,0,5\" path2=\"0,0,5\"\n",
+         "content/levels/level2.level(2): error: 'path2' needs at least two points"},
+        {"level code=2 type=0\ntruck position=0,0,0 path1=\"0,0,0 0,0\" path2=\"0,0,5 0,0,9\"\n",
+         "content/levels/level2.level(2): error: bad value '0,0,0 0,0' for 'path1'"},
+        {"level code=2 type=0\nlifter position=0,0,0\nlifter position=9,0,9\n",
+         "content/levels/level2.level(3): error: duplicate name 'TractorLifter'"},
         // The machines' arrays hold one machine's records.
         {"level code=2 type=0\ncutter position=0,0,0\nfeller position=20,0,0\n",
          "content/levels/level2.level(3): error: a level holds either the cutter or the feller"},

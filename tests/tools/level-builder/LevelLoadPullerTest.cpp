@@ -1,6 +1,6 @@
 // Tutorial 3's puller in the program's own run (LevelRun.h): the parts the
 // game looks up, its joints, its vehicle and its orbit camera; level 11's
-// puller beside its feller.
+// puller beside its feller, lifter and truck.
 #include "LevelRun.h"
 
 #include "engine/dynamics/TDynamicsJoint.h"
@@ -42,18 +42,22 @@ TEST(LevelLoadTest, TutorialThreesPullerStandsWithItsJointsAndTheLockOff)
     EXPECT_TRUE(trip.pullerOrbitIsMain);
 }
 
-TEST(LevelLoadTest, LevelElevenHoldsTheFellerAndThePullerSideBySide)
+TEST(LevelLoadTest, LevelElevenHoldsTheFellerThePullerTheLifterAndTheTruckSideBySide)
 {
     const TMachinesNote& level = RunLevels().levelElevenMachines;
     EXPECT_TRUE(level.fellerInitialized);
     EXPECT_TRUE(level.pullerInitialized);
-    // One vehicle array holds both; each sync record points at its own.
-    EXPECT_EQ(level.vehicles, 2);
+    EXPECT_TRUE(level.lifterInitialized);
+    EXPECT_TRUE(level.truckInitialized);
+    // One vehicle array holds all four; each sync record points at its own.
+    EXPECT_EQ(level.vehicles, 4);
     EXPECT_TRUE(level.recordsHoldTheirOwnVehicles);
     // The feller waits with its handbrake off, the puller parked.
     EXPECT_FALSE(level.fellerHandbrakeLatched);
     EXPECT_TRUE(level.pullerHandbrakeLatched);
-    EXPECT_EQ(level.orbitCameras, 2);
+    EXPECT_EQ(level.orbitCameras, 4);
     EXPECT_EQ(level.pullerOrbit, 0);
     EXPECT_EQ(level.fellerOrbit, 1);
+    EXPECT_EQ(level.lifterOrbit, 2);
+    EXPECT_EQ(level.truckOrbit, 3);
 }

@@ -137,13 +137,16 @@ struct TPullerNote
     bool pullerOrbitIsMain = false;
 };
 
-// A level with the feller and the puller right after its load: both
-// machines' records, their vehicles in the one vehicle array with the sync
-// records pointing at each, their handbrakes, and their orbit cameras.
+// A level with the feller, the puller, the lifter and the truck right after
+// its load: the machines' records, their vehicles in the one vehicle array
+// with the sync records pointing at each, their handbrakes, and their
+// orbit cameras.
 struct TMachinesNote
 {
     bool fellerInitialized = false;
     bool pullerInitialized = false;
+    bool lifterInitialized = false;
+    bool truckInitialized = false;
     int vehicles = 0;
     bool recordsHoldTheirOwnVehicles = false;
     bool fellerHandbrakeLatched = true;
@@ -152,6 +155,36 @@ struct TMachinesNote
     int orbitCameras = 0;
     int pullerOrbit = -1;
     int fellerOrbit = -1;
+    int lifterOrbit = -1;
+    int truckOrbit = -1;
+};
+
+// A level's lifter and truck right after the level's load: their named
+// nodes (found, enabled), the records kept by the load check and pointing
+// at their parts, the lifter's joints with their kinds and SDK states, the
+// trailer as the truck's secondary body, the delivery point read from
+// "Path2"'s curve, the vehicles and the sync records.
+struct TLifterTruckNote
+{
+    std::map<std::string, bool> nodes;
+    std::map<std::string, bool> nodesEnabled;
+    bool lifterInitialized = false;
+    bool truckInitialized = false;
+    bool lifterRecordPointsAtItsParts = false;
+    bool truckRecordPointsAtItsParts = false;
+    std::vector<int> lifterJointKinds;
+    std::vector<int> lifterJointStates;
+    bool grabOpen = false;
+    bool trailerIsSecondaryBody = false;
+    bool hasDeliveryPoint = false;
+    float deliveryPoint[3] = {};
+    float pathOneStart[3] = {};
+    bool activeOnPathOne = false;
+    int lifterSounds = 0;
+    int truckSounds = 0;
+    bool syncRecordsHoldTheirMachines = false;
+    int orbitCameras = 0;
+    bool lifterOrbitIsMain = false;
 };
 
 struct TLevelRun
@@ -163,8 +196,10 @@ struct TLevelRun
     TRoundTrip roundTrip;
     // Tutorial 3's puller, which the level starts with.
     TPullerNote tutorialThreePuller;
-    // Level 11's feller and puller.
+    // Level 11's feller, puller, lifter and truck.
     TMachinesNote levelElevenMachines;
+    // Tutorial 4's lifter and truck.
+    TLifterTruckNote tutorialFourMachines;
     // The repositories whose load left no free "spectator" camera on its
     // own node with the main camera's lens (the debug manager flies it).
     std::vector<std::string> withoutSpectator;
@@ -210,7 +245,9 @@ extern const char* const RoundTripSource;
 
 // The loaded level's puller (LevelRunPuller.cpp).
 void NotePuller(TPullerNote& note);
-// The loaded level's feller and puller (LevelRunPuller.cpp).
+// The loaded level's feller, puller, lifter and truck (LevelRunPuller.cpp).
 void NoteMachines(TMachinesNote& note);
+// The loaded level's lifter and truck (LevelRunLifterTruck.cpp).
+void NoteLifterAndTruck(TLifterTruckNote& note);
 
 const TLevelRun& RunLevels();

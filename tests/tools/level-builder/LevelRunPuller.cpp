@@ -1,4 +1,5 @@
-// What a level's puller holds right after the level's load.
+// What a level's puller, and the machines beside it, hold right after the
+// level's load.
 #include "LevelRun.h"
 
 #include "ageia/TNxDynamicsBody.h"
@@ -68,6 +69,8 @@ void NoteMachines(TMachinesNote& note)
     TGameLogicManager& logic = *g_GameLogicManager;
     note.fellerInitialized = logic.GetFeller()->IsInitialized();
     note.pullerInitialized = logic.GetPuller()->IsInitialized();
+    note.lifterInitialized = logic.GetLifter()->IsInitialized();
+    note.truckInitialized = logic.GetTruck()->IsInitialized();
     note.vehicles = g_VehicleManager->GetVehicleCount();
     const int fellerIndex = g_VehicleManager->FindVehicle(TName("Feller_Vehicle"));
     const int pullerIndex = g_VehicleManager->FindVehicle(TName("TruckPuller"));
@@ -85,4 +88,6 @@ void NoteMachines(TMachinesNote& note)
     note.orbitCameras = logic.GetOrbitCameraCount();
     note.pullerOrbit = logic.FindOrbitCamera(TName("Puller_Orbit_Camera"));
     note.fellerOrbit = logic.FindOrbitCamera(TName("Feller_Orbit_Camera"));
+    note.lifterOrbit = logic.FindOrbitCamera(TName("Lifter_Orbit_Camera"));
+    note.truckOrbit = logic.FindOrbitCamera(TName("Truck_Orbit_Camera"));
 }

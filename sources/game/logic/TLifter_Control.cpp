@@ -1,0 +1,116 @@
+// The lifter's frame and controls: its input record, the arm's angle, the
+// grab's springs, the steering auto-centre and the tutorial's hints about
+// the logs.
+#include "game/logic/TLifter.h"
+
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/dynamics/TDynamicsJoint.h"
+#include "engine/system/TNode.h"
+#include "game/logic/GameSession.h"
+#include "game/logic/MachineInput.h"
+#include "game/logic/TGameLogicManager.h"
+#include "qgame/vehicles/TVehicle.h"
+
+#include <algorithm>
+
+namespace {
+
+// The grab's springs: spring, damper and the target angle of each half.
+struct TGrabSpring
+{
+    float spring;
+    float damper;
+    float target1;
+    float target2;
+};
+constexpr TGrabSpring GrabOpen{3000.0f, 600.0f, -0.7f, 0.7f};
+constexpr TGrabSpring GrabClosed{3000.0f, 600.0f, 0.4f, -0.4f};
+
+// The game type whose tutorial the lifter's hints serve.
+constexpr int32_t LifterTutorialType = 7;
+
+TVector Position(const TNode& node)
+{
+    return TVector(node.worldMatrix.m[12], node.worldMatrix.m[13], node.worldMatrix.m[14]);
+}
+
+void SetGrab(TDynamicsJoint* joint1, TDynamicsJoint* joint2, const TGrabSpring& spring)
+{
+    if (joint1)
+        joint1->SetSpring(spring.spring, spring.damper, spring.target1, 0);
+    if (joint2)
+        joint2->SetSpring(spring.spring, spring.damper, spring.target2, 0);
+}
+
+} // namespace
+
+void TLifter::Input(TGameLogicManager& logic)
+{
+    if (IsInitialized())
+        MachineInput::DriveVehicle(logic, TGameLogicManager::MachineLifter, controls);
+}
+
+void TLifter::Control(TGameLogicManager& logic)
+{
+    TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineLifter);
+    if (!IsInitialized() || !record)
+        return;
+    const uint16_t* keys = record->keys.words;
+    const auto state = [&](TMachineControls::TSlot slot) { return TMachineControls::SlotState(keys, slot); };
+    if (state(TMachineControls::LiftDown) & TInputState::Down)
+        rotation = std::max(rotation - ArmStep, ArmLow);
+    if (state(TMachineControls::LiftUp) & TInputState::Down)
+        rotation = std::min(rotation + ArmStep, ArmHigh);
+    // Driven on every step: the joint holds the arm where the angle says.
+    if (pHand)
+        pHand->SetDriveOrientation(TVector(1.0f, 0.0f, 0.0f, rotation));
+    if (state(TMachineControls::Action) & TInputState::Pressed)
+    {
+        if (!open)
+        {
+            SetGrab(joint1, joint2, GrabOpen);
+            open = 1;
+            close = 0;
+        }
+        else if (!close)
+        {
+            SetGrab(joint1, joint2, GrabClosed);
+            open = 0;
+            close = 1;
+        }
+    }
+    if (logic.parameters.gametype == LifterTutorialType)
+        _Hints(logic);
+}
+
+void TLifter::_Hints(TGameLogicManager& logic)
+{
+    if (!pPlayer)
+        return;
+    const TVector operatorAt = Position(*pPlayer);
+    const TDynamicsBody* trailer = logic.GetTruck()->pTrailerBody;
+    const TNode* trailerNode = trailer ? trailer->pNode : nullptr;
+    for (int i = 0; i < logic.GetTrunkCount(); ++i)
+    {
+        const TTrunk& trunk = *logic.GetTrunk(i);
+        if (!trunk.active || !trunk.pBody || !trunk.pBody->pNode)
+            continue;
+        const TVector logAt = Position(*trunk.pBody->pNode);
+        if (TVector::Distance(logAt, operatorAt) < OperatorHintReach)
+            logic.SetTutorialPage(2);
+        if (trailerNode && TVector::Distance(logAt, Position(*trailerNode)) < TrailerHintReach)
+            logic.SetTutorialPage(3);
+    }
+}
+
+void TLifter::SetAutoCenter(TGameLogicManager& logic, int state)
+{
+    autocenter = state == -1 ? (autocenter ? 0 : 1) : state;
+    if (TVehicle* vehicle = logic.GetMachineVehicle(TGameLogicManager::MachineLifter))
+        vehicle->SetSteeringLock(static_cast<float>(autocenter));
+    if (!GameSession::InGame())
+        return;
+    TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineLifter);
+    if (!(record && record->IsRemoteControlled()))
+        GameSession::TellServer(TGameLogicManager::MachineLifter, CodeAutoCenter, autocenter);
+}

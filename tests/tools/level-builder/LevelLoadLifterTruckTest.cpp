@@ -1,0 +1,48 @@
+// Tutorial 4's lifter and truck in the program's own run (LevelRun.h): the
+// parts the game looks up, the lifter's joints, the truck's trailer and
+// paths with the delivery point, the vehicles and the orbit cameras.
+#include "LevelRun.h"
+
+#include "engine/dynamics/TDynamicsJoint.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+TEST(LevelLoadTest, TutorialFoursLifterAndTruckStandWithTheirPartsAndTheArrowHidden)
+{
+    const TLifterTruckNote& level = RunLevels().tutorialFourMachines;
+    ASSERT_FALSE(level.nodes.empty());
+    for (const auto& [name, found] : level.nodes)
+        EXPECT_TRUE(found) << name;
+    for (const auto& [name, enabled] : level.nodesEnabled)
+        EXPECT_EQ(enabled, name != "Arrow_Lens_Flare") << name;
+    // The game logic's load check kept both.
+    EXPECT_TRUE(level.lifterInitialized);
+    EXPECT_TRUE(level.truckInitialized);
+    EXPECT_TRUE(level.lifterRecordPointsAtItsParts);
+    EXPECT_TRUE(level.truckRecordPointsAtItsParts);
+    const std::vector<int> kinds = {TDynamicsJoint::KindD6, TDynamicsJoint::KindRevolute,
+                                    TDynamicsJoint::KindRevolute};
+    EXPECT_EQ(level.lifterJointKinds, kinds);
+    EXPECT_EQ(level.lifterJointStates, (std::vector<int>{1, 1, 1}));
+    // The grab starts open: the first "action" closes it.
+    EXPECT_TRUE(level.grabOpen);
+    EXPECT_TRUE(level.trailerIsSecondaryBody);
+    // The source's paths: "10,0,67.3 10,0,70" and "... 10,0,130", heights
+    // over the ground.
+    ASSERT_TRUE(level.hasDeliveryPoint);
+    EXPECT_FLOAT_EQ(level.deliveryPoint[0], 10.0f);
+    EXPECT_FLOAT_EQ(level.deliveryPoint[2], 130.0f);
+    EXPECT_FLOAT_EQ(level.pathOneStart[0], 10.0f);
+    EXPECT_FLOAT_EQ(level.pathOneStart[2], 67.3f);
+    EXPECT_TRUE(level.activeOnPathOne);
+    EXPECT_EQ(level.lifterSounds, 8);
+    EXPECT_EQ(level.truckSounds, 8);
+    EXPECT_TRUE(level.syncRecordsHoldTheirMachines);
+    EXPECT_EQ(level.orbitCameras, 2);
+    // The level starts with the lifter.
+    EXPECT_TRUE(level.lifterOrbitIsMain);
+}

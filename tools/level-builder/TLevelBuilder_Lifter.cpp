@@ -1,0 +1,243 @@
+// The level's lifter (machine 3): a wheeled tractor (TLevelBuilder_Tractor.cpp)
+// with a front loader. Its node "TractorLifter" carries the tractor and the
+// vehicle "TractorLifter"; the arm, a beam reaching forward from over the
+// bonnet, turns about the tractor's cross axis on the D6 joint
+// "Lifter_Hand_D6", whose drive orientation sets its angle; the grab's two
+// jaws hang from the arm's end on the revolute joints "Lifter_Hinge_Joint1"
+// (the front jaw) and "Lifter_Hinge_Joint2" (the back jaw), whose axes run
+// across the tractor, so that they close about a log lying across its way.
+// Each jaw is a plate with a tine at its foot that a held log rests on. The
+// arm and the jaws are bodies of their own on root nodes.
+#include "tools/level-builder/LevelLifter.h"
+#include "tools/level-builder/TLevelBuilder.h"
+
+#include "ageia/TNxDynamicsJoint.h"
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/dynamics/TDynamicsGeometry.h"
+#include "engine/dynamics/TDynamicsManager.h"
+#include "engine/input/TInputManager.h"
+#include "engine/particle/TParticleManager.h"
+#include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameVehicle.h"
+#include "qgame/vehicles/TVehicleManager.h"
+
+#include <tuple>
+#include <utility>
+
+namespace {
+
+using LevelMachine::At;
+
+// The arm's pivot over the bonnet (tractor frame), the arm reaching ahead
+// (-z) from it: at angle 0 level, at -80 nearly straight down.
+constexpr float PivotY = 1.3f;
+constexpr float PivotZ = -1.0f;
+constexpr float ArmLength = 3.2f;
+constexpr float ArmHalf[3] = {0.15f, 0.12f, 0.5f * ArmLength};
+constexpr float ArmMass = 10.0f;
+// The arm is held at its angle by a stiff drive.
+constexpr float ArmSpring = 40000.0f;
+constexpr float ArmDamping = 4000.0f;
+// The jaws hang from hinges either side of the arm's end, wide enough
+// across for a log's length to sit on their tines.
+constexpr float HingeSpread = 0.45f;
+constexpr float JawHalf[3] = {0.9f, 0.5f, 0.05f};
+constexpr float TineHalf[3] = {0.9f, 0.05f, 0.2f};
+constexpr float JawMass = 4.0f;
+// The grab starts open: the lifter's first "action" closes it.
+constexpr float OpenSpring = 3000.0f;
+constexpr float OpenDamper = 600.0f;
+constexpr float OpenTarget = -0.7f;
+// Its orbit camera starts behind the tractor's left, looking ahead at the arm.
+constexpr float CameraTurn = 40.0f - 180.0f;
+
+// Its z axis along the parent's x: a revolute joint turns about z.
+TMatrix CrossAxisAt(float x, float y, float z)
+{
+    TMatrix m(1.0f);
+    m.SetRow(0, TVector(0.0f, 0.0f, -1.0f, 0.0f));
+    m.SetRow(2, TVector(1.0f, 0.0f, 0.0f, 0.0f));
+    m.SetRow(3, TVector(x, y, z, 1.0f));
+    return m;
+}
+
+// A joint's descriptor holds the SDK's actors and the record's own address
+// once the SDK joint is made: the image holds zeros in their place.
+void ClearJointAddresses(TNxDynamicsJoint& joint)
+{
+    NxJointDesc& desc = joint.Descriptor<NxJointDesc>();
+    desc.actor[0] = desc.actor[1] = nullptr;
+    desc.userData = nullptr;
+}
+
+} // namespace
+
+bool TLevelBuilder::_Lifter(const TLevelStatement& statement, TContentError& error)
+{
+    if (!_Name(statement, "TractorLifter", error))
+        return false;
+    lifter = std::make_unique<TLevelLifter>();
+    lifter->sounds = lifterSounds;
+    return _MachinePlace(statement, *lifter, error);
+}
+
+void TLevelBuilder::UseLifterSounds(TGameSound* sounds)
+{
+    lifterSounds = sounds;
+}
+
+bool TLevelBuilder::_MakeLifter(TContentError& error)
+{
+    if (!lifter)
+        return true;
+    TLevelLifter& l = *lifter;
+    const auto fail = [&](const std::string& text) { return FailContent(error, l.file, l.line, text); };
+    if (!g_VehicleManager || !g_ParticleManager || !g_InputManager)
+        return fail("the program lacks a manager the lifter needs");
+    if (nodeCount + 28 > MaxNodes)
+        return fail("more than 4096 nodes");
+    if (!_MakeTractor(l, {"TractorLifter", "Lifter", "MeshData_level_lifter", true}, error))
+        return false;
+    const int chassis = l.chassisNode;
+    const TMatrix& frame = nodes[chassis].worldMatrix;
+
+    const int player = _NamedChild("Lifter_player", chassis, At(0.0f, 0.9f, 0.6f));
+    const int spot = _NamedChild("Lifter_spotLight", chassis, At(0.0f, 2.35f, -0.2f));
+    const int exhaust = _NamedChild("LifterExhaustParticles", chassis, At(0.35f, 2.35f, -1.2f));
+    _MakeDriver("MeshData_level_lifter", player, spot);
+
+    // The arm and the jaws: bodies on root nodes placed in the tractor's
+    // frame.
+    TPart beam{{}, "paint"};
+    const float centred[3] = {0.0f, 0.0f, 0.0f};
+    const float beamSize[3] = {2 * ArmHalf[0], 2 * ArmHalf[1], 2 * ArmHalf[2]};
+    beam.geometry.AddBox(beamSize, centred);
+    meshes.push_back({"MeshData_level_lifter_arm", {beam}});
+    // Each jaw's tine points in, under what the grab holds: the front
+    // jaw's back (+z), the back jaw's ahead.
+    for (auto [mesh, inward] : {std::pair{"MeshData_level_lifter_jaw1", 1.0f}, std::pair{"MeshData_level_lifter_jaw2", -1.0f}})
+    {
+        TPart plate{{}, "steel"};
+        const float plateSize[3] = {2 * JawHalf[0], 2 * JawHalf[1], 2 * JawHalf[2]};
+        plate.geometry.AddBox(plateSize, centred);
+        const float tineSize[3] = {2 * TineHalf[0], 2 * TineHalf[1], 2 * TineHalf[2]};
+        const float tineAt[3] = {0.0f, -JawHalf[1], inward * TineHalf[2]};
+        plate.geometry.AddBox(tineSize, tineAt);
+        meshes.push_back({mesh, {plate}});
+    }
+    const auto part = [&](const char* name, const TMatrix& local, const float half[3], float mass,
+                          TDynamicsBody*& made) -> int {
+        const float origin[3] = {0.0f, 0.0f, 0.0f};
+        const int node = _AddNode(name, origin, 0.0f, false);
+        if (node < 0)
+            return -1;
+        nodes[node].localMatrix = nodes[node].worldMatrix = TMatrix::Multiply(local, frame);
+        made = _AddBody(node, half[0], half[1], half[2], true);
+        if (!made)
+            return -1;
+        made->SetMass(mass);
+        return node;
+    };
+    const float tipZ = PivotZ - ArmLength;
+    const float jawY = PivotY - JawHalf[1];
+    TDynamicsBody *armBody = nullptr, *jaw1Body = nullptr, *jaw2Body = nullptr;
+    const int arm = part("Lifter_Arm", At(0.0f, PivotY, PivotZ - ArmHalf[2]), ArmHalf, ArmMass, armBody);
+    const int jaw1 = part("Lifter_Jaw1", At(0.0f, jawY, tipZ - HingeSpread), JawHalf, JawMass, jaw1Body);
+    const int jaw2 = part("Lifter_Jaw2", At(0.0f, jawY, tipZ + HingeSpread), JawHalf, JawMass, jaw2Body);
+    if (arm < 0 || jaw1 < 0 || jaw2 < 0)
+        return fail("the dynamics manager made no body for the lifter's arm");
+    for (auto [body, node, inward] : {std::tuple{jaw1Body, jaw1, 1.0f}, std::tuple{jaw2Body, jaw2, -1.0f}})
+    {
+        TDynamicsGeometry* tine = body->__CreateGeometry(&nodes[node], TDynamicsGeometry::KindBox);
+        if (!tine)
+            return fail("the dynamics manager made no body for the lifter's grab");
+        tine->SetSize(TVector(TineHalf[0], TineHalf[1], TineHalf[2], 1.0f));
+        tine->SetGroupsMask(1);
+        static_cast<NxShapeDesc*>(tine->GetShapeDesc(0))->localPose.t =
+            NxVec3(0.0f, -JawHalf[1], inward * TineHalf[2]);
+    }
+    _Draw("MeshData_level_lifter_arm", arm);
+    _Draw("MeshData_level_lifter_jaw1", jaw1);
+    _Draw("MeshData_level_lifter_jaw2", jaw2);
+
+    // The joints, on nodes of the tractor: each jaw's first body is the jaw.
+    const auto joint = [&](const char* name, const TMatrix& local, int kind, TDynamicsBody* moved,
+                           TDynamicsBody* holder) {
+        const int node = _NamedChild(name, chassis, local);
+        auto* made = node < 0 ? nullptr
+                              : static_cast<TNxDynamicsJoint*>(g_DynamicsManager->CreateJoint(&nodes[node], kind));
+        if (made)
+        {
+            made->SetBodyA(moved);
+            made->AttachBodyB(holder);
+        }
+        return made;
+    };
+    // The hand's first body is the tractor: its drive orientation turns the
+    // arm against the tractor, a falling angle lowering it.
+    TNxDynamicsJoint* hand = joint("Lifter_Hand_D6", At(0.0f, PivotY, PivotZ), TDynamicsJoint::KindD6,
+                                   l.source.body, armBody);
+    TNxDynamicsJoint* hinge1 = joint("Lifter_Hinge_Joint1", CrossAxisAt(0.0f, PivotY, tipZ - HingeSpread),
+                                     TDynamicsJoint::KindRevolute, jaw1Body, armBody);
+    TNxDynamicsJoint* hinge2 = joint("Lifter_Hinge_Joint2", CrossAxisAt(0.0f, PivotY, tipZ + HingeSpread),
+                                     TDynamicsJoint::KindRevolute, jaw2Body, armBody);
+    if (!hand || !hinge1 || !hinge2)
+        return fail("the dynamics manager made no joint for the lifter");
+    // The hand turns the arm about the tractor's cross axis only, driven
+    // towards its drive orientation.
+    NxD6JointDesc& d6 = hand->Descriptor<NxD6JointDesc>();
+    d6.xMotion = d6.yMotion = d6.zMotion = NX_D6JOINT_MOTION_LOCKED;
+    d6.swing1Motion = d6.swing2Motion = NX_D6JOINT_MOTION_LOCKED;
+    d6.twistMotion = NX_D6JOINT_MOTION_FREE;
+    d6.twistDrive.driveType = NX_D6JOINT_DRIVE_POSITION;
+    d6.twistDrive.spring = ArmSpring;
+    d6.twistDrive.damping = ArmDamping;
+    for (auto [hinge, target] : {std::pair{hinge1, OpenTarget}, std::pair{hinge2, -OpenTarget}})
+    {
+        NxRevoluteJointDesc& revolute = hinge->Descriptor<NxRevoluteJointDesc>();
+        revolute.flags |= NX_RJF_SPRING_ENABLED;
+        revolute.spring.spring = OpenSpring;
+        revolute.spring.damper = OpenDamper;
+        revolute.spring.targetValue = target;
+    }
+
+    TParticleEmitterData* smoke = LevelMachine::MakeEmitter("Lifter_Exhaust", "level.smoke", false);
+    if (!_AttachParticles(exhaust, smoke))
+        return fail("more than 4096 nodes");
+
+    // The game logic's lifter.
+    TLifter& record = l.lifter;
+    record.initialized = 1;
+    record.joint1 = hinge1;
+    record.joint2 = hinge2;
+    record.pHand = hand;
+    record.pSpotLight = &nodes[spot];
+    record.pPlayer = &nodes[player];
+    record.pExhaustParticle = &nodes[exhaust];
+    record.open = 1;
+    g_GameLogicManager->SetArray(TLifter::TypeId, &record, 1);
+    return _MakeOrbitCamera(l, "Lifter_Orbit_Camera", TGameLogicManager::MachineLifter, CameraTurn, error);
+}
+
+void TLevelBuilder::_LinkLifter()
+{
+    if (!lifter)
+        return;
+    TLevelLifter& l = *lifter;
+    LevelMachine::ClearAddresses(*l.source.body);
+    for (TDynamicsJoint* joint : {l.lifter.pHand, l.lifter.joint1, l.lifter.joint2})
+    {
+        auto* made = static_cast<TNxDynamicsJoint*>(joint);
+        // The jaws carry a tine each besides the box they were made with.
+        if (joint != l.lifter.pHand)
+            LevelMachine::ClearAddresses(*made->GetBodyA());
+        ClearJointAddresses(*made);
+    }
+    TGameVehicle& record = syncRecords[TGameLogicManager::MachineLifter];
+    record.pGameVehicle = &vehicles.vehicles[l.vehicleIndex];
+    record.pSpotLight = l.lifter.pSpotLight;
+    record.pPlayer = l.lifter.pPlayer;
+    record.pExhaustParticle = l.lifter.pExhaustParticle;
+    record.pLifter = &l.lifter;
+    _LinkOrbitCamera(l);
+}

@@ -1,0 +1,270 @@
+// The level's log truck (machine 5): a wheeled tractor (TLevelBuilder_Tractor.cpp)
+// pulling a trailer. Its node "Truck" carries the tractor and the vehicle
+// "Truck", whose secondary body is the trailer: a flat bed with low sides
+// on two wheels that the vehicle drives with the tractor's, on a root node
+// of its own, hitched behind the tractor
+// by the spherical joint "Truck_Hitch". The root nodes "Path1" and "Path2"
+// carry the ways to the loading place and to the delivery point as linear
+// curves in their user data; "Arrow_Lens_Flare" floats over the delivery
+// point, hidden until the truck's driver needs it.
+#include "tools/level-builder/LevelTruck.h"
+#include "tools/level-builder/TLevelBuilder.h"
+
+#include "ageia/TNxDynamicsJoint.h"
+#include "core/cluster/TCluster.h"
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/dynamics/TDynamicsGeometry.h"
+#include "engine/dynamics/TDynamicsManager.h"
+#include "engine/input/TInputManager.h"
+#include "engine/particle/TParticleManager.h"
+#include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameVehicle.h"
+#include "platform/physx/NxWheelShape.h"
+#include "qgame/vehicles/TVehicleManager.h"
+
+#include <cstring>
+
+namespace {
+
+using LevelMachine::At;
+
+// The trailer behind the tractor (its +z): the hitch just behind the
+// tractor's back, the bed's middle half its length farther.
+constexpr float HitchZ = 2.2f;
+constexpr float HitchY = 0.3f;
+constexpr float BedHalf[3] = {1.1f, 0.08f, 3.0f};
+constexpr float BedY = 0.45f;
+constexpr float SideHalf[3] = {0.05f, 0.3f, 3.0f};
+constexpr float TrailerZ = HitchZ + 0.2f + BedHalf[2];
+constexpr float TrailerMass = 60.0f;
+// Its two wheels near its back, sprung like the tractor's.
+constexpr float WheelRadius = 0.55f;
+constexpr float WheelWidth = 0.45f;
+constexpr float WheelTravel = 0.3f;
+constexpr float WheelX = 1.05f;
+constexpr float WheelZ = 2.0f;
+constexpr float Spring = 2000.0f;
+constexpr float Damper = 200.0f;
+constexpr float InverseWheelMass = 0.02f;
+// The arrow: a shaft over a head pointing down.
+constexpr float ArrowHeight = 5.0f;
+// Its orbit camera starts behind the tractor's left, looking ahead.
+constexpr float CameraTurn = 40.0f - 180.0f;
+// A whole curve record in the node user data's 16-byte records.
+constexpr size_t CurveRecords = (sizeof(TCurve) + sizeof(TUserData) - 1) / sizeof(TUserData);
+
+// A joint's descriptor holds the SDK's actors and the record's own address
+// once the SDK joint is made: the image holds zeros in their place.
+void ClearJointAddresses(TNxDynamicsJoint& joint)
+{
+    NxJointDesc& desc = joint.Descriptor<NxJointDesc>();
+    desc.actor[0] = desc.actor[1] = nullptr;
+    desc.userData = nullptr;
+}
+
+} // namespace
+
+bool TLevelBuilder::_Truck(const TLevelStatement& statement, TContentError& error)
+{
+    if (!_Name(statement, "Truck", error))
+        return false;
+    truck = std::make_unique<TLevelTruck>();
+    truck->sounds = truckSounds;
+    if (!_MachinePlace(statement, *truck, error))
+        return false;
+    for (auto [key, points] : {std::pair{"path1", &truck->path1}, std::pair{"path2", &truck->path2}})
+    {
+        const std::string text = statement.Text(key, "");
+        if (!LevelMachine::ParsePresets(text, *points))
+            return FailContent(error, statement.file, statement.line, "bad value '" + text + "' for '" + key + "'");
+        if (points->size() < 2)
+            return FailContent(error, statement.file, statement.line,
+                               std::string("'") + key + "' needs at least two points");
+        if (points->size() > static_cast<size_t>(TCurve::MaxPoints))
+            return FailContent(error, statement.file, statement.line,
+                               std::string("'") + key + "' has more than 1024 points");
+    }
+    return true;
+}
+
+void TLevelBuilder::UseTruckSounds(TGameSound* sounds)
+{
+    truckSounds = sounds;
+}
+
+bool TLevelBuilder::_MakePath(TLevelTruck& t, const char* name, const std::vector<TVector>& points, TCurve& curve,
+                              TContentError& error)
+{
+    curve.type = TCurve::Linear;
+    curve.count = static_cast<int32_t>(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const TVector& p = points[i];
+        curve.points[i] = TVector(p.x, p.y + terrain.HeightAt(p.x, p.z), p.z, 1.0f);
+    }
+    const float at[3] = {curve.points[0].x, curve.points[0].y, curve.points[0].z};
+    const int node = _AddNode(name, at, 0.0f);
+    if (node < 0)
+        return FailContent(error, t.file, t.line, "more than 4096 nodes");
+    (name[4] == '1' ? t.path1Node : t.path2Node) = node;
+    return true;
+}
+
+bool TLevelBuilder::_MakeTruck(TContentError& error)
+{
+    if (!truck)
+        return true;
+    TLevelTruck& t = *truck;
+    const auto fail = [&](const std::string& text) { return FailContent(error, t.file, t.line, text); };
+    if (!g_VehicleManager || !g_ParticleManager || !g_InputManager)
+        return fail("the program lacks a manager the truck needs");
+    if (nodeCount + 32 > MaxNodes)
+        return fail("more than 4096 nodes");
+    if (!_MakeTractor(t, {"Truck", "Truck", "MeshData_level_truck", true}, error))
+        return false;
+    const int chassis = t.chassisNode;
+    const TMatrix& frame = nodes[chassis].worldMatrix;
+
+    const int player = _NamedChild("Truck_player", chassis, At(0.0f, 0.9f, 0.6f));
+    const int spot = _AddChild("Truck_spotLight", chassis, At(0.0f, 2.35f, 0.0f));
+    const int exhaust1 = _NamedChild("TruckExhaustParticles1", chassis, At(0.35f, 2.35f, -1.2f));
+    const int exhaust2 = _NamedChild("TruckExhaustParticles2", chassis, At(-0.35f, 2.35f, -1.2f));
+    _MakeDriver("MeshData_level_truck", player, spot);
+
+    // The trailer: its frame the tractor's, moved back and onto the ground.
+    TMatrix trailerAt = TMatrix::Multiply(At(0.0f, 0.0f, TrailerZ), frame);
+    trailerAt.m[13] = terrain.HeightAt(trailerAt.m[12], trailerAt.m[14]) + TractorRestHeight;
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    const int trailerNode = _AddNode("Truck_Trailer", origin, 0.0f, false);
+    if (trailerNode < 0)
+        return fail("more than 4096 nodes");
+    nodes[trailerNode].localMatrix = nodes[trailerNode].worldMatrix = trailerAt;
+    TPart bed{{}, "paint"}, tyre{{}, "tyre"};
+    const float bedSize[3] = {2 * BedHalf[0], 2 * BedHalf[1], 2 * BedHalf[2]}, bedAt[3] = {0.0f, BedY, 0.0f};
+    bed.geometry.AddBox(bedSize, bedAt);
+    const float sideSize[3] = {2 * SideHalf[0], 2 * SideHalf[1], 2 * SideHalf[2]};
+    const float sideY = BedY + BedHalf[1] + SideHalf[1];
+    for (float x : {BedHalf[0] - SideHalf[0], SideHalf[0] - BedHalf[0]})
+    {
+        const float sideAt[3] = {x, sideY, 0.0f};
+        bed.geometry.AddBox(sideSize, sideAt);
+    }
+    meshes.push_back({"MeshData_level_trailer", {bed}});
+    _Draw("MeshData_level_trailer", trailerNode);
+    TDynamicsBody* trailer = _AddBody(trailerNode, BedHalf[0], BedHalf[1], BedHalf[2], true);
+    if (!trailer)
+        return fail("the dynamics manager made no body for the truck's trailer");
+    trailer->SetMass(TrailerMass);
+    static_cast<NxShapeDesc*>(trailer->GetGeometry(0)->GetShapeDesc(0))->localPose.t = NxVec3(0.0f, BedY, 0.0f);
+    for (float x : {BedHalf[0] - SideHalf[0], SideHalf[0] - BedHalf[0]})
+    {
+        TDynamicsGeometry* side = trailer->__CreateGeometry(&nodes[trailerNode], TDynamicsGeometry::KindBox);
+        side->SetSize(TVector(SideHalf[0], SideHalf[1], SideHalf[2], 1.0f));
+        side->SetGroupsMask(1);
+        static_cast<NxShapeDesc*>(side->GetShapeDesc(0))->localPose.t = NxVec3(x, sideY, 0.0f);
+    }
+    tyre.geometry.AddCylinder(WheelRadius, WheelWidth, -WheelWidth / 2, 12);
+    meshes.push_back({"MeshData_level_trailer_wheel", {{LaidAlongX(tyre.geometry), "tyre"}}});
+    for (int w = 0; w < 2; ++w)
+    {
+        const float x = w == 0 ? WheelX : -WheelX;
+        const int hub = _AddChild("Truck_Trailer_Wheel" + std::to_string(w + 1), trailerNode, At(x, 0.0f, WheelZ));
+        _Draw("MeshData_level_trailer_wheel", hub);
+        // Driven and braked with the tractor's rear wheels: a wheel without
+        // torque holds its ground like a braked one.
+        _AddWheel(t.source, hub, x, WheelZ, {WheelRadius, WheelTravel, Spring, Damper, InverseWheelMass},
+                  TVehicleWheel::Driven | TVehicleWheel::Braked, trailer);
+    }
+    t.trailer = trailer;
+    t.source.secondaryBody = trailer;
+
+    // The hitch: the trailer's front turns about a ball behind the tractor.
+    const int hitchNode = _AddChild("Truck_Hitch", chassis, At(0.0f, HitchY, HitchZ));
+    t.hitch = hitchNode < 0 ? nullptr
+                            : static_cast<TNxDynamicsJoint*>(
+                                  g_DynamicsManager->CreateJoint(&nodes[hitchNode], TDynamicsJoint::KindSpherical));
+    if (!t.hitch)
+        return fail("the dynamics manager made no joint for the truck's hitch");
+    t.hitch->SetBodyA(trailer);
+    t.hitch->AttachBodyB(t.source.body);
+
+    // The paths, and the arrow over the delivery point.
+    if (!_MakePath(t, "Path1", t.path1, t.curve1, error) || !_MakePath(t, "Path2", t.path2, t.curve2, error))
+        return false;
+    const TVector end = t.curve2.Sample(1.0f);
+    const float arrowAt[3] = {end.x, end.y + ArrowHeight, end.z};
+    const int arrow = _AddNode("Arrow_Lens_Flare", arrowAt, 0.0f);
+    if (arrow < 0)
+        return fail("more than 4096 nodes");
+    TPart marker{{}, "paint"};
+    const float shaft[3] = {0.3f, 2.0f, 0.3f}, shaftAt[3] = {0.0f, 1.4f, 0.0f};
+    marker.geometry.AddBox(shaft, shaftAt);
+    for (int step = 0; step < 3; ++step)
+    {
+        const float width = 1.2f - 0.4f * static_cast<float>(step);
+        const float size[3] = {width, 0.2f, width}, at[3] = {0.0f, 0.3f - 0.2f * static_cast<float>(step), 0.0f};
+        marker.geometry.AddBox(size, at);
+    }
+    meshes.push_back({"MeshData_level_arrow", {marker}});
+    _Draw("MeshData_level_arrow", arrow);
+    nodes[arrow].Enable(0, 0);
+
+    TParticleEmitterData* smoke = LevelMachine::MakeEmitter("Truck_Exhaust", "level.smoke", false);
+    if (!_AttachParticles(exhaust1, smoke) || !_AttachParticles(exhaust2, smoke))
+        return fail("more than 4096 nodes");
+
+    // The game logic's truck; its vehicle joins it once the vehicles are
+    // made.
+    TTruckAutopilot& record = t.truck;
+    record.initialized = 1;
+    record.curve1 = &nodes[t.path1Node];
+    record.curve2 = &nodes[t.path2Node];
+    record.activecurve = record.curve1;
+    record.pBody = t.source.body;
+    record.pTrailerBody = trailer;
+    record.pPlayer = &nodes[player];
+    record.pExhaustParticle1 = &nodes[exhaust1];
+    record.pExhaustParticle2 = &nodes[exhaust2];
+    record.pArrow = &nodes[arrow];
+    g_GameLogicManager->SetArray(TTruckAutopilot::TypeId, &record, 1);
+    return _MakeOrbitCamera(t, "Truck_Orbit_Camera", TGameLogicManager::MachineTruck, CameraTurn, error);
+}
+
+void TLevelBuilder::_LinkTruck()
+{
+    if (!truck)
+        return;
+    TLevelTruck& t = *truck;
+    LevelMachine::ClearAddresses(*t.source.body);
+    LevelMachine::ClearAddresses(*t.trailer);
+    ClearJointAddresses(*t.hitch);
+    TVehicle* vehicle = &vehicles.vehicles[t.vehicleIndex];
+    t.truck.pVehicle = vehicle;
+    TGameVehicle& record = syncRecords[TGameLogicManager::MachineTruck];
+    record.pGameVehicle = vehicle;
+    record.pPlayer = t.truck.pPlayer;
+    record.pExhaustParticle = t.truck.pExhaustParticle1;
+    record.pExhaustParticle2 = t.truck.pExhaustParticle2;
+    record.pTruck = &t.truck;
+    _LinkOrbitCamera(t);
+}
+
+void TLevelBuilder::_GatherUserData()
+{
+    userData.clear();
+    if (!truck)
+        return;
+    TLevelTruck& t = *truck;
+    const std::pair<int, const TCurve*> paths[] = {{t.path1Node, &t.curve1}, {t.path2Node, &t.curve2}};
+    userData.resize(CurveRecords * std::size(paths));
+    for (size_t i = 0; i < std::size(paths); ++i)
+        std::memcpy(static_cast<void*>(&userData[i * CurveRecords]), paths[i].second, sizeof(TCurve));
+    for (size_t i = 0; i < std::size(paths); ++i)
+    {
+        TNode& node = nodes[paths[i].first];
+        node.userData.Attach(&userData[i * CurveRecords], static_cast<int>(CurveRecords));
+        node.userDataWord = 1;
+    }
+    if (TClusterManager* data = g_Cluster->GetType(TUserData::TypeId).manager)
+        data->SetArray(TUserData::TypeId, userData.data(), static_cast<int32_t>(userData.size()));
+}

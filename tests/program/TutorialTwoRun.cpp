@@ -9,6 +9,7 @@
 #include "engine/render/TDeviceManager.h"
 #include "engine/system/TTestManager.h"
 #include "game/frontend/TGameMenuManager.h"
+#include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIManager.h"
 #include "game/frontend/TUIMenu.h"
 #include "game/logic/TFeller.h"

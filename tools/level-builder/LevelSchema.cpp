@@ -86,6 +86,9 @@ const std::vector<TLevelStatementRule>& Rules()
         {"feller", {{"position", S::Vector, true}, {"yaw", S::Real, false}, {"presets", S::Text, false}}},
         // The puller likewise, its arm behind it.
         {"puller", {{"position", S::Vector, true}, {"yaw", S::Real, false}, {"presets", S::Text, false}}},
+        // The 16 players on foot, hidden in a row from position until one
+        // steps out of a machine, and the view over a felled tree.
+        {"player", {{"position", S::Vector, false}}},
     };
     return rules;
 }

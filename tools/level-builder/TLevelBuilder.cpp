@@ -3,6 +3,8 @@
 #include "tools/level-builder/LevelCutter.h"
 #include "tools/level-builder/LevelPuller.h"
 #include "tools/level-builder/LevelFeller.h"
+#include "tools/level-builder/LevelPlayers.h"
+#include "tools/level-builder/LevelRigs.h"
 
 #include "core/cluster/TCluster.h"
 #include "directx/render/TDxMeshData.h"
@@ -120,7 +122,8 @@ bool FailValue(TContentError& error, const TLevelStatement& statement, const std
 TLevelBuilder::TLevelBuilder(const TVertexFormats& formats, RepositoryBuilder& repository,
                              std::vector<TResource*> linked)
     : formats(formats), repository(repository), linked(std::move(linked)), nodes(ZeroedArray<TNode>(MaxNodes)),
-      lights(ZeroedArray<TLight>(MaxLights)), orbits(std::make_unique<TLevelOrbits>())
+      lights(ZeroedArray<TLight>(MaxLights)), orbits(std::make_unique<TLevelOrbits>()),
+      rigs(std::make_unique<TLevelRigs>())
 {
 }
 
@@ -192,13 +195,15 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
             built = _Puller(statement, error);
         else if (statement.kind == "feller")
             built = _Feller(statement, error);
+        else if (statement.kind == "player")
+            built = _Player(statement, error);
         if (!built)
             return false;
     }
     _KeepPlacedSounds();
     _AllocateProps();
     if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeCutter(error) || !_MakePuller(error) ||
-        !_MakeFeller(error) || !_MakeVehicles(error) || !_MakeMeshes(error) || !_MakeVegetation(error))
+        !_MakeFeller(error) || !_MakePlayers(error) || !_MakeVehicles(error) || !_MakeMeshes(error) || !_MakeVegetation(error))
         return false;
     _SetPropArrays();
     GatherResourceLinks(linked, links);
@@ -209,6 +214,7 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
     _LinkCutter();
     _LinkPuller();
     _LinkFeller();
+    _LinkPlayers();
     _GatherNodeLinks();
     // The level's viewports are drawn by the viewport manager's render
     // step, which the shipped start-up script runs.

@@ -53,7 +53,8 @@ TEST(LevelLoadTest, LevelElevenHoldsTheFellerAndThePullerSideBySide)
     // The feller waits with its handbrake off, the puller parked.
     EXPECT_FALSE(level.fellerHandbrakeLatched);
     EXPECT_TRUE(level.pullerHandbrakeLatched);
-    EXPECT_EQ(level.orbitCameras, 2);
+    // Theirs, then the players' view over a felled tree.
+    EXPECT_EQ(level.orbitCameras, 3);
     EXPECT_EQ(level.pullerOrbit, 0);
     EXPECT_EQ(level.fellerOrbit, 1);
 }

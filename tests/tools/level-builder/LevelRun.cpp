@@ -493,6 +493,8 @@ public:
                 NotePuller(run->tutorialThreePuller);
             if (path.find("level11.data") != std::string::npos)
                 NoteMachines(run->levelElevenMachines);
+            if (path.find("level2.data") != std::string::npos)
+                NotePlayers(run->levelTwoPlayers);
             if (path == roundTripPath)
             {
                 NoteRoundTrip(run->roundTrip);

@@ -154,6 +154,24 @@ struct TMachinesNote
     int fellerOrbit = -1;
 };
 
+// A level's players on foot right after its load: the records the load
+// check kept, each one's capsule body (hidden, in the scene), camera,
+// chainsaw, rig, sawdust, blade and line texture, and the view over a
+// felled tree they share.
+struct TPlayersNote
+{
+    int records = 0;
+    int initialized = 0;
+    int hiddenCapsulesInScene = 0;
+    int camerasOnTheirNodes = 0;
+    int chainsawsWithBladeAndDust = 0;
+    // Records whose skeleton's one layer plays their own sawing animation.
+    int ownSawingLayers = 0;
+    int shortestSawing = 0;
+    int lineTextures = 0;
+    int sharingTheView = 0;
+};
+
 struct TLevelRun
 {
     int result = -1;
@@ -165,6 +183,8 @@ struct TLevelRun
     TPullerNote tutorialThreePuller;
     // Level 11's feller and puller.
     TMachinesNote levelElevenMachines;
+    // Level 2's players on foot.
+    TPlayersNote levelTwoPlayers;
     // The repositories whose load left no free "spectator" camera on its
     // own node with the main camera's lens (the debug manager flies it).
     std::vector<std::string> withoutSpectator;
@@ -212,5 +232,6 @@ extern const char* const RoundTripSource;
 void NotePuller(TPullerNote& note);
 // The loaded level's feller and puller (LevelRunPuller.cpp).
 void NoteMachines(TMachinesNote& note);
+void NotePlayers(TPlayersNote& note);
 
 const TLevelRun& RunLevels();

@@ -1,14 +1,17 @@
 // First inputs of the game chunk target: the "game" chunk of every shipped
 // level as game.save writes it, each level loaded headless as the target
 // loads level 11 (GameChunkLevel.h), and level 11's with its feller holding
-// a tree, with its puller's lock on, and with its truck waiting on its
-// delivery path and its lifter's grab closed. The state file target gets the state
+// a tree, with its puller's lock on, with its truck waiting on its delivery
+// path and its lifter's grab closed, and with the player on foot walking
+// and mid-cut. The state file target gets the state
 // saved in tutorial 1 with the game logic among the state objects, as that
 // target loads it.
 #include "FuzzEnvironment.h"
 #include "GameChunkLevel.h"
 
 #include "core/stream/TMemoryStream.h"
+#include "engine/render/TAnimation.h"
+#include "engine/render/TProp.h"
 #include "engine/system/TStateManager.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TTree.h"
@@ -76,6 +79,35 @@ bool HoldTree()
     return false;
 }
 
+// The local player steps out beside the level's first cuttable tree and
+// walks: the chunk then; he starts sawing it, and the chunk mid-cut.
+void SeedPlayerOnFoot(const std::filesystem::path& folder)
+{
+    TGameLogicManager& logic = *g_GameLogicManager;
+    TFPPlayer* player = logic.GetLocalPlayer();
+    for (int i = 0; player && i < logic.GetTreeCount(); ++i)
+    {
+        const TTree& tree = *logic.GetTree(i);
+        if (!tree.cuttingenabled || !tree.pProp)
+            continue;
+        const TMatrix foot = tree.pProp->GetPlacement();
+        player->ActivateAt(TVector(foot.m[12], 0.0f, foot.m[14] - 3.0f, 1.0f));
+        logic.parameters.machine = TGameLogicManager::MachinePlayer;
+        WriteChunk(folder / "seed-level11-on-foot");
+        logic.parameters.state = 2;
+        player->closestobjectid = i;
+        player->closestobjectdist = 3.0f;
+        player->alignmentangle = 0.0f;
+        player->OnAction(logic);
+        if (player->IsSawing())
+        {
+            player->pAniCutting->SetTime(400.0f);
+            WriteChunk(folder / "seed-level11-mid-cut");
+        }
+        return;
+    }
+}
+
 } // namespace
 
 void WriteGameChunkSeeds(const std::filesystem::path& out)
@@ -118,6 +150,8 @@ void WriteGameChunkSeeds(const std::filesystem::path& out)
             lifter.close = 1;
             WriteChunk(out / "game_chunk" / "seed-level11-truck-waiting");
         }
+        if (path.stem() == "level11")
+            SeedPlayerOnFoot(out / "game_chunk");
         level.Unload();
     }
 }

@@ -1,12 +1,8 @@
 #pragma once
 // The records of a level's cutter (machine 0) that the level builder keeps
 // until the image is saved: besides the machine's own, the cutting tool's
-// skeleton with its cut animation and the game logic's cutter record.
-#include "engine/render/TAnimation.h"
-#include "engine/render/TAnimationData.h"
-#include "engine/render/TSkeleton.h"
-#include "engine/render/TSkeletonData.h"
-#include "engine/render/TSkeletonPose.h"
+// skeleton with its cut animation (in the level's rigs) and the game
+// logic's cutter record.
 #include "game/logic/TCutter.h"
 #include "tools/level-builder/LevelMachine.h"
 
@@ -15,11 +11,7 @@ struct TLevelCutter : TLevelMachine
     // The cut animation's length in frames: the cut ends at frame 460.
     static constexpr int CutFrames = 480;
 
-    // Made by the builder.
-    TSkeletonData skeletonData;
-    TSkeletonPose pose;
-    TSkeleton skeleton;
-    TAnimationData animationData;
-    TAnimation animation;
+    // Made by the builder; its skeleton and animation are the level's
+    // rigs'.
     TCutter cutter;
 };

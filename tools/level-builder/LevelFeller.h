@@ -3,11 +3,6 @@
 // until the image is saved: besides the machine's own, the turret, boom and
 // head skeleton with its fork and siren animations and the game logic's
 // feller record.
-#include "engine/render/TAnimation.h"
-#include "engine/render/TAnimationData.h"
-#include "engine/render/TSkeleton.h"
-#include "engine/render/TSkeletonData.h"
-#include "engine/render/TSkeletonPose.h"
 #include "game/logic/TFeller.h"
 #include "tools/level-builder/LevelMachine.h"
 
@@ -26,11 +21,7 @@ struct TLevelFeller : TLevelMachine
         AnimationCount
     };
 
-    // Made by the builder.
-    TSkeletonData skeletonData;
-    TSkeletonPose pose;
-    TSkeleton skeleton;
-    TAnimationData animationData[AnimationCount];
-    TAnimation animation[AnimationCount];
+    // Made by the builder; its skeleton and animations are the level's
+    // rigs'.
     TFeller feller;
 };

@@ -42,11 +42,12 @@ void ClearUnusedSlots(TSkeleton& skeleton);
 
 } // namespace LevelMachine
 
-// The level's orbit cameras, one a machine at most. Made value-initialised
-// in one piece: the image holds their padding as zeros.
+// The level's orbit cameras, one a machine at most and the view over a
+// felled tree. Made value-initialised in one piece: the image holds their
+// padding as zeros.
 struct TLevelOrbits
 {
-    static constexpr int Capacity = 9;
+    static constexpr int Capacity = 10;
     TOrbitCamera cameras[Capacity];
 };
 

@@ -97,6 +97,9 @@ const std::vector<TLevelStatementRule>& Rules()
           {"presets", S::Text, false},
           {"path1", S::Text, true},
           {"path2", S::Text, true}}},
+        // The 16 players on foot, hidden in a row from position until one
+        // steps out of a machine, and the view over a felled tree.
+        {"player", {{"position", S::Vector, false}}},
     };
     return rules;
 }

@@ -5,6 +5,8 @@
 #include "tools/level-builder/LevelPuller.h"
 #include "tools/level-builder/LevelTruck.h"
 #include "tools/level-builder/LevelFeller.h"
+#include "tools/level-builder/LevelPlayers.h"
+#include "tools/level-builder/LevelRigs.h"
 
 #include "core/cluster/TCluster.h"
 #include "directx/render/TDxMeshData.h"
@@ -122,7 +124,8 @@ bool FailValue(TContentError& error, const TLevelStatement& statement, const std
 TLevelBuilder::TLevelBuilder(const TVertexFormats& formats, RepositoryBuilder& repository,
                              std::vector<TResource*> linked)
     : formats(formats), repository(repository), linked(std::move(linked)), nodes(ZeroedArray<TNode>(MaxNodes)),
-      lights(ZeroedArray<TLight>(MaxLights)), orbits(std::make_unique<TLevelOrbits>())
+      lights(ZeroedArray<TLight>(MaxLights)), orbits(std::make_unique<TLevelOrbits>()),
+      rigs(std::make_unique<TLevelRigs>())
 {
 }
 
@@ -201,13 +204,16 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
             built = _Lifter(statement, error);
         else if (statement.kind == "truck")
             built = _Truck(statement, error);
+        else if (statement.kind == "player")
+            built = _Player(statement, error);
         if (!built)
             return false;
     }
     _KeepPlacedSounds();
     _AllocateProps();
     if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeCutter(error) || !_MakePuller(error) ||
-        !_MakeFeller(error) || !_MakeLifter(error) || !_MakeTruck(error) || !_MakeVehicles(error) || !_MakeMeshes(error) || !_MakeVegetation(error))
+        !_MakeFeller(error) || !_MakeLifter(error) || !_MakeTruck(error) || !_MakePlayers(error) || !_MakeVehicles(error) ||
+        !_MakeMeshes(error) || !_MakeVegetation(error))
         return false;
     _SetPropArrays();
     GatherResourceLinks(linked, links);
@@ -220,6 +226,7 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
     _LinkFeller();
     _LinkLifter();
     _LinkTruck();
+    _LinkPlayers();
     _GatherNodeLinks();
     _GatherUserData();
     // The level's viewports are drawn by the viewport manager's render

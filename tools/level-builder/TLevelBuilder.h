@@ -43,6 +43,8 @@ struct TLevelTruck;
 struct TLevelMachine;
 struct TLevelOrbits;
 struct TLevelPuller;
+struct TLevelPlayers;
+struct TLevelRigs;
 struct TVehicleSource;
 class TDynamicsGeometry;
 class TOrbitCamera;
@@ -237,6 +239,13 @@ private:
     // The paths' curves in the node user data's array, as an image holds
     // them.
     void _GatherUserData();
+    // The players on foot (TLevelBuilder_Player.cpp): the 16 records with
+    // their bodies, cameras, chainsaws and rigs, and the view from above a
+    // falling tree; their cameras once every camera is made.
+    bool _Player(const TLevelStatement& statement, TContentError& error);
+    bool _MakePlayers(TContentError& error);
+    bool _MakePlayer(int index, TContentError& error);
+    void _LinkPlayers();
     // A light of the level's light set on the node; null when the level
     // has no room for it.
     TLight* _AddLight(int node);
@@ -265,9 +274,11 @@ private:
     // the props point into them.
     void _AllocateProps();
     void _SetPropArrays();
-    // A body on the node with one box of the half sizes; kinematic unless
-    // dynamic.
-    TDynamicsBody* _AddBody(int node, float halfX, float halfY, float halfZ, bool dynamic);
+    // A body on the node with one box of the half sizes (or a capsule of
+    // radius halfX and middle length halfY) in the groups of the mask;
+    // kinematic unless dynamic.
+    TDynamicsBody* _AddBody(int node, float halfX, float halfY, float halfZ, bool dynamic, int kind = 0,
+                            uint32_t groupsMask = 1);
     // A child node at the local matrix under the parent; its index.
     int _AddChild(const std::string& name, int parent, const TMatrix& local);
     // Every node's child links in one array, as an image holds them.
@@ -345,6 +356,10 @@ private:
     TVehicleContent vehicles;
     int orbitCount = 0;
     std::unique_ptr<TLevelFeller> feller;
+    std::unique_ptr<TLevelPlayers> players;
+    // Every skeleton and animation of the level; sized once: the machines
+    // and players point into it.
+    std::unique_ptr<TLevelRigs> rigs;
     TGameSound* fellerSounds = nullptr;
     std::unique_ptr<TLevelLifter> lifter;
     TGameSound* lifterSounds = nullptr;

@@ -4,6 +4,7 @@
 // his lamp, the exhaust, the tool's skeleton with its cut animation and the
 // orbit camera.
 #include "tools/level-builder/LevelCutter.h"
+#include "tools/level-builder/LevelRigs.h"
 #include "tools/level-builder/TLevelBuilder.h"
 
 #include "core/cluster/TCluster.h"
@@ -126,13 +127,25 @@ bool TLevelBuilder::_MakeCutter(TContentError& error)
     const int chips = named("Particles", sawNode, TMatrix(1.0f));
     nodes[chips].Enable(0, 0);
 
+    TSkeletonPose* posePlace = nullptr;
+    TSkeleton* skeletonPlace = rigs->AddSkeleton(&posePlace);
+    TSkeletonData* skeletonDataPlace = rigs->AddSkeletonData();
+    TAnimation* animationPlace = rigs->AddAnimations(1);
+    TAnimationData* animationDataPlace = rigs->AddAnimationData(1);
+    if (!skeletonPlace || !skeletonDataPlace || !animationPlace || !animationDataPlace)
+        return fail("more skeletons or animations than a level holds");
+    TSkeleton& skeleton = *skeletonPlace;
+    TSkeletonPose& pose = *posePlace;
+    TSkeletonData& skeletonData = *skeletonDataPlace;
+    TAnimation& animation = *animationPlace;
+    TAnimationData& animationData = *animationDataPlace;
     std::string fault;
     const std::vector<TBoneSource> bones = {
         {"Root", -1, TMatrix(1.0f)},
         {"Boom", 0, At(BoomPivot.x, BoomPivot.y, BoomPivot.z)},
         {"Saw", 1, At(SawOnBoom.x, SawOnBoom.y, SawOnBoom.z)},
     };
-    if (!FillSkeletonData("TractorCutter_Skeleton", bones, c.skeletonData, fault))
+    if (!FillSkeletonData("TractorCutter_Skeleton", bones, skeletonData, fault))
         return fail(fault);
     std::vector<std::vector<TAnimationKey>> tracks(3);
     for (int f = 0; f <= TLevelCutter::CutFrames; ++f)
@@ -142,34 +155,30 @@ bool TLevelBuilder::_MakeCutter(TContentError& error)
         tracks[2].push_back(SawKey(f));
     }
     if (!FillAnimationData("TractorCutter_AnimCut", TLevelCutter::CutFrames, {"Root", "Boom", "Saw"}, tracks,
-                           repository, c.animationData, fault))
+                           repository, animationData, fault))
         return fail(fault);
-    c.pose.boneCount = static_cast<int32_t>(bones.size());
-    c.pose.pSkeleton = &c.skeleton;
-    c.skeleton.pNode = &nodes[rig];
-    nodes[rig].AddObject(&c.skeleton);
-    c.skeleton.pSkeletonData = &c.skeletonData;
-    c.skeleton.pSkeletonPose = &c.pose;
-    c.skeleton.rootKey = RotationKey(0.0f, 0.0f, 0.0f, TVector(0.0f, 0.0f, 0.0f, 1.0f));
-    c.skeleton.nodeMap.Insert({1, &nodes[boomNode]});
-    c.skeleton.nodeMap.Insert({2, &nodes[sawNode]});
-    ClearUnusedSlots(c.skeleton);
+    pose.boneCount = static_cast<int32_t>(bones.size());
+    pose.pSkeleton = &skeleton;
+    skeleton.pNode = &nodes[rig];
+    nodes[rig].AddObject(&skeleton);
+    skeleton.pSkeletonData = &skeletonData;
+    skeleton.pSkeletonPose = &pose;
+    skeleton.rootKey = RotationKey(0.0f, 0.0f, 0.0f, TVector(0.0f, 0.0f, 0.0f, 1.0f));
+    skeleton.nodeMap.Insert({1, &nodes[boomNode]});
+    skeleton.nodeMap.Insert({2, &nodes[sawNode]});
+    ClearUnusedSlots(skeleton);
     // The one layer: animation slot 0 into the result register, stopped at
     // its start.
-    c.skeleton.function.aAnimation[0] = &c.animation;
-    c.skeleton.AddAnimationBlend(TSkeleton::RegisterBase, 0);
-    c.animation.pSkeleton = &c.skeleton;
-    c.animation.pAnimationData = &c.animationData;
-    c.animation.rate = 30.0f;
-    c.animation.SetTime(0.0f);
+    skeleton.function.aAnimation[0] = &animation;
+    skeleton.AddAnimationBlend(TSkeleton::RegisterBase, 0);
+    animation.pSkeleton = &skeleton;
+    animation.pAnimationData = &animationData;
+    animation.rate = 30.0f;
+    animation.SetTime(0.0f);
     for (int b = 0; b < 3; ++b)
-        c.animation.boneMap[b] = static_cast<uint8_t>(b);
-    g_SkeletonManager->SetArray(TSkeletonData::TypeId, &c.skeletonData, 1);
-    g_SkeletonManager->SetArray(TSkeletonPose::TypeId, &c.pose, 1);
-    g_SkeletonManager->SetArray(TSkeleton::TypeId, &c.skeleton, 1);
-    g_AnimationManager->SetArray(TAnimationData::TypeId, &c.animationData, 1);
-    g_AnimationManager->SetArray(TAnimation::TypeId, &c.animation, 1);
-    for (TResource* resource : {static_cast<TResource*>(&c.skeletonData), static_cast<TResource*>(&c.animationData)})
+        animation.boneMap[b] = static_cast<uint8_t>(b);
+    rigs->SetArrays();
+    for (TResource* resource : {static_cast<TResource*>(&skeletonData), static_cast<TResource*>(&animationData)})
         g_Cluster->AddUserId(resource->name, g_Cluster->GetHandle(resource));
 
     // Emitters first: making one may move the others.
@@ -182,8 +191,8 @@ bool TLevelBuilder::_MakeCutter(TContentError& error)
     // The game logic's cutter.
     c.cutter.initialized = 1;
     c.cutter.pCutterLocator = &nodes[locator];
-    c.cutter.pCutterSkeleton = &c.skeleton;
-    c.cutter.pAniCutting = &c.animation;
+    c.cutter.pCutterSkeleton = &skeleton;
+    c.cutter.pAniCutting = &animation;
     c.cutter.pSpotLight = &nodes[spot];
     c.cutter.pPlayer = &nodes[player];
     c.cutter.pParticles = &nodes[chips];

@@ -7,6 +7,7 @@
 // machine with its locator 1.25 metres above the ground, level, so that a
 // tree half a metre beyond the locator is in position.
 #include "tools/level-builder/LevelFeller.h"
+#include "tools/level-builder/LevelRigs.h"
 #include "tools/level-builder/LevelMachine.h"
 #include "tools/level-builder/TLevelBuilder.h"
 
@@ -310,8 +311,18 @@ bool TLevelBuilder::_MakeFellerRig(TContentError& error)
     nodes[marker].Enable(0, 0);
     nodes[markerExtended].Enable(0, 0);
 
+    TSkeletonPose* posePlace = nullptr;
+    TSkeleton* skeletonPlace = rigs->AddSkeleton(&posePlace);
+    TSkeletonData* skeletonDataPlace = rigs->AddSkeletonData();
+    TAnimation* rigAnimations = rigs->AddAnimations(TLevelFeller::AnimationCount);
+    TAnimationData* animationData = rigs->AddAnimationData(TLevelFeller::AnimationCount);
+    if (!skeletonPlace || !skeletonDataPlace || !rigAnimations || !animationData)
+        return fail("more skeletons or animations than a level holds");
+    TSkeleton& skeleton = *skeletonPlace;
+    TSkeletonPose& pose = *posePlace;
+    TSkeletonData& skeletonData = *skeletonDataPlace;
     std::string fault;
-    if (!FillSkeletonData("FellerBuncher_Skeleton", bones, f.skeletonData, fault))
+    if (!FillSkeletonData("FellerBuncher_Skeleton", bones, skeletonData, fault))
         return fail(fault);
     // Opening turns the arm back by as much as closing turned it.
     const struct
@@ -339,48 +350,44 @@ bool TLevelBuilder::_MakeFellerRig(TContentError& error)
                 tracks[0].push_back(RotationKey(0.0f, 360.0f * frame / TLevelFeller::SirenFrames, 0.0f, at));
         }
         if (!FillAnimationData(animations[a].name, animations[a].frames, {bones[bone].name}, tracks, repository,
-                               f.animationData[a], fault))
+                               animationData[a], fault))
             return fail(fault);
-        TAnimation& animation = f.animation[a];
-        animation.pSkeleton = &f.skeleton;
-        animation.pAnimationData = &f.animationData[a];
+        TAnimation& animation = rigAnimations[a];
+        animation.pSkeleton = &skeleton;
+        animation.pAnimationData = &animationData[a];
         animation.rate = 30.0f;
         animation.SetTime(0.0f);
         animation.boneMap[bone] = 0;
-        f.skeleton.function.aAnimation[a] = &animation;
-        f.skeleton.AddAnimationBlend(TSkeleton::RegisterBase, a);
+        skeleton.function.aAnimation[a] = &animation;
+        skeleton.AddAnimationBlend(TSkeleton::RegisterBase, a);
     }
-    f.pose.boneCount = BoneCount;
-    f.pose.pSkeleton = &f.skeleton;
+    pose.boneCount = BoneCount;
+    pose.pSkeleton = &skeleton;
     // The controls turn their bones in the bones' own frames.
     const int modifierBones[TFeller::ModifierCount] = {BoneTurret, BoneHandBig, BoneHandSmall, BoneHeadSmall,
                                                        BoneHeadBig};
-    f.pose.jointCount = TFeller::ModifierCount;
+    pose.jointCount = TFeller::ModifierCount;
     for (int j = 0; j < TFeller::ModifierCount; ++j)
     {
-        f.pose.joints[j].name = TName(TFeller::ModifierNames[j], 1);
-        f.pose.joints[j].bone = modifierBones[j];
-        f.pose.joints[j].type = TSkeleton::JointBefore;
-        f.pose.joints[j].matrix = TMatrix(1.0f);
-        f.pose.joints[j].secondBone = -1;
-        f.feller.aModifier[j] = f.pose.FindJoint(f.pose.joints[j].name);
+        pose.joints[j].name = TName(TFeller::ModifierNames[j], 1);
+        pose.joints[j].bone = modifierBones[j];
+        pose.joints[j].type = TSkeleton::JointBefore;
+        pose.joints[j].matrix = TMatrix(1.0f);
+        pose.joints[j].secondBone = -1;
+        f.feller.aModifier[j] = pose.FindJoint(pose.joints[j].name);
     }
-    f.skeleton.pNode = &nodes[rig];
-    nodes[rig].AddObject(&f.skeleton);
-    f.skeleton.pSkeletonData = &f.skeletonData;
-    f.skeleton.pSkeletonPose = &f.pose;
-    f.skeleton.rootKey = RotationKey(0.0f, 0.0f, 0.0f, TVector(0.0f, 0.0f, 0.0f, 1.0f));
+    skeleton.pNode = &nodes[rig];
+    nodes[rig].AddObject(&skeleton);
+    skeleton.pSkeletonData = &skeletonData;
+    skeleton.pSkeletonPose = &pose;
+    skeleton.rootKey = RotationKey(0.0f, 0.0f, 0.0f, TVector(0.0f, 0.0f, 0.0f, 1.0f));
     for (int b = BoneTurret; b < BoneCount; ++b)
-        f.skeleton.nodeMap.Insert({b, &nodes[boneNode[b]]});
-    ClearUnusedSlots(f.skeleton);
-    g_SkeletonManager->SetArray(TSkeletonData::TypeId, &f.skeletonData, 1);
-    g_SkeletonManager->SetArray(TSkeletonPose::TypeId, &f.pose, 1);
-    g_SkeletonManager->SetArray(TSkeleton::TypeId, &f.skeleton, 1);
-    g_AnimationManager->SetArray(TAnimationData::TypeId, f.animationData, TLevelFeller::AnimationCount);
-    g_AnimationManager->SetArray(TAnimation::TypeId, f.animation, TLevelFeller::AnimationCount);
-    g_Cluster->AddUserId(f.skeletonData.name, g_Cluster->GetHandle(&f.skeletonData));
-    for (TAnimationData& data : f.animationData)
-        g_Cluster->AddUserId(data.name, g_Cluster->GetHandle(&data));
+        skeleton.nodeMap.Insert({b, &nodes[boneNode[b]]});
+    ClearUnusedSlots(skeleton);
+    rigs->SetArrays();
+    g_Cluster->AddUserId(skeletonData.name, g_Cluster->GetHandle(&skeletonData));
+    for (int a = 0; a < TLevelFeller::AnimationCount; ++a)
+        g_Cluster->AddUserId(animationData[a].name, g_Cluster->GetHandle(&animationData[a]));
 
     // Emitters first: making one may move the others.
     MakeEmitter("Feller_Chips", "level.chips", true);
@@ -401,10 +408,10 @@ bool TLevelBuilder::_MakeFellerRig(TContentError& error)
     record.initialized = 1;
     record.pFellerLocator = &nodes[locator];
     record.pFellerTreeLocator = &nodes[treeLocator];
-    record.pAniOpen = &f.animation[TLevelFeller::AnimationOpen];
-    record.pAniClose = &f.animation[TLevelFeller::AnimationClose];
-    record.pAniLight = &f.animation[TLevelFeller::AnimationSiren];
-    record.pFellerSkeleton = &f.skeleton;
+    record.pAniOpen = &rigAnimations[TLevelFeller::AnimationOpen];
+    record.pAniClose = &rigAnimations[TLevelFeller::AnimationClose];
+    record.pAniLight = &rigAnimations[TLevelFeller::AnimationSiren];
+    record.pFellerSkeleton = &skeleton;
     record.pTreeNode = &nodes[marker];
     record.pTreeNodeExtended = &nodes[markerExtended];
     record.initTreeNodeMatrix = nodes[marker].localMatrix;

@@ -53,17 +53,18 @@ bool TLevelBuilder::_Logs(const TLevelStatement& statement, TContentError& error
     return true;
 }
 
-TDynamicsBody* TLevelBuilder::_AddBody(int node, float halfX, float halfY, float halfZ, bool dynamic)
+TDynamicsBody* TLevelBuilder::_AddBody(int node, float halfX, float halfY, float halfZ, bool dynamic, int kind,
+                                       uint32_t groupsMask)
 {
     TDynamicsBody* body = g_DynamicsManager->CreateBody(&nodes[node]);
     if (!body)
         return nullptr;
-    if (TDynamicsGeometry* box = body->__CreateGeometry(&nodes[node], TDynamicsGeometry::KindBox))
+    if (TDynamicsGeometry* box = body->__CreateGeometry(&nodes[node], kind))
     {
         box->SetSize(TVector(halfX, halfY, halfZ, 1.0f));
         // The ground's group, as the machines' boxes: a box without it
         // meets nothing and falls through the ground.
-        box->SetGroupsMask(1);
+        box->SetGroupsMask(groupsMask);
         auto* geometry = static_cast<TNxDynamicsGeometry*>(box);
         std::memset(static_cast<void*>(&geometry->tag), 0, sizeof(geometry->tag));
         // The description's interface word is this process's address; every

@@ -8,6 +8,8 @@
 
 #include "core/cluster/TCluster.h"
 #include "core/math/TRandom.h"
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/dynamics/TDynamicsGeometry.h"
 #include "engine/render/TProp.h"
 #include "engine/render/TPropData.h"
 #include "engine/render/TPropManager.h"
@@ -24,6 +26,7 @@ namespace {
 
 constexpr float TreeHeight = 12.0f;
 constexpr float TrunkRadius = 0.3f;
+constexpr uint32_t StandingTrunkGroup = 8;
 // The branches' boxes, and the stretch of the lying trunk they share, from
 // 4 metres above its foot.
 constexpr float BranchHalf[3] = {0.075f, 0.8f, 0.6f};
@@ -200,8 +203,9 @@ void TLevelBuilder::_MakeTreeInstance(TPropData& instance, int index, bool lying
     if (!lying)
     {
         _Draw("MeshData_level_tree_standing", body);
-        // Kinematic: it simulates once the tree falls.
-        _AddBody(body, TrunkRadius, half, TrunkRadius, false);
+        // Kinematic: it simulates once the tree falls. The chainsaw's ray
+        // finds standing trunks by their group bit 8.
+        _AddBody(body, TrunkRadius, half, TrunkRadius, false, TDynamicsGeometry::KindBox, 1 | StandingTrunkGroup);
         const std::string sign = std::string(name) + "_trunkSign";
         const int mark = _AddChild(sign, body, Translation(0.0f, 1.3f - half, -TrunkRadius));
         _Draw("MeshData_level_tree_sign", mark);

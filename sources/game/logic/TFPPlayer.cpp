@@ -1,15 +1,18 @@
 #include "game/logic/TFPPlayer.h"
 
 #include "core/cluster/TClassDescription.h"
+#include "core/system/TSystemLog.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/render/TAnimation.h"
 #include "engine/render/TCamera.h"
 #include "engine/render/TSkeleton.h"
 #include "engine/render/TTexture.h"
 #include "engine/system/TNode.h"
+#include "game/logic/SaveFields.h"
 #include "game/logic/TOrbitCamera.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstddef>
 
 void TFPPlayer::ClampCutLine()
@@ -38,7 +41,99 @@ TClassDescription& TFPPlayer::GetDescription()
 
 namespace {
 
+constexpr const char* SavePrefix = "TFPPlayer::OnSaveGame(): error: ";
+constexpr const char* LoadPrefix = "TFPPlayer::OnLoadGame(): error: ";
+
+// A stored tree index names one of the level's trees, or none (-1). A
+// level without trees keeps the record's starting 0 for none, unlogged.
+int32_t CheckedTree(int32_t index, int treeCount, const char* field)
+{
+    if (index == -1 || (index >= 0 && index < treeCount))
+        return index;
+    if (index == 0)
+        return -1;
+    LOG_ERROR(LoadPrefix, "invalid tree %d (%s)", index, field);
+    return -1;
+}
+
 // The description joins the registry during static initialisation.
 [[maybe_unused]] TClassDescription& s_PlayerDescription = TFPPlayer::GetDescription();
 
 } // namespace
+
+int TFPPlayer::OnSaveGame(TGameSaveContext& context)
+{
+    SaveFields::TWriter out(context, SavePrefix);
+    const TMatrix world = pBody && pBody->pNode ? pBody->pNode->worldMatrix : TMatrix(1.0f);
+    out.Matrix(world, "pBody->GetNode()->GetWorld()");
+    for (float angle : Rotation)
+        out.Float(angle, "Rotation");
+    out.Flag(active != 0, "active");
+    out.Int(showclosestobjectinfo, "showclosestobjectinfo");
+    out.Float(closestobjectdist, "closestobjectdist");
+    out.Vector(closestobject, "closestobject");
+    out.Int(closestobjectid, "closestobjectid");
+    out.Int(treeTarget, "treeTarget");
+    out.Int(fallingtree, "fallingtree");
+    out.Int(fallingtreesounded, "fallingtreesounded");
+    out.Int(waitforswitch, "waitforswitch");
+    out.Float(fallingtimer, "fallingtimer");
+    const bool playing = IsSawing();
+    out.Flag(playing, "animationplaying");
+    if (playing)
+        out.Float(pAniCutting->time, "frame");
+    return out.Failed();
+}
+
+int TFPPlayer::OnLoadGame(TGameSaveContext& context, int treeCount)
+{
+    SaveFields::TReader in(context, LoadPrefix);
+    TMatrix world(1.0f);
+    in.Matrix(world, "m");
+    float rotation[4] = {};
+    for (float& angle : rotation)
+        in.Float(angle, "Rotation");
+    const int32_t walking = in.Flag("active");
+    int32_t show = 0, tree = 0, target = -1, falling = 0, sounded = 0, waiting = 0;
+    float distance = 0.0f, timer = 0.0f;
+    TVector place{};
+    in.Int(show, "showclosestobjectinfo");
+    in.Float(distance, "closestobjectdist");
+    in.Vector(place, "closestobject");
+    in.Int(tree, "closestobjectid");
+    in.Int(target, "treeTarget");
+    in.Int(falling, "fallingtree");
+    in.Int(sounded, "fallingtreesounded");
+    in.Int(waiting, "waitforswitch");
+    in.Float(timer, "fallingtimer");
+    const int32_t playing = in.Flag("animationplaying");
+    float frame = 0.0f;
+    if (playing)
+        in.Float(frame, "frame");
+    if (in.Failed())
+        return 1;
+    if (pBody && pBody->pNode)
+        pBody->pNode->SetWorldTransform(world, TName());
+    std::copy(std::begin(rotation), std::end(rotation), std::begin(Rotation));
+    active = walking;
+    showclosestobjectinfo = show;
+    closestobjectdist = distance;
+    closestobject = place;
+    closestobjectid = CheckedTree(tree, treeCount, "closestobjectid");
+    treeTarget = CheckedTree(target, treeCount, "treeTarget");
+    fallingtree = falling;
+    fallingtreesounded = sounded;
+    waitforswitch = waiting;
+    fallingtimer = timer;
+    cutlinecount = 0;
+    hasLastHit = 0;
+    // The body stands still from the saw's start until he walks again.
+    if (pBody)
+        pBody->SetDynamic(falling || waiting ? 0 : 1);
+    if (playing && pAniCutting)
+    {
+        pAniCutting->Play(0);
+        pAniCutting->SetTime(frame);
+    }
+    return 0;
+}

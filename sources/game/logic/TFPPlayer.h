@@ -4,13 +4,15 @@
 // chainsaw, whose cut is drawn as a line of textured triangles.
 
 #include "core/math/TVector.h"
-#include "engine/render/TPosTexColorVertex.h"
+#include "engine/render/CanvasRecords.h"
 
 #include <cstdint>
 
 class TCamera;
 class TClassDescription;
 class TDynamicsBody;
+class TGameLogicManager;
+class TGameSaveContext;
 class TNode;
 class TOrbitCamera;
 class TSkeleton;
@@ -22,7 +24,7 @@ struct TCutLineSegment
 {
     static constexpr int VertexCount = 6;
 
-    TPosTexColorVertex aVertex[VertexCount];
+    TCanvasVertex aVertex[VertexCount];
     uint8_t reserved[16];
 };
 
@@ -33,7 +35,53 @@ struct TFPPlayer
     static constexpr uint16_t TypeId = 167;
     static constexpr int MaxCutLineSegments = 1024;
 
+    // The saw starts strictly between these distances from the tree and
+    // below the angle (degrees).
+    static constexpr float MinCutDistance = 2.8f;
+    static constexpr float MaxCutDistance = 3.2f;
+    static constexpr float MaxCutAngle = 10.0f;
+    // Trees nearer than this are offered as the target.
+    static constexpr float TargetReach = 20.0f;
+    // The cut line grows while fewer segments are in use.
+    static constexpr int CutLineLimit = 1021;
+    // The tree starts to fall past this frame of the sawing animation.
+    static constexpr float FallFrame = 850.0f;
+    // The name of the view from above the falling tree.
+    static constexpr const char* OrbitCameraName = "Player_Orbit_Camera";
+
     static TClassDescription& GetDescription();
+
+    bool IsInitialized() const { return initialized != 0; }
+    // The sawing animation plays.
+    bool IsSawing() const;
+    // The nearest tree is within the saw's reach and angle.
+    bool IsInPosition() const;
+
+    // Walking at the body's current place: the body shown and at rest, the
+    // player's camera the main viewport's and the active one.
+    void Activate();
+    // Walking on the ground below the position (1.6 above the ground's
+    // hit), or at the position itself when no ground is below it.
+    void ActivateAt(const TVector& position);
+    // Stops walking and hides the body.
+    void Deactivate();
+    // The walking keys push the body along the camera's level axes (not
+    // while sawing); the right mouse button held turns the view (only up
+    // and down while sawing).
+    void Move(TGameLogicManager& logic);
+    // "action": starts sawing the tree in position, else warns.
+    void OnAction(TGameLogicManager& logic);
+    // The frame's step: the sawing animation's timeline, the return to
+    // walking, the felled tree's landing, the cut line and the target
+    // search. Only while walking or watching the tree fall.
+    void Update(TGameLogicManager& logic, float dt);
+    // Draws the cut line while a cut is under way.
+    void RenderCutLine();
+
+    // The "player" chunk's payload: 0, or 1 after logging the field. A tree
+    // index outside the level's treeCount trees loads as -1, logged.
+    int OnSaveGame(TGameSaveContext& context);
+    int OnLoadGame(TGameSaveContext& context, int treeCount);
 
     int32_t initialized = 0;
     int32_t reserved = 0;
@@ -78,7 +126,22 @@ struct TFPPlayer
     // Segments in use, 0..MaxCutLineSegments.
     int32_t cutlinecount = 0;
     TCutLineSegment aCutLine[MaxCutLineSegments] = {};
+    // The cut line's last hit, which the next segment starts from; valid
+    // while hasLastHit.
+    TVector lastHit{};
+    int32_t hasLastHit = 0;
 
     // Brings the segment count into 0..MaxCutLineSegments.
     void ClampCutLine();
+
+private:
+    // The animation's timeline: the fall, the sawdust and the saw.
+    void _StepSawing(TGameLogicManager& logic, float t);
+    // The felled tree's landing sound and, at rest or late, its landing.
+    void _StepLanding(TGameLogicManager& logic, float dt);
+    // One more segment of the cut line where the blade's ray meets a tree.
+    void _GrowCutLine();
+    void _AddSegment(const TVector& from, const TVector& to, const TVector& normal);
+    void _SearchTarget(TGameLogicManager& logic);
+    void _ClearTarget();
 };

@@ -161,8 +161,9 @@ public:
     // profile plays: the weather, the level's state, the start countdown,
     // brake and bush sounds, the lights and the current camera.
     void UpdateManager(float dt) override;
-    // The player labels come with the multiplayer labels.
-    void RenderManager() override {}
+    // Step 0 draws the local player's cut line; the player labels come
+    // with the multiplayer labels.
+    void RenderManager() override;
 
     // Input focus level 6: always wants input.
     int OnUpdate() override { return 1; }
@@ -212,11 +213,13 @@ public:
     int GetActiveMachine() const { return parameters.machine; }
     // Makes machine (0..10) the controlled one: the old one is let go and
     // every machine put to rest, the new one's vehicle, orbit camera, figure
-    // and exhausts brought up. Refused (no effect) on a client for the
-    // player on foot, out of the views 9 and 10 without force, while a cut
-    // runs, into 9 except from 8, for a machine the level lacks or its game
-    // type does not allow; the last two have let the old machine go. An
-    // index outside 0..10 is refused with a log line.
+    // and exhausts brought up; the player on foot steps out beside the
+    // machine he leaves. Refused (no effect) on a client for the player on
+    // foot, out of the views 9 and 10 without force, while a cut runs, into
+    // 9 except from 8, for a machine the level lacks or its game type does
+    // not allow; the last two have let the old machine go. An index outside
+    // 0..10, and 7 or 10 in a level without the local player on foot, are
+    // refused with a log line.
     void SwitchMachine(int machine, int force);
     // Lets go of a machine's controls, when this process drives the
     // controlled machine; a client tells the host.
@@ -276,6 +279,9 @@ public:
     TBush* GetBush(int index) { return InRange(index, bushes) ? &bushes[index] : nullptr; }
     int GetPlayerCount() const { return players.Count(); }
     TFPPlayer* GetPlayer(int index) { return InRange(index, players) ? &players[index] : nullptr; }
+    // The local player's record (record 0 outside a multiplayer game); null
+    // when the level has none or it lacks its parts.
+    TFPPlayer* GetLocalPlayer();
     int GetHelpCategoryCount() const { return helpCategories.Count(); }
     THelpCategory* GetHelpCategory(int index)
     {
@@ -340,6 +346,10 @@ private:
     void _BringUpMachine(int machine);
     void _ShowFigure(int machine, bool shown);
     void _ShowOtherPlayersFigures();
+    // The player on foot steps out beside the machine he leaves.
+    void _PlacePlayer(TFPPlayer& player, int previous);
+    // The node a machine's driver sits at; null when none.
+    TNode* _DriverNode(int machine);
 
     // Level flow.
     void _ActOnRequest();

@@ -49,7 +49,9 @@ bool TGameLogicManager::_Down(int action) const
 
 void TGameLogicManager::OnInput(float dt)
 {
-    // The player on foot's own input comes with the player.
+    if (parameters.machine == MachinePlayer)
+        if (TFPPlayer* player = GetLocalPlayer())
+            player->Move(*this);
     if (orbitCameras.Count() == 0)
         return;
     if (_Down(ActionMenuToggle) && GameMenu()->IsGameUIShowing())
@@ -84,6 +86,12 @@ void TGameLogicManager::_MachineInput(float dt)
         lifter.Control(*this);
         if (_Pressed(ActionAutoCenter))
             lifter.SetAutoCenter(*this, -1);
+        return;
+    }
+    if (parameters.machine == MachinePlayer)
+    {
+        if (TFPPlayer* player = GetLocalPlayer(); player && _Pressed(ActionAction))
+            player->OnAction(*this);
         return;
     }
     // The other machines' own input comes with each machine.

@@ -48,6 +48,12 @@ static_assert(std::size(MachineTable) == TGameLogicManager::MachineCount, "one e
 constexpr uint32_t ControlBits =
     TVehicle::Throttle | TVehicle::Steering | TVehicle::ReverseRequest | TVehicle::Reversing | TVehicle::Brake;
 
+// The player on foot steps out this far along the driver's first axis and
+// this far up; from a machine without a driver's node, at NoDriverPlace.
+constexpr float StepAside = 2.5f;
+constexpr float StepUp = 1.0f;
+const TVector NoDriverPlace(0.0f, 1.0f, 0.0f, 1.0f);
+
 constexpr int ReleaseCode = 12;
 constexpr int SwitchCode = 13;
 
@@ -231,7 +237,53 @@ void TGameLogicManager::_RestMachines()
                 g_SoundPlayerManager->PlayCutterEngineOff(BodyNode(truck->pBody));
         }
     }
+    if (TFPPlayer* player = GetLocalPlayer())
+        player->Deactivate();
     GameMenu()->ShowChipProgress(0);
+}
+
+TNode* TGameLogicManager::_DriverNode(int machine)
+{
+    switch (machine)
+    {
+    case MachineCutter:
+        return GetCutter()->pPlayer;
+    case MachinePuller:
+        return GetPuller()->pPlayer;
+    case MachineLifter:
+        return GetLifter()->pPlayer;
+    case MachineTruck:
+        return GetTruck()->pPlayer;
+    case MachineFeller:
+        return GetFeller()->pPlayer;
+    case MachineChipTruck:
+        return GetChipTruck()->pPlayer;
+    default:
+        break;
+    }
+    // The cranes' drivers come with their sync records.
+    const TGameVehicle* record = machine == MachineSawmillCrane || machine == MachineTruckCrane
+                                     ? GetMachineRecord(machine)
+                                     : nullptr;
+    return record ? record->pPlayer : nullptr;
+}
+
+void TGameLogicManager::_PlacePlayer(TFPPlayer& player, int previous)
+{
+    if (previous == MachinePlayer || previous == ViewPlayerOrbit)
+    {
+        player.Activate();
+        return;
+    }
+    const TNode* driver = _DriverNode(previous);
+    if (!driver)
+    {
+        player.ActivateAt(NoDriverPlace);
+        return;
+    }
+    const TMatrix& frame = driver->worldMatrix;
+    player.ActivateAt(TVector(frame.m[12] + StepAside * frame.m[0], frame.m[13] + StepAside * frame.m[1] + StepUp,
+                              frame.m[14] + StepAside * frame.m[2], 1.0f));
 }
 
 void TGameLogicManager::_BringUpMachine(int machine)
@@ -241,7 +293,7 @@ void TGameLogicManager::_BringUpMachine(int machine)
     {
         if (entry.vehicle)
             g_VehicleManager->SelectVehicle(TName(entry.vehicle));
-        else if (machine == ViewChipFactory || machine == ViewPlayerOrbit)
+        else if (machine == ViewChipFactory || machine == ViewPlayerOrbit || machine == MachinePlayer)
             g_VehicleManager->SetActiveVehicle(-1);
     }
     if (entry.camera)
@@ -295,6 +347,11 @@ void TGameLogicManager::SwitchMachine(int machine, int force)
                   MachineCount - 1);
         return;
     }
+    if ((machine == MachinePlayer || machine == ViewPlayerOrbit) && !GetLocalPlayer())
+    {
+        LOG_ERROR("TGameLogicManager::SwitchMachine(): error: ", "no player on foot");
+        return;
+    }
     if (_IsSwitchRefused(machine, force))
         return;
     const int previous = parameters.machine;
@@ -312,6 +369,8 @@ void TGameLogicManager::SwitchMachine(int machine, int force)
             g_MultiPlayerManager->RequestControl(record);
     }
     _BringUpMachine(machine);
+    if (machine == MachinePlayer)
+        _PlacePlayer(*GetLocalPlayer(), previous);
 
     if (inGame)
     {

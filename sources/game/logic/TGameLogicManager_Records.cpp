@@ -170,6 +170,12 @@ const TFPPlayer* TGameLogicManager::_LocalPlayer() const
     return InRange(index, players) ? &players[index] : nullptr;
 }
 
+TFPPlayer* TGameLogicManager::GetLocalPlayer()
+{
+    TFPPlayer* player = const_cast<TFPPlayer*>(_LocalPlayer());
+    return player && player->IsInitialized() ? player : nullptr;
+}
+
 bool TGameLogicManager::PlayerHasTarget() const
 {
     const TFPPlayer* player = _LocalPlayer();

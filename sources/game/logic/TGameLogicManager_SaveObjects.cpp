@@ -4,10 +4,10 @@
 // controller of its sync record), the players' chunks, and the "cranes"
 // chunk with the controllers of the two cranes' records.
 //
-// The truck, the lifter, the cutter, the puller and the feller write their
-// chunks; the chip truck and the players are stored only once they write a
-// chunk of their own: until then the payload is that of a level without
-// them, a 0 byte for the machine and nothing for the players.
+// The truck, the lifter, the cutter, the puller, the feller and the players
+// write their chunks; the chip truck is stored only once it writes a chunk
+// of its own: until then the payload is that of a level without it, a 0
+// byte for the machine.
 #include "game/logic/TGameLogicManager.h"
 
 #include "core/cluster/TClusterHandle.h"
@@ -105,6 +105,20 @@ public:
 private:
     TFeller& feller;
     TGameLogicManager& logic;
+};
+
+// A player's payload as a chunk owner; his tree indices are checked
+// against the level's trees.
+class TPlayerChunk : public TGameSaveOwner
+{
+public:
+    TPlayerChunk(TFPPlayer& player, int treeCount) : player(player), treeCount(treeCount) {}
+    int OnSaveGame(TGameSaveContext& context) override { return player.OnSaveGame(context); }
+    int OnLoadGame(TGameSaveContext& context) override { return player.OnLoadGame(context, treeCount); }
+
+private:
+    TFPPlayer& player;
+    int treeCount;
 };
 
 // A lying tree read from a file is the lying prop's simulated body, in the
@@ -255,6 +269,15 @@ int TGameLogicManager::_SaveObjects(TGameSaveContext& context)
             return 1;
         }
     }
+    for (int i = 0; i < players.Count(); ++i)
+    {
+        TPlayerChunk owner(players[i], trees.Count());
+        if (context.RecurseSave(TGameChunk::Player, owner))
+        {
+            LOG_ERROR(SavePrefix, "recursive save context write error (player)");
+            return 1;
+        }
+    }
     TIdleCranes cranes;
     if (context.RecurseSave(TGameChunk::Cranes, cranes))
     {
@@ -304,6 +327,15 @@ int TGameLogicManager::_LoadObjects(TGameSaveContext& context)
         }
         if (TGameVehicle* record = GetMachineRecord(row.record))
             record->SetControlPlayerId(id);
+    }
+    for (int i = 0; i < players.Count(); ++i)
+    {
+        TPlayerChunk owner(players[i], trees.Count());
+        if (context.RecurseLoad(TGameChunk::Player, owner))
+        {
+            LOG_ERROR(LoadPrefix, "recursive load context read error (player)");
+            return 1;
+        }
     }
     TIdleCranes cranes;
     if (context.RecurseLoad(TGameChunk::Cranes, cranes))

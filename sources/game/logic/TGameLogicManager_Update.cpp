@@ -84,6 +84,14 @@ void TGameLogicManager::UpdateManager(float dt)
         camera->Update();
 }
 
+void TGameLogicManager::RenderManager()
+{
+    if (currentStep != 0)
+        return;
+    if (TFPPlayer* player = GetLocalPlayer())
+        player->RenderCutLine();
+}
+
 TNode* TGameLogicManager::_CurrentCameraNode()
 {
     TOrbitCamera* camera = GetCurrentOrbitCamera();
@@ -191,6 +199,8 @@ void TGameLogicManager::_RunLevel(float dt)
     if (!truck.working)
         truck.Input(*this);
     truck.Update(*this, dt);
+    if (TFPPlayer* player = GetLocalPlayer())
+        player->Update(*this, dt);
     _DeliverToSawmill(dt);
     _ReleaseQueuedLog();
     _ApplyRules();

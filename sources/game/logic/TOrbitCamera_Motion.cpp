@@ -8,6 +8,7 @@
 #include "engine/system/TCommandManager.h"
 #include "engine/system/TNode.h"
 #include "engine/system/TVariable.h"
+#include "game/logic/GameVariables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,28 +34,6 @@ bool IsDown(const TInputAction* action)
 float ValueOf(const TInputAction* action)
 {
     return action ? action->GetValue() : 0.0f;
-}
-
-// The integer or float reading of a console variable; -1 when it is missing
-// or has neither.
-float VariableReading(const char* identifier)
-{
-    if (!g_CommandManager)
-        return -1.0f;
-    const int index = g_CommandManager->FindVariable(TCommand::DottedName(identifier, 0));
-    if (index < 0)
-        return -1.0f;
-    const TVariableValue& value = g_CommandManager->GetVariable(index)->GetValue();
-    switch (value.type)
-    {
-    case TVariableValue::TypeInt:
-    case TVariableValue::TypeHex:
-        return static_cast<float>(value.scalar.integer);
-    case TVariableValue::TypeFloat:
-        return value.scalar.real;
-    default:
-        return -1.0f;
-    }
 }
 
 // Moves offset towards target by the difference, at most by step.
@@ -139,10 +118,10 @@ void TOrbitCamera::OnInput(float dt)
 
     if (!IsDown(pMouseRightKey))
         return;
-    const float factor = (VariableReading("device_mouse_sensitivity") / 6.0f + 0.16666667f) * dt;
+    const float factor = (GameVariables::Reading("device_mouse_sensitivity") / 6.0f + 0.16666667f) * dt;
     yaw += (ValueOf(pRotateLeft) - ValueOf(pRotateRight)) * factor;
     float pitchChange = (ValueOf(pRotateUp) - ValueOf(pRotateDown)) * factor;
-    if (VariableReading("device_invert_axis") != 0.0f)
+    if (GameVariables::Reading("device_invert_axis") != 0.0f)
         pitchChange = -pitchChange;
     pitch += pitchChange;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A level built in memory for switching machines: the six single machines
-// with their figure nodes and exhausts, sync records 0..10 (the vehicle
+// with their figure nodes and exhausts, the player on foot, sync records 0..10 (the vehicle
 // machines with a vehicle), the machines' orbit cameras, a vehicle manager
 // holding the vehicles by name and menus that record the chip progress
 // panel.
@@ -153,6 +153,9 @@ struct TMachineChoiceLevel
         logic->SetArray(TChipTruck::TypeId, &chipTruck, 1);
         logic->SetArray(TGameVehicle::TypeId, records, 11);
         logic->SetArray(TOrbitCamera::TypeId, cameras, 10);
+        // The player on foot, without a body: he steps out nowhere.
+        player.initialized = 1;
+        logic->SetArray(TFPPlayer::TypeId, &player, 1);
 
         previousVehicles = g_VehicleManager;
         vehicleManager = TrackedNew<TVehicleManager>();
@@ -169,7 +172,8 @@ struct TMachineChoiceLevel
         vehicleManager->SetArray(TVehicle::TypeId, nullptr, 0);
         TrackedDelete(vehicleManager);
         for (uint32_t type : {TCutter::TypeId, TPuller::TypeId, TLifter::TypeId, TTruckAutopilot::TypeId,
-                              TFeller::TypeId, TChipTruck::TypeId, TGameVehicle::TypeId, TOrbitCamera::TypeId})
+                              TFeller::TypeId, TChipTruck::TypeId, TGameVehicle::TypeId, TOrbitCamera::TypeId,
+                              TFPPlayer::TypeId})
             logic->SetArray(type, nullptr, 0);
         for (TTestFigure& figure : figures)
             figure.Detach();
@@ -200,6 +204,7 @@ struct TMachineChoiceLevel
     TTruckAutopilot truck;
     TFeller feller;
     TChipTruck chipTruck;
+    TFPPlayer player;
     TGameVehicle records[11];
     TOrbitCamera cameras[10];
     TVehicle vehicles[6];

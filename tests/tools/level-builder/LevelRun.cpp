@@ -495,6 +495,8 @@ public:
                 NoteMachines(run->levelElevenMachines);
             if (path.find("level_tutorial4.data") != std::string::npos)
                 NoteLifterAndTruck(run->tutorialFourMachines);
+            if (path.find("level2.data") != std::string::npos)
+                NotePlayers(run->levelTwoPlayers);
             if (path == roundTripPath)
             {
                 NoteRoundTrip(run->roundTrip);

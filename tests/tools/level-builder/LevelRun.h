@@ -187,6 +187,24 @@ struct TLifterTruckNote
     bool lifterOrbitIsMain = false;
 };
 
+// A level's players on foot right after its load: the records the load
+// check kept, each one's capsule body (hidden, in the scene), camera,
+// chainsaw, rig, sawdust, blade and line texture, and the view over a
+// felled tree they share.
+struct TPlayersNote
+{
+    int records = 0;
+    int initialized = 0;
+    int hiddenCapsulesInScene = 0;
+    int camerasOnTheirNodes = 0;
+    int chainsawsWithBladeAndDust = 0;
+    // Records whose skeleton's one layer plays their own sawing animation.
+    int ownSawingLayers = 0;
+    int shortestSawing = 0;
+    int lineTextures = 0;
+    int sharingTheView = 0;
+};
+
 struct TLevelRun
 {
     int result = -1;
@@ -200,6 +218,8 @@ struct TLevelRun
     TMachinesNote levelElevenMachines;
     // Tutorial 4's lifter and truck.
     TLifterTruckNote tutorialFourMachines;
+    // Level 2's players on foot.
+    TPlayersNote levelTwoPlayers;
     // The repositories whose load left no free "spectator" camera on its
     // own node with the main camera's lens (the debug manager flies it).
     std::vector<std::string> withoutSpectator;
@@ -249,5 +269,6 @@ void NotePuller(TPullerNote& note);
 void NoteMachines(TMachinesNote& note);
 // The loaded level's lifter and truck (LevelRunLifterTruck.cpp).
 void NoteLifterAndTruck(TLifterTruckNote& note);
+void NotePlayers(TPlayersNote& note);
 
 const TLevelRun& RunLevels();

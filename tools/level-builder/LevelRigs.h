@@ -1,0 +1,39 @@
+#pragma once
+// The skeletons and animations of a level's machines and players, in the
+// one array per class the skeleton and animation managers hold: each
+// statement takes its records here. Made value-initialised in one piece:
+// the image holds the unused bytes as zeros.
+#include "engine/render/TAnimation.h"
+#include "engine/render/TAnimationData.h"
+#include "engine/render/TSkeleton.h"
+#include "engine/render/TSkeletonData.h"
+#include "engine/render/TSkeletonPose.h"
+
+struct TLevelRigs
+{
+    // A machine's skeleton or two, and one per player on foot.
+    static constexpr int SkeletonCapacity = 20;
+    static constexpr int SkeletonDataCapacity = 4;
+    static constexpr int AnimationCapacity = 24;
+    static constexpr int AnimationDataCapacity = 8;
+
+    // The next free records, null when the arrays are full. A skeleton
+    // comes with its pose.
+    TSkeleton* AddSkeleton(TSkeletonPose** pose);
+    TSkeletonData* AddSkeletonData();
+    // count records side by side.
+    TAnimation* AddAnimations(int count);
+    TAnimationData* AddAnimationData(int count);
+    // Hands the records in use to the managers.
+    void SetArrays() const;
+
+    TSkeletonData skeletonData[SkeletonDataCapacity];
+    TSkeletonPose poses[SkeletonCapacity];
+    TSkeleton skeletons[SkeletonCapacity];
+    TAnimationData animationData[AnimationDataCapacity];
+    TAnimation animations[AnimationCapacity];
+    int skeletonDataCount;
+    int skeletonCount;
+    int animationDataCount;
+    int animationCount;
+};

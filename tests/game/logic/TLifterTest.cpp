@@ -236,7 +236,9 @@ TEST_F(LifterSaveTest, AStoredAngleOutOfRangeIsBroughtIntoIt)
         ASSERT_EQ(Load(bytes), 0) << item.stored;
         EXPECT_FLOAT_EQ(lifter.rotation, item.loaded) << item.stored;
         if (item.text)
+        {
             EXPECT_EQ(LogLinesAt(90, std::string("TLifter::OnLoadGame(): error: ") + item.text).size(), 1u);
+        }
     }
     EXPECT_EQ(LogLinesAt(90, "TLifter::OnLoadGame(): error: rotation -80 out of range").size(), 0u);
     EXPECT_EQ(LogLinesAt(90, "TLifter::OnLoadGame(): error: rotation 10 out of range").size(), 0u);

@@ -58,7 +58,9 @@ TEST_F(MultiPlayerDispatchTest, OnlyWholeMessagesOfRegisteredKindsForThisHostAre
         DispatchBytes(mp, test.bytes, test.receiver);
         EXPECT_EQ(handled.size(), test.handled ? 1u : 0u) << test.what;
         if (test.handled && !handled.empty())
+        {
             EXPECT_EQ(handled[0], test.bytes) << test.what;
+        }
     }
     // Only the handled ones are counted.
     EXPECT_EQ(mp->messages[101].traffic[TNetMessageEntry::ReceivedCount], 1.0f);

@@ -18,6 +18,35 @@
 #include <string>
 #include <vector>
 
+// The game's ports set to 0 so that the system picks free ones (a hosted
+// game's LAN listener among them), and put back afterwards.
+struct TSystemPickedPorts
+{
+    void Pick()
+    {
+        server = NetworkVariables::gamePortServer.value;
+        client = NetworkVariables::gamePortClient.value;
+        broadcast = NetworkVariables::broadcastPortServer.value;
+        NetworkVariables::gamePortServer.SetInt(0);
+        NetworkVariables::gamePortClient.SetInt(0);
+        NetworkVariables::broadcastPortServer.SetInt(0);
+    }
+    void Restore() const
+    {
+        NetworkVariables::gamePortServer.value = server;
+        NetworkVariables::gamePortClient.value = client;
+        NetworkVariables::broadcastPortServer.value = broadcast;
+    }
+
+    TVariableValue server, client, broadcast;
+};
+
+// The port the manager's hosted game listens on; 0 while it hosts none.
+inline uint16_t HostedGamePort(const TMultiPlayerManager* manager)
+{
+    return manager->server && manager->server->host ? manager->server->host->address.port : 0;
+}
+
 class TRecordingListener : public TMultiPlayerMethods
 {
 public:
@@ -124,13 +153,7 @@ protected:
     {
         NetworkTest::SetUp();
         commands->SetListener(&printed);
-        savedServerPort = NetworkVariables::gamePortServer.value;
-        savedClientPort = NetworkVariables::gamePortClient.value;
-        NetworkVariables::gamePortServer.SetInt(0);
-        NetworkVariables::gamePortClient.SetInt(0);
-        // A hosted game's LAN listener takes a port the system picks.
-        savedBroadcastPort = NetworkVariables::broadcastPortServer.value;
-        NetworkVariables::broadcastPortServer.SetInt(0);
+        ports.Pick();
         previousMultiPlayer = g_MultiPlayerManager;
         mp = TrackedNew<TMultiPlayerManager>();
         g_MultiPlayerManager = mp;
@@ -142,9 +165,7 @@ protected:
         mp->SetListener(nullptr);
         g_MultiPlayerManager = previousMultiPlayer;
         TrackedDelete(mp);
-        NetworkVariables::gamePortServer.value = savedServerPort;
-        NetworkVariables::gamePortClient.value = savedClientPort;
-        NetworkVariables::broadcastPortServer.value = savedBroadcastPort;
+        ports.Restore();
         NetworkTest::TearDown();
     }
 
@@ -159,7 +180,7 @@ protected:
         mp->SetLocalPlayerId(0);
         mp->SetClientState(TMultiPlayerManager::ClientPlaying, 0);
     }
-    uint16_t GamePort() const { return mp->server && mp->server->host ? mp->server->host->address.port : 0; }
+    uint16_t GamePort() const { return HostedGamePort(mp); }
 
     // A raw client connected to the hosted game, with the slot it got,
     // playing.
@@ -202,9 +223,7 @@ protected:
     TMultiPlayerManager* previousMultiPlayer = nullptr;
     TRecordingListener listener;
     TPrintedLines printed;
-    TVariableValue savedServerPort;
-    TVariableValue savedClientPort;
-    TVariableValue savedBroadcastPort;
+    TSystemPickedPorts ports;
 };
 
 // Records every message that a registered kind's handler is given.

@@ -5,6 +5,8 @@
 #include "TUserScript.h"
 #include "TemporaryFolder.h"
 #include "engine/render/TDeviceManager.h"
+#include "game/frontend/TUIItem.h"
+#include "game/frontend/TUIManager.h"
 #include "platform/window/WindowSystem.h"
 
 #include <cstdio>
@@ -112,6 +114,29 @@ void Window(SDL_WindowEventID windowEvent)
     event.window.windowID = WindowId();
     event.window.event = static_cast<Uint8>(windowEvent);
     Push(event);
+}
+
+void Click(TUIItem* item)
+{
+    if (item)
+        ClickAt(item, item->size.x / 2, item->size.y / 2);
+}
+
+// The UI lays out in its own resolution, which the window's height scales.
+void ClickAt(TUIItem* item, float itemX, float itemY)
+{
+    if (!item)
+        return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(__GetSDLWindow(g_DeviceManager->GetWindowHandle()), &width, &height);
+    TUIItem* root = g_UIManager->GetRoot(0);
+    const float scale =
+        root && root->effectiveResolution.y > 0.0f ? static_cast<float>(height) / root->effectiveResolution.y : 1.0f;
+    const int x = static_cast<int>((item->absolutePosition.x + itemX) * scale);
+    const int y = static_cast<int>((item->absolutePosition.y + itemY) * scale);
+    Move(x, y);
+    ButtonAt(SDL_BUTTON_LEFT, true, x, y);
+    ButtonAt(SDL_BUTTON_LEFT, false, x, y);
 }
 
 } // namespace UserInput

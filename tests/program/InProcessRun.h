@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class TUIItem;
+
 // What one run of the program left: the start-up script's result and its
 // log; the script keeps the rest.
 struct TInProcessRun
@@ -37,4 +39,8 @@ void Button(Uint8 button, bool down);
 void Move(int x, int y);
 void ButtonAt(Uint8 button, bool down, int x, int y);
 void Window(SDL_WindowEventID event);
+// A left click at the item's centre (nothing for a null item), or at a
+// point of it: x and y from its top left corner, in the UI's units.
+void Click(TUIItem* item);
+void ClickAt(TUIItem* item, float x, float y);
 } // namespace UserInput

@@ -1,5 +1,6 @@
 #include "TTutorialScript.h"
 
+#include "FixedStepClock.h"
 #include "InProcessRun.h"
 #include "TMenuScript.h"
 #include "core/system/TTimer.h"
@@ -16,20 +17,9 @@
 #include "qgame/vehicles/TVehicle.h"
 #include "xaudio2/TXAudio2Sound.h"
 
-#include <atomic>
-
 namespace {
 
 constexpr int TutorialSettleFrames = 3;
-constexpr int64_t NanosecondsPerSecond = 1000000000;
-
-// The clock this part runs on: it moves on by the fixed step once a frame.
-std::atomic<int64_t> s_TutorialClock{0};
-
-int64_t TutorialClock()
-{
-    return s_TutorialClock.load();
-}
 
 bool TutorialSettled(TUIItem* item)
 {
@@ -58,8 +48,7 @@ bool CutterHandbrakeLatched()
 
 void TTutorialScript::_StartClock()
 {
-    s_TutorialClock = TTimer::MonotonicNanoseconds();
-    g_Timer->SetCounter(&TutorialClock);
+    FixedStepClock::Start();
     clockRunning = true;
     menus.next = GameMenu();
     previousMenus = g_GameMenuMethods;
@@ -70,7 +59,7 @@ void TTutorialScript::_StopClock()
 {
     if (!clockRunning)
         return;
-    g_Timer->SetCounter(nullptr);
+    FixedStepClock::Stop();
     clockRunning = false;
     if (g_GameMenuMethods == &menus)
         g_GameMenuMethods = previousMenus;
@@ -116,7 +105,7 @@ bool TTutorialScript::Update(int frame, const TMenuScript& script)
         return true;
     if (clockRunning)
     {
-        s_TutorialClock += static_cast<int64_t>(FixedStep * NanosecondsPerSecond);
+        FixedStepClock::Step(FixedStep);
         ++fixedFrames;
     }
     const int waited = frame - stepFrame;

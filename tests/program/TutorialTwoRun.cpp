@@ -10,11 +10,9 @@
 #include "engine/system/TTestManager.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"
-#include "game/frontend/TUIManager.h"
 #include "game/frontend/TUIMenu.h"
 #include "game/logic/TFeller.h"
 #include "game/logic/TGameLogicManager.h"
-#include "platform/window/WindowSystem.h"
 #include "qgame/vehicles/TVehicle.h"
 
 namespace {
@@ -29,24 +27,6 @@ constexpr int TutorialTwoCode = 22;
 bool TutorialTwoSettled(TUIItem* item)
 {
     return item && item->IsVisible() && !item->IsFading();
-}
-
-// A click at the item's centre: the UI lays out in its own resolution,
-// which the window's height scales.
-void TutorialTwoClick(TUIItem* item)
-{
-    if (!item)
-        return;
-    int width = 0, height = 0;
-    SDL_GetWindowSize(__GetSDLWindow(g_DeviceManager->GetWindowHandle()), &width, &height);
-    TUIItem* root = g_UIManager->GetRoot(0);
-    const float scale =
-        root && root->effectiveResolution.y > 0.0f ? static_cast<float>(height) / root->effectiveResolution.y : 1.0f;
-    const int x = static_cast<int>((item->absolutePosition.x + item->size.x / 2) * scale);
-    const int y = static_cast<int>((item->absolutePosition.y + item->size.y / 2) * scale);
-    UserInput::Move(x, y);
-    UserInput::ButtonAt(SDL_BUTTON_LEFT, true, x, y);
-    UserInput::ButtonAt(SDL_BUTTON_LEFT, false, x, y);
 }
 
 class TTutorialTwoScript : public TTestManager
@@ -86,7 +66,7 @@ public:
             if (menu && TutorialTwoSettled(menu->aMenu[0]) && frame > 10 &&
                 !(menu->pFader && menu->pFader->IsVisible()))
             {
-                TutorialTwoClick(menu->aMenu[0]->FindItem(TName("MainNewGame")));
+                UserInput::Click(menu->aMenu[0]->FindItem(TName("MainNewGame")));
                 _Next();
             }
             break;
@@ -95,7 +75,7 @@ public:
             {
                 run->newGameShown = true;
                 TUIItem* plank = menu->aMenu[1]->FindItem(TName("Level22TutorialTitle"));
-                TutorialTwoClick(plank ? plank : menu->aMenu[1]->GetChild(1));
+                UserInput::Click(plank ? plank : menu->aMenu[1]->GetChild(1));
                 _Next();
             }
             break;
@@ -107,7 +87,7 @@ public:
             if (logic->GetLevel() == TutorialTwoCode && logic->GetFeller()->IsInitialized() && ok &&
                 TutorialTwoSettled(dialog) && frame > stepFrame + 3)
             {
-                TutorialTwoClick(ok);
+                UserInput::Click(ok);
                 _Next();
             }
             break;

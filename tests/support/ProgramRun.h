@@ -28,17 +28,32 @@ struct TProgramRun
     std::string errors;
 };
 
-// Starts the program; its process id.
+// Starts the program; its process id. Each "NAME=value" of settings takes
+// the place of the variable of that name in the test's environment (handed
+// over here, so that nothing changes the test's own environment while its
+// other threads may read it).
 inline pid_t StartProgram(const std::string& program, const std::filesystem::path& folder,
-                          const std::string& tmpFolder, const std::vector<std::string>& arguments = {})
+                          const std::string& tmpFolder, const std::vector<std::string>& arguments = {},
+                          const std::vector<std::string>& settings = {})
 {
+    std::vector<std::string> replaced = settings;
+    replaced.push_back("TMPDIR=" + tmpFolder);
+    const auto isReplaced = [&](const char* variable) {
+        for (const std::string& setting : replaced)
+        {
+            const size_t nameLength = setting.find('=') + 1;
+            if (strncmp(variable, setting.c_str(), nameLength) == 0)
+                return true;
+        }
+        return false;
+    };
     std::vector<std::string> environment;
     for (char** variable = environ; *variable; ++variable)
     {
-        if (strncmp(*variable, "TMPDIR=", 7) != 0)
+        if (!isReplaced(*variable))
             environment.push_back(*variable);
     }
-    environment.push_back("TMPDIR=" + tmpFolder);
+    environment.insert(environment.end(), replaced.begin(), replaced.end());
     std::vector<char*> environmentPointers;
     for (std::string& variable : environment)
         environmentPointers.push_back(variable.data());

@@ -44,6 +44,7 @@ struct TLevelPuller;
 struct TLevelPlayers;
 struct TLevelRigs;
 struct TVehicleSource;
+class TDynamicsGeometry;
 class TOrbitCamera;
 class TParticleEmitterData;
 
@@ -74,6 +75,20 @@ public:
     static constexpr int MaxLights = 16;
     // Reverb zones a level may have.
     static constexpr int MaxReverbZones = 16;
+
+    // A wheel's shape and suspension.
+    struct TWheelSuspension
+    {
+        float radius, travel, spring, damper, inverseWheelMass;
+    };
+    // Where a vehicle's lamps sit on its chassis, mirrored left and right:
+    // the head lamps at (±headX, headY) in front, the stop lamps at
+    // (±stopX, rearY) behind and the reversing lamp between them, halfLength
+    // ahead of and behind the chassis's centre.
+    struct TLampLayout
+    {
+        float headX, headY, stopX, rearY, halfLength;
+    };
 
     // formats: the vertex formats of the engine's content ("mesh" among
     // them); repository: the level's; linked: the resources of the content
@@ -201,9 +216,6 @@ private:
     // The feller (TLevelBuilder_Feller.cpp), made and linked as the cutter.
     bool _Feller(const TLevelStatement& statement, TContentError& error);
     bool _MakeFeller(TContentError& error);
-    // Its head and front, stop and reversing lamps; false when the level
-    // has no room for them.
-    bool _AddFellerLamps(TVehicleSource& source, int chassis);
     // Its skeleton, animations, named parts, particles, record and camera.
     bool _MakeFellerRig(TContentError& error);
     void _LinkFeller();
@@ -217,6 +229,14 @@ private:
     // A light of the level's light set on the node; null when the level
     // has no room for it.
     TLight* _AddLight(int node);
+    // A vehicle's parts (TLevelBuilder_VehicleParts.cpp): a wheel shape of
+    // the source's body at the hub, held by the handbrake, and the five
+    // lamps (two head, two stop, one reversing; prefix + "_FrontLight1" and
+    // so on), off until the vehicle switches them on; false when the level
+    // has no room for them.
+    TDynamicsGeometry* _AddWheel(TVehicleSource& source, int hub, float x, float z,
+                                 const TWheelSuspension& suspension, uint32_t flags);
+    bool _AddLamps(TVehicleSource& source, int chassis, const std::string& prefix, const TLampLayout& layout);
     // The bushes' records and the machines' sync records.
     void _MakeRecords();
     // The trees' records, props and their instances' node trees.

@@ -42,6 +42,7 @@ constexpr float BodyMass = 150.0f;
 constexpr float Spring = 3000.0f;
 constexpr float Damper = 300.0f;
 constexpr float InverseWheelMass = 0.02f;
+constexpr TLevelBuilder::TWheelSuspension Suspension{WheelRadius, WheelTravel, Spring, Damper, InverseWheelMass};
 constexpr int WheelCount = 6;
 // The axles' height at rest, where each spring carries a sixth of the
 // weight.
@@ -223,22 +224,11 @@ bool TLevelBuilder::_MakeFeller(TContentError& error)
         const float x = left ? TrackX : -TrackX, z = WheelZ[w / 2];
         const int hub = child(("Feller_Wheel" + std::to_string(w + 1)).c_str(), chassis, At(x, 0.0f, z));
         _Draw("MeshData_level_feller_wheel", hub);
-        TDynamicsGeometry* wheel = body->__CreateGeometry(&nodes[hub], TDynamicsGeometry::KindWheel);
-        wheel->SetSize(TVector(WheelRadius, WheelTravel, 0.0f, 1.0f));
-        wheel->SetGroupsMask(1);
-        auto* shape = static_cast<NxWheelShapeDesc*>(wheel->GetShapeDesc(0));
-        shape->localPose.t = NxVec3(x, 0.0f, z);
-        shape->localPose.M.m[0][0] = shape->localPose.M.m[2][2] = -1.0f;
-        shape->suspensionTravel = WheelTravel;
-        shape->suspension.spring = Spring;
-        shape->suspension.damper = Damper;
-        shape->inverseWheelMass = InverseWheelMass;
-        shape->brakeTorque = source.drive.handbrakeTorque;
         const uint32_t flags = (left ? TVehicleWheel::LeftTrack : TVehicleWheel::RightTrack) |
                                TVehicleWheel::Driven | TVehicleWheel::Braked;
-        source.wheels.push_back({wheel, flags, 1.0f, 1.0f, 1.0f});
+        _AddWheel(source, hub, x, z, Suspension, flags);
     }
-    if (!_AddFellerLamps(source, chassis))
+    if (!_AddLamps(source, chassis, "Feller", {0.7f, 0.6f, 0.8f, 0.5f, 1.9f}))
         return fail("more than 16 lights");
     source.drive.maxForwardSpeed = 10.0f;
     // Built with the level's other vehicles; it waits with its handbrake
@@ -247,41 +237,6 @@ bool TLevelBuilder::_MakeFeller(TContentError& error)
     f.parked = false;
     f.sounds = fellerSounds;
     return _MakeFellerRig(error);
-}
-
-bool TLevelBuilder::_AddFellerLamps(TVehicleSource& source, int chassis)
-{
-    const struct
-    {
-        const char* name;
-        float x, y, z;
-        bool front;
-        std::vector<TLight*>* list;
-        TVector colour;
-    } lamps[] = {
-        {"Feller_FrontLight1", 0.7f, 0.6f, -1.9f, true, &source.frontLights, TVector(1.0f, 0.95f, 0.8f, 1.0f)},
-        {"Feller_FrontLight2", -0.7f, 0.6f, -1.9f, true, &source.frontLights, TVector(1.0f, 0.95f, 0.8f, 1.0f)},
-        {"Feller_StopLight1", 0.8f, 0.5f, 1.9f, false, &source.stopLights, TVector(1.0f, 0.1f, 0.05f, 1.0f)},
-        {"Feller_StopLight2", -0.8f, 0.5f, 1.9f, false, &source.stopLights, TVector(1.0f, 0.1f, 0.05f, 1.0f)},
-        {"Feller_ReverseLight", 0.0f, 0.5f, 1.9f, false, &source.reverseLights, TVector(1.0f, 1.0f, 1.0f, 1.0f)},
-    };
-    for (const auto& lamp : lamps)
-    {
-        const int node =
-            _AddChild(lamp.name, chassis, lamp.front ? TurnedAt(lamp.x, lamp.y, lamp.z) : At(lamp.x, lamp.y, lamp.z));
-        // Off before the light joins: a light counts in its set while its
-        // node is enabled.
-        nodes[node].Enable(0, 0);
-        TLight* light = _AddLight(node);
-        if (!light)
-            return false;
-        light->kind = lamp.front ? TLight::KindSpot : TLight::KindPoint;
-        light->colors[0] = lamp.colour;
-        light->cone[0] = 20.0f;
-        light->cone[1] = 35.0f;
-        lamp.list->push_back(light);
-    }
-    return true;
 }
 
 bool TLevelBuilder::_MakeFellerRig(TContentError& error)

@@ -25,7 +25,7 @@ bool TLevelBuilder::_Bushes(const TLevelStatement& statement, TContentError& err
 {
     const int64_t count = statement.Integer("count", 0);
     const double radius = statement.Real("radius", 0.0);
-    if (count < 1 || count > MaxBushes)
+    if (count < 1 || count > static_cast<int64_t>(MaxBushes))
         return FailContent(error, statement.file, statement.line,
                            "bad value '" + statement.Find("count")->text + "' for 'count'");
     if (!(radius > 0.0 && radius < 10000.0))

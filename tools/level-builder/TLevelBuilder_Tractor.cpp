@@ -47,6 +47,7 @@ constexpr float BodyMass = 100.0f;
 constexpr float Spring = 2000.0f;
 constexpr float Damper = 200.0f;
 constexpr float InverseWheelMass = 0.02f;
+constexpr TLevelBuilder::TWheelSuspension Suspension{WheelRadius, WheelTravel, Spring, Damper, InverseWheelMass};
 // Wheel hubs: x to either side, z ahead (-) and behind.
 constexpr float WheelX = 1.05f;
 constexpr float WheelZ = 1.2f;
@@ -168,55 +169,14 @@ bool TLevelBuilder::_MakeTractor(TLevelMachine& m, const TTractorNames& names, T
         const float x = w % 2 == 0 ? WheelX : -WheelX, z = w < 2 ? -WheelZ : WheelZ;
         const int hub = _AddChild(names.parts + "_Wheel" + std::to_string(w + 1), chassis, At(x, 0.0f, z));
         _Draw(names.mesh + "_wheel", hub);
-        TDynamicsGeometry* wheel = body->__CreateGeometry(&nodes[hub], TDynamicsGeometry::KindWheel);
-        wheel->SetSize(TVector(WheelRadius, WheelTravel, 0.0f, 1.0f));
-        wheel->SetGroupsMask(1);
-        auto* shape = static_cast<NxWheelShapeDesc*>(wheel->GetShapeDesc(0));
-        shape->localPose.t = NxVec3(x, 0.0f, z);
-        shape->localPose.M.m[0][0] = shape->localPose.M.m[2][2] = -1.0f;
-        shape->suspensionTravel = WheelTravel;
-        shape->suspension.spring = Spring;
-        shape->suspension.damper = Damper;
-        shape->inverseWheelMass = InverseWheelMass;
-        // Parked: held by the handbrake until the driver lets it go.
-        shape->brakeTorque = source.drive.handbrakeTorque;
         // Front wheels steer, rear wheels drive, all four brake.
         const uint32_t flags = (w < 2 ? TVehicleWheel::Steered : TVehicleWheel::Driven) | TVehicleWheel::Braked;
-        source.wheels.push_back({wheel, flags, 1.0f, 1.0f, 1.0f});
+        _AddWheel(source, hub, x, z, Suspension, flags);
     }
 
-    // The lamps, off until the vehicle switches them on: two head lamps,
-    // two stop lamps, one reversing lamp.
-    const struct
-    {
-        const char* name;
-        float x, y, z;
-        bool front;
-        std::vector<TLight*>* list;
-        TVector colour;
-    } lamps[] = {
-        {"_FrontLight1", 0.6f, 0.9f, -1.75f, true, &source.frontLights, TVector(1.0f, 0.95f, 0.8f, 1.0f)},
-        {"_FrontLight2", -0.6f, 0.9f, -1.75f, true, &source.frontLights, TVector(1.0f, 0.95f, 0.8f, 1.0f)},
-        {"_StopLight1", 0.7f, 0.7f, 1.75f, false, &source.stopLights, TVector(1.0f, 0.1f, 0.05f, 1.0f)},
-        {"_StopLight2", -0.7f, 0.7f, 1.75f, false, &source.stopLights, TVector(1.0f, 0.1f, 0.05f, 1.0f)},
-        {"_ReverseLight", 0.0f, 0.7f, 1.75f, false, &source.reverseLights, TVector(1.0f, 1.0f, 1.0f, 1.0f)},
-    };
-    for (const auto& lamp : lamps)
-    {
-        const int node = _AddChild(names.parts + lamp.name, chassis,
-                                   lamp.front ? TurnedAt(lamp.x, lamp.y, lamp.z) : At(lamp.x, lamp.y, lamp.z));
-        // Off before the light joins: a light counts in its set while its
-        // node is enabled.
-        nodes[node].Enable(0, 0);
-        TLight* light = _AddLight(node);
-        if (!light)
-            return fail("more than 16 lights");
-        light->kind = lamp.front ? TLight::KindSpot : TLight::KindPoint;
-        light->colors[0] = lamp.colour;
-        light->cone[0] = 20.0f;
-        light->cone[1] = 35.0f;
-        lamp.list->push_back(light);
-    }
+    // The lamps, off until the vehicle switches them on.
+    if (!_AddLamps(source, chassis, names.parts, {0.6f, 0.9f, 0.7f, 0.7f, 1.75f}))
+        return fail("more than 16 lights");
     source.drive.maxForwardSpeed = 15.0f;
     return true;
 }

@@ -137,6 +137,16 @@ void TGameMenuManager::ResetItems()
     for (TMenuMarker& marker : aMarker)
         marker = TMenuMarker{};
     pLeaderboardGrid = nullptr;
+    for (TUIItem*& button : aLoadSaveButton)
+        button = nullptr;
+    for (TUIItem*& button : aProfileButton)
+        button = nullptr;
+    for (TUILabel*& label : aProfileInfo)
+        label = nullptr;
+    for (TUIItem*& button : aSavedGameButton)
+        button = nullptr;
+    pProfilesGrid = pSavedGamesGrid = nullptr;
+    pProfileEdit = nullptr;
     pSavedListener = nullptr;
     listenerReset = 0;
     warningTimeLeft = 0.0f;

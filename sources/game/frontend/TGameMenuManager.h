@@ -31,6 +31,7 @@ class TUIItem;
 class TUIButton;
 class TUIEdit;
 class TUIGrid;
+class TUILabel;
 class TUIMenu;
 class TUISlider;
 class TUIStacker;
@@ -38,6 +39,7 @@ class TUIWindow;
 struct TUIGridCell;
 class TFernhollowLeaderboardItem;
 class TFernhollowPlayerProfile;
+class TFernhollowSavedGame;
 struct TServerInfo;
 
 class TGameMenuManager : public TManager,
@@ -51,7 +53,7 @@ public:
     using TAction = int (TGameMenuManager::*)(int);
     using TItemHandler = int (TGameMenuManager::*)(TUIItem*);
 
-    static constexpr int MenuCount = 13;
+    static constexpr int MenuCount = 14;
     // Dialog button geometry of the localized layout.
     static constexpr float ButtonTextMargin = 18.0f;
     static constexpr float ButtonMinimumWidth = 144.0f;
@@ -207,6 +209,43 @@ public:
     // Applies the window size, full screen, detail and gamma and saves them.
     int OnOptionsVideoApply(TUIItem* item);
 
+    // The load/save window, the saved-games list and the profiles window.
+    // Every action acts only on a valid row of a selected profile; without
+    // one its button stays disabled.
+    static constexpr int LoadSaveMenu = 9;
+    static constexpr int ProfilesMenu = 10;
+    static constexpr int LoadGameMenu = 13;
+    // A profile name's characters without the terminator.
+    static constexpr int ProfileNameLength = 31;
+    void CreateLoadSaveScreens();
+    int OnLoadSaveShown(TUIItem* item);
+    int OnSaveGame(TUIItem* item);
+    void ShowSaveFailed();
+    int RefreshSavedGames(TUIItem* item);
+    int OnSavedGameSelected(int row, int oldRow);
+    int OnSavedGameCell(TUIGridCell* cell);
+    int OnDeleteGameConfirmed(TUIItem* item);
+    int OnLoadSelectedGame(TUIItem* item);
+    int DoLoadGame(int argument);
+    // The selected profile's saved game a row of the saved-games grid
+    // shows; null for the header and for rows past the list.
+    TFernhollowSavedGame* GetSavedGameOfRow(int row);
+    int OnProfileCell(TUIGridCell* cell);
+    int OnProfileSelected(int row, int oldRow);
+    int OnProfilesShown(TUIItem* item);
+    int OnProfilesHidden(TUIItem* item);
+    int OnNewProfile(TUIItem* item);
+    int OnDeleteProfileConfirmed(TUIItem* item);
+    int OnSelectProfile(TUIItem* item);
+    int OnRenameProfileClick(TUIItem* item);
+    int OnRenameProfile(TUIItem* item);
+    int OnRenameCancelled(TUIItem* item);
+    int ShowLoadGameWindow(TUIItem* item);
+    int ShowLeaderboardWindow(TUIItem* item);
+    int ShowProfilesWindow(TUIItem* item);
+    int ShowGameDeleteConfirm(TUIItem* item);
+    int ShowProfilesDeleteConfirm(TUIItem* item);
+
     // The multiplayer menu, the join-server screen with the Internet and
     // LAN server lists, and the create-server screen.
     static constexpr int MultiPlayerMenu = 4;
@@ -274,11 +313,25 @@ public:
         TUIItem* item = nullptr;
     };
     // 0 main menu, 1 levels, 2 options, 3 multiplayer, 4 the join screen's
-    // server types.
+    // server types, 5 the load/save window.
     static constexpr int MultiPlayerMarker = 3;
     static constexpr int ServerTypeMarker = 4;
-    TMenuMarker aMarker[5];
+    static constexpr int LoadSaveMarker = 5;
+    TMenuMarker aMarker[6];
     TUIGrid* pLeaderboardGrid = nullptr;
+    // "LoadSaveSave", "LoadSaveLoad", "LoadSaveLeaderboard", "LoadSaveProfiles".
+    TUIItem* aLoadSaveButton[4] = {};
+    // "New", "Delete", "Rename", "Select".
+    TUIItem* aProfileButton[4] = {};
+    TUIGrid* pProfilesGrid = nullptr;
+    TUIEdit* pProfileEdit = nullptr;
+    // Total time, total counts, games.
+    TUILabel* aProfileInfo[3] = {};
+    TUIGrid* pSavedGamesGrid = nullptr;
+    // "Delete", "Load".
+    TUIItem* aSavedGameButton[2] = {};
+    // Shared by "MainContinue" and "Load".
+    int32_t savedGameToLoad = 0;
     // The handler installed before the menu took over the listener.
     TSoundListenerMethods* pSavedListener = nullptr;
     int32_t listenerReset = 0;
@@ -351,6 +404,18 @@ private:
     void _CloseDialogsAboveJoinScreen();
     // Sets the slider, arranges it and fires its value-changed list.
     void _LoadSlider(const char* windowName, const char* sliderName, float value);
+    void _CreateLoadSaveWindow();
+    void _CreateProfilesWindow();
+    void _CreateLoadGameWindow();
+    // Puts the menu's top edge on the frame's bottom edge, centred across.
+    static void PlaceBelowFrame(TUIItem* menu, TUIItem* frame);
+    // The profile of a row of the profiles grid; null outside the list.
+    TFernhollowPlayerProfile* _ProfileOfRow(int row);
+    // The profiles grid holds a row per profile and selects the row of the
+    // given profile index.
+    void _RefreshProfiles(int selectRow);
+    // Closes every dialog and window and returns to the game.
+    void _ReturnToGame();
 
     bool loggedNotYet[9] = {};
 };

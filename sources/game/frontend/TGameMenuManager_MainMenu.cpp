@@ -81,8 +81,8 @@ void TGameMenuManager::CreateMenuScreens()
 
     CreateMainMenu();
     CreateOptions();
-    // The load/save screens join in their place as they come.
     CreateLeaderboard();
+    CreateLoadSaveScreens();
     CreateMultiPlayerScreens();
     pMainUI->SetVisible(0, 1);
 }
@@ -238,19 +238,6 @@ int TGameMenuManager::OnMenuItemClick(TUIItem* item)
     (void)item;
     if (g_SoundPlayerManager)
         g_SoundPlayerManager->PlayButtonClick();
-    return 0;
-}
-
-// Loading the newest saved game comes with the load/save screens; a running
-// game is continued.
-int TGameMenuManager::OnContinue(TUIItem* item)
-{
-    (void)item;
-    const TFernhollowPlayerProfile* profile = SelectedProfile();
-    if (showMenuAfterRebuild && profile && profile->GetSavedGameCount() > 0)
-        _NotYet(7, "OnContinue");
-    if (LevelFlow()->IsInGame())
-        ShowMenu(0, 0);
     return 0;
 }
 

@@ -13,6 +13,7 @@ public:
     bool IsFreePlay() override { return false; }
     void LeaveLevel() override { _Skip(0, "LeaveLevel"); }
     void StartLevel(int, int) override { _Skip(1, "StartLevel"); }
+    void JoinLevel(TFernhollowSavedGame*) override { _Skip(2, "JoinLevel"); }
 
 private:
     void _Skip(int operation, const char* name)
@@ -23,7 +24,7 @@ private:
         LOG_PRINT("TLevelFlowMethods: ", "no level flow: %s skipped.", name);
     }
 
-    bool logged[2] = {};
+    bool logged[3] = {};
 };
 
 TAbsentLevelFlow s_AbsentLevelFlow;

@@ -3,8 +3,10 @@
 // runs, whether it is free play, leaving and starting levels). The level flow
 // installs itself into g_LevelFlowMethods; callers go through LevelFlow(),
 // which stands in while nothing is installed: no level runs, none is free
-// play, no level is opened for all, and leaving or starting a level logs one
-// line the first time and does nothing.
+// play, no level is opened for all, and leaving, starting or joining a level
+// logs one line the first time and does nothing.
+
+class TFernhollowSavedGame;
 
 class TLevelFlowMethods
 {
@@ -18,6 +20,9 @@ public:
     virtual void LeaveLevel() = 0;
     // Starts the level with the game's current profile.
     virtual void StartLevel(int levelCode, int freePlay) = 0;
+    // Starts the saved game's level and loads the saved game into it; a load
+    // that fails comes back as the menu's ShowLoadFailed.
+    virtual void JoinLevel(TFernhollowSavedGame* savedGame) = 0;
 };
 
 extern TLevelFlowMethods* g_LevelFlowMethods;

@@ -115,4 +115,18 @@ private:
     bool failed = false;
 };
 
+// A stored tree index names one of the level's trees, or none (-1). A
+// level without trees keeps the record's starting 0 for none, unlogged;
+// any other index outside the array loads as none with the owner's prefix
+// and "invalid tree N (field)".
+inline int32_t CheckedTree(int32_t index, int treeCount, const char* prefix, const char* field)
+{
+    if (index == -1 || (index >= 0 && index < treeCount))
+        return index;
+    if (index == 0)
+        return -1;
+    LOG_ERROR(prefix, "invalid tree %d (%s)", index, field);
+    return -1;
+}
+
 } // namespace SaveFields

@@ -35,18 +35,6 @@ namespace {
 constexpr const char* SavePrefix = "TCutter::OnSaveGame(): error: ";
 constexpr const char* LoadPrefix = "TCutter::OnLoadGame(): error: ";
 
-// A stored tree index names one of the level's trees, or none (-1). A
-// level without trees keeps the record's starting 0 for none, unlogged.
-int32_t CheckedTree(int32_t index, int treeCount, const char* field)
-{
-    if (index == -1 || (index >= 0 && index < treeCount))
-        return index;
-    if (index == 0)
-        return -1;
-    LOG_ERROR(LoadPrefix, "%s %d names no tree of %d: none", field, index, treeCount);
-    return -1;
-}
-
 // The description joins the registry during static initialisation.
 [[maybe_unused]] TClassDescription& s_CutterDescription = TCutter::GetDescription();
 
@@ -87,8 +75,8 @@ int TCutter::OnLoadGame(TGameSaveContext& context, int treeCount)
         in.Float(frame, "frame");
     if (in.Failed())
         return 1;
-    closestobjectid = CheckedTree(closestobjectid, treeCount, "closestobjectid");
-    treeTarget = CheckedTree(treeTarget, treeCount, "treeTarget");
+    closestobjectid = SaveFields::CheckedTree(closestobjectid, treeCount, LoadPrefix, "closestobjectid");
+    treeTarget = SaveFields::CheckedTree(treeTarget, treeCount, LoadPrefix, "treeTarget");
     if (playing && pAniCutting)
     {
         pAniCutting->Play(0);

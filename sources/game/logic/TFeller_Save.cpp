@@ -17,18 +17,6 @@ namespace {
 constexpr const char* SavePrefix = "TFeller::OnSaveGame(): error: ";
 constexpr const char* LoadPrefix = "TFeller::OnLoadGame(): error: ";
 
-// A stored tree index names one of the level's trees, or none (-1). A
-// level without trees keeps the record's starting 0 for none, unlogged.
-int32_t CheckedTree(int32_t index, int treeCount, const char* field)
-{
-    if (index == -1 || (index >= 0 && index < treeCount))
-        return index;
-    if (index == 0)
-        return -1;
-    LOG_ERROR(LoadPrefix, "invalid tree %d (%s)", index, field);
-    return -1;
-}
-
 TMatrix WorldOf(const TNode* node)
 {
     return node ? node->worldMatrix : TMatrix(1.0f);
@@ -136,8 +124,8 @@ int TFeller::OnLoadGame(TGameLogicManager& logic, TGameSaveContext& context)
     PlaceAt(pTreeNodeExtended, extendedWorld);
     WriteModifiers();
     const int treeCount = logic.GetTreeCount();
-    closestobjectid = CheckedTree(closestobjectid, treeCount, "closestobjectid");
-    treeTarget = CheckedTree(treeTarget, treeCount, "treeTarget");
+    closestobjectid = SaveFields::CheckedTree(closestobjectid, treeCount, LoadPrefix, "closestobjectid");
+    treeTarget = SaveFields::CheckedTree(treeTarget, treeCount, LoadPrefix, "treeTarget");
     if (fellerState < StateSearching || fellerState > StateDropping)
     {
         LOG_ERROR(LoadPrefix, "invalid state %d (fellerState)", fellerState);
@@ -148,7 +136,7 @@ int TFeller::OnLoadGame(TGameLogicManager& logic, TGameSaveContext& context)
     treeInHand = -1;
     TTree* held = nullptr;
     const TClusterHandle handle(static_cast<uint32_t>(obj));
-    if (heldIndex != -1 && CheckedTree(heldIndex, treeCount, "treeInHand") != -1)
+    if (heldIndex != -1 && SaveFields::CheckedTree(heldIndex, treeCount, LoadPrefix, "treeInHand") != -1)
     {
         held = handle.TypeId() == TTree::TypeId ? logic.GetTree(static_cast<int>(handle.Index())) : nullptr;
         if (!held)

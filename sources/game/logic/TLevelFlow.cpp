@@ -1,5 +1,6 @@
 #include "game/logic/TLevelFlow.h"
 
+#include "game/logic/TFernhollowSavedGame.h"
 #include "game/logic/TGameLogicManager.h"
 #include "qgame/player/TPlayerProfileManager.h"
 
@@ -36,4 +37,9 @@ void TLevelFlow::StartLevel(int levelCode, int freePlay)
     if (g_PlayerProfileManager)
         profile = g_PlayerProfileManager->GetProfile(g_PlayerProfileManager->GetSelectedIndex());
     manager->StartLevel(profile, levelCode, freePlay);
+}
+
+void TLevelFlow::JoinLevel(TFernhollowSavedGame* savedGame)
+{
+    manager->JoinLevel(savedGame, savedGame ? savedGame->levelCode : 0);
 }

@@ -21,6 +21,7 @@ public:
     bool IsFreePlay() override;
     void LeaveLevel() override;
     void StartLevel(int levelCode, int freePlay) override;
+    void JoinLevel(TFernhollowSavedGame* savedGame) override;
 
 private:
     TGameLogicManager* manager;

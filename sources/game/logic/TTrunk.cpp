@@ -30,10 +30,14 @@ void TTrunk::OnPropActivate(TProp* prop, TPropData* instance)
         InitialBodyMatrix = node->worldMatrix;
         CurrentBodyMatrix = node->worldMatrix;
         initialize = 0;
-        // Every log waits hidden until the sawmill spawns it.
-        sleeping = 1;
-        if (pProp && pProp->pNode)
-            pProp->pNode->Enable(0, 0);
+        // Every log waits hidden until the sawmill spawns it; one the
+        // sawmill spawns by this very activation stays out.
+        if (!wakeup && !active)
+        {
+            sleeping = 1;
+            if (pProp && pProp->pNode)
+                pProp->pNode->Enable(0, 0);
+        }
         return;
     }
     node->SetWorldTransform(CurrentBodyMatrix, TName());

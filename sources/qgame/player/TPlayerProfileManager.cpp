@@ -14,6 +14,8 @@
 #include "qgame/player/TPlayerSavedGame.h"
 #include "qgame/player/TPlayerSettings.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 TPlayerProfileManager* g_PlayerProfileManager = nullptr;
@@ -211,6 +213,27 @@ int TPlayerProfileManager::FindProfileByName(const char16_t* name) const
         if (PlayerPaths::EqualIgnoringCase(profiles[i]->name.Text(), name ? name : u""))
             return i;
     return -1;
+}
+
+void TPlayerProfileManager::MakeUniqueName(char16_t* name, int maxUnits) const
+{
+    if (!name)
+        return;
+    maxUnits = std::clamp(maxUnits, 0, NameBufferUnits - 1);
+    std::u16string given(name);
+    if (static_cast<int>(given.size()) > maxUnits)
+        given.resize(maxUnits);
+    std::u16string candidate = given;
+    char suffix[16];
+    for (int n = 1; FindProfileByName(candidate.c_str()) >= 0 && n < 1000000; ++n)
+    {
+        const int suffixUnits = std::snprintf(suffix, sizeof(suffix), "%02d", n);
+        candidate = given.substr(0, static_cast<size_t>(std::max(maxUnits - suffixUnits, 0)));
+        for (int i = 0; i < suffixUnits; ++i)
+            candidate.push_back(static_cast<char16_t>(suffix[i]));
+    }
+    std::copy(candidate.begin(), candidate.end(), name);
+    name[candidate.size()] = u'\0';
 }
 
 TPlayerProfile* TPlayerProfileManager::_CreateProfile() const

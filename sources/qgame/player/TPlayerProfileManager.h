@@ -94,6 +94,12 @@ public:
     // Indices, or -1.
     int FindProfileByUid(int64_t uid) const;
     int FindProfileByName(const char16_t* name) const;
+    // Makes the name (a buffer of NameBufferUnits) one no profile has,
+    // case ignored: while taken, it becomes the name first given followed
+    // by "%02d" of 1, 2, 3 ..., the given name cut so that the whole stays
+    // within maxUnits.
+    static constexpr int NameBufferUnits = 128;
+    void MakeUniqueName(char16_t* name, int maxUnits = NameBufferUnits - 1) const;
 
     TPlayerSettings* GetSettings() const { return settings; }
 

@@ -28,11 +28,17 @@ public:
     {
         calls.push_back("StartLevel " + std::to_string(levelCode) + " " + std::to_string(freePlayFlag));
     }
+    void JoinLevel(TFernhollowSavedGame* savedGame) override
+    {
+        calls.push_back("JoinLevel");
+        joined = savedGame;
+    }
 
     bool inGame = false;
     bool freePlay = false;
     bool allLevelsOpen = false;
     std::vector<std::string> calls;
+    TFernhollowSavedGame* joined = nullptr;
 };
 
 // A listener handler that is not the menu's.

@@ -362,8 +362,8 @@ TEST_F(TCutterTest, SavedTreeIndicesOutsideTheLevelLoadAsNone)
     ASSERT_EQ(Load(bytes, 1), 0);
     EXPECT_EQ(cutter.closestobjectid, -1);
     EXPECT_EQ(cutter.treeTarget, -1);
-    EXPECT_EQ(LogLinesAt(90, "TCutter::OnLoadGame(): error: closestobjectid 7 names no tree of 1: none").size(), 1u);
-    EXPECT_EQ(LogLinesAt(90, "TCutter::OnLoadGame(): error: treeTarget -5 names no tree of 1: none").size(), 1u);
+    EXPECT_EQ(LogLinesAt(90, "TCutter::OnLoadGame(): error: invalid tree 7 (closestobjectid)").size(), 1u);
+    EXPECT_EQ(LogLinesAt(90, "TCutter::OnLoadGame(): error: invalid tree -5 (treeTarget)").size(), 1u);
 
     // A cut under way with such an index fells nothing and ends.
     cutter.fallingtree = 1;

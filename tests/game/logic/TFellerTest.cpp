@@ -270,7 +270,9 @@ TEST_F(FellerTest, ASecondActionPutsTheTreeDownAndCountsIt)
         EXPECT_FLOAT_EQ(marker->localMatrix.m[13], feller.initTreeNodeMatrix.m[13]);
         EXPECT_EQ(logic->parameters.treecount, cases[i].counted) << cases[i].gametype;
         if (cases[i].page)
+        {
             EXPECT_TRUE(Called(cases[i].page)) << cases[i].gametype;
+        }
         openFork.Stop();
     }
 }

@@ -213,7 +213,9 @@ TEST_F(PullerSaveTest, AStoredRopePositionOutOfRangeIsBroughtIntoIt)
         ASSERT_EQ(Load(bytes), 0) << item.stored;
         EXPECT_FLOAT_EQ(puller.driveposition, item.loaded) << item.stored;
         if (item.text)
+        {
             EXPECT_EQ(LogLinesAt(90, std::string("TPuller::OnLoadGame(): error: ") + item.text).size(), 1u);
+        }
     }
     EXPECT_EQ(LogLinesAt(90, "TPuller::OnLoadGame(): error: driveposition -0.8 out of range").size(), 0u);
 }

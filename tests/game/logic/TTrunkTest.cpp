@@ -71,6 +71,22 @@ TEST_F(TTrunkTest, ASpawnedLogStandsStillAtItsSpawnPoseUntilReleasedAndHidesWhen
     EXPECT_FALSE(log.pProp->pNode->IsEnabled());
 }
 
+// The sawmill may spawn a log whose prop has never had an instance: the
+// spawn's own activation brings the first one, which must not hide it.
+TEST_F(TTrunkTest, ALogSpawnedBeforeItsFirstInstanceComesOutAtItsSpawnPose)
+{
+    LogInstance();
+    MakeLogs(1);
+    Install();
+    TTrunk& log = trunks[0];
+    log.Spawn();
+    EXPECT_EQ(log.pBody, logBodies[0]);
+    EXPECT_EQ(log.wakeup, 1);
+    EXPECT_EQ(log.sleeping, 0);
+    EXPECT_TRUE(log.pProp->pNode->IsEnabled());
+    EXPECT_FLOAT_EQ(logBodies[0]->pNode->worldMatrix.m[14], -10.0f);
+}
+
 TEST_F(TTrunkTest, TheChunkRestoresTheStateAndThePoses)
 {
     TTrunk& log = OneLog();

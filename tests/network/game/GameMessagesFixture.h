@@ -99,13 +99,7 @@ protected:
     {
         NetworkTest::SetUp();
         commands->SetListener(&printed);
-        savedServerPort = NetworkVariables::gamePortServer.value;
-        savedClientPort = NetworkVariables::gamePortClient.value;
-        NetworkVariables::gamePortServer.SetInt(0);
-        NetworkVariables::gamePortClient.SetInt(0);
-        // A hosted game's LAN listener takes a port the system picks.
-        savedBroadcastPort = NetworkVariables::broadcastPortServer.value;
-        NetworkVariables::broadcastPortServer.SetInt(0);
+        ports.Pick();
         previousMulti = g_MultiPlayerManager;
         mp = TrackedNew<TMultiPlayerManager>();
         g_MultiPlayerManager = mp;
@@ -122,9 +116,7 @@ protected:
         g_MultiPlayerGameManager = previousGame;
         g_MultiPlayerManager = previousMulti;
         TrackedDelete(mp);
-        NetworkVariables::gamePortServer.value = savedServerPort;
-        NetworkVariables::gamePortClient.value = savedClientPort;
-        NetworkVariables::broadcastPortServer.value = savedBroadcastPort;
+        ports.Restore();
         NetworkTest::TearDown();
     }
 
@@ -138,7 +130,7 @@ protected:
                    services.parameters.controlPlayerId == 0;
         }));
     }
-    uint16_t GamePort() const { return mp->server && mp->server->host ? mp->server->host->address.port : 0; }
+    uint16_t GamePort() const { return HostedGamePort(mp); }
 
     // A raw client connected to the hosted game once it has its ClientConnect.
     TNetPeer& Joiner()
@@ -266,7 +258,5 @@ protected:
     TMultiPlayerGameManager* previousGame = nullptr;
     TFakeGameServices services;
     TPrintedLines printed;
-    TVariableValue savedServerPort;
-    TVariableValue savedClientPort;
-    TVariableValue savedBroadcastPort;
+    TSystemPickedPorts ports;
 };

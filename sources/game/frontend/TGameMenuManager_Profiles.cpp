@@ -1,0 +1,340 @@
+// TGameMenuManager: the profiles window: the list of player profiles, the
+// selected row's name in an edit and its totals, and the new, delete,
+// rename and select actions.
+#include "game/frontend/TGameMenuManager.h"
+
+#include "core/system/SystemServices.h"
+#include "engine/render/TTexture.h"
+#include "engine/render/TTextureFontManager.h"
+#include "game/frontend/SavedGameCell.h"
+#include "game/frontend/TUIButton.h"
+#include "game/frontend/TUIEdit.h"
+#include "game/frontend/TUIGrid.h"
+#include "game/frontend/TUILabel.h"
+#include "game/frontend/TUIMenu.h"
+#include "game/frontend/TUISlider.h"
+#include "game/frontend/TUIWindow.h"
+#include "game/frontend/UIText.h"
+#include "game/logic/TFernhollowPlayerProfile.h"
+#include "game/logic/TGameParameters.h"
+#include "qgame/player/TPlayerProfileManager.h"
+#include "qgame/sound/TSoundPlayerManager.h"
+
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+namespace {
+
+using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
+using TRowCallback = TObject2<TGameMenuManager, int, int>;
+using TCellCallback = TObject1<TGameMenuManager, TUIGridCell*>;
+using THandler = TGameMenuManager::TItemHandler;
+
+constexpr float ScrollBarRoom = 24.0f;
+constexpr float GridLeft = 80.0f;
+constexpr float GridTop = 92.0f;
+constexpr float GridBottom = 80.0f;
+// The grid ends and the edit begins this far either side of the frame's
+// middle.
+constexpr float MiddleGap = 8.0f;
+constexpr float InfoRight = 96.0f;
+constexpr float EditHeight = 48.0f;
+constexpr float InfoHeight = 32.0f;
+constexpr float RowHeight = 34.0f;
+constexpr float NameInset = 6.0f;
+constexpr int32_t AlignLeft = 0;
+constexpr int32_t AlignRight = 2;
+
+struct TPlank
+{
+    const char* textId;
+    THandler action;
+};
+
+constexpr TPlank ProfileButtons[] = {
+    {"New", &TGameMenuManager::OnNewProfile},
+    {"Delete", &TGameMenuManager::ShowProfilesDeleteConfirm},
+    {"Rename", &TGameMenuManager::OnRenameProfileClick},
+    {"Select", &TGameMenuManager::OnSelectProfile},
+};
+
+constexpr const char* InfoLabels[] = {"ProfileInfoTotalTime", "ProfileInfoTotalLogCount", "ProfileInfoTotalGameCount"};
+
+void Enable(TUIItem* item, bool enabled)
+{
+    if (item)
+        item->SetEnabled(enabled ? 1 : 0);
+}
+
+void SetValue(TUILabel* label, const std::string& value)
+{
+    if (label)
+        label->valueText.Set(value.c_str());
+}
+
+} // namespace
+
+void TGameMenuManager::_CreateProfilesWindow()
+{
+    TUIButton* window = CreateMenuWindow("Profiles", 1, "Profiles");
+    if (!window)
+        return;
+    window->showList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnProfilesShown));
+    window->hideList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnProfilesHidden));
+    auto* frame = static_cast<TUIWindow*>(window->FindItem(TName("Window")));
+    const TTexture* frameTexture = frame ? frame->pFrameTexture : nullptr;
+    const float half = frameTexture ? static_cast<float>(frameTexture->width) / 2.0f : 0.0f;
+    TUIItem* parent = frame ? static_cast<TUIItem*>(frame) : window;
+
+    auto* menu = static_cast<TUIMenu*>(window->CreateChild("Menu", "TUIMenu"));
+    menu->columns = 2;
+    menu->columnSpacing = 48.0f;
+    menu->rowSpacing = -12.0f;
+    aMenu[ProfilesMenu] = menu;
+    for (size_t i = 0; i < std::size(ProfileButtons); ++i)
+    {
+        const TPlank& plank = ProfileButtons[i];
+        TUIButton* button = menu->AddButton(plank.textId, ChooseCaptionStyle(plank.textId, "Dila"), TUIItem::FlagSilent);
+        if (!button)
+            continue;
+        button->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnMenuItemClick));
+        button->clickList.Add(TrackedNew<TItemCallback>(this, plank.action));
+        button->SetEnabled(i == 0 ? 1 : 0);
+        aProfileButton[i] = button;
+    }
+    PlaceBelowFrame(menu, frame);
+
+    auto* grid = static_cast<TUIGrid*>(parent->CreateChild("Grid", "TUIGrid"));
+    grid->SetColumnCount(1);
+    grid->SetColumnWidth(0, half - MiddleGap - GridLeft - ScrollBarRoom);
+    grid->rowHeight = RowHeight;
+    grid->anchors.SetLeft(GridLeft);
+    grid->anchors.SetTop(GridTop);
+    grid->anchors.SetRight(half - MiddleGap);
+    grid->anchors.SetBottomFromBottom(GridBottom);
+    grid->cellList.Add(TrackedNew<TCellCallback>(this, &TGameMenuManager::OnProfileCell));
+    grid->selectionList.Add(TrackedNew<TRowCallback>(this, &TGameMenuManager::OnProfileSelected));
+    TUISlider* bar = TUISlider::Create(grid, "ScrollBar", 20.0f, 0.0f, "Arrow Up", "Arrow Down", "Bar Vertical",
+                                       "Bar Vertical Overlay", 5.0f, 1.0f, nullptr, 20.0f, 0.0f, TUISlider::Vertical);
+    grid->SetScrollBar(bar, 0.0f, 0.0f);
+    pProfilesGrid = grid;
+
+    auto* edit = static_cast<TUIEdit*>(parent->CreateChild("Edit", "TUIEdit"));
+    edit->fontName = TName("Fontin Bold Shadow 30");
+    edit->fontSize = 30.0f;
+    // No longer than a profile's name can be.
+    edit->maxLength = ProfileNameLength;
+    edit->keepTextOnCancel = 1;
+    edit->quiet = 1;
+    edit->textMargins.x += 8.0f;
+    edit->textMargins.y = 9.0f;
+    edit->anchors.SetLeft(half + MiddleGap);
+    edit->anchors.SetTop(GridTop);
+    edit->anchors.SetRightFromRight(InfoRight);
+    edit->SetSize(TVector(edit->size.x, EditHeight, 0.0f, 1.0f));
+    edit->editList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnRenameProfile));
+    edit->cancelList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnRenameCancelled));
+    edit->SetVisible(0, 1);
+    pProfileEdit = edit;
+
+    for (size_t i = 0; i < std::size(InfoLabels); ++i)
+    {
+        TUILabel* label = TUILabel::Create(parent, InfoLabels[i], 0.0f, InfoHeight, 4.0f, nullptr, "", AlignLeft,
+                                           AlignRight, 18.0f);
+        label->textMode = TUILabel::TextModeKey;
+        label->fontName = TName("Fontin 18");
+        label->valueColor = GameMenuStyle::TextGrey;
+        label->anchors.SetLeft(half + MiddleGap);
+        label->anchors.SetRightFromRight(InfoRight);
+        label->anchors.SetTop(GridTop + EditHeight + InfoHeight * static_cast<float>(i + 1));
+        label->SetVisible(0, 1);
+        aProfileInfo[i] = label;
+    }
+}
+
+TFernhollowPlayerProfile* TGameMenuManager::_ProfileOfRow(int row)
+{
+    if (!g_PlayerProfileManager)
+        return nullptr;
+    return dynamic_cast<TFernhollowPlayerProfile*>(g_PlayerProfileManager->GetProfile(row));
+}
+
+void TGameMenuManager::_RefreshProfiles(int selectRow)
+{
+    TUIGrid* grid = pProfilesGrid;
+    if (!grid)
+        return;
+    grid->rowCount = g_PlayerProfileManager ? g_PlayerProfileManager->GetProfileCount() : 0;
+    grid->UpdateLayout();
+    if (grid->selectedRow >= grid->rowCount)
+        grid->SetSelectedRow(grid->rowCount - 1);
+    grid->SetSelectedRow(selectRow);
+}
+
+int TGameMenuManager::OnProfileCell(TUIGridCell* cell)
+{
+    TTextureFontManager* fonts = g_TextureFontManager;
+    const TFernhollowPlayerProfile* profile = cell ? _ProfileOfRow(cell->row) : nullptr;
+    if (!fonts || !profile)
+        return 0;
+    if (cell->selected)
+        FillGridCell(*cell, GameMenuStyle::TextGrey);
+    if (!__SetUIFont(TName("Fontin Shadow 20"), 20.0f, 0.0f))
+        return 0;
+    // The game's profile is grey, the others white; on the grey fill of a
+    // selected row the game's profile turns black, or it could not be read.
+    const bool current = profile == SelectedProfile();
+    const TColor& colour = !current ? GameMenuStyle::White : cell->selected ? GameMenuStyle::Black : GameMenuStyle::TextGrey;
+    fonts->Print(cell->x + NameInset, cell->y + NameInset, colour, profile->name.Text(), AlignLeft, -1.0f);
+    return 0;
+}
+
+int TGameMenuManager::OnProfileSelected(int row, int oldRow)
+{
+    (void)oldRow;
+    const TFernhollowPlayerProfile* profile = _ProfileOfRow(row);
+    const int count = g_PlayerProfileManager ? g_PlayerProfileManager->GetProfileCount() : 0;
+    Enable(aProfileButton[1], profile && count > 1);
+    Enable(aProfileButton[2], profile);
+    Enable(aProfileButton[3], profile && profile != SelectedProfile());
+    const int shown = profile ? 1 : 0;
+    if (pProfileEdit)
+    {
+        pProfileEdit->SetVisible(shown, 1);
+        if (profile)
+            pProfileEdit->SetText(profile->name.Text());
+    }
+    for (TUILabel* label : aProfileInfo)
+        if (label)
+            label->SetVisible(shown, 1);
+    if (!profile)
+        return 0;
+    char line[64];
+    SetValue(aProfileInfo[0], FormatGameTime(profile->playTime));
+    std::snprintf(line, sizeof(line), "%d + %d", profile->firstTotal, profile->secondTotal);
+    SetValue(aProfileInfo[1], line);
+    std::snprintf(line, sizeof(line), "%d", profile->gamesStarted);
+    SetValue(aProfileInfo[2], line);
+    return 0;
+}
+
+int TGameMenuManager::OnProfilesShown(TUIItem* item)
+{
+    (void)item;
+    if (!pProfilesGrid)
+        return 0;
+    pProfilesGrid->rowCount = g_PlayerProfileManager ? g_PlayerProfileManager->GetProfileCount() : 0;
+    const int row = pProfilesGrid->selectedRow;
+    pProfilesGrid->SetSelectedRow(-1);
+    pProfilesGrid->SetSelectedRow(row);
+    return 0;
+}
+
+int TGameMenuManager::OnProfilesHidden(TUIItem* item)
+{
+    (void)item;
+    TUIEdit* edit = pProfileEdit;
+    if (!edit)
+        return 0;
+    const TFernhollowPlayerProfile* profile = pProfilesGrid ? _ProfileOfRow(pProfilesGrid->selectedRow) : nullptr;
+    edit->SetText(profile ? profile->name.Text() : u"");
+    edit->KillInputFocus(0);
+    return 0;
+}
+
+int TGameMenuManager::OnNewProfile(TUIItem* item)
+{
+    (void)item;
+    TPlayerProfileManager* manager = g_PlayerProfileManager;
+    if (!manager)
+        return 0;
+    char16_t name[TPlayerProfileManager::NameBufferUnits] = {};
+    const char16_t* login = userNameSource ? userNameSource() : __GetUserName();
+    for (int i = 0; login && login[i] && i < TPlayerProfileManager::NameBufferUnits - 1; ++i)
+        name[i] = login[i];
+    // The name and any number it takes fit in what a profile name holds.
+    manager->MakeUniqueName(name, ProfileNameLength);
+    auto* profile = new TFernhollowPlayerProfile(name);
+    if (manager->AddProfile(profile) != 0)
+    {
+        delete profile;
+        ShowDialog(TName("ProfilesNewFail"));
+        return 0;
+    }
+    _RefreshProfiles(manager->GetProfileCount() - 1);
+    return 0;
+}
+
+int TGameMenuManager::ShowProfilesDeleteConfirm(TUIItem* item)
+{
+    (void)item;
+    if (pProfilesGrid && _ProfileOfRow(pProfilesGrid->selectedRow) && g_PlayerProfileManager->GetProfileCount() > 1)
+        ShowDialog(TName("ProfilesDeleteConfirm"));
+    return 0;
+}
+
+int TGameMenuManager::OnDeleteProfileConfirmed(TUIItem* item)
+{
+    (void)item;
+    TPlayerProfileManager* manager = g_PlayerProfileManager;
+    const int row = pProfilesGrid ? pProfilesGrid->selectedRow : -1;
+    if (!_ProfileOfRow(row) || manager->GetProfileCount() < 2)
+        return 0;
+    if (manager->DeleteProfile(row) != 0)
+        ShowDialog(TName("ProfilesDeleteFail"));
+    _RefreshProfiles(manager->GetSelectedIndex());
+    return 0;
+}
+
+int TGameMenuManager::OnSelectProfile(TUIItem* item)
+{
+    (void)item;
+    TPlayerProfileManager* manager = g_PlayerProfileManager;
+    const int row = pProfilesGrid ? pProfilesGrid->selectedRow : -1;
+    if (!_ProfileOfRow(row))
+        return 0;
+    if (manager->SelectProfile(row) != 0)
+        ShowDialog(TName("ProfilesSelectFail"));
+    _RefreshProfiles(manager->GetSelectedIndex());
+    return 0;
+}
+
+int TGameMenuManager::OnRenameProfileClick(TUIItem* item)
+{
+    (void)item;
+    if (!pProfilesGrid || !pProfileEdit || !_ProfileOfRow(pProfilesGrid->selectedRow))
+        return 0;
+    pProfilesGrid->SetSelectedRow(pProfilesGrid->selectedRow);
+    pProfileEdit->SetInputFocus();
+    return 0;
+}
+
+int TGameMenuManager::OnRenameProfile(TUIItem* item)
+{
+    (void)item;
+    TUIEdit* edit = pProfileEdit;
+    const int row = pProfilesGrid ? pProfilesGrid->selectedRow : -1;
+    if (!edit || !_ProfileOfRow(row))
+        return 0;
+    char16_t name[ProfileNameLength + 1] = {};
+    for (int i = 0; i < ProfileNameLength && i < edit->GetLength(); ++i)
+        name[i] = edit->editText[i];
+    const int result = g_PlayerProfileManager->RenameProfile(row, name);
+    if (result == 1)
+        ShowDialog(TName("ProfilesRenameFailDuplicate"));
+    else if (result != 0)
+        ShowDialog(TName("ProfilesRenameFailDisk"));
+    // The edit shows the name the profile has now.
+    pProfilesGrid->SetSelectedRow(row);
+    return 0;
+}
+
+int TGameMenuManager::OnRenameCancelled(TUIItem* item)
+{
+    (void)item;
+    const TFernhollowPlayerProfile* profile = pProfilesGrid ? _ProfileOfRow(pProfilesGrid->selectedRow) : nullptr;
+    if (pProfileEdit && profile)
+        pProfileEdit->SetText(profile->name.Text());
+    return 0;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// A LAN game between the program running in this process (the shipped
+// start-up script, binds and default profile on a copy of the shipped data,
+// driven through SDL events) and a second program started beside it
+// (SecondProgram.h), both on loopback with ports of the test's choosing.
+// Hosting: the user opens "MultiPlayer", then "Create server", and creates
+// the game with the screen's defaults (the local network, the first level);
+// once its level has loaded, the second program joins it from its start-up
+// script ("network.join"). Joining: the second program hosts from its
+// start-up script ("network.create" over a loaded level); the user opens
+// "Join server", picks "Local network", clicks the game's row once the list
+// shows it, then "Join", and the level comes. The script notes what the
+// two programs hold on the way and then closes the window.
+#include <string>
+
+enum class TMultiPlayerPart
+{
+    Host,
+    Join,
+};
+
+struct TMultiPlayerRun
+{
+    // The part that ran: the first one asked for in the process.
+    TMultiPlayerPart part = TMultiPlayerPart::Host;
+    int result = -1;
+    std::string log;
+    // The second program's log and exit code.
+    std::string secondLog;
+    int secondExit = -1;
+
+    // Hosting: the create screen came and its click started the level,
+    // which loaded with the game hosted here.
+    bool createShown = false;
+    int hostedLevel = -1;
+    int hostState = -1;
+    // The host's player count once the second program had joined.
+    int players = 0;
+
+    // Joining: the LAN list's row of the second program's game: its name,
+    // players and the count of rows; the row selected by the click.
+    int listedCount = 0;
+    std::u16string listedName;
+    int listedPlayers = 0;
+    int selectedRow = -1;
+    // The join's end: this program's client state, in the game, and the
+    // dialogs still shown.
+    int joinedState = -1;
+    bool joinedInGame = false;
+    int dialogsAfterJoin = -1;
+
+    // The step the script stopped at, for the failure messages.
+    int lastStep = 0;
+};
+
+// Runs the part asked for first, once per process: each test of a part
+// runs in a process of its own.
+const TMultiPlayerRun& RunMultiPlayer(TMultiPlayerPart part);

@@ -1,0 +1,58 @@
+#include "SecondProgram.h"
+
+#include "ProgramRun.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+void TSecondProgram::Start(const std::string& beforeLoop)
+{
+    const fs::path shipped(QUELLARY_DATA_PATH);
+    fs::copy(shipped / "system", folder.Path() / "system", fs::copy_options::recursive);
+    for (const char* data : {"ui.data", "menu.data", "intro.data"})
+        fs::copy_file(shipped / data, folder.Path() / data);
+    fs::create_directory_symlink(shipped / "data", folder.Path() / "data");
+    for (const char* sub : {"tmp", "config", "documents"})
+        fs::create_directory(folder.Path() / sub);
+    const fs::path script = folder.Path() / "system/system.qcom";
+    std::string text = ReadWholeFile(script);
+    const size_t loop = text.find("device.run\n");
+    if (loop == std::string::npos)
+    {
+        ADD_FAILURE() << "the shipped start-up script has no main loop";
+        return;
+    }
+    text.insert(loop, beforeLoop);
+    std::ofstream(script, std::ios::trunc) << text;
+    pid = StartProgram(TIMBERFALL_PATH, folder.Path(), (folder.Path() / "tmp").string(), {},
+                       {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                        "XDG_CONFIG_HOME=" + (folder.Path() / "config").string(),
+                        "XDG_DOCUMENTS_DIR=" + (folder.Path() / "documents").string()});
+}
+
+bool TSecondProgram::Logged(const std::string& text) const
+{
+    return Log().find(text) != std::string::npos;
+}
+
+std::string TSecondProgram::Log() const
+{
+    return ReadWholeFile(folder.Path() / "system.log.js");
+}
+
+int TSecondProgram::End()
+{
+    if (pid <= 0)
+        return -1;
+    kill(pid, SIGTERM);
+    const TProgramRun ended = WaitProgram(pid, folder.Path());
+    pid = -1;
+    return ended.exitCode;
+}
+
+TSecondProgram::~TSecondProgram()
+{
+    End();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The built program started beside the one running in this process, as a
+// second player's machine: in a folder of its own (its own temporary folder,
+// so its own single-instance mutex, settings and documents) with the shipped
+// start-up script, lines of the test's own put before its main loop, the
+// front end's repositories and the shipped levels; headless (SDL's offscreen
+// video and dummy audio). Its log is read as it grows; it ends as the
+// desktop ends it.
+#include "TemporaryFolder.h"
+
+#include <string>
+#include <sys/types.h>
+
+class TSecondProgram
+{
+public:
+    // Starts the program with the lines run before the main loop.
+    void Start(const std::string& beforeLoop);
+    // Its log holds the text now.
+    bool Logged(const std::string& text) const;
+    // Ends it (SIGTERM) and waits for its end: its exit code, -1 after a
+    // signal or when it never started.
+    int End();
+    ~TSecondProgram();
+
+    std::string Log() const;
+
+private:
+    TemporaryFolder folder;
+    pid_t pid = -1;
+};

@@ -1,5 +1,6 @@
 #include "PlayerOnFootRun.h"
 
+#include "FixedStepClock.h"
 #include "InProcessRun.h"
 #include "ScriptSlot.h"
 #include "ShippedStartUp.h"
@@ -16,9 +17,7 @@
 #include "game/frontend/TUIManager.h"
 #include "game/frontend/TUIMenu.h"
 #include "game/logic/TGameLogicManager.h"
-#include "platform/window/WindowSystem.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +33,6 @@ constexpr int OnFootKeyFrames = 3;
 constexpr int OnFootLevelCode = 21;
 // Each frame moves the game's clock on by this much.
 constexpr float OnFootStep = 0.2f;
-constexpr int64_t OnFootNanoseconds = 1000000000;
 
 // The test's level: the cutter at yaw 0 (its driver's first axis the
 // world's x) and the tree 3 metres ahead of the place 2.5 metres to the
@@ -46,32 +44,9 @@ const char* const OnFootLevel = "# The player on foot's level.\n"
                                 "cutter position=20,0,-30 yaw=0\n"
                                 "tree name=\"Tree_OnFoot\" position=22.11,0,-25.79\n";
 
-std::atomic<int64_t> s_OnFootClock{0};
-
-int64_t OnFootClock()
-{
-    return s_OnFootClock.load();
-}
-
 bool OnFootSettled(TUIItem* item)
 {
     return item && item->IsVisible() && !item->IsFading();
-}
-
-void OnFootClick(TUIItem* item)
-{
-    if (!item)
-        return;
-    int width = 0, height = 0;
-    SDL_GetWindowSize(__GetSDLWindow(g_DeviceManager->GetWindowHandle()), &width, &height);
-    TUIItem* root = g_UIManager->GetRoot(0);
-    const float scale =
-        root && root->effectiveResolution.y > 0.0f ? static_cast<float>(height) / root->effectiveResolution.y : 1.0f;
-    const int x = static_cast<int>((item->absolutePosition.x + item->size.x / 2) * scale);
-    const int y = static_cast<int>((item->absolutePosition.y + item->size.y / 2) * scale);
-    UserInput::Move(x, y);
-    UserInput::ButtonAt(SDL_BUTTON_LEFT, true, x, y);
-    UserInput::ButtonAt(SDL_BUTTON_LEFT, false, x, y);
 }
 
 class TPlayerOnFootScript : public TTestManager
@@ -100,13 +75,12 @@ public:
         if (!run || step == StepClosed)
             return;
         ++frame;
-        if (clockRunning)
-            s_OnFootClock += static_cast<int64_t>(OnFootStep * OnFootNanoseconds);
+        FixedStepClock::Step(OnFootStep);
         if (step != StepClose && !g_DeviceManager->IsDeviceReady())
             return;
         TGameMenuManager* menu = g_GameMenuManager;
         TGameLogicManager* logic = g_GameLogicManager;
-        if (step != StepClose && frame > stepFrame + (clockRunning ? OnFootPlayFrames : OnFootStepFrames))
+        if (step != StepClose && frame > stepFrame + (FixedStepClock::IsRunning() ? OnFootPlayFrames : OnFootStepFrames))
             _Close();
         TFPPlayer* player = logic ? logic->GetLocalPlayer() : nullptr;
         switch (step)
@@ -114,7 +88,7 @@ public:
         case StepMenu:
             if (menu && OnFootSettled(menu->aMenu[0]) && frame > 10 && !(menu->pFader && menu->pFader->IsVisible()))
             {
-                OnFootClick(menu->aMenu[0]->FindItem(TName("MainNewGame")));
+                UserInput::Click(menu->aMenu[0]->FindItem(TName("MainNewGame")));
                 _Next();
             }
             break;
@@ -122,7 +96,7 @@ public:
             if (OnFootSettled(menu->aMenu[1]) && menu->GetDialogDepth() == 1 && frame > stepFrame + 3)
             {
                 TUIItem* plank = menu->aMenu[1]->FindItem(TName("Level21TutorialTitle"));
-                OnFootClick(plank ? plank : menu->aMenu[1]->GetChild(0));
+                UserInput::Click(plank ? plank : menu->aMenu[1]->GetChild(0));
                 _Next();
             }
             break;
@@ -133,7 +107,7 @@ public:
             if (logic->GetLevel() == OnFootLevelCode && logic->GetCutter()->IsInitialized() && ok &&
                 OnFootSettled(dialog) && frame > stepFrame + 3)
             {
-                OnFootClick(ok);
+                UserInput::Click(ok);
                 _Next();
             }
             break;
@@ -144,9 +118,7 @@ public:
                 run->levelRunning = true;
                 run->startMachine = logic->GetActiveMachine();
                 // From here on every frame is a fixed step long.
-                s_OnFootClock = TTimer::MonotonicNanoseconds();
-                g_Timer->SetCounter(&OnFootClock);
-                clockRunning = true;
+                FixedStepClock::Start();
                 _Press(SDL_SCANCODE_0);
             }
             break;
@@ -238,11 +210,7 @@ private:
     }
     void _Close()
     {
-        if (clockRunning)
-        {
-            g_Timer->SetCounter(nullptr);
-            clockRunning = false;
-        }
+        FixedStepClock::Stop();
         UserInput::Window(SDL_WINDOWEVENT_FOCUS_LOST);
         step = StepClose;
         stepFrame = frame;
@@ -252,7 +220,6 @@ private:
     int frame = 0;
     int stepFrame = 0;
     bool keyDown = false;
-    bool clockRunning = false;
     double landedAt = 0.0;
 };
 

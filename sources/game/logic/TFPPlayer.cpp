@@ -1,7 +1,6 @@
 #include "game/logic/TFPPlayer.h"
 
 #include "core/cluster/TClassDescription.h"
-#include "core/system/TSystemLog.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/render/TAnimation.h"
 #include "engine/render/TCamera.h"
@@ -43,18 +42,6 @@ namespace {
 
 constexpr const char* SavePrefix = "TFPPlayer::OnSaveGame(): error: ";
 constexpr const char* LoadPrefix = "TFPPlayer::OnLoadGame(): error: ";
-
-// A stored tree index names one of the level's trees, or none (-1). A
-// level without trees keeps the record's starting 0 for none, unlogged.
-int32_t CheckedTree(int32_t index, int treeCount, const char* field)
-{
-    if (index == -1 || (index >= 0 && index < treeCount))
-        return index;
-    if (index == 0)
-        return -1;
-    LOG_ERROR(LoadPrefix, "invalid tree %d (%s)", index, field);
-    return -1;
-}
 
 // The description joins the registry during static initialisation.
 [[maybe_unused]] TClassDescription& s_PlayerDescription = TFPPlayer::GetDescription();
@@ -119,8 +106,8 @@ int TFPPlayer::OnLoadGame(TGameSaveContext& context, int treeCount)
     showclosestobjectinfo = show;
     closestobjectdist = distance;
     closestobject = place;
-    closestobjectid = CheckedTree(tree, treeCount, "closestobjectid");
-    treeTarget = CheckedTree(target, treeCount, "treeTarget");
+    closestobjectid = SaveFields::CheckedTree(tree, treeCount, LoadPrefix, "closestobjectid");
+    treeTarget = SaveFields::CheckedTree(target, treeCount, LoadPrefix, "treeTarget");
     fallingtree = falling;
     fallingtreesounded = sounded;
     waitforswitch = waiting;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <time.h>
 
 namespace {
 
@@ -128,9 +129,16 @@ TEST(TDateTime, CalendarTimesBecomeFileTimesToTheMillisecond)
 
 TEST(FileTime, TheLocalTimeIsTheLocalCalendarCountedAsUtc)
 {
-    const time_t before = time(nullptr);
+    // The precise clock: time() reads a coarse one that may lag the clock
+    // the local time is read from by a few milliseconds.
+    const auto seconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return static_cast<time_t>(now.tv_sec);
+    };
+    const time_t before = seconds();
     const int64_t local = __GetLocalFileTime();
-    const time_t after = time(nullptr);
+    const time_t after = seconds();
     struct tm calendar;
     ASSERT_NE(localtime_r(&before, &calendar), nullptr);
     const int64_t lowest = (timegm(&calendar) + FileTimeUnixEpochSeconds) * FileTimeTicksPerSecond;

@@ -73,13 +73,9 @@ function(quellary_test target)
     # Names at file scope must therefore be unique within a test folder.
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
                           UNITY_BUILD_BATCH_SIZE ${QUELLARY_TEST_BATCH_SIZE})
-    # The tests' own code takes little of their run time, which goes to our
-    # libraries (kept at -O1), but optimising it took more than half of the
-    # time spent compiling it. Unoptimised code is checked by the sanitizers
-    # at every access, so nothing of their checks is lost.
-    if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-        target_compile_options(${target} PRIVATE -O0)
-    endif()
+    quellary_test_optimisation(${target})
+    # Its sources take the test donor's precompiled header.
+    set_target_properties(${target} PROPERTIES QUELLARY_TEST ON)
     # Every test is a process of its own. A position-independent binary
     # relocates a million and a half instrumented pointers at every start,
     # a sixth of the time a test that does little takes.
@@ -104,6 +100,23 @@ function(quellary_test target)
     endif()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                          ${filter} ${properties})
+endfunction()
+
+# The tests' own code takes little of their run time, which goes to our
+# libraries (kept at -O1), but optimising it took more than half of the time
+# spent compiling it. Unoptimised code is checked by the sanitizers at every
+# access, so nothing of their checks is lost.
+#
+# A batch of test files holds a gigabyte of the compiler's own data at its
+# peak; g++ collecting its garbage from the default 128 MB on took a tenth of
+# the batch's time. The heap may grow to its peak instead (output unchanged).
+function(quellary_test_optimisation target)
+    if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+        target_compile_options(${target} PRIVATE -O0)
+    endif()
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE --param=ggc-min-heapsize=1048576)
+    endif()
 endfunction()
 
 # quellary_test_environment(<test>...)

@@ -116,6 +116,10 @@ function(quellary_test_optimisation target)
     endif()
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${target} PRIVATE --param=ggc-min-heapsize=1048576)
+        # In a batch the test files are included files, so g++ takes a test
+        # class built on a fixture of a file's anonymous namespace for one
+        # in a header: each file's names are its own, the warning is not.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
 endfunction()
 

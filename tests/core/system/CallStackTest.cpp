@@ -27,7 +27,8 @@ __attribute__((noinline)) void AbortBelowEntry(int depth)
 {
     if (depth == 0)
         ABORT("AbortBelowEntry", "deep");
-    AbortBelowEntry(depth - 1);
+    else
+        AbortBelowEntry(depth - 1);
     asm volatile("" ::: "memory");
 }
 

@@ -149,7 +149,9 @@ TEST_P(TextureRouteTest, CancelledLevelReadsLeaveNoDeviceTextureBehind)
     resources->BeginManager();
     ASSERT_TRUE(LoadTexture(texture));
     if (!GetParam())
+    {
         EXPECT_EQ(LockedBytes(texture, 1, 256), Pattern(256, 2));
+    }
     resources->ReleaseAll();
     EXPECT_EQ(texture->state, TResource::StateUnloaded);
     EXPECT_EQ(deviceReferences(), before);

@@ -144,6 +144,11 @@ void TQFXParticleManager::BeginManager()
         g_StateManager->AddMethod(this);
 }
 
+void TQFXParticleManager::EndManager()
+{
+    OnClusterUnload();
+}
+
 void TQFXParticleManager::ThreadUpdateManager(float dt)
 {
     _UpdateStep(dt);

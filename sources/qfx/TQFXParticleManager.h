@@ -87,6 +87,10 @@ public:
     int SetArray(uint32_t typeId, void* data, int32_t count) override;
     // Registers the resource, cluster, device and state listeners.
     void BeginManager() override;
+    // Lets go of every spawned and placed system: they hang on nodes of the
+    // images that the resource manager frees when the managers finalise,
+    // and this manager outlives them into the program's next start.
+    void EndManager() override;
     // The update step.
     void ThreadUpdateManager(float dt) override;
     // The update step, then the draw list ordered far to near.

@@ -1,7 +1,8 @@
 // Saving and loading through the program's menus (SaveLoadRun.h), in one
 // run to keep the program's starts few: the save returns to the running
 // level at once and lies in the profile's folder, the saved-games list shows
-// it, and loading brings the level back with the saved counter.
+// it, and loading brings the level back with the saved counter; a second
+// start in the same process and folder offers that save to continue.
 #include "SaveLoadRun.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,14 @@ TEST(SaveLoadInProgramTest, SavingReturnsToTheGameAtOnceAndLoadingBringsBackTheL
     EXPECT_EQ(run.listedRows, 2) << "stopped at step " << run.lastStep;
     EXPECT_EQ(run.loadedLevel, 22) << "stopped at step " << run.lastStep;
     EXPECT_EQ(run.loadedLogCount, 7);
+}
+
+TEST(SaveLoadInProgramTest, ASecondStartInTheSameProcessOffersTheSaveToContinue)
+{
+    const TSaveLoadRun& run = RunSaveLoad();
+    ASSERT_EQ(run.result, 0) << run.log;
+    ASSERT_EQ(run.secondResult, 0) << run.secondLog;
+    EXPECT_TRUE(run.continueEnabled) << run.secondLog;
 }
 
 } // namespace

@@ -87,6 +87,8 @@ public:
         StepLoading,
         StepClose,
         StepClosed,
+        // Second run.
+        StepContinueMenu,
     };
 
     TSaveLoadScript() { flags = 0; }
@@ -211,6 +213,13 @@ public:
                 _Close();
             }
             break;
+        case StepContinueMenu:
+            if (SaveLoadSettled(menu->aMenu[0]) && frame > 10 && !faded)
+            {
+                run->continueEnabled = menu->pMainContinue && !menu->pMainContinue->IsDisabled();
+                _Close();
+            }
+            break;
         case StepClose:
             if (frame > stepFrame + 5)
             {
@@ -260,6 +269,14 @@ const TSaveLoadRun& RunSaveLoad()
         const ShippedStartUp::TResult result = ShippedStartUp::Run(folder.Path());
         run.result = result.result;
         run.log = result.log;
+        // The second start finds the first one's save in the same folder.
+        ScriptSlot::Use(&s_SaveLoadScript);
+        s_SaveLoadScript.Begin(&run, TSaveLoadScript::StepContinueMenu);
+        const ShippedStartUp::TResult second = ShippedStartUp::Run(folder.Path());
+        run.secondResult = second.result;
+        // The log file goes on from the first start's lines.
+        run.secondLog = second.log.compare(0, run.log.size(), run.log) == 0 ? second.log.substr(run.log.size())
+                                                                            : second.log;
         s_SaveLoadScript.run = nullptr;
         return true;
     }();

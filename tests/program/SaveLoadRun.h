@@ -4,8 +4,9 @@
 // profile on a copy of the shipped data): tutorial 2 started from "New
 // game", its start dialog closed, the log counter set, then Esc, "Profiles",
 // "Save the game"; with the counter cleared, Esc, "Profiles", "Load a game",
-// the saved game's row and "Load". The script notes what the menus and the
-// game logic hold on the way.
+// the saved game's row and "Load". Then the program starts a second time in
+// this process on the same folder, where "Continue" offers that save. The
+// script notes what the menus and the game logic hold on the way.
 #include <string>
 
 struct TSaveLoadRun
@@ -27,6 +28,12 @@ struct TSaveLoadRun
     // The loaded level: its code and the counter the save held.
     int loadedLevel = 0;
     int loadedLogCount = -1;
+
+    // The second start: its result and its own log lines, and "Continue"
+    // lit on its main menu.
+    int secondResult = -1;
+    std::string secondLog;
+    bool continueEnabled = false;
 };
 
 const TSaveLoadRun& RunSaveLoad();

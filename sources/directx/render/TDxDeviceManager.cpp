@@ -126,6 +126,7 @@ TDxDeviceManager::~TDxDeviceManager()
 int TDxDeviceManager::InitializeManager()
 {
     LOG_PRINT(Prefix, "start");
+    _ForgetEarlierStart();
     g_Dx.holder = &s_DeviceInt;
 
     if (g_Dx.ex)
@@ -282,6 +283,24 @@ int TDxDeviceManager::InitializeManager()
     UpdateWindow(window);
     LOG_PRINT(Prefix, "complete");
     return 0;
+}
+
+void TDxDeviceManager::_ForgetEarlierStart()
+{
+    if (window)
+    {
+        // Unhooked first: its destruction is no quit request of this start.
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
+        window = nullptr;
+    }
+    while (timerPauseCount > 0)
+        ResumeTimer(0);
+    quitFlag = 0;
+    activatedFlag = 1;
+    lastActivation = 1;
+    activeFlag = 1;
+    interactiveFlag = 0;
 }
 
 void TDxDeviceManager::FinalizeManager()

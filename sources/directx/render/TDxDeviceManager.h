@@ -200,4 +200,8 @@ private:
     void _ApplyCursorSettings();
     // Applies the pending change at the start of an activated pass.
     void _ApplyPendingChange();
+    // A start after an earlier one in this process: the earlier window, its
+    // quit request, deactivation and timer pause end here, so that the main
+    // loop runs again.
+    void _ForgetEarlierStart();
 };

@@ -178,6 +178,9 @@ void TDxShaderManager::EndManager()
     }
     pluginCount = 0;
     ReleaseGlobalEffect();
+    // The device and the filter go when the managers finalise; this manager
+    // outlives them, and the program's next start must take its own device.
+    SetDevice(nullptr, nullptr);
 }
 
 int TDxShaderManager::GetDataSize()

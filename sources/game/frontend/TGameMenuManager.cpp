@@ -111,6 +111,9 @@ void TGameMenuManager::BeginManager()
     if (g_DeviceManager)
         g_DeviceManager->AddMethod(this);
     g_GameMenuMethods = this;
+    // Every start opens on the main menu, whose "Continue" loads the newest
+    // save: an earlier start in this process may have left a game behind.
+    showMenuAfterRebuild = 1;
 }
 
 void TGameMenuManager::EndManager()

@@ -40,6 +40,10 @@ public:
     // Listens, in this order, to the state manager, the resource manager,
     // the cluster registry and the device.
     void BeginManager() override;
+    // Lets go of the occlusion target and the effect shaders while their
+    // managers still hold them: this manager outlives them into the
+    // program's next start.
+    void EndManager() override;
     void UpdateManager(float dt) override;
 
     int GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description) override;

@@ -60,6 +60,12 @@ void TEffectsManager::RebuildAmbientOcclusionTarget()
     SetTexture(FindEffectShader(TEffectShader::AmbientOcclusionBlur), 1, position);
 }
 
+void TEffectsManager::EndManager()
+{
+    ReleaseAmbientOcclusionTarget();
+    ReleaseEffectShaders();
+}
+
 void TEffectsManager::OnClusterUnload()
 {
     ReleaseEffectShaders();

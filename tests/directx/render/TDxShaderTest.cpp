@@ -309,4 +309,14 @@ TEST_F(TDxShaderDrawTest, EndingTheManagerReleasesLoadedShadersBeforeTheDeviceGo
     EXPECT_EQ(manager->GetFreeProgramCount(), freePrograms);
 }
 
+// The manager outlives the program's start: a later start must not build its
+// effects on the device that went with this one.
+TEST_F(TDxShaderDrawTest, AnEndedManagerKeepsNoDeviceForTheNextStart)
+{
+    ASSERT_EQ(manager->GetDevice(), device);
+    manager->EndManager();
+    EXPECT_EQ(manager->GetDevice(), nullptr);
+    EXPECT_EQ(manager->GetFilter(), nullptr);
+}
+
 } // namespace

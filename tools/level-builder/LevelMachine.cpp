@@ -6,6 +6,7 @@
 #include "platform/physx/NxWheelShape.h"
 #include "ageia/TNxDynamicsBody.h"
 #include "ageia/TNxDynamicsGeometry.h"
+#include "ageia/TNxDynamicsJoint.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
 #include "engine/particle/TParticleEmitterData.h"
 #include "engine/particle/TParticleManager.h"
@@ -81,6 +82,13 @@ TParticleEmitterData* MakeEmitter(const char* name, const char* texture, bool ch
     data->keyTime2 = 0.7f;
     data->textureRect[1] = data->textureRect[3] = 1.0f;
     return data;
+}
+
+void ClearJointAddresses(TNxDynamicsJoint& joint)
+{
+    NxJointDesc& desc = joint.Descriptor<NxJointDesc>();
+    desc.actor[0] = desc.actor[1] = nullptr;
+    desc.userData = nullptr;
 }
 
 void ClearAddresses(TDynamicsBody& body)

@@ -13,6 +13,7 @@
 #include <vector>
 
 class TDynamicsBody;
+class TNxDynamicsJoint;
 class TGameSound;
 class TParticleEmitterData;
 class TSkeleton;
@@ -34,6 +35,9 @@ TParticleEmitterData* MakeEmitter(const char* name, const char* texture, bool ch
 // records: addresses of this process, which every load puts back. The
 // image holds zeros in their place.
 void ClearAddresses(TDynamicsBody& body);
+// A joint's descriptor holds the SDK's actors and the record's own address
+// once the SDK joint is made: the image holds zeros in their place.
+void ClearJointAddresses(TNxDynamicsJoint& joint);
 
 // The image holds a skeleton's node map and bone keys whole, their unused
 // slots and the gaps in their pairs included: zeroes them, so that the same

@@ -61,15 +61,6 @@ TMatrix CrossAxisAt(float x, float y, float z)
     return m;
 }
 
-// A joint's descriptor holds the SDK's actors and the record's own address
-// once the SDK joint is made: the image holds zeros in their place.
-void ClearJointAddresses(TNxDynamicsJoint& joint)
-{
-    NxJointDesc& desc = joint.Descriptor<NxJointDesc>();
-    desc.actor[0] = desc.actor[1] = nullptr;
-    desc.userData = nullptr;
-}
-
 } // namespace
 
 bool TLevelBuilder::_Lifter(const TLevelStatement& statement, TContentError& error)
@@ -231,7 +222,7 @@ void TLevelBuilder::_LinkLifter()
         // The jaws carry a tine each besides the box they were made with.
         if (joint != l.lifter.pHand)
             LevelMachine::ClearAddresses(*made->GetBodyA());
-        ClearJointAddresses(*made);
+        LevelMachine::ClearJointAddresses(*made);
     }
     TGameVehicle& record = syncRecords[TGameLogicManager::MachineLifter];
     record.pGameVehicle = &vehicles.vehicles[l.vehicleIndex];

@@ -68,15 +68,6 @@ TMatrix UpAxisAt(float x, float y, float z)
     return m;
 }
 
-// A joint's descriptor holds the SDK's actors and the record's own address
-// once the SDK joint is made: the image holds zeros in their place.
-void ClearJointAddresses(TNxDynamicsJoint& joint)
-{
-    NxJointDesc& desc = joint.Descriptor<NxJointDesc>();
-    desc.actor[0] = desc.actor[1] = nullptr;
-    desc.userData = nullptr;
-}
-
 } // namespace
 
 bool TLevelBuilder::_Puller(const TLevelStatement& statement, TContentError& error)
@@ -226,8 +217,8 @@ void TLevelBuilder::_LinkPuller()
     TLevelPuller& p = *puller;
     LevelMachine::ClearAddresses(*p.source.body);
     for (TDynamicsJoint* joint : {p.puller.pRopeJoint, p.puller.joint1, p.puller.joint2})
-        ClearJointAddresses(*static_cast<TNxDynamicsJoint*>(joint));
-    ClearJointAddresses(*p.lock);
+        LevelMachine::ClearJointAddresses(*static_cast<TNxDynamicsJoint*>(joint));
+    LevelMachine::ClearJointAddresses(*p.lock);
     TGameVehicle& record = syncRecords[TGameLogicManager::MachinePuller];
     record.pGameVehicle = &vehicles.vehicles[p.vehicleIndex];
     record.pSpotLight = p.puller.pSpotLight;

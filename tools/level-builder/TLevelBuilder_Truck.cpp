@@ -53,15 +53,6 @@ constexpr float CameraTurn = 40.0f - 180.0f;
 // A whole curve record in the node user data's 16-byte records.
 constexpr size_t CurveRecords = (sizeof(TCurve) + sizeof(TUserData) - 1) / sizeof(TUserData);
 
-// A joint's descriptor holds the SDK's actors and the record's own address
-// once the SDK joint is made: the image holds zeros in their place.
-void ClearJointAddresses(TNxDynamicsJoint& joint)
-{
-    NxJointDesc& desc = joint.Descriptor<NxJointDesc>();
-    desc.actor[0] = desc.actor[1] = nullptr;
-    desc.userData = nullptr;
-}
-
 } // namespace
 
 bool TLevelBuilder::_Truck(const TLevelStatement& statement, TContentError& error)
@@ -237,7 +228,7 @@ void TLevelBuilder::_LinkTruck()
     TLevelTruck& t = *truck;
     LevelMachine::ClearAddresses(*t.source.body);
     LevelMachine::ClearAddresses(*t.trailer);
-    ClearJointAddresses(*t.hitch);
+    LevelMachine::ClearJointAddresses(*t.hitch);
     TVehicle* vehicle = &vehicles.vehicles[t.vehicleIndex];
     t.truck.pVehicle = vehicle;
     TGameVehicle& record = syncRecords[TGameLogicManager::MachineTruck];

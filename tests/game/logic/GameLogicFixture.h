@@ -3,6 +3,7 @@
 // at most a set number of bytes (to cut a transfer short at any field), and
 // the bytes of little-endian values.
 #include "core/stream/TStream.h"
+#include "qgame/savegame/TGameSaveContext.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -50,6 +51,26 @@ public:
     int capacity;
     int position = 0;
 };
+
+// A game object's saved payload at the command files' patch level, and what
+// its save answered.
+template <class TObject>
+std::string SavedPayload(TObject& object, int& result)
+{
+    TBoundedStream stream(1 << 10);
+    TGameSaveContext context(stream, 1, TGameSaveContext::CommandFilePatchLevel);
+    result = object.OnSaveGame(context);
+    return stream.bytes;
+}
+
+// The payload loaded into the object; what its load answered.
+template <class TObject>
+int LoadPayload(TObject& object, const std::string& bytes)
+{
+    TBoundedStream stream(static_cast<int>(bytes.size()), bytes);
+    TGameSaveContext context(stream, 0, TGameSaveContext::CommandFilePatchLevel);
+    return object.OnLoadGame(context);
+}
 
 inline std::string Int32Bytes(int32_t value)
 {

@@ -148,17 +148,12 @@ class PullerSaveTest : public PullerTest
 protected:
     std::string Save()
     {
-        GameLogicTesting::TBoundedStream stream(1 << 10);
-        TGameSaveContext context(stream, 1, TGameSaveContext::CommandFilePatchLevel);
-        EXPECT_EQ(puller.OnSaveGame(context), 0);
-        return stream.bytes;
+        int result = -1;
+        const std::string bytes = GameLogicTesting::SavedPayload(puller, result);
+        EXPECT_EQ(result, 0);
+        return bytes;
     }
-    int Load(const std::string& bytes)
-    {
-        GameLogicTesting::TBoundedStream stream(static_cast<int>(bytes.size()), bytes);
-        TGameSaveContext context(stream, 0, TGameSaveContext::CommandFilePatchLevel);
-        return puller.OnLoadGame(context);
-    }
+    int Load(const std::string& bytes) { return GameLogicTesting::LoadPayload(puller, bytes); }
 };
 
 TEST_F(PullerSaveTest, ThePayloadRoundTripsWithTheLockShown)

@@ -158,17 +158,12 @@ class TruckSaveTest : public TruckTest
 protected:
     std::string Save()
     {
-        GameLogicTesting::TBoundedStream stream(1 << 10);
-        TGameSaveContext context(stream, 1, TGameSaveContext::CommandFilePatchLevel);
-        EXPECT_EQ(truck.OnSaveGame(context), 0);
-        return stream.bytes;
+        int result = -1;
+        const std::string bytes = GameLogicTesting::SavedPayload(truck, result);
+        EXPECT_EQ(result, 0);
+        return bytes;
     }
-    int Load(const std::string& bytes)
-    {
-        GameLogicTesting::TBoundedStream stream(static_cast<int>(bytes.size()), bytes);
-        TGameSaveContext context(stream, 0, TGameSaveContext::CommandFilePatchLevel);
-        return truck.OnLoadGame(context);
-    }
+    int Load(const std::string& bytes) { return GameLogicTesting::LoadPayload(truck, bytes); }
 };
 
 TEST_F(TruckSaveTest, AGameSavedWhileTheTruckWaitsShowsTheArrowAtOnceAfterLoading)

@@ -161,8 +161,8 @@ public:
     // profile plays: the weather, the level's state, the start countdown,
     // brake and bush sounds, the lights and the current camera.
     void UpdateManager(float dt) override;
-    // Step 0 draws the local player's cut line; the player labels come
-    // with the multiplayer labels.
+    // Step 0 draws the local player's cut line; the other steps the players'
+    // name labels.
     void RenderManager() override;
 
     // Input focus level 6: always wants input.
@@ -377,6 +377,10 @@ private:
     void _RunLevel(float dt);
     void _ApplyRules();
     bool _IsCountShort() const;
+    // In a game, the steps of the machines other players drive.
+    void _RunRemoteMachines(float dt);
+    // In a game, over the HUD: the other players' names at their machines.
+    void _RenderPlayerLabels();
     void _FinishLevel(bool succeeded);
     void _CountDown();
     void _PlayBrakeSounds();

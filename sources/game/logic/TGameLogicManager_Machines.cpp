@@ -5,8 +5,8 @@
 
 #include "core/system/TSystemLog.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/particle/TParticleNodeSystem.h"
 #include "engine/system/TNode.h"
+#include "game/logic/FigureNodes.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/TGameMenuMethods.h"
 #include "qgame/sound/TSoundPlayerManager.h"
@@ -79,25 +79,8 @@ bool IsAllowedByGameType(int gametype, int machine)
     }
 }
 
-void Show(TNode* node, bool shown)
-{
-    if (node)
-        node->Enable(shown ? 1 : 0, 0);
-}
-
-void RunExhaust(TNode* node, bool running)
-{
-    if (!node)
-        return;
-    static const TName particleNodeSystem("TParticleNodeSystem");
-    auto* system = static_cast<TParticleNodeSystem*>(node->FindObject(particleNodeSystem));
-    if (!system)
-        return;
-    if (running)
-        system->Start();
-    else
-        system->Stop(0);
-}
+using FigureNodes::RunExhaust;
+using FigureNodes::Show;
 
 TNode* BodyNode(const TDynamicsBody* body)
 {

@@ -87,7 +87,10 @@ void TGameLogicManager::UpdateManager(float dt)
 void TGameLogicManager::RenderManager()
 {
     if (currentStep != 0)
+    {
+        _RenderPlayerLabels();
         return;
+    }
     if (TFPPlayer* player = GetLocalPlayer())
         player->RenderCutLine();
 }
@@ -201,6 +204,7 @@ void TGameLogicManager::_RunLevel(float dt)
     truck.Update(*this, dt);
     if (TFPPlayer* player = GetLocalPlayer())
         player->Update(*this, dt);
+    _RunRemoteMachines(dt);
     _DeliverToSawmill(dt);
     _ReleaseQueuedLog();
     _ApplyRules();

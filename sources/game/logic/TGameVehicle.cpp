@@ -2,7 +2,6 @@
 
 #include "core/cluster/TClassDescription.h"
 #include "core/system/NameHash.h"
-#include "core/system/TSystemLog.h"
 #include "engine/system/TNode.h"
 #include "game/logic/TChipTruck.h"
 #include "game/logic/TCutter.h"
@@ -18,19 +17,6 @@ const TName* TGameVehicle::GetClassName()
 {
     static constexpr TName name{NameHash("TGameVehicle")};
     return &name;
-}
-
-void TGameVehicle::OnLoadSync(TSyncStream* stream)
-{
-    (void)stream;
-    LOG_ERROR("TGameVehicle::OnLoadSync(): error: ", "machine sync payloads are not read by this build");
-}
-
-int TGameVehicle::OnSaveSync(TSyncStream* stream)
-{
-    (void)stream;
-    LOG_ERROR("TGameVehicle::OnSaveSync(): error: ", "machine sync payloads are not written by this build");
-    return 1;
 }
 
 TClassDescription& TGameVehicle::GetDescription()

@@ -6,6 +6,7 @@
 // to the machine's vehicle, figure nodes and machine object. At most one of
 // the machine pointers is set.
 
+#include "core/math/TVector.h"
 #include "engine/input/TInputState.h"
 #include "network/TSyncObject.h"
 
@@ -30,10 +31,27 @@ public:
     static constexpr uint16_t CraneTypeId = 160;
 
     const TName* GetClassName() override;
-    // The machines' sync payloads are not written or read by this build:
-    // both log and refuse.
+    // The machine's sync payload: the seconds since the last write, whether
+    // it carries input only (a client's own machine), then, unless it does,
+    // the body tree's pose, the vehicle's drive state and the machine's own
+    // values, and always the name label's offset and the record's index.
+    // The writer alone or on the host, the reader on a client, also put the
+    // label into the game logic's table for the controlling player.
     void OnLoadSync(TSyncStream* stream) override;
     int OnSaveSync(TSyncStream* stream) override;
+    // OnLoadSync's answer: 0, or 1 once a field is short or not finite (the
+    // fields before it stay applied).
+    int LoadSync(TSyncStream* stream);
+    // The id stored; alone the machine simulates, in a game its figure
+    // shows while somebody drives it, it simulates on the host and follows
+    // the sync on clients, and the sound player hears it.
+    void _SetControlPlayerId(int32_t id) override;
+
+    // The name label's offset in the machine's frame; w 0.
+    TVector LabelOffset() const;
+    // The record's machine index: its place among the game logic's
+    // records, else its sync index.
+    int MachineIndex() const;
 
     static TClassDescription& GetDescription();
 

@@ -209,6 +209,10 @@ public:
     void ResetVehicle();
     // The rain sound on or off over blend seconds.
     void SetRain(bool on, float blend);
+    // The running level's step for the machines other players drive (in a
+    // game only): feller, puller, lifter, cutter and truck, in this order,
+    // each whose record another player controls.
+    void StepRemoteMachines(float dt);
 
     int GetActiveMachine() const { return parameters.machine; }
     // Makes machine (0..10) the controlled one: the old one is let go and
@@ -377,8 +381,6 @@ private:
     void _RunLevel(float dt);
     void _ApplyRules();
     bool _IsCountShort() const;
-    // In a game, the steps of the machines other players drive.
-    void _RunRemoteMachines(float dt);
     // In a game, over the HUD: the other players' names at their machines.
     void _RenderPlayerLabels();
     void _FinishLevel(bool succeeded);

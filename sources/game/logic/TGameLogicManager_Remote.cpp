@@ -23,7 +23,7 @@ constexpr int LabelledRecords = TGameLogicManager::MachineChipTruck + 1;
 
 } // namespace
 
-void TGameLogicManager::_RunRemoteMachines(float dt)
+void TGameLogicManager::StepRemoteMachines(float dt)
 {
     if (!GameSession::InGame())
         return;

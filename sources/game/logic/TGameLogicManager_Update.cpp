@@ -204,7 +204,7 @@ void TGameLogicManager::_RunLevel(float dt)
     truck.Update(*this, dt);
     if (TFPPlayer* player = GetLocalPlayer())
         player->Update(*this, dt);
-    _RunRemoteMachines(dt);
+    StepRemoteMachines(dt);
     _DeliverToSawmill(dt);
     _ReleaseQueuedLog();
     _ApplyRules();

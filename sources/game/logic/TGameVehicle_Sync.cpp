@@ -302,11 +302,13 @@ void TGameVehicle::_SetControlPlayerId(int32_t id)
     const bool crane = machine == G::MachineSawmillCrane || machine == G::MachineTruckCrane;
     if (machine == G::MachinePlayer && !GameSession::InGame())
         return;
-    TNode* root = crane ? nullptr : VehicleRoot(pGameVehicle);
+    // A crane's bodies are its own, not a vehicle's.
+    TVehicle* vehicle = crane ? nullptr : pGameVehicle;
+    TNode* root = VehicleRoot(vehicle);
     if (!GameSession::InGame())
     {
-        if (pGameVehicle)
-            pGameVehicle->enabled = 1;
+        if (vehicle)
+            vehicle->enabled = 1;
         if (root)
             _SetBodiesDynamic(root, 1);
         return;
@@ -327,8 +329,8 @@ void TGameVehicle::_SetControlPlayerId(int32_t id)
 
     // The host simulates every machine; clients follow its sync.
     const int simulated = GameSession::LocalPlayerId() == 0 ? 1 : 0;
-    if (pGameVehicle)
-        pGameVehicle->enabled = simulated;
+    if (vehicle)
+        vehicle->enabled = simulated;
     if (root)
         _SetBodiesDynamic(root, simulated);
 

@@ -1,9 +1,12 @@
 #pragma once
 // The game's synchronised objects that the sync record target holds after
-// its four test objects: the trees, then the logs, of tutorial 1 loaded
-// headless (GameChunkLevel.h). Their state just after the load is kept, and
-// Restore puts every tree and log back so, so that no run carries over into
-// the next. The seed writer registers the same objects in the same order.
+// its four test objects: the trees, then the logs, then the machine sync
+// records of tutorial 1 loaded headless (GameChunkLevel.h). The level's
+// feller and lifter are taken as present, so that every record carries
+// their values as in a level with both. Their state just after the load is
+// kept, and Restore puts every tree, log, vehicle, machine value and player
+// label back so, so that no run carries over into the next. The seed writer
+// registers the same objects in the same order.
 #include "GameChunkLevel.h"
 
 #include "core/math/TMatrix.h"
@@ -12,8 +15,11 @@
 #include "engine/system/TNode.h"
 #include "game/logic/TGameLogicManager.h"
 #include "network/TMultiPlayerManager.h"
+#include "qgame/vehicles/TVehicle.h"
 #include "qgame/savegame/TGameSaveContext.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,6 +37,10 @@ public:
             manager.AddSyncObject(logic.GetTree(i));
         for (int i = 0; i < logic.GetTrunkCount(); ++i)
             manager.AddSyncObject(logic.GetTrunk(i));
+        logic.GetFeller()->initialized = 1;
+        logic.GetLifter()->initialized = 1;
+        for (int i = 0; i < logic.GetMachineRecordCount(); ++i)
+            manager.AddSyncObject(logic.GetMachineRecord(i));
         TMemoryStream stream;
         TGameSaveContext context(stream, 1, TGameSaveContext::SavedGamePatchLevel);
         for (int i = 0; i < logic.GetTreeCount(); ++i)
@@ -41,6 +51,10 @@ public:
         }
         for (int i = 0; i < logic.GetTrunkCount(); ++i)
             logic.GetTrunk(i)->OnSaveGame(context);
+        for (int i = 0; i < logic.GetMachineRecordCount(); ++i)
+            if (TVehicle* vehicle = logic.GetMachineRecord(i)->pGameVehicle)
+                vehicle->OnSaveGame(context);
+        machines = TMachineValues::Of(logic);
         state.assign(stream.GetBuffer(0), stream.GetBuffer(0) + stream.GetSize());
         return true;
     }
@@ -61,11 +75,58 @@ public:
         }
         for (int i = 0; i < logic.GetTrunkCount(); ++i)
             logic.GetTrunk(i)->OnLoadGame(context);
+        for (int i = 0; i < logic.GetMachineRecordCount(); ++i)
+            if (TVehicle* vehicle = logic.GetMachineRecord(i)->pGameVehicle)
+                vehicle->OnLoadGame(context);
+        machines.Into(logic);
     }
 
 private:
+    // What the machine records' readers change besides the vehicles.
+    struct TMachineValues
+    {
+        static TMachineValues Of(TGameLogicManager& logic)
+        {
+            TMachineValues values;
+            const TFeller& feller = *logic.GetFeller();
+            values.cutterTarget = logic.GetCutter()->closestobjectid;
+            values.feller[0] = feller.turretrotationbuff;
+            values.feller[1] = feller.extendbuff;
+            values.feller[2] = feller.extendbuff2;
+            values.feller[3] = feller.forkmove;
+            values.feller[4] = feller.forkrotationbuff;
+            values.fellerTarget = feller.closestobjectid;
+            values.lifterRotation = logic.GetLifter()->rotation;
+            values.pullerDrive = logic.GetPuller()->driveposition;
+            std::copy(std::begin(logic.aPlayerLabel), std::end(logic.aPlayerLabel), std::begin(values.labels));
+            return values;
+        }
+        void Into(TGameLogicManager& logic) const
+        {
+            TFeller& feller = *logic.GetFeller();
+            logic.GetCutter()->closestobjectid = cutterTarget;
+            feller.turretrotationbuff = this->feller[0];
+            feller.extendbuff = this->feller[1];
+            feller.extendbuff2 = this->feller[2];
+            feller.forkmove = this->feller[3];
+            feller.forkrotationbuff = this->feller[4];
+            feller.closestobjectid = fellerTarget;
+            logic.GetLifter()->rotation = lifterRotation;
+            logic.GetPuller()->driveposition = pullerDrive;
+            std::copy(std::begin(labels), std::end(labels), std::begin(logic.aPlayerLabel));
+        }
+
+        int32_t cutterTarget = 0;
+        float feller[5] = {};
+        int32_t fellerTarget = 0;
+        float lifterRotation = 0.0f;
+        float pullerDrive = 0.0f;
+        TVector labels[TGameLogicManager::MaxPlayers] = {};
+    };
+
     static TNode* LyingNode(const TTree& tree) { return tree.pImposterProp ? tree.pImposterProp->pNode : nullptr; }
 
     std::vector<uint8_t> state;
     std::vector<TMatrix> lyingPoses;
+    TMachineValues machines;
 };

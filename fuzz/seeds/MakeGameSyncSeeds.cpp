@@ -1,8 +1,11 @@
 // First inputs of the sync record target for the game's objects: records
 // of tutorial 1's trees and logs as the game writes them, against the same
 // table as the target's (its four test objects, then the level's trees and
-// logs): a tree felled and lying, a tree standing far away, a log spawned
-// and in play, a log in the pool.
+// logs, then its machine sync records): a tree felled and lying, a tree
+// standing far away, a log spawned and in play, a log in the pool; the
+// record of the player on foot, the cutter's full record (the level's
+// feller and lifter taken as present), and the cutter's record as a
+// client that drives it writes it (input only).
 #include "GameSyncObjects.h"
 #include "NetFuzzInput.h"
 
@@ -54,6 +57,32 @@ void WriteGameSyncSeeds(const std::filesystem::path& out)
     fs::create_directories(out / "sync_records");
     std::ofstream(out / "sync_records" / "seed-trees-and-logs", std::ios::binary)
         .write(reinterpret_cast<const char*>(stream.GetBuffer(0)), stream.GetSize());
+
+    const auto writeRecord = [&](int machine, const char* name) {
+        TGameVehicle* record = logic.GetMachineRecord(machine);
+        if (!record)
+            return;
+        TMemoryStream recordStream;
+        TSyncStream recordSync(&recordStream, 1);
+        manager->WriteSyncObject(record, &recordSync);
+        std::ofstream(out / "sync_records" / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(recordStream.GetBuffer(0)), recordStream.GetSize());
+    };
+    writeRecord(TGameLogicManager::MachinePlayer, "seed-machine-player-on-foot");
+    if (TGameVehicle* cutter = logic.GetMachineRecord(TGameLogicManager::MachineCutter))
+    {
+        cutter->controlPlayerId = 0;
+        writeRecord(TGameLogicManager::MachineCutter, "seed-machine-cutter");
+        // A client tells its own machine's record apart by the game it is in.
+        TMultiPlayerManager* previous = g_MultiPlayerManager;
+        g_MultiPlayerManager = manager.get();
+        manager->SetLocalPlayerId(2);
+        cutter->controlPlayerId = 2;
+        writeRecord(TGameLogicManager::MachineCutter, "seed-machine-input-only");
+        manager->SetLocalPlayerId(0);
+        g_MultiPlayerManager = previous;
+        cutter->controlPlayerId = -1;
+    }
     manager->client = nullptr;
     level.Unload();
 }

@@ -1,8 +1,9 @@
 // Sync records as a synchronisation message's receiver reads them: one
 // record after the other until the bytes are used up or a record ends the
 // reading. One manager, in a game as slot 1, and one table of objects serve
-// every run: four test objects, then the trees and logs of tutorial 1
-// (GameSyncObjects.h), put back as the load left them before every input.
+// every run: four test objects, then the trees, logs and machine sync
+// records of tutorial 1 (GameSyncObjects.h), put back as the load left them
+// before every input.
 #include "FuzzEnvironment.h"
 #include "GameSyncObjects.h"
 #include "NetFuzzInput.h"

@@ -246,8 +246,12 @@ int TGameVehicle::LoadSync(TSyncStream* stream)
     {
         TVehicle* vehicle = pGameVehicle;
         TNode* root = pChipTruck ? nullptr : VehicleRoot(vehicle);
+        // A pose short or not finite is refused before any of its body moves.
         if (root && _LoadDynamics(root, context, dt))
+        {
+            LOG_ERROR(LoadPrefix, "load context read error (_LoadDynamics())");
             return 1;
+        }
         if (vehicle)
         {
             TDrivingParam& drive = vehicle->drivingParam;

@@ -37,7 +37,7 @@ struct TField
     int at;
     const char* name;
 };
-constexpr TField Fields[] = {
+constexpr TField RecordFields[] = {
     {VehicleAt, "pGameVehicle->DrivingParam.steeringangle"},
     {VehicleAt + 4, "pGameVehicle->DrivingParam.gear"},
     {VehicleAt + 8, "pGameVehicle->Attribute"},
@@ -56,7 +56,7 @@ constexpr TField Fields[] = {
     {IndexAt, "vehicleindex"},
 };
 
-std::string MatrixBytes(const TMatrix& matrix)
+std::string PoseBytes(const TMatrix& matrix)
 {
     return std::string(reinterpret_cast<const char*>(matrix.m), sizeof(matrix.m));
 }
@@ -94,8 +94,8 @@ protected:
         std::string wheels;
         for (int i = 0; i < 2; ++i)
             wheels += FloatBytes(0.1f) + FloatBytes(20.0f) + FloatBytes(5.0f) + FloatBytes(3.0f);
-        return FloatBytes(0.5f) + std::string(1, '\0') + MatrixBytes(Translation(4, 2, -3)) + wheels +
-               MatrixBytes(Translation(4, 5, -3)) + FloatBytes(-0.5f) + Int32Bytes(3) + Int32Bytes(0x11) +
+        return FloatBytes(0.5f) + std::string(1, '\0') + PoseBytes(Translation(4, 2, -3)) + wheels +
+               PoseBytes(Translation(4, 5, -3)) + FloatBytes(-0.5f) + Int32Bytes(3) + Int32Bytes(0x11) +
                Int32Bytes(0x2) + FloatBytes(2.0f) + FloatBytes(-2.0f) + Int32Bytes(2) + FloatBytes(1.0f) +
                FloatBytes(2.0f) + FloatBytes(3.0f) + FloatBytes(4.0f) + FloatBytes(5.0f) + Int32Bytes(0) +
                FloatBytes(-12.0f) + VectorBytes(0, 3.5f, 0, 0) + Int32Bytes(0);
@@ -202,9 +202,9 @@ TEST_F(MachineSyncRecordTest, AShortStreamNamesTheFieldItStoppedIn)
     std::vector<TCase> cases = {
         {2, save + "error (pTimer->GetTime() - lastsynctime)", load + "error (dt)"},
         {4, save + "flag error (inputonly)", load + "flag error (inputonly)"},
-        {DynamicsAt + 10, save + "error (_SaveDynamics())", "_LoadDynamics(): error: load context read error (mtx)"},
+        {DynamicsAt + 10, save + "error (_SaveDynamics())", load + "error (_LoadDynamics())"},
     };
-    for (const TField& field : Fields)
+    for (const TField& field : RecordFields)
         cases.push_back({field.at + 2, save + "error (" + field.name + ")", load + "error (" + field.name + ")"});
 
     for (const TCase& item : cases)
@@ -261,6 +261,17 @@ TEST_F(MachineSyncRecordTest, APeersValueThatIsNotFiniteEndsTheRecordBeforeItIsA
             EXPECT_EQ(*item.value, kept) << item.field;
         EXPECT_EQ(logic->aPlayerLabel[3].x, 9.0f) << item.field;
     }
+
+    // A pose that is not finite moves no body.
+    chassis->SetDynamic(1);
+    std::string bytes = PeerRecord();
+    PutFloat(bytes, DynamicsAt + 13 * 4, std::numeric_limits<float>::quiet_NaN());
+    const std::string line = "TGameVehicle::OnLoadSync(): error: load context read error (_LoadDynamics())";
+    const size_t before = LogLinesAt(90, line).size();
+    EXPECT_EQ(Read(records[Cutter], bytes), 1);
+    EXPECT_EQ(LogLinesAt(90, line).size(), before + 1);
+    EXPECT_NE(chassis->GetDynamic(), 0u);
+    EXPECT_FALSE(std::isnan(bodyRoot->worldMatrix.m[13]));
 }
 
 TEST_F(MachineSyncRecordTest, AReceivedTreeIndexOutsideTheLevelsTreesMeansNone)

@@ -88,17 +88,20 @@ protected:
         lifter.rotation = -30.0f;
     }
     // A full cutter record from a peer: its chassis at (4, 2, -3), the arm
-    // above it, blended over half a second.
-    std::string PeerRecord() const
+    // above it, blended over half a second; the feller's values only when
+    // the level has the feller.
+    std::string PeerRecord(bool withFeller = true) const
     {
         std::string wheels;
         for (int i = 0; i < 2; ++i)
             wheels += FloatBytes(0.1f) + FloatBytes(20.0f) + FloatBytes(5.0f) + FloatBytes(3.0f);
+        const std::string fellerBytes = FloatBytes(1.0f) + FloatBytes(2.0f) + FloatBytes(3.0f) + FloatBytes(4.0f) +
+                                        FloatBytes(5.0f) + Int32Bytes(0);
         return FloatBytes(0.5f) + std::string(1, '\0') + PoseBytes(Translation(4, 2, -3)) + wheels +
                PoseBytes(Translation(4, 5, -3)) + FloatBytes(-0.5f) + Int32Bytes(3) + Int32Bytes(0x11) +
-               Int32Bytes(0x2) + FloatBytes(2.0f) + FloatBytes(-2.0f) + Int32Bytes(2) + FloatBytes(1.0f) +
-               FloatBytes(2.0f) + FloatBytes(3.0f) + FloatBytes(4.0f) + FloatBytes(5.0f) + Int32Bytes(0) +
-               FloatBytes(-12.0f) + VectorBytes(0, 3.5f, 0, 0) + Int32Bytes(0);
+               Int32Bytes(0x2) + FloatBytes(2.0f) + FloatBytes(-2.0f) + Int32Bytes(2) +
+               (withFeller ? fellerBytes : std::string()) + FloatBytes(-12.0f) + VectorBytes(0, 3.5f, 0, 0) +
+               Int32Bytes(0);
     }
 };
 
@@ -157,8 +160,10 @@ TEST_F(MachineSyncRecordTest, ACutterRecordCarriesItsPoseVehicleAndTheLevelsFell
 
 TEST_F(MachineSyncRecordTest, TheReaderBlendsKinematicBodiesOverTheIntervalAndTakesEveryValue)
 {
+    // Without the feller the vehicle's drive state stays as it came.
+    feller.initialized = 0;
     const TMatrix before = bodyRoot->worldMatrix;
-    ASSERT_EQ(Read(records[Cutter], PeerRecord()), 0);
+    ASSERT_EQ(Read(records[Cutter], PeerRecord(false)), 0);
 
     for (TNxDynamicsBody* body : {chassis, arm})
     {
@@ -177,13 +182,17 @@ TEST_F(MachineSyncRecordTest, TheReaderBlendsKinematicBodiesOverTheIntervalAndTa
     EXPECT_FLOAT_EQ(vehicle.leftTrackSpeed, 2.0f);
     EXPECT_FLOAT_EQ(vehicle.rightTrackSpeed, -2.0f);
     EXPECT_EQ(cutter.closestobjectid, 2);
+    EXPECT_FLOAT_EQ(lifter.rotation, -12.0f);
+
+    // With the feller its values come too.
+    feller.initialized = 1;
+    ASSERT_EQ(Read(records[Cutter], PeerRecord()), 0);
     EXPECT_FLOAT_EQ(feller.turretrotationbuff, 1.0f);
     EXPECT_FLOAT_EQ(feller.extendbuff, 2.0f);
     EXPECT_FLOAT_EQ(feller.extendbuff2, 3.0f);
     EXPECT_FLOAT_EQ(feller.forkmove, 4.0f);
     EXPECT_FLOAT_EQ(feller.forkrotationbuff, 5.0f);
     EXPECT_EQ(feller.closestobjectid, 0);
-    EXPECT_FLOAT_EQ(lifter.rotation, -12.0f);
 }
 
 TEST_F(MachineSyncRecordTest, AShortStreamNamesTheFieldItStoppedIn)

@@ -267,7 +267,9 @@ TEST_F(MachineSyncRecordTest, APeersValueThatIsNotFiniteEndsTheRecordBeforeItIsA
         EXPECT_EQ(Read(records[Cutter], bytes), 1) << item.field;
         EXPECT_EQ(LogLinesAt(90, line).size(), before + 1) << item.field;
         if (item.value)
+        {
             EXPECT_EQ(*item.value, kept) << item.field;
+        }
         EXPECT_EQ(logic->aPlayerLabel[3].x, 9.0f) << item.field;
     }
 

@@ -1,7 +1,12 @@
 #include "HudFixture.h"
 
+#include "engine/input/TInputAction.h"
 #include "game/frontend/OptionVariables.h"
+#include "game/frontend/TUIChat.h"
+#include "game/frontend/TUIEdit.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
+#include "network/TMultiPlayerManager.h"
+#include "network/TNetworkClient.h"
 
 #include <gtest/gtest.h>
 
@@ -486,6 +491,42 @@ TEST_F(HudTest, PicturesWhoseTextureIsMissingStayWithoutSizeAndNameIt)
     menu->ToggleHelpScreen();
     Run(1.0f);
     EXPECT_TRUE(Visible("GameUI"));
+}
+
+TEST_F(HudTest, TheChatKeyInASessionGivesTheInputToTheChatsEntryOnceTheChatHasMadeIt)
+{
+    TMultiPlayerManager* previousMulti = g_MultiPlayerManager;
+    auto* multi = TrackedNew<TMultiPlayerManager>();
+    g_MultiPlayerManager = multi;
+    TNetworkClient client;
+    multi->localPlayerId = 0;
+    multi->client = &client;
+    TInputAction chatKey{};
+    chatKey.pPrimary = Enter();
+    ui->pChatToggle = &chatKey;
+
+    // Built, but no input pass has reached the chat yet: it has no entry.
+    Rebuild();
+    auto* chat = static_cast<TUIChat*>(menu->pChatMessages);
+    ASSERT_EQ(chat->GetEntry(), nullptr);
+    Enter()->Set(1.0f);
+    menu->OnHudUpdate(menu->pGameUI);
+    EXPECT_EQ(g_UIState.pTextInputItem, nullptr);
+
+    Enter()->Set(0.0f);
+    menu->ShowMenu(0, 1);
+    Run(1.0f);
+    ASSERT_NE(chat->GetEntry(), nullptr);
+    Enter()->Set(1.0f);
+    menu->OnHudUpdate(menu->pGameUI);
+    EXPECT_EQ(g_UIState.pTextInputItem, chat->GetEntry());
+    EXPECT_TRUE(chat->GetEntry()->IsVisible());
+
+    g_UIState.pTextInputItem = nullptr;
+    ui->pChatToggle = nullptr;
+    multi->client = nullptr;
+    TrackedDelete(multi);
+    g_MultiPlayerManager = previousMulti;
 }
 
 } // namespace

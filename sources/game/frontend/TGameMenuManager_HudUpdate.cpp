@@ -61,14 +61,6 @@ void LookUp(TLocalizedKey& key)
         key.text = g_LocalizationManager->GetText(id, 0);
 }
 
-void SetWideText(TUIItem* item, const char16_t* text)
-{
-    item->wideText.SetCount(0);
-    for (int i = 0; text && text[i]; ++i)
-        item->wideText.Add(text[i]);
-    item->wideText.Add(u'\0');
-}
-
 void SetShown(TUIItem* item, bool shown)
 {
     if (item)

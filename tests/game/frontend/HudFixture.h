@@ -1,7 +1,9 @@
 #pragma once
 // The HUD over the menu manager's fixture: the HUD's three texture fonts
-// ("Fontin Bold Shadow 30" at line height 30, "Fontin 18" at 18, "Fontin 20"
-// at 20) whose printable ASCII glyphs advance 10 units at scale 1; the
+// ("Fontin Bold Shadow 30" at line height 30, "Fontin 18" at 15, the keys
+// panel's size, "Fontin 20" at 20) whose printable ASCII glyphs advance 10
+// units at scale 1, so the warning box and the key rows measure 10 units a
+// character; the
 // HUD's texts in one language (the test's own short ones); a game logic
 // manager of the test's own whose parameters and machine records the test
 // sets; the tree built with the game shown (the menu hidden) and a frame
@@ -131,7 +133,7 @@ private:
             glyphs.push_back(TTextureGlyph{code, 0, static_cast<float>(code), 0.0f, 1.0f, 1.0f, 0.0f, Advance, 0.0f});
         table = WriteTextureGlyphTable(glyphs);
         fonts = new TTextureFontManager();
-        const std::pair<const char*, int> faces[] = {{"Fontin Bold Shadow 30", 30}, {"Fontin 18", 18}, {"Fontin 20", 20}};
+        const std::pair<const char*, int> faces[] = {{"Fontin Bold Shadow 30", 30}, {"Fontin 18", 15}, {"Fontin 20", 20}};
         for (int i = 0; i < 3; ++i)
         {
             aFont[i].name = TName(faces[i].first);

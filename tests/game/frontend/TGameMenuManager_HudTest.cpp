@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,8 +49,8 @@ TEST_F(HudTest, EachMachineShowsItsKeyRowsOnBackgroundsAsWideAsTheWidestRow)
     }
     logic->parameters.machine = TGameLogicManager::MachineCutter;
     Frame();
-    // "Fontin 18" at size 15: 16 characters of 10 units scaled by 15 / 18.
-    const float widest = 16.0f * Advance * 15.0f / 18.0f;
+    // "Cut with the saw": 16 characters of 10 units.
+    const float widest = 16.0f * Advance;
     EXPECT_NEAR(Item("KeysBG 0")->size.x, widest + 10.0f, 1e-3f);
     EXPECT_NEAR(Item("KeysBG 1")->size.x, widest + 10.0f, 1e-3f);
     EXPECT_FLOAT_EQ(Item("KeysBG 1")->size.y, 22.0f);
@@ -141,9 +144,14 @@ TEST_F(HudTest, TheFellerGaugeAndGrabDotNeedEveryValueStrictlyInsideItsWindow)
         EXPECT_EQ(Visible("Feller Radar Dot"), !entry.greenDot) << label;
         EXPECT_EQ(Visible("Feller Radar Hand"), !entry.greenDot) << label;
     }
-    // Reach 1.5 puts both gauge markers at (-4.777778, 45).
-    EXPECT_NEAR(Item("Feller Height Red")->position.x, 0.25f * 4.888889f - 6.0f, 1e-4f);
-    EXPECT_NEAR(Item("Feller Height Red")->position.y, 1.5f * 31.333334f - 2.0f, 1e-4f);
+    // Reach 1.5 puts both gauge markers at (-6, 45), reach 2 at
+    // (-4.777778, 29.333334).
+    EXPECT_NEAR(Item("Feller Height Red")->position.x, -6.0f, 1e-4f);
+    EXPECT_NEAR(Item("Feller Height Green")->position.y, 45.0f, 1e-3f);
+    logic->GetFeller()->aGuide[4] = 2.0f;
+    Frame();
+    EXPECT_NEAR(Item("Feller Height Green")->position.x, 0.25f * 4.888889f - 6.0f, 1e-4f);
+    EXPECT_NEAR(Item("Feller Height Red")->position.y, 31.333334f - 2.0f, 1e-3f);
     EXPECT_FLOAT_EQ(Item("Feller Height BG")->position.x, -20.0f);
     EXPECT_FLOAT_EQ(Item("Feller Height BG")->position.y, 14.0f);
 }
@@ -527,6 +535,46 @@ TEST_F(HudTest, TheChatKeyInASessionGivesTheInputToTheChatsEntryOnceTheChatHasMa
     multi->client = nullptr;
     TrackedDelete(multi);
     g_MultiPlayerManager = previousMulti;
+}
+
+TEST(HudTexts, EveryTextIdOfTheHudExistsInEachLanguage)
+{
+    std::vector<std::string> ids = {"back",
+                                    "BookLevelTitle",
+                                    "BookLevelDescription",
+                                    "BookLevelTimeLeft",
+                                    "BookLevelTimeElapsed",
+                                    "BookTotalLogCount",
+                                    "BookTotalTime",
+                                    "HUDWarningPosition",
+                                    "HUDWarningHandbrake",
+                                    "WoodChipProgress",
+                                    "FreePlay"};
+    const std::pair<const char*, int> rows[] = {{"KeysCutter", 2},       {"KeysPuller", 4}, {"KeysSawmillCrane", 3},
+                                                {"KeysLifter", 3},       {"KeysTruckCrane", 4}, {"KeysFeller", 7},
+                                                {"KeysPlayer", 2}};
+    for (const auto& [prefix, count] : rows)
+        for (int i = 0; i < count; ++i)
+            ids.push_back(prefix + std::to_string(i));
+    for (const char* level : {"Level1", "Level5", "Level12", "LevelBonus4", "LevelBonus8", "LevelBonus12",
+                              "LevelTutorial1", "LevelTutorial2", "LevelTutorial3", "LevelTutorial4"})
+    {
+        ids.emplace_back(level);
+        ids.push_back(std::string(level) + "Title");
+    }
+    const std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path() / "../../../content/lang";
+    int languages = 0;
+    for (const auto& file : std::filesystem::directory_iterator(folder))
+    {
+        ++languages;
+        std::set<std::string> found;
+        std::ifstream lines(file.path());
+        for (std::string line; std::getline(lines, line);)
+            found.insert(line.substr(0, line.find(" = ")));
+        for (const std::string& id : ids)
+            EXPECT_EQ(found.count(id), 1u) << file.path().filename() << " has no " << id;
+    }
+    EXPECT_EQ(languages, 3);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/system/SystemServices.h"
 #include "core/system/TSystemLog.h"
 #include "core/system/TTimer.h"
+#include "engine/input/TInputAction.h"
 #include "engine/input/TInputCursor.h"
 #include "engine/render/TDeviceManager.h"
 #include "engine/sound/TSoundManager.h"
@@ -135,6 +136,23 @@ void TGameMenuManager::ResetItems()
     pLevelNumTrees = pLevelNumLogs = pLevelNumChips = nullptr;
     pLabelLevelTrees = pLabelLevelLogs = pLabelLevelChips = nullptr;
     pKeysMainBG = nullptr;
+    pSelectedAvatar = nullptr;
+    pWarningBG = pWarningLabel = nullptr;
+    pRadar = pRadarPlayer = pRadarDot = pRadarPlayerDot = pFellerRadar = nullptr;
+    pHandbrake = pJointLock = pAutoCenter = pHelpIcon = nullptr;
+    pCameraLock = nullptr;
+    pChatMessages = pTutorialInfo = pChipBG = nullptr;
+    pChipLabel = nullptr;
+    for (TUIItem*& label : aCounterLabel)
+        label = nullptr;
+    for (TUILabel*& label : aBookLabel)
+        label = nullptr;
+    for (TUIItem*& picture : aBookPicture)
+        picture = nullptr;
+    for (TUIItem*& part : aFellerRadarPart)
+        part = nullptr;
+    for (TUILabel*& label : aKeysLabel)
+        label = nullptr;
     for (TUIMenu*& menu : aMenu)
         menu = nullptr;
     for (TMenuMarker& marker : aMarker)
@@ -175,8 +193,9 @@ void TGameMenuManager::UpdateManager(float dt)
         if (hideFaderOnRebuild)
             HideFader();
     }
-    // The help key and the key panel act on the HUD, which comes with its
-    // own screens.
+    if (g_UIManager && !g_UIManager->HasInputFocus() && g_UIManager->pHelpToggle &&
+        g_UIManager->pHelpToggle->WasPressed() && pMainUI && !pMainUI->IsVisible())
+        OnHelpIconClick(nullptr);
     if (pMainUI && !pMainUI->IsVisible() && autoCloseTimeLeft != 0.0f)
     {
         autoCloseTimeLeft -= g_Timer ? g_Timer->GetSmoothedTime() : 0.0f;
@@ -188,6 +207,8 @@ void TGameMenuManager::UpdateManager(float dt)
             pAutoCloseDialog = nullptr;
         }
     }
+    if (pKeysMainBG)
+        pKeysMainBG->SetVisible(pInfoOpen && !pInfoOpen->IsVisible() && GetVehicleKeys() != 0 ? 1 : 0, 0);
 }
 
 void TGameMenuManager::_StartUp()

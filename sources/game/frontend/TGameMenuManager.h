@@ -84,22 +84,17 @@ public:
     void ShowLevelCompleted() override { _NotYet(1, "ShowLevelCompleted"); }
     void ShowConfirmVehicleReset() override { _NotYet(2, "ShowConfirmVehicleReset"); }
     void ShowTreeChopped() override { _NotYet(3, "ShowTreeChopped"); }
-    void ShowChipProgress(int show) override
-    {
-        (void)show;
-        _NotYet(4, "ShowChipProgress");
-    }
+    // Shows or hides "ChipBG"; nothing before the HUD is built.
+    void ShowChipProgress(int show) override;
     int ShowTutorialPage(int machine, int page) override
     {
         (void)machine, (void)page;
         _NotYet(5, "ShowTutorialPage");
         return 0;
     }
-    void ShowWarning(const char* text) override
-    {
-        (void)text;
-        _NotYet(6, "ShowWarning");
-    }
+    // Shows the localized text of the id in the warning box for 4 s (a
+    // second warning restarts the time); an empty or null id hides it.
+    void ShowWarning(const char* text) override;
     bool IsGameUIShowing() override;
     // Adds a line, arrived now, to the HUD's chat in the chat colour of the
     // index; nothing while the HUD has no "ChatMessages" item.
@@ -246,6 +241,41 @@ public:
     int ShowGameDeleteConfirm(TUIItem* item);
     int ShowProfilesDeleteConfirm(TUIItem* item);
 
+    // The HUD over a running level (the layer "GameUI"): machine avatars,
+    // the level book, counters, alignment radars, state icons, the warning
+    // box, the help picture, the chip bar and the keys panel. Every value
+    // comes from the game logic's read-only queries; every action goes back
+    // through its own operations. The callbacks answer 0.
+    static constexpr float WarningTime = 4.0f;
+    static constexpr int KeyRowCount = 7;
+    void CreateHud();
+    int OnHudUpdate(TUIItem* item);
+    // Fills the keys panel with the machine's rows; the truck, the chip
+    // truck and any other index get none.
+    void UpdateVehicleKeys(int machine);
+    // vehicle_keys as an integer (a float truncated, a name its hash, any
+    // other type -1).
+    static int GetVehicleKeys();
+    int SelectAvatar(TUIItem* item);
+    int OnAvatarClick(TUIItem* item);
+    int OnInfoToggle(TUIItem* item);
+    int OnInfoUpdate(TUIItem* item);
+    int OnCameraLockClick(TUIItem* item);
+    int OnHelpIconClick(TUIItem* item);
+    int OnHelpScreenClick(TUIItem* item);
+    // Opens the full-screen help picture fitted to the layer, or closes it.
+    void ToggleHelpScreen();
+    // The help picture takes the current language's texture and its size.
+    void UpdateHelpPicture();
+    // The dot's position in a radar for an alignment whose working window
+    // is 1..2 on each axis (1.5 centred), held within 0.8 of the radar's
+    // half-size.
+    static TVector PlaceRadarDot(const TVector& alignment, const TVector& radarSize, const TVector& dotSize);
+    // The localized chip-progress text with the fill: only the first "%d"
+    // and "%%" are conversions, anything else is printed as written; at most
+    // capacity - 1 units.
+    static void FormatChipProgress(const char16_t* format, int fill, char16_t* out, int capacity);
+
     // The multiplayer menu, the join-server screen with the Internet and
     // LAN server lists, and the create-server screen.
     static constexpr int MultiPlayerMenu = 4;
@@ -303,6 +333,34 @@ public:
     TUIItem* pLabelLevelLogs = nullptr;
     TUIItem* pLabelLevelChips = nullptr;
     TUIItem* pKeysMainBG = nullptr;
+    // The HUD's items the update touches.
+    TUIButton* pSelectedAvatar = nullptr;
+    // Time, trees, logs, wood chips.
+    TUIItem* aCounterLabel[4] = {};
+    TUIItem* pWarningBG = nullptr;
+    TUIItem* pWarningLabel = nullptr;
+    // "LevelTitle", "LevelDescription", "LevelTreeCount", "LevelLogCount",
+    // "LevelChipCount", "LevelTimeLeft", "TotalLogCount", "TotalTime".
+    TUILabel* aBookLabel[8] = {};
+    TUIItem* aBookPicture[3] = {};
+    TUIItem* pRadar = nullptr;
+    TUIItem* pRadarPlayer = nullptr;
+    TUIItem* pRadarDot = nullptr;
+    TUIItem* pRadarPlayerDot = nullptr;
+    TUIItem* pFellerRadar = nullptr;
+    // "Feller Radar Dot", "Feller Radar Hand", "Feller Green Dot",
+    // "Feller Height BG", "Feller Height Red", "Feller Height Green".
+    TUIItem* aFellerRadarPart[6] = {};
+    TUIItem* pHandbrake = nullptr;
+    TUIItem* pJointLock = nullptr;
+    TUIItem* pAutoCenter = nullptr;
+    TUIButton* pCameraLock = nullptr;
+    TUIItem* pHelpIcon = nullptr;
+    TUIItem* pChatMessages = nullptr;
+    TUIItem* pTutorialInfo = nullptr;
+    TUIItem* pChipBG = nullptr;
+    TUILabel* pChipLabel = nullptr;
+    TUILabel* aKeysLabel[KeyRowCount] = {};
     TUIMenu* aMenu[MenuCount] = {};
     // The axe beside the current item of the main and the levels menu: the
     // menu, its marker and the item the marker points at.
@@ -416,6 +474,14 @@ private:
     void _RefreshProfiles(int selectRow);
     // Closes every dialog and window and returns to the game.
     void _ReturnToGame();
+
+    void _CreateAvatars(TUIItem* hud);
+    void _CreateBook(TUIItem* hud);
+    void _CreateCounters(TUIItem* hud);
+    void _CreateRadars(TUIItem* hud);
+    void _CreateKeysPanel(TUIItem* hud);
+    void _UpdateRadars(int machine);
+    void _UpdateFellerRadar();
 
     bool loggedNotYet[9] = {};
 };

@@ -120,7 +120,7 @@ void TGameMenuManager::BuildUI()
     pModalLayer->SetVisible(0, 1);
 
     CreateMenuScreens();
-    // The HUD joins here.
+    CreateHud();
     CreateDialogs();
 
     // Created last, so it draws over every other layer; created shown.
@@ -193,7 +193,7 @@ void TGameMenuManager::_AddLevelGoals()
 
 void TGameMenuManager::UpdateLocalizedItems()
 {
-    // The help picture and the tutorial window come with the HUD.
+    UpdateHelpPicture();
     if (auto* title = static_cast<TUIButton*>(pMainMenuLayer ? pMainMenuLayer->FindItem(TName("Title")) : nullptr))
     {
         char iconName[64];

@@ -1,6 +1,7 @@
 // TGameMenuManager: the main menu's screens, its background, its seven
 // planks and the axe marker beside the current plank.
 #include "game/frontend/TGameMenuManager.h"
+#include "game/frontend/UIText.h"
 
 #include "engine/render/TDeviceManager.h"
 #include "engine/render/TTexture.h"
@@ -48,14 +49,6 @@ constexpr TMainButton MainButtons[] = {
     {"MainCredits", &TGameMenuManager::OnCredits},
     {"MainQuit", &TGameMenuManager::OnQuit},
 };
-
-void SetWideText(TUIItem* item, const char16_t* text)
-{
-    item->wideText.SetCount(0);
-    for (int i = 0; text && text[i]; ++i)
-        item->wideText.Add(text[i]);
-    item->wideText.Add(u'\0');
-}
 
 } // namespace
 

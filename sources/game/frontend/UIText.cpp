@@ -2,6 +2,7 @@
 
 #include "engine/render/TTextureFontManager.h"
 #include "engine/system/TLocalizationManager.h"
+#include "game/frontend/TUIItem.h"
 
 bool __SetUIFont(TName fontName, float size, float spacing)
 {
@@ -25,4 +26,12 @@ const char16_t* __GetUIText(TName key)
     if (key.IsEmpty() || !g_LocalizationManager)
         return nullptr;
     return g_LocalizationManager->GetText(key, 1);
+}
+
+void SetWideText(TUIItem* item, const char16_t* text)
+{
+    item->wideText.SetCount(0);
+    for (int i = 0; text && text[i]; ++i)
+        item->wideText.Add(text[i]);
+    item->wideText.Add(u'\0');
 }

@@ -4,6 +4,8 @@
 
 #include "core/system/TName.h"
 
+class TUIItem;
+
 // Makes the font current in the program's texture-font manager. False, and
 // nothing set, without that manager, for the null font name or for a font
 // the loaded cluster does not declare (setting an unknown font would be
@@ -13,3 +15,7 @@ bool __SetUIFont(TName fontName, float size, float spacing);
 // The localized text of the key, expanded; null for the null key or without
 // a localization manager.
 const char16_t* __GetUIText(TName key);
+
+// The item's wide text becomes a copy of the text (empty for null): shown
+// as written, never looked up.
+void SetWideText(TUIItem* item, const char16_t* text);

@@ -230,13 +230,13 @@ TEST_F(GameMenuTest, QuitToMainMenuLeavesTheLevelAndReturnsThroughTheFader)
 
 TEST_F(GameMenuTest, OperationsThatComeLaterLogOnceAndAChatLineWithoutAHudDoesNothing)
 {
+    menu->AddChatLine(u"hello", u"Ann", 0);
+    EXPECT_EQ(menu->pGameUI, nullptr);
     Rebuild();
     menu->ShowGameOver();
     menu->ShowGameOver();
     EXPECT_EQ(LogLinesHolding("ShowGameOver is not available yet.").size(), 1u);
     EXPECT_EQ(menu->GetDialogDepth(), 0);
-    menu->AddChatLine(u"hello", u"Ann", 0);
-    EXPECT_EQ(menu->pGameUI->FindItem(TName("ChatMessages")), nullptr);
 }
 
 } // namespace

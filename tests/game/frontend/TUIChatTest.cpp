@@ -217,9 +217,11 @@ class ChatLineTest : public ChatTest
 
 TEST_F(ChatLineTest, AChatLineReachesTheHudsChatBoxArrivedNow)
 {
-    Rebuild();
+    // Before the tree is built there is no HUD to take the line.
     menu->AddChatLine(u"nobody", u"Ann", 0);
-    auto* box = static_cast<TUIChat*>(menu->pGameUI->CreateChild("ChatMessages", "TUIChat"));
+    Rebuild();
+    auto* box = static_cast<TUIChat*>(menu->pGameUI->FindItem(TName("ChatMessages")));
+    ASSERT_NE(box, nullptr);
     Wait(5.0f);
     menu->AddChatLine(u"hi", u"Ann", 2);
     ASSERT_EQ(box->GetLineCount(), 1);
@@ -234,7 +236,8 @@ TEST_F(ChatLineTest, AChatLineReachesTheHudsChatBoxArrivedNow)
 TEST_F(ChatLineTest, ALongNameFromTheGameIsCutAndTheProgramGoesOn)
 {
     Rebuild();
-    auto* box = static_cast<TUIChat*>(menu->pGameUI->CreateChild("ChatMessages", "TUIChat"));
+    auto* box = static_cast<TUIChat*>(menu->pGameUI->FindItem(TName("ChatMessages")));
+    ASSERT_NE(box, nullptr);
     const std::u16string name(31, u'N');
     const std::u16string message(300, u'x');
     menu->AddChatLine(message.c_str(), name.c_str(), 9);

@@ -1,0 +1,501 @@
+// TGameMenuManager: the HUD's item tree under "GameUI".
+#include "game/frontend/TGameMenuManager.h"
+
+#include "core/system/TSystemLog.h"
+#include "engine/render/TTexture.h"
+#include "engine/render/TTextureManager.h"
+#include "engine/system/TLocalizationManager.h"
+#include "game/frontend/TUIButton.h"
+#include "game/frontend/TUILabel.h"
+#include "game/frontend/TUILine.h"
+#include "game/frontend/TUIManager.h"
+#include "game/frontend/TUIStacker.h"
+#include "game/frontend/UIText.h"
+#include "engine/render/TTextureFontManager.h"
+#include "game/logic/TGameLogicManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+namespace {
+
+using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
+
+const TColor BookBlack{0.0f, 0.0f, 0.0f, 1.0f};
+const TColor BackGlow{0.4f, 0.7764706f, 0.6509804f, 1.0f};
+
+constexpr float RadarSize = 147.0f;
+constexpr float RadarRight = 48.0f;
+constexpr float RadarBottom = 35.0f;
+
+// A button that only shows a texture found by name. A texture the texture
+// manager lacks leaves the picture without texture (and, where it would be
+// sized from it, without size), with one error line naming it.
+TUIButton* CreatePicture(TUIItem* parent, const char* itemName, const char* textureName)
+{
+    auto* picture = static_cast<TUIButton*>(parent->CreateChild(itemName, "TUIButton"));
+    picture->pTexture = g_TextureManager ? g_TextureManager->FindTexture(TName(textureName)) : nullptr;
+    if (!picture->pTexture)
+        LOG_ERROR("TGameMenuManager::CreateHud(): error: ", "missing texture %s", textureName);
+    return picture;
+}
+
+// The picture takes its texture's size divided by the factor; 0 x 0 without
+// a texture.
+void SizeFromTexture(TUIItem* item, float divisor)
+{
+    const TTexture* texture = static_cast<TUIButton*>(item)->pTexture;
+    const float width = texture ? static_cast<float>(texture->width) / divisor : 0.0f;
+    const float height = texture ? static_cast<float>(texture->height) / divisor : 0.0f;
+    item->SetSize(TVector(width, height, 0.0f, 1.0f));
+}
+
+void SetSize(TUIItem* item, float width, float height)
+{
+    item->SetSize(TVector(width, height, 0.0f, 1.0f));
+}
+
+void SetPosition(TUIItem* item, float x, float y)
+{
+    item->SetPosition(TVector(x, y, 0.0f, 1.0f));
+}
+
+// The radars, the feller's gauge and the state pictures sit in the HUD's
+// bottom corners.
+TUIButton* CreateCornerRadar(TUIItem* hud, const char* itemName, const char* textureName)
+{
+    TUIButton* radar = CreatePicture(hud, itemName, textureName);
+    SetSize(radar, RadarSize, RadarSize);
+    radar->anchors.SetRightFromRight(RadarRight);
+    radar->anchors.SetBottomFromBottom(RadarBottom);
+    radar->SetVisible(0, 1);
+    return radar;
+}
+
+struct TAvatar
+{
+    const char* itemName;
+    const char* iconName;
+    const char* disabledName;
+    int machine;
+};
+
+// In the row's order.
+constexpr TAvatar Avatars[] = {
+    {"AvatarFPPlayer", "MachineFPPlayer", "AvatarDisabledFPPlayer", TGameLogicManager::MachinePlayer},
+    {"AvatarCutter", "MachineCutter", "AvatarDisabledCutter", TGameLogicManager::MachineCutter},
+    {"AvatarFeller", "MachineFeller", "AvatarDisabledFeller", TGameLogicManager::MachineFeller},
+    {"AvatarPuller", "MachinePuller", "AvatarDisabledPuller", TGameLogicManager::MachinePuller},
+    {"AvatarSawmillCrane", "MachineSawmillCrane", "AvatarDisabledSawmillCrane", TGameLogicManager::MachineSawmillCrane},
+    {"AvatarLifter", "MachineLifter", "AvatarDisabledLifter", TGameLogicManager::MachineLifter},
+    {"AvatarTruckCrane", "MachineTruckCrane", "AvatarDisabledTruckCrane", TGameLogicManager::MachineTruckCrane},
+    {"AvatarTruck", "MachineTruck", "AvatarDisabledTruck", TGameLogicManager::MachineTruck},
+    {"AvatarChipTruck", "MachineChipTruck", "AvatarDisabledChipTruck", TGameLogicManager::MachineChipTruck},
+};
+
+// The separator between two avatars: its index is no machine's.
+constexpr int SeparatorIndex = 1638;
+
+// Whether the level lacks the machine: the cranes and the player on foot
+// always count as present.
+bool IsMachineMissing(int machine)
+{
+    const TGameLogicManager* logic = g_GameLogicManager;
+    if (!logic)
+        return false;
+    switch (machine)
+    {
+    case TGameLogicManager::MachineCutter:
+        return !logic->GetCutter()->IsInitialized();
+    case TGameLogicManager::MachineFeller:
+        return !logic->GetFeller()->IsInitialized();
+    case TGameLogicManager::MachinePuller:
+        return !logic->GetPuller()->IsInitialized();
+    case TGameLogicManager::MachineLifter:
+        return !logic->GetLifter()->IsInitialized();
+    case TGameLogicManager::MachineTruck:
+        return !logic->GetTruck()->IsInitialized();
+    case TGameLogicManager::MachineChipTruck:
+        return logic->GetChipTruck()->initialized == 0;
+    default:
+        return false;
+    }
+}
+
+TUIStacker* CreateAvatarRow(TUIItem* hud, const char* stackerName)
+{
+    auto* stacker = static_cast<TUIStacker*>(hud->CreateChild(stackerName, "TUIStacker"));
+    stacker->vertical = 0;
+    stacker->anchors.SetLeftCentre(0.5f);
+    stacker->anchors.SetBottomFromBottom(9.0f);
+    return stacker;
+}
+
+void AddSeparator(TUIStacker* stacker)
+{
+    TUIItem* line = stacker->CreateChild("", "TUILine");
+    SetSize(line, 9.0f, 0.0f);
+    line->indexInParent = SeparatorIndex;
+}
+
+// A book label: black caption and value, the value column 8.
+TUILabel* CreateBookLabel(TUIItem* book, const char* itemName, const char* fontName, float fontSize, const char* text,
+                          float x, float y, bool wide, int valueAlignment)
+{
+    TUILabel* label = TUILabel::Create(book, itemName, 100.0f, 24.0f, 8.0f, text, nullptr, 0, valueAlignment, fontSize);
+    label->fontName = TName(fontName);
+    label->textColor = BookBlack;
+    label->valueColor = BookBlack;
+    SetPosition(label, x, y);
+    label->anchors.SetLeft(wide ? 20.0f : x);
+    label->anchors.SetRightFromRight(20.0f);
+    return label;
+}
+
+} // namespace
+
+void TGameMenuManager::CreateHud()
+{
+    TUIItem* hud = pGameUI;
+    if (!hud)
+        return;
+    hud->updateList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnHudUpdate));
+    _CreateAvatars(hud);
+    _CreateBook(hud);
+    _CreateCounters(hud);
+    _CreateRadars(hud);
+
+    TUIButton* warning = CreatePicture(hud, "WarningBG", "ui.darken");
+    warning->anchors.SetLeftCentre(0.5f);
+    warning->anchors.SetTopCentre(0.5f);
+    SetSize(warning, 16.0f, 16.0f);
+    auto* warningLabel = static_cast<TUIButton*>(warning->CreateChild("InfoLabel", "TUIButton"));
+    warningLabel->fontName = TName("Fontin Bold Shadow 30");
+    warningLabel->fontSize = 30.0f;
+    warningLabel->textAlignment = 1;
+    warningLabel->textMargins = TVector(4.0f, 1.0f, 4.0f, 1.0f);
+    warningLabel->anchors.SetMargins(0.0f);
+    warning->SetVisible(0, 1);
+    pWarningBG = warning;
+    pWarningLabel = warningLabel;
+
+    // The help picture covers the whole screen: it hangs under the root,
+    // beside the HUD, which it hides while it is open.
+    TUIButton* helpLayer = CreatePicture(hud->pParent ? hud->pParent : hud, "HelpLayer", "ui.darken");
+    helpLayer->anchors.SetMargins(0.0f);
+    auto* help = static_cast<TUIButton*>(helpLayer->CreateChild("Help", "TUIButton"));
+    help->AddHotkey("Esc");
+    help->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnHelpScreenClick));
+    helpLayer->SetVisible(0, 1);
+    pHelp = help;
+
+    TUIItem* chat = hud->CreateChild("ChatMessages", "TUIChat");
+    chat->anchors.SetLeft(16.0f);
+    chat->anchors.SetRight(400.0f);
+    chat->anchors.SetTop(0.0f);
+    chat->anchors.SetBottom(192.0f);
+    pChatMessages = chat;
+    TUIItem* players = hud->CreateChild("PlayerList", "TUIPlayerList");
+    players->anchors.SetLeft(40.0f);
+    players->anchors.SetTop(220.0f);
+    SetSize(players, 400.0f, 192.0f);
+
+    TUIButton* tutorial = CreatePicture(hud, "Tutorial Info", "tutorial.bg");
+    tutorial->anchors.SetLeft(0.0f);
+    tutorial->anchors.SetTop(200.0f);
+    SizeFromTexture(tutorial, 1.0f);
+    TUILabel* tutorialTitle = TUILabel::Create(tutorial, "Tutorial Title", 0.0f, 0.0f, 0.0f, "", nullptr, 1, 0, 30.0f);
+    tutorialTitle->fontName = TName("Fontin Bold Shadow 30");
+    tutorialTitle->anchors.SetMargins(0.0f);
+    TUILabel* tutorialText =
+        TUILabel::Create(tutorial, "Tutorial Description", 0.0f, 0.0f, 0.0f, "", nullptr, 1, 0, 17.0f);
+    tutorialText->fontName = TName("Fontin 18");
+    tutorialText->flags |= TUIItem::FlagWrap;
+    tutorialText->anchors.SetMargins(0.0f);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* picture = static_cast<TUIButton*>(tutorial->CreateChild(i ? "Tutorial Pic 2" : "Tutorial Pic 1", "TUIButton"));
+        SetPosition(picture, 48.0f, i ? 500.0f : 250.0f);
+        SetSize(picture, 320.0f, 240.0f);
+    }
+    tutorial->SetVisible(0, 1);
+    pTutorialInfo = tutorial;
+
+    TUIButton* chip = CreatePicture(hud, "ChipBG", "ui.darken.80");
+    chip->anchors.SetLeftCentre(0.5f);
+    chip->anchors.SetTop(150.0f);
+    SetSize(chip, 300.0f, 24.0f);
+    TUILabel* chipLabel =
+        TUILabel::Create(chip, "ChipLabel", 300.0f, 24.0f, 0.0f, "WoodChip truck fill status: 0%", nullptr, 1, 0, 18.0f);
+    chipLabel->fontName = TName("Fontin 18");
+    chipLabel->textColor = GameMenuStyle::White;
+    chipLabel->textMode &= ~TUILabel::TextModeKey;
+    SetPosition(chipLabel, 2.0f, 5.0f);
+    chip->SetVisible(0, 1);
+    pChipBG = chip;
+    pChipLabel = chipLabel;
+
+    _CreateKeysPanel(hud);
+}
+
+void TGameMenuManager::_CreateAvatars(TUIItem* hud)
+{
+    const int current = g_GameLogicManager ? g_GameLogicManager->GetActiveMachine() : -1;
+    TUIStacker* row = CreateAvatarRow(hud, "AvatarStacker");
+    for (size_t i = 0; i < std::size(Avatars); ++i)
+    {
+        if (i > 0)
+            AddSeparator(row);
+        auto* avatar = static_cast<TUIButton*>(row->CreateChild(Avatars[i].itemName, "TUIButton"));
+        avatar->SetIconByName(Avatars[i].iconName);
+        avatar->stateOverride = 1;
+        avatar->indexInParent = Avatars[i].machine;
+        avatar->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::SelectAvatar));
+        avatar->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnAvatarClick));
+        avatar->overrideState = 0;
+        if (Avatars[i].machine == current)
+            SelectAvatar(avatar);
+    }
+    TUIStacker* overlays = CreateAvatarRow(hud, "DisabledAvatarStacker");
+    for (size_t i = 0; i < std::size(Avatars); ++i)
+    {
+        if (i > 0)
+            AddSeparator(overlays);
+        auto* overlay = static_cast<TUIButton*>(overlays->CreateChild(Avatars[i].disabledName, "TUIButton"));
+        overlay->SetIconByName("MachineDisabled");
+        overlay->stateOverride = 1;
+        overlay->overrideState = IsMachineMissing(Avatars[i].machine) ? 1 : 0;
+    }
+}
+
+void TGameMenuManager::_CreateBook(TUIItem* hud)
+{
+    auto* closed = static_cast<TUIButton*>(hud->CreateChild("Info Closed", "TUIButton"));
+    closed->SetIconByName("InfoClosed");
+    closed->anchors.SetRightFromRight(64.0f);
+    closed->anchors.SetTop(48.0f);
+    closed->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnInfoToggle));
+    pInfoClosed = closed;
+
+    auto* book = static_cast<TUIButton*>(hud->CreateChild("Info Open", "TUIButton"));
+    book->SetIconByName("InfoOpen");
+    book->anchors.SetRightFromRight(64.0f);
+    book->anchors.SetTop(48.0f);
+    pInfoOpen = book;
+
+    auto* back = static_cast<TUIButton*>(book->CreateChild("Back", "TUIButton"));
+    back->SetStyle("DialogStyle");
+    back->text = "back";
+    back->fontName = TName("Fontin 20");
+    back->fontSize = 20.0f;
+    back->flags |= TUIItem::FlagGlow;
+    back->glowColor = BackGlow;
+    float backWidth = ButtonMinimumWidth;
+    if (g_TextureFontManager && __SetUIFont(back->fontName, back->fontSize, 0.0f) && g_LocalizationManager)
+    {
+        const float textWidth = g_TextureFontManager->GetTextWidthW(g_LocalizationManager->GetText(TName("back"), 1), 0);
+        backWidth = std::max(textWidth + 36.0f, ButtonMinimumWidth);
+    }
+    SetSize(back, backWidth, 36.0f);
+    back->anchors.SetLeftCentre(0.5f);
+    back->anchors.SetBottomFromBottom(-40.0f);
+    back->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnInfoToggle));
+
+    struct TBookPicture
+    {
+        const char* itemName;
+        const char* textureName;
+        float x, y;
+    };
+    constexpr TBookPicture Pictures[] = {
+        {"Book Smrekca", "icon.Smrekca", 25.0f, 290.0f},
+        {"Book Log", "icon.Log", 135.0f, 298.0f},
+        {"Book Chip", "icon.Chip", 245.0f, 290.0f},
+    };
+    for (size_t i = 0; i < std::size(Pictures); ++i)
+    {
+        TUIButton* picture = CreatePicture(book, Pictures[i].itemName, Pictures[i].textureName);
+        SetPosition(picture, Pictures[i].x, Pictures[i].y);
+        SizeFromTexture(picture, 1.2f);
+        aBookPicture[i] = picture;
+    }
+
+    // One running height down the page.
+    float y = 24.0f;
+    aBookLabel[0] = CreateBookLabel(book, "LevelTitle", "Fontin Bold 20", 20.0f, "BookLevelTitle", 0.0f, y, true, 2);
+    y += 40.0f;
+    aBookLabel[1] =
+        CreateBookLabel(book, "LevelDescription", "Fontin 18", 17.0f, "BookLevelDescription", 0.0f, y, true, 2);
+    aBookLabel[1]->flags |= TUIItem::FlagWrap;
+    SetSize(aBookLabel[1], aBookLabel[1]->size.x, 220.0f);
+    aBookLabel[2] = CreateBookLabel(book, "LevelTreeCount", "Fontin 18", 20.0f, " ", 85.0f, 310.0f, false, 0);
+    aBookLabel[3] = CreateBookLabel(book, "LevelLogCount", "Fontin 18", 20.0f, " ", 195.0f, 310.0f, false, 0);
+    aBookLabel[4] = CreateBookLabel(book, "LevelChipCount", "Fontin 18", 20.0f, " ", 305.0f, 310.0f, false, 0);
+    y += 246.0f + 58.8f;
+    aBookLabel[5] = CreateBookLabel(book, "LevelTimeLeft", "Fontin 18", 17.0f, "BookLevelTimeLeft", 0.0f, y, true, 2);
+    y += 38.4f;
+    TUIButton* separator = CreatePicture(book, "Separator", "ui.darken.80");
+    SetPosition(separator, 0.0f, y);
+    SetSize(separator, 0.0f, 2.0f);
+    separator->anchors.SetLeft(24.0f);
+    separator->anchors.SetRightFromRight(24.0f);
+    y += 24.0f;
+    aBookLabel[6] = CreateBookLabel(book, "TotalLogCount", "Fontin 18", 17.0f, "BookTotalLogCount", 0.0f, y, true, 2);
+    y += 24.0f;
+    aBookLabel[7] = CreateBookLabel(book, "TotalTime", "Fontin 18", 17.0f, "BookTotalTime", 0.0f, y, true, 2);
+
+    book->updateList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnInfoUpdate));
+    book->SetVisible(0, 1);
+}
+
+void TGameMenuManager::_CreateCounters(TUIItem* hud)
+{
+    auto* stacker = static_cast<TUIStacker*>(hud->CreateChild("InfoStacker", "TUIStacker"));
+    stacker->vertical = 0;
+    stacker->spacing = 12.0f;
+    stacker->anchors.SetLeftCentre(0.5f);
+    stacker->anchors.SetTop(50.0f);
+    struct TCounter
+    {
+        const char* bar;
+        const char* icon;
+        const char* texture;
+        const char* label;
+    };
+    constexpr TCounter Counters[] = {
+        {"InfoBG Urca", "Info Urca", "icon.Urca", "InfoLabel Urca"},
+        {"InfoBG Smrekca", "Info Smrekca", "icon.Smrekca", "InfoLabel Smrekca"},
+        {"InfoBG Log", "Info Log", "icon.Log", "InfoLabel Log"},
+        {"InfoBG Chip", "Info Chip", "icon.Chip", "InfoLabel Chip"},
+    };
+    for (size_t i = 0; i < std::size(Counters); ++i)
+    {
+        TUIButton* bar = CreatePicture(stacker, Counters[i].bar, "ui.darken.80");
+        SetSize(bar, 150.0f, 34.0f);
+        bar->anchors.SetLeftCentre(0.5f);
+        bar->anchors.SetTop(57.6f * static_cast<float>(i + 1));
+        TUIButton* icon = CreatePicture(bar, Counters[i].icon, Counters[i].texture);
+        SizeFromTexture(icon, 1.0f);
+        SetPosition(icon, 0.0f, -(icon->size.y - 34.0f) / 2.0f);
+        auto* label = static_cast<TUIButton*>(bar->CreateChild(Counters[i].label, "TUIButton"));
+        SetPosition(label, 0.0f, 0.0f);
+        SetSize(label, 150.0f, 34.0f);
+        label->fontName = TName("Fontin Bold Shadow 30");
+        label->fontSize = 30.0f;
+        label->textAlignment = 2;
+        label->text = "0/0";
+        label->textMargins = TVector(4.0f, 1.0f, 4.0f, 1.0f);
+        aCounterLabel[i] = label;
+    }
+}
+
+void TGameMenuManager::_CreateRadars(TUIItem* hud)
+{
+    pRadar = CreateCornerRadar(hud, "Radar", "radar.bg");
+    pRadarPlayer = CreateCornerRadar(hud, "Radar Player", "radar.bg");
+    pRadarDot = CreatePicture(pRadar, "Radar Dot", "radar.fg");
+    SetSize(pRadarDot, 16.0f, 16.0f);
+    pRadarPlayerDot = CreatePicture(pRadarPlayer, "Radar Player Dot", "radar.fg");
+    SetSize(pRadarPlayerDot, 16.0f, 16.0f);
+
+    pFellerRadar = CreateCornerRadar(hud, "FellerRadar", "fellerradar.bg");
+    struct TPart
+    {
+        const char* itemName;
+        const char* textureName;
+        float width, height;
+        // Index of the parent among the parts; -1 the radar.
+        int parent;
+    };
+    constexpr TPart Parts[] = {
+        {"Feller Radar Dot", "fellerradar.fg", 28.0f, 28.0f, -1},
+        {"Feller Radar Hand", "fellerhand.fg", 40.0f, 32.0f, -1},
+        {"Feller Green Dot", "radar.fg", 28.0f, 28.0f, -1},
+        {"Feller Height BG", "fellerheight.bg", 32.0f, 120.0f, -1},
+        {"Feller Height Red", "fellerradar.fg", 28.0f, 28.0f, 3},
+        {"Feller Height Green", "radar.fg", 28.0f, 28.0f, 3},
+    };
+    for (size_t i = 0; i < std::size(Parts); ++i)
+    {
+        TUIItem* parent = Parts[i].parent < 0 ? pFellerRadar : aFellerRadarPart[Parts[i].parent];
+        aFellerRadarPart[i] = CreatePicture(parent, Parts[i].itemName, Parts[i].textureName);
+        SetSize(aFellerRadarPart[i], Parts[i].width, Parts[i].height);
+    }
+
+    TUIButton* handbrake = CreatePicture(hud, "Handbrake", "ui.handbrake");
+    SizeFromTexture(handbrake, 1.0f);
+    const float handbrakeWidth = handbrake->size.x;
+    handbrake->anchors.SetLeft(30.0f);
+    handbrake->anchors.SetBottomFromBottom(30.0f);
+    handbrake->SetVisible(0, 1);
+    TUIButton* jointLock = CreatePicture(hud, "JointLock", "ui.jointlock");
+    SizeFromTexture(jointLock, 1.0f);
+    jointLock->anchors.SetLeft(handbrakeWidth + 37.0f);
+    jointLock->anchors.SetBottomFromBottom(30.0f);
+    jointLock->SetVisible(0, 1);
+    TUIButton* autoCenter = CreatePicture(hud, "AutoCenter", "ui.autocenter");
+    SizeFromTexture(autoCenter, 1.0f);
+    autoCenter->anchors.SetLeft(2.0f * handbrakeWidth + 30.0f);
+    autoCenter->anchors.SetBottomFromBottom(42.0f);
+    autoCenter->SetVisible(0, 1);
+    pHandbrake = handbrake;
+    pJointLock = jointLock;
+    pAutoCenter = autoCenter;
+
+    auto* cameraLock = static_cast<TUIButton*>(hud->CreateChild("CameraLock", "TUIButton"));
+    cameraLock->SetIconByName("CameraLock");
+    cameraLock->stateOverride = 1;
+    cameraLock->anchors.SetLeft(30.0f);
+    cameraLock->anchors.SetTop(30.0f);
+    cameraLock->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnCameraLockClick));
+    pCameraLock = cameraLock;
+    auto* helpIcon = static_cast<TUIButton*>(hud->CreateChild("HelpIcon", "TUIButton"));
+    helpIcon->SetIconByName("HelpIcon");
+    helpIcon->stateOverride = 1;
+    helpIcon->overrideState = 0;
+    helpIcon->anchors.SetLeft(49.0f);
+    helpIcon->anchors.SetTop(140.0f);
+    helpIcon->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnHelpIconClick));
+    pHelpIcon = helpIcon;
+}
+
+void TGameMenuManager::_CreateKeysPanel(TUIItem* hud)
+{
+    auto* panel = static_cast<TUIButton*>(hud->CreateChild("KeysMainBG", "TUIButton"));
+    panel->anchors.SetRightFromRight(16.0f);
+    panel->anchors.SetTop(400.0f);
+    SetSize(panel, 210.0f, 200.0f);
+    pKeysMainBG = panel;
+    char itemName[16];
+    for (int i = 0; i < KeyRowCount; ++i)
+    {
+        snprintf(itemName, sizeof(itemName), "KeysBG %d", i);
+        TUIButton* row = CreatePicture(panel, itemName, "ui.darken.80");
+        row->anchors.SetRightFromRight(0.5f);
+        row->anchors.SetTop(25.0f * static_cast<float>(i));
+        SetSize(row, 210.0f, 22.0f);
+        snprintf(itemName, sizeof(itemName), "KeysLabel %d", i);
+        TUILabel* label = TUILabel::Create(row, itemName, 210.0f, 20.0f, 0.0f, "", nullptr, 0, 0, 15.0f);
+        label->fontName = TName("Fontin 18");
+        label->textColor = GameMenuStyle::White;
+        label->textMargins = TVector(4.0f, 1.0f, 4.0f, 1.0f);
+        label->textMode &= ~TUILabel::TextModeKey;
+        SetPosition(label, 2.0f, 5.0f);
+        aKeysLabel[i] = label;
+    }
+}
+
+void TGameMenuManager::UpdateHelpPicture()
+{
+    auto* help = static_cast<TUIButton*>(pHelp);
+    if (!help)
+        return;
+    char textureName[64];
+    const TName language = g_LocalizationManager ? g_LocalizationManager->GetCurrentLanguageName() : TName();
+    snprintf(textureName, sizeof(textureName), "ui.helpscreen.%s", language.asChar() ? language.asChar() : "");
+    help->pTexture = g_TextureManager ? g_TextureManager->FindTexture(TName(textureName)) : nullptr;
+    if (!help->pTexture)
+        LOG_ERROR("TGameMenuManager::UpdateLocalizedItems(): error: ", "missing texture %s", textureName);
+    SizeFromTexture(help, 1.0f);
+}

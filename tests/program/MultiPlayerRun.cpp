@@ -2,13 +2,10 @@
 
 #include "EnvironmentOverride.h"
 #include "InProcessRun.h"
-#include "ScriptSlot.h"
+#include "ProgramRunScript.h"
 #include "SecondProgram.h"
 #include "ShippedStartUp.h"
 #include "TemporaryFolder.h"
-#include "core/system/TSystemLog.h"
-#include "engine/render/TDeviceManager.h"
-#include "engine/system/TTestManager.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIGrid.h"
@@ -50,12 +47,7 @@ int MultiPlayerFreePort()
     return ntohs(address.sin_port);
 }
 
-bool MultiPlayerSettled(TUIItem* item)
-{
-    return item && item->IsVisible() && !item->IsFading();
-}
-
-class TMultiPlayerScript : public TTestManager
+class TMultiPlayerScript : public TProgramRunScript
 {
 public:
     enum TStep
@@ -71,29 +63,27 @@ public:
         StepListed,
         StepSelected,
         StepJoined,
-        StepClose,
-        StepClosed,
     };
 
-    TMultiPlayerScript() { flags = 0; }
+    TMultiPlayerScript() : TProgramRunScript("MultiPlayerRun: ", 0) {}
 
-    void UpdateManager(float dt) override
+    TMultiPlayerRun* run = nullptr;
+    TMultiPlayerPart part = TMultiPlayerPart::Host;
+    TSecondProgram* second = nullptr;
+    std::string secondLines;
+
+private:
+    bool OutOfTime() const override
     {
-        (void)dt;
-        if (!run || step == StepClosed)
-            return;
-        ++frame;
-        // In the background, where the device may rest, only the close runs.
-        if (step != StepClose && !g_DeviceManager->IsDeviceReady())
-            return;
-        TGameMenuManager* menu = g_GameMenuManager;
-        TGameLogicManager* logic = g_GameLogicManager;
+        return std::chrono::steady_clock::now() - stepStart > MultiPlayerStepBound;
+    }
+
+    void Play(TGameMenuManager* menu, TGameLogicManager* logic) override
+    {
         TMultiPlayerManager* multi = g_MultiPlayerManager;
         if (!menu || !logic || !multi)
             return;
         const auto now = std::chrono::steady_clock::now();
-        if (step != StepClose && now - stepStart > MultiPlayerStepBound)
-            _Close();
         const bool waited = frame > stepFrame + MultiPlayerSettleFrames;
         switch (step)
         {
@@ -103,22 +93,21 @@ public:
                 second->Start(secondLines);
                 secondStarted = true;
             }
-            if (MultiPlayerSettled(menu->aMenu[0]) && frame > 10 && !(menu->pFader && menu->pFader->IsVisible()))
+            if (MainMenuReady(menu))
             {
                 UserInput::Click(menu->aMenu[0]->FindItem(TName("MainMultiPlayer")));
-                _Next();
+                Next();
             }
             break;
         case StepMultiPlayer:
         {
             TUIMenu* planks = menu->aMenu[TGameMenuManager::MultiPlayerMenu];
-            if (MultiPlayerSettled(planks) && menu->GetDialogDepth() == 1 && waited)
+            if (Settled(planks) && menu->GetDialogDepth() == 1 && waited)
             {
                 const bool hosting = part == TMultiPlayerPart::Host;
                 UserInput::Click(
                     planks->FindItem(TName(hosting ? "MultiPlayerCreateServer" : "MultiPlayerJoinServer")));
-                step = hosting ? StepCreate : StepJoinScreen;
-                _Moved();
+                GoTo(hosting ? StepCreate : StepJoinScreen);
             }
             break;
         }
@@ -126,12 +115,11 @@ public:
         {
             TUIItem* screen = _Screen("MultiPlayerCreateServer");
             TUIMenu* actions = menu->aMenu[TGameMenuManager::CreateActionMenu];
-            if (screen && menu->GetTopDialog() == screen && MultiPlayerSettled(screen) && actions && waited)
+            if (screen && menu->GetTopDialog() == screen && Settled(screen) && actions && waited)
             {
                 run->createShown = true;
                 UserInput::Click(actions->FindItem(TName("CreateTitle")));
-                step = StepHostLevel;
-                _Moved();
+                GoTo(StepHostLevel);
             }
             break;
         }
@@ -142,26 +130,26 @@ public:
                 run->hostedLevel = logic->GetLevel();
                 run->hostState = multi->clientState;
                 second->Start(secondLines);
-                _Next();
+                Next();
             }
             break;
         case StepSecondJoins:
             if (multi->playerCount >= 2 && second->Logged("TMultiPlayerManager::SetClientState(): 5->6"))
             {
                 run->players = multi->playerCount;
-                _Close();
+                Close();
             }
             break;
         case StepJoinScreen:
         {
             TUIItem* screen = _Screen("MultiPlayerJoinServer");
             TUIMenu* types = menu->aMenu[TGameMenuManager::ServerTypeMenu];
-            if (screen && menu->GetTopDialog() == screen && MultiPlayerSettled(screen) && types && waited &&
+            if (screen && menu->GetTopDialog() == screen && Settled(screen) && types && waited &&
                 second->Logged("TMultiPlayerManager::SetClientState(): 0->6"))
             {
                 UserInput::Click(types->FindItem(TName("LANTitle")));
                 refreshed = now;
-                _Next();
+                Next();
             }
             break;
         }
@@ -176,7 +164,7 @@ public:
                 // The first row, left of the scroll bar.
                 TUIGrid* grid = _Grid();
                 UserInput::ClickAt(grid, grid->size.x / 4, grid->rowHeight / 2);
-                _Next();
+                Next();
             }
             else if (now - refreshed > MultiPlayerRefreshEvery)
             {
@@ -191,7 +179,7 @@ public:
             {
                 run->selectedRow = _Grid()->selectedRow;
                 UserInput::Click(_JoinAction("JoinTitle"));
-                _Next();
+                Next();
             }
             break;
         case StepJoined:
@@ -203,15 +191,7 @@ public:
                 run->joinedState = multi->clientState;
                 run->joinedInGame = logic->gameState.inGame != 0;
                 run->dialogsAfterJoin = menu->GetDialogDepth();
-                _Close();
-            }
-            break;
-        case StepClose:
-            // The close waits a few passes for the focus to go.
-            if (frame > stepFrame + 5)
-            {
-                UserInput::Window(SDL_WINDOWEVENT_CLOSE);
-                step = StepClosed;
+                Close();
             }
             break;
         default:
@@ -219,12 +199,6 @@ public:
         }
     }
 
-    TMultiPlayerRun* run = nullptr;
-    TMultiPlayerPart part = TMultiPlayerPart::Host;
-    TSecondProgram* second = nullptr;
-    std::string secondLines;
-
-private:
     static TUIItem* _Screen(const char* name)
     {
         TGameMenuManager* menu = g_GameMenuManager;
@@ -236,30 +210,8 @@ private:
         TUIMenu* actions = g_GameMenuManager->aMenu[TGameMenuManager::JoinActionMenu];
         return actions ? actions->FindItem(TName(name)) : nullptr;
     }
-    void _Next()
-    {
-        ++step;
-        _Moved();
-    }
-    void _Moved()
-    {
-        stepFrame = frame;
-        stepStart = std::chrono::steady_clock::now();
-        run->lastStep = step;
-        LOG_PRINT("MultiPlayerRun: ", "step %d at frame %d", step, frame);
-    }
-    void _Close()
-    {
-        UserInput::Window(SDL_WINDOWEVENT_FOCUS_LOST);
-        step = StepClose;
-        stepFrame = frame;
-    }
 
-    int step = StepMenu;
-    int frame = 0;
-    int stepFrame = 0;
     bool secondStarted = false;
-    std::chrono::steady_clock::time_point stepStart = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point refreshed = std::chrono::steady_clock::now();
 };
 
@@ -301,8 +253,7 @@ const TMultiPlayerRun& RunMultiPlayer(TMultiPlayerPart part)
             ports + (part == TMultiPlayerPart::Host
                          ? "network.join 127.0.0.1\n"
                          : "resource.load \"data/level1.data\"\nnetwork.create \"Lan Host\"\n");
-        ScriptSlot::Use(&s_MultiPlayerScript);
-        const ShippedStartUp::TResult result = ShippedStartUp::Run(folder.Path());
+        const ShippedStartUp::TResult result = s_MultiPlayerScript.Run(folder.Path(), &run.lastStep);
         run.result = result.result;
         run.log = result.log;
         run.secondExit = second.End();

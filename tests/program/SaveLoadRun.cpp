@@ -1,13 +1,11 @@
 #include "SaveLoadRun.h"
 
 #include "InProcessRun.h"
-#include "ScriptSlot.h"
+#include "ProgramRunScript.h"
 #include "ShippedStartUp.h"
 #include "TemporaryFolder.h"
-#include "core/system/TSystemLog.h"
 #include "core/system/TTimer.h"
 #include "engine/render/TDeviceManager.h"
-#include "engine/system/TTestManager.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIGrid.h"
@@ -27,11 +25,6 @@ namespace {
 constexpr int SaveLoadStepFrames = 1000;
 constexpr int SaveLoadLevel = 22;
 constexpr int SaveLoadLogCount = 7;
-
-bool SaveLoadSettled(TUIItem* item)
-{
-    return item && item->IsVisible() && !item->IsFading();
-}
 
 void SaveLoadClickAt(float x, float y)
 {
@@ -67,7 +60,7 @@ int SaveFilesOf(const TFernhollowPlayerProfile* profile)
     return count;
 }
 
-class TSaveLoadScript : public TTestManager
+class TSaveLoadScript : public TProgramRunScript
 {
 public:
     enum TStep
@@ -85,84 +78,45 @@ public:
         StepLoadGame,
         StepRowChosen,
         StepLoading,
-        StepClose,
-        StepClosed,
         // Second run.
         StepContinueMenu,
     };
 
-    TSaveLoadScript() { flags = 0; }
+    TSaveLoadScript() : TProgramRunScript("SaveLoad: ", SaveLoadStepFrames) {}
 
-    void Begin(TSaveLoadRun* target, int firstStep)
-    {
-        run = target;
-        step = firstStep;
-        frame = stepFrame = 0;
-    }
+    TSaveLoadRun* run = nullptr;
 
-    void UpdateManager(float dt) override
+private:
+    void Play(TGameMenuManager* menu, TGameLogicManager* logic) override
     {
-        (void)dt;
-        if (!run || step == StepClosed)
+        const TLevelEntry entry{"Level22TutorialTitle", 1, SaveLoadLevel, nullptr, &SaveLoadClick};
+        if (StartLevel(menu, logic, entry))
             return;
-        ++frame;
-        if (step != StepClose && !g_DeviceManager->IsDeviceReady())
-            return;
-        TGameMenuManager* menu = g_GameMenuManager;
-        TGameLogicManager* logic = g_GameLogicManager;
-        if (step != StepClose && frame > stepFrame + SaveLoadStepFrames)
-            _Close();
-        const bool faded = menu && menu->pFader && menu->pFader->IsVisible();
+        const bool faded = menu->pFader && menu->pFader->IsVisible();
         switch (step)
         {
-        case StepMenu:
-            if (SaveLoadSettled(menu->aMenu[0]) && frame > 10 && !faded)
-            {
-                SaveLoadClick(menu->aMenu[0]->FindItem(TName("MainNewGame")));
-                _Next();
-            }
-            break;
-        case StepNewGame:
-            if (SaveLoadSettled(menu->aMenu[1]) && menu->GetDialogDepth() == 1 && frame > stepFrame + 3)
-            {
-                TUIItem* plank = menu->aMenu[1]->FindItem(TName("Level22TutorialTitle"));
-                SaveLoadClick(plank ? plank : menu->aMenu[1]->GetChild(1));
-                _Next();
-            }
-            break;
-        case StepStartDialog:
-        {
-            TUIItem* dialog = menu->GetDialogDepth() > 0 ? menu->GetTopDialog() : nullptr;
-            TUIItem* ok = dialog ? dialog->FindItem(TName("Button0")) : nullptr;
-            if (logic->GetLevel() == SaveLoadLevel && ok && SaveLoadSettled(dialog) && frame > stepFrame + 3)
-            {
-                SaveLoadClick(ok);
-                _Next();
-            }
-            break;
-        }
         case StepRunning:
             if (menu->GetDialogDepth() == 0 && !faded && frame > stepFrame + 10)
             {
                 logic->parameters.logcount = SaveLoadLogCount;
                 UserInput::Tap(SDL_SCANCODE_ESCAPE, nullptr);
-                _Next();
+                Next();
             }
             break;
         case StepSaveMenu:
         case StepLoadMenu:
-            if (SaveLoadSettled(menu->aMenu[0]) && frame > stepFrame + 3)
+            if (Settled(menu->aMenu[0]) && frame > stepFrame + 3)
             {
                 SaveLoadClick(menu->aMenu[0]->FindItem(TName("MainProfiles")));
-                _Next();
+                Next();
             }
             break;
         case StepLoadSave:
-            if (SaveLoadSettled(menu->aMenu[TGameMenuManager::LoadSaveMenu]) && frame > stepFrame + 3)
+            if (Settled(menu->aMenu[TGameMenuManager::LoadSaveMenu]) && frame > stepFrame + 3)
             {
                 run->saveEnabled = !menu->aLoadSaveButton[0]->IsDisabled();
                 SaveLoadClick(menu->aLoadSaveButton[0]);
-                _Next();
+                Next();
             }
             break;
         case StepSaved:
@@ -178,30 +132,30 @@ public:
             {
                 logic->parameters.logcount = 0;
                 UserInput::Tap(SDL_SCANCODE_ESCAPE, nullptr);
-                _Next();
+                Next();
             }
             break;
         case StepLoadSaveAgain:
-            if (SaveLoadSettled(menu->aMenu[TGameMenuManager::LoadSaveMenu]) && frame > stepFrame + 3)
+            if (Settled(menu->aMenu[TGameMenuManager::LoadSaveMenu]) && frame > stepFrame + 3)
             {
                 SaveLoadClick(menu->aLoadSaveButton[1]);
-                _Next();
+                Next();
             }
             break;
         case StepLoadGame:
-            if (TUIGrid* grid = menu->pSavedGamesGrid; SaveLoadSettled(grid) && frame > stepFrame + 3)
+            if (TUIGrid* grid = menu->pSavedGamesGrid; Settled(grid) && frame > stepFrame + 3)
             {
                 run->listedRows = grid->rowCount;
                 // The saved game's row, below the header.
                 SaveLoadClickAt(grid->absolutePosition.x + 40.0f, grid->absolutePosition.y + grid->rowHeight * 1.5f);
-                _Next();
+                Next();
             }
             break;
         case StepRowChosen:
             if (frame > stepFrame + 3)
             {
                 SaveLoadClick(menu->aSavedGameButton[1]);
-                _Next();
+                Next();
             }
             break;
         case StepLoading:
@@ -210,48 +164,20 @@ public:
             {
                 run->loadedLevel = logic->GetLevel();
                 run->loadedLogCount = logic->parameters.logcount;
-                _Close();
+                Close();
             }
             break;
         case StepContinueMenu:
-            if (SaveLoadSettled(menu->aMenu[0]) && frame > 10 && !faded)
+            if (MainMenuReady(menu))
             {
                 run->continueEnabled = menu->pMainContinue && !menu->pMainContinue->IsDisabled();
-                _Close();
-            }
-            break;
-        case StepClose:
-            if (frame > stepFrame + 5)
-            {
-                UserInput::Window(SDL_WINDOWEVENT_CLOSE);
-                step = StepClosed;
+                Close();
             }
             break;
         default:
             break;
         }
     }
-
-    TSaveLoadRun* run = nullptr;
-
-private:
-    void _Next()
-    {
-        ++step;
-        stepFrame = frame;
-        run->lastStep = step;
-        LOG_PRINT("SaveLoad: ", "step %d at frame %d", step, frame);
-    }
-    void _Close()
-    {
-        UserInput::Window(SDL_WINDOWEVENT_FOCUS_LOST);
-        step = StepClose;
-        stepFrame = frame;
-    }
-
-    int step = StepMenu;
-    int frame = 0;
-    int stepFrame = 0;
 };
 
 TSaveLoadScript s_SaveLoadScript;
@@ -264,15 +190,13 @@ const TSaveLoadRun& RunSaveLoad()
     static const bool ran = [] {
         TemporaryFolder folder;
         ShippedStartUp::CopyData(folder.Path(), {"data/level_tutorial2.data"});
-        ScriptSlot::Use(&s_SaveLoadScript);
-        s_SaveLoadScript.Begin(&run, TSaveLoadScript::StepMenu);
-        const ShippedStartUp::TResult result = ShippedStartUp::Run(folder.Path());
+        s_SaveLoadScript.run = &run;
+        const ShippedStartUp::TResult result = s_SaveLoadScript.Run(folder.Path(), &run.lastStep);
         run.result = result.result;
         run.log = result.log;
         // The second start finds the first one's save in the same folder.
-        ScriptSlot::Use(&s_SaveLoadScript);
-        s_SaveLoadScript.Begin(&run, TSaveLoadScript::StepContinueMenu);
-        const ShippedStartUp::TResult second = ShippedStartUp::Run(folder.Path());
+        const ShippedStartUp::TResult second =
+            s_SaveLoadScript.Run(folder.Path(), &run.lastStep, TSaveLoadScript::StepContinueMenu);
         run.secondResult = second.result;
         // The log file goes on from the first start's lines.
         run.secondLog = second.log.compare(0, run.log.size(), run.log) == 0 ? second.log.substr(run.log.size())

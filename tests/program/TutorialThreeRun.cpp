@@ -1,18 +1,12 @@
 #include "TutorialThreeRun.h"
 
 #include "FixedStepClock.h"
-#include "InProcessRun.h"
-#include "ScriptSlot.h"
+#include "ProgramRunScript.h"
 #include "ShippedStartUp.h"
 #include "TemporaryFolder.h"
-#include "core/system/TSystemLog.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/render/TDeviceManager.h"
 #include "engine/system/TNode.h"
-#include "engine/system/TTestManager.h"
 #include "game/frontend/TGameMenuManager.h"
-#include "game/frontend/TUIButton.h"
-#include "game/frontend/TUIMenu.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TPuller.h"
 #include "game/logic/TTree.h"
@@ -29,14 +23,7 @@ constexpr float TutorialThreeStep = 0.1f;
 // Frames a step may wait for what it waits on before the script gives up
 // and closes the window; the reverse waits for the level's end.
 constexpr int TutorialThreeStepFrames = 600;
-// Frames a key stays down, so that the game's input sees it held.
-constexpr int TutorialThreeKeyFrames = 3;
 constexpr int TutorialThreeCode = 23;
-
-bool TutorialThreeSettled(TUIItem* item)
-{
-    return item && item->IsVisible() && !item->IsFading();
-}
 
 float TutorialThreeDistance(const TNode* a, const TNode* b)
 {
@@ -87,7 +74,7 @@ int TutorialThreeLogsOut(TGameLogicManager& logic)
     return out;
 }
 
-class TTutorialThreeScript : public TTestManager
+class TTutorialThreeScript : public TProgramRunScript
 {
 public:
     enum TStep
@@ -100,79 +87,49 @@ public:
         StepLock,
         StepHandbrake,
         StepReverse,
-        StepClose,
-        StepClosed,
     };
 
-    TTutorialThreeScript() { flags = 0; }
-
-    void UpdateManager(float dt) override
+    TTutorialThreeScript() : TProgramRunScript("TutorialThree: ", TutorialThreeStepFrames)
     {
-        (void)dt;
-        if (!run || step == StepClosed)
-            return;
+        UseFixedStep(TutorialThreeStep);
+    }
+
+    TTutorialThreeRun* run = nullptr;
+
+private:
+    void Play(TGameMenuManager* menu, TGameLogicManager* logic) override
+    {
         if (!FixedStepClock::IsRunning())
             FixedStepClock::Start();
-        FixedStepClock::Step(TutorialThreeStep);
-        ++frame;
-        // In the background, where the device may rest, only the close runs.
-        if (step != StepClose && !g_DeviceManager->IsDeviceReady())
+        const TLevelEntry entry{"LevelTutorial3Title", 0, TutorialThreeCode,
+                                [](TGameLogicManager& game) { return game.GetPuller()->IsInitialized(); }};
+        if (StartLevel(menu, logic, entry))
+        {
+            run->levelCode = step > StepLevel ? logic->GetLevel() : run->levelCode;
             return;
-        TGameMenuManager* menu = g_GameMenuManager;
-        TGameLogicManager* logic = g_GameLogicManager;
-        if (step != StepClose && frame > stepFrame + TutorialThreeStepFrames)
-            _Close();
+        }
         switch (step)
         {
-        case StepMenu:
-            if (menu && TutorialThreeSettled(menu->aMenu[0]) && frame > 10 &&
-                !(menu->pFader && menu->pFader->IsVisible()))
-            {
-                UserInput::Click(menu->aMenu[0]->FindItem(TName("MainNewGame")));
-                _Next();
-            }
-            break;
-        case StepNewGame:
-            if (TutorialThreeSettled(menu->aMenu[1]) && menu->GetDialogDepth() == 1 && frame > stepFrame + 3)
-            {
-                UserInput::Click(menu->aMenu[1]->FindItem(TName("LevelTutorial3Title")));
-                _Next();
-            }
-            break;
-        case StepLevel:
-        {
-            // The level's start dialog: its OK starts the clock.
-            TUIItem* dialog = menu->GetDialogDepth() > 0 ? menu->GetTopDialog() : nullptr;
-            TUIItem* ok = dialog ? dialog->FindItem(TName("Button0")) : nullptr;
-            if (logic->GetLevel() == TutorialThreeCode && logic->GetPuller()->IsInitialized() && ok &&
-                TutorialThreeSettled(dialog) && frame > stepFrame + 3)
-            {
-                run->levelCode = logic->GetLevel();
-                UserInput::Click(ok);
-                _Next();
-            }
-            break;
-        }
         case StepRunning:
-            if (logic->parameters.state == 2 && menu->GetDialogDepth() == 0 && frame > stepFrame + 10)
+            if (LevelRunning(menu, logic))
             {
                 run->levelRunning = true;
                 run->activeMachine = logic->GetActiveMachine();
-                _Press(SDL_SCANCODE_E);
+                Press(SDL_SCANCODE_E);
             }
             break;
         case StepJaws:
-            if (_KeyUp(SDL_SCANCODE_E))
+            if (KeyUp())
                 break;
             if (logic->GetPuller()->close == 1)
             {
                 run->jawsClosed = true;
-                _Press(SDL_SCANCODE_K);
+                Press(SDL_SCANCODE_K);
             }
             break;
         case StepLock:
         {
-            if (_KeyUp(SDL_SCANCODE_K))
+            if (KeyUp())
                 break;
             const TPuller& puller = *logic->GetPuller();
             if (puller.jointlocked == 1 && puller.pLockJointNode && puller.pLockJointNode->IsEnabled())
@@ -181,22 +138,22 @@ public:
                 logsOutBefore = TutorialThreeLogsOut(*logic);
                 const TVehicle* tractor = logic->GetMachineVehicle(TGameLogicManager::MachinePuller);
                 if (tractor && (tractor->attribute & TVehicle::HandbrakeLatched))
-                    _Press(SDL_SCANCODE_B);
+                    Press(SDL_SCANCODE_B);
                 else
-                    _Next();
+                    Next();
             }
             break;
         }
         case StepHandbrake:
-            if (_KeyUp(SDL_SCANCODE_B))
+            if (KeyUp())
                 break;
             if (const TVehicle* tractor = logic->GetMachineVehicle(TGameLogicManager::MachinePuller);
                 tractor && !(tractor->attribute & TVehicle::HandbrakeLatched))
             {
                 treeReachBefore = TutorialThreeTreeReach(*logic);
                 tractorReachBefore = TutorialThreeTractorReach(*logic);
-                UserInput::Key(SDL_SCANCODE_S, true);
-                _Next();
+                Hold(SDL_SCANCODE_S, true);
+                Next();
             }
             break;
         case StepReverse:
@@ -211,20 +168,11 @@ public:
             }
             if (logic->parameters.state == 5)
             {
-                UserInput::Key(SDL_SCANCODE_S, false);
+                Hold(SDL_SCANCODE_S, false);
                 run->levelStateAtEnd = logic->parameters.state;
                 run->treeCount = logic->parameters.treecount;
                 run->logsFromDelivery = logic->parameters.logstack + TutorialThreeLogsOut(*logic) - logsOutBefore;
-                _Close();
-            }
-            break;
-        case StepClose:
-            // The close waits a few passes for the focus to go.
-            if (frame > stepFrame + 5)
-            {
-                FixedStepClock::Stop();
-                UserInput::Window(SDL_WINDOWEVENT_CLOSE);
-                step = StepClosed;
+                Close();
             }
             break;
         default:
@@ -232,49 +180,6 @@ public:
         }
     }
 
-    TTutorialThreeRun* run = nullptr;
-
-private:
-    void _Next()
-    {
-        ++step;
-        stepFrame = frame;
-        run->lastStep = step;
-        LOG_PRINT("TutorialThree: ", "step %d at frame %d", step, frame);
-    }
-    // A game key down for a few passes, then up (_KeyUp); the step moves on
-    // with it.
-    void _Press(SDL_Scancode key)
-    {
-        UserInput::Key(key, true);
-        keyDown = true;
-        _Next();
-    }
-    // While the key of the step is still down: lets it go after its
-    // passes; true until then.
-    bool _KeyUp(SDL_Scancode key)
-    {
-        if (!keyDown)
-            return false;
-        if (frame >= stepFrame + TutorialThreeKeyFrames)
-        {
-            UserInput::Key(key, false);
-            keyDown = false;
-        }
-        return true;
-    }
-    void _Close()
-    {
-        UserInput::Key(SDL_SCANCODE_S, false);
-        UserInput::Window(SDL_WINDOWEVENT_FOCUS_LOST);
-        step = StepClose;
-        stepFrame = frame;
-    }
-
-    int step = StepMenu;
-    int frame = 0;
-    int stepFrame = 0;
-    bool keyDown = false;
     int logsOutBefore = 0;
     float treeReachBefore = 0.0f;
     float tractorReachBefore = 0.0f;
@@ -291,9 +196,7 @@ const TTutorialThreeRun& RunTutorialThree()
         TemporaryFolder folder;
         ShippedStartUp::CopyData(folder.Path(), {"data/level_tutorial3.data"});
         s_TutorialThreeScript.run = &run;
-        ScriptSlot::Use(&s_TutorialThreeScript);
-        const ShippedStartUp::TResult result = ShippedStartUp::Run(folder.Path());
-        FixedStepClock::Stop();
+        const ShippedStartUp::TResult result = s_TutorialThreeScript.Run(folder.Path(), &run.lastStep);
         run.result = result.result;
         run.log = result.log;
         s_TutorialThreeScript.run = nullptr;

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <new>
 #include <sstream>
+#include <utility>
 
 namespace LevelMachine {
 
@@ -82,6 +83,18 @@ TParticleEmitterData* MakeEmitter(const char* name, const char* texture, bool ch
     data->keyTime2 = 0.7f;
     data->textureRect[1] = data->textureRect[3] = 1.0f;
     return data;
+}
+
+void SpringHinges(TNxDynamicsJoint& first, TNxDynamicsJoint& second, float spring, float damper, float target)
+{
+    for (auto [hinge, towards] : {std::pair{&first, target}, std::pair{&second, -target}})
+    {
+        NxRevoluteJointDesc& revolute = hinge->Descriptor<NxRevoluteJointDesc>();
+        revolute.flags |= NX_RJF_SPRING_ENABLED;
+        revolute.spring.spring = spring;
+        revolute.spring.damper = damper;
+        revolute.spring.targetValue = towards;
+    }
 }
 
 void ClearJointAddresses(TNxDynamicsJoint& joint)

@@ -39,6 +39,10 @@ void ClearAddresses(TDynamicsBody& body);
 // once the SDK joint is made: the image holds zeros in their place.
 void ClearJointAddresses(TNxDynamicsJoint& joint);
 
+// A grab's two hinges sprung towards their targets: the first towards
+// target, the second towards -target.
+void SpringHinges(TNxDynamicsJoint& first, TNxDynamicsJoint& second, float spring, float damper, float target);
+
 // The image holds a skeleton's node map and bone keys whole, their unused
 // slots and the gaps in their pairs included: zeroes them, so that the same
 // source gives the same bytes. After the last insert.

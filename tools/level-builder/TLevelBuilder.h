@@ -32,6 +32,9 @@ struct TBush;
 struct TVegetationContent;
 class TGameVehicle;
 class TNxCollisionMeshData;
+class TNxDynamicsJoint;
+class TNode;
+class TSkeleton;
 class TResource;
 struct TSoundContent;
 class TGameSound;
@@ -187,6 +190,25 @@ private:
     };
     // A machine statement's place, turn and camera presets.
     bool _MachinePlace(const TLevelStatement& statement, TLevelMachine& machine, TContentError& error);
+    // A tractor's statement: the name its vehicle takes, its sounds, its
+    // place.
+    bool _TractorStatement(const TLevelStatement& statement, const char* name, TLevelMachine& machine,
+                           TGameSound* sounds, TContentError& error);
+    // The tractor once the program has the managers a loader (what: "the
+    // lifter") needs and the level room for its nodes.
+    bool _MakeLoaderTractor(TLevelMachine& machine, const TTractorNames& names, const char* what, int nodesNeeded,
+                            TContentError& error);
+    // A loader's moving part: a dynamic box body of the mass on a root
+    // node placed at local in the tractor's frame; its node, -1 without.
+    int _LoaderPart(const char* name, const TMatrix& frame, const TMatrix& local, const float half[3], float mass,
+                    TDynamicsBody*& made);
+    // A joint of the kind on a named node of the tractor's chassis that
+    // moves its first body against the holder; null without.
+    TNxDynamicsJoint* _LoaderJoint(const char* name, int chassis, const TMatrix& local, int kind,
+                                   TDynamicsBody* moved, TDynamicsBody* holder);
+    // The machine's sync record: its vehicle, lamp, operator's place and
+    // exhaust; its orbit camera linked.
+    TGameVehicle& _LinkMachine(const TLevelMachine& machine, int index, TNode* spot, TNode* player, TNode* exhaust);
     // The machine's tractor on the ground with its vehicle's source
     // (TLevelBuilder_Tractor.cpp).
     bool _MakeTractor(TLevelMachine& machine, const TTractorNames& names, TContentError& error);
@@ -228,6 +250,9 @@ private:
     // The lifter (TLevelBuilder_Lifter.cpp), made and linked as the puller.
     bool _Lifter(const TLevelStatement& statement, TContentError& error);
     bool _MakeLifter(TContentError& error);
+    // Its skeleton "FrontTractorLifter_Skeleton" on a node of the chassis;
+    // null with the error.
+    TSkeleton* _MakeLifterSkeleton(int chassis, TContentError& error);
     void _LinkLifter();
     // The log truck with its trailer, its paths and the delivery arrow
     // (TLevelBuilder_Truck.cpp).

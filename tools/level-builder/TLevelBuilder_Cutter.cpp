@@ -61,11 +61,8 @@ TAnimationKey SawKey(int frame)
 
 bool TLevelBuilder::_Cutter(const TLevelStatement& statement, TContentError& error)
 {
-    if (!_Name(statement, "Cutter", error))
-        return false;
     cutter = std::make_unique<TLevelCutter>();
-    cutter->sounds = cutterSounds;
-    return _MachinePlace(statement, *cutter, error);
+    return _TractorStatement(statement, "Cutter", *cutter, cutterSounds, error);
 }
 
 void TLevelBuilder::UseCutterSounds(TGameSound* sounds)
@@ -203,16 +200,12 @@ bool TLevelBuilder::_MakeCutter(TContentError& error)
 
 void TLevelBuilder::_LinkCutter()
 {
-    TGameVehicle& record = syncRecords[TGameLogicManager::MachineCutter];
     if (!cutter)
         return;
     TLevelCutter& c = *cutter;
     ClearAddresses(*c.source.body);
-    record.pGameVehicle = &vehicles.vehicles[c.vehicleIndex];
-    record.pSpotLight = c.cutter.pSpotLight;
-    record.pPlayer = c.cutter.pPlayer;
+    TGameVehicle& record = _LinkMachine(c, TGameLogicManager::MachineCutter, c.cutter.pSpotLight, c.cutter.pPlayer,
+                                        c.cutter.pExhaustParticle);
     record.pParticles = c.cutter.pParticles;
-    record.pExhaustParticle = c.cutter.pExhaustParticle;
     record.pCutter = &c.cutter;
-    _LinkOrbitCamera(c);
 }

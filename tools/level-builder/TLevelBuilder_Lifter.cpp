@@ -7,22 +7,29 @@
 // (the front jaw) and "Lifter_Hinge_Joint2" (the back jaw), whose axes run
 // across the tractor, so that they close about a log lying across its way.
 // Each jaw is a plate with a tine at its foot that a held log rests on. The
-// arm and the jaws are bodies of their own on root nodes.
+// arm and the jaws are bodies of their own on root nodes. The loader's
+// skeleton "FrontTractorLifter_Skeleton" hangs on the chassis.
 #include "tools/level-builder/LevelLifter.h"
+#include "tools/level-builder/LevelRigs.h"
 #include "tools/level-builder/TLevelBuilder.h"
 
 #include "ageia/TNxDynamicsJoint.h"
+#include "core/cluster/TCluster.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
 #include "engine/dynamics/TDynamicsManager.h"
 #include "engine/input/TInputManager.h"
 #include "engine/particle/TParticleManager.h"
+#include "engine/render/TSkeletonManager.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"
+#include "tools/content/SkeletonContent.h"
 
+#include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -48,6 +55,8 @@ constexpr float JawMass = 4.0f;
 constexpr float OpenSpring = 3000.0f;
 constexpr float OpenDamper = 600.0f;
 constexpr float OpenTarget = -0.7f;
+// It backs up its slopes with a log in its grab as it climbs them.
+constexpr float ReverseTorque = 35.0f;
 // Its orbit camera starts behind the tractor's left, looking ahead at the arm.
 constexpr float CameraTurn = 40.0f - 180.0f;
 
@@ -65,11 +74,8 @@ TMatrix CrossAxisAt(float x, float y, float z)
 
 bool TLevelBuilder::_Lifter(const TLevelStatement& statement, TContentError& error)
 {
-    if (!_Name(statement, "TractorLifter", error))
-        return false;
     lifter = std::make_unique<TLevelLifter>();
-    lifter->sounds = lifterSounds;
-    return _MachinePlace(statement, *lifter, error);
+    return _TractorStatement(statement, "TractorLifter", *lifter, lifterSounds, error);
 }
 
 void TLevelBuilder::UseLifterSounds(TGameSound* sounds)
@@ -83,12 +89,9 @@ bool TLevelBuilder::_MakeLifter(TContentError& error)
         return true;
     TLevelLifter& l = *lifter;
     const auto fail = [&](const std::string& text) { return FailContent(error, l.file, l.line, text); };
-    if (!g_VehicleManager || !g_ParticleManager || !g_InputManager)
-        return fail("the program lacks a manager the lifter needs");
-    if (nodeCount + 28 > MaxNodes)
-        return fail("more than 4096 nodes");
-    if (!_MakeTractor(l, {"TractorLifter", "Lifter", "MeshData_level_lifter", true}, error))
+    if (!_MakeLoaderTractor(l, {"TractorLifter", "Lifter", "MeshData_level_lifter", true}, "the lifter", 29, error))
         return false;
+    l.source.drive.reverseTorque = ReverseTorque;
     const int chassis = l.chassisNode;
     const TMatrix& frame = nodes[chassis].worldMatrix;
 
@@ -116,25 +119,14 @@ bool TLevelBuilder::_MakeLifter(TContentError& error)
         plate.geometry.AddBox(tineSize, tineAt);
         meshes.push_back({mesh, {plate}});
     }
-    const auto part = [&](const char* name, const TMatrix& local, const float half[3], float mass,
-                          TDynamicsBody*& made) -> int {
-        const float origin[3] = {0.0f, 0.0f, 0.0f};
-        const int node = _AddNode(name, origin, 0.0f, false);
-        if (node < 0)
-            return -1;
-        nodes[node].localMatrix = nodes[node].worldMatrix = TMatrix::Multiply(local, frame);
-        made = _AddBody(node, half[0], half[1], half[2], true);
-        if (!made)
-            return -1;
-        made->SetMass(mass);
-        return node;
-    };
     const float tipZ = PivotZ - ArmLength;
     const float jawY = PivotY - JawHalf[1];
     TDynamicsBody *armBody = nullptr, *jaw1Body = nullptr, *jaw2Body = nullptr;
-    const int arm = part("Lifter_Arm", At(0.0f, PivotY, PivotZ - ArmHalf[2]), ArmHalf, ArmMass, armBody);
-    const int jaw1 = part("Lifter_Jaw1", At(0.0f, jawY, tipZ - HingeSpread), JawHalf, JawMass, jaw1Body);
-    const int jaw2 = part("Lifter_Jaw2", At(0.0f, jawY, tipZ + HingeSpread), JawHalf, JawMass, jaw2Body);
+    const int arm = _LoaderPart("Lifter_Arm", frame, At(0.0f, PivotY, PivotZ - ArmHalf[2]), ArmHalf, ArmMass, armBody);
+    const int jaw1 =
+        _LoaderPart("Lifter_Jaw1", frame, At(0.0f, jawY, tipZ - HingeSpread), JawHalf, JawMass, jaw1Body);
+    const int jaw2 =
+        _LoaderPart("Lifter_Jaw2", frame, At(0.0f, jawY, tipZ + HingeSpread), JawHalf, JawMass, jaw2Body);
     if (arm < 0 || jaw1 < 0 || jaw2 < 0)
         return fail("the dynamics manager made no body for the lifter's arm");
     for (auto [body, node, inward] : {std::tuple{jaw1Body, jaw1, 1.0f}, std::tuple{jaw2Body, jaw2, -1.0f}})
@@ -150,28 +142,21 @@ bool TLevelBuilder::_MakeLifter(TContentError& error)
     _Draw("MeshData_level_lifter_arm", arm);
     _Draw("MeshData_level_lifter_jaw1", jaw1);
     _Draw("MeshData_level_lifter_jaw2", jaw2);
+    TSkeleton* skeleton = _MakeLifterSkeleton(chassis, error);
+    if (!skeleton)
+        return false;
 
     // The joints, on nodes of the tractor: each jaw's first body is the jaw.
-    const auto joint = [&](const char* name, const TMatrix& local, int kind, TDynamicsBody* moved,
-                           TDynamicsBody* holder) {
-        const int node = _NamedChild(name, chassis, local);
-        auto* made = node < 0 ? nullptr
-                              : static_cast<TNxDynamicsJoint*>(g_DynamicsManager->CreateJoint(&nodes[node], kind));
-        if (made)
-        {
-            made->SetBodyA(moved);
-            made->AttachBodyB(holder);
-        }
-        return made;
-    };
     // The hand's first body is the tractor: its drive orientation turns the
     // arm against the tractor, a falling angle lowering it.
-    TNxDynamicsJoint* hand = joint("Lifter_Hand_D6", At(0.0f, PivotY, PivotZ), TDynamicsJoint::KindD6,
-                                   l.source.body, armBody);
-    TNxDynamicsJoint* hinge1 = joint("Lifter_Hinge_Joint1", CrossAxisAt(0.0f, PivotY, tipZ - HingeSpread),
-                                     TDynamicsJoint::KindRevolute, jaw1Body, armBody);
-    TNxDynamicsJoint* hinge2 = joint("Lifter_Hinge_Joint2", CrossAxisAt(0.0f, PivotY, tipZ + HingeSpread),
-                                     TDynamicsJoint::KindRevolute, jaw2Body, armBody);
+    TNxDynamicsJoint* hand = _LoaderJoint("Lifter_Hand_D6", chassis, At(0.0f, PivotY, PivotZ),
+                                          TDynamicsJoint::KindD6, l.source.body, armBody);
+    TNxDynamicsJoint* hinge1 =
+        _LoaderJoint("Lifter_Hinge_Joint1", chassis, CrossAxisAt(0.0f, PivotY, tipZ - HingeSpread),
+                     TDynamicsJoint::KindRevolute, jaw1Body, armBody);
+    TNxDynamicsJoint* hinge2 =
+        _LoaderJoint("Lifter_Hinge_Joint2", chassis, CrossAxisAt(0.0f, PivotY, tipZ + HingeSpread),
+                     TDynamicsJoint::KindRevolute, jaw2Body, armBody);
     if (!hand || !hinge1 || !hinge2)
         return fail("the dynamics manager made no joint for the lifter");
     // The hand turns the arm about the tractor's cross axis only, driven
@@ -183,14 +168,7 @@ bool TLevelBuilder::_MakeLifter(TContentError& error)
     d6.twistDrive.driveType = NX_D6JOINT_DRIVE_POSITION;
     d6.twistDrive.spring = ArmSpring;
     d6.twistDrive.damping = ArmDamping;
-    for (auto [hinge, target] : {std::pair{hinge1, OpenTarget}, std::pair{hinge2, -OpenTarget}})
-    {
-        NxRevoluteJointDesc& revolute = hinge->Descriptor<NxRevoluteJointDesc>();
-        revolute.flags |= NX_RJF_SPRING_ENABLED;
-        revolute.spring.spring = OpenSpring;
-        revolute.spring.damper = OpenDamper;
-        revolute.spring.targetValue = target;
-    }
+    LevelMachine::SpringHinges(*hinge1, *hinge2, OpenSpring, OpenDamper, OpenTarget);
 
     TParticleEmitterData* smoke = LevelMachine::MakeEmitter("Lifter_Exhaust", "level.smoke", false);
     if (!_AttachParticles(exhaust, smoke))
@@ -202,12 +180,44 @@ bool TLevelBuilder::_MakeLifter(TContentError& error)
     record.joint1 = hinge1;
     record.joint2 = hinge2;
     record.pHand = hand;
+    record.pLifterSkeleton = skeleton;
     record.pSpotLight = &nodes[spot];
     record.pPlayer = &nodes[player];
     record.pExhaustParticle = &nodes[exhaust];
     record.open = 1;
     g_GameLogicManager->SetArray(TLifter::TypeId, &record, 1);
     return _MakeOrbitCamera(l, "Lifter_Orbit_Camera", TGameLogicManager::MachineLifter, CameraTurn, error);
+}
+
+TSkeleton* TLevelBuilder::_MakeLifterSkeleton(int chassis, TContentError& error)
+{
+    TLevelLifter& l = *lifter;
+    // The loader's skeleton on a node of the chassis: its root and the arm
+    // at its pivot. The arm's body moves the arm, so that the skeleton
+    // drives no node and rests in its bind pose.
+    const int rig = _AddChild("FrontTractorLifter", chassis, TMatrix(1.0f));
+    TSkeletonPose* pose = nullptr;
+    TSkeleton* skeleton = rigs->AddSkeleton(&pose);
+    TSkeletonData* data = rigs->AddSkeletonData();
+    if (!g_SkeletonManager)
+        return FailContent(error, l.file, l.line, "the program lacks a manager the lifter needs"), nullptr;
+    if (rig < 0 || !skeleton || !data)
+        return FailContent(error, l.file, l.line, "more skeletons or animations than a level holds"), nullptr;
+    std::string fault;
+    const std::vector<TBoneSource> bones = {{"Root", -1, TMatrix(1.0f)}, {"Arm", 0, At(0.0f, PivotY, PivotZ)}};
+    if (!FillSkeletonData("FrontTractorLifter_Skeleton", bones, *data, fault))
+        return FailContent(error, l.file, l.line, fault), nullptr;
+    pose->boneCount = static_cast<int32_t>(bones.size());
+    pose->pSkeleton = skeleton;
+    skeleton->pNode = &nodes[rig];
+    nodes[rig].AddObject(skeleton);
+    skeleton->pSkeletonData = data;
+    skeleton->pSkeletonPose = pose;
+    skeleton->rootKey = RotationKey(0.0f, 0.0f, 0.0f, TVector(0.0f, 0.0f, 0.0f, 1.0f));
+    LevelMachine::ClearUnusedSlots(*skeleton);
+    rigs->SetArrays();
+    g_Cluster->AddUserId(data->name, g_Cluster->GetHandle(data));
+    return skeleton;
 }
 
 void TLevelBuilder::_LinkLifter()
@@ -224,11 +234,7 @@ void TLevelBuilder::_LinkLifter()
             LevelMachine::ClearAddresses(*made->GetBodyA());
         LevelMachine::ClearJointAddresses(*made);
     }
-    TGameVehicle& record = syncRecords[TGameLogicManager::MachineLifter];
-    record.pGameVehicle = &vehicles.vehicles[l.vehicleIndex];
-    record.pSpotLight = l.lifter.pSpotLight;
-    record.pPlayer = l.lifter.pPlayer;
-    record.pExhaustParticle = l.lifter.pExhaustParticle;
-    record.pLifter = &l.lifter;
-    _LinkOrbitCamera(l);
+    _LinkMachine(l, TGameLogicManager::MachineLifter, l.lifter.pSpotLight, l.lifter.pPlayer,
+                 l.lifter.pExhaustParticle)
+        .pLifter = &l.lifter;
 }

@@ -21,10 +21,9 @@
 #include "game/logic/TGameVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"
 
-#include <utility>
-#include <vector>
-
 namespace {
+
+using LevelMachine::At;
 
 // The arm's plate behind the tractor (its local +z), its lower edge a
 // little over the ground: a trunk's end lies against its back.
@@ -51,13 +50,6 @@ constexpr float OpenTarget = 1.7f;
 // arm and what lies behind it (degrees).
 constexpr float CameraTurn = 40.0f;
 
-TMatrix At(float x, float y, float z)
-{
-    TMatrix m(1.0f);
-    m.SetRow(3, TVector(x, y, z, 1.0f));
-    return m;
-}
-
 // Its x axis along the parent's y: a D6 joint's drive runs along x.
 TMatrix UpAxisAt(float x, float y, float z)
 {
@@ -72,11 +64,8 @@ TMatrix UpAxisAt(float x, float y, float z)
 
 bool TLevelBuilder::_Puller(const TLevelStatement& statement, TContentError& error)
 {
-    if (!_Name(statement, "TruckPuller", error))
-        return false;
     puller = std::make_unique<TLevelPuller>();
-    puller->sounds = pullerSounds;
-    return _MachinePlace(statement, *puller, error);
+    return _TractorStatement(statement, "TruckPuller", *puller, pullerSounds, error);
 }
 
 void TLevelBuilder::UsePullerSounds(TGameSound* sounds)
@@ -90,11 +79,7 @@ bool TLevelBuilder::_MakePuller(TContentError& error)
         return true;
     TLevelPuller& p = *puller;
     const auto fail = [&](const std::string& text) { return FailContent(error, p.file, p.line, text); };
-    if (!g_VehicleManager || !g_ParticleManager || !g_InputManager)
-        return fail("the program lacks a manager the puller needs");
-    if (nodeCount + 28 > MaxNodes)
-        return fail("more than 4096 nodes");
-    if (!_MakeTractor(p, {"TruckPuller", "Puller", "MeshData_level_puller"}, error))
+    if (!_MakeLoaderTractor(p, {"TruckPuller", "Puller", "MeshData_level_puller"}, "the puller", 28, error))
         return false;
     const int chassis = p.chassisNode;
     const TMatrix& frame = nodes[chassis].worldMatrix;
@@ -118,30 +103,14 @@ bool TLevelBuilder::_MakePuller(TContentError& error)
     const float barSize[3] = {2 * JawHalf[0], 2 * JawHalf[1], 2 * JawHalf[2]};
     bar.geometry.AddBox(barSize, centred);
     meshes.push_back({"MeshData_level_puller_jaw", {bar}});
-    std::vector<TDynamicsBody*> bodies;
-    const auto part = [&](const char* name, const TMatrix& local, const float half[3], float mass) -> int {
-        const float origin[3] = {0.0f, 0.0f, 0.0f};
-        const int node = _AddNode(name, origin, 0.0f, false);
-        if (node < 0)
-            return -1;
-        nodes[node].localMatrix = nodes[node].worldMatrix = TMatrix::Multiply(local, frame);
-        TDynamicsBody* made = _AddBody(node, half[0], half[1], half[2], true);
-        if (!made)
-            return -1;
-        made->SetMass(mass);
-        bodies.push_back(made);
-        return node;
-    };
     const float armY = ground + ArmOverGround;
     const float jawY = ground + HingeOverGround - JawHalf[1];
-    const int arm = part("Puller_Arm", At(0.0f, armY, ArmBehind), ArmHalf, ArmMass);
-    const int jaw1 = part("Puller_Jaw1", At(HingeX, jawY, JawBehind), JawHalf, JawMass);
-    const int jaw2 = part("Puller_Jaw2", At(-HingeX, jawY, JawBehind), JawHalf, JawMass);
+    TDynamicsBody *armBody = nullptr, *jaw1Body = nullptr, *jaw2Body = nullptr;
+    const int arm = _LoaderPart("Puller_Arm", frame, At(0.0f, armY, ArmBehind), ArmHalf, ArmMass, armBody);
+    const int jaw1 = _LoaderPart("Puller_Jaw1", frame, At(HingeX, jawY, JawBehind), JawHalf, JawMass, jaw1Body);
+    const int jaw2 = _LoaderPart("Puller_Jaw2", frame, At(-HingeX, jawY, JawBehind), JawHalf, JawMass, jaw2Body);
     if (arm < 0 || jaw1 < 0 || jaw2 < 0)
         return fail("the dynamics manager made no body for the puller's arm");
-    TDynamicsBody* armBody = bodies[0];
-    TDynamicsBody* jaw1Body = bodies[1];
-    TDynamicsBody* jaw2Body = bodies[2];
     _Draw("MeshData_level_puller_arm", arm);
     _Draw("MeshData_level_puller_jaw", jaw1);
     _Draw("MeshData_level_puller_jaw", jaw2);
@@ -149,26 +118,16 @@ bool TLevelBuilder::_MakePuller(TContentError& error)
 
     // The joints, on nodes of the tractor: each one's first body is the
     // part it moves.
-    const auto joint = [&](const char* name, const TMatrix& local, int kind, TDynamicsBody* moved,
-                           TDynamicsBody* holder) {
-        const int node = _NamedChild(name, chassis, local);
-        auto* made = node < 0 ? nullptr
-                              : static_cast<TNxDynamicsJoint*>(g_DynamicsManager->CreateJoint(&nodes[node], kind));
-        if (made)
-        {
-            made->SetBodyA(moved);
-            made->AttachBodyB(holder);
-        }
-        return made;
-    };
-    TNxDynamicsJoint* rope =
-        joint("Puller_D6_Joint", UpAxisAt(0.0f, armY, ArmBehind), TDynamicsJoint::KindD6, armBody, chassisBody);
-    TNxDynamicsJoint* hinge1 = joint("Puller_Hinge_Joint1", At(HingeX, ground + HingeOverGround, JawBehind),
-                                     TDynamicsJoint::KindRevolute, jaw1Body, armBody);
-    TNxDynamicsJoint* hinge2 = joint("Puller_Hinge_Joint2", At(-HingeX, ground + HingeOverGround, JawBehind),
-                                     TDynamicsJoint::KindRevolute, jaw2Body, armBody);
-    TNxDynamicsJoint* lock = joint("Lifter_Fixed_Joint", At(0.0f, jawY, JawBehind), TDynamicsJoint::KindFixed,
-                                   jaw1Body, jaw2Body);
+    TNxDynamicsJoint* rope = _LoaderJoint("Puller_D6_Joint", chassis, UpAxisAt(0.0f, armY, ArmBehind),
+                                          TDynamicsJoint::KindD6, armBody, chassisBody);
+    TNxDynamicsJoint* hinge1 =
+        _LoaderJoint("Puller_Hinge_Joint1", chassis, At(HingeX, ground + HingeOverGround, JawBehind),
+                     TDynamicsJoint::KindRevolute, jaw1Body, armBody);
+    TNxDynamicsJoint* hinge2 =
+        _LoaderJoint("Puller_Hinge_Joint2", chassis, At(-HingeX, ground + HingeOverGround, JawBehind),
+                     TDynamicsJoint::KindRevolute, jaw2Body, armBody);
+    TNxDynamicsJoint* lock = _LoaderJoint("Lifter_Fixed_Joint", chassis, At(0.0f, jawY, JawBehind),
+                                          TDynamicsJoint::KindFixed, jaw1Body, jaw2Body);
     if (!rope || !hinge1 || !hinge2 || !lock)
         return fail("the dynamics manager made no joint for the puller");
     // The rope moves the arm up and down only, driven towards its drive
@@ -179,14 +138,7 @@ bool TLevelBuilder::_MakePuller(TContentError& error)
     d6.xDrive.driveType = NX_D6JOINT_DRIVE_POSITION;
     d6.xDrive.spring = RopeSpring;
     d6.xDrive.damping = RopeDamping;
-    for (auto [hinge, target] : {std::pair{hinge1, OpenTarget}, std::pair{hinge2, -OpenTarget}})
-    {
-        NxRevoluteJointDesc& revolute = hinge->Descriptor<NxRevoluteJointDesc>();
-        revolute.flags |= NX_RJF_SPRING_ENABLED;
-        revolute.spring.spring = OpenSpring;
-        revolute.spring.damper = OpenDamper;
-        revolute.spring.targetValue = target;
-    }
+    LevelMachine::SpringHinges(*hinge1, *hinge2, OpenSpring, OpenDamper, OpenTarget);
     // Free until the player locks it.
     lock->pNode->Enable(0, 0);
     p.lock = lock;
@@ -219,11 +171,7 @@ void TLevelBuilder::_LinkPuller()
     for (TDynamicsJoint* joint : {p.puller.pRopeJoint, p.puller.joint1, p.puller.joint2})
         LevelMachine::ClearJointAddresses(*static_cast<TNxDynamicsJoint*>(joint));
     LevelMachine::ClearJointAddresses(*p.lock);
-    TGameVehicle& record = syncRecords[TGameLogicManager::MachinePuller];
-    record.pGameVehicle = &vehicles.vehicles[p.vehicleIndex];
-    record.pSpotLight = p.puller.pSpotLight;
-    record.pPlayer = p.puller.pPlayer;
-    record.pExhaustParticle = p.puller.pExhaustParticle;
-    record.pPuller = &p.puller;
-    _LinkOrbitCamera(p);
+    _LinkMachine(p, TGameLogicManager::MachinePuller, p.puller.pSpotLight, p.puller.pPlayer,
+                 p.puller.pExhaustParticle)
+        .pPuller = &p.puller;
 }

@@ -14,6 +14,7 @@
 
 #include "platform/physx/NxWheelShape.h"
 #include "ageia/TNxDynamicsBody.h"
+#include "ageia/TNxDynamicsJoint.h"
 #include "ageia/TNxDynamicsGeometry.h"
 #include "core/cluster/TCluster.h"
 #include "engine/dynamics/TDynamicsBody.h"
@@ -26,6 +27,7 @@
 #include "engine/render/TCameraManager.h"
 #include "engine/render/TTextureManager.h"
 #include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameVehicle.h"
 #include "qgame/sound/TGameSound.h"
 #include "qgame/vehicles/TVehicleManager.h"
 #include "tools/content/SpectatorContent.h"
@@ -80,6 +82,64 @@ bool TLevelBuilder::_MachinePlace(const TLevelStatement& statement, TLevelMachin
         return FailContent(error, statement.file, statement.line,
                            std::to_string(machine.presets.size()) + " camera presets (at most 4)");
     return true;
+}
+
+bool TLevelBuilder::_TractorStatement(const TLevelStatement& statement, const char* name, TLevelMachine& machine,
+                                     TGameSound* sounds, TContentError& error)
+{
+    machine.sounds = sounds;
+    return _Name(statement, name, error) && _MachinePlace(statement, machine, error);
+}
+
+bool TLevelBuilder::_MakeLoaderTractor(TLevelMachine& m, const TTractorNames& names, const char* what,
+                                       int nodesNeeded, TContentError& error)
+{
+    if (!g_VehicleManager || !g_ParticleManager || !g_InputManager)
+        return FailContent(error, m.file, m.line, std::string("the program lacks a manager ") + what + " needs");
+    if (nodeCount + nodesNeeded > MaxNodes)
+        return FailContent(error, m.file, m.line, "more than 4096 nodes");
+    return _MakeTractor(m, names, error);
+}
+
+int TLevelBuilder::_LoaderPart(const char* name, const TMatrix& frame, const TMatrix& local, const float half[3],
+                               float mass, TDynamicsBody*& made)
+{
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    const int node = _AddNode(name, origin, 0.0f, false);
+    if (node < 0)
+        return -1;
+    nodes[node].localMatrix = nodes[node].worldMatrix = TMatrix::Multiply(local, frame);
+    made = _AddBody(node, half[0], half[1], half[2], true);
+    if (!made)
+        return -1;
+    made->SetMass(mass);
+    return node;
+}
+
+TNxDynamicsJoint* TLevelBuilder::_LoaderJoint(const char* name, int chassis, const TMatrix& local, int kind,
+                                              TDynamicsBody* moved, TDynamicsBody* holder)
+{
+    const int node = _NamedChild(name, chassis, local);
+    auto* made =
+        node < 0 ? nullptr : static_cast<TNxDynamicsJoint*>(g_DynamicsManager->CreateJoint(&nodes[node], kind));
+    if (made)
+    {
+        made->SetBodyA(moved);
+        made->AttachBodyB(holder);
+    }
+    return made;
+}
+
+TGameVehicle& TLevelBuilder::_LinkMachine(const TLevelMachine& m, int index, TNode* spot, TNode* player,
+                                          TNode* exhaust)
+{
+    TGameVehicle& record = syncRecords[index];
+    record.pGameVehicle = &vehicles.vehicles[m.vehicleIndex];
+    record.pSpotLight = spot;
+    record.pPlayer = player;
+    record.pExhaustParticle = exhaust;
+    _LinkOrbitCamera(m);
+    return record;
 }
 
 TMatrix TLevelBuilder::_OnGround(const float position[3], float yaw, float halfWidth, float halfLength,

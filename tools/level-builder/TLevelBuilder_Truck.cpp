@@ -46,6 +46,11 @@ constexpr float WheelZ = 2.0f;
 constexpr float Spring = 2000.0f;
 constexpr float Damper = 200.0f;
 constexpr float InverseWheelMass = 0.02f;
+// The truck's drive: a road vehicle, faster than the tractors, with the
+// torque to pull its loaded trailer (km/h, and the wheels' torque).
+constexpr float TopSpeed = 25.0f;
+constexpr float DriveTorque = 70.0f;
+constexpr float ReverseTorque = 50.0f;
 // The arrow: a shaft over a head pointing down.
 constexpr float ArrowHeight = 5.0f;
 // Its orbit camera starts behind the tractor's left, looking ahead.
@@ -57,11 +62,8 @@ constexpr size_t CurveRecords = (sizeof(TCurve) + sizeof(TUserData) - 1) / sizeo
 
 bool TLevelBuilder::_Truck(const TLevelStatement& statement, TContentError& error)
 {
-    if (!_Name(statement, "Truck", error))
-        return false;
     truck = std::make_unique<TLevelTruck>();
-    truck->sounds = truckSounds;
-    if (!_MachinePlace(statement, *truck, error))
+    if (!_TractorStatement(statement, "Truck", *truck, truckSounds, error))
         return false;
     for (auto [key, points] : {std::pair{"path1", &truck->path1}, std::pair{"path2", &truck->path2}})
     {
@@ -107,12 +109,11 @@ bool TLevelBuilder::_MakeTruck(TContentError& error)
         return true;
     TLevelTruck& t = *truck;
     const auto fail = [&](const std::string& text) { return FailContent(error, t.file, t.line, text); };
-    if (!g_VehicleManager || !g_ParticleManager || !g_InputManager)
-        return fail("the program lacks a manager the truck needs");
-    if (nodeCount + 32 > MaxNodes)
-        return fail("more than 4096 nodes");
-    if (!_MakeTractor(t, {"Truck", "Truck", "MeshData_level_truck", true}, error))
+    if (!_MakeLoaderTractor(t, {"Truck", "Truck", "MeshData_level_truck", true}, "the truck", 32, error))
         return false;
+    t.source.drive.maxForwardSpeed = TopSpeed;
+    t.source.drive.aGear[0].torque = DriveTorque;
+    t.source.drive.reverseTorque = ReverseTorque;
     const int chassis = t.chassisNode;
     const TMatrix& frame = nodes[chassis].worldMatrix;
 
@@ -231,13 +232,10 @@ void TLevelBuilder::_LinkTruck()
     LevelMachine::ClearJointAddresses(*t.hitch);
     TVehicle* vehicle = &vehicles.vehicles[t.vehicleIndex];
     t.truck.pVehicle = vehicle;
-    TGameVehicle& record = syncRecords[TGameLogicManager::MachineTruck];
-    record.pGameVehicle = vehicle;
-    record.pPlayer = t.truck.pPlayer;
-    record.pExhaustParticle = t.truck.pExhaustParticle1;
+    TGameVehicle& record =
+        _LinkMachine(t, TGameLogicManager::MachineTruck, nullptr, t.truck.pPlayer, t.truck.pExhaustParticle1);
     record.pExhaustParticle2 = t.truck.pExhaustParticle2;
     record.pTruck = &t.truck;
-    _LinkOrbitCamera(t);
 }
 
 void TLevelBuilder::_GatherUserData()

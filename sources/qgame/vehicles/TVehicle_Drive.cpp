@@ -55,6 +55,35 @@ public:
 
 QUELLARY_PLUGIN(TTrackShaderParameters, TShaderParameterPlugin);
 
+// The way the vehicle's nose points, in the world: from the hubs of the
+// body's other wheels to those of its steered ones, so that the incline is
+// the nose's pitch whichever way the body's node faces; the node's z axis
+// for a body without both.
+TVector NoseDirection(const TVehicle& vehicle, const TNode& body)
+{
+    TVector front(0.0f, 0.0f, 0.0f, 0.0f), rear(0.0f, 0.0f, 0.0f, 0.0f);
+    int fronts = 0, rears = 0;
+    for (int i = 0; i < vehicle.WheelCount(); ++i)
+    {
+        const TDynamicsGeometry* wheel = vehicle.aWheelGeometry[i];
+        const TNode* hub = wheel ? wheel->pNode : nullptr;
+        if (!hub || hub->GetParent() != &body)
+            continue;
+        const TVector at(hub->localMatrix.m[12], hub->localMatrix.m[13], hub->localMatrix.m[14], 0.0f);
+        if (vehicle.aWheel[i].flags & TVehicleWheel::Steered)
+            front = TVector::Add(front, at), ++fronts;
+        else
+            rear = TVector::Add(rear, at), ++rears;
+    }
+    const float* m = body.worldMatrix.m;
+    if (fronts == 0 || rears == 0)
+        return TVector(m[8], m[9], m[10]);
+    const TVector nose = TVector::Subtract(TVector::Multiply(front, 1.0f / static_cast<float>(fronts)),
+                                           TVector::Multiply(rear, 1.0f / static_cast<float>(rears)));
+    return TVector(nose.x * m[0] + nose.y * m[4] + nose.z * m[8], nose.x * m[1] + nose.y * m[5] + nose.z * m[9],
+                   nose.x * m[2] + nose.y * m[6] + nose.z * m[10]);
+}
+
 } // namespace
 
 void TVehicle::Update(float dt, int32_t enabledNow)
@@ -119,12 +148,7 @@ void TVehicle::_MeasureSpeed(float driven)
     float s = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     if (s < StillSpeed)
         s = 0.0f;
-    p.incline = 0.0f;
-    if (pBody->pNode)
-    {
-        const float* m = pBody->pNode->worldMatrix.m;
-        p.incline = TVector::ToAngles(TVector(m[8], m[9], m[10])).x;
-    }
+    p.incline = pBody->pNode ? TVector::ToAngles(NoseDirection(*this, *pBody->pNode)).x : 0.0f;
     const bool backwards = vehicleType == Tracked ? driven == 0.0f : driven < 0.0f;
     p.speed = backwards ? -s * KilometresPerHour : s * KilometresPerHour;
 }

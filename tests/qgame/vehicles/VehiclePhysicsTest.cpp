@@ -60,6 +60,32 @@ TEST_F(WheeledVehicleTest, ACarAcceleratesAndSettlesBelowItsTopSpeed)
     EXPECT_GT(Position(*vehicle->pBody).z, 2.0f);
 }
 
+// The levels' tractors face their node's -z, where their steered wheels
+// are: the incline that scales the torque is still the nose's pitch.
+TEST_F(WheeledVehicleTest, TheInclineIsTheNosesPitchWhicheverWayTheBodyFaces)
+{
+    for (float nose : {1.0f, -1.0f})
+    {
+        vehicle = std::make_unique<TVehicle>();
+        TNxDynamicsBody& car = MakeChassis(0, 1.0f, 10.0f * nose, 1.0f, 2.0f, 100.0f);
+        vehicle->pBody = &car;
+        AddWheel(car, 0.9f, 1.5f * nose, TVehicleWheel::Steered);
+        AddWheel(car, 0.9f, -1.5f * nose, TVehicleWheel::Driven);
+        for (float pitch : {10.0f, -10.0f})
+        {
+            // The nose, along nose x z, raised by the pitch.
+            const float s = std::sin(pitch / 57.29578f), c = std::cos(pitch / 57.29578f);
+            TMatrix pose(1.0f);
+            pose.SetRow(1, TVector(0.0f, c, -nose * s, 0.0f));
+            pose.SetRow(2, TVector(0.0f, nose * s, c, 0.0f));
+            pose.SetRow(3, TVector(0.0f, 1.0f, 10.0f * nose, 1.0f));
+            car.pNode->SetWorldTransform(pose, TName());
+            vehicle->Update(Frame, 1);
+            EXPECT_NEAR(vehicle->drivingParam.incline, pitch, 0.01f) << "nose " << nose;
+        }
+    }
+}
+
 TEST_F(WheeledVehicleTest, ACarStopsReversesFromRestAndTurnsLeft)
 {
     MakeCar(15.0f, 80.0f);

@@ -30,6 +30,7 @@ TEST(LevelLoadTest, TutorialFoursLifterAndTruckStandWithTheirPartsAndTheArrowHid
     EXPECT_EQ(level.lifterJointStates, (std::vector<int>{1, 1, 1}));
     // The grab starts open: the first "action" closes it.
     EXPECT_TRUE(level.grabOpen);
+    EXPECT_EQ(level.lifterSkeleton, "FrontTractorLifter_Skeleton");
     EXPECT_TRUE(level.trailerIsSecondaryBody);
     // The source's paths: "10,0,67.3 10,0,70" and "... 10,0,130", heights
     // over the ground.

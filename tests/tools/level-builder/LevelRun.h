@@ -175,6 +175,8 @@ struct TLifterTruckNote
     std::vector<int> lifterJointKinds;
     std::vector<int> lifterJointStates;
     bool grabOpen = false;
+    // The skeleton data's name of the lifter's skeleton; empty without.
+    std::string lifterSkeleton;
     bool trailerIsSecondaryBody = false;
     bool hasDeliveryPoint = false;
     float deliveryPoint[3] = {};

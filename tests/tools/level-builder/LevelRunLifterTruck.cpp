@@ -4,6 +4,8 @@
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsJoint.h"
 #include "engine/render/TCameraManager.h"
+#include "engine/render/TSkeleton.h"
+#include "engine/render/TSkeletonData.h"
 #include "engine/system/TNodeManager.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameVehicle.h"
@@ -58,6 +60,8 @@ void NoteLifterAndTruck(TLifterTruckNote& note)
         note.lifterJointStates.push_back(joint ? joint->GetState() : -1);
     }
     note.grabOpen = lifter.open == 1 && lifter.close == 0;
+    if (lifter.pLifterSkeleton && lifter.pLifterSkeleton->pSkeletonData)
+        note.lifterSkeleton = lifter.pLifterSkeleton->pSkeletonData->name.asChar();
 
     const int truckIndex = g_VehicleManager->FindVehicle(TName("Truck"));
     TVehicle* vehicle = truckIndex >= 0 ? g_VehicleManager->GetVehicle(truckIndex) : nullptr;

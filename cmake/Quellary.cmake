@@ -44,14 +44,17 @@ endfunction()
 set(QUELLARY_TEST_BATCH_SIZE 8 CACHE STRING "Test files compiled together in one unit")
 
 # quellary_test(<target> FOLDERS <folder>... [EXCLUDE_FOLDERS <folder>...]
-#               DEPENDS <target>... [SHARED_RUN <suite>...])
+#               DEPENDS <target>... [SHARED_RUN <suite>...] [ISOLATED <suite>...])
 # One GoogleTest binary of every .cpp below the given folders; nothing is
-# made while the folders hold no test yet. Each test runs in a process of its
-# own, except the SHARED_RUN suites: their tests look at one expensive run
-# made once per process (the program's start-up, say), so they run together
-# in one process, as the single test named by their filter.
+# made while the folders hold no test yet. Each suite runs in a process of
+# its own, as the ctest test `Suite.*`: starting a sanitized binary (its
+# libraries, its registrations) cost more than most tests' own work. The
+# ISOLATED suites' tests each run in a process of their own, as
+# `Suite.Test`. The SHARED_RUN suites' tests look at one expensive run made
+# once per process (the program's start-up, say), so they run together in
+# one process, as the single test named by their filter.
 function(quellary_test target)
-    cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE_FOLDERS;DEPENDS;SHARED_RUN" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE_FOLDERS;DEPENDS;SHARED_RUN;ISOLATED" ${ARGN})
     set(sources)
     foreach(folder IN LISTS ARG_FOLDERS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
@@ -82,24 +85,43 @@ function(quellary_test target)
     if(QUELLARY_SANITIZE)
         target_link_options(${target} PRIVATE -no-pie)
     endif()
-    set(properties)
-    if(QUELLARY_TEST_ENVIRONMENT)
-        set(properties PROPERTIES ENVIRONMENT "${QUELLARY_TEST_ENVIRONMENT}")
-    endif()
-    set(filter)
     if(ARG_SHARED_RUN)
-        list(TRANSFORM ARG_SHARED_RUN APPEND ".*")
-        list(JOIN ARG_SHARED_RUN ":" shared)
+        set(filter ${ARG_SHARED_RUN})
+        list(TRANSFORM filter APPEND ".*")
+        list(JOIN filter ":" shared)
         add_test(NAME ${shared} COMMAND ${target} --gtest_filter=${shared}
                  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
         quellary_test_environment(${shared})
         # One of the longest tests: started first, it does not hold up the
         # end of a parallel run that has no test times from before.
         set_tests_properties(${shared} PROPERTIES COST 1000)
-        set(filter TEST_FILTER -${shared})
     endif()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                         ${filter} ${properties})
+    quellary_suite_tests(${target} EXCLUDE ${ARG_SHARED_RUN} ISOLATED ${ARG_ISOLATED})
+endfunction()
+
+# The ctest tests of a test binary's suites, listed from the binary once it
+# is linked (cmake/SuiteTests.cmake), as gtest_discover_tests does per test.
+function(quellary_suite_tests target)
+    cmake_parse_arguments(ARG "" "" "EXCLUDE;ISOLATED" ${ARGN})
+    set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
+    file(WRITE ${base}_suites_params.cmake
+         "set(WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+         "set(EXCLUDE [==[${ARG_EXCLUDE}]==])\n"
+         "set(ISOLATED [==[${ARG_ISOLATED}]==])\n"
+         "set(ENVIRONMENT [==[${QUELLARY_TEST_ENVIRONMENT}]==])\n")
+    add_custom_command(TARGET ${target} POST_BUILD
+                       COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${target}>
+                               -D CTEST_FILE=${base}_suites.cmake -D PARAMS=${base}_suites_params.cmake
+                               -P ${CMAKE_SOURCE_DIR}/cmake/SuiteTests.cmake
+                       BYPRODUCTS ${base}_suites.cmake VERBATIM)
+    # A binary not built yet shows as a test that cannot run, not as none.
+    file(WRITE ${base}_suites_include.cmake
+         "if(EXISTS [==[${base}_suites.cmake]==])\n"
+         "    include([==[${base}_suites.cmake]==])\n"
+         "else()\n"
+         "    add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+         "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_suites_include.cmake)
 endfunction()
 
 # The tests' own code takes little of their run time, which goes to our

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,8 +90,8 @@ protected:
         NetworkTest::SetUp();
         s_Clock.store(100.0f);
         variables = std::make_unique<TMasterVariables>(master);
-        savedClientPort = NetworkVariables::gamePortClient.value;
-        NetworkVariables::gamePortClient.SetInt(0);
+        clientPort.emplace({&NetworkVariables::gamePortClient});
+        clientPort->SetAll(0);
         client = std::make_unique<TServerBrowserClient>();
         client->clock = &Clock;
     }
@@ -98,7 +99,7 @@ protected:
     {
         client.reset();
         gameServers.clear();
-        NetworkVariables::gamePortClient.value = savedClientPort;
+        clientPort.reset();
         variables.reset();
         NetworkTest::TearDown();
     }
@@ -181,7 +182,7 @@ protected:
     static inline std::atomic<float> s_Clock{100.0f};
     TMasterServer master;
     std::unique_ptr<TMasterVariables> variables;
-    TVariableValue savedClientPort;
+    std::optional<SavedVariables> clientPort;
     std::unique_ptr<TServerBrowserClient> client;
     std::vector<std::unique_ptr<TTestGameServer>> gameServers;
 };

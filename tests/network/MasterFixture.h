@@ -4,6 +4,7 @@
 // master-server fixture, the four master variables pointed at it, and a
 // game clock the test advances instead of waiting.
 #include "MasterServer.h"
+#include "MasterVariables.h"
 #include "NetworkFixture.h"
 #include "network/NetworkVariables.h"
 #include "network/TServerBrowserGame.h"
@@ -26,40 +27,6 @@ inline std::string MasterHex(const std::vector<uint8_t>& bytes)
     }
     return text;
 }
-
-// The four master variables pointed at a master-server fixture for the
-// life of the object, with the keep-alive period at its default; their
-// values come back afterwards.
-class TMasterVariables
-{
-public:
-    explicit TMasterVariables(const TMasterServer& master)
-    {
-        for (size_t i = 0; i < 4; ++i)
-            saved[i] = Variables()[i]->value;
-        NetworkVariables::masterAddress.SetName(TName("127.0.0.1"));
-        NetworkVariables::masterPortGame.SetInt(master.GamePort());
-        NetworkVariables::masterPortClient.SetInt(master.ClientPort());
-        NetworkVariables::masterAliveInterval.SetInt(30);
-    }
-    ~TMasterVariables()
-    {
-        for (size_t i = 0; i < 4; ++i)
-            Variables()[i]->value = saved[i];
-    }
-    TMasterVariables(const TMasterVariables&) = delete;
-    TMasterVariables& operator=(const TMasterVariables&) = delete;
-
-private:
-    static TVariable* const* Variables()
-    {
-        static TVariable* const variables[] = {&NetworkVariables::masterAddress, &NetworkVariables::masterPortGame,
-                                               &NetworkVariables::masterPortClient,
-                                               &NetworkVariables::masterAliveInterval};
-        return variables;
-    }
-    TVariableValue saved[4];
-};
 
 class MasterGameTest : public NetworkTest
 {

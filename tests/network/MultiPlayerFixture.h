@@ -6,6 +6,7 @@
 // its slot. Joining does not wait, the game ports are the system's choice,
 // and the console's lines are kept.
 #include "NetworkFixture.h"
+#include "SavedVariables.h"
 #include "network/NetMessages.h"
 #include "network/TBroadcastAnswer.h"
 #include "network/NetworkVariables.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,21 +26,13 @@ struct TSystemPickedPorts
 {
     void Pick()
     {
-        server = NetworkVariables::gamePortServer.value;
-        client = NetworkVariables::gamePortClient.value;
-        broadcast = NetworkVariables::broadcastPortServer.value;
-        NetworkVariables::gamePortServer.SetInt(0);
-        NetworkVariables::gamePortClient.SetInt(0);
-        NetworkVariables::broadcastPortServer.SetInt(0);
+        saved.emplace({&NetworkVariables::gamePortServer, &NetworkVariables::gamePortClient,
+                       &NetworkVariables::broadcastPortServer});
+        saved->SetAll(0);
     }
-    void Restore() const
-    {
-        NetworkVariables::gamePortServer.value = server;
-        NetworkVariables::gamePortClient.value = client;
-        NetworkVariables::broadcastPortServer.value = broadcast;
-    }
+    void Restore() { saved.reset(); }
 
-    TVariableValue server, client, broadcast;
+    std::optional<SavedVariables> saved;
 };
 
 // The port the manager's hosted game listens on; 0 while it hosts none.

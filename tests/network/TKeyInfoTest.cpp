@@ -1,5 +1,6 @@
 #include "MultiPlayerFixture.h"
 #include "core/cluster/TCluster.h"
+#include "TestKey.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputAction.h"
 #include "engine/input/TInputManager.h"
@@ -10,24 +11,16 @@
 namespace {
 
 // A key whose value and edges the test sets.
-class TKeyInput : public TInput
+class TKeyInput : public TTestKey
 {
 public:
-    const TName* GetName() override { return &name; }
-    const TName* GetDriverName() override { return &name; }
-    uint32_t* GetFlags() override { return &flags; }
-    float GetValue() override { return value; }
-    void ResetValue() override { value = 0.0f; }
+    TKeyInput() : TTestKey("Key") {}
     void Press()
     {
         value = 1.0f;
         flags = FlagPressed;
     }
     void Hold() { flags = 0; }
-
-    TName name{"Key"};
-    uint32_t flags = 0;
-    float value = 0.0f;
 };
 
 class TFocusAnswer : public TKeyInfoFocus

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -22,8 +23,8 @@ protected:
         MultiPlayerTest::SetUp();
         s_BrowserClock.store(100.0f);
         variables = std::make_unique<TMasterVariables>(master);
-        savedBroadcastClient = NetworkVariables::broadcastPortClient.value;
-        NetworkVariables::broadcastPortClient.SetInt(0);
+        broadcastClientPort.emplace({&NetworkVariables::broadcastPortClient});
+        broadcastClientPort->SetAll(0);
         browser = std::make_unique<TServerBrowser>();
         browser->clock = &Clock;
         browser->client.clock = &Clock;
@@ -32,7 +33,7 @@ protected:
     {
         mp->DestroyServer();
         browser.reset();
-        NetworkVariables::broadcastPortClient.value = savedBroadcastClient;
+        broadcastClientPort.reset();
         variables.reset();
         MultiPlayerTest::TearDown();
     }
@@ -67,7 +68,7 @@ protected:
     static inline std::atomic<float> s_BrowserClock{100.0f};
     TMasterServer master;
     std::unique_ptr<TMasterVariables> variables;
-    TVariableValue savedBroadcastClient;
+    std::optional<SavedVariables> broadcastClientPort;
     std::unique_ptr<TServerBrowser> browser;
     EnvironmentOverride broadcastAddress{"TIMBERFALL_LAN_BROADCAST", "127.255.255.255"};
 };

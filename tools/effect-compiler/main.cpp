@@ -4,25 +4,13 @@
 // "SOURCE(LINE): error: TEXT"; the exit code is then 1 and no output is left.
 #include "platform/d3d9/D3DXEffectFormat.h"
 #include "tools/effect-compiler/TEffectSource.h"
+#include "tools/ToolErrors.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-
-namespace {
-
-int Fail(const std::string& file, int line, const std::string& text)
-{
-    if (line > 0)
-        std::fprintf(stderr, "%s(%d): error: %s\n", file.c_str(), line, text.c_str());
-    else
-        std::fprintf(stderr, "%s: error: %s\n", file.c_str(), text.c_str());
-    return 1;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {

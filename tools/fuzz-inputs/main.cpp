@@ -5,6 +5,7 @@
 // stops being replayed. Errors go to standard error as
 // "SOURCE(LINE): error: TEXT"; the exit code is then 1.
 #include "tools/fuzz-inputs/THexText.h"
+#include "tools/ToolErrors.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -15,19 +16,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-int Fail(const std::string& file, int line, const std::string& text)
-{
-    if (line > 0)
-        std::fprintf(stderr, "%s(%d): error: %s\n", file.c_str(), line, text.c_str());
-    else
-        std::fprintf(stderr, "%s: error: %s\n", file.c_str(), text.c_str());
-    return 1;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {

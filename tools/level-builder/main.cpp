@@ -7,7 +7,6 @@
 // "FILE(LINE): error: TEXT"; the exit code is then 1 and no output is left.
 // It opens no window and needs no display.
 #include "core/cluster/TCluster.h"
-#include "core/system/CoreStartup.h"
 #include "core/system/TFileSystemLock.h"
 #include "engine/system/TManagerManager.h"
 #include "qgame/effects/TEffectsManager.h"
@@ -16,6 +15,7 @@
 #include "tools/level-builder/LevelNames.h"
 #include "tools/level-builder/TLevelBuilder.h"
 #include "tools/level-builder/TLevelSource.h"
+#include "tools/CoreFirst.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -24,14 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The core starts before the managers' static objects, so that they register
-// their arrays with the cluster registry, as in the game.
-struct TCoreFirst
-{
-    int started = CoreInitialize();
-};
-TCoreFirst s_Core __attribute__((init_priority(1010)));
 
 // The level statement's code checked against the source's file name; the
 // level's place among the repository ids, 0 with the error.

@@ -4,6 +4,7 @@
 // materials.
 #include "tools/physxcook/MeshCooker.h"
 #include "tools/physxcook/TObjReader.h"
+#include "tools/ToolErrors.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,19 +12,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-
-namespace {
-
-int Fail(const std::string& file, int line, const std::string& text)
-{
-    if (line > 0)
-        fprintf(stderr, "%s(%d): error: %s\n", file.c_str(), line, text.c_str());
-    else
-        fprintf(stderr, "%s: error: %s\n", file.c_str(), text.c_str());
-    return 1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -7,26 +7,14 @@
 // standard error as "FILE(LINE): error: TEXT"; the exit code is then 1 and
 // no output is left. It opens no window and needs no display.
 #include "core/cluster/TCluster.h"
-#include "core/system/CoreStartup.h"
 #include "engine/system/TManagerManager.h"
 #include "IntroData.h"
 #include "tools/content/CommonContent.h"
+#include "tools/CoreFirst.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
-
-namespace {
-
-// The core starts before the managers' static objects, so that they register
-// their arrays with the cluster registry, as in the game.
-struct TCoreFirst
-{
-    int started = CoreInitialize();
-};
-TCoreFirst s_Core __attribute__((init_priority(1010)));
-
-} // namespace
 
 int main(int argc, char** argv)
 {

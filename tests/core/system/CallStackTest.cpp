@@ -23,12 +23,15 @@ __attribute__((noinline)) int OuterFrame(TCallStackEntry* entries)
     return count;
 }
 
+// Aborts depth frames below its first call; a negative depth returns, so
+// the recursion has an end the compiler can see.
 __attribute__((noinline)) void AbortBelowEntry(int depth)
 {
+    if (depth < 0)
+        return;
     if (depth == 0)
         ABORT("AbortBelowEntry", "deep");
-    else
-        AbortBelowEntry(depth - 1);
+    AbortBelowEntry(depth - 1);
     asm volatile("" ::: "memory");
 }
 

@@ -1,5 +1,6 @@
 // The pipeline capture: records, thumbnails, the overlay and its scrolling.
 #include "FrameFixture.h"
+#include "TestKey.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputManager.h"
 
@@ -12,20 +13,6 @@
 namespace {
 
 using Calls = std::vector<std::string>;
-
-class TKeyInput : public TInput
-{
-public:
-    explicit TKeyInput(const char* text) : name(text) {}
-    const TName* GetName() override { return &name; }
-    const TName* GetDriverName() override { return &name; }
-    uint32_t* GetFlags() override { return &flags; }
-    float GetValue() override { return value; }
-    void ResetValue() override { value = 0.0f; }
-    TName name;
-    uint32_t flags = 0;
-    float value = 0.0f;
-};
 
 class TRenderManagerCaptureTest : public FrameTest
 {
@@ -181,7 +168,7 @@ TEST_F(TRenderManagerCaptureTest, RightControlWithUpAndDownScrolls)
 {
     TInputManager* previousInput = g_InputManager;
     g_InputManager = TrackedNew<TInputManager>();
-    TKeyInput control("RCtrl"), up("Up"), down("Down");
+    TTestKey control("RCtrl"), up("Up"), down("Down");
     g_InputManager->AddInput(&control);
     g_InputManager->AddInput(&up);
     g_InputManager->AddInput(&down);

@@ -7,6 +7,7 @@
 #include "FatalMatcher.h"
 #include "core/cluster/TCluster.h"
 #include "core/system/Clipboard.h"
+#include "TestKey.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputDriver.h"
 #include "engine/input/TInputManager.h"
@@ -24,14 +25,10 @@
 #include <string>
 #include <vector>
 
-class TToggleInput : public TInput
+class TToggleInput : public TTestKey
 {
 public:
-    const TName* GetName() override { return &name; }
-    const TName* GetDriverName() override { return &name; }
-    uint32_t* GetFlags() override { return &flags; }
-    float GetValue() override { return value; }
-    void ResetValue() override { value = 0.0f; }
+    TToggleInput() : TTestKey("Tilde") {}
     void Set(float newValue)
     {
         flags = 0;
@@ -41,9 +38,6 @@ public:
             flags = FlagReleased;
         value = newValue;
     }
-    TName name{"Tilde"};
-    uint32_t flags = 0;
-    float value = 0.0f;
 };
 
 class TConsoleTestDriver : public TInputDriver

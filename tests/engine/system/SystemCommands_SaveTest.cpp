@@ -1,4 +1,5 @@
 #include "SystemCommandFixture.h"
+#include "TestKey.h"
 #include "core/system/CoreStartup.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputManager.h"
@@ -157,20 +158,6 @@ TEST_F(SystemCommandsSaveTest, WritesAndRestoresTheCommandBinds)
     EXPECT_EQ(manager->GetBind(2).inputId, 78);
 }
 
-class TNamedInput : public TInput
-{
-public:
-    explicit TNamedInput(const char* text) : name(text) {}
-    const TName* GetName() override { return &name; }
-    const TName* GetDriverName() override { return &name; }
-    uint32_t* GetFlags() override { return &flags; }
-    float GetValue() override { return 0.0f; }
-    void ResetValue() override {}
-
-    TName name;
-    uint32_t flags = 0;
-};
-
 // Bound actions, in the input manager's order; an input name that holds a
 // blank is quoted, so that it stays one word.
 TEST_F(SystemCommandsSaveTest, WritesTheBoundInputActions)
@@ -178,9 +165,9 @@ TEST_F(SystemCommandsSaveTest, WritesTheBoundInputActions)
     TInputManager* previous = g_InputManager;
     TInputManager input;
     g_InputManager = &input;
-    TNamedInput space("Space");
-    TNamedInput q("Q");
-    TNamedInput caps("Caps Lock");
+    TTestKey space("Space");
+    TTestKey q("Q");
+    TTestKey caps("Caps Lock");
     std::vector<TInputAction> actions(4, TInputAction{});
     const char* names[] = {"Jump", "Idle", "Look", "Shout"};
     for (size_t i = 0; i < actions.size(); ++i)

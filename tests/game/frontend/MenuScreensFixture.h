@@ -3,17 +3,12 @@
 // manager in a save folder of the test's own with one selected game profile
 // ("Ann", no level reached), the real leaderboard with the game's entries,
 // and the tree built with the fader faded out.
-#include "GameMenuFixture.h"
+#include "ProfilesMenuFixture.h"
 
-#include "engine/system/TCommand.h"
-#include "engine/system/TCommandManager.h"
 #include "game/frontend/TUIMenu.h"
 #include "game/logic/TFernhollowLeaderboardItem.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
-#include "game/logic/TGameSettings.h"
 #include "game/logic/TGameState.h"
-#include "qgame/player/TLeaderboard.h"
-#include "qgame/player/TPlayerProfileManager.h"
 #include "qgame/player/TPlayerSavedGame.h"
 #include "qgame/player/TPlayerSettings.h"
 
@@ -28,7 +23,7 @@ public:
     int OnSave(TStream*) override { return 0; }
 };
 
-class GameMenuScreensTest : public GameMenuTest
+class GameMenuScreensTest : public ProfilesMenuTest
 {
 protected:
     // The menus of the "NewGame" window in the manager's list.
@@ -36,22 +31,16 @@ protected:
     static constexpr int Levels = 2;
     static constexpr int Bonus = 3;
 
+    GameMenuScreensTest() : ProfilesMenuTest(+[]() -> TLeaderboardItem* { return new TFernhollowLeaderboardItem; }) {}
+
     void SetUp() override
     {
-        GameMenuTest::SetUp();
-        const int index = g_CommandManager->FindVariable(TCommand::DottedName("save_directory", 0));
-        ASSERT_GE(index, 0);
-        g_CommandManager->GetVariable(index)->SetName(TName((PlatformTest::Root() / "save").string().c_str(), 1));
-        RegisterClasses(true);
-        previousProfiles = g_PlayerProfileManager;
-        profiles = TrackedNew<TPlayerProfileManager>();
-        g_PlayerProfileManager = profiles;
+        ProfilesMenuTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(profiles->Initialize(TPlayerProfileManager::CurrentPatchLevel), 0);
         profile = new TFernhollowPlayerProfile(u"Ann");
         ASSERT_EQ(profiles->AddProfile(profile), 0);
-        previousBoard = g_Leaderboard;
-        board = TrackedNew<TLeaderboard>();
-        g_Leaderboard = board;
         ASSERT_EQ(board->Initialize(12, 1, 40), 0);
         TGameState::Program() = TGameState();
         Rebuild();
@@ -60,24 +49,7 @@ protected:
     void TearDown() override
     {
         TGameState::Program() = TGameState();
-        profiles->FinalizeManager();
-        g_Leaderboard = previousBoard;
-        TrackedDelete(board);
-        g_PlayerProfileManager = previousProfiles;
-        TrackedDelete(profiles);
-        RegisterClasses(false);
-        GameMenuTest::TearDown();
-    }
-    static void RegisterClasses(bool registered)
-    {
-        TPlayerProfileManager::RegisterGameClasses(TPlayerProfileManager::GameClassSettings,
-                                                   registered ? +[]() -> TPlayerContainer* { return new TGameSettings; }
-                                                              : nullptr);
-        TPlayerProfileManager::RegisterGameClasses(
-            TPlayerProfileManager::GameClassProfile,
-            registered ? +[]() -> TPlayerContainer* { return new TFernhollowPlayerProfile; } : nullptr);
-        TLeaderboard::RegisterItemFactory(
-            registered ? +[]() -> TLeaderboardItem* { return new TFernhollowLeaderboardItem; } : nullptr);
+        ProfilesMenuTest::TearDown();
     }
 
     TUIMenu* Menu(int index) { return menu->aMenu[index]; }
@@ -121,11 +93,5 @@ protected:
         ClickButton(MenuButton(menuIndex, position));
     }
 
-    TPlayerProfileManager* profiles = nullptr;
     TFernhollowPlayerProfile* profile = nullptr;
-    TLeaderboard* board = nullptr;
-
-private:
-    TPlayerProfileManager* previousProfiles = nullptr;
-    TLeaderboard* previousBoard = nullptr;
 };

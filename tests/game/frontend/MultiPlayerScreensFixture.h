@@ -2,7 +2,8 @@
 // The multiplayer screens over the menu screens: a real network manager and
 // multiplayer manager of the test's own (joining does not wait, the game
 // and LAN ports are the system's choice, LAN queries go to 127.255.255.255),
-// the master-server fixture with the master variables pointed at it, the
+// the master-server fixture with the master variables pointed at it (the
+// keep-alive period at its default), the
 // program's server browser emptied, with its clock the test's own, and
 // helpers that open the screens, list LAN games as their answers arrive and
 // read the join screen's items.
@@ -10,6 +11,8 @@
 
 #include "EnvironmentOverride.h"
 #include "MasterServer.h"
+#include "MasterVariables.h"
+#include "SavedVariables.h"
 #include "game/frontend/TUIEdit.h"
 #include "game/frontend/TUIGrid.h"
 #include "game/frontend/TUILabel.h"
@@ -22,6 +25,7 @@
 #include "network/TServerBrowser.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 class MultiPlayerScreensTest : public GameMenuScreensTest
@@ -30,19 +34,10 @@ protected:
     void SetUp() override
     {
         GameMenuScreensTest::SetUp();
-        savedServerPort = NetworkVariables::gamePortServer.value;
-        savedClientPort = NetworkVariables::gamePortClient.value;
-        savedBroadcastPort = NetworkVariables::broadcastPortServer.value;
-        savedBroadcastClientPort = NetworkVariables::broadcastPortClient.value;
-        NetworkVariables::gamePortServer.SetInt(0);
-        NetworkVariables::gamePortClient.SetInt(0);
-        NetworkVariables::broadcastPortServer.SetInt(0);
-        NetworkVariables::broadcastPortClient.SetInt(0);
-        for (size_t i = 0; i < std::size(savedMaster); ++i)
-            savedMaster[i] = MasterVariables()[i]->value;
-        NetworkVariables::masterAddress.SetName(TName("127.0.0.1"));
-        NetworkVariables::masterPortGame.SetInt(master.GamePort());
-        NetworkVariables::masterPortClient.SetInt(master.ClientPort());
+        ports.emplace({&NetworkVariables::gamePortServer, &NetworkVariables::gamePortClient,
+                       &NetworkVariables::broadcastPortServer, &NetworkVariables::broadcastPortClient});
+        ports->SetAll(0);
+        masterVariables.emplace(master);
         previousNetwork = g_NetworkManager;
         network = TrackedNew<TNetworkManager>();
         g_NetworkManager = network;
@@ -81,12 +76,8 @@ protected:
         network->FinalizeManager();
         TrackedDelete(network);
         g_NetworkManager = previousNetwork;
-        NetworkVariables::gamePortServer.value = savedServerPort;
-        NetworkVariables::gamePortClient.value = savedClientPort;
-        NetworkVariables::broadcastPortServer.value = savedBroadcastPort;
-        NetworkVariables::broadcastPortClient.value = savedBroadcastClientPort;
-        for (size_t i = 0; i < std::size(savedMaster); ++i)
-            MasterVariables()[i]->value = savedMaster[i];
+        masterVariables.reset();
+        ports.reset();
         GameMenuScreensTest::TearDown();
     }
 
@@ -167,18 +158,8 @@ protected:
     EnvironmentOverride broadcastAddress{"TIMBERFALL_LAN_BROADCAST", "127.255.255.255"};
 
 private:
-    static TVariable* const* MasterVariables()
-    {
-        static TVariable* const variables[] = {&NetworkVariables::masterAddress, &NetworkVariables::masterPortGame,
-                                               &NetworkVariables::masterPortClient};
-        return variables;
-    }
-
-    TVariableValue savedMaster[3];
-    TVariableValue savedBroadcastClientPort;
+    std::optional<SavedVariables> ports;
+    std::optional<TMasterVariables> masterVariables;
     TNetworkManager* previousNetwork = nullptr;
     TMultiPlayerManager* previousMulti = nullptr;
-    TVariableValue savedServerPort;
-    TVariableValue savedClientPort;
-    TVariableValue savedBroadcastPort;
 };

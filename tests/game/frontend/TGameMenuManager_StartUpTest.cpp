@@ -1,15 +1,7 @@
 // The menu manager's first update: the profiles, the leaderboard and the
 // default profile, with the real profile manager over a save folder of the
 // test's own.
-#include "GameMenuFixture.h"
-
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TVariable.h"
-#include "game/logic/TFernhollowPlayerProfile.h"
-#include "game/logic/TGameSettings.h"
-#include "qgame/player/TLeaderboard.h"
-#include "qgame/player/TLeaderboardItem.h"
-#include "qgame/player/TPlayerProfileManager.h"
+#include "ProfilesMenuFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,45 +30,18 @@ std::u16string ProfileName(const TPlayerProfile* profile)
     return profile ? std::u16string(profile->name.Data()) : std::u16string();
 }
 
-class GameMenuStartUpTest : public GameMenuTest
+class GameMenuStartUpTest : public ProfilesMenuTest
 {
 protected:
+    GameMenuStartUpTest() : ProfilesMenuTest(+[]() -> TLeaderboardItem* { return new TStartUpBoardItem; }) {}
+
     void SetUp() override
     {
-        GameMenuTest::SetUp();
-        const int index = g_CommandManager->FindVariable(TCommand::DottedName("save_directory", 0));
-        ASSERT_GE(index, 0);
-        g_CommandManager->GetVariable(index)->SetName(TName((PlatformTest::Root() / "save").string().c_str(), 1));
-        RegisterClasses(true);
-        previousProfiles = g_PlayerProfileManager;
-        profiles = TrackedNew<TPlayerProfileManager>();
-        g_PlayerProfileManager = profiles;
-        previousBoard = g_Leaderboard;
-        board = TrackedNew<TLeaderboard>();
-        g_Leaderboard = board;
+        ProfilesMenuTest::SetUp();
+        if (HasFatalFailure())
+            return;
         g_StartUpUserName = u"ann";
         menu->userNameSource = StartUpUserName;
-    }
-    void TearDown() override
-    {
-        profiles->FinalizeManager();
-        g_Leaderboard = previousBoard;
-        TrackedDelete(board);
-        g_PlayerProfileManager = previousProfiles;
-        TrackedDelete(profiles);
-        RegisterClasses(false);
-        GameMenuTest::TearDown();
-    }
-    static void RegisterClasses(bool registered)
-    {
-        TPlayerProfileManager::RegisterGameClasses(TPlayerProfileManager::GameClassSettings,
-                                                   registered ? +[]() -> TPlayerContainer* { return new TGameSettings; }
-                                                              : nullptr);
-        TPlayerProfileManager::RegisterGameClasses(
-            TPlayerProfileManager::GameClassProfile,
-            registered ? +[]() -> TPlayerContainer* { return new TFernhollowPlayerProfile; } : nullptr);
-        TLeaderboard::RegisterItemFactory(registered ? +[]() -> TLeaderboardItem* { return new TStartUpBoardItem; }
-                                                     : nullptr);
     }
     // The first update, which also builds the tree.
     void FirstUpdate()
@@ -84,13 +49,6 @@ protected:
         menu->OnClusterLoad();
         menu->UpdateManager(0.0f);
     }
-
-    TPlayerProfileManager* profiles = nullptr;
-    TLeaderboard* board = nullptr;
-
-private:
-    TPlayerProfileManager* previousProfiles = nullptr;
-    TLeaderboard* previousBoard = nullptr;
 };
 
 TEST_F(GameMenuStartUpTest, TheFirstUpdateCreatesOneProfileNamedAfterTheUser)

@@ -9,6 +9,7 @@
 #include "TreeFixture.h"
 
 #include "ageia/TNxCollisionManager.h"
+#include "TestKey.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputAction.h"
 #include "engine/render/TAnimation.h"
@@ -22,18 +23,10 @@
 #include <vector>
 
 // A key held down at a value until released.
-class TFootKey : public TInput
+class TFootKey : public TTestKey
 {
 public:
-    const TName* GetName() override { return &name; }
-    const TName* GetDriverName() override { return &name; }
-    uint32_t* GetFlags() override { return &flags; }
-    float GetValue() override { return value; }
-    void ResetValue() override { value = 0.0f; }
-
-    TName name{"Key"};
-    uint32_t flags = 0;
-    float value = 0.0f;
+    TFootKey() : TTestKey("Key") {}
 };
 
 // Records the shader kind asked for and the vertices drawn with it.

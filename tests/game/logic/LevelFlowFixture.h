@@ -9,6 +9,7 @@
 #include "MachineChoiceFixture.h"
 #include "PlayerFixture.h"
 #include "core/cluster/TCluster.h"
+#include "TestKey.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputAction.h"
 #include "engine/input/TInputManager.h"
@@ -28,18 +29,10 @@
 #include <string>
 
 // A key the test presses and releases.
-class TLevelFlowKey : public TInput
+class TLevelFlowKey : public TTestKey
 {
 public:
-    const TName* GetName() override { return &name; }
-    const TName* GetDriverName() override { return &name; }
-    uint32_t* GetFlags() override { return &flags; }
-    float GetValue() override { return value; }
-    void ResetValue() override { value = 0.0f; }
-
-    TName name{"Key"};
-    uint32_t flags = 0;
-    float value = 0.0f;
+    TLevelFlowKey() : TTestKey("Key") {}
 };
 
 class LevelFlowTest : public PlayerTest

@@ -4,6 +4,7 @@
 // sets; and a command manager for the mouse variables.
 #include "GameLogicManagerFixture.h"
 #include "engine/dynamics/TCollisionManager.h"
+#include "TestKey.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputAction.h"
 #include "engine/system/TCommand.h"
@@ -13,21 +14,6 @@
 
 #include <cmath>
 #include <optional>
-
-// A key or motion the test sets.
-class TOrbitTestInput : public TInput
-{
-public:
-    const TName* GetName() override { return &name; }
-    const TName* GetDriverName() override { return &name; }
-    uint32_t* GetFlags() override { return &flags; }
-    float GetValue() override { return value; }
-    void ResetValue() override { value = 0.0f; }
-
-    TName name;
-    uint32_t flags = 0;
-    float value = 0.0f;
-};
 
 // Answers every closest-hit ray with flat ground at a height, or nothing.
 class TOrbitTestGround : public TCollisionManager
@@ -179,6 +165,6 @@ protected:
     TNode* pivot = nullptr;
     TNode* arm = nullptr;
     TOrbitCamera camera;
-    TOrbitTestInput input[KeyCount];
+    TTestKey input[KeyCount];
     TInputAction action[KeyCount];
 };

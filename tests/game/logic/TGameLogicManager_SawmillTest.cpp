@@ -4,65 +4,31 @@
 // branches of lying trees cleared far from the camera, and what the start of
 // free play and of the lifter's and the puller's levels does to them.
 #include "TreeFixture.h"
-#include "game/logic/TFernhollowPlayerProfile.h"
 #include "game/logic/TGameVehicle.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class SawmillTest : public TreeTest
+class SawmillTest : public PlayedTreeTest
 {
 protected:
     void SetUp() override
     {
-        TreeTest::SetUp();
-        cameraNode = &MakeNode(0, 0, 0);
-        camera.pNode = cameraNode;
-        logic->SetArray(TOrbitCamera::TypeId, &camera, 1);
-        logic->gameState.currentProfile = &profile;
+        PlayedTreeTest::SetUp();
         logic->parameters.gametype = 2;
-        logic->parameters.state = 2;
-        logic->startCountdown = 0;
-        logic->tutorialFlag = 0;
         entrance = &MakeNode(100, 0, 100);
         logic->pSawmillEntrance = entrance;
     }
     void TearDown() override
     {
         logic->pSawmillEntrance = nullptr;
-        logic->SetArray(TOrbitCamera::TypeId, nullptr, 0);
-        logic->SetArray(TTree::TypeId, nullptr, 0);
-        logic->SetArray(TTrunk::TypeId, nullptr, 0);
-        TreeTest::TearDown();
+        PlayedTreeTest::TearDown();
     }
 
     // trees lying where they stood (their ends 5 below and above the
     // trunk's middle at (10 i, 5, 10)) and logs in the pool.
-    void Level(int treeCount, int logCount)
-    {
-        for (int i = 0; i < treeCount; ++i)
-        {
-            StandingInstance();
-            LyingInstance(1);
-        }
-        for (int i = 0; i < logCount; ++i)
-            LogInstance();
-        MakeTrees(treeCount);
-        MakeLogs(logCount);
-        Install();
-        if (treeCount > 0)
-            logic->SetArray(TTree::TypeId, trees.data(), treeCount);
-        if (logCount > 0)
-            logic->SetArray(TTrunk::TypeId, trunks.data(), logCount);
-        for (TTree& tree : trees)
-        {
-            tree.pProp->Activate(2);
-            tree.Land();
-        }
-        for (TTrunk& log : trunks)
-            log.pProp->Activate(2);
-    }
+    void Level(int treeCount, int logCount) { TreesAndLogs(treeCount, logCount, 1); }
     void PlaceEntrance(float x, float y, float z) { entrance->SetWorldTransform(Translation(x, y, z), TName()); }
     void Update(float dt = 0.1f) { logic->UpdateManager(dt); }
     int Removed() const
@@ -73,10 +39,7 @@ protected:
         return removed;
     }
 
-    TNode* cameraNode = nullptr;
     TNode* entrance = nullptr;
-    TOrbitCamera camera;
-    TFernhollowPlayerProfile profile;
 };
 
 TEST_F(SawmillTest, TwoTreesAtTheEntranceGoInTwoUpdatesAndQueueFourLogsEach)

@@ -213,7 +213,7 @@ TEST_F(OrbitCameraTest, LockVariableIsAnUnsavedInteger)
 TEST_F(OrbitCameraTest, CamModePressOnEitherInputTogglesTheLock)
 {
     TOrbitCamera::SetLock(0);
-    TOrbitTestInput second;
+    TTestKey second;
     action[KeyCamMode].pSecondary = &second;
     input[KeyCamMode].flags = TInput::FlagPressed;
     camera.OnInput(0.1f);

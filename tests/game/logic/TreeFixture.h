@@ -14,7 +14,9 @@
 #include "engine/render/TProp.h"
 #include "engine/render/TPropData.h"
 #include "engine/render/TPropManager.h"
+#include "game/logic/TFernhollowPlayerProfile.h"
 #include "game/logic/TGameLogicManager.h"
+#include "game/logic/TOrbitCamera.h"
 #include "game/logic/TTree.h"
 #include "game/logic/TTrunk.h"
 #include "TreeGameSide.h"
@@ -198,6 +200,33 @@ protected:
         dynamics->OnClusterLoad();
     }
 
+    // treeCount trees landed, each with a lying instance of the given
+    // branches, and logCount logs in the pool, all in play.
+    void TreesAndLogs(int treeCount, int logCount, int branches)
+    {
+        for (int i = 0; i < treeCount; ++i)
+        {
+            StandingInstance();
+            LyingInstance(branches);
+        }
+        for (int i = 0; i < logCount; ++i)
+            LogInstance();
+        MakeTrees(treeCount);
+        MakeLogs(logCount);
+        Install();
+        if (treeCount > 0)
+            logic->SetArray(TTree::TypeId, trees.data(), treeCount);
+        if (logCount > 0)
+            logic->SetArray(TTrunk::TypeId, trunks.data(), logCount);
+        for (TTree& tree : trees)
+        {
+            tree.pProp->Activate(2);
+            tree.Land();
+        }
+        for (TTrunk& log : trunks)
+            log.pProp->Activate(2);
+    }
+
     enum
     {
         StandingPool,
@@ -225,4 +254,32 @@ private:
     TPropManager* previousProps = nullptr;
     TGameMenuMethods* previousMenus = nullptr;
     TGameLogicManager* previousLogic = nullptr;
+};
+
+// Trees in a level in play: an orbit camera at the origin and a current
+// profile let the game logic's update run; the test sets the game type.
+class PlayedTreeTest : public TreeTest
+{
+protected:
+    void SetUp() override
+    {
+        TreeTest::SetUp();
+        cameraNode = &MakeNode(0, 0, 0);
+        camera.pNode = cameraNode;
+        logic->SetArray(TOrbitCamera::TypeId, &camera, 1);
+        logic->gameState.currentProfile = &profile;
+        logic->parameters.state = 2;
+        logic->startCountdown = 0;
+        logic->tutorialFlag = 0;
+    }
+    void TearDown() override
+    {
+        for (uint32_t type : {TTrunk::TypeId, TTree::TypeId, TOrbitCamera::TypeId})
+            logic->SetArray(type, nullptr, 0);
+        TreeTest::TearDown();
+    }
+
+    TNode* cameraNode = nullptr;
+    TOrbitCamera camera;
+    TFernhollowPlayerProfile profile;
 };

@@ -9,7 +9,6 @@
 
 #include "core/math/TCurve.h"
 #include "game/logic/TCutter.h"
-#include "game/logic/TFernhollowPlayerProfile.h"
 #include "game/logic/TGameVehicle.h"
 #include "game/logic/TTruckAutopilot.h"
 #include "qgame/vehicles/TVehicle.h"
@@ -17,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-class TruckTest : public TreeTest
+class TruckTest : public PlayedTreeTest
 {
 protected:
     static constexpr int TruckMachine = TGameLogicManager::MachineTruck;
@@ -26,15 +25,8 @@ protected:
 
     void SetUp() override
     {
-        TreeTest::SetUp();
-        cameraNode = &MakeNode(0, 0, 0);
-        camera.pNode = cameraNode;
-        logic->SetArray(TOrbitCamera::TypeId, &camera, 1);
-        logic->gameState.currentProfile = &profile;
+        PlayedTreeTest::SetUp();
         logic->parameters.gametype = 0;
-        logic->parameters.state = 2;
-        logic->startCountdown = 0;
-        logic->tutorialFlag = 0;
 
         body = &MakeBox(0, 1, 0, 1.0f);
         trailerBody = &MakeBox(0, 1, 8, 1.0f);
@@ -66,12 +58,11 @@ protected:
     }
     void TearDown() override
     {
-        for (uint32_t type : {TTruckAutopilot::TypeId, TCutter::TypeId, TGameVehicle::TypeId, TTrunk::TypeId,
-                              TTree::TypeId, TOrbitCamera::TypeId})
+        for (uint32_t type : {TTruckAutopilot::TypeId, TCutter::TypeId, TGameVehicle::TypeId})
             logic->SetArray(type, nullptr, 0);
         for (TNode* path : {path1, path2})
             path->userData.Attach(nullptr, 0);
-        TreeTest::TearDown();
+        PlayedTreeTest::TearDown();
     }
 
     static TCurve Line(std::initializer_list<TVector> points)
@@ -95,28 +86,9 @@ protected:
     // Logs in play and trees lying, from the tree fixture's instances.
     void Level(int treeCount, int logCount)
     {
-        for (int i = 0; i < treeCount; ++i)
-        {
-            StandingInstance();
-            LyingInstance(0);
-        }
-        for (int i = 0; i < logCount; ++i)
-            LogInstance();
-        MakeTrees(treeCount);
-        MakeLogs(logCount);
-        Install();
-        if (treeCount > 0)
-            logic->SetArray(TTree::TypeId, trees.data(), treeCount);
-        if (logCount > 0)
-            logic->SetArray(TTrunk::TypeId, trunks.data(), logCount);
-        for (TTree& tree : trees)
-        {
-            tree.pProp->Activate(2);
-            tree.Land();
-        }
+        TreesAndLogs(treeCount, logCount, 0);
         for (TTrunk& log : trunks)
         {
-            log.pProp->Activate(2);
             log.Spawn();
             log.Release();
         }
@@ -130,9 +102,6 @@ protected:
         return TVector(node.worldMatrix.m[12], node.worldMatrix.m[13], node.worldMatrix.m[14], 1.0f);
     }
 
-    TNode* cameraNode = nullptr;
-    TOrbitCamera camera;
-    TFernhollowPlayerProfile profile;
     TNxDynamicsBody* body = nullptr;
     TNxDynamicsBody* trailerBody = nullptr;
     TNode* path1 = nullptr;

@@ -7,6 +7,7 @@
 #include "EngineCoreFixture.h"
 #include "TestCameras.h"
 #include "core/system/TTimer.h"
+#include "TestKey.h"
 #include "engine/input/TInput.h"
 #include "engine/render/TCanvasManager.h"
 #include "engine/render/TDeviceManager.h"
@@ -127,25 +128,15 @@ public:
 };
 
 // A key the test holds or presses.
-class TDebugKey : public TInput
+class TDebugKey : public TTestKey
 {
 public:
-    TDebugKey() = default;
-    explicit TDebugKey(const char* keyName) : name(keyName) {}
-    const TName* GetName() override { return &name; }
-    const TName* GetDriverName() override { return &name; }
-    uint32_t* GetFlags() override { return &flags; }
-    float GetValue() override { return value; }
-    void ResetValue() override { value = 0.0f; }
+    using TTestKey::TTestKey;
     void Press()
     {
         value = 1.0f;
         flags |= FlagPressed;
     }
-
-    TName name;
-    uint32_t flags = 0;
-    float value = 0.0f;
 };
 
 // A render target that is its own texture and counts its releases.

@@ -21,6 +21,7 @@
 #include "engine/render/TViewport.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
+#include "tools/CoreFirst.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// As in the game, the core starts before the managers' static objects, so
-// that they register their arrays with the cluster registry.
-struct TCoreFirst
-{
-    int started = CoreInitialize();
-};
-TCoreFirst s_Core __attribute__((init_priority(1010)));
 
 // Every shader source of the shipped content, by shader name.
 std::vector<std::string> ShippedShaders()

@@ -1,0 +1,48 @@
+# Run after a test binary is linked: lists its tests and writes the ctest
+# file that adds one test per suite, run as `<binary> --gtest_filter=Suite.*`
+# (a test per test for the suites named ISOLATED).
+#
+# -D TEST_EXECUTABLE=<binary> -D CTEST_FILE=<file written> -D PARAMS=<file>
+# PARAMS sets WORKING_DIRECTORY, EXCLUDE (suites another ctest test runs),
+# ISOLATED (suites whose tests each want a process of their own) and
+# ENVIRONMENT (the tests' environment, may be empty).
+cmake_minimum_required(VERSION 3.25)
+include(${PARAMS})
+
+execute_process(COMMAND ${TEST_EXECUTABLE} --gtest_list_tests
+                WORKING_DIRECTORY ${WORKING_DIRECTORY}
+                OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result
+                TIMEOUT 120)
+if(NOT result EQUAL 0)
+    file(REMOVE ${CTEST_FILE})
+    message(FATAL_ERROR "${TEST_EXECUTABLE} --gtest_list_tests failed (${result}):\n${errors}")
+endif()
+
+# Parameter values after '#' may hold anything, brackets and semicolons
+# included, which a CMake list would not survive; names never do.
+string(REGEX REPLACE "#[^\n]*" "" listing "${listing}")
+string(REGEX REPLACE "[][;\\\"$]" "" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+
+set(script "")
+macro(quellary_add_run name filter)
+    string(APPEND script "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+           "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]")
+    if(ENVIRONMENT)
+        string(APPEND script " ENVIRONMENT [==[${ENVIRONMENT}]==]")
+    endif()
+    string(APPEND script ")\n")
+endmacro()
+
+set(suite "")
+foreach(line IN LISTS lines)
+    if(line MATCHES "^([^ ]+)\\. *$")
+        set(suite ${CMAKE_MATCH_1})
+        if(NOT suite IN_LIST EXCLUDE AND NOT suite IN_LIST ISOLATED)
+            quellary_add_run("${suite}.*" "${suite}.*")
+        endif()
+    elseif(line MATCHES "^  +([^ ]+) *$" AND suite IN_LIST ISOLATED)
+        quellary_add_run("${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}")
+    endif()
+endforeach()
+file(WRITE ${CTEST_FILE} "${script}")

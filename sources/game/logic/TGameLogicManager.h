@@ -47,6 +47,7 @@
 
 #include <cstdint>
 
+class TCrane;
 class TNode;
 class TPlayerProfile;
 class TPlayerSavedGame;
@@ -298,6 +299,10 @@ public:
     // controlling it (-1).
     TVehicle* GetMachineVehicle(int index);
     int32_t GetMachineController(int index);
+    // The crane of machine 2 or 4: its sync record's, else the crane
+    // manager's crane of the machine's name; null for other machines and
+    // for a level without that crane.
+    TCrane* GetMachineCrane(int machine);
 
     TGameParameters parameters;
     TGameState& gameState = TGameState::Program();

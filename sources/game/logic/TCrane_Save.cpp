@@ -48,7 +48,14 @@ int SaveBodies(TNode* node, TGameSaveContext& context)
         }
         const bool dynamic = body->GetDynamic() != 0;
         out.Flag(false, "0");
-        out.Flag(dynamic, "dyn");
+        if (out.Failed())
+            return 1;
+        // A byte, logged as a plain field.
+        if (context.WriteFlag(dynamic ? 1 : 0))
+        {
+            LOG_ERROR(BodySavePrefix, "save context write error (dyn)");
+            return 1;
+        }
         out.Matrix(node->worldMatrix, "m");
         if (dynamic)
         {
@@ -71,8 +78,15 @@ int LoadBodies(TNode* node, TGameSaveContext& context)
     {
         SaveFields::TReader in(context, BodyLoadPrefix);
         if (in.Flag("isarmbody"))
-            return in.Failed();
-        const int32_t dynamic = in.Flag("dyn");
+            return 0;
+        if (in.Failed())
+            return 1;
+        int32_t dynamic = 0;
+        if (context.ReadFlag(dynamic))
+        {
+            LOG_ERROR(BodyLoadPrefix, "load context read error (dyn)");
+            return 1;
+        }
         TMatrix matrix(1.0f);
         in.Matrix(matrix, "mtx");
         TVector linear{};

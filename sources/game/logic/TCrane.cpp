@@ -347,8 +347,8 @@ void TCrane::Update(TGameLogicManager& logic, float dt, bool reset)
     {
         _ControlStep(dt);
         _Hydraulics(logic, _IsMoving());
-        const TGameVehicle* record = logic.GetMachineRecord(GetMachine(logic));
-        if (!(record && GameSession::InGame() && const_cast<TGameVehicle*>(record)->IsRemoteControlled()))
+        TGameVehicle* record = logic.GetMachineRecord(GetMachine(logic));
+        if (!(record && GameSession::InGame() && record->IsRemoteControlled()))
         {
             c.forkheld = 0;
             c.rotationheld = 0;

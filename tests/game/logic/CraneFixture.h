@@ -2,8 +2,8 @@
 // A crane over a physics scene of the test's own (the tree fixture's), built
 // as the level builder builds one: under the crane's root node the kinematic
 // arm body on "MainArmBody"; below it the grapple, a simulating box hanging
-// on the rope, a D6 joint whose x axis points up (its drive position hoists
-// the grapple, its twist drive turns it); the two forks, plates on revolute
+// on the rope, a D6 joint whose x axis points down (its drive position, the
+// springval, lowers the grapple, its twist drive turns it); the two forks, plates on revolute
 // joints along z on either side of the grapple, which close inwards
 // (joint1's towards positive angles, joint2's towards negative ones); the
 // operator's node; and a skeleton whose pose holds the three joint
@@ -47,7 +47,7 @@ protected:
         grapple = &Part(0, AnchorY, 0, TVector(0.6f, 0.15f, 0.3f, 1.0f));
         fork1 = &Part(-HingeX, AnchorY - ForkHalfHeight, 0, TVector(0.05f, ForkHalfHeight, 0.35f, 1.0f));
         fork2 = &Part(HingeX, AnchorY - ForkHalfHeight, 0, TVector(0.05f, ForkHalfHeight, 0.35f, 1.0f));
-        rope = &Joint(TDynamicsJoint::KindD6, UpAxis(0, AnchorY, 0), grapple, arm);
+        rope = &Joint(TDynamicsJoint::KindD6, DownAxis(0, AnchorY, 0), grapple, arm);
         NxD6JointDesc& d6 = rope->Descriptor<NxD6JointDesc>();
         d6.yMotion = d6.zMotion = NX_D6JOINT_MOTION_LOCKED;
         d6.swing1Motion = d6.swing2Motion = NX_D6JOINT_MOTION_LOCKED;
@@ -123,8 +123,8 @@ protected:
         joint->AttachBodyB(holder);
         return *joint;
     }
-    // Its x axis up: the rope's drive runs along x.
-    static TMatrix UpAxis(float x, float y, float z)
+    // Its x axis down: the rope's drive runs along x.
+    static TMatrix DownAxis(float x, float y, float z)
     {
         TMatrix m(1.0f);
         m.SetRow(0, TVector(0.0f, 1.0f, 0.0f, 0.0f));

@@ -44,7 +44,7 @@ TEST_F(CraneTest, ASecondSlewingKeyIsIgnoredAndTheCraneCoastsBeforeItTurnsBack)
     EXPECT_EQ(crane.Controls.rotationdirection, -1);
     EXPECT_NEAR(crane.Controls.rotationspeed, 2.0f, 1e-3f);
     EXPECT_GT(crane.Controls.rotation, before);
-    Hold(S::MoveRight, 32);
+    Hold(S::MoveRight, 35);
     EXPECT_EQ(crane.Controls.rotationdirection, 1);
     before = crane.Controls.rotation;
     Hold(S::MoveRight, 30);
@@ -153,14 +153,18 @@ TEST_F(CraneTest, OutsideARunningLevelEveryHeldAndActiveFlagClears)
     for (int32_t state : {1, 3, 5})
     {
         logic->parameters.state = 2;
-        Frames({{S::MoveLeft, Down}, {S::MoveUp, Down}, {S::RotateForkLeft, Down}}, 1);
-        SetKeys({{S::LiftUp, Down}, {S::Action, Down | TInputState::Pressed}});
+        Hold(S::MoveLeft, 1);
+        SetKeys({{S::MoveLeft, Down},
+                 {S::MoveUp, Down},
+                 {S::RotateForkLeft, Down},
+                 {S::LiftUp, Down},
+                 {S::Action, Down | TInputState::Pressed}});
         logic->OnInput(Frame);
-        ASSERT_EQ(crane.Controls.hoistactive, 1);
+        const TCraneControls& c = crane.Controls;
+        ASSERT_EQ(c.rotationheld + c.extensionheld + c.forkheld + c.hoistactive + c.forkactive + c.forkrequest, 6);
         logic->parameters.state = state;
         cranes->currentStep = 0;
         cranes->UpdateManager(Frame);
-        const TCraneControls& c = crane.Controls;
         EXPECT_EQ(c.rotationheld + c.extensionheld + c.forkheld + c.hoistactive + c.forkactive + c.forkrequest, 0)
             << state;
         // The directions stay: the crane coasts on when the level runs again.
@@ -233,11 +237,11 @@ int64_t TestClock()
 
 TEST_F(CraneTest, ARemoteCraneExtrapolatesUntilThreeIntervalsThenHolds)
 {
+    const auto at = [](double seconds) { s_Nanoseconds = static_cast<int64_t>(seconds * 1e9); };
+    at(0.0);
     TTimer timer(&TestClock);
     TTimer* previous = g_Timer;
     g_Timer = &timer;
-    const auto at = [](double seconds) { s_Nanoseconds = static_cast<int64_t>(seconds * 1e9); };
-    at(0.0);
     TCraneControls received;
     received.rotation = 10.0f;
     received.extension = 4.0f;
@@ -306,12 +310,14 @@ TEST_F(CraneTest, ALogUnderTheGrappleIsCaughtAndRisesWithTheForks)
     Press(S::Action);
     ASSERT_EQ(crane.Controls.forkdirection, 1);
     Idle(90);
-    const float resting = log.pNode->worldMatrix.m[13];
+    const auto height = [](const TNxDynamicsBody& body) { return body.pNode->worldMatrix.m[13]; };
+    const float resting = height(log);
+    const float below = height(*grapple) - height(log);
     Hold(S::LiftUp, 150);
     Idle(60);
-    EXPECT_GT(log.pNode->worldMatrix.m[13], resting + 1.5f);
-    EXPECT_NEAR(log.pNode->worldMatrix.m[13] - grapple->pNode->worldMatrix.m[13],
-                fork1->pNode->worldMatrix.m[13] - grapple->pNode->worldMatrix.m[13] - ForkHalfHeight, 0.6f);
+    EXPECT_GT(height(log), resting + 1.5f);
+    // Held between the forks, where it was caught.
+    EXPECT_NEAR(height(*grapple) - height(log), below, 0.3f);
 }
 
 } // namespace

@@ -81,6 +81,8 @@ int TCraneManager::SetArray(uint32_t typeId, void* data, int32_t count)
 
 void TCraneManager::BeginManager()
 {
+    // The listener lists take no one once the program runs.
+    TManagerManager::CheckUnlocked("TCraneManager::BeginManager");
     if (g_ResourceManager)
         g_ResourceManager->AddMethod(this);
     if (g_Cluster)

@@ -4,6 +4,7 @@
 // interpolation, the crane chunks written inside and outside a game, and a
 // log caught by the grapple.
 #include "CraneFixture.h"
+#include "FatalMatcher.h"
 #include "GameLogicFixture.h"
 
 #include "core/system/TTimer.h"
@@ -318,6 +319,34 @@ TEST_F(CraneTest, ALogUnderTheGrappleIsCaughtAndRisesWithTheForks)
     EXPECT_GT(height(log), resting + 1.5f);
     // Held between the forks, where it was caught.
     EXPECT_NEAR(height(*grapple) - height(log), below, 0.3f);
+}
+
+TEST_F(CraneTest, EachCraneTogglesItsOwnLightsAndTheCheckWaitsForTheKey)
+{
+    TCrane truckCrane;
+    truckCrane.Name = TName(TCrane::TruckCraneName, 1);
+    records[TGameLogicManager::MachineTruckCrane].pCrane = &truckCrane;
+    TCrane::ToggleLights(*logic, &crane, false);
+    EXPECT_EQ(logic->parameters.sawmillcranelights, 1);
+    EXPECT_EQ(logic->parameters.truckcranelights, 0);
+    TCrane::ToggleLights(*logic, &truckCrane, false);
+    TCrane::ToggleLights(*logic, &crane, false);
+    EXPECT_EQ(logic->parameters.sawmillcranelights, 0);
+    EXPECT_EQ(logic->parameters.truckcranelights, 1);
+    // Unbound, "togglelights" is never pressed.
+    TCrane::ToggleLights(*logic, &truckCrane, true);
+    TCrane::ToggleLights(*logic, nullptr, false);
+    EXPECT_EQ(logic->parameters.truckcranelights, 1);
+}
+
+TEST_F(CraneTest, BeginningTheManagerOnceTheSystemRunsIsFatal)
+{
+    // Without a manager system the program counts as locked.
+    const auto locked = [this] {
+        g_ManagerManager = nullptr;
+        cranes->BeginManager();
+    };
+    EXPECT_FATAL(locked(), "TCraneManager::BeginManager", "manager system 'initialize' is locked");
 }
 
 } // namespace

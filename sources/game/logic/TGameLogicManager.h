@@ -424,6 +424,9 @@ private:
     void _MachineInput(float dt);
     // The puller's controls, its lock and its auto-centre keys.
     void _PullerInput();
+    // In a game: the cranes' light keys and steps, a crane driven here from
+    // its keys, one driven elsewhere from what its driver sent.
+    void _StepCranesInGame(float dt);
 
     // The current camera index was found outside the cameras and logged.
     bool cameraIndexLogged = false;

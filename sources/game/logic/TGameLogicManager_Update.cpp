@@ -201,6 +201,7 @@ void TGameLogicManager::_RunLevel(float dt)
     truck.Update(*this, dt);
     if (TFPPlayer* player = GetLocalPlayer())
         player->Update(*this, dt);
+    _StepCranesInGame(dt);
     _DeliverToSawmill(dt);
     _ReleaseQueuedLog();
     _ApplyRules();

@@ -82,14 +82,6 @@ enum TBone
     BoneCount
 };
 
-TMatrix RotatedXAt(float degrees, float x, float y, float z)
-{
-    TMatrix m;
-    m.SetRotationX(degrees);
-    m.SetRow(3, TVector(x, y, z, 1.0f));
-    return m;
-}
-
 std::vector<TBoneSource> Bones()
 {
     return {

@@ -7,12 +7,12 @@
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsJoint.h"
 #include "engine/input/TInputAction.h"
-#include "engine/input/TInputManager.h"
 #include "engine/input/TInputState.h"
 #include "engine/render/TSkeleton.h"
 #include "engine/render/TSkeletonPose.h"
 #include "engine/system/TNode.h"
 #include "game/logic/GameSession.h"
+#include "game/logic/MachineInput.h"
 #include "game/logic/SyncContext.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameVehicle.h"
@@ -85,19 +85,14 @@ constexpr TForkSpring CloseSoft2{500, 800, -5};
 constexpr TForkSpring Open1{3000, 800, -4};
 constexpr TForkSpring Open2{3000, 800, 4};
 
-float Towards(float value, float target, float step)
-{
-    return value < target ? std::min(value + step, target) : std::max(value - step, target);
-}
-
 void StepAxis(const TAxisRule& rule, float dt, int32_t held, int32_t& direction, float& speed, float& value)
 {
     if (held)
-        speed = Towards(speed, direction < 0 ? rule.limit : direction > 0 ? -rule.limit : 0.0f,
+        speed = MachineInput::Towards(speed, direction < 0 ? rule.limit : direction > 0 ? -rule.limit : 0.0f,
                         rule.acceleration * dt);
     else
     {
-        speed = Towards(speed, 0.0f, rule.deceleration * dt);
+        speed = MachineInput::Towards(speed, 0.0f, rule.deceleration * dt);
         if (speed == 0.0f)
             direction = 0;
     }
@@ -153,14 +148,10 @@ int TCrane::GetMachine(TGameLogicManager& logic) const
 uint16_t* TCrane::_BeginFrame(TGameLogicManager& logic, bool pack)
 {
     TGameVehicle* record = logic.GetMachineRecord(GetMachine(logic));
-    if (!record)
+    uint16_t* keys = TMachineControls::BeginRecord(record);
+    if (!keys)
         return nullptr;
-    uint16_t* keys = record->keys.words;
-    keys[0] |= TInputState::TopBit;
-    if (!(keys[1] & TInputState::TopBit))
-        TInputManager::ClearActionBits(keys, TInputManager::AllActionStates,
-                                       TInputState::Pressed | TInputState::Released);
-    keys[1] &= static_cast<uint16_t>(~TInputState::TopBit);
+    // The crane's actions stand first in its record.
     if (pack)
         TKeyInfo(&record->keys).UpdateActions(S::SlotCount, controls.aAction, record);
     return keys;

@@ -126,7 +126,10 @@ bool TLevelBuilder::_Crane(const TLevelStatement& statement, TContentError& erro
         return false;
     // High over the crane, behind its back.
     if (!statement.Find("presets"))
+    {
+        place.presets.clear();
         ParsePresets("0,7,-16 0,5,-10 0,10,-24", place.presets);
+    }
     return true;
 }
 
@@ -159,24 +162,28 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
     if (c.onTruck)
     {
         const int trailer = static_cast<int>(truck->trailer->pNode - nodes.get());
-        root = _NamedChild(c.name, trailer, At(0.0f, TrailerBedTop, TrailerFront));
+        root = _AddChild(c.name, trailer, At(0.0f, TrailerBedTop, TrailerFront));
     }
     else
     {
         const float at[3] = {c.position[0], c.position[1] + terrain.HeightAt(c.position[0], c.position[2]),
                              c.position[2]};
-        root = _AddNode(c.name, at, c.yaw * Degrees);
+        root = _AddNode(c.name, at, c.yaw * Degrees, false);
     }
     if (root < 0)
         return fail("more than 4096 nodes");
     c.rootNode = root;
     c.chassisNode = root;
 
+    // The level's user ids are few: the crane's meshes are as few as its
+    // moving parts, and only what the game looks up by name is named.
     if (index == 0)
     {
-        TPart pedestal{{}, "paint"}, column{{}, "paint"}, boom{{}, "paint"}, jib{{}, "paint"}, steel{{}, "steel"};
-        const float pedestalSize[3] = {1.2f, PedestalHeight, 1.2f}, pedestalAt[3] = {0.0f, PedestalHeight / 2, 0.0f};
-        pedestal.geometry.AddBox(pedestalSize, pedestalAt);
+        TPart column{{}, "paint"}, boom{{}, "paint"}, jib{{}, "paint"}, grapple{{}, "steel"};
+        TPart fork{{}, "steel"}, lamp{{}, "steel"};
+        // The pedestal under the column turns with it.
+        const float pedestalSize[3] = {1.2f, PedestalHeight, 1.2f}, pedestalAt[3] = {0.0f, -PedestalHeight / 2, 0.0f};
+        column.geometry.AddBox(pedestalSize, pedestalAt);
         const float columnSize[3] = {0.5f, ColumnHeight, 0.5f}, columnAt[3] = {0.0f, ColumnHeight / 2, 0.0f};
         column.geometry.AddBox(columnSize, columnAt);
         const float seatSize[3] = {0.9f, 0.9f, 0.9f}, seatAt[3] = {0.6f, 1.6f, 0.3f};
@@ -187,24 +194,18 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
         jib.geometry.AddBox(jibSize, jibAt);
         const float grappleSize[3] = {2 * GrappleHalf[0], 2 * GrappleHalf[1], 2 * GrappleHalf[2]};
         const float forkSize[3] = {2 * ForkHalf[0], 2 * ForkHalf[1], 2 * ForkHalf[2]}, centred[3] = {0, 0, 0};
-        steel.geometry.AddBox(grappleSize, centred);
-        TPart fork{{}, "steel"}, lamp{{}, "steel"}, driver{{}, "cloth"};
+        grapple.geometry.AddBox(grappleSize, centred);
         fork.geometry.AddBox(forkSize, centred);
-        const float lampSize[3] = {0.25f, 0.2f, 0.2f};
+        // The lamps, and the operator: a figure in the seat.
+        const float lampSize[3] = {0.25f, 0.25f, 0.25f};
         lamp.geometry.AddBox(lampSize, centred);
-        const float torso[3] = {0.5f, 0.7f, 0.3f}, head[3] = {0.25f, 0.25f, 0.25f}, headAt[3] = {0.0f, 0.5f, 0.0f};
-        driver.geometry.AddBox(torso, centred);
-        driver.geometry.AddBox(head, headAt);
-        meshes.push_back({"MeshData_level_crane_pedestal", {pedestal}});
         meshes.push_back({"MeshData_level_crane_column", {column}});
         meshes.push_back({"MeshData_level_crane_boom", {boom}});
         meshes.push_back({"MeshData_level_crane_jib", {jib}});
-        meshes.push_back({"MeshData_level_crane_grapple", {steel}});
+        meshes.push_back({"MeshData_level_crane_grapple", {grapple}});
         meshes.push_back({"MeshData_level_crane_fork", {fork}});
         meshes.push_back({"MeshData_level_crane_lamp", {lamp}});
-        meshes.push_back({"MeshData_level_crane_driver", {driver}});
     }
-    _Draw("MeshData_level_crane_pedestal", root);
 
     // The nodes the bones drive hang right under the root, at the bones'
     // model matrices; the arm body's node at the jib's tip.
@@ -226,10 +227,10 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
     _Draw("MeshData_level_crane_column", boneNode[BoneColumn]);
     _Draw("MeshData_level_crane_boom", boneNode[BoneBoom]);
     _Draw("MeshData_level_crane_jib", boneNode[BoneJib]);
-    const int player = _NamedChild(prefix + "player", boneNode[BoneColumn], At(0.6f, 2.3f, 0.3f));
+    const int player = _AddChild(prefix + "player", boneNode[BoneColumn], At(0.6f, 2.3f, 0.3f));
     if (player < 0)
         return fail("more than 4096 nodes");
-    _Draw("MeshData_level_crane_driver", player);
+    _Draw("MeshData_level_crane_lamp", player);
     nodes[player].Enable(0, 0);
     if (c.onTruck)
     {

@@ -93,13 +93,14 @@ std::vector<TBoneSource> Bones()
     };
 }
 
-// Its x axis down: a D6 joint's drive runs along x, and a longer rope
-// (a greater springval) lowers the grapple.
-TMatrix DownAxisAt(float x, float y, float z)
+// The rope's frame: its x axis up. The rope's first body is the arm, its
+// second the grapple: the drive position, the springval, lowers the grapple
+// as it grows.
+TMatrix RopeFrameAt(float x, float y, float z)
 {
     TMatrix m(1.0f);
-    m.SetRow(0, TVector(0.0f, -1.0f, 0.0f, 0.0f));
-    m.SetRow(1, TVector(1.0f, 0.0f, 0.0f, 0.0f));
+    m.SetRow(0, TVector(0.0f, 1.0f, 0.0f, 0.0f));
+    m.SetRow(1, TVector(-1.0f, 0.0f, 0.0f, 0.0f));
     m.SetRow(3, TVector(x, y, z, 1.0f));
     return m;
 }
@@ -282,7 +283,7 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
     };
     const float hingeY = grappleY - GrappleHalf[1];
     TNxDynamicsJoint* rope =
-        joint(prefix + "Rope", DownAxisAt(0.0f, grappleY, tip.z), TDynamicsJoint::KindD6, grapple, armBody);
+        joint(prefix + "Rope", RopeFrameAt(0.0f, grappleY, tip.z), TDynamicsJoint::KindD6, armBody, grapple);
     TNxDynamicsJoint* hinge1 =
         joint(prefix + "Hinge1", At(-HingeX, hingeY, tip.z), TDynamicsJoint::KindRevolute, fork1, grapple);
     TNxDynamicsJoint* hinge2 =
@@ -382,7 +383,8 @@ void TLevelBuilder::_LinkCranes()
         TCrane& crane = cranes->cranes[i];
         for (TDynamicsBody* body : {crane.pArmBody, crane.pLeftFork, crane.pRightFork})
             ClearAddresses(*body);
-        ClearAddresses(*static_cast<TNxDynamicsJoint*>(crane.pRopeJoint)->GetBodyA());
+        // The grapple: the rope's second body.
+        ClearAddresses(*static_cast<TNxDynamicsJoint*>(crane.pRopeJoint)->GetBodyB());
         for (TDynamicsJoint* joint : {crane.pRopeJoint, crane.joint1, crane.joint2})
             ClearJointAddresses(*static_cast<TNxDynamicsJoint*>(joint));
         TGameVehicle& record = syncRecords[c.machine];

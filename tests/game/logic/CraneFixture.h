@@ -2,8 +2,8 @@
 // A crane over a physics scene of the test's own (the tree fixture's), built
 // as the level builder builds one: under the crane's root node the kinematic
 // arm body on "MainArmBody"; below it the grapple, a simulating box hanging
-// on the rope, a D6 joint whose x axis points down (its drive position, the
-// springval, lowers the grapple, its twist drive turns it); the two forks, plates on revolute
+// on the rope, a D6 joint from the arm to the grapple (its drive position, the
+// springval, lowers the grapple as it grows, its twist drive turns it); the two forks, plates on revolute
 // joints along z on either side of the grapple, which close inwards
 // (joint1's towards positive angles, joint2's towards negative ones); the
 // operator's node; and a skeleton whose pose holds the three joint
@@ -47,7 +47,7 @@ protected:
         grapple = &Part(0, AnchorY, 0, TVector(0.6f, 0.15f, 0.3f, 1.0f));
         fork1 = &Part(-HingeX, AnchorY - ForkHalfHeight, 0, TVector(0.05f, ForkHalfHeight, 0.35f, 1.0f));
         fork2 = &Part(HingeX, AnchorY - ForkHalfHeight, 0, TVector(0.05f, ForkHalfHeight, 0.35f, 1.0f));
-        rope = &Joint(TDynamicsJoint::KindD6, DownAxis(0, AnchorY, 0), grapple, arm);
+        rope = &Joint(TDynamicsJoint::KindD6, RopeFrame(0, AnchorY, 0), arm, grapple);
         NxD6JointDesc& d6 = rope->Descriptor<NxD6JointDesc>();
         d6.yMotion = d6.zMotion = NX_D6JOINT_MOTION_LOCKED;
         d6.swing1Motion = d6.swing2Motion = NX_D6JOINT_MOTION_LOCKED;
@@ -112,19 +112,21 @@ protected:
         box->SetGroupsMask(1);
         return *body;
     }
-    // The joint on a node of the matrix; its first body moves against the
+    // The joint on a node of the matrix between its first body and the
     // second.
-    TNxDynamicsJoint& Joint(int kind, const TMatrix& at, TNxDynamicsBody* moved, TNxDynamicsBody* holder)
+    TNxDynamicsJoint& Joint(int kind, const TMatrix& at, TNxDynamicsBody* first, TNxDynamicsBody* second)
     {
         TNode& node = MakeNode(0, 0, 0);
         node.SetLocalTransform(at, TName());
         auto* joint = static_cast<TNxDynamicsJoint*>(dynamics->CreateJoint(&node, kind));
-        joint->SetBodyA(moved);
-        joint->AttachBodyB(holder);
+        joint->SetBodyA(first);
+        joint->AttachBodyB(second);
         return *joint;
     }
-    // Its x axis down: the rope's drive runs along x.
-    static TMatrix DownAxis(float x, float y, float z)
+    // The rope's frame: its x axis up. Its first body is the arm, its
+    // second the grapple: the drive position, the springval, lowers the
+    // grapple as it grows.
+    static TMatrix RopeFrame(float x, float y, float z)
     {
         TMatrix m(1.0f);
         m.SetRow(0, TVector(0.0f, 1.0f, 0.0f, 0.0f));

@@ -2,8 +2,9 @@
 // level as game.save writes it, each level loaded headless as the target
 // loads level 11 (GameChunkLevel.h), and level 11's with its feller holding
 // a tree, with its puller's lock on, with its truck waiting on its delivery
-// path and its lifter's grab closed, and with the player on foot walking
-// and mid-cut. The state file target gets the state
+// path and its lifter's grab closed, with both cranes moved (written outside
+// and inside a game, which adds the cranes' modifier matrices), and with the
+// player on foot walking and mid-cut. The state file target gets the state
 // saved in tutorial 1 with the game logic among the state objects, as that
 // target loads it.
 #include "FuzzEnvironment.h"
@@ -13,8 +14,11 @@
 #include "engine/render/TAnimation.h"
 #include "engine/render/TProp.h"
 #include "engine/system/TStateManager.h"
+#include "game/logic/TCraneManager.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TTree.h"
+#include "network/TMultiPlayerManager.h"
+#include "network/TNetworkClient.h"
 #include "qgame/savegame/TGameSaveContext.h"
 
 #include <algorithm>
@@ -108,6 +112,36 @@ void SeedPlayerOnFoot(const std::filesystem::path& folder)
     }
 }
 
+// Both cranes slewed, their booms raised, their hoists let down and the
+// sawmill crane's grapple closed: the chunk outside a game, then as the
+// host of a game (a client record that connects nowhere).
+void SeedCranes(const std::filesystem::path& folder)
+{
+    if (!g_CraneManager || g_CraneManager->GetCraneCount() < 2)
+        return;
+    for (int i = 0; i < 2; ++i)
+    {
+        TCrane& crane = *g_CraneManager->GetCrane(i);
+        crane.Controls.rotation = 35.0f + 10.0f * static_cast<float>(i);
+        crane.Controls.extension = -12.0f;
+        crane.Controls.springval = 2.5f;
+        crane.Controls.forkdirection = i == 0 ? 1 : -1;
+        crane.WriteModifiers();
+    }
+    g_CraneManager->SetActiveCrane(TName(TCrane::SawmillCraneName));
+    WriteChunk(folder / "seed-level11-cranes");
+    TNetworkClient client;
+    TMultiPlayerManager manager;
+    manager.client = &client;
+    manager.SetLocalPlayerId(0);
+    TMultiPlayerManager* previous = g_MultiPlayerManager;
+    g_MultiPlayerManager = &manager;
+    WriteChunk(folder / "seed-level11-cranes-in-game");
+    g_MultiPlayerManager = previous;
+    manager.client = nullptr;
+    g_CraneManager->ClearActiveCrane();
+}
+
 } // namespace
 
 void WriteGameChunkSeeds(const std::filesystem::path& out)
@@ -150,6 +184,8 @@ void WriteGameChunkSeeds(const std::filesystem::path& out)
             lifter.close = 1;
             WriteChunk(out / "game_chunk" / "seed-level11-truck-waiting");
         }
+        if (path.stem() == "level11")
+            SeedCranes(out / "game_chunk");
         if (path.stem() == "level11")
             SeedPlayerOnFoot(out / "game_chunk");
         level.Unload();

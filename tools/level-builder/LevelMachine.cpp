@@ -38,6 +38,14 @@ TMatrix TurnedAt(float x, float y, float z)
     return m;
 }
 
+TMatrix RotatedXAt(float degrees, float x, float y, float z)
+{
+    TMatrix m;
+    m.SetRotationX(degrees);
+    m.SetRow(3, TVector(x, y, z, 1.0f));
+    return m;
+}
+
 bool ParsePresets(const std::string& text, std::vector<TVector>& presets)
 {
     std::istringstream words(text);

@@ -23,6 +23,8 @@ namespace LevelMachine {
 TMatrix At(float x, float y, float z);
 // Turned half round the vertical: what faced +z faces -z.
 TMatrix TurnedAt(float x, float y, float z);
+// Turned about x by the degrees, at the place.
+TMatrix RotatedXAt(float degrees, float x, float y, float z);
 
 // "x,y,z x,y,z ...": false on a word that is not three numbers.
 bool ParsePresets(const std::string& text, std::vector<TVector>& presets);

@@ -97,6 +97,12 @@ const std::vector<TLevelStatementRule>& Rules()
           {"presets", S::Text, false},
           {"path1", S::Text, true},
           {"path2", S::Text, true}}},
+        // A log crane: the sawmill crane "SawmillCrane1" on the ground at
+        // position, turned by yaw degrees, or the truck crane "Crane" on
+        // the truck's trailer (position and yaw not used); presets: its
+        // orbit camera's arm offsets.
+        {"crane",
+         {{"name", S::Text, true}, {"position", S::Vector, false}, {"yaw", S::Real, false}, {"presets", S::Text, false}}},
         // The 16 players on foot, hidden in a row from position until one
         // steps out of a machine, and the view over a felled tree.
         {"player", {{"position", S::Vector, false}}},

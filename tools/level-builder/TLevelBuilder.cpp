@@ -1,5 +1,6 @@
 #include "tools/level-builder/TLevelBuilder.h"
 #include "tools/level-builder/ZeroedArray.h"
+#include "tools/level-builder/LevelCranes.h"
 #include "tools/level-builder/LevelCutter.h"
 #include "tools/level-builder/LevelLifter.h"
 #include "tools/level-builder/LevelPuller.h"
@@ -38,6 +39,7 @@
 #include "engine/render/TProp.h"
 #include "engine/render/TPropData.h"
 #include "engine/sound/TSoundManager.h"
+#include "game/logic/TCraneManager.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TBush.h"
 #include "game/logic/TGameVehicle.h"
@@ -144,6 +146,9 @@ std::vector<TClusterManager*> TLevelBuilder::Managers()
           static_cast<TClusterManager*>(g_GameSoundManager)})
         if (manager)
             managers.push_back(manager);
+    // A level without cranes leaves the crane manager out of its image.
+    if (g_CraneManager && g_CraneManager->GetCraneCount() > 0)
+        managers.push_back(g_CraneManager);
     // The nodes' child links and user data travel in the registry's own
     // arrays.
     if (TClusterManager* links = g_Cluster->GetType(TNodeLink::TypeId).manager)
@@ -204,6 +209,8 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
             built = _Lifter(statement, error);
         else if (statement.kind == "truck")
             built = _Truck(statement, error);
+        else if (statement.kind == "crane")
+            built = _Crane(statement, error);
         else if (statement.kind == "player")
             built = _Player(statement, error);
         if (!built)
@@ -212,7 +219,7 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
     _KeepPlacedSounds();
     _AllocateProps();
     if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeCutter(error) || !_MakePuller(error) ||
-        !_MakeFeller(error) || !_MakeLifter(error) || !_MakeTruck(error) || !_MakePlayers(error) || !_MakeVehicles(error) ||
+        !_MakeFeller(error) || !_MakeLifter(error) || !_MakeTruck(error) || !_MakeCranes(error) || !_MakePlayers(error) || !_MakeVehicles(error) ||
         !_MakeMeshes(error) || !_MakeVegetation(error))
         return false;
     _SetPropArrays();
@@ -226,6 +233,7 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
     _LinkFeller();
     _LinkLifter();
     _LinkTruck();
+    _LinkCranes();
     _LinkPlayers();
     _GatherNodeLinks();
     _GatherUserData();

@@ -39,6 +39,7 @@ class TResource;
 struct TSoundContent;
 class TGameSound;
 class TXAudio2SoundReverb;
+struct TLevelCranes;
 struct TLevelCutter;
 struct TLevelFeller;
 struct TLevelLifter;
@@ -52,6 +53,7 @@ struct TVehicleSource;
 class TDynamicsGeometry;
 class TOrbitCamera;
 class TParticleEmitterData;
+class TSkeletonData;
 
 class TLevelBuilder
 {
@@ -261,6 +263,12 @@ private:
     bool _MakePath(TLevelTruck& truck, const char* name, const std::vector<TVector>& points, TCurve& curve,
                    TContentError& error);
     void _LinkTruck();
+    // The sawmill crane and the truck crane (TLevelBuilder_Crane.cpp), after
+    // the truck, whose trailer carries the truck crane.
+    bool _Crane(const TLevelStatement& statement, TContentError& error);
+    bool _MakeCranes(TContentError& error);
+    bool _MakeCrane(int index, TContentError& error);
+    void _LinkCranes();
     // The paths' curves in the node user data's array, as an image holds
     // them.
     void _GatherUserData();
@@ -390,6 +398,9 @@ private:
     TGameSound* lifterSounds = nullptr;
     std::unique_ptr<TLevelTruck> truck;
     TGameSound* truckSounds = nullptr;
+    std::unique_ptr<TLevelCranes> cranes;
+    // The cranes' bones, shared by both.
+    TSkeletonData* craneSkeletonData = nullptr;
     // A machine's orbit camera holds the main camera: no "Camera" node.
     bool hasMainCameraPlace = false;
     int sunNode = -1;

@@ -67,14 +67,6 @@ constexpr float Degrees = 3.14159265358979f / 180.0f;
 // heading).
 constexpr float CameraTurn = 40.0f - 180.0f;
 
-TMatrix RotatedXAt(float degrees, float x, float y, float z)
-{
-    TMatrix m;
-    m.SetRotationX(degrees);
-    m.SetRow(3, TVector(x, y, z, 1.0f));
-    return m;
-}
-
 // The bones, each relative to its parent; the ones that drive nodes and
 // carry the joint modifiers are named by their index.
 enum TBone

@@ -10,6 +10,8 @@
 #include "qgame/vehicles/TVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"
 
+#include <algorithm>
+
 namespace MachineInput {
 
 uint16_t* BeginFrame(TGameLogicManager& logic, int machine, TMachineControls& controls)
@@ -25,6 +27,11 @@ void DriveVehicle(TGameLogicManager& logic, int machine, TMachineControls& contr
     const uint16_t* keys = controls.StepRecord(record, driven);
     if (TVehicle* vehicle = logic.GetMachineVehicle(machine); vehicle && keys)
         vehicle->ApplyInput(keys);
+}
+
+float Towards(float value, float target, float step)
+{
+    return value < target ? std::min(value + step, target) : std::max(value - step, target);
 }
 
 bool IsHeld(const uint16_t* keys, int slot)

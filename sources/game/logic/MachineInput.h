@@ -18,6 +18,9 @@ uint16_t* BeginFrame(TGameLogicManager& logic, int machine, TMachineControls& co
 // the machine's vehicle.
 void DriveVehicle(TGameLogicManager& logic, int machine, TMachineControls& controls);
 
+// The value moved towards the target by at most step, never past it.
+float Towards(float value, float target, float step);
+
 // Whether slot of the machine's controls is held in the record.
 bool IsHeld(const uint16_t* keys, int slot);
 

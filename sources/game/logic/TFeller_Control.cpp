@@ -39,11 +39,6 @@ constexpr TControlRule SecondBoomRule{
 constexpr TControlRule HeadRotationRule{S::RotateForkRight, S::RotateForkLeft, 8, 8, 30, 8, false, 0, 0};
 constexpr float TiltRate = 25.0f;
 
-float Towards(float value, float target, float step)
-{
-    return value < target ? std::min(value + step, target) : std::max(value - step, target);
-}
-
 void Step(const TControlRule& rule, const uint16_t* keys, float dt, float& angle, float& speed, int32_t& direction)
 {
     const bool negative = MachineInput::IsHeld(keys, rule.negativeKey);
@@ -54,10 +49,10 @@ void Step(const TControlRule& rule, const uint16_t* keys, float dt, float& angle
     if (positive)
         direction = 1;
     if (negative || positive)
-        speed = Towards(speed, direction < 0 ? rule.limit : -rule.limit, rule.acceleration * dt);
+        speed = MachineInput::Towards(speed, direction < 0 ? rule.limit : -rule.limit, rule.acceleration * dt);
     else
     {
-        speed = Towards(speed, 0.0f, rule.deceleration * dt);
+        speed = MachineInput::Towards(speed, 0.0f, rule.deceleration * dt);
         if (speed == 0.0f)
             direction = 0;
     }

@@ -47,6 +47,7 @@
 
 #include <cstdint>
 
+class TCrane;
 class TNode;
 class TPlayerProfile;
 class TPlayerSavedGame;
@@ -302,6 +303,10 @@ public:
     // controlling it (-1).
     TVehicle* GetMachineVehicle(int index);
     int32_t GetMachineController(int index);
+    // The crane of machine 2 or 4: its sync record's, else the crane
+    // manager's crane of the machine's name; null for other machines and
+    // for a level without that crane.
+    TCrane* GetMachineCrane(int machine);
 
     TGameParameters parameters;
     TGameState& gameState = TGameState::Program();
@@ -425,6 +430,9 @@ private:
     void _MachineInput(float dt);
     // The puller's controls, its lock and its auto-centre keys.
     void _PullerInput();
+    // In a game: the cranes' light keys and steps, a crane driven here from
+    // its keys, one driven elsewhere from what its driver sent.
+    void _StepCranesInGame(float dt);
 
     // The current camera index was found outside the cameras and logged.
     bool cameraIndexLogged = false;

@@ -2,6 +2,7 @@
 // the next update once the level's repository is in, and what the game
 // binds and finds in each level that loads.
 #include "game/logic/TGameLogicManager.h"
+#include "game/logic/TCraneManager.h"
 
 #include "core/system/TSystemLog.h"
 #include "engine/input/TInputManager.h"
@@ -243,6 +244,9 @@ void TGameLogicManager::_HandOutControls()
     GetLifter()->controls = controls;
     GetPuller()->controls = controls;
     GetTruck()->controls = controls;
+    for (int i = 0; g_CraneManager && i < 2; ++i)
+        if (TCrane* crane = g_CraneManager->GetCrane(i))
+            crane->controls = controls;
 }
 
 void TGameLogicManager::_FindNodes()

@@ -1,6 +1,7 @@
 // The game's input focus: the menu key, the current camera, the machine
 // keys and the reset key; the reset itself and the tutorial pages.
 #include "game/logic/TGameLogicManager.h"
+#include "game/logic/TCrane.h"
 
 #include "core/system/TTimer.h"
 #include "engine/input/TInputAction.h"
@@ -86,6 +87,17 @@ void TGameLogicManager::_MachineInput(float dt)
         lifter.Control(*this);
         if (_Pressed(ActionAutoCenter))
             lifter.SetAutoCenter(*this, -1);
+        return;
+    }
+    if (IsCraneActive())
+    {
+        // A level without the crane has nothing to drive; in a game the
+        // cranes' steps come with the other players' machines.
+        TCrane* crane = GetMachineCrane(parameters.machine);
+        if (!crane || GameSession::InGame())
+            return;
+        TCrane::ToggleLights(*this, crane, true);
+        crane->OnInput(*this);
         return;
     }
     if (parameters.machine == MachinePlayer)

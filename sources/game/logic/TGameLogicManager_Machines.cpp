@@ -8,6 +8,7 @@
 #include "engine/system/TNode.h"
 #include "game/logic/FigureNodes.h"
 #include "game/logic/GameSession.h"
+#include "game/logic/TCraneManager.h"
 #include "game/logic/TGameMenuMethods.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
@@ -81,6 +82,12 @@ bool IsAllowedByGameType(int gametype, int machine)
 
 using FigureNodes::RunExhaust;
 using FigureNodes::Show;
+
+// The crane each crane machine makes active.
+const char* CraneName(int machine)
+{
+    return machine == TGameLogicManager::MachineSawmillCrane ? TCrane::SawmillCraneName : TCrane::TruckCraneName;
+}
 
 TNode* BodyNode(const TDynamicsBody* body)
 {
@@ -188,6 +195,11 @@ void TGameLogicManager::_ShowFigure(int machine, bool shown)
         RunExhaust(GetTruck()->pExhaustParticle1, shown);
         RunExhaust(GetTruck()->pExhaustParticle2, shown);
         break;
+    case MachineSawmillCrane:
+    case MachineTruckCrane:
+        if (TCrane* crane = GetMachineCrane(machine))
+            Show(crane->pPlayer, shown);
+        break;
     case MachineChipTruck:
     case ViewChipFactory:
         Show(GetChipTruck()->pPlayer, shown);
@@ -222,6 +234,12 @@ void TGameLogicManager::_RestMachines()
     }
     if (TFPPlayer* player = GetLocalPlayer())
         player->Deactivate();
+    // Neither crane is driven at rest.
+    for (int machine : {MachineSawmillCrane, MachineTruckCrane})
+        if (!inGame || GetMachineController(machine) == -1)
+            _ShowFigure(machine, false);
+    if (g_CraneManager)
+        g_CraneManager->ClearActiveCrane();
     GameMenu()->ShowChipProgress(0);
 }
 
@@ -244,11 +262,22 @@ TNode* TGameLogicManager::_DriverNode(int machine)
     default:
         break;
     }
-    // The cranes' drivers come with their sync records.
+    if (TCrane* crane = GetMachineCrane(machine); crane && crane->pPlayer)
+        return crane->pPlayer;
+    // A crane without its own operator's node may have one on its record.
     const TGameVehicle* record = machine == MachineSawmillCrane || machine == MachineTruckCrane
                                      ? GetMachineRecord(machine)
                                      : nullptr;
     return record ? record->pPlayer : nullptr;
+}
+
+TCrane* TGameLogicManager::GetMachineCrane(int machine)
+{
+    if (machine != MachineSawmillCrane && machine != MachineTruckCrane)
+        return nullptr;
+    if (const TGameVehicle* record = GetMachineRecord(machine); record && record->pCrane)
+        return record->pCrane;
+    return g_CraneManager ? g_CraneManager->FindCrane(TName(CraneName(machine))) : nullptr;
 }
 
 void TGameLogicManager::_PlacePlayer(TFPPlayer& player, int previous)
@@ -298,6 +327,8 @@ void TGameLogicManager::_BringUpMachine(int machine)
     {
         _ShowFigure(machine, true);
     }
+    if ((machine == MachineSawmillCrane || machine == MachineTruckCrane) && g_CraneManager)
+        g_CraneManager->SetActiveCrane(TName(CraneName(machine)));
     if (machine == MachineChipTruck || machine == ViewChipFactory)
         GameMenu()->ShowChipProgress(1);
 }

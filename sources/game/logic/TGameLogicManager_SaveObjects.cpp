@@ -12,6 +12,7 @@
 
 #include "core/cluster/TClusterHandle.h"
 #include "game/logic/BodyDynamics.h"
+#include "game/logic/TCraneManager.h"
 #include "core/system/TSystemLog.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
@@ -42,7 +43,7 @@ constexpr TMachineRow MachineRows[] = {
     {TGameChunk::Feller, TGameLogicManager::MachineFeller},
 };
 
-// The "cranes" chunk of a level whose cranes are not driven: no active
+// The "cranes" chunk of a program without the crane manager: no active
 // crane and no crane chunks.
 class TIdleCranes : public TGameSaveOwner
 {
@@ -278,7 +279,8 @@ int TGameLogicManager::_SaveObjects(TGameSaveContext& context)
             return 1;
         }
     }
-    TIdleCranes cranes;
+    TIdleCranes idle;
+    TGameSaveOwner& cranes = g_CraneManager ? static_cast<TGameSaveOwner&>(*g_CraneManager) : idle;
     if (context.RecurseSave(TGameChunk::Cranes, cranes))
     {
         LOG_ERROR(SavePrefix, "recursive save context write error (pCraneMng)");
@@ -337,7 +339,8 @@ int TGameLogicManager::_LoadObjects(TGameSaveContext& context)
             return 1;
         }
     }
-    TIdleCranes cranes;
+    TIdleCranes idle;
+    TGameSaveOwner& cranes = g_CraneManager ? static_cast<TGameSaveOwner&>(*g_CraneManager) : idle;
     if (context.RecurseLoad(TGameChunk::Cranes, cranes))
     {
         LOG_ERROR(LoadPrefix, "recursive load context read error (pCraneMng)");

@@ -7,6 +7,7 @@
 #include "core/cluster/TCluster.h"
 #include "engine/dynamics/TDynamicsManager.h"
 #include "engine/render/TPropManager.h"
+#include "game/logic/TCraneManager.h"
 #include "qgame/vehicles/TVehicleManager.h"
 
 #include <iterator>
@@ -34,7 +35,7 @@ int TGameLogicManager::OnSaveState(int pass, TStream* stream)
         // sound player, whose handles name places in that sound pool (the
         // audio starts again at pass 4, and the machine entered again
         // starts its sounds).
-        TClusterManager* const listed[] = {this, g_VehicleManager, g_DynamicsManager};
+        TClusterManager* const listed[] = {this, g_VehicleManager, g_CraneManager, g_DynamicsManager};
         TClusterManager* managers[std::size(listed)] = {};
         size_t count = 0;
         for (TClusterManager* manager : listed)

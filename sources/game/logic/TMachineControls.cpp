@@ -12,7 +12,7 @@ const char* const TMachineControls::Names[SlotCount] = {
     "movefork2far",  "sendtruck",       "resetvehicle",    "togglelights",
 };
 
-uint16_t* TMachineControls::StepRecord(TGameVehicle* record, bool pack) const
+uint16_t* TMachineControls::BeginRecord(TGameVehicle* record)
 {
     if (!record)
         return nullptr;
@@ -22,6 +22,14 @@ uint16_t* TMachineControls::StepRecord(TGameVehicle* record, bool pack) const
         TInputManager::ClearActionBits(keys, TInputManager::AllActionStates,
                                        TInputState::Pressed | TInputState::Released);
     keys[1] &= static_cast<uint16_t>(~TInputState::TopBit);
+    return keys;
+}
+
+uint16_t* TMachineControls::StepRecord(TGameVehicle* record, bool pack) const
+{
+    uint16_t* keys = BeginRecord(record);
+    if (!keys)
+        return nullptr;
     if (pack && g_VehicleManager)
     {
         TInputAction* vehicleActions[TVehicleManager::ActionCount];

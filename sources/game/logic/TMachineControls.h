@@ -45,6 +45,11 @@ struct TMachineControls
     // sent to the host from a client). The record's key words; null
     // without a record.
     uint16_t* StepRecord(TGameVehicle* record, bool pack) const;
+    // The record's edges only, as StepRecord begins: the record is marked
+    // as used and loses its pressed and released bits unless a remote
+    // record was merged into it this frame. The key words; null without a
+    // record.
+    static uint16_t* BeginRecord(TGameVehicle* record);
     // The state bits of a slot in a record's key words.
     static int SlotState(const uint16_t* keys, TSlot slot);
 

@@ -183,6 +183,16 @@ TEST(LevelBuilderToolTest, FaultsOfTheObjectsAreReportedAtTheirStatement)
          "sawmill position=0,0,0\n",
          "content/levels/level2.level(3): error: duplicate name 'Sawmill'"},
         {SeventeenReverbZones(), "content/levels/level2.level(18): error: more than 16 reverb zones"},
+        // The cranes: the sawmill crane stands where it is placed, the truck
+        // crane on the truck's trailer; no other crane.
+        {"level code=2 type=0\ncrane name=\"Tower\" position=0,0,0\n",
+         "content/levels/level2.level(2): error: bad value 'Tower' for 'name'"},
+        {"level code=2 type=0\ncrane name=\"SawmillCrane1\"\n",
+         "content/levels/level2.level(2): error: missing key 'position' for 'crane'"},
+        {"level code=2 type=0\ncrane name=\"Crane\"\n",
+         "content/levels/level2.level(2): error: the crane 'Crane' stands on the truck: no 'truck' statement"},
+        {"level code=2 type=0\ncrane name=\"Crane\"\ncrane name=\"Crane\"\n",
+         "content/levels/level2.level(3): error: duplicate name 'Crane'"},
     };
     TemporaryFolder folder;
     fs::copy(QUELLARY_CONTENT_ROOT, "content", fs::copy_options::recursive);

@@ -43,8 +43,8 @@ TEST(LevelLoadTest, TutorialFoursLifterAndTruckStandWithTheirPartsAndTheArrowHid
     EXPECT_EQ(level.lifterSounds, 8);
     EXPECT_EQ(level.truckSounds, 8);
     EXPECT_TRUE(level.syncRecordsHoldTheirMachines);
-    // Theirs, then the players' view over a felled tree.
-    EXPECT_EQ(level.orbitCameras, 3);
+    // Theirs, the truck crane's, then the players' view over a felled tree.
+    EXPECT_EQ(level.orbitCameras, 4);
     // The level starts with the lifter.
     EXPECT_TRUE(level.lifterOrbitIsMain);
 }

@@ -55,8 +55,8 @@ TEST(LevelLoadTest, LevelElevenHoldsTheFellerThePullerTheLifterAndTheTruckSideBy
     // The feller waits with its handbrake off, the puller parked.
     EXPECT_FALSE(level.fellerHandbrakeLatched);
     EXPECT_TRUE(level.pullerHandbrakeLatched);
-    // Theirs, then the players' view over a felled tree.
-    EXPECT_EQ(level.orbitCameras, 5);
+    // Theirs, the two cranes', then the players' view over a felled tree.
+    EXPECT_EQ(level.orbitCameras, 7);
     EXPECT_EQ(level.pullerOrbit, 0);
     EXPECT_EQ(level.fellerOrbit, 1);
     EXPECT_EQ(level.lifterOrbit, 2);

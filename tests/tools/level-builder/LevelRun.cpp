@@ -492,7 +492,10 @@ public:
             if (path.find("level_tutorial3.data") != std::string::npos)
                 NotePuller(run->tutorialThreePuller);
             if (path.find("level11.data") != std::string::npos)
+            {
                 NoteMachines(run->levelElevenMachines);
+                NoteCranes(run->levelElevenCranes);
+            }
             if (path.find("level_tutorial4.data") != std::string::npos)
                 NoteLifterAndTruck(run->tutorialFourMachines);
             if (path.find("level2.data") != std::string::npos)

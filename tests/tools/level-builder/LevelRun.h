@@ -207,6 +207,24 @@ struct TPlayersNote
     int sharingTheView = 0;
 };
 
+// A level's two cranes right after its load: the crane manager's records
+// in statement order, their parts where the builder put them, the records
+// 2 and 4 pointing at them, and their orbit cameras.
+struct TCranesNote
+{
+    std::vector<std::string> names;
+    // Per crane: skeleton with three joint modifiers, arm body "MainArmBody"
+    // kinematic under the crane's root, rope D6 joint and two revolute
+    // joints, operator's node hidden.
+    std::vector<bool> complete;
+    // The parent of each crane's root node ("" for a root of the level).
+    std::vector<std::string> rootParents;
+    bool recordsHoldTheirCranes = false;
+    bool lightsFoundAndOff = false;
+    int sawmillOrbit = -1;
+    int truckOrbit = -1;
+};
+
 struct TLevelRun
 {
     int result = -1;
@@ -220,6 +238,8 @@ struct TLevelRun
     TMachinesNote levelElevenMachines;
     // Tutorial 4's lifter and truck.
     TLifterTruckNote tutorialFourMachines;
+    // Level 11's cranes.
+    TCranesNote levelElevenCranes;
     // Level 2's players on foot.
     TPlayersNote levelTwoPlayers;
     // The repositories whose load left no free "spectator" camera on its
@@ -272,5 +292,7 @@ void NoteMachines(TMachinesNote& note);
 // The loaded level's lifter and truck (LevelRunLifterTruck.cpp).
 void NoteLifterAndTruck(TLifterTruckNote& note);
 void NotePlayers(TPlayersNote& note);
+// The loaded level's cranes (LevelRunCranes.cpp).
+void NoteCranes(TCranesNote& note);
 
 const TLevelRun& RunLevels();

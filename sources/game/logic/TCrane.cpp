@@ -1,0 +1,420 @@
+// The crane's class description, its input, its control step and its
+// remote interpolation.
+#include "game/logic/TCrane.h"
+
+#include "core/cluster/TClassDescription.h"
+#include "core/math/TMatrix.h"
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/dynamics/TDynamicsJoint.h"
+#include "engine/input/TInputAction.h"
+#include "engine/input/TInputState.h"
+#include "engine/render/TSkeleton.h"
+#include "engine/render/TSkeletonPose.h"
+#include "engine/system/TNode.h"
+#include "game/logic/GameSession.h"
+#include "game/logic/MachineInput.h"
+#include "game/logic/SyncContext.h"
+#include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameVehicle.h"
+#include "network/TKeyInfo.h"
+#include "qgame/sound/TSoundPlayerManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+TClassDescription& TCrane::GetDescription()
+{
+    using F = TFieldDescription;
+    static const TRunTimeField runTime[] = {
+        {"TCrane::controls", offsetof(TCrane, controls), sizeof(TMachineControls)},
+    };
+    static const TImageRules rules{runTime, {}, nullptr};
+    static TClassDescription description(
+        "TCrane", TypeId, sizeof(TCrane), nullptr, 0,
+        {
+            F(F::Pointer, "TCrane::pCraneSkeleton", offsetof(TCrane, pCraneSkeleton), TSkeleton::TypeId),
+            F(F::Pointer, "TCrane::pArmBody", offsetof(TCrane, pArmBody), TDynamicsBody::TypeId),
+            F(F::Pointer, "TCrane::pRopeJoint", offsetof(TCrane, pRopeJoint), TDynamicsJoint::TypeId),
+            F(F::Pointer, "TCrane::pLeftFork", offsetof(TCrane, pLeftFork), TDynamicsBody::TypeId),
+            F(F::Pointer, "TCrane::pRightFork", offsetof(TCrane, pRightFork), TDynamicsBody::TypeId),
+            F(F::Pointer, "TCrane::joint1", offsetof(TCrane, joint1), TDynamicsJoint::TypeId),
+            F(F::Pointer, "TCrane::joint2", offsetof(TCrane, joint2), TDynamicsJoint::TypeId),
+            F(F::Pointer, "TCrane::pPlayer", offsetof(TCrane, pPlayer), TNode::TypeId),
+        },
+        &rules);
+    return description;
+}
+
+namespace {
+
+// The description joins the registry during static initialisation.
+[[maybe_unused]] TClassDescription& s_CraneDescription = TCrane::GetDescription();
+
+using S = TMachineControls;
+
+// One axis of the control step: speed limit, acceleration, deceleration,
+// gain and value limits.
+struct TAxisRule
+{
+    float limit;
+    float acceleration;
+    float deceleration;
+    float gain;
+    bool limited;
+    float minimum;
+    float maximum;
+};
+
+constexpr TAxisRule RotationRule{6, 2, 4, 4, false, 0, 0};
+constexpr TAxisRule ExtensionRule{2, 2, 2, 4, true, TCrane::ExtensionLow, TCrane::ExtensionHigh};
+constexpr TAxisRule ForkTurnRule{3, 2, 4, 4, false, 0, 0};
+
+// The forks' spring drives: spring, damper, target.
+struct TForkSpring
+{
+    float spring;
+    float damper;
+    float target;
+};
+// A fork leading the other by more than this, in degrees, is held back.
+constexpr float ForkLead = 30.0f;
+constexpr TForkSpring CloseFirm1{3000, 800, 5};
+constexpr TForkSpring CloseFirm2{3000, 800, -5};
+constexpr TForkSpring CloseSoft1{500, 800, 5};
+constexpr TForkSpring CloseSoft2{500, 800, -5};
+constexpr TForkSpring Open1{3000, 800, -4};
+constexpr TForkSpring Open2{3000, 800, 4};
+
+void StepAxis(const TAxisRule& rule, float dt, int32_t held, int32_t& direction, float& speed, float& value)
+{
+    if (held)
+        speed = MachineInput::Towards(speed, direction < 0 ? rule.limit : direction > 0 ? -rule.limit : 0.0f,
+                        rule.acceleration * dt);
+    else
+    {
+        speed = MachineInput::Towards(speed, 0.0f, rule.deceleration * dt);
+        if (speed == 0.0f)
+            direction = 0;
+    }
+    value += speed * dt * rule.gain;
+    if (rule.limited)
+        value = std::clamp(value, rule.minimum, rule.maximum);
+}
+
+// A request of direction ask for an axis: the axis turns only from rest;
+// against the way it moves (held or coasting) the request is ignored.
+void Request(int32_t ask, int32_t& held, int32_t& direction)
+{
+    if (direction == 0 && !held)
+        direction = ask;
+    if (direction == ask)
+        held = 1;
+}
+
+bool Held(const uint16_t* keys, S::TSlot slot)
+{
+    return keys && (TInputState::GetState(keys, slot) & TInputState::Down);
+}
+
+bool Pressed(const uint16_t* keys, S::TSlot slot)
+{
+    return keys && (TInputState::GetState(keys, slot) & TInputState::Pressed);
+}
+
+void SetSpring(TDynamicsJoint* joint, const TForkSpring& spring)
+{
+    if (joint)
+        joint->SetSpring(spring.spring, spring.damper, spring.target, 0);
+}
+
+} // namespace
+
+float TValueSmoother::Fraction(float now, float low, float high) const
+{
+    const float interval = end - start;
+    if (!(interval >= 0.0001f))
+        return 0.0f;
+    return std::clamp((now - start) / interval, low, high);
+}
+
+int TCrane::GetMachine(TGameLogicManager& logic) const
+{
+    const TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineSawmillCrane);
+    // A record without a crane leaves it to the crane's name.
+    const bool sawmill = record && record->pCrane ? record->pCrane == this : Name == TName(SawmillCraneName);
+    return sawmill ? TGameLogicManager::MachineSawmillCrane : TGameLogicManager::MachineTruckCrane;
+}
+
+uint16_t* TCrane::_BeginFrame(TGameLogicManager& logic, bool pack)
+{
+    TGameVehicle* record = logic.GetMachineRecord(GetMachine(logic));
+    uint16_t* keys = TMachineControls::BeginRecord(record);
+    if (!keys)
+        return nullptr;
+    // The crane's actions stand first in its record.
+    if (pack)
+        TKeyInfo(&record->keys).UpdateActions(S::SlotCount, controls.aAction, record);
+    return keys;
+}
+
+void TCrane::OnInput(TGameLogicManager& logic)
+{
+    const uint16_t* keys = _BeginFrame(logic, true);
+    if (!keys)
+        return;
+    TCraneControls& c = Controls;
+    bool asked = false;
+    const bool shift = Held(keys, S::Shift);
+    const bool left = Held(keys, S::MoveLeft);
+    const bool right = Held(keys, S::MoveRight);
+    if (left && !shift)
+        Request(-1, c.rotationheld, c.rotationdirection);
+    if (right && !shift)
+        Request(1, c.rotationheld, c.rotationdirection);
+    if (!left && !right)
+        c.rotationheld = 0;
+    asked |= (left || right) && !shift;
+
+    const bool down = Held(keys, S::MoveDown);
+    const bool up = Held(keys, S::MoveUp);
+    if (down)
+        Request(-1, c.extensionheld, c.extensiondirection);
+    if (up)
+        Request(1, c.extensionheld, c.extensiondirection);
+    if (!down && !up)
+        c.extensionheld = 0;
+    asked |= down || up;
+
+    if (Held(keys, S::LiftUp))
+    {
+        c.hoistdirection = 1;
+        c.hoistactive = 1;
+        asked = true;
+    }
+    if (Held(keys, S::LiftDown))
+    {
+        c.hoistdirection = -1;
+        c.hoistactive = 1;
+        asked = true;
+    }
+
+    const bool turnLeft = Held(keys, S::RotateForkLeft);
+    const bool turnRight = Held(keys, S::RotateForkRight);
+    if (turnLeft)
+        Request(-1, c.forkheld, c.forkturndirection);
+    if (turnRight)
+        Request(1, c.forkheld, c.forkturndirection);
+    if (!turnLeft && !turnRight)
+        c.forkheld = 0;
+    asked |= turnLeft || turnRight;
+
+    if (Pressed(keys, S::Action))
+    {
+        c.forkdirection = c.forkdirection == -1 ? 1 : -1;
+        c.forkrequest = 1;
+        c.forkactive = 1;
+        asked = true;
+    }
+    if (asked)
+        _WakeArm();
+}
+
+void TCrane::_WakeArm()
+{
+    if (pArmBody)
+        pArmBody->WakeUp(WakeSeconds);
+}
+
+bool TCrane::_IsMoving() const
+{
+    const TCraneControls& c = Controls;
+    return c.rotationheld || c.extensionheld || c.hoistactive || c.forkactive || c.forkheld;
+}
+
+void TCrane::_SetHoist(float value)
+{
+    Controls.springval = value;
+    if (pRopeJoint)
+        pRopeJoint->SetDrivePosition(TVector(value, 0.0f, 0.0f, 0.0f));
+}
+
+void TCrane::_DriveForks()
+{
+    const int32_t direction = Controls.forkdirection;
+    if (direction == 1)
+    {
+        const float a1 = joint1 ? joint1->GetAngle() : 0.0f;
+        const float a2 = joint2 ? joint2->GetAngle() : 0.0f;
+        // The forks close towards opposite angles: a fork ahead of the
+        // other by more than the lead is held back until the other comes
+        // up, so that the grapple closes round the middle of its load.
+        if (a1 - -a2 > ForkLead)
+        {
+            SetSpring(joint1, CloseSoft1);
+            SetSpring(joint2, CloseFirm2);
+        }
+        else if (-a2 - a1 > ForkLead)
+        {
+            SetSpring(joint1, CloseFirm1);
+            SetSpring(joint2, CloseSoft2);
+        }
+        else
+        {
+            SetSpring(joint1, CloseFirm1);
+            SetSpring(joint2, CloseFirm2);
+        }
+    }
+    else if (direction == -1)
+    {
+        SetSpring(joint1, Open1);
+        SetSpring(joint2, Open2);
+    }
+}
+
+void TCrane::_ControlStep(float dt)
+{
+    TCraneControls& c = Controls;
+    StepAxis(RotationRule, dt, c.rotationheld, c.rotationdirection, c.rotationspeed, c.rotation);
+    StepAxis(ExtensionRule, dt, c.extensionheld, c.extensiondirection, c.extensionspeed, c.extension);
+    StepAxis(ForkTurnRule, dt, c.forkheld, c.forkturndirection, c.forkspeed, c.fork);
+    if (c.hoistactive)
+    {
+        if (c.hoistdirection == 1)
+            _SetHoist(std::max(c.springval - dt, HoistLow));
+        else if (c.hoistdirection == -1)
+            _SetHoist(std::min(c.springval + dt, HoistHigh));
+    }
+    _DriveForks();
+    if (_IsMoving())
+        _WakeArm();
+}
+
+void TCrane::_Hydraulics(TGameLogicManager& logic, bool on)
+{
+    if (!g_SoundPlayerManager)
+        return;
+    const bool sawmill = IsSawmillCrane(logic);
+    if (on)
+    {
+        TNode* at = pArmBody ? pArmBody->pNode : nullptr;
+        if (sawmill)
+            g_SoundPlayerManager->StartCraneHydraulics2(at);
+        else
+            g_SoundPlayerManager->StartCraneHydraulics1(at);
+    }
+    else if (sawmill)
+        g_SoundPlayerManager->StopCraneHydraulics2();
+    else
+        g_SoundPlayerManager->StopCraneHydraulics1();
+}
+
+void TCrane::WriteModifiers()
+{
+    TSkeletonPose* pose = pCraneSkeleton ? pCraneSkeleton->pSkeletonPose : nullptr;
+    if (!pose)
+        return;
+    TMatrix matrices[ModifierCount];
+    matrices[0].SetRotationY(Controls.rotation);
+    matrices[1].SetRotationX(-Controls.extension);
+    matrices[2].SetRotationX(2.0f * Controls.extension);
+    for (int i = 0; i < ModifierCount && i < pose->GetJointCount(); ++i)
+        pose->SetJointMatrix(i, matrices[i]);
+    pCraneSkeleton->Evaluate(TSkeleton::EvaluateFromBack | TSkeleton::EvaluatePose);
+}
+
+void TCrane::Update(TGameLogicManager& logic, float dt, bool reset)
+{
+    if (!pArmBody || !pArmBody->pNode || !pArmBody->pNode->IsEnabled())
+        return;
+    TCraneControls& c = Controls;
+    if (reset)
+    {
+        c.forkrequest = 0;
+        c.forkactive = 0;
+        c.hoistactive = 0;
+        return;
+    }
+    if (pCraneSkeleton && logic.gameState.inGame && logic.parameters.state == 2)
+    {
+        _ControlStep(dt);
+        _Hydraulics(logic, _IsMoving());
+        TGameVehicle* record = logic.GetMachineRecord(GetMachine(logic));
+        if (!(record && GameSession::InGame() && record->IsRemoteControlled()))
+        {
+            c.forkheld = 0;
+            c.rotationheld = 0;
+            c.extensionheld = 0;
+        }
+        WriteModifiers();
+        if (pRopeJoint)
+            pRopeJoint->SetDriveOrientation(TVector(1.0f, 0.0f, 0.0f, c.fork));
+        return;
+    }
+    c.forkactive = 0;
+    c.forkheld = 0;
+    c.forkrequest = 0;
+    c.hoistactive = 0;
+    c.extensionheld = 0;
+    c.rotationheld = 0;
+    _Hydraulics(logic, false);
+}
+
+void TCrane::ToggleLights(TGameLogicManager& logic, TCrane* crane, bool check)
+{
+    if (!crane)
+        return;
+    if (check)
+    {
+        TInputAction* toggle = logic.aAction[TGameLogicManager::ActionToggleLights];
+        if (!toggle || !toggle->WasPressed())
+            return;
+    }
+    const int machine = crane->GetMachine(logic);
+    uint8_t& flag = machine == TGameLogicManager::MachineSawmillCrane ? logic.parameters.sawmillcranelights
+                                                                      : logic.parameters.truckcranelights;
+    flag = flag ? 0 : 1;
+    if (!check || !GameSession::InGame())
+        return;
+    TGameVehicle* record = logic.GetMachineRecord(machine);
+    if (record && record->IsLocallyControlled())
+        GameSession::TellServer(machine, CodeToggleLights, 0);
+}
+
+void TCrane::SetRemoteControls(const TCraneControls& received, float interval)
+{
+    const float now = SyncContext::Now();
+    // What the network brings goes into the joints and the skeleton: keep
+    // it inside the ranges the keys can reach, and finite.
+    const auto held = [](float value, float low, float high) {
+        return std::isfinite(value) ? std::clamp(value, low, high) : 0.0f;
+    };
+    const float rotation = std::isfinite(received.rotation) ? received.rotation : Controls.rotation;
+    const float extension = held(received.extension, ExtensionLow, ExtensionHigh);
+    const float springval = held(received.springval, HoistLow, HoistHigh);
+    const float end = now + (std::isfinite(interval) ? std::max(interval, 0.0f) : 0.0f);
+    TCraneControls& c = Controls;
+    const bool moved = rotation != c.rotation || extension != c.extension;
+    rotationSmoother = {c.rotation, rotation, now, end};
+    extensionSmoother = {c.extension, extension, now, end};
+    springSmoother = {c.springval, springval, now, end};
+    c.hoistdirection = received.hoistdirection;
+    c.hoistactive = received.hoistactive;
+    c.forkdirection = received.forkdirection;
+    c.rotationheld = received.rotationheld;
+    c.extensionheld = received.extensionheld;
+    c.forkheld = received.forkheld;
+    c.forkactive = moved ? 1 : 0;
+}
+
+void TCrane::UpdateRemote(TGameLogicManager& logic, float dt)
+{
+    (void)dt;
+    const float now = SyncContext::Now();
+    TCraneControls& c = Controls;
+    c.rotation = rotationSmoother.Value(now, RemoteFractionLow, RemoteFractionHigh);
+    c.extension = extensionSmoother.Value(now, RemoteFractionLow, RemoteFractionHigh);
+    c.springval = springSmoother.Value(now, RemoteFractionLow, RemoteFractionHigh);
+    _BeginFrame(logic, true);
+    _Hydraulics(logic, _IsMoving());
+    WriteModifiers();
+}

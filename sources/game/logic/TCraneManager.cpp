@@ -1,0 +1,189 @@
+#include "game/logic/TCraneManager.h"
+
+#include "core/cluster/TCluster.h"
+#include "core/math/TColor.h"
+#include "core/system/TSystemLog.h"
+#include "engine/render/CanvasPrintf.h"
+#include "engine/render/TCanvasManager.h"
+#include "engine/system/TManagerManager.h"
+#include "engine/system/TResourceManager.h"
+#include "engine/system/TVariable.h"
+#include "game/logic/TGameLogicManager.h"
+#include "qgame/savegame/TGameSaveContext.h"
+
+TCraneManager* g_CraneManager = nullptr;
+
+namespace {
+
+// The program's manager.
+struct TCraneManagerInstance
+{
+    TCraneManager manager;
+    TCraneManagerInstance() { g_ManagerManager->RegisterManager("Crane", "Crane", &g_CraneManager, &manager); }
+    ~TCraneManagerInstance()
+    {
+        if (g_CraneManager == &manager)
+            g_CraneManager = nullptr;
+    }
+};
+
+TCraneManagerInstance s_CraneManager;
+
+// Read by the options screen only.
+TVariable s_RotateAssist("game_rotate_assist", "Align movement direction with view direction",
+                         TVariable::FlagNeverSaved, TVariableValue::Int(1));
+
+constexpr const char* SavePrefix = "TCraneManager::OnSaveGame(): error: ";
+constexpr const char* LoadPrefix = "TCraneManager::OnLoadGame(): error: ";
+
+// One crane's payload as a chunk owner.
+class TCraneChunk : public TGameSaveOwner
+{
+public:
+    explicit TCraneChunk(TCrane& crane) : crane(crane) {}
+    int OnSaveGame(TGameSaveContext& context) override { return crane.OnSaveGame(context); }
+    int OnLoadGame(TGameSaveContext& context) override { return crane.OnLoadGame(context); }
+
+private:
+    TCrane& crane;
+};
+
+} // namespace
+
+TCraneManager::TCraneManager()
+{
+    tier = TierEveryFrame;
+    if (g_Cluster)
+        g_Cluster->AddManager(this, &TCrane::GetDescription());
+}
+
+TCraneManager::~TCraneManager() = default;
+
+int TCraneManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
+{
+    if (typeId != TCrane::TypeId)
+        return 1;
+    *base = cranes.Count() > 0 ? cranes.Data() : nullptr;
+    *count = cranes.Count();
+    *description = &TCrane::GetDescription();
+    return 0;
+}
+
+int TCraneManager::SetArray(uint32_t typeId, void* data, int32_t count)
+{
+    if (typeId != TCrane::TypeId)
+        return 1;
+    cranes.Attach(static_cast<TCrane*>(data), data && count > 0 ? count : 0);
+    if (activecrane >= cranes.Count())
+        activecrane = NoCrane;
+    return 0;
+}
+
+void TCraneManager::BeginManager()
+{
+    // The listener lists take no one once the program runs.
+    TManagerManager::CheckUnlocked("TCraneManager::BeginManager");
+    if (g_ResourceManager)
+        g_ResourceManager->AddMethod(this);
+    if (g_Cluster)
+        g_Cluster->AddMethods(this);
+}
+
+void TCraneManager::UpdateManager(float dt)
+{
+    if (!g_GameLogicManager)
+        return;
+    const bool reset = currentStep == 1;
+    for (int i = 0; i < cranes.Count(); ++i)
+        cranes[i].Update(*g_GameLogicManager, dt, reset);
+}
+
+void TCraneManager::RenderManager()
+{
+    const TCrane* crane = GetActiveCrane();
+    if (!crane || !g_CanvasManager)
+        return;
+    const TCraneControls& c = crane->Controls;
+    const TColor white(1.0f, 1.0f, 1.0f, 1.0f);
+    float y = OverlayY;
+    __CanvasPrintf(g_CanvasManager, OverlayX, y, white, "rotation %d %d %.2f: %.2f", c.rotationheld,
+                   c.rotationdirection, static_cast<double>(c.rotationspeed), static_cast<double>(c.rotation));
+    __CanvasPrintf(g_CanvasManager, OverlayX, y += OverlayLineStep, white, "extension %d %d %.2f: %.2f",
+                   c.extensionheld, c.extensiondirection, static_cast<double>(c.extensionspeed),
+                   static_cast<double>(c.extension));
+    __CanvasPrintf(g_CanvasManager, OverlayX, y += OverlayLineStep, white, "fork %d %d %.2f: %.2f", c.forkheld,
+                   c.forkturndirection, static_cast<double>(c.forkspeed), static_cast<double>(c.fork));
+    __CanvasPrintf(g_CanvasManager, OverlayX, y += OverlayLineStep, white, "springval %.2f: %d",
+                   static_cast<double>(c.springval), c.hoistdirection);
+}
+
+int TCraneManager::SetActiveCrane(TName name)
+{
+    for (int i = 0; i < cranes.Count(); ++i)
+    {
+        if (cranes[i].Name == name)
+        {
+            activecrane = i;
+            return i;
+        }
+    }
+    return cranes.Count();
+}
+
+TCrane* TCraneManager::GetActiveCrane()
+{
+    return GetCrane(activecrane);
+}
+
+TCrane* TCraneManager::FindCrane(TName name)
+{
+    for (int i = 0; i < cranes.Count(); ++i)
+        if (cranes[i].Name == name)
+            return &cranes[i];
+    return nullptr;
+}
+
+int TCraneManager::OnSaveGame(TGameSaveContext& context)
+{
+    if (context.WriteInt(activecrane))
+    {
+        LOG_ERROR(SavePrefix, "save context write error (activecrane)");
+        return 1;
+    }
+    for (int i = 0; i < cranes.Count(); ++i)
+    {
+        TCraneChunk owner(cranes[i]);
+        if (context.RecurseSave(TGameChunk::Crane, owner))
+        {
+            LOG_ERROR(SavePrefix, "recursive save context write error (crane)");
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int TCraneManager::OnLoadGame(TGameSaveContext& context)
+{
+    int32_t active = NoCrane;
+    if (context.ReadInt(active))
+    {
+        LOG_ERROR(LoadPrefix, "load context read error (activecrane)");
+        return 1;
+    }
+    if (active < NoCrane || active >= cranes.Count())
+    {
+        LOG_ERROR(LoadPrefix, "invalid crane %d (activecrane)", static_cast<int>(active));
+        active = NoCrane;
+    }
+    activecrane = active;
+    for (int i = 0; i < cranes.Count(); ++i)
+    {
+        TCraneChunk owner(cranes[i]);
+        if (context.RecurseLoad(TGameChunk::Crane, owner))
+        {
+            LOG_ERROR(LoadPrefix, "recursive load context read error (crane)");
+            return 1;
+        }
+    }
+    return 0;
+}

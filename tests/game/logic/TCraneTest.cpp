@@ -1,0 +1,353 @@
+// The crane over its joints in a physics scene (CraneFixture.h): slewing,
+// boom and hoist from the keys with their limits, the forks' springs, the
+// steps outside a running level, the overlay, a remote crane's
+// interpolation, the crane chunks written inside and outside a game, and a
+// log caught by the grapple.
+#include "CraneFixture.h"
+#include "FatalMatcher.h"
+#include "GameLogicFixture.h"
+
+#include "core/system/TTimer.h"
+#include "engine/render/TCanvasManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using S = TMachineControls;
+constexpr int Down = TInputState::Down;
+
+// The revolute joint's spring as the SDK joint holds it.
+NxSpringDesc SpringOf(TNxDynamicsJoint& joint)
+{
+    NxRevoluteJointDesc desc;
+    joint.joint->saveToDesc(desc);
+    return desc.spring;
+}
+
+TEST_F(CraneTest, ASecondSlewingKeyIsIgnoredAndTheCraneCoastsBeforeItTurnsBack)
+{
+    Hold(S::MoveLeft, 60);
+    EXPECT_EQ(crane.Controls.rotationdirection, -1);
+    EXPECT_NEAR(crane.Controls.rotationspeed, 2.0f, 1e-3f);
+    Frames({{S::MoveLeft, Down}, {S::MoveRight, Down}}, 60);
+    EXPECT_EQ(crane.Controls.rotationdirection, -1);
+    EXPECT_NEAR(crane.Controls.rotationspeed, 4.0f, 1e-3f);
+
+    // Released for the other way: the speed falls by 4 a second, still
+    // turning left, and only then turns right.
+    float before = crane.Controls.rotation;
+    Hold(S::MoveRight, 30);
+    EXPECT_EQ(crane.Controls.rotationdirection, -1);
+    EXPECT_NEAR(crane.Controls.rotationspeed, 2.0f, 1e-3f);
+    EXPECT_GT(crane.Controls.rotation, before);
+    Hold(S::MoveRight, 35);
+    EXPECT_EQ(crane.Controls.rotationdirection, 1);
+    before = crane.Controls.rotation;
+    Hold(S::MoveRight, 30);
+    EXPECT_LT(crane.Controls.rotationspeed, 0.0f);
+    EXPECT_LT(crane.Controls.rotation, before);
+    // The skeleton's first modifier turns about y by the angle.
+    TMatrix expected;
+    expected.SetRotationY(crane.Controls.rotation);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(pose.joints[0].matrix.m[i], expected.m[i], 1e-5f);
+}
+
+TEST_F(CraneTest, ShiftHoldsSlewingOffButNotTheBoom)
+{
+    Frames({{S::Shift, Down}, {S::MoveLeft, Down}, {S::MoveUp, Down}}, 30);
+    EXPECT_EQ(crane.Controls.rotationdirection, 0);
+    EXPECT_FLOAT_EQ(crane.Controls.rotation, 0.0f);
+    EXPECT_EQ(crane.Controls.extensiondirection, 1);
+    EXPECT_LT(crane.Controls.extension, 0.0f);
+}
+
+TEST_F(CraneTest, TheBoomAndTheHoistStopAtTheirLimits)
+{
+    struct TCase
+    {
+        S::TSlot key;
+        float TCraneControls::*value;
+        float limit;
+    };
+    const TCase cases[] = {
+        {S::MoveUp, &TCraneControls::extension, TCrane::ExtensionLow},
+        {S::MoveDown, &TCraneControls::extension, TCrane::ExtensionHigh},
+        {S::LiftUp, &TCraneControls::springval, TCrane::HoistLow},
+        {S::LiftDown, &TCraneControls::springval, TCrane::HoistHigh},
+    };
+    for (const TCase& item : cases)
+    {
+        Hold(item.key, 20, 0.5f);
+        EXPECT_FLOAT_EQ(crane.Controls.*item.value, item.limit) << item.key;
+        Idle(20, 0.5f);
+    }
+    // The boom's two modifiers take minus and twice the angle.
+    TMatrix first, second;
+    first.SetRotationX(-crane.Controls.extension);
+    second.SetRotationX(2.0f * crane.Controls.extension);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_NEAR(pose.joints[1].matrix.m[i], first.m[i], 1e-5f);
+        EXPECT_NEAR(pose.joints[2].matrix.m[i], second.m[i], 1e-5f);
+    }
+}
+
+// The forks' hinges limited (radians): a fork that cannot move lets the
+// other run ahead.
+struct TForkCase
+{
+    float low1, high1, low2, high2;
+    float spring1, spring2;
+};
+
+class CraneForkTest : public CraneTest, public ::testing::WithParamInterface<TForkCase>
+{
+protected:
+    static void Limit(TNxDynamicsJoint& hinge, float low, float high)
+    {
+        NxRevoluteJointDesc& revolute = hinge.Descriptor<NxRevoluteJointDesc>();
+        revolute.limit.low.value = low;
+        revolute.limit.high.value = high;
+    }
+};
+
+TEST_P(CraneForkTest, ClosingHoldsBackAForkMoreThanThirtyDegreesAhead)
+{
+    const TForkCase& item = GetParam();
+    Limit(*hinge1, item.low1, item.high1);
+    Limit(*hinge2, item.low2, item.high2);
+    Press(S::Action);
+    Press(S::Action);
+    ASSERT_EQ(crane.Controls.forkdirection, 1);
+    Idle(120);
+    EXPECT_FLOAT_EQ(SpringOf(*hinge1).spring, item.spring1);
+    EXPECT_FLOAT_EQ(SpringOf(*hinge2).spring, item.spring2);
+    EXPECT_FLOAT_EQ(SpringOf(*hinge1).targetValue, 5.0f);
+    EXPECT_FLOAT_EQ(SpringOf(*hinge2).targetValue, -5.0f);
+    EXPECT_FLOAT_EQ(SpringOf(*hinge1).damper, 800.0f);
+
+    Press(S::Action);
+    EXPECT_EQ(crane.Controls.forkdirection, -1);
+    for (TNxDynamicsJoint* hinge : {hinge1, hinge2})
+        EXPECT_FLOAT_EQ(SpringOf(*hinge).spring, 3000.0f);
+    EXPECT_FLOAT_EQ(SpringOf(*hinge1).targetValue, -4.0f);
+    EXPECT_FLOAT_EQ(SpringOf(*hinge2).targetValue, 4.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Leads, CraneForkTest,
+                         ::testing::Values(
+                             // The second fork cannot move: the first runs ahead.
+                             TForkCase{-0.9f, 0.9f, -0.01f, 0.01f, 500.0f, 3000.0f},
+                             // The mirror case.
+                             TForkCase{-0.01f, 0.01f, -0.9f, 0.9f, 3000.0f, 500.0f},
+                             // Within 30 degrees of each other.
+                             TForkCase{-0.9f, 0.4f, -0.4f, 0.9f, 3000.0f, 3000.0f}));
+
+TEST_F(CraneTest, OutsideARunningLevelEveryHeldAndActiveFlagClears)
+{
+    for (int32_t state : {1, 3, 5})
+    {
+        logic->parameters.state = 2;
+        Hold(S::MoveLeft, 1);
+        SetKeys({{S::MoveLeft, Down},
+                 {S::MoveUp, Down},
+                 {S::RotateForkLeft, Down},
+                 {S::LiftUp, Down},
+                 {S::Action, Down | TInputState::Pressed}});
+        logic->OnInput(Frame);
+        const TCraneControls& c = crane.Controls;
+        ASSERT_EQ(c.rotationheld + c.extensionheld + c.forkheld + c.hoistactive + c.forkactive + c.forkrequest, 6);
+        logic->parameters.state = state;
+        cranes->currentStep = 0;
+        cranes->UpdateManager(Frame);
+        EXPECT_EQ(c.rotationheld + c.extensionheld + c.forkheld + c.hoistactive + c.forkactive + c.forkrequest, 0)
+            << state;
+        // The directions stay: the crane coasts on when the level runs again.
+        EXPECT_EQ(c.rotationdirection, -1) << state;
+    }
+}
+
+// A canvas that keeps the texts it is given.
+class TCraneCanvas : public TCanvasManager
+{
+public:
+    void DrawText(float x, float y, const TColor&, const char* text, int) override
+    {
+        lines.push_back({x, y, text});
+    }
+    struct TLine
+    {
+        float x, y;
+        std::string text;
+    };
+    std::vector<TLine> lines;
+};
+
+TEST_F(CraneTest, TheOverlayShowsTheActiveCranesFourLines)
+{
+    TCraneCanvas canvas;
+    TCanvasManager* previous = g_CanvasManager;
+    g_CanvasManager = &canvas;
+    cranes->RenderManager();
+    EXPECT_TRUE(canvas.lines.empty());
+
+    ASSERT_EQ(cranes->SetActiveCrane(TName(TCrane::SawmillCraneName, 1)), 0);
+    crane.Controls.rotationheld = 1;
+    crane.Controls.rotationdirection = -1;
+    crane.Controls.rotationspeed = 2.5f;
+    crane.Controls.rotation = 12.25f;
+    crane.Controls.extension = -3.5f;
+    crane.Controls.fork = 90.0f;
+    crane.Controls.forkturndirection = 1;
+    crane.Controls.springval = 1.5f;
+    crane.Controls.hoistdirection = -1;
+    cranes->RenderManager();
+    g_CanvasManager = previous;
+    ASSERT_EQ(canvas.lines.size(), 4u);
+    const char* texts[] = {"rotation 1 -1 2.50: 12.25", "extension 0 0 0.00: -3.50", "fork 0 1 0.00: 90.00",
+                           "springval 1.50: -1"};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(canvas.lines[i].text, texts[i]);
+        EXPECT_FLOAT_EQ(canvas.lines[i].x, 400.0f);
+        EXPECT_FLOAT_EQ(canvas.lines[i].y, 100.0f + 20.0f * static_cast<float>(i));
+    }
+}
+
+TEST_F(CraneTest, SetActiveCraneAnswersTheCountForAnUnknownName)
+{
+    EXPECT_EQ(cranes->SetActiveCrane(TName("Crane", 1)), 1);
+    EXPECT_EQ(cranes->GetActiveCrane(), nullptr);
+    EXPECT_EQ(cranes->SetActiveCrane(TName(TCrane::SawmillCraneName, 1)), 0);
+    EXPECT_EQ(cranes->GetActiveCrane(), &crane);
+    EXPECT_EQ(cranes->SetActiveCrane(TName("Crane", 1)), 1);
+    EXPECT_EQ(cranes->GetActiveCrane(), &crane);
+}
+
+int64_t s_Nanoseconds = 0;
+int64_t TestClock()
+{
+    return s_Nanoseconds;
+}
+
+TEST_F(CraneTest, ARemoteCraneExtrapolatesUntilThreeIntervalsThenHolds)
+{
+    const auto at = [](double seconds) { s_Nanoseconds = static_cast<int64_t>(seconds * 1e9); };
+    at(0.0);
+    TTimer timer(&TestClock);
+    TTimer* previous = g_Timer;
+    g_Timer = &timer;
+    TCraneControls received;
+    received.rotation = 10.0f;
+    received.extension = 4.0f;
+    received.springval = 2.0f;
+    crane.SetRemoteControls(received, 1.0f);
+    EXPECT_EQ(crane.Controls.forkactive, 1);
+    struct TCase
+    {
+        double time;
+        float rotation;
+    };
+    const TCase cases[] = {{0.5, 5.0f}, {1.0, 10.0f}, {2.0, 20.0f}, {3.0, 30.0f}, {4.0, 30.0f}, {10.0, 30.0f}};
+    for (const TCase& item : cases)
+    {
+        at(item.time);
+        crane.UpdateRemote(*logic, Frame);
+        EXPECT_NEAR(crane.Controls.rotation, item.rotation, 1e-3f) << item.time;
+    }
+    EXPECT_NEAR(crane.Controls.extension, 12.0f, 1e-3f);
+    EXPECT_NEAR(crane.Controls.springval, 6.0f, 1e-3f);
+
+    // What arrives out of range is held to the keys' ranges.
+    received.extension = 500.0f;
+    received.springval = -40.0f;
+    crane.SetRemoteControls(received, 0.0f);
+    crane.UpdateRemote(*logic, Frame);
+    EXPECT_FLOAT_EQ(crane.extensionSmoother.to, TCrane::ExtensionHigh);
+    EXPECT_FLOAT_EQ(crane.springSmoother.to, TCrane::HoistLow);
+    g_Timer = previous;
+}
+
+TEST_F(CraneTest, AMissingCraneMakesItsMachineDoNothing)
+{
+    cranes->SetArray(TCrane::TypeId, nullptr, 0);
+    records[Machine].pCrane = nullptr;
+    for (int machine : {TGameLogicManager::MachineSawmillCrane, TGameLogicManager::MachineTruckCrane})
+    {
+        logic->SwitchMachine(machine, 0);
+        EXPECT_EQ(logic->GetActiveMachine(), machine);
+        EXPECT_EQ(logic->GetMachineCrane(machine), nullptr);
+        SetKeys({{S::MoveLeft, Down}, {S::Action, Down | TInputState::Pressed}});
+        logic->OnInput(Frame);
+        cranes->UpdateManager(Frame);
+    }
+}
+
+TEST_F(CraneTest, MachineChoiceMakesTheCraneActiveAndShowsItsOperator)
+{
+    logic->SwitchMachine(TGameLogicManager::MachineSawmillCrane, 0);
+    EXPECT_EQ(cranes->GetActiveCrane(), &crane);
+    EXPECT_TRUE(operatorNode->IsEnabled());
+    logic->SwitchMachine(TGameLogicManager::MachineTruckCrane, 0);
+    EXPECT_EQ(cranes->GetActiveCrane(), nullptr);
+    EXPECT_FALSE(operatorNode->IsEnabled());
+}
+
+TEST_F(CraneTest, ALogUnderTheGrappleIsCaughtAndRisesWithTheForks)
+{
+    MakeGround();
+    TNxDynamicsBody& log = MakeBox(0, 0.5f + 0.2f, 0, 0.2f);
+    // Open, lower round the log, close, raise.
+    Press(S::Action);
+    ASSERT_EQ(crane.Controls.forkdirection, -1);
+    Hold(S::LiftDown, 210);
+    Idle(60);
+    Press(S::Action);
+    ASSERT_EQ(crane.Controls.forkdirection, 1);
+    Idle(90);
+    const auto height = [](const TNxDynamicsBody& body) { return body.pNode->worldMatrix.m[13]; };
+    const float resting = height(log);
+    const float grappleBefore = height(*grapple);
+    Hold(S::LiftUp, 150);
+    Idle(60);
+    EXPECT_GT(height(log), resting + 1.5f);
+    // It hangs in the grapple, within the forks' reach of it.
+    EXPECT_GT(height(*grapple), grappleBefore + 1.5f);
+    EXPECT_NEAR(height(log), height(*grapple), 2.0f * ForkHalfHeight);
+}
+
+TEST_F(CraneTest, EachCraneTogglesItsOwnLightsAndTheCheckWaitsForTheKey)
+{
+    TCrane truckCrane;
+    truckCrane.Name = TName(TCrane::TruckCraneName, 1);
+    records[TGameLogicManager::MachineTruckCrane].pCrane = &truckCrane;
+    TCrane::ToggleLights(*logic, &crane, false);
+    EXPECT_EQ(logic->parameters.sawmillcranelights, 1);
+    EXPECT_EQ(logic->parameters.truckcranelights, 0);
+    TCrane::ToggleLights(*logic, &truckCrane, false);
+    TCrane::ToggleLights(*logic, &crane, false);
+    EXPECT_EQ(logic->parameters.sawmillcranelights, 0);
+    EXPECT_EQ(logic->parameters.truckcranelights, 1);
+    // Unbound, "togglelights" is never pressed.
+    TCrane::ToggleLights(*logic, &truckCrane, true);
+    TCrane::ToggleLights(*logic, nullptr, false);
+    EXPECT_EQ(logic->parameters.truckcranelights, 1);
+}
+
+TEST_F(CraneTest, BeginningTheManagerOnceTheSystemRunsIsFatal)
+{
+    // Without a manager system the program counts as locked.
+    const auto locked = [this] {
+        g_ManagerManager = nullptr;
+        cranes->BeginManager();
+    };
+    EXPECT_FATAL(locked(), "TCraneManager::BeginManager", "manager system 'initialize' is locked");
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+// What a level's cranes hold right after the level's load.
+#include "LevelRun.h"
+
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/dynamics/TDynamicsJoint.h"
+#include "engine/render/TSkeleton.h"
+#include "engine/render/TSkeletonPose.h"
+#include "engine/system/TNode.h"
+#include "engine/system/TNodeManager.h"
+#include "game/logic/TCraneManager.h"
+#include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameVehicle.h"
+
+#include <string>
+
+namespace {
+
+bool IsComplete(const TCrane& crane)
+{
+    const TSkeletonPose* pose = crane.pCraneSkeleton ? crane.pCraneSkeleton->pSkeletonPose : nullptr;
+    const TNode* arm = crane.pArmBody ? crane.pArmBody->pNode : nullptr;
+    const TNode* root = crane.pCraneSkeleton ? crane.pCraneSkeleton->pNode : nullptr;
+    const auto kind = [](TDynamicsJoint* joint) { return joint ? joint->GetKind() : -1; };
+    return pose && pose->GetJointCount() == 3 && arm && arm->name == TName("MainArmBody") && root &&
+           arm->GetParent() == root && !crane.pArmBody->GetDynamic() && kind(crane.pRopeJoint) == TDynamicsJoint::KindD6 &&
+           kind(crane.joint1) == TDynamicsJoint::KindRevolute && kind(crane.joint2) == TDynamicsJoint::KindRevolute &&
+           crane.pLeftFork && crane.pRightFork && crane.pPlayer && !crane.pPlayer->IsEnabled();
+}
+
+} // namespace
+
+void NoteCranes(TCranesNote& note)
+{
+    TGameLogicManager& logic = *g_GameLogicManager;
+    for (int i = 0; g_CraneManager && i < g_CraneManager->GetCraneCount(); ++i)
+    {
+        const TCrane& crane = *g_CraneManager->GetCrane(i);
+        note.names.push_back(crane.Name.asChar());
+        note.complete.push_back(IsComplete(crane));
+        const TNode* root = crane.pCraneSkeleton ? crane.pCraneSkeleton->pNode : nullptr;
+        const TNode* parent = root ? root->GetParent() : nullptr;
+        note.rootParents.push_back(parent ? parent->name.asChar() : "");
+    }
+    const TGameVehicle* sawmill = logic.GetMachineRecord(TGameLogicManager::MachineSawmillCrane);
+    const TGameVehicle* truck = logic.GetMachineRecord(TGameLogicManager::MachineTruckCrane);
+    note.recordsHoldTheirCranes = g_CraneManager && g_CraneManager->GetCraneCount() == 2 && sawmill && truck &&
+                                  sawmill->pCrane == g_CraneManager->GetCrane(0) &&
+                                  truck->pCrane == g_CraneManager->GetCrane(1);
+    const TNode* light1 = g_NodeManager->FindNode(TName("TruckCraneLights1"));
+    const TNode* light2 = g_NodeManager->FindNode(TName("TruckCraneLights2"));
+    note.lightsFoundAndOff = light1 && light2 && !light1->IsEnabled() && !light2->IsEnabled();
+    note.sawmillOrbit = logic.FindOrbitCamera(TName("SawmillCrane_Orbit_Camera"));
+    note.truckOrbit = logic.FindOrbitCamera(TName("Crane_Orbit_Camera"));
+}

@@ -1,0 +1,395 @@
+// The level's log cranes: the sawmill crane "SawmillCrane1" (machine 2) on
+// the ground and the truck crane "Crane" (machine 4) on the front of the
+// truck's trailer. Each is a root node of the crane's name (the truck
+// crane's hangs under the trailer's node) carrying the crane's skeleton,
+// whose bones are the column (slewed by the first joint modifier), the boom
+// (raised by the second) and the jib (the third) with its tip; below the
+// root hang the nodes the bones drive, among them the kinematic arm body
+// "MainArmBody" at the jib's tip, and the simulated grapple on the rope, a
+// D6 joint whose drive position along the vertical hoists it and whose twist
+// drive turns it, with the two forks on revolute joints across it. The
+// operator's node sits on the column; the truck crane carries the lamps
+// "TruckCraneLights1" and "TruckCraneLights2" there, off at the start.
+#include "tools/level-builder/LevelCranes.h"
+#include "tools/level-builder/LevelRigs.h"
+#include "tools/level-builder/LevelTruck.h"
+#include "tools/level-builder/TLevelBuilder.h"
+
+#include "ageia/TNxDynamicsJoint.h"
+#include "core/cluster/TCluster.h"
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/dynamics/TDynamicsManager.h"
+#include "engine/input/TInputManager.h"
+#include "engine/render/TSkeletonManager.h"
+#include "game/logic/TCraneManager.h"
+#include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameVehicle.h"
+#include "tools/content/SkeletonContent.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace LevelMachine;
+
+constexpr float Degrees = 3.14159265358979f / 180.0f;
+// The crane's parts: the pedestal up to the column's foot, the column, the
+// boom reaching ahead (-z) from the column's top and the jib beyond it.
+constexpr float PedestalHeight = 0.6f;
+constexpr float ColumnHeight = 3.2f;
+constexpr float BoomLength = 4.5f;
+constexpr float JibLength = 3.5f;
+// At rest the boom rises and the jib folds down from it (degrees): the boom's
+// modifiers turn them against each other, so that the tip reaches from 4 to
+// 7.5 metres out at about the same height.
+constexpr float BoomRise = 40.0f;
+constexpr float JibFold = 80.0f;
+// The grapple hangs this far under the jib's tip at springval 0.
+constexpr float RopeRest = 1.6f;
+constexpr float GrappleHalf[3] = {0.55f, 0.15f, 0.35f};
+constexpr float GrappleMass = 25.0f;
+constexpr float HingeX = 0.45f;
+constexpr float ForkHalf[3] = {0.06f, 0.75f, 0.45f};
+constexpr float ForkMass = 8.0f;
+// The forks' travel (radians): the first fork closes towards positive
+// angles, the second towards negative ones, each a little past the
+// vertical.
+constexpr float ForkOpen = 0.9f;
+constexpr float ForkClosed = 0.35f;
+// Their springs at the start: open, as the game's opening sets them.
+constexpr float ForkSpring = 3000.0f;
+constexpr float ForkDamper = 800.0f;
+constexpr float ForkOpenTarget = 4.0f;
+// The rope's drives: stiff enough to carry the grapple and a log.
+constexpr float RopeSpring = 30000.0f;
+constexpr float RopeDamping = 3000.0f;
+constexpr float TurnSpring = 3000.0f;
+constexpr float TurnDamping = 300.0f;
+// Where the truck crane stands on the trailer, in the trailer's frame.
+constexpr float TrailerBedTop = 0.53f;
+constexpr float TrailerFront = -2.3f;
+constexpr float CameraTurn = 150.0f;
+
+enum TBone
+{
+    BoneBase,
+    BoneColumn,
+    BoneBoom,
+    BoneJib,
+    BoneTip,
+    BoneCount
+};
+
+std::vector<TBoneSource> Bones()
+{
+    return {
+        {"Base", -1, TMatrix(1.0f)},
+        {"Column", BoneBase, At(0.0f, PedestalHeight, 0.0f)},
+        {"Boom", BoneColumn, RotatedXAt(BoomRise, 0.0f, ColumnHeight, 0.0f)},
+        {"Jib", BoneBoom, RotatedXAt(-JibFold, 0.0f, 0.0f, -BoomLength)},
+        {"Tip", BoneJib, At(0.0f, 0.0f, -JibLength)},
+    };
+}
+
+// The rope's frame: its x axis up. The rope's first body is the arm, its
+// second the grapple: the drive position, the springval, lowers the grapple
+// as it grows.
+TMatrix RopeFrameAt(float x, float y, float z)
+{
+    TMatrix m(1.0f);
+    m.SetRow(0, TVector(0.0f, 1.0f, 0.0f, 0.0f));
+    m.SetRow(1, TVector(-1.0f, 0.0f, 0.0f, 0.0f));
+    m.SetRow(3, TVector(x, y, z, 1.0f));
+    return m;
+}
+
+} // namespace
+
+bool TLevelBuilder::_Crane(const TLevelStatement& statement, TContentError& error)
+{
+    const std::string name = statement.Text("name", "");
+    const bool sawmill = name == TCrane::SawmillCraneName;
+    if (!sawmill && name != TCrane::TruckCraneName)
+        return FailContent(error, statement.file, statement.line, "bad value '" + name + "' for 'name'");
+    if (!_Name(statement, name, error))
+        return false;
+    if (sawmill && !statement.Find("position"))
+        return FailContent(error, statement.file, statement.line, "missing key 'position' for 'crane'");
+    if (!cranes)
+        cranes = std::make_unique<TLevelCranes>();
+    TLevelCranes::TPlace& place = cranes->places[cranes->count++];
+    place.name = name;
+    place.onTruck = !sawmill;
+    place.machine = sawmill ? TGameLogicManager::MachineSawmillCrane : TGameLogicManager::MachineTruckCrane;
+    if (!_MachinePlace(statement, place, error))
+        return false;
+    // High over the crane, behind its back.
+    if (!statement.Find("presets"))
+    {
+        place.presets.clear();
+        ParsePresets("0,7,-16 0,5,-10 0,10,-24", place.presets);
+    }
+    return true;
+}
+
+bool TLevelBuilder::_MakeCranes(TContentError& error)
+{
+    if (!cranes)
+        return true;
+    // The records point into the array: it is handed over whole at the end.
+    for (int i = 0; i < cranes->count; ++i)
+        if (!_MakeCrane(i, error))
+            return false;
+    g_CraneManager->SetArray(TCrane::TypeId, cranes->cranes, cranes->count);
+    return true;
+}
+
+bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
+{
+    TLevelCranes::TPlace& c = cranes->places[index];
+    TCrane& record = cranes->cranes[index];
+    const auto fail = [&](const std::string& text) { return FailContent(error, c.file, c.line, text); };
+    if (!g_SkeletonManager || !g_InputManager || !g_CraneManager)
+        return fail("the program lacks a manager the crane needs");
+    if (c.onTruck && !truck)
+        return fail("the crane 'Crane' stands on the truck: no 'truck' statement");
+    if (nodeCount + 24 > MaxNodes)
+        return fail("more than 4096 nodes");
+
+    // The root: on the ground at the place, or on the trailer's front.
+    int root = -1;
+    if (c.onTruck)
+    {
+        const int trailer = static_cast<int>(truck->trailer->pNode - nodes.get());
+        root = _AddChild(c.name, trailer, At(0.0f, TrailerBedTop, TrailerFront));
+    }
+    else
+    {
+        const float at[3] = {c.position[0], c.position[1] + terrain.HeightAt(c.position[0], c.position[2]),
+                             c.position[2]};
+        root = _AddNode(c.name, at, c.yaw * Degrees, false);
+    }
+    if (root < 0)
+        return fail("more than 4096 nodes");
+    c.rootNode = root;
+    c.chassisNode = root;
+
+    // The level's user ids are few: the crane's meshes are as few as its
+    // moving parts, and only what the game looks up by name is named.
+    if (index == 0)
+    {
+        TPart column{{}, "paint"}, boom{{}, "paint"}, jib{{}, "paint"}, grapple{{}, "steel"};
+        TPart fork{{}, "steel"}, lamp{{}, "steel"};
+        // The pedestal under the column turns with it.
+        const float pedestalSize[3] = {1.2f, PedestalHeight, 1.2f}, pedestalAt[3] = {0.0f, -PedestalHeight / 2, 0.0f};
+        column.geometry.AddBox(pedestalSize, pedestalAt);
+        const float columnSize[3] = {0.5f, ColumnHeight, 0.5f}, columnAt[3] = {0.0f, ColumnHeight / 2, 0.0f};
+        column.geometry.AddBox(columnSize, columnAt);
+        const float seatSize[3] = {0.9f, 0.9f, 0.9f}, seatAt[3] = {0.6f, 1.6f, 0.3f};
+        column.geometry.AddBox(seatSize, seatAt);
+        const float boomSize[3] = {0.35f, 0.4f, BoomLength}, boomAt[3] = {0.0f, 0.0f, -BoomLength / 2};
+        boom.geometry.AddBox(boomSize, boomAt);
+        const float jibSize[3] = {0.28f, 0.3f, JibLength}, jibAt[3] = {0.0f, 0.0f, -JibLength / 2};
+        jib.geometry.AddBox(jibSize, jibAt);
+        const float grappleSize[3] = {2 * GrappleHalf[0], 2 * GrappleHalf[1], 2 * GrappleHalf[2]};
+        const float forkSize[3] = {2 * ForkHalf[0], 2 * ForkHalf[1], 2 * ForkHalf[2]}, centred[3] = {0, 0, 0};
+        grapple.geometry.AddBox(grappleSize, centred);
+        fork.geometry.AddBox(forkSize, centred);
+        // The lamps, and the operator: a figure in the seat.
+        const float lampSize[3] = {0.25f, 0.25f, 0.25f};
+        lamp.geometry.AddBox(lampSize, centred);
+        meshes.push_back({"MeshData_level_crane_column", {column}});
+        meshes.push_back({"MeshData_level_crane_boom", {boom}});
+        meshes.push_back({"MeshData_level_crane_jib", {jib}});
+        meshes.push_back({"MeshData_level_crane_grapple", {grapple}});
+        meshes.push_back({"MeshData_level_crane_fork", {fork}});
+        meshes.push_back({"MeshData_level_crane_lamp", {lamp}});
+    }
+
+    // The nodes the bones drive hang right under the root, at the bones'
+    // model matrices; the arm body's node at the jib's tip.
+    const std::vector<TBoneSource> bones = Bones();
+    TMatrix model[BoneCount];
+    for (int b = 0; b < BoneCount; ++b)
+        model[b] = bones[b].parent < 0 ? bones[b].bindLocal
+                                       : TMatrix::MultiplyAffine(bones[b].bindLocal, model[bones[b].parent]);
+    const std::string prefix = c.name + "_";
+    int boneNode[BoneCount] = {};
+    boneNode[BoneBase] = -1;
+    boneNode[BoneColumn] = _AddChild(prefix + "Column", root, model[BoneColumn]);
+    boneNode[BoneBoom] = _AddChild(prefix + "Boom", root, model[BoneBoom]);
+    boneNode[BoneJib] = _AddChild(prefix + "Jib", root, model[BoneJib]);
+    boneNode[BoneTip] = _AddChild("MainArmBody", root, model[BoneTip]);
+    for (int b = BoneColumn; b < BoneCount; ++b)
+        if (boneNode[b] < 0)
+            return fail("more than 4096 nodes");
+    _Draw("MeshData_level_crane_column", boneNode[BoneColumn]);
+    _Draw("MeshData_level_crane_boom", boneNode[BoneBoom]);
+    _Draw("MeshData_level_crane_jib", boneNode[BoneJib]);
+    const int player = _AddChild(prefix + "player", boneNode[BoneColumn], At(0.6f, 2.3f, 0.3f));
+    if (player < 0)
+        return fail("more than 4096 nodes");
+    _Draw("MeshData_level_crane_lamp", player);
+    nodes[player].Enable(0, 0);
+    if (c.onTruck)
+    {
+        for (const char* name : {"TruckCraneLights1", "TruckCraneLights2"})
+        {
+            const float side = name[17] == '1' ? 0.35f : -0.35f;
+            const int lamp = _NamedChild(name, boneNode[BoneColumn], At(side, ColumnHeight - 0.2f, -0.3f));
+            if (lamp < 0)
+                return fail("more than 4096 nodes");
+            _Draw("MeshData_level_crane_lamp", lamp);
+            nodes[lamp].Enable(0, 0);
+        }
+    }
+
+    // The arm body follows the tip; the grapple and the forks simulate.
+    TDynamicsBody* armBody = _AddBody(boneNode[BoneTip], 0.2f, 0.2f, 0.2f, false);
+    const TVector tip = model[BoneTip].GetRow(3);
+    const float grappleY = tip.y - RopeRest;
+    const auto part = [&](const std::string& name, float x, float y, const float half[3], float mass,
+                          const char* mesh) -> TDynamicsBody* {
+        const int node = _AddChild(name, root, At(x, y, tip.z));
+        if (node < 0)
+            return nullptr;
+        _Draw(mesh, node);
+        TDynamicsBody* made = _AddBody(node, half[0], half[1], half[2], true);
+        if (made)
+            made->SetMass(mass);
+        return made;
+    };
+    TDynamicsBody* grapple = part(prefix + "Grapple", 0.0f, grappleY, GrappleHalf, GrappleMass,
+                                  "MeshData_level_crane_grapple");
+    const float forkY = grappleY - GrappleHalf[1] - ForkHalf[1];
+    TDynamicsBody* fork1 = part(prefix + "Fork1", -HingeX, forkY, ForkHalf, ForkMass, "MeshData_level_crane_fork");
+    TDynamicsBody* fork2 = part(prefix + "Fork2", HingeX, forkY, ForkHalf, ForkMass, "MeshData_level_crane_fork");
+    if (!armBody || !grapple || !fork1 || !fork2)
+        return fail("the dynamics manager made no body for the crane");
+
+    const auto joint = [&](const std::string& name, const TMatrix& local, int kind, TDynamicsBody* moved,
+                           TDynamicsBody* holder) {
+        const int node = _AddChild(name, root, local);
+        auto* made = node < 0 ? nullptr
+                              : static_cast<TNxDynamicsJoint*>(g_DynamicsManager->CreateJoint(&nodes[node], kind));
+        if (made)
+        {
+            made->SetBodyA(moved);
+            made->AttachBodyB(holder);
+        }
+        return made;
+    };
+    const float hingeY = grappleY - GrappleHalf[1];
+    TNxDynamicsJoint* rope =
+        joint(prefix + "Rope", RopeFrameAt(0.0f, grappleY, tip.z), TDynamicsJoint::KindD6, armBody, grapple);
+    TNxDynamicsJoint* hinge1 =
+        joint(prefix + "Hinge1", At(-HingeX, hingeY, tip.z), TDynamicsJoint::KindRevolute, fork1, grapple);
+    TNxDynamicsJoint* hinge2 =
+        joint(prefix + "Hinge2", At(HingeX, hingeY, tip.z), TDynamicsJoint::KindRevolute, fork2, grapple);
+    if (!rope || !hinge1 || !hinge2)
+        return fail("the dynamics manager made no joint for the crane");
+    NxD6JointDesc& d6 = rope->Descriptor<NxD6JointDesc>();
+    d6.yMotion = d6.zMotion = NX_D6JOINT_MOTION_LOCKED;
+    d6.swing1Motion = d6.swing2Motion = NX_D6JOINT_MOTION_LOCKED;
+    d6.xMotion = d6.twistMotion = NX_D6JOINT_MOTION_FREE;
+    d6.xDrive.driveType = NX_D6JOINT_DRIVE_POSITION;
+    d6.xDrive.spring = RopeSpring;
+    d6.xDrive.damping = RopeDamping;
+    d6.twistDrive.driveType = NX_D6JOINT_DRIVE_POSITION;
+    d6.twistDrive.spring = TurnSpring;
+    d6.twistDrive.damping = TurnDamping;
+    const struct
+    {
+        TNxDynamicsJoint* hinge;
+        float low, high, target;
+    } hinges[] = {{hinge1, -ForkOpen, ForkClosed, -ForkOpenTarget}, {hinge2, -ForkClosed, ForkOpen, ForkOpenTarget}};
+    for (const auto& h : hinges)
+    {
+        NxRevoluteJointDesc& revolute = h.hinge->Descriptor<NxRevoluteJointDesc>();
+        revolute.flags |= NX_RJF_LIMIT_ENABLED | NX_RJF_SPRING_ENABLED;
+        revolute.limit.low.value = h.low;
+        revolute.limit.high.value = h.high;
+        revolute.spring.spring = ForkSpring;
+        revolute.spring.damper = ForkDamper;
+        revolute.spring.targetValue = h.target;
+    }
+
+    // The skeleton on the root; its pose holds the three modifiers.
+    TSkeletonPose* posePlace = nullptr;
+    TSkeleton* skeletonPlace = rigs->AddSkeleton(&posePlace);
+    if (!skeletonPlace)
+        return fail("more skeletons or animations than a level holds");
+    // Both cranes share their bones.
+    if (!craneSkeletonData)
+    {
+        craneSkeletonData = rigs->AddSkeletonData();
+        std::string fault;
+        if (!craneSkeletonData)
+            return fail("more skeletons or animations than a level holds");
+        if (!FillSkeletonData("Crane_Skeleton", bones, *craneSkeletonData, fault))
+            return fail(fault);
+        g_Cluster->AddUserId(craneSkeletonData->name, g_Cluster->GetHandle(craneSkeletonData));
+    }
+    TSkeleton& skeleton = *skeletonPlace;
+    TSkeletonPose& pose = *posePlace;
+    pose.boneCount = BoneCount;
+    pose.pSkeleton = &skeleton;
+    const int modifierBones[TCrane::ModifierCount] = {BoneColumn, BoneBoom, BoneJib};
+    const char* const modifierNames[TCrane::ModifierCount] = {"Crane_Column_Modifier", "Crane_Boom_Modifier",
+                                                              "Crane_Jib_Modifier"};
+    pose.jointCount = TCrane::ModifierCount;
+    for (int j = 0; j < TCrane::ModifierCount; ++j)
+    {
+        pose.joints[j].name = TName(modifierNames[j], 1);
+        pose.joints[j].bone = modifierBones[j];
+        pose.joints[j].type = TSkeleton::JointBefore;
+        pose.joints[j].matrix = TMatrix(1.0f);
+        pose.joints[j].secondBone = -1;
+    }
+    skeleton.pNode = &nodes[root];
+    nodes[root].AddObject(&skeleton);
+    skeleton.pSkeletonData = craneSkeletonData;
+    skeleton.pSkeletonPose = &pose;
+    skeleton.rootKey = RotationKey(0.0f, 0.0f, 0.0f, TVector(0.0f, 0.0f, 0.0f, 1.0f));
+    for (int b = BoneColumn; b < BoneCount; ++b)
+        skeleton.nodeMap.Insert({b, &nodes[boneNode[b]]});
+    ClearUnusedSlots(skeleton);
+    rigs->SetArrays();
+
+    record.Name = TName(c.name.c_str(), 1);
+    record.pCraneSkeleton = &skeleton;
+    record.pArmBody = armBody;
+    record.pRopeJoint = rope;
+    record.pLeftFork = fork1;
+    record.pRightFork = fork2;
+    record.joint1 = hinge1;
+    record.joint2 = hinge2;
+    record.pPlayer = &nodes[player];
+    // Open: the first "action" closes the forks.
+    record.Controls.forkdirection = -1;
+    return _MakeOrbitCamera(c, c.onTruck ? "Crane_Orbit_Camera" : "SawmillCrane_Orbit_Camera", c.machine,
+                            CameraTurn, error);
+}
+
+void TLevelBuilder::_LinkCranes()
+{
+    if (!cranes)
+        return;
+    for (int i = 0; i < cranes->count; ++i)
+    {
+        TLevelCranes::TPlace& c = cranes->places[i];
+        TCrane& crane = cranes->cranes[i];
+        for (TDynamicsBody* body : {crane.pArmBody, crane.pLeftFork, crane.pRightFork})
+            ClearAddresses(*body);
+        // The grapple: the rope's second body.
+        ClearAddresses(*static_cast<TNxDynamicsJoint*>(crane.pRopeJoint)->GetBodyB());
+        for (TDynamicsJoint* joint : {crane.pRopeJoint, crane.joint1, crane.joint2})
+            ClearJointAddresses(*static_cast<TNxDynamicsJoint*>(joint));
+        TGameVehicle& record = syncRecords[c.machine];
+        record.pPlayer = crane.pPlayer;
+        record.pCrane = &crane;
+        _LinkOrbitCamera(c);
+    }
+}

@@ -39,4 +39,19 @@ bool IsHeld(const uint16_t* keys, int slot)
     return keys && (TInputState::GetState(keys, TVehicleManager::ActionCount + slot) & TInputState::Down);
 }
 
+void StepAxis(const TAxisRule& rule, float dt, bool held, int32_t& direction, float& speed, float& value)
+{
+    if (held)
+        speed = Towards(speed, direction < 0 ? rule.limit : direction > 0 ? -rule.limit : 0.0f, rule.acceleration * dt);
+    else
+    {
+        speed = Towards(speed, 0.0f, rule.deceleration * dt);
+        if (speed == 0.0f)
+            direction = 0;
+    }
+    value += speed * dt * rule.gain;
+    if (rule.limited)
+        value = std::clamp(value, rule.minimum, rule.maximum);
+}
+
 } // namespace MachineInput

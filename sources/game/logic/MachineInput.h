@@ -24,4 +24,23 @@ float Towards(float value, float target, float step);
 // Whether slot of the machine's controls is held in the record.
 bool IsHeld(const uint16_t* keys, int slot);
 
+// One smoothed control of a machine's arm: its speed limit, acceleration,
+// deceleration and gain, and the value's limits when limited.
+struct TAxisRule
+{
+    float limit;
+    float acceleration;
+    float deceleration;
+    float gain;
+    bool limited;
+    float minimum;
+    float maximum;
+};
+
+// A frame of an axis: while held the speed gathers towards the limit the
+// way direction says (direction -1 towards +limit), else it decays to rest,
+// where the direction clears; the value moves by the speed and stays within
+// its limits.
+void StepAxis(const TAxisRule& rule, float dt, bool held, int32_t& direction, float& speed, float& value);
+
 } // namespace MachineInput

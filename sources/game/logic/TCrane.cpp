@@ -54,20 +54,9 @@ using S = TMachineControls;
 
 // One axis of the control step: speed limit, acceleration, deceleration,
 // gain and value limits.
-struct TAxisRule
-{
-    float limit;
-    float acceleration;
-    float deceleration;
-    float gain;
-    bool limited;
-    float minimum;
-    float maximum;
-};
-
-constexpr TAxisRule RotationRule{6, 2, 4, 4, false, 0, 0};
-constexpr TAxisRule ExtensionRule{2, 2, 2, 4, true, TCrane::ExtensionLow, TCrane::ExtensionHigh};
-constexpr TAxisRule ForkTurnRule{3, 2, 4, 4, false, 0, 0};
+constexpr MachineInput::TAxisRule RotationRule{6, 2, 4, 4, false, 0, 0};
+constexpr MachineInput::TAxisRule ExtensionRule{2, 2, 2, 4, true, TCrane::ExtensionLow, TCrane::ExtensionHigh};
+constexpr MachineInput::TAxisRule ForkTurnRule{3, 2, 4, 4, false, 0, 0};
 
 // The forks' spring drives: spring, damper, target.
 struct TForkSpring
@@ -84,22 +73,6 @@ constexpr TForkSpring CloseSoft1{500, 800, 5};
 constexpr TForkSpring CloseSoft2{500, 800, -5};
 constexpr TForkSpring Open1{3000, 800, -4};
 constexpr TForkSpring Open2{3000, 800, 4};
-
-void StepAxis(const TAxisRule& rule, float dt, int32_t held, int32_t& direction, float& speed, float& value)
-{
-    if (held)
-        speed = MachineInput::Towards(speed, direction < 0 ? rule.limit : direction > 0 ? -rule.limit : 0.0f,
-                        rule.acceleration * dt);
-    else
-    {
-        speed = MachineInput::Towards(speed, 0.0f, rule.deceleration * dt);
-        if (speed == 0.0f)
-            direction = 0;
-    }
-    value += speed * dt * rule.gain;
-    if (rule.limited)
-        value = std::clamp(value, rule.minimum, rule.maximum);
-}
 
 // A request of direction ask for an axis: the axis turns only from rest;
 // against the way it moves (held or coasting) the request is ignored.
@@ -274,9 +247,9 @@ void TCrane::_DriveForks()
 void TCrane::_ControlStep(float dt)
 {
     TCraneControls& c = Controls;
-    StepAxis(RotationRule, dt, c.rotationheld, c.rotationdirection, c.rotationspeed, c.rotation);
-    StepAxis(ExtensionRule, dt, c.extensionheld, c.extensiondirection, c.extensionspeed, c.extension);
-    StepAxis(ForkTurnRule, dt, c.forkheld, c.forkturndirection, c.forkspeed, c.fork);
+    MachineInput::StepAxis(RotationRule, dt, c.rotationheld != 0, c.rotationdirection, c.rotationspeed, c.rotation);
+    MachineInput::StepAxis(ExtensionRule, dt, c.extensionheld != 0, c.extensiondirection, c.extensionspeed, c.extension);
+    MachineInput::StepAxis(ForkTurnRule, dt, c.forkheld != 0, c.forkturndirection, c.forkspeed, c.fork);
     if (c.hoistactive)
     {
         if (c.hoistdirection == 1)

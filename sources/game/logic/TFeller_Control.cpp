@@ -16,27 +16,20 @@ namespace {
 
 using S = TMachineControls;
 
-// One control of the table: its keys (direction -1, then +1), its speed
-// limit, acceleration, deceleration and gain, and its angle limits.
+// One control of the table: its keys (direction -1, then +1) and its axis.
 struct TControlRule
 {
     int negativeKey;
     int positiveKey;
-    float limit;
-    float acceleration;
-    float deceleration;
-    float gain;
-    bool limited;
-    float minimum;
-    float maximum;
+    MachineInput::TAxisRule axis;
 };
 
-constexpr TControlRule TurretRule{S::RotateBodyLeft, S::RotateBodyRight, 8, 6, 30, 6, false, 0, 0};
+constexpr TControlRule TurretRule{S::RotateBodyLeft, S::RotateBodyRight, {8, 6, 30, 6, false, 0, 0}};
 constexpr TControlRule FirstBoomRule{
-    S::MoveForkFar, S::MoveForkClose, 6, 5, 25, 5, true, TFeller::FirstBoomMin, TFeller::FirstBoomMax};
+    S::MoveForkFar, S::MoveForkClose, {6, 5, 25, 5, true, TFeller::FirstBoomMin, TFeller::FirstBoomMax}};
 constexpr TControlRule SecondBoomRule{
-    S::MoveFork2Close, S::MoveFork2Far, 6, 6, 25, 6, true, TFeller::SecondBoomMin, TFeller::SecondBoomMax};
-constexpr TControlRule HeadRotationRule{S::RotateForkRight, S::RotateForkLeft, 8, 8, 30, 8, false, 0, 0};
+    S::MoveFork2Close, S::MoveFork2Far, {6, 6, 25, 6, true, TFeller::SecondBoomMin, TFeller::SecondBoomMax}};
+constexpr TControlRule HeadRotationRule{S::RotateForkRight, S::RotateForkLeft, {8, 8, 30, 8, false, 0, 0}};
 constexpr float TiltRate = 25.0f;
 
 void Step(const TControlRule& rule, const uint16_t* keys, float dt, float& angle, float& speed, int32_t& direction)
@@ -48,17 +41,7 @@ void Step(const TControlRule& rule, const uint16_t* keys, float dt, float& angle
         direction = -1;
     if (positive)
         direction = 1;
-    if (negative || positive)
-        speed = MachineInput::Towards(speed, direction < 0 ? rule.limit : -rule.limit, rule.acceleration * dt);
-    else
-    {
-        speed = MachineInput::Towards(speed, 0.0f, rule.deceleration * dt);
-        if (speed == 0.0f)
-            direction = 0;
-    }
-    angle += dt * speed * rule.gain;
-    if (rule.limited)
-        angle = std::clamp(angle, rule.minimum, rule.maximum);
+    MachineInput::StepAxis(rule.axis, dt, negative || positive, direction, speed, angle);
 }
 
 } // namespace

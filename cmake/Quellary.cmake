@@ -52,9 +52,12 @@ set(QUELLARY_TEST_BATCH_SIZE 8 CACHE STRING "Test files compiled together in one
 # ISOLATED suites' tests each run in a process of their own, as
 # `Suite.Test`. The SHARED_RUN suites' tests look at one expensive run made
 # once per process (the program's start-up, say), so they run together in
-# one process, as the single test named by their filter.
+# one process, as the single test named by their filter. COST marks a
+# binary whose suites run long (they start programs): a parallel run
+# without test times from before starts them first, so that they do not
+# hold up its end.
 function(quellary_test target)
-    cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE_FOLDERS;DEPENDS;SHARED_RUN;ISOLATED" ${ARGN})
+    cmake_parse_arguments(ARG "" "COST" "FOLDERS;EXCLUDE_FOLDERS;DEPENDS;SHARED_RUN;ISOLATED" ${ARGN})
     set(sources)
     foreach(folder IN LISTS ARG_FOLDERS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
@@ -96,19 +99,20 @@ function(quellary_test target)
         # end of a parallel run that has no test times from before.
         set_tests_properties(${shared} PROPERTIES COST 1000)
     endif()
-    quellary_suite_tests(${target} EXCLUDE ${ARG_SHARED_RUN} ISOLATED ${ARG_ISOLATED})
+    quellary_suite_tests(${target} EXCLUDE ${ARG_SHARED_RUN} ISOLATED ${ARG_ISOLATED} COST ${ARG_COST})
 endfunction()
 
 # The ctest tests of a test binary's suites, listed from the binary once it
 # is linked (cmake/SuiteTests.cmake), as gtest_discover_tests does per test.
 function(quellary_suite_tests target)
-    cmake_parse_arguments(ARG "" "" "EXCLUDE;ISOLATED" ${ARGN})
+    cmake_parse_arguments(ARG "" "COST" "EXCLUDE;ISOLATED" ${ARGN})
     set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
     file(WRITE ${base}_suites_params.cmake
          "set(WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
          "set(EXCLUDE [==[${ARG_EXCLUDE}]==])\n"
          "set(ISOLATED [==[${ARG_ISOLATED}]==])\n"
-         "set(ENVIRONMENT [==[${QUELLARY_TEST_ENVIRONMENT}]==])\n")
+         "set(ENVIRONMENT [==[${QUELLARY_TEST_ENVIRONMENT}]==])\n"
+         "set(COST [==[${ARG_COST}]==])\n")
     add_custom_command(TARGET ${target} POST_BUILD
                        COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${target}>
                                -D CTEST_FILE=${base}_suites.cmake -D PARAMS=${base}_suites_params.cmake

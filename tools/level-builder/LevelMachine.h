@@ -86,3 +86,19 @@ struct TLevelMachine
     int vehicleIndex = -1;
     bool parked = true;
 };
+
+// A machine pulling a trailer on a root node of its own, hitched behind
+// the tractor.
+struct TLevelTrailerMachine : TLevelMachine
+{
+    // The bed's top over the trailer's node, its half width and half
+    // length; the node stands at the bed's middle.
+    static constexpr float BedTop = 0.53f;
+    static constexpr float BedHalfWidth = 1.1f;
+    static constexpr float BedHalfLength = 3.0f;
+
+    // Made by the builder.
+    TDynamicsBody* trailer = nullptr;
+    TNxDynamicsJoint* hitch = nullptr;
+    int trailerNode = -1;
+};

@@ -10,6 +10,7 @@
 #include "tools/level-builder/LevelLifter.h"
 #include "tools/level-builder/LevelPuller.h"
 #include "tools/level-builder/LevelTruck.h"
+#include "tools/level-builder/LevelChipTruck.h"
 #include "tools/level-builder/TLevelBuilder.h"
 
 #include "platform/physx/NxWheelShape.h"
@@ -258,6 +259,8 @@ bool TLevelBuilder::_MakeVehicles(TContentError& error)
         machines.push_back(lifter.get());
     if (truck)
         machines.push_back(truck.get());
+    if (chipTruck)
+        machines.push_back(chipTruck.get());
     if (machines.empty())
         return true;
     std::vector<TVehicleSource> sources;

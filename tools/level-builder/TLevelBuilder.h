@@ -195,6 +195,9 @@ private:
         std::string mesh;
         // Only the two head lamps: the level's light set is small.
         bool headLampsOnly = false;
+        // The lamps only while the light set has room for them (the machine
+        // made last in a level with many lamps goes without).
+        bool lampsWhenRoom = false;
     };
     // A machine statement's place, turn and camera presets.
     bool _MachinePlace(const TLevelStatement& statement, TLevelMachine& machine, TContentError& error);

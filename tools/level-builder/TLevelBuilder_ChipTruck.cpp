@@ -130,7 +130,7 @@ bool TLevelBuilder::_MakeChipTruck(TContentError& error)
         return fail("missing statement 'factory'");
     if (!g_SkeletonManager || !g_AnimationManager)
         return fail("the program lacks a manager the chip truck needs");
-    if (!_MakeLoaderTractor(c, {"ChipTruck", "ChipTruck", "MeshData_level_chiptruck", true}, "the chip truck", 40,
+    if (!_MakeLoaderTractor(c, {"ChipTruck", "ChipTruck", "MeshData_level_chiptruck", true, true}, "the chip truck", 40,
                             error))
         return false;
     c.source.drive.maxForwardSpeed = TopSpeed;

@@ -239,7 +239,9 @@ bool TLevelBuilder::_MakeTractor(TLevelMachine& m, const TTractorNames& names, T
 
     // The lamps, off until the vehicle switches them on (or the head
     // lamps alone).
-    if (!_AddLamps(source, chassis, names.parts, {0.6f, 0.9f, 0.7f, 0.7f, 1.75f}, names.headLampsOnly))
+    const int lamps = names.headLampsOnly ? 2 : 5;
+    const bool room = !names.lampsWhenRoom || lightCount + lamps <= MaxLights;
+    if (room && !_AddLamps(source, chassis, names.parts, {0.6f, 0.9f, 0.7f, 0.7f, 1.75f}, names.headLampsOnly))
         return fail("more than 16 lights");
     source.drive.maxForwardSpeed = 15.0f;
     return true;

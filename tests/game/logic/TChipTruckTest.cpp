@@ -241,4 +241,20 @@ TEST_F(ChipTruckTest, TheChipTrucksKeyWhileItUnloadsEntersTheFactorysView)
     logic->aAction[TGameLogicManager::ActionController1 + 7] = nullptr;
 }
 
+TEST_F(ChipTruckTest, AnotherPlayersChipTruckStepsOnceAFrameOnTheHost)
+{
+    InGameAs(0);
+    records[Machine].controlPlayerId = 2;
+    chipTruck.FactoryState = C::fsEmptying;
+    chipTruck.fill = 100;
+    InTheFactory();
+    logic->UpdateManager(0.5f);
+    EXPECT_FLOAT_EQ(chipTruck.openwaittimer, 0.5f);
+    // Driven here, its own frame steps it.
+    records[Machine].controlPlayerId = 0;
+    logic->UpdateManager(0.5f);
+    EXPECT_FLOAT_EQ(chipTruck.openwaittimer, 1.0f);
+    records[Machine].controlPlayerId = -1;
+}
+
 } // namespace

@@ -17,6 +17,11 @@ class TNxDynamicsJoint;
 class TGameSound;
 class TParticleEmitterData;
 class TSkeleton;
+class TSkeletonData;
+class TSkeletonPose;
+class TAnimationData;
+class TNode;
+struct TAnimation;
 
 namespace LevelMachine {
 
@@ -49,6 +54,23 @@ void SpringHinges(TNxDynamicsJoint& first, TNxDynamicsJoint& second, float sprin
 // slots and the gaps in their pairs included: zeroes them, so that the same
 // source gives the same bytes. After the last insert.
 void ClearUnusedSlots(TSkeleton& skeleton);
+
+// A skeleton of a root and one bone on its node, the bone driving the moved
+// node, and its one animation of the two tracks.
+struct TTwoBoneRig
+{
+    TSkeleton* skeleton;
+    TSkeletonPose* pose;
+    TSkeletonData* skeletonData;
+    TAnimation* animation;
+    TAnimationData* animationData;
+    TNode* node;
+    TNode* moved;
+};
+// Ties the rig's records together: the animation the skeleton's current
+// one in one layer entry (32, 0), at the rate in frames a second, at time 0
+// and stopped. After the skeleton's data is filled.
+void WireTwoBoneRig(const TTwoBoneRig& rig, float rate);
 
 } // namespace LevelMachine
 

@@ -92,26 +92,7 @@ bool TLevelBuilder::_MakeOneBoneRig(const TLevelMachine& m, const std::string& s
     }
     if (!FillAnimationData(animationName, frames, {"Root", "Part"}, tracks, repository, *animationData, fault))
         return fail(fault);
-    pose->boneCount = static_cast<int32_t>(bones.size());
-    pose->pSkeleton = skeleton;
-    skeleton->pNode = &nodes[rig];
-    nodes[rig].AddObject(skeleton);
-    skeleton->pSkeletonData = skeletonData;
-    skeleton->pSkeletonPose = pose;
-    skeleton->rootKey = RotationKey(0.0f, 0.0f, 0.0f, TVector(0.0f, 0.0f, 0.0f, 1.0f));
-    skeleton->nodeMap.Insert({1, &nodes[moved]});
-    ClearUnusedSlots(*skeleton);
-    // The one layer: animation slot 0 into the result register, stopped at
-    // its start.
-    skeleton->function.aAnimation[0] = animation;
-    skeleton->AddAnimationBlend(TSkeleton::RegisterBase, 0);
-    animation->pSkeleton = skeleton;
-    animation->pAnimationData = animationData;
-    animation->rate = 30.0f;
-    animation->SetTime(0.0f);
-    animation->Stop();
-    for (int b = 0; b < 2; ++b)
-        animation->boneMap[b] = static_cast<uint8_t>(b);
+    WireTwoBoneRig({skeleton, pose, skeletonData, animation, animationData, &nodes[rig], &nodes[moved]}, 30.0f);
     rigs->SetArrays();
     for (TResource* resource : {static_cast<TResource*>(skeletonData), static_cast<TResource*>(animationData)})
         g_Cluster->AddUserId(resource->name, g_Cluster->GetHandle(resource));

@@ -73,28 +73,44 @@ TEST_F(ChipTruckTest, FourLogsFillTheParkedTrailerByOneUnitPerSecondOfWork)
     EXPECT_EQ(chipTruck.MachineState, C::cmsIdle);
 }
 
-TEST_F(ChipTruckTest, TheMachineTakesATruckBelowFullWithinHalfAMetreAndTwentyDegrees)
+TEST_F(ChipTruckTest, TheMachineTakesATruckBelowFullWithinHalfAMetreAndTwentyDegreesTheFactoryAFullOneWithinFortyFive)
 {
+    // At the machine (z 0) or the factory (FactoryZ): the trailer's place
+    // and turn, the fill, and whether the sequence starts.
     struct TCase
     {
+        bool factory;
         float x, z, yaw;
         int32_t fill;
         bool taken;
     };
     const TCase cases[] = {
-        {0.0f, 0.0f, 0.0f, 0, true},    {0.3f, 0.35f, 0.0f, 99, true}, {0.0f, 0.0f, 19.0f, 10, true},
-        {0.0f, 0.0f, -19.0f, 10, true}, {0.0f, 0.0f, 21.0f, 10, false}, {0.0f, 0.5f, 0.0f, 10, false},
-        {0.0f, 0.0f, 0.0f, 100, false},
+        {false, 0.0f, 0.0f, 0.0f, 0, true},
+        {false, 0.3f, 0.35f, 0.0f, 99, true},
+        {false, 0.0f, 0.0f, 19.0f, 10, true},
+        {false, 0.0f, 0.0f, -19.0f, 10, true},
+        {false, 0.0f, 0.0f, 21.0f, 10, false},
+        {false, 0.0f, 0.5f, 0.0f, 10, false},
+        {false, 0.0f, 0.0f, 0.0f, 100, false},
+        {true, 0.0f, FactoryZ, 0.0f, 100, true},
+        {true, 0.3f, FactoryZ + 0.35f, 44.0f, 100, true},
+        {true, 0.0f, FactoryZ, -44.0f, 100, true},
+        {true, 0.0f, FactoryZ, 46.0f, 100, false},
+        {true, 0.0f, FactoryZ + 0.5f, 0.0f, 100, false},
+        {true, 0.0f, FactoryZ, 0.0f, 99, false},
     };
     for (const TCase& item : cases)
     {
         chipTruck.MachineState = C::cmsIdle;
+        chipTruck.FactoryState = C::fsIdle;
         chipTruck.fill = item.fill;
         PlaceTrailer(item.x, item.z, item.yaw);
         Step();
-        const std::string label = std::to_string(item.x) + "," + std::to_string(item.z) + " yaw " +
-                                  std::to_string(item.yaw) + " fill " + std::to_string(item.fill);
-        EXPECT_EQ(chipTruck.MachineState != C::cmsIdle, item.taken) << label;
+        const std::string label = std::string(item.factory ? "factory " : "machine ") + std::to_string(item.x) +
+                                  "," + std::to_string(item.z) + " yaw " + std::to_string(item.yaw) + " fill " +
+                                  std::to_string(item.fill);
+        EXPECT_EQ((item.factory ? chipTruck.FactoryState : chipTruck.MachineState) != 0, item.taken) << label;
+        EXPECT_EQ((item.factory ? chipTruck.MachineState : chipTruck.FactoryState), 0) << label;
     }
 }
 
@@ -119,31 +135,6 @@ TEST_F(ChipTruckTest, TheMachineStopsWhenTheTruckLeavesAndTheContainerClosesFrom
     EXPECT_EQ(container.speed, -1.0f);
     EXPECT_FLOAT_EQ(container.time, 12.0f);
     EXPECT_NEAR(chipTruck.machinedistance, 0.51f, 1e-5f);
-}
-
-TEST_F(ChipTruckTest, TheFactoryTakesAFullTruckWithinHalfAMetreAndFortyFiveDegrees)
-{
-    struct TCase
-    {
-        float x, z, yaw;
-        int32_t fill;
-        bool taken;
-    };
-    const TCase cases[] = {
-        {0.0f, FactoryZ, 0.0f, 100, true},         {0.3f, FactoryZ + 0.35f, 44.0f, 100, true},
-        {0.0f, FactoryZ, -44.0f, 100, true},       {0.0f, FactoryZ, 46.0f, 100, false},
-        {0.0f, FactoryZ + 0.5f, 0.0f, 100, false}, {0.0f, FactoryZ, 0.0f, 99, false},
-    };
-    for (const TCase& item : cases)
-    {
-        chipTruck.FactoryState = C::fsIdle;
-        chipTruck.fill = item.fill;
-        PlaceTrailer(item.x, item.z, item.yaw);
-        Step();
-        const std::string label = std::to_string(item.x) + "," + std::to_string(item.z) + " yaw " +
-                                  std::to_string(item.yaw) + " fill " + std::to_string(item.fill);
-        EXPECT_EQ(chipTruck.FactoryState != C::fsIdle, item.taken) << label;
-    }
 }
 
 TEST_F(ChipTruckTest, TheFactoryHoldsTheTruckEmptiesItOverTenSecondsAndCountsOneLoad)

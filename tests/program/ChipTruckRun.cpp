@@ -5,6 +5,7 @@
 #include "ShippedStartUp.h"
 #include "TemporaryFolder.h"
 #include "engine/dynamics/TDynamicsBody.h"
+#include "engine/render/TProp.h"
 #include "engine/system/TNode.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/logic/TChipTruck.h"
@@ -32,7 +33,7 @@ const char* const ChipTruckLevel =
     "level code=24 type=0 logs=0 trees=0 chips=1 machine=8\n"
     "terrain size=256 cells=16 height=0\n"
     "sun direction=-0.4,-1,0.6\n"
-    "sawmill position=-40,0,40 yaw=180\n"
+    "sawmill position=-20,0,20 yaw=180\n"
     "logs count=2\n"
     "chiptruck position=0,0,-5.4 yaw=0\n"
     "factory position=0,0,-20 machine=0,0,0\n";
@@ -87,8 +88,11 @@ private:
             break;
         case StepFeed:
         {
-            // The log at the feed place once its prop holds its body.
+            // The log at the feed place once its prop holds its body, which
+            // it takes at once.
             TTrunk& log = *logic->GetTrunk(0);
+            if (!log.pBody && log.pProp)
+                log.pProp->Activate(2);
             if (log.pBody && log.pBody->pNode && truck.pChipMachineTrunkLocator)
             {
                 log.pBody->pNode->SetWorldTransform(truck.pChipMachineTrunkLocator->worldMatrix, TName());

@@ -198,6 +198,9 @@ private:
         // The lamps only while the light set has room for them (the machine
         // made last in a level with many lamps goes without).
         bool lampsWhenRoom = false;
+        // Its node found by name as a user id too (the registry holds 256;
+        // the game reaches a machine through its records).
+        bool namedNode = true;
     };
     // A machine statement's place, turn and camera presets.
     bool _MachinePlace(const TLevelStatement& statement, TLevelMachine& machine, TContentError& error);

@@ -10,7 +10,6 @@
 #include "tools/level-builder/LevelRigs.h"
 #include "tools/level-builder/TLevelBuilder.h"
 
-#include "core/cluster/TCluster.h"
 #include "engine/particle/TParticleManager.h"
 #include "engine/render/TAnimationManager.h"
 #include "engine/render/TSkeletonManager.h"
@@ -93,9 +92,9 @@ bool TLevelBuilder::_MakeOneBoneRig(const TLevelMachine& m, const std::string& s
     if (!FillAnimationData(animationName, frames, {"Root", "Part"}, tracks, repository, *animationData, fault))
         return fail(fault);
     WireTwoBoneRig({skeleton, pose, skeletonData, animation, animationData, &nodes[rig], &nodes[moved]}, 30.0f);
+    // Reached through the records only: no user id, which keeps the
+    // registry's 256 for what the game looks up.
     rigs->SetArrays();
-    for (TResource* resource : {static_cast<TResource*>(skeletonData), static_cast<TResource*>(animationData)})
-        g_Cluster->AddUserId(resource->name, g_Cluster->GetHandle(resource));
     made = skeleton;
     madeAnimation = animation;
     return true;
@@ -111,7 +110,7 @@ bool TLevelBuilder::_MakeChipTruck(TContentError& error)
         return fail("missing statement 'factory'");
     if (!g_SkeletonManager || !g_AnimationManager)
         return fail("the program lacks a manager the chip truck needs");
-    if (!_MakeLoaderTractor(c, {"ChipTruck", "ChipTruck", "MeshData_level_chiptruck", true, true}, "the chip truck", 40,
+    if (!_MakeLoaderTractor(c, {"ChipTruck", "ChipTruck", "MeshData_level_chiptruck", true, true, false}, "the chip truck", 40,
                             error))
         return false;
     c.source.drive.maxForwardSpeed = TopSpeed;
@@ -126,10 +125,10 @@ bool TLevelBuilder::_MakeChipTruck(TContentError& error)
     if (!_MakeTrailer(c, "ChipTruck", "MeshData_level_chiptrailer", "chip truck", error))
         return false;
     const int trailer = c.trailerNode;
-    const int locator = _NamedChild("WoodChipFTruckLocator", trailer, At(0.0f, -TractorRestHeight, 0.0f));
+    const int locator = _AddChild("WoodChipFTruckLocator", trailer, At(0.0f, -TractorRestHeight, 0.0f));
 
     // The container's walls on the bed, its lid and the pile inside.
-    TPart walls{{}, "steel"}, lid{{}, "paint"}, chips{{}, "chips"};
+    TPart walls{{}, "steel"}, lid{{}, "paint"}, chips{{}, "planks"};
     const float inner = TTrailer::BedHalfWidth - Wall, length = 2.0f * TTrailer::BedHalfLength;
     for (float x : {inner + Wall / 2, -inner - Wall / 2})
     {

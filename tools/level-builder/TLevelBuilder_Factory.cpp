@@ -107,9 +107,9 @@ bool TLevelBuilder::_MakeFactory(TContentError& error)
     lamp.geometry.AddBox(lampSize, lampAt);
     meshes.push_back({"MeshData_level_factorylamp", {lamp}});
 
-    f.factoryLocator = _NamedChild("WoodChipFactoryLocator", shed, TMatrix(1.0f));
+    f.factoryLocator = _AddChild("WoodChipFactoryLocator", shed, TMatrix(1.0f));
     f.smoke = _AddChild("TWCDumpParticleEffect", shed, At(0.0f, 2.2f, 0.0f));
-    const int lights = _NamedChild("Factory_Lights", shed, At(0.0f, ShedHeight - 0.3f, 0.0f));
+    const int lights = _AddChild("Factory_Lights", shed, At(0.0f, ShedHeight - 0.3f, 0.0f));
     _Draw("MeshData_level_factorylamp", lights);
     const int rig = _AddChild("WoodChipFactory", shed, TMatrix(1.0f));
     const int doorNode = _AddChild("WoodChipFactory_Door", rig, At(ShedHalfWidth, 0.0f, 0.0f));
@@ -143,8 +143,8 @@ bool TLevelBuilder::_MakeFactory(TContentError& error)
     housing.geometry.AddBox(chute, chuteAt);
     meshes.push_back({"MeshData_level_chipmachine", {frame, housing}});
     _Draw("MeshData_level_chipmachine", machine);
-    f.machineLocator = _NamedChild("ChipMachineLocator", machine, TMatrix(1.0f));
-    f.trunkLocator = _NamedChild("ChipMachineTrunkLocator", machine, At(FeedPlace.x, FeedPlace.y, FeedPlace.z));
+    f.machineLocator = _AddChild("ChipMachineLocator", machine, TMatrix(1.0f));
+    f.trunkLocator = _AddChild("ChipMachineTrunkLocator", machine, At(FeedPlace.x, FeedPlace.y, FeedPlace.z));
     f.chipDrop = _AddChild("ChipParticleDrop", machine, At(0.0f, SpoutHeight, 0.0f));
     if (machine < 0 || f.chipDrop < 0)
         return fail("more than 4096 nodes");

@@ -191,7 +191,7 @@ bool TLevelBuilder::_MakeTractor(TLevelMachine& m, const TTractorNames& names, T
     // wheels, so that it starts still.
     const float yaw = m.yaw * Degrees;
     const float at[3] = {m.position[0], m.position[1], m.position[2]};
-    const int chassis = _AddNode(names.vehicle, at, yaw);
+    const int chassis = _AddNode(names.vehicle, at, yaw, names.namedNode);
     if (chassis < 0)
         return fail("more than 4096 nodes");
     nodes[chassis].localMatrix = nodes[chassis].worldMatrix = _OnGround(at, yaw, WheelX, WheelZ, TractorRestHeight);

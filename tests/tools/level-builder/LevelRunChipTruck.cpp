@@ -42,8 +42,8 @@ float Distance(const TNode* a, const TNode* b)
 
 void NoteChipTruck(TChipTruckNote& note)
 {
-    const char* const parts[] = {"ChipTruck", "WoodChipFTruckLocator", "WoodChipFactoryLocator",
-                                 "ChipMachineLocator", "ChipMachineTrunkLocator", "Factory_Lights"};
+    // The rest the game reaches through the chip truck's record.
+    const char* const parts[] = {"ChipTruck", "Factory_Lights"};
     for (const char* name : parts)
         note.nodes[name] = g_NodeManager->FindNode(TName(name)) != nullptr;
     TGameLogicManager& logic = *g_GameLogicManager;

@@ -218,9 +218,11 @@ void TChipTruck::_StepFactory(TGameLogicManager& logic, float dt)
             _SetBodiesDynamic(1);
         if (Sounds())
             Sounds()->StopChipTruckHydraulics();
+        // Idle first: asked for while it unloads, the chip truck gives its
+        // factory's view.
+        FactoryState = fsIdle;
         if (logic.GetActiveMachine() == TGameLogicManager::ViewChipFactory)
             logic.SwitchMachine(TGameLogicManager::MachineChipTruck, 1);
-        FactoryState = fsIdle;
         break;
     default:
         break;

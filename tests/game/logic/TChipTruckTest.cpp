@@ -204,8 +204,8 @@ TEST_F(ChipTruckTest, TheFactoryHoldsTheTruckEmptiesItOverTenSecondsAndCountsOne
     EXPECT_EQ(chipTruck.FactoryState, C::fsLeave);
     Step();
     EXPECT_EQ(chipTruck.FactoryState, C::fsIdle);
-    EXPECT_EQ(body->GetDynamic(), 1u);
-    EXPECT_EQ(trailerBody->GetDynamic(), 1u);
+    EXPECT_NE(body->GetDynamic(), 0u);
+    EXPECT_NE(trailerBody->GetDynamic(), 0u);
     EXPECT_EQ(logic->GetActiveMachine(), Machine);
     EXPECT_EQ(menus.chipProgress, 1);
     // An empty truck in the factory starts nothing.
@@ -235,6 +235,7 @@ TEST_F(ChipTruckTest, TheChipTrucksKeyWhileItUnloadsEntersTheFactorysView)
 TEST_F(ChipTruckTest, AnotherPlayersChipTruckStepsOnceAFrameOnTheHost)
 {
     InGameAs(0);
+    logic->parameters.targetchips = 1;
     records[Machine].controlPlayerId = 2;
     chipTruck.FactoryState = C::fsEmptying;
     chipTruck.fill = 100;

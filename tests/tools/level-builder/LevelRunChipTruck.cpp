@@ -16,12 +16,12 @@
 
 namespace {
 
-bool Named(const TNode* node, const char* name)
+bool ChipPartNamed(const TNode* node, const char* name)
 {
     return node && std::string(node->name.asChar()) == name;
 }
 
-bool AtRest(const TSkeleton* skeleton, const TAnimation* animation)
+bool ChipRigAtRest(const TSkeleton* skeleton, const TAnimation* animation)
 {
     return skeleton && animation && skeleton->function.aAnimation[0] == animation &&
            skeleton->function.instructionCount == 1 && skeleton->function.aInstruction[0].destination == 0 &&
@@ -29,7 +29,7 @@ bool AtRest(const TSkeleton* skeleton, const TAnimation* animation)
            animation->time == 0.0f && animation->GetLength() > 0;
 }
 
-float Distance(const TNode* a, const TNode* b)
+float LocatorDistance(const TNode* a, const TNode* b)
 {
     if (!a || !b)
         return -1.0f;
@@ -50,13 +50,13 @@ void NoteChipTruck(TChipTruckNote& note)
     const TChipTruck& truck = *logic.GetChipTruck();
     note.initialized = truck.IsInitialized();
     note.recordPointsAtItsParts =
-        Named(truck.pChipTruckLocator, "WoodChipFTruckLocator") &&
-        Named(truck.pWoodChipFactoryLocator, "WoodChipFactoryLocator") &&
-        Named(truck.pChipMachineLocator, "ChipMachineLocator") &&
-        Named(truck.pChipMachineTrunkLocator, "ChipMachineTrunkLocator") &&
-        Named(truck.pChipMachineEffect, "ChipParticleDrop") && Named(truck.pChipFactorySmoke, "TWCDumpParticleEffect") &&
-        Named(truck.pPlayer, "ChipTruck_player") && Named(truck.pExhaustParticle1, "CTExhaustParticles1") &&
-        Named(truck.pExhaustParticle2, "CTExhaustParticles2");
+        ChipPartNamed(truck.pChipTruckLocator, "WoodChipFTruckLocator") &&
+        ChipPartNamed(truck.pWoodChipFactoryLocator, "WoodChipFactoryLocator") &&
+        ChipPartNamed(truck.pChipMachineLocator, "ChipMachineLocator") &&
+        ChipPartNamed(truck.pChipMachineTrunkLocator, "ChipMachineTrunkLocator") &&
+        ChipPartNamed(truck.pChipMachineEffect, "ChipParticleDrop") && ChipPartNamed(truck.pChipFactorySmoke, "TWCDumpParticleEffect") &&
+        ChipPartNamed(truck.pPlayer, "ChipTruck_player") && ChipPartNamed(truck.pExhaustParticle1, "CTExhaustParticles1") &&
+        ChipPartNamed(truck.pExhaustParticle2, "CTExhaustParticles2");
     const std::pair<const TSkeleton*, const TAnimation*> rigs[] = {
         {truck.pChipTruckSkeleton, truck.pChipTruckDoorAni},
         {truck.pChipPileSkeleton, truck.pChipPileAni},
@@ -65,7 +65,7 @@ void NoteChipTruck(TChipTruckNote& note)
     for (const auto& [skeleton, animation] : rigs)
     {
         note.skeletons.push_back(skeleton && skeleton->pSkeletonData ? skeleton->pSkeletonData->name.asChar() : "");
-        note.animationsAtRest.push_back(AtRest(skeleton, animation));
+        note.animationsAtRest.push_back(ChipRigAtRest(skeleton, animation));
     }
     static const TName system("TParticleNodeSystem");
     note.chipDropHasSystem = truck.pChipMachineEffect && truck.pChipMachineEffect->FindObject(system) != nullptr;
@@ -82,6 +82,6 @@ void NoteChipTruck(TChipTruckNote& note)
             note.sounds += sound != nullptr;
     note.truckOrbit = logic.FindOrbitCamera(TName("ChipTruck_Orbit_Camera"));
     note.factoryOrbit = logic.FindOrbitCamera(TName("WoodFactory_Orbit_Camera"));
-    note.toMachine = Distance(truck.pChipTruckLocator, truck.pChipMachineLocator);
-    note.toFactory = Distance(truck.pChipTruckLocator, truck.pWoodChipFactoryLocator);
+    note.toMachine = LocatorDistance(truck.pChipTruckLocator, truck.pChipMachineLocator);
+    note.toFactory = LocatorDistance(truck.pChipTruckLocator, truck.pWoodChipFactoryLocator);
 }

@@ -14,7 +14,7 @@ TEST(ChipTruckInProgramTest, ALogChippedIntoTheParkedTruckIsDrivenToTheFactoryAn
     ASSERT_EQ(run.buildErrors, "");
     ASSERT_EQ(run.result, 0) << run.log;
     ASSERT_TRUE(run.levelRunning) << "stopped at step " << run.lastStep;
-    EXPECT_EQ(run.startMachine, 8);
+    EXPECT_EQ(run.truckMachine, 8);
     EXPECT_TRUE(run.logTaken) << "stopped at step " << run.lastStep;
     EXPECT_EQ(run.fillWhenFull, 100) << "stopped at step " << run.lastStep;
     // 25 taken, four chipped.

@@ -53,6 +53,7 @@ public:
         StepNewGame,
         StepLevel,
         StepRunning,
+        StepTakeTruck,
         StepFeed,
         StepChip,
         StepRelease,
@@ -75,16 +76,22 @@ private:
         switch (step)
         {
         case StepRunning:
+            // The level starts in another machine: "8" takes the truck.
             if (LevelRunning(menu, logic))
             {
                 FixedStepClock::Start();
                 run->levelRunning = true;
-                run->startMachine = logic->GetActiveMachine();
-                truck.fill = ChipTruckFill;
-                logic->GetTrunk(0)->Spawn();
-                logic->GetTrunk(0)->Release();
-                Next();
+                Press(SDL_SCANCODE_8);
             }
+            break;
+        case StepTakeTruck:
+            if (KeyUp())
+                break;
+            run->truckMachine = logic->GetActiveMachine();
+            truck.fill = ChipTruckFill;
+            logic->GetTrunk(0)->Spawn();
+            logic->GetTrunk(0)->Release();
+            Next();
             break;
         case StepFeed:
         {

@@ -7,7 +7,8 @@
 // A level of the test's own, built by the level builder in place of
 // tutorial 4 (game type 0, one load of chips to deliver) on level ground:
 // the chip truck parked under the chip machine, the factory's shed 20
-// metres ahead of it. Once the level runs the script gives the truck a
+// metres ahead of it. Once the level runs "8" takes the truck, and the
+// script gives it a
 // fill of 96 and lays one log at the machine's feed place; when the truck
 // is full B lets its handbrake go and W drives it into the factory, where
 // it is held while it empties, until the level has ended.
@@ -20,7 +21,8 @@ struct TChipTruckRun
     // The level builder's errors; empty once the level was built.
     std::string buildErrors;
     bool levelRunning = false;
-    int startMachine = -1;
+    // The machine after "8".
+    int truckMachine = -1;
     // The log taken by the machine, and the truck full once it has chipped.
     bool logTaken = false;
     int fillWhenFull = -1;

@@ -57,6 +57,7 @@ public:
         StepFeed,
         StepChip,
         StepRelease,
+        StepGo,
         StepDrive,
         StepEmpty,
     };
@@ -118,16 +119,17 @@ private:
             }
             break;
         case StepRelease:
-            if (KeyUp())
-                break;
-            // The truck waits parked: B lets its handbrake go, W drives on.
+            // The truck waits parked: B lets its handbrake go.
             if (ChipTruckLatched(*logic))
                 Press(SDL_SCANCODE_B);
             else
-            {
-                Hold(SDL_SCANCODE_W, true);
                 Next();
-            }
+            break;
+        case StepGo:
+            if (KeyUp())
+                break;
+            Hold(SDL_SCANCODE_W, true);
+            Next();
             break;
         case StepDrive:
             if (truck.FactoryState != TChipTruck::fsIdle)

@@ -3,7 +3,9 @@
 // its four test objects: the trees, then the logs, then the machine sync
 // records of tutorial 1 loaded headless (GameChunkLevel.h). The level's
 // feller and lifter are taken as present, so that every record carries
-// their values as in a level with both. Their state just after the load is
+// their values as in a level with both, and record 8 holds the game logic's
+// chip truck, so that it carries the chip truck's payload (without the
+// bodies' pose: tutorial 1's chip truck has none). Their state just after the load is
 // kept, and Restore puts every tree, log, vehicle, machine value and player
 // label back so, so that no run carries over into the next. The seed writer
 // registers the same objects in the same order.
@@ -39,6 +41,8 @@ public:
             manager.AddSyncObject(logic.GetTrunk(i));
         logic.GetFeller()->initialized = 1;
         logic.GetLifter()->initialized = 1;
+        if (TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineChipTruck))
+            record->pChipTruck = logic.GetChipTruck();
         for (int i = 0; i < logic.GetMachineRecordCount(); ++i)
             manager.AddSyncObject(logic.GetMachineRecord(i));
         TMemoryStream stream;
@@ -98,6 +102,7 @@ private:
             values.fellerTarget = feller.closestobjectid;
             values.lifterRotation = logic.GetLifter()->rotation;
             values.pullerDrive = logic.GetPuller()->driveposition;
+            values.chipTruck = *logic.GetChipTruck();
             std::copy(std::begin(logic.aPlayerLabel), std::end(logic.aPlayerLabel), std::begin(values.labels));
             return values;
         }
@@ -113,6 +118,7 @@ private:
             feller.closestobjectid = fellerTarget;
             logic.GetLifter()->rotation = lifterRotation;
             logic.GetPuller()->driveposition = pullerDrive;
+            *logic.GetChipTruck() = chipTruck;
             std::copy(std::begin(labels), std::end(labels), std::begin(logic.aPlayerLabel));
         }
 
@@ -121,6 +127,7 @@ private:
         int32_t fellerTarget = 0;
         float lifterRotation = 0.0f;
         float pullerDrive = 0.0f;
+        TChipTruck chipTruck;
         TVector labels[TGameLogicManager::MaxPlayers] = {};
     };
 

@@ -5,7 +5,9 @@
 // standing far away, a log spawned and in play, a log in the pool; the
 // record of the player on foot, the cutter's full record (the level's
 // feller and lifter taken as present), and the cutter's record as a
-// client that drives it writes it (input only).
+// client that drives it writes it (input only), and record 8 with the
+// chip truck's payload, chipping under the machine and emptying at the
+// factory.
 #include "GameSyncObjects.h"
 #include "NetFuzzInput.h"
 
@@ -82,6 +84,24 @@ void WriteGameSyncSeeds(const std::filesystem::path& out)
         manager->SetLocalPlayerId(0);
         g_MultiPlayerManager = previous;
         cutter->controlPlayerId = -1;
+    }
+    if (TGameVehicle* chip = logic.GetMachineRecord(TGameLogicManager::MachineChipTruck); chip && chip->pChipTruck)
+    {
+        TChipTruck& truck = *chip->pChipTruck;
+        const TChipTruck idle = truck;
+        truck.MachineState = TChipTruck::cmsChipping;
+        truck.fill = 40;
+        truck.machinecontent = 35;
+        truck.machinedistance = 0.2f;
+        chip->controlPlayerId = 0;
+        writeRecord(TGameLogicManager::MachineChipTruck, "seed-machine-chip-truck");
+        truck.MachineState = TChipTruck::cmsIdle;
+        truck.FactoryState = TChipTruck::fsEmptying;
+        truck.fill = 100;
+        truck.machinedistance = 30.0f;
+        writeRecord(TGameLogicManager::MachineChipTruck, "seed-machine-chip-truck-emptying");
+        chip->controlPlayerId = -1;
+        truck = idle;
     }
     manager->client = nullptr;
     level.Unload();

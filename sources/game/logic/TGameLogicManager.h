@@ -388,6 +388,8 @@ private:
     bool _IsCountShort() const;
     // In a game, over the HUD: the other players' names at their machines.
     void _RenderPlayerLabels();
+    // In a game, the machine's record is another player's.
+    bool _IsRemoteRecord(int machine);
     void _FinishLevel(bool succeeded);
     void _CountDown();
     void _PlayBrakeSounds();

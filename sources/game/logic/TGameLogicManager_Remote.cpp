@@ -27,10 +27,7 @@ void TGameLogicManager::StepRemoteMachines(float dt)
 {
     if (!GameSession::InGame())
         return;
-    const auto remote = [this](int machine) {
-        TGameVehicle* record = GetMachineRecord(machine);
-        return record && record->IsRemoteControlled();
-    };
+    const auto remote = [this](int machine) { return _IsRemoteRecord(machine); };
     if (remote(MachineFeller))
         GetFeller()->Control(*this, dt, true);
     if (remote(MachinePuller))
@@ -39,8 +36,16 @@ void TGameLogicManager::StepRemoteMachines(float dt)
         GetLifter()->Control(*this);
     if (remote(MachineCutter))
         GetCutter()->Update(*this);
+    if (remote(MachineChipTruck))
+        GetChipTruck()->Update(*this, dt);
     if (remote(MachineTruck))
         GetTruck()->Update(*this, dt);
+}
+
+bool TGameLogicManager::_IsRemoteRecord(int machine)
+{
+    TGameVehicle* record = GetMachineRecord(machine);
+    return GameSession::InGame() && record && record->IsRemoteControlled();
 }
 
 void TGameLogicManager::_RenderPlayerLabels()

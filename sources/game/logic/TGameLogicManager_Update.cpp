@@ -197,6 +197,11 @@ void TGameLogicManager::_RunLevel(float dt)
     GetCutter()->Update(*this);
     GetPuller()->Input(*this);
     GetLifter()->Input(*this);
+    TChipTruck& chipTruck = *GetChipTruck();
+    chipTruck.Input(*this);
+    // Another player's chip truck steps once, with the remote machines.
+    if (!_IsRemoteRecord(MachineChipTruck))
+        chipTruck.Update(*this, dt);
     GetFeller()->Update(*this);
     TTruckAutopilot& truck = *GetTruck();
     if (!truck.working)

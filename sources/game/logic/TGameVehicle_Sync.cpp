@@ -15,6 +15,7 @@
 #include "game/logic/GameSession.h"
 #include "game/logic/SaveFields.h"
 #include "game/logic/SyncContext.h"
+#include "game/logic/TChipTruck.h"
 #include "game/logic/TGameLogicManager.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
@@ -215,6 +216,8 @@ int TGameVehicle::OnSaveSync(TSyncStream* stream)
             out.Float(lifter->rotation, "pLifter->rotation");
         if (pPuller)
             out.Float(pPuller->driveposition, "pPuller->driveposition");
+        if (pChipTruck && !out.Failed() && pChipTruck->OnSaveSync(context))
+            return 1;
     }
     TVector pos = LabelOffset();
     pos.w = static_cast<float>(syncIndex);
@@ -288,6 +291,8 @@ int TGameVehicle::LoadSync(TSyncStream* stream)
             if (!in.Float(lifter->rotation, "pLifter->rotation"))
                 return 1;
         if (pPuller && !in.Float(pPuller->driveposition, "pPuller->driveposition"))
+            return 1;
+        if (pChipTruck && pChipTruck->OnLoadSync(context, dt))
             return 1;
     }
     TVector pos{};

@@ -97,7 +97,8 @@ std::vector<uint8_t> SyncProgramMessage(uint16_t id, size_t length, uint32_t slo
 {
     std::vector<uint8_t> bytes(length, 0);
     const uint16_t size = static_cast<uint16_t>(length);
-    std::memcpy(bytes.data(), &id, std::min<size_t>(2, length));
+    if (length >= 2)
+        std::memcpy(bytes.data(), &id, 2);
     if (length >= 4)
         std::memcpy(bytes.data() + 2, &size, 2);
     if (length >= 8)

@@ -211,7 +211,10 @@ int TMultiPlayerGameManager::ReadSync(const char* prefix, const TNetworkPacket* 
             const uint8_t* record = inflated.Data() + stream.GetPosition();
             const int index = record[0] | (record[1] << 8);
             const uint32_t length = Word32(record + 4);
-            TSyncObject* object = multi->FindSyncObject(index);
+            // The table holds each object at its sync index.
+            TSyncObject* object = index < multi->syncObjectCount && multi->syncObjects[index]->GetSyncIndex() == index
+                                      ? multi->syncObjects[index]
+                                      : multi->FindSyncObject(index);
             if (!object || object->GetControlPlayerId() != sender)
             {
                 const uint32_t rest = static_cast<uint32_t>(stream.GetSize() - stream.GetPosition() - RecordHeadSize);

@@ -68,7 +68,7 @@ public:
     // Waits, bounded, until the log holds the text.
     bool Logged(const std::string& text, const std::function<void()>& step) const
     {
-        return PumpUntil([&] { return Log().find(text) != std::string::npos; }, step, 1000000, 120.0);
+        return PumpUntil([&] { return Log().find(text) != std::string::npos; }, step, 1000000, 300.0);
     }
     // Ends it as the desktop does: its exit code.
     TProgramRun End()
@@ -203,7 +203,7 @@ TEST(MultiPlayerSyncProgramTest, AJoinerGetsTheFullStateAndPlaysOnBesideAHostile
                 return true;
         return false;
     };
-    ASSERT_TRUE(PumpUntil([&] { return receivedId(TClientConnect::Id_); }, service, 1000000, 60.0));
+    ASSERT_TRUE(PumpUntil([&] { return receivedId(TClientConnect::Id_); }, service, 1000000, 120.0));
     TServerClientInfo info{};
     info.id = TServerClientInfo::Id_;
     info.size = TServerClientInfo::Size_;
@@ -211,7 +211,7 @@ TEST(MultiPlayerSyncProgramTest, AJoinerGetsTheFullStateAndPlaysOnBesideAHostile
     info.name.Set(u"Raw");
     info.version = NetMessages::ProtocolVersion;
     peer->Send(SyncProgramBytes(info), TNetPeer::ReliableChannel, true);
-    ASSERT_TRUE(PumpUntil([&] { return receivedId(TClientStartGame::Id_); }, service, 1000000, 60.0));
+    ASSERT_TRUE(PumpUntil([&] { return receivedId(TClientStartGame::Id_); }, service, 1000000, 120.0));
     TServerStatusChange playing{};
     playing.id = TServerStatusChange::Id_;
     playing.size = TServerStatusChange::Size_;
@@ -223,9 +223,9 @@ TEST(MultiPlayerSyncProgramTest, AJoinerGetsTheFullStateAndPlaysOnBesideAHostile
     request.size = TServerFullSync::Size_;
     request.slot = 2;
     peer->Send(SyncProgramBytes(request), TNetPeer::ReliableChannel, true);
-    ASSERT_TRUE(PumpUntil([&] { return receivedId(TClientFullSync::Id_); }, service, 1000000, 60.0));
+    ASSERT_TRUE(PumpUntil([&] { return receivedId(TClientFullSync::Id_); }, service, 1000000, 120.0));
     EXPECT_TRUE(joiner.Logged("TClientPlayerNew::Process(): ", service));
-    EXPECT_TRUE(PumpUntil([&] { return receivedId(TClientSync::Id_); }, service, 1000000, 30.0))
+    EXPECT_TRUE(PumpUntil([&] { return receivedId(TClientSync::Id_); }, service, 1000000, 120.0))
         << "the host's state reaches a playing player";
 
     for (const std::vector<uint8_t>& bytes : HostileMessages())

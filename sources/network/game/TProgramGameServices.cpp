@@ -156,8 +156,14 @@ int TProgramGameServices::LoadGame(TStream& stream)
 {
     if (!g_GameLogicManager)
         return 1;
+    // The host's flag says whether its own player plays; this player plays
+    // since its join started the level, whatever the host's says.
+    TGameState& state = g_GameLogicManager->gameState;
+    const int32_t inGame = state.inGame;
     TGameSaveContext context(stream, 0, TGameSaveContext::SavedGamePatchLevel);
-    return g_GameLogicManager->OnLoadGame(context);
+    const int result = g_GameLogicManager->OnLoadGame(context);
+    state.inGame = inGame;
+    return result;
 }
 
 int TProgramGameServices::GetMachineCount()

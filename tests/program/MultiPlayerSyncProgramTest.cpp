@@ -141,7 +141,9 @@ std::vector<std::vector<uint8_t>> HostileMessages()
     std::vector<std::vector<uint8_t>> sent;
     for (const TNetMessageInfo& info : NetMessages::Table)
     {
-        for (size_t length : {size_t{0}, size_t{3}, size_t{info.size - 1}, size_t{info.size + 1}, size_t{4000}})
+        // (A packet of no bytes does not pass through the raw peer's range
+        // coder; 1 byte stands for it.)
+        for (size_t length : {size_t{1}, size_t{3}, size_t{info.size - 1}, size_t{info.size + 1}, size_t{4000}})
             sent.push_back(SyncProgramMessage(info.id, length, 2));
         // At its size, for other players' slots and for none.
         for (uint32_t slot : {0u, 1u, 15u, 16u, 0xFFFFFFFFu})

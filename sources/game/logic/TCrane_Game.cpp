@@ -28,7 +28,7 @@ void TGameLogicManager::_StepCranesInGame(float dt)
         for (int machine : machines)
         {
             TCrane* crane = GetMachineCrane(machine);
-            const TGameVehicle* record = GetMachineRecord(machine);
+            TGameVehicle* record = GetMachineRecord(machine);
             if (crane && record && record->GetControlPlayerId() >= 0)
                 crane->OnInput(*this);
         }

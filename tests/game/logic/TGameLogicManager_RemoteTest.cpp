@@ -47,10 +47,7 @@ TEST_F(RemoteFellerTest, OnlyAMachineAnotherPlayerDrivesIsStepped)
     Hold(TMachineControls::RotateBodyLeft);
     for (const TCase& item : cases)
     {
-        if (item.localPlayer >= 0)
-            InGameAs(item.localPlayer);
-        else
-            LeaveGame();
+        PlayAs(item.localPlayer);
         records[Machine].controlPlayerId = item.controller;
         feller.turretrotationbuff = 0.0f;
         logic->StepRemoteMachines(0.1f);

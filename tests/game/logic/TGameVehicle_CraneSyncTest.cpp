@@ -195,10 +195,7 @@ TEST_F(CraneSyncTest, TheHostStepsADrivenCraneFromItsKeysAndAClientFollowsTheHos
     };
     for (const TCase& item : cases)
     {
-        if (item.localPlayer >= 0)
-            InGameAs(item.localPlayer);
-        else
-            LeaveGame();
+        PlayAs(item.localPlayer);
         records[Machine].controlPlayerId = item.controller;
         crane.Controls = TCraneControls();
         crane.rotationSmoother = {0.0f, 10.0f, -1.0f, 0.0f};
@@ -234,10 +231,7 @@ TEST_F(CraneSyncTest, ADriverChangeSwitchesTheCranesBodies)
     const TCase cases[] = {{"alone", -1, true}, {"host", 0, true}, {"client", 2, false}};
     for (const TCase& item : cases)
     {
-        if (item.localPlayer >= 0)
-            InGameAs(item.localPlayer);
-        else
-            LeaveGame();
+        PlayAs(item.localPlayer);
         for (TNxDynamicsBody* body : {grapple, fork1, fork2})
             body->SetDynamic(item.simulated ? 0 : 1);
         records[Machine].SetControlPlayerId(records[Machine].GetControlPlayerId() == 3 ? 4 : 3);

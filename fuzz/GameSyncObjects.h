@@ -8,13 +8,16 @@
 // bodies' pose: tutorial 1's chip truck has none). Their state just after the load is
 // kept, and Restore puts every tree, log, vehicle, machine value and player
 // label back so, so that no run carries over into the next. The seed writer
-// registers the same objects in the same order.
+// registers the same objects in the same order. The tutorial has no crane:
+// the sawmill crane's record is given one of the table's own, without a
+// body tree, whose controls its records carry.
 #include "GameChunkLevel.h"
 
 #include "core/math/TMatrix.h"
 #include "core/stream/TMemoryStream.h"
 #include "engine/render/TProp.h"
 #include "engine/system/TNode.h"
+#include "game/logic/TCrane.h"
 #include "game/logic/TGameLogicManager.h"
 #include "network/TMultiPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
@@ -43,6 +46,12 @@ public:
         logic.GetLifter()->initialized = 1;
         if (TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineChipTruck))
             record->pChipTruck = logic.GetChipTruck();
+        if (TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineSawmillCrane);
+            record && !record->pCrane)
+        {
+            crane.Name = TName(TCrane::SawmillCraneName);
+            record->pCrane = &crane;
+        }
         for (int i = 0; i < logic.GetMachineRecordCount(); ++i)
             manager.AddSyncObject(logic.GetMachineRecord(i));
         TMemoryStream stream;
@@ -83,7 +92,12 @@ public:
             if (TVehicle* vehicle = logic.GetMachineRecord(i)->pGameVehicle)
                 vehicle->OnLoadGame(context);
         machines.Into(logic);
+        crane.Controls = TCraneControls();
+        crane.HoldRemote();
     }
+
+    // The sawmill crane's record's crane when the level has none.
+    TCrane crane;
 
 private:
     // What the machine records' readers change besides the vehicles.

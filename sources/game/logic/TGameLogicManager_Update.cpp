@@ -210,7 +210,6 @@ void TGameLogicManager::_RunLevel(float dt)
     if (TFPPlayer* player = GetLocalPlayer())
         player->Update(*this, dt);
     StepRemoteMachines(dt);
-    _StepCranesInGame(dt);
     _DeliverToSawmill(dt);
     _ReleaseQueuedLog();
     _ApplyRules();

@@ -37,12 +37,12 @@ int64_t SyncClock()
 
 // The fields of the crane's record: dt, the flag, the controls, the body
 // tree (the arm, the grapple and the two forks), pos and the index.
-constexpr int ControlsAt = 5;
-constexpr int DynamicsAt = ControlsAt + 80;
-constexpr int DynamicsSize = 4 * 64;
-constexpr int PosAt = DynamicsAt + DynamicsSize;
-constexpr int IndexAt = PosAt + 16;
-constexpr int FullSize = IndexAt + 4;
+constexpr int CraneControlsAt = 5;
+constexpr int CraneDynamicsAt = CraneControlsAt + 80;
+constexpr int CraneDynamicsSize = 4 * 64;
+constexpr int CranePosAt = CraneDynamicsAt + CraneDynamicsSize;
+constexpr int CraneIndexAt = CranePosAt + 16;
+constexpr int CraneRecordSize = CraneIndexAt + 4;
 
 class CraneSyncTest : public CraneTest
 {
@@ -126,14 +126,14 @@ TEST_F(CraneSyncTest, TheHostWritesTheCranesControlsAndBodyTree)
     InGameAs(0);
     records[Machine].controlPlayerId = 2;
     crane.Controls = HostControls();
-    ASSERT_EQ(Dynamics().size(), static_cast<size_t>(DynamicsSize));
+    ASSERT_EQ(Dynamics().size(), static_cast<size_t>(CraneDynamicsSize));
     const std::string expected = FloatBytes(0.0f) + std::string(1, '\0') + Bytes(crane.Controls) + Dynamics() +
                                  FloatBytes(0.3f) + FloatBytes(5.0f) + FloatBytes(0.0f) + FloatBytes(2.0f) +
                                  Int32Bytes(Machine);
     int result = 1;
     EXPECT_EQ(SyncWritten(records[Machine], result), expected);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(expected.size(), static_cast<size_t>(FullSize));
+    EXPECT_EQ(expected.size(), static_cast<size_t>(CraneRecordSize));
 
     // The client's own crane: input only.
     InGameAs(2);
@@ -245,7 +245,7 @@ TEST_F(CraneSyncTest, ADriverChangeSwitchesTheCranesBodies)
 TEST_F(CraneSyncTest, AShortOrNonFiniteFieldEndsTheRecord)
 {
     const std::string full = HostRecord();
-    ASSERT_EQ(full.size(), static_cast<size_t>(FullSize));
+    ASSERT_EQ(full.size(), static_cast<size_t>(CraneRecordSize));
     const std::string save = "TGameVehicle::OnSaveSync(): error: save context write error ";
     const std::string load = "TGameVehicle::OnLoadSync(): error: load context read error ";
     struct TShort
@@ -255,10 +255,10 @@ TEST_F(CraneSyncTest, AShortOrNonFiniteFieldEndsTheRecord)
         std::string loadLine;
     };
     const TShort shorts[] = {
-        {ControlsAt + 2, save + "(pCrane->Controls)", load + "(updcontrols)"},
-        {DynamicsAt + 10, save + "(_SaveDynamics())", load + "(_LoadDynamics())"},
-        {PosAt + 2, save + "(pos)", load + "(pos)"},
-        {IndexAt + 2, save + "(vehicleindex)", load + "(vehicleindex)"},
+        {CraneControlsAt + 2, save + "(pCrane->Controls)", load + "(updcontrols)"},
+        {CraneDynamicsAt + 10, save + "(_SaveDynamics())", load + "(_LoadDynamics())"},
+        {CranePosAt + 2, save + "(pos)", load + "(pos)"},
+        {CraneIndexAt + 2, save + "(vehicleindex)", load + "(vehicleindex)"},
     };
     for (const TShort& item : shorts)
     {
@@ -284,9 +284,9 @@ TEST_F(CraneSyncTest, AShortOrNonFiniteFieldEndsTheRecord)
     };
     const std::string nonFinite = "TGameVehicle::OnLoadSync(): error: non-finite value (updcontrols)";
     const TBad bad[] = {
-        {ControlsAt + 8, nonFinite},
-        {ControlsAt + 76, nonFinite},
-        {DynamicsAt + 64 + 13 * 4, load + "(_LoadDynamics())"},
+        {CraneControlsAt + 8, nonFinite},
+        {CraneControlsAt + 76, nonFinite},
+        {CraneDynamicsAt + 64 + 13 * 4, load + "(_LoadDynamics())"},
     };
     for (const TBad& item : bad)
     {

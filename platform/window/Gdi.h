@@ -8,8 +8,9 @@
 // The window's context (GetDC of a window, taken on the thread that owns the
 // window) draws into a CPU copy of the window's client area, black until
 // drawn. Only the window's thread shows that copy, through the show hook
-// the window's device registers: at once when that thread drew it, else at
-// its next PeekMessage, GdiFlush or present.
+// the window's device registers: drawing is batched, as GDI batches a
+// thread's calls, and shows at that thread's next PeekMessage, GdiFlush or
+// present (a screen drawn in many calls is copied out once).
 //
 // Every call takes one lock, so that contexts and bitmaps may be drawn from
 // another thread than the one that made them; one context is meant for one

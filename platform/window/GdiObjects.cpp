@@ -117,18 +117,10 @@ HFONT FontOf(TGdiContext& context)
 
 void AfterDrawing(HDC context)
 {
-    bool showNow = false;
-    {
-        std::lock_guard<std::mutex> guard(Lock());
-        TGdiContext* found = FindContext(context);
-        if (found && found->window)
-        {
-            found->drawn = true;
-            showNow = found->owner == std::this_thread::get_id();
-        }
-    }
-    if (showNow)
-        __ShowWindowPictures();
+    std::lock_guard<std::mutex> guard(Lock());
+    TGdiContext* found = FindContext(context);
+    if (found && found->window)
+        found->drawn = true;
 }
 
 } // namespace Gdi

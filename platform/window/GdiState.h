@@ -82,8 +82,8 @@ HBRUSH FindBrush(HGDIOBJ object);
 TGdiContext* FindContext(HDC context);
 // The font drawn and measured with: the selected one or the stock font.
 HFONT FontOf(TGdiContext& context);
-// A drawn window copy: shown at once on the window's thread. Call without
-// the lock.
+// A drawn window copy: shown at the window's thread's next flush, pump or
+// present. Call without the lock.
 void AfterDrawing(HDC context);
 
 } // namespace Gdi

@@ -62,7 +62,11 @@ public:
         StepEmpty,
     };
 
-    TChipTruckScript() : TProgramRunScript("ChipTruck: ", ChipTruckStepFrames) { UseFixedStep(ChipTruckStep); }
+    TChipTruckScript() : TProgramRunScript("ChipTruck: ", ChipTruckStepFrames)
+    {
+        UseFixedStep(ChipTruckStep);
+        UseWindowSize(640, 400);
+    }
 
     TChipTruckRun* run = nullptr;
 

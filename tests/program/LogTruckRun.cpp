@@ -88,7 +88,11 @@ public:
         StepDrive,
     };
 
-    TLogTruckScript() : TProgramRunScript("LogTruck: ", LogTruckStepFrames) { UseFixedStep(LogTruckStep); }
+    TLogTruckScript() : TProgramRunScript("LogTruck: ", LogTruckStepFrames)
+    {
+        UseFixedStep(LogTruckStep);
+        UseWindowSize(640, 400);
+    }
 
     TLogTruckRun* run = nullptr;
 
@@ -198,7 +202,11 @@ public:
         StepBackToLifter,
     };
 
-    TTutorialFourScript() : TProgramRunScript("TutorialFour: ", LogTruckStepFrames) { UseFixedStep(LogTruckStep); }
+    TTutorialFourScript() : TProgramRunScript("TutorialFour: ", LogTruckStepFrames)
+    {
+        UseFixedStep(LogTruckStep);
+        UseWindowSize(640, 400);
+    }
 
     TTutorialFourRun* run = nullptr;
 

@@ -52,6 +52,7 @@ public:
     TPlayerOnFootScript() : TProgramRunScript("PlayerOnFoot: ", OnFootStepFrames, OnFootKeyFrames)
     {
         UseFixedStep(OnFootStep);
+        UseWindowSize(640, 400);
     }
 
     TPlayerOnFootRun* run = nullptr;

@@ -2,8 +2,10 @@
 
 #include "FixedStepClock.h"
 #include "InProcessRun.h"
+#include "SavedVariables.h"
 #include "ScriptSlot.h"
 #include "core/system/TSystemLog.h"
+#include "directx/render/DeviceVariables.h"
 #include "engine/render/TDeviceManager.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"
@@ -42,6 +44,10 @@ ShippedStartUp::TResult TProgramRunScript::Run(const std::filesystem::path& fold
 {
     Begin(last, firstStep);
     ScriptSlot::Use(this);
+    SavedVariables window({&DeviceVariables::size});
+    if (windowWidth > 0 && windowHeight > 0)
+        DeviceVariables::size.value =
+            TVariableValue::Float4(static_cast<float>(windowWidth), static_cast<float>(windowHeight), 0.0f, 1.0f);
     const ShippedStartUp::TResult result = ShippedStartUp::Run(folder);
     FixedStepClock::Stop();
     Begin(nullptr);

@@ -79,6 +79,13 @@ protected:
     bool IsClosing() const { return closing; }
     // Every pass lasts this long for the game from FixedStepClock::Start on.
     void UseFixedStep(float seconds) { fixedStep = seconds; }
+    // The run's window in place of the shipped 1280 x 800: a run that looks
+    // at the game's state, not at its pictures, draws fewer pixels.
+    void UseWindowSize(int width, int height)
+    {
+        windowWidth = width;
+        windowHeight = height;
+    }
 
     int step = 0;
     int frame = 0;
@@ -92,6 +99,8 @@ private:
     int keyFrames;
     int* lastStep = nullptr;
     float fixedStep = 0.0f;
+    int windowWidth = 0;
+    int windowHeight = 0;
     bool closing = false;
     bool closed = false;
     bool keyDown = false;

@@ -82,7 +82,7 @@ public:
         StepContinueMenu,
     };
 
-    TSaveLoadScript() : TProgramRunScript("SaveLoad: ", SaveLoadStepFrames) {}
+    TSaveLoadScript() : TProgramRunScript("SaveLoad: ", SaveLoadStepFrames) { UseWindowSize(640, 400); }
 
     TSaveLoadRun* run = nullptr;
 

@@ -92,6 +92,7 @@ public:
     TTutorialThreeScript() : TProgramRunScript("TutorialThree: ", TutorialThreeStepFrames)
     {
         UseFixedStep(TutorialThreeStep);
+        UseWindowSize(640, 400);
     }
 
     TTutorialThreeRun* run = nullptr;

@@ -30,7 +30,7 @@ public:
         StepPutDown,
     };
 
-    TTutorialTwoScript() : TProgramRunScript("TutorialTwo: ", TutorialTwoStepFrames) {}
+    TTutorialTwoScript() : TProgramRunScript("TutorialTwo: ", TutorialTwoStepFrames) { UseWindowSize(640, 400); }
 
     TTutorialTwoRun* run = nullptr;
 

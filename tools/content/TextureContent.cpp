@@ -10,8 +10,10 @@
 #include "tools/content/PicturePaint.h"
 #include "tools/content/ContentLines.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -275,13 +277,23 @@ bool ParsePictures(const std::string& path, const std::string& text, std::vector
     return true;
 }
 
+// The pixels' words, low byte first. A copy on a little-endian machine: the
+// byte-at-a-time loop was a large share of a sanitized level build.
 std::vector<uint8_t> PictureBytes(const TPicture& picture)
 {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(picture.pixels.size() * 4);
-    for (uint32_t pixel : picture.pixels)
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes.push_back(static_cast<uint8_t>(pixel >> shift));
+    std::vector<uint8_t> bytes(picture.pixels.size() * 4);
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        if (!bytes.empty())
+            std::memcpy(bytes.data(), picture.pixels.data(), bytes.size());
+    }
+    else
+    {
+        size_t at = 0;
+        for (uint32_t pixel : picture.pixels)
+            for (int shift = 0; shift < 32; shift += 8)
+                bytes[at++] = static_cast<uint8_t>(pixel >> shift);
+    }
     return bytes;
 }
 

@@ -5,6 +5,7 @@
 // Errors go to standard error as "FILE(LINE): error: TEXT"; the exit code is
 // then 1 and no output is left. It opens no window and needs no display.
 #include "core/cluster/TCluster.h"
+#include "core/math/TRandom.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/sound/TSoundManager.h"
 #include "engine/system/TResourceLink.h"
@@ -30,6 +31,9 @@ int main(int argc, char** argv)
 
     g_Cluster->__BuildTypeTable();
     // Records are made as between the managers' start and end.
+    // The same bytes at every build: whatever draws from the shared generator
+    // while the data is made (a parked prop's place, say) draws the same numbers.
+    g_Random.Seed(1);
     g_ManagerManager->CreateSystem(TName("engine-data", 1));
     g_ManagerManager->Initialize();
 

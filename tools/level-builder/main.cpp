@@ -7,6 +7,7 @@
 // "FILE(LINE): error: TEXT"; the exit code is then 1 and no output is left.
 // It opens no window and needs no display.
 #include "core/cluster/TCluster.h"
+#include "core/math/TRandom.h"
 #include "core/system/TFileSystemLock.h"
 #include "engine/system/TManagerManager.h"
 #include "qgame/effects/TEffectsManager.h"
@@ -91,6 +92,9 @@ int main(int argc, char** argv)
     }
 
     g_Cluster->__BuildTypeTable();
+    // The same bytes at every build: whatever draws from the shared generator
+    // while the data is made (a parked prop's place, say) draws the same numbers.
+    g_Random.Seed(1);
     // Records are made as between the managers' start and end.
     g_ManagerManager->CreateSystem(TName("level-builder", 1));
     g_ManagerManager->Initialize();

@@ -4,6 +4,7 @@
 #include "IntroData.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/math/TRandom.h"
 #include "engine/system/TManagerManager.h"
 #include "tools/content/IntroContent.h"
 
@@ -17,6 +18,9 @@ int WriteIntroData(const std::string& folder, const std::string& output)
     std::filesystem::remove(intro, ignored);
 
     g_Cluster->__BuildTypeTable();
+    // The same bytes at every build: whatever draws from the shared generator
+    // while the data is made (a parked prop's place, say) draws the same numbers.
+    g_Random.Seed(1);
     g_ManagerManager->CreateSystem(TName("ui-data", 1));
     g_ManagerManager->Initialize();
 

@@ -10,6 +10,8 @@
 
 // Degrees to radians, as the rotation builders convert.
 constexpr float g_DegreesToRadians = 0.017453292f;
+// Radians to degrees.
+constexpr float g_RadiansToDegrees = 57.29577951f;
 
 inline float __Sqrt(float x)
 {

@@ -7,7 +7,6 @@
 namespace {
 
 constexpr float g_ShortestVector = 1e-30f;
-constexpr float g_RadiansToDegrees = 57.29578f;
 
 } // namespace
 

@@ -74,18 +74,11 @@ void TVertexFormat::Set(TVertexFormat* format, int count, const TVertexElement* 
 
 void TVertexFormat::SetPosTexCoordColor(TVertexFormat* format)
 {
-    // Usages are the declaration usages plus one: position, texture
-    // coordinate, colour.
-    static constexpr int UsagePosition = 1;
-    static constexpr int UsageTexCoord = 6;
-    static constexpr int UsageColor = 11;
-    static constexpr int TypeFloat2 = 2;
-    static constexpr int TypeFloat3 = 3;
-    static constexpr int TypeColor = 5;
+    using E = TVertexElement;
     const TVertexElement elements[] = {
-        {TName("__Pos", 1), UsagePosition, TypeFloat3, 0},
-        {TName("__TexCoord", 1), UsageTexCoord, TypeFloat2, 0},
-        {TName("__Color", 1), UsageColor, TypeColor, 0},
+        {TName("__Pos", 1), E::UsagePosition, E::TypeFloat3, 0},
+        {TName("__TexCoord", 1), E::UsageTexCoord, E::TypeFloat2, 0},
+        {TName("__Color", 1), E::UsageColor, E::TypeColor, 0},
     };
     Set(format, 3, elements);
 }

@@ -21,6 +21,18 @@ struct TVertexElement
     int32_t usage = 0;
     int32_t type = 0;
     int32_t usageIndex = 0;
+
+    // The codes layouts are written with: usages are the declaration usages
+    // plus one, types as listed above.
+    static constexpr int UsagePosition = 1;
+    static constexpr int UsageNormal = 4;
+    static constexpr int UsageTexCoord = 6;
+    static constexpr int UsageColor = 11;
+    static constexpr int TypeFloat2 = 2;
+    static constexpr int TypeFloat3 = 3;
+    static constexpr int TypeColor = 5;
+    static constexpr int TypeShort2 = 7;
+    static constexpr int TypeHalf4 = 8;
 };
 
 static_assert(sizeof(TVertexElement) == 16, "an element is four 32-bit words");

@@ -7,6 +7,7 @@
 #include "core/system/TTimer.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
 #include "engine/system/TNode.h"
+#include "game/logic/SaveFields.h"
 #include "qgame/savegame/TGameSaveContext.h"
 
 #include <algorithm>
@@ -16,8 +17,10 @@
 
 namespace {
 
-constexpr const char* SavePrefix = "_SaveDynamics(): error: ";
-constexpr const char* LoadPrefix = "_LoadDynamics(): error: ";
+using SaveFields::Finite;
+
+constexpr const char* PoseSavePrefix = "_SaveDynamics(): error: ";
+constexpr const char* PoseLoadPrefix = "_LoadDynamics(): error: ";
 constexpr float MaxAxleSpeed = 10999.0f;
 
 bool IsWheel(TDynamicsGeometry* geometry)
@@ -46,7 +49,7 @@ int SaveBody(TNode* node, TDynamicsBody* body, TGameSaveContext& context)
 {
     if (context.WriteMatrix(node->worldMatrix))
     {
-        LOG_ERROR(SavePrefix, "save context write error (m)");
+        LOG_ERROR(PoseSavePrefix, "save context write error (m)");
         return 1;
     }
     for (int i = 0; i < body->GetGeometryCount(); ++i)
@@ -58,7 +61,7 @@ int SaveBody(TNode* node, TDynamicsBody* body, TGameSaveContext& context)
         {
             if (context.WriteFloat(geometry->GetParameter(field.parameter)))
             {
-                LOG_ERROR(SavePrefix, "save context write error (%s)", field.saveText);
+                LOG_ERROR(PoseSavePrefix, "save context write error (%s)", field.saveText);
                 return 1;
             }
         }
@@ -66,15 +69,10 @@ int SaveBody(TNode* node, TDynamicsBody* body, TGameSaveContext& context)
     return 0;
 }
 
-int LoadError(const char* field)
+int PoseLoadError(const char* field)
 {
-    LOG_ERROR(LoadPrefix, "load context read error (%s)", field);
+    LOG_ERROR(PoseLoadPrefix, "load context read error (%s)", field);
     return 1;
-}
-
-bool Finite(const TMatrix& matrix)
-{
-    return std::all_of(std::begin(matrix.m), std::end(matrix.m), [](float value) { return std::isfinite(value); });
 }
 
 // Reads the body's whole record before applying any of it, so that a value
@@ -83,7 +81,7 @@ int LoadBody(TNode* node, TDynamicsBody* body, TGameSaveContext& context, float 
 {
     TMatrix matrix;
     if (context.ReadMatrix(matrix) || !Finite(matrix))
-        return LoadError("mtx");
+        return PoseLoadError("mtx");
     std::vector<float> values;
     for (int i = 0; i < body->GetGeometryCount(); ++i)
     {
@@ -93,7 +91,7 @@ int LoadBody(TNode* node, TDynamicsBody* body, TGameSaveContext& context, float 
         {
             float value = 0.0f;
             if (context.ReadFloat(value) || !std::isfinite(value))
-                return LoadError(field.loadText);
+                return PoseLoadError(field.loadText);
             values.push_back(value);
         }
     }

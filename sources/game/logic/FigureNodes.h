@@ -13,6 +13,13 @@ inline void Show(TNode* node, bool shown)
         node->Enable(shown ? 1 : 0, 0);
 }
 
+// Shows or hides the node only when that changes it.
+inline void ShowChanged(TNode* node, bool shown)
+{
+    if (node && node->IsEnabled() != shown)
+        node->Enable(shown ? 1 : 0, 0);
+}
+
 inline void RunExhaust(TNode* node, bool running)
 {
     if (!node)

@@ -16,6 +16,16 @@
 
 namespace SaveFields {
 
+inline bool Finite(const TVector& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
+}
+
+inline bool Finite(const TMatrix& matrix)
+{
+    return std::all_of(std::begin(matrix.m), std::end(matrix.m), [](float value) { return std::isfinite(value); });
+}
+
 class TWriter
 {
 public:
@@ -71,19 +81,13 @@ public:
     void Vector(TVector& value, const char* field)
     {
         TVector read{};
-        const auto finite = [&] {
-            return std::isfinite(read.x) && std::isfinite(read.y) && std::isfinite(read.z) && std::isfinite(read.w);
-        };
-        if (_Check(!failed && (context.ReadVector(read) || !finite()), "", field))
+        if (_Check(!failed && (context.ReadVector(read) || !Finite(read)), "", field))
             value = read;
     }
     void Matrix(TMatrix& value, const char* field)
     {
         TMatrix read(1.0f);
-        const auto finite = [&] {
-            return std::all_of(std::begin(read.m), std::end(read.m), [](float v) { return std::isfinite(v); });
-        };
-        if (_Check(!failed && (context.ReadMatrix(read) || !finite()), "", field))
+        if (_Check(!failed && (context.ReadMatrix(read) || !Finite(read)), "", field))
             value = read;
     }
     // The stored byte as 0 or 1; 0 once a transfer failed.

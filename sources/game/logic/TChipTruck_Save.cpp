@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr const char* SavePrefix = "TChipTruck::OnSaveGame(): error: ";
-constexpr const char* LoadPrefix = "TChipTruck::OnLoadGame(): error: ";
+constexpr const char* ChipTruckSavePrefix = "TChipTruck::OnSaveGame(): error: ";
+constexpr const char* ChipTruckLoadPrefix = "TChipTruck::OnLoadGame(): error: ";
 constexpr const char* SyncSavePrefix = "TChipTruck::OnSaveSync(): error: ";
 constexpr const char* SyncLoadPrefix = "TChipTruck::OnLoadSync(): error: ";
 
@@ -68,7 +68,7 @@ int32_t CheckedState(int32_t state, int32_t last, const char* field)
 {
     if (state >= 0 && state <= last)
         return state;
-    LOG_ERROR(LoadPrefix, "invalid state %d (%s)", state, field);
+    LOG_ERROR(ChipTruckLoadPrefix, "invalid state %d (%s)", state, field);
     return 0;
 }
 
@@ -81,7 +81,7 @@ TNode* TChipTruck::_BodyRoot() const
 
 int TChipTruck::OnSaveGame(TGameSaveContext& context)
 {
-    SaveFields::TWriter out(context, SavePrefix);
+    SaveFields::TWriter out(context, ChipTruckSavePrefix);
     out.Int(initialized, "initialized");
     if (!initialized)
         return out.Failed();
@@ -101,7 +101,7 @@ int TChipTruck::OnSaveGame(TGameSaveContext& context)
 
 int TChipTruck::OnLoadGame(TGameSaveContext& context)
 {
-    SaveFields::TReader in(context, LoadPrefix);
+    SaveFields::TReader in(context, ChipTruckLoadPrefix);
     int32_t present = 0;
     in.Int(present, "initialized");
     if (in.Failed())

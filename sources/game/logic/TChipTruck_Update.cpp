@@ -4,12 +4,14 @@
 // counts; every process plays the sequences.
 #include "game/logic/TChipTruck.h"
 
+#include "core/math/MathFunctions.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/render/TAnimation.h"
 #include "engine/system/TNode.h"
 #include "game/logic/FigureNodes.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/MachineInput.h"
+#include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TTrunk.h"
 #include "qgame/sound/TSoundPlayerManager.h"
@@ -19,12 +21,9 @@
 
 namespace {
 
-constexpr float RadiansToDegrees = 57.29577951308232f;
+using NodeMath::Position;
+using NodeMath::BodyNode;
 
-TVector Position(const TNode& node)
-{
-    return TVector(node.worldMatrix.m[12], node.worldMatrix.m[13], node.worldMatrix.m[14], 1.0f);
-}
 
 // The angle in degrees between the two nodes' z axes (the third rows of
 // their world matrices).
@@ -37,7 +36,7 @@ float AxisAngle(const TNode& a, const TNode& b)
                                      (double(q[0]) * q[0] + double(q[1]) * q[1] + double(q[2]) * q[2]));
     if (!(lengths > 0.0))
         return 180.0f;
-    return static_cast<float>(std::acos(std::clamp(dot / lengths, -1.0, 1.0))) * RadiansToDegrees;
+    return static_cast<float>(std::acos(std::clamp(dot / lengths, -1.0, 1.0))) * g_RadiansToDegrees;
 }
 
 bool IsRunning(const TAnimation* animation)
@@ -66,11 +65,6 @@ void PlayBackFromEnd(TAnimation* animation)
 TSoundPlayerManager* Sounds()
 {
     return g_SoundPlayerManager;
-}
-
-TNode* BodyNode(const TDynamicsBody* body)
-{
-    return body ? body->pNode : nullptr;
 }
 
 } // namespace

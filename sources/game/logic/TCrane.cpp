@@ -381,10 +381,11 @@ void TCrane::SetRemoteControls(const TCraneControls& received, float interval)
 
 void TCrane::HoldRemote()
 {
-    const float now = SyncContext::Now();
-    rotationSmoother = {Controls.rotation, Controls.rotation, now, now};
-    extensionSmoother = {Controls.extension, Controls.extension, now, now};
-    springSmoother = {Controls.springval, Controls.springval, now, now};
+    // A held value needs no times; without the clock's the cranes' records
+    // are the same at every level build.
+    rotationSmoother = {Controls.rotation, Controls.rotation, 0.0f, 0.0f};
+    extensionSmoother = {Controls.extension, Controls.extension, 0.0f, 0.0f};
+    springSmoother = {Controls.springval, Controls.springval, 0.0f, 0.0f};
 }
 
 void TCrane::UpdateRemote(TGameLogicManager& logic, float dt)

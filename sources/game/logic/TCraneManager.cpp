@@ -33,8 +33,8 @@ TCraneManagerInstance s_CraneManager;
 TVariable s_RotateAssist("game_rotate_assist", "Align movement direction with view direction",
                          TVariable::FlagNeverSaved, TVariableValue::Int(1));
 
-constexpr const char* SavePrefix = "TCraneManager::OnSaveGame(): error: ";
-constexpr const char* LoadPrefix = "TCraneManager::OnLoadGame(): error: ";
+constexpr const char* CraneManagerSavePrefix = "TCraneManager::OnSaveGame(): error: ";
+constexpr const char* CraneManagerLoadPrefix = "TCraneManager::OnLoadGame(): error: ";
 
 // One crane's payload as a chunk owner.
 class TCraneChunk : public TGameSaveOwner
@@ -150,7 +150,7 @@ int TCraneManager::OnSaveGame(TGameSaveContext& context)
 {
     if (context.WriteInt(activecrane))
     {
-        LOG_ERROR(SavePrefix, "save context write error (activecrane)");
+        LOG_ERROR(CraneManagerSavePrefix, "save context write error (activecrane)");
         return 1;
     }
     for (int i = 0; i < cranes.Count(); ++i)
@@ -158,7 +158,7 @@ int TCraneManager::OnSaveGame(TGameSaveContext& context)
         TCraneChunk owner(cranes[i]);
         if (context.RecurseSave(TGameChunk::Crane, owner))
         {
-            LOG_ERROR(SavePrefix, "recursive save context write error (crane)");
+            LOG_ERROR(CraneManagerSavePrefix, "recursive save context write error (crane)");
             return 1;
         }
     }
@@ -170,12 +170,12 @@ int TCraneManager::OnLoadGame(TGameSaveContext& context)
     int32_t active = NoCrane;
     if (context.ReadInt(active))
     {
-        LOG_ERROR(LoadPrefix, "load context read error (activecrane)");
+        LOG_ERROR(CraneManagerLoadPrefix, "load context read error (activecrane)");
         return 1;
     }
     if (active < NoCrane || active >= cranes.Count())
     {
-        LOG_ERROR(LoadPrefix, "invalid crane %d (activecrane)", static_cast<int>(active));
+        LOG_ERROR(CraneManagerLoadPrefix, "invalid crane %d (activecrane)", static_cast<int>(active));
         active = NoCrane;
     }
     activecrane = active;
@@ -184,7 +184,7 @@ int TCraneManager::OnLoadGame(TGameSaveContext& context)
         TCraneChunk owner(cranes[i]);
         if (context.RecurseLoad(TGameChunk::Crane, owner))
         {
-            LOG_ERROR(LoadPrefix, "recursive load context read error (crane)");
+            LOG_ERROR(CraneManagerLoadPrefix, "recursive load context read error (crane)");
             return 1;
         }
     }

@@ -22,8 +22,10 @@
 
 namespace {
 
-constexpr const char* SavePrefix = "TCrane::OnSaveGame(): error: ";
-constexpr const char* LoadPrefix = "TCrane::OnLoadGame(): error: ";
+using SaveFields::Finite;
+
+constexpr const char* CraneSavePrefix = "TCrane::OnSaveGame(): error: ";
+constexpr const char* CraneLoadPrefix = "TCrane::OnLoadGame(): error: ";
 constexpr const char* BodySavePrefix = "_SaveDynamics(): error: ";
 constexpr const char* BodyLoadPrefix = "_LoadDynamics(): error: ";
 constexpr int32_t MatrixBytes = 64;
@@ -124,11 +126,6 @@ TCraneControls Settled(TCraneControls controls)
     return controls;
 }
 
-bool Finite(const TMatrix& matrix)
-{
-    return std::all_of(std::begin(matrix.m), std::end(matrix.m), [](float v) { return std::isfinite(v); });
-}
-
 TSkeletonPose* Pose(TSkeleton* skeleton)
 {
     return skeleton ? skeleton->pSkeletonPose : nullptr;
@@ -178,14 +175,14 @@ int TCrane::OnSaveGame(TGameSaveContext& context)
 {
     if (context.WriteInt(static_cast<int32_t>(Name.Value())))
     {
-        LOG_ERROR(SavePrefix, "save context write error (Name)");
+        LOG_ERROR(CraneSavePrefix, "save context write error (Name)");
         return 1;
     }
     if (TNode* root = GetBodyTreeRoot(); root && SaveBodies(root, context))
         return 1;
     if (WriteControls(context, Controls))
     {
-        LOG_ERROR(SavePrefix, "save context write error (Controls)");
+        LOG_ERROR(CraneSavePrefix, "save context write error (Controls)");
         return 1;
     }
     if (!GameSession::InGame())
@@ -195,7 +192,7 @@ int TCrane::OnSaveGame(TGameSaveContext& context)
     {
         if (context.WriteMatrix(pose->joints[i].matrix))
         {
-            LOG_ERROR(SavePrefix, "save context write error (spose->GetModifier(i)->GetMatrix())");
+            LOG_ERROR(CraneSavePrefix, "save context write error (spose->GetModifier(i)->GetMatrix())");
             return 1;
         }
     }
@@ -207,7 +204,7 @@ int TCrane::OnLoadGame(TGameSaveContext& context)
     int32_t name = 0;
     if (context.ReadInt(name))
     {
-        LOG_ERROR(LoadPrefix, "load context read error (Name)");
+        LOG_ERROR(CraneLoadPrefix, "load context read error (Name)");
         return 1;
     }
     Name = TName(static_cast<uint32_t>(name));
@@ -216,7 +213,7 @@ int TCrane::OnLoadGame(TGameSaveContext& context)
     TCraneControls read;
     if (ReadControls(context, read))
     {
-        LOG_ERROR(LoadPrefix, "load context read error (Controls)");
+        LOG_ERROR(CraneLoadPrefix, "load context read error (Controls)");
         return 1;
     }
     Controls = Settled(read);
@@ -227,7 +224,7 @@ int TCrane::OnLoadGame(TGameSaveContext& context)
         TMatrix matrix(1.0f);
         if (context.GetChunkRemaining() < MatrixBytes || context.ReadMatrix(matrix) || !Finite(matrix))
         {
-            LOG_ERROR(LoadPrefix, "load context read error (mtx)");
+            LOG_ERROR(CraneLoadPrefix, "load context read error (mtx)");
             return 1;
         }
         pose->SetJointMatrix(i, matrix);

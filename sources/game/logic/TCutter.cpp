@@ -32,8 +32,8 @@ TClassDescription& TCutter::GetDescription()
 
 namespace {
 
-constexpr const char* SavePrefix = "TCutter::OnSaveGame(): error: ";
-constexpr const char* LoadPrefix = "TCutter::OnLoadGame(): error: ";
+constexpr const char* CutterSavePrefix = "TCutter::OnSaveGame(): error: ";
+constexpr const char* CutterLoadPrefix = "TCutter::OnLoadGame(): error: ";
 
 // The description joins the registry during static initialisation.
 [[maybe_unused]] TClassDescription& s_CutterDescription = TCutter::GetDescription();
@@ -42,7 +42,7 @@ constexpr const char* LoadPrefix = "TCutter::OnLoadGame(): error: ";
 
 int TCutter::OnSaveGame(TGameSaveContext& context)
 {
-    SaveFields::TWriter out(context, SavePrefix);
+    SaveFields::TWriter out(context, CutterSavePrefix);
     out.Int(initialized, "initialized");
     out.Int(showclosestobjectinfo, "showclosestobjectinfo");
     out.Float(closestobjectdist, "closestobjectdist");
@@ -60,7 +60,7 @@ int TCutter::OnSaveGame(TGameSaveContext& context)
 
 int TCutter::OnLoadGame(TGameSaveContext& context, int treeCount)
 {
-    SaveFields::TReader in(context, LoadPrefix);
+    SaveFields::TReader in(context, CutterLoadPrefix);
     in.Int(initialized, "initialized");
     in.Int(showclosestobjectinfo, "showclosestobjectinfo");
     in.Float(closestobjectdist, "closestobjectdist");
@@ -75,8 +75,8 @@ int TCutter::OnLoadGame(TGameSaveContext& context, int treeCount)
         in.Float(frame, "frame");
     if (in.Failed())
         return 1;
-    closestobjectid = SaveFields::CheckedTree(closestobjectid, treeCount, LoadPrefix, "closestobjectid");
-    treeTarget = SaveFields::CheckedTree(treeTarget, treeCount, LoadPrefix, "treeTarget");
+    closestobjectid = SaveFields::CheckedTree(closestobjectid, treeCount, CutterLoadPrefix, "closestobjectid");
+    treeTarget = SaveFields::CheckedTree(treeTarget, treeCount, CutterLoadPrefix, "treeTarget");
     if (playing && pAniCutting)
     {
         pAniCutting->Play(0);

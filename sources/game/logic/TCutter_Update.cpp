@@ -3,12 +3,15 @@
 // for the tree in front of the tool.
 #include "game/logic/TCutter.h"
 
+#include "core/math/MathFunctions.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/render/TAnimation.h"
 #include "engine/render/TProp.h"
 #include "engine/system/TNode.h"
+#include "game/logic/FigureNodes.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/MachineInput.h"
+#include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameMenuMethods.h"
 #include "qgame/sound/TSoundPlayerManager.h"
@@ -19,42 +22,32 @@
 
 namespace {
 
+using NodeMath::Translation;
+
 // The cut's timeline, in animation frames.
 constexpr float FallFrame = 400.0f;
 constexpr float SawActiveFrom = 125.0f;
 constexpr float SawActiveUntil = 370.0f;
 constexpr float SawStopFrame = 460.0f;
-constexpr float ChipsFrom = 131.0f;
+constexpr float CutterChipsFrom = 131.0f;
 constexpr float ChipsUntil = 340.0f;
 // The falling tree's body this far above the tool sounds its landing.
-constexpr float LandingSoundHeight = 8.0f;
+constexpr float CutterLandingSoundHeight = 8.0f;
 // The fallen tree lies once its body is slower than this.
-constexpr float RestSpeed = 0.05f;
+constexpr float CutterRestSpeed = 0.05f;
 // The aim point is this far above the tree's foot.
 constexpr float AimHeight = 1.0f;
-constexpr float NoTreeDistance = 10000.0f;
-constexpr float NoAngle = 180.0f;
-constexpr float RadiansToDegrees = 57.29577951308232f;
+constexpr float CutterNoTreeDistance = 10000.0f;
+constexpr float CutterNoAngle = 180.0f;
 
 // "ServerSpecial" codes about the cutter.
 constexpr int CodeCutStarted = 2;
-constexpr int CodeWarning = 6;
-
-TVector Translation(const TMatrix& matrix)
-{
-    return TVector(matrix.m[12], matrix.m[13], matrix.m[14]);
-}
+constexpr int CutterCodeWarning = 6;
 
 // The game types whose level counts the trees the cutter fells.
-bool CountsTrees(int32_t gametype)
+bool CutterCountsTrees(int32_t gametype)
 {
     return gametype == 3 || gametype == 5;
-}
-
-void ShowNode(TNode* node, bool shown)
-{
-    if (node && node->IsEnabled() != shown)
-        node->Enable(shown ? 1 : 0, 0);
 }
 
 } // namespace
@@ -106,7 +99,7 @@ void TCutter::_StepCut(TGameLogicManager& logic, const uint16_t* keys)
         else if (t > SawStopFrame)
             sound->StopCutterSaw();
     }
-    ShowNode(pParticles, t > ChipsFrom && t < ChipsUntil);
+    FigureNodes::ShowChanged(pParticles, t > CutterChipsFrom && t < ChipsUntil);
 }
 
 bool TCutter::_StepLanding(TGameLogicManager& logic)
@@ -121,17 +114,17 @@ bool TCutter::_StepLanding(TGameLogicManager& logic)
     }
     TDynamicsBody* body = tree->pBody;
     if (body && body->pNode && !fallingtreesounded &&
-        body->pNode->worldMatrix.m[13] - pCutterLocator->worldMatrix.m[13] < LandingSoundHeight)
+        body->pNode->worldMatrix.m[13] - pCutterLocator->worldMatrix.m[13] < CutterLandingSoundHeight)
     {
         if (g_SoundPlayerManager)
             g_SoundPlayerManager->PlayTreeLanding(body->pNode);
         fallingtreesounded = 1;
     }
-    if (IsCutting() || !body || TVector::Length(body->GetLinearVelocity()) >= RestSpeed)
+    if (IsCutting() || !body || TVector::Length(body->GetLinearVelocity()) >= CutterRestSpeed)
         return false;
     tree->Land();
     TGameParameters& parameters = logic.parameters;
-    if (CountsTrees(parameters.gametype))
+    if (CutterCountsTrees(parameters.gametype))
         ++parameters.treecount;
     logic.SetTutorialPage(parameters.treecount < parameters.targettrees ? 1 : 0);
     _EndCut();
@@ -153,8 +146,8 @@ void TCutter::_SearchTarget(TGameLogicManager& logic, bool controlled, TGameVehi
     if (!controlled && !(inGame && record && record->IsRemoteControlled()))
     {
         showclosestobjectinfo = 0;
-        closestobjectdist = NoTreeDistance;
-        alignmentangle = NoAngle;
+        closestobjectdist = CutterNoTreeDistance;
+        alignmentangle = CutterNoAngle;
         guide1 = 0.0f;
         guide2 = 0.0f;
         return;
@@ -162,9 +155,9 @@ void TCutter::_SearchTarget(TGameLogicManager& logic, bool controlled, TGameVehi
     const TMatrix& frame = pCutterLocator->worldMatrix;
     const TVector tool = Translation(frame);
     const TVector side = TVector::Normalized(TVector(frame.m[0], frame.m[1], frame.m[2], 0.0f));
-    closestobjectdist = NoTreeDistance;
+    closestobjectdist = CutterNoTreeDistance;
     showclosestobjectinfo = 0;
-    alignmentangle = NoAngle;
+    alignmentangle = CutterNoAngle;
     const int32_t fellerTarget = logic.GetFeller()->treeTarget;
     for (int i = 0; i < logic.GetTreeCount(); ++i)
     {
@@ -178,9 +171,9 @@ void TCutter::_SearchTarget(TGameLogicManager& logic, bool controlled, TGameVehi
             continue;
         const TVector toward = TVector::Normalized(TVector(aim.x - tool.x, aim.y - tool.y, aim.z - tool.z, 0.0f));
         const float cosine = std::clamp(TVector::Dot(toward, side), -1.0f, 1.0f);
-        alignmentangle = std::acos(cosine) * RadiansToDegrees - 90.0f;
+        alignmentangle = std::acos(cosine) * g_RadiansToDegrees - 90.0f;
         if (toward.z * side.x - side.z * toward.x < 0.0f)
-            alignmentangle = NoAngle;
+            alignmentangle = CutterNoAngle;
         guide1 = std::clamp(alignmentangle * 1.5f / 40.0f + 1.5f, 0.0f, 3.0f);
         guide2 = std::clamp((distance - 0.2f) / 0.6f, 0.0f, 3.0f);
         closestobjectid = i;
@@ -225,7 +218,7 @@ void TCutter::OnAction(TGameLogicManager& logic)
     TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineCutter);
     if (inGame && record && record->IsRemoteControlled())
     {
-        GameSession::TellServer(TGameLogicManager::MachineCutter, CodeWarning, handbrakeWarning ? 0 : 1);
+        GameSession::TellServer(TGameLogicManager::MachineCutter, CutterCodeWarning, handbrakeWarning ? 0 : 1);
         return;
     }
     GameMenu()->ShowWarning(handbrakeWarning ? "HUDWarningHandbrake" : "HUDWarningPosition");

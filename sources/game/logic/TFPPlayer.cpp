@@ -40,8 +40,8 @@ TClassDescription& TFPPlayer::GetDescription()
 
 namespace {
 
-constexpr const char* SavePrefix = "TFPPlayer::OnSaveGame(): error: ";
-constexpr const char* LoadPrefix = "TFPPlayer::OnLoadGame(): error: ";
+constexpr const char* PlayerSavePrefix = "TFPPlayer::OnSaveGame(): error: ";
+constexpr const char* PlayerLoadPrefix = "TFPPlayer::OnLoadGame(): error: ";
 
 // The description joins the registry during static initialisation.
 [[maybe_unused]] TClassDescription& s_PlayerDescription = TFPPlayer::GetDescription();
@@ -50,7 +50,7 @@ constexpr const char* LoadPrefix = "TFPPlayer::OnLoadGame(): error: ";
 
 int TFPPlayer::OnSaveGame(TGameSaveContext& context)
 {
-    SaveFields::TWriter out(context, SavePrefix);
+    SaveFields::TWriter out(context, PlayerSavePrefix);
     const TMatrix world = pBody && pBody->pNode ? pBody->pNode->worldMatrix : TMatrix(1.0f);
     out.Matrix(world, "pBody->GetNode()->GetWorld()");
     for (float angle : Rotation)
@@ -74,7 +74,7 @@ int TFPPlayer::OnSaveGame(TGameSaveContext& context)
 
 int TFPPlayer::OnLoadGame(TGameSaveContext& context, int treeCount)
 {
-    SaveFields::TReader in(context, LoadPrefix);
+    SaveFields::TReader in(context, PlayerLoadPrefix);
     TMatrix world(1.0f);
     in.Matrix(world, "m");
     float rotation[4] = {};
@@ -106,8 +106,8 @@ int TFPPlayer::OnLoadGame(TGameSaveContext& context, int treeCount)
     showclosestobjectinfo = show;
     closestobjectdist = distance;
     closestobject = place;
-    closestobjectid = SaveFields::CheckedTree(tree, treeCount, LoadPrefix, "closestobjectid");
-    treeTarget = SaveFields::CheckedTree(target, treeCount, LoadPrefix, "treeTarget");
+    closestobjectid = SaveFields::CheckedTree(tree, treeCount, PlayerLoadPrefix, "closestobjectid");
+    treeTarget = SaveFields::CheckedTree(target, treeCount, PlayerLoadPrefix, "treeTarget");
     fallingtree = falling;
     fallingtreesounded = sounded;
     waitforswitch = waiting;

@@ -4,6 +4,7 @@
 // him.
 #include "game/logic/TFPPlayer.h"
 
+#include "core/math/MathFunctions.h"
 #include "engine/dynamics/TCollisionManager.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/render/TAnimation.h"
@@ -11,7 +12,9 @@
 #include "engine/render/TCanvasManager.h"
 #include "engine/render/TProp.h"
 #include "engine/system/TNode.h"
+#include "game/logic/FigureNodes.h"
 #include "game/logic/GameSession.h"
+#include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 
@@ -19,6 +22,8 @@
 #include <cmath>
 
 namespace {
+
+using NodeMath::Translation;
 
 // Frames of the sawing animation: sawdust flies and the saw bites, and
 // the cut line grows, in these windows (both ends excluded).
@@ -33,10 +38,10 @@ constexpr TWindow LineWindows[] = {{62.0f, 180.0f}, {290.0f, 440.0f}, {600.0f, 7
 // The view from above the falling tree.
 constexpr float ViewHeight = 5.0f;
 // The falling tree this far above the saw sounds its landing.
-constexpr float LandingSoundHeight = 8.0f;
+constexpr float WalkerLandingSoundHeight = 8.0f;
 // The fallen tree lies once it is slower than this, or this long after the
 // animation ended.
-constexpr float RestSpeed = 0.05f;
+constexpr float WalkerRestSpeed = 0.05f;
 constexpr float LandingTimeout = 20.0f;
 // Back to walking this long after the tree lay down.
 constexpr float WalkAgainDelay = 5.0f;
@@ -51,9 +56,8 @@ constexpr float LineLift = 0.005f;
 constexpr int LineShaderKind = 8;
 // "ServerSpecial": the player's tree falls.
 constexpr int CodeTreeFalls = 16;
-constexpr float NoTreeDistance = 10000.0f;
-constexpr float NoAngle = 180.0f;
-constexpr float RadiansToDegrees = 57.29577951308232f;
+constexpr float WalkerNoTreeDistance = 10000.0f;
+constexpr float WalkerNoAngle = 180.0f;
 
 bool Within(const TWindow (&windows)[3], float t)
 {
@@ -61,19 +65,8 @@ bool Within(const TWindow (&windows)[3], float t)
                        [t](const TWindow& w) { return t > w.from && t < w.until; });
 }
 
-TVector Translation(const TMatrix& matrix)
-{
-    return TVector(matrix.m[12], matrix.m[13], matrix.m[14], 1.0f);
-}
-
-void ShowNode(TNode* node, bool shown)
-{
-    if (node && node->IsEnabled() != shown)
-        node->Enable(shown ? 1 : 0, 0);
-}
-
 // The game types whose level counts the felled trees.
-bool CountsTrees(int32_t gametype)
+bool WalkerCountsTrees(int32_t gametype)
 {
     return gametype == 3 || gametype == 5;
 }
@@ -93,7 +86,7 @@ void TFPPlayer::Update(TGameLogicManager& logic, float dt)
     }
     else
     {
-        ShowNode(pParticles, false);
+        FigureNodes::ShowChanged(pParticles, false);
     }
     if (waitforswitch)
     {
@@ -135,7 +128,7 @@ void TFPPlayer::_StepSawing(TGameLogicManager& logic, float t)
         fallingtimer = 0.0f;
     }
     const bool biting = Within(SawWindows, t);
-    ShowNode(pParticles, biting);
+    FigureNodes::ShowChanged(pParticles, biting);
     if (g_SoundPlayerManager)
         g_SoundPlayerManager->SetPlayerSawActive(biting ? 1 : 0);
 }
@@ -146,7 +139,7 @@ void TFPPlayer::_StepLanding(TGameLogicManager& logic, float dt)
     TDynamicsBody* body = tree ? tree->pBody : nullptr;
     // Only a falling tree lands: the standing trunk is as low at the start.
     if (body && body->pNode && tree->bodyenabled && !fallingtreesounded && pMotorkaNode &&
-        body->pNode->worldMatrix.m[13] - pMotorkaNode->worldMatrix.m[13] < LandingSoundHeight)
+        body->pNode->worldMatrix.m[13] - pMotorkaNode->worldMatrix.m[13] < WalkerLandingSoundHeight)
     {
         if (g_SoundPlayerManager)
             g_SoundPlayerManager->PlayTreeLanding(body->pNode);
@@ -155,13 +148,13 @@ void TFPPlayer::_StepLanding(TGameLogicManager& logic, float dt)
     if (IsSawing())
         return;
     fallingtimer += dt;
-    const bool atRest = body && TVector::Length(body->GetLinearVelocity()) < RestSpeed;
+    const bool atRest = body && TVector::Length(body->GetLinearVelocity()) < WalkerRestSpeed;
     if (!atRest && fallingtimer <= LandingTimeout)
         return;
     if (tree)
     {
         tree->FellByChainsaw();
-        if (CountsTrees(logic.parameters.gametype))
+        if (WalkerCountsTrees(logic.parameters.gametype))
             ++logic.parameters.treecount;
     }
     fallingtree = 0;
@@ -231,8 +224,8 @@ void TFPPlayer::_AddSegment(const TVector& from, const TVector& to, const TVecto
 void TFPPlayer::_ClearTarget()
 {
     showclosestobjectinfo = 0;
-    closestobjectdist = NoTreeDistance;
-    alignmentangle = NoAngle;
+    closestobjectdist = WalkerNoTreeDistance;
+    alignmentangle = WalkerNoAngle;
     guide1 = 0.0f;
     guide2 = 0.0f;
     treeTarget = -1;
@@ -249,9 +242,9 @@ void TFPPlayer::_SearchTarget(TGameLogicManager& logic)
     const TVector eye = Translation(view);
     TVector facing(view.m[8], 0.0f, view.m[10], 0.0f);
     facing = TVector::Length(facing) > 0.0f ? TVector::Normalized(facing) : TVector(0.0f, 0.0f, 1.0f, 0.0f);
-    closestobjectdist = NoTreeDistance;
+    closestobjectdist = WalkerNoTreeDistance;
     showclosestobjectinfo = 0;
-    alignmentangle = NoAngle;
+    alignmentangle = WalkerNoAngle;
     const int32_t cutterTarget = logic.GetCutter()->treeTarget;
     const int32_t fellerTarget = logic.GetFeller()->treeTarget;
     for (int i = 0; i < logic.GetTreeCount(); ++i)
@@ -266,7 +259,7 @@ void TFPPlayer::_SearchTarget(TGameLogicManager& logic)
             continue;
         const TVector direction =
             distance > 0.0f ? TVector::Multiply(toward, 1.0f / distance) : TVector(0.0f, 0.0f, 0.0f, 0.0f);
-        alignmentangle = std::acos(std::clamp(TVector::Dot(direction, facing), -1.0f, 1.0f)) * RadiansToDegrees;
+        alignmentangle = std::acos(std::clamp(TVector::Dot(direction, facing), -1.0f, 1.0f)) * g_RadiansToDegrees;
         if (direction.z * facing.x - facing.z * direction.x < 0.0f)
             alignmentangle = -alignmentangle;
         guide1 = std::clamp(alignmentangle / 5.0f + 1.5f, 0.0f, 3.0f);

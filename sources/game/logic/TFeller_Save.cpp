@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr const char* SavePrefix = "TFeller::OnSaveGame(): error: ";
-constexpr const char* LoadPrefix = "TFeller::OnLoadGame(): error: ";
+constexpr const char* FellerSavePrefix = "TFeller::OnSaveGame(): error: ";
+constexpr const char* FellerLoadPrefix = "TFeller::OnLoadGame(): error: ";
 
 TMatrix WorldOf(const TNode* node)
 {
@@ -39,7 +39,7 @@ void ShowBoth(TNode* a, TNode* b, bool shown)
 
 int TFeller::OnSaveGame(TGameSaveContext& context)
 {
-    SaveFields::TWriter out(context, SavePrefix);
+    SaveFields::TWriter out(context, FellerSavePrefix);
     out.Matrix(initTreeNodeMatrix, "initTreeNodeMatrix");
     out.Matrix(initTreeNodeExtendedMatrix, "initTreeNodeExtendedMatrix");
     out.Matrix(rotx, "rotx");
@@ -79,7 +79,7 @@ int TFeller::OnSaveGame(TGameSaveContext& context)
 
 int TFeller::OnLoadGame(TGameLogicManager& logic, TGameSaveContext& context)
 {
-    SaveFields::TReader in(context, LoadPrefix);
+    SaveFields::TReader in(context, FellerLoadPrefix);
     in.Matrix(initTreeNodeMatrix, "m");
     in.Matrix(initTreeNodeExtendedMatrix, "m");
     in.Matrix(rotx, "m");
@@ -124,11 +124,11 @@ int TFeller::OnLoadGame(TGameLogicManager& logic, TGameSaveContext& context)
     PlaceAt(pTreeNodeExtended, extendedWorld);
     WriteModifiers();
     const int treeCount = logic.GetTreeCount();
-    closestobjectid = SaveFields::CheckedTree(closestobjectid, treeCount, LoadPrefix, "closestobjectid");
-    treeTarget = SaveFields::CheckedTree(treeTarget, treeCount, LoadPrefix, "treeTarget");
+    closestobjectid = SaveFields::CheckedTree(closestobjectid, treeCount, FellerLoadPrefix, "closestobjectid");
+    treeTarget = SaveFields::CheckedTree(treeTarget, treeCount, FellerLoadPrefix, "treeTarget");
     if (fellerState < StateSearching || fellerState > StateDropping)
     {
-        LOG_ERROR(LoadPrefix, "invalid state %d (fellerState)", fellerState);
+        LOG_ERROR(FellerLoadPrefix, "invalid state %d (fellerState)", fellerState);
         fellerState = StateSearching;
     }
     cutting = 0;
@@ -136,11 +136,11 @@ int TFeller::OnLoadGame(TGameLogicManager& logic, TGameSaveContext& context)
     treeInHand = -1;
     TTree* held = nullptr;
     const TClusterHandle handle(static_cast<uint32_t>(obj));
-    if (heldIndex != -1 && SaveFields::CheckedTree(heldIndex, treeCount, LoadPrefix, "treeInHand") != -1)
+    if (heldIndex != -1 && SaveFields::CheckedTree(heldIndex, treeCount, FellerLoadPrefix, "treeInHand") != -1)
     {
         held = handle.TypeId() == TTree::TypeId ? logic.GetTree(static_cast<int>(handle.Index())) : nullptr;
         if (!held)
-            LOG_ERROR(LoadPrefix, "invalid tree handle 0x%08X (obj)", handle.Value());
+            LOG_ERROR(FellerLoadPrefix, "invalid tree handle 0x%08X (obj)", handle.Value());
     }
     if (held)
         _HoldLoaded(*held, static_cast<int>(handle.Index()), locator);
@@ -170,7 +170,7 @@ void TFeller::_HoldLoaded(TTree& tree, int index, const TMatrix& locator)
     TDynamicsBody* body = tree.pImposterBody;
     if (!tree.dead || !body || !body->pNode)
     {
-        LOG_ERROR(LoadPrefix, "no lying body for tree %d (obj)", index);
+        LOG_ERROR(FellerLoadPrefix, "no lying body for tree %d (obj)", index);
         fellerState = StateSearching;
         return;
     }

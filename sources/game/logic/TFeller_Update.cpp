@@ -3,13 +3,16 @@
 // searches a tree, grabs it, holds it and puts it down.
 #include "game/logic/TFeller.h"
 
+#include "core/math/MathFunctions.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/render/TAnimation.h"
 #include "engine/render/TProp.h"
 #include "engine/system/TNode.h"
 #include "game/logic/BodyDynamics.h"
+#include "game/logic/FigureNodes.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/MachineInput.h"
+#include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameMenuMethods.h"
 #include "game/logic/TGameVehicle.h"
@@ -21,31 +24,27 @@
 
 namespace {
 
+using NodeMath::Translation;
+
 constexpr int Machine = TGameLogicManager::MachineFeller;
 // The cut's timeline on the close animation, in frames.
 constexpr float SawFrom = 12.0f;
-constexpr float ChipsFrom = 5.0f;
+constexpr float FellerChipsFrom = 5.0f;
 constexpr float CutUntil = 37.0f;
 // The standing body this far above the head sounds its landing.
-constexpr float LandingSoundHeight = 8.0f;
+constexpr float FellerLandingSoundHeight = 8.0f;
 // The cut tree is taken once its standing body is slower than this.
-constexpr float RestSpeed = 0.05f;
+constexpr float FellerRestSpeed = 0.05f;
 // The markers' distances beyond the held tree's ends.
 constexpr float MarkerBeyondEnd = 6.0f;
 constexpr float MarkerBeforeStart = 5.0f;
-constexpr float NoTreeDistance = 10000.0f;
+constexpr float FellerNoTreeDistance = 10000.0f;
 constexpr float NoTilt = 180.0f;
-constexpr float RadiansToDegrees = 57.29577951308232f;
 
 // "ServerSpecial" codes about the feller.
-constexpr int CodeWarning = 7;
+constexpr int FellerCodeWarning = 7;
 constexpr int CodePutDown = 8;
 constexpr int CodeGrab = 9;
-
-TVector Position(const TMatrix& m)
-{
-    return TVector(m.m[12], m.m[13], m.m[14], 1.0f);
-}
 
 TVector Axis(const TMatrix& m, int row)
 {
@@ -54,17 +53,11 @@ TVector Axis(const TMatrix& m, int row)
 
 float Degrees(float cosine)
 {
-    return std::acos(std::clamp(cosine, -1.0f, 1.0f)) * RadiansToDegrees;
-}
-
-void Show(TNode* node, bool shown)
-{
-    if (node && node->IsEnabled() != shown)
-        node->Enable(shown ? 1 : 0, 0);
+    return std::acos(std::clamp(cosine, -1.0f, 1.0f)) * g_RadiansToDegrees;
 }
 
 // The game types whose level counts the trees the feller puts down.
-bool CountsTrees(int32_t gametype)
+bool FellerCountsTrees(int32_t gametype)
 {
     return gametype == 8 || gametype == 9;
 }
@@ -133,7 +126,7 @@ void TFeller::_StepCut(TGameLogicManager& logic)
         const float t = pAniClose->time;
         if (sound && t > SawFrom && t < CutUntil)
             sound->SetCutterSawActive(1);
-        Show(pParticles, t > ChipsFrom && t < CutUntil);
+        FigureNodes::ShowChanged(pParticles, t > FellerChipsFrom && t < CutUntil);
         return;
     }
     if (!cutting)
@@ -143,7 +136,7 @@ void TFeller::_StepCut(TGameLogicManager& logic)
         sound->SetCutterSawActive(0);
         sound->StopCutterSaw();
     }
-    Show(pParticles, false);
+    FigureNodes::ShowChanged(pParticles, false);
     if (GameSession::Decides())
         if (TTree* tree = logic.GetTree(closestobjectid))
             tree->StartFall();
@@ -155,16 +148,16 @@ void TFeller::_Search(TGameLogicManager& logic, bool controlled, bool searching)
     if (!searching)
     {
         showclosestobjectinfo = 0;
-        closestobjectdist = NoTreeDistance;
+        closestobjectdist = FellerNoTreeDistance;
         std::fill(std::begin(aGuide), std::end(aGuide), 0.0f);
         return;
     }
     showclosestobjectinfo = 0;
-    closestobjectdist = NoTreeDistance;
+    closestobjectdist = FellerNoTreeDistance;
     bigheadtilt = smallheadtilt = NoTilt;
     if (!pFellerLocator || !smallheadlocator || !bigheadlocator)
         return;
-    const TVector T = Position(pFellerLocator->worldMatrix);
+    const TVector T = Translation(pFellerLocator->worldMatrix);
     const TVector X = Axis(pFellerLocator->worldMatrix, 0);
     const TVector Z = Axis(pFellerLocator->worldMatrix, 2);
     const TVector S = Axis(smallheadlocator->worldMatrix, 2);
@@ -176,7 +169,7 @@ void TFeller::_Search(TGameLogicManager& logic, bool controlled, bool searching)
         if (tree.dead || !tree.cuttingenabled || !tree.pProp)
             continue;
         const TMatrix placement = tree.pProp->GetPlacement();
-        const TVector F = Position(placement);
+        const TVector F = Translation(placement);
         const float J = std::hypot(F.x - T.x, F.z - T.z);
         if (J >= closestobjectdist)
             continue;
@@ -230,7 +223,7 @@ void TFeller::_Grab(TGameLogicManager& logic)
     treeInHand = closestobjectid;
     TDynamicsBody* body = tree->pBody;
     if (body && body->pNode && !fallingtreesounded && pFellerLocator &&
-        body->pNode->worldMatrix.m[13] - pFellerLocator->worldMatrix.m[13] < LandingSoundHeight)
+        body->pNode->worldMatrix.m[13] - pFellerLocator->worldMatrix.m[13] < FellerLandingSoundHeight)
     {
         if (g_SoundPlayerManager)
             g_SoundPlayerManager->PlayTreeLanding(body->pNode);
@@ -245,7 +238,7 @@ void TFeller::_Grab(TGameLogicManager& logic)
         _EndGrab();
         return;
     }
-    if (TVector::Length(body->GetLinearVelocity()) < RestSpeed)
+    if (TVector::Length(body->GetLinearVelocity()) < FellerRestSpeed)
         _Take(*tree);
 }
 
@@ -272,11 +265,11 @@ void TFeller::_Take(TTree& tree)
         if (!marker || !end)
             return;
         const TVector along = Axis(end->worldMatrix, 1);
-        const TVector at = Position(end->worldMatrix);
+        const TVector at = Translation(end->worldMatrix);
         TMatrix m = marker->worldMatrix;
         m.SetRow(3, TVector(at.x + along.x * distance, at.y + along.y * distance, at.z + along.z * distance, 1.0f));
         marker->SetWorldTransform(m, TName());
-        Show(marker, true);
+        FigureNodes::ShowChanged(marker, true);
     };
     place(pTreeNode, tree.pTreeEndLocator2, MarkerBeyondEnd);
     place(pTreeNodeExtended, tree.pTreeEndLocator1, -MarkerBeforeStart);
@@ -298,8 +291,8 @@ void TFeller::_Release(TGameLogicManager& logic, bool putDown)
     forkIsOpened = 1;
     if (pImposterBody)
     {
-        Show(pTreeNode, false);
-        Show(pTreeNodeExtended, false);
+        FigureNodes::ShowChanged(pTreeNode, false);
+        FigureNodes::ShowChanged(pTreeNodeExtended, false);
         if (putDown)
         {
             if (pTreeNode)
@@ -309,7 +302,7 @@ void TFeller::_Release(TGameLogicManager& logic, bool putDown)
         }
         SetBodyGroup(*pImposterBody, FelledGroup, 1);
         TGameParameters& parameters = logic.parameters;
-        if (CountsTrees(parameters.gametype))
+        if (FellerCountsTrees(parameters.gametype))
             ++parameters.treecount;
         logic.SetTutorialPage(parameters.treecount < parameters.targettrees ? 1 : 0);
         if (g_SoundPlayerManager)
@@ -361,7 +354,7 @@ void TFeller::OnAction(TGameLogicManager& logic)
     TGameVehicle* record = logic.GetMachineRecord(Machine);
     if (inGame && record && record->IsRemoteControlled())
     {
-        GameSession::TellServer(Machine, CodeWarning, handbrakeWarning ? 0 : 1);
+        GameSession::TellServer(Machine, FellerCodeWarning, handbrakeWarning ? 0 : 1);
         return;
     }
     GameMenu()->ShowWarning(handbrakeWarning ? "HUDWarningHandbrake" : "HUDWarningPosition");

@@ -8,6 +8,7 @@
 #include "engine/system/TNode.h"
 #include "game/logic/FigureNodes.h"
 #include "game/logic/GameSession.h"
+#include "game/logic/NodeMath.h"
 #include "game/logic/TCraneManager.h"
 #include "game/logic/TGameMenuMethods.h"
 #include "qgame/sound/TSoundPlayerManager.h"
@@ -17,6 +18,8 @@
 #include <iterator>
 
 namespace {
+
+using NodeMath::BodyNode;
 
 using GameSession::InGame;
 using GameSession::IsClient;
@@ -87,11 +90,6 @@ using FigureNodes::Show;
 const char* CraneName(int machine)
 {
     return machine == TGameLogicManager::MachineSawmillCrane ? TCrane::SawmillCraneName : TCrane::TruckCraneName;
-}
-
-TNode* BodyNode(const TDynamicsBody* body)
-{
-    return body ? body->pNode : nullptr;
 }
 
 } // namespace

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* LabelFont = "Fontin Shadow 20";
+constexpr const char* RemoteLabelFont = "Fontin Shadow 20";
 constexpr float LabelSize = 16.0f;
 // The records a label may name: the level's machines.
 constexpr int LabelledRecords = TGameLogicManager::MachineChipTruck + 1;
@@ -83,7 +83,7 @@ void TGameLogicManager::_RenderPlayerLabels()
             continue;
         char16_t name[sizeof(player->name.text) / sizeof(char16_t)] = {};
         player->name.Get(name);
-        g_TextureFontManager->SetFont(TName(LabelFont), LabelSize, 0.0f);
+        g_TextureFontManager->SetFont(TName(RemoteLabelFont), LabelSize, 0.0f);
         g_TextureFontManager->Print(screen.x, screen.y, TColor(1.0f, 1.0f, 1.0f, 1.0f), name, 0, -1.0f);
         g_CanvasManager->Flush();
     }

@@ -8,6 +8,7 @@
 #include "core/system/TSystemLog.h"
 #include "engine/render/TDecalManager.h"
 #include "game/logic/GameSession.h"
+#include "game/logic/SaveFields.h"
 #include "qgame/effects/TEffectsManager.h"
 #include "qgame/savegame/TGameSaveContext.h"
 #include "qgame/vehicles/TVehicleManager.h"
@@ -16,19 +17,21 @@
 
 namespace {
 
-constexpr const char* SavePrefix = "TGameLogicManager::OnSaveGame(): error: ";
-constexpr const char* LoadPrefix = "TGameLogicManager::OnLoadGame(): error: ";
+using SaveFields::Finite;
+
+constexpr const char* GameSavePrefix = "TGameLogicManager::OnSaveGame(): error: ";
+constexpr const char* GameLoadPrefix = "TGameLogicManager::OnLoadGame(): error: ";
 constexpr float RainBlend = 10.0f;
 
 int SaveError(const char* field)
 {
-    LOG_ERROR(SavePrefix, "save context write error (%s)", field);
+    LOG_ERROR(GameSavePrefix, "save context write error (%s)", field);
     return 1;
 }
 
-int LoadError(const char* field)
+int GameLoadError(const char* field)
 {
-    LOG_ERROR(LoadPrefix, "load context read error (%s)", field);
+    LOG_ERROR(GameLoadPrefix, "load context read error (%s)", field);
     return 1;
 }
 
@@ -38,11 +41,6 @@ TEffectTransition& Transition()
 {
     static TEffectTransition scratch;
     return g_EffectsManager ? g_EffectsManager->transition : scratch;
-}
-
-bool Finite(const TVector& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
 }
 
 bool Finite(const TEffectSettings& settings)
@@ -81,7 +79,7 @@ int TGameLogicManager::OnSaveGame(TGameSaveContext& context)
         return SaveError("Game.isfreeplay");
     if (!g_VehicleManager || context.RecurseSave(TGameChunk::Vehicles, *g_VehicleManager))
     {
-        LOG_ERROR(SavePrefix, "recursive save context write error (pVehicleMng)");
+        LOG_ERROR(GameSavePrefix, "recursive save context write error (pVehicleMng)");
         return 1;
     }
     if (_SaveObjects(context))
@@ -95,7 +93,7 @@ int TGameLogicManager::OnLoadGame(TGameSaveContext& context)
 {
     TStream& stream = context.GetStream();
     if (parameters.ReadRaw(&stream))
-        return LoadError("GameParameters");
+        return GameLoadError("GameParameters");
     if (parameters.nextweatherchange < 0.0f)
         SetRain(true, RainBlend);
     if (parameters.raintime < 0.0f)
@@ -104,19 +102,19 @@ int TGameLogicManager::OnLoadGame(TGameSaveContext& context)
     TEffectTransition transition;
     const int transitionSize = static_cast<int>(sizeof(TEffectTransition));
     if (stream.Read(&transition, transitionSize) != transitionSize || !Finite(transition))
-        return LoadError("*state");
+        return GameLoadError("*state");
     Transition() = transition;
     Transition().OnLoad(0);
 
     if (context.ReadInt(gameState.inGame))
-        return LoadError("Game.ingame");
+        return GameLoadError("Game.ingame");
     if (context.ReadInt(gameState.levelCode))
-        return LoadError("Game.level");
+        return GameLoadError("Game.level");
     if (context.ReadInt(gameState.freePlay))
-        return LoadError("Game.isfreeplay");
+        return GameLoadError("Game.isfreeplay");
     if (!g_VehicleManager || context.RecurseLoad(TGameChunk::Vehicles, *g_VehicleManager))
     {
-        LOG_ERROR(LoadPrefix, "recursive load context read error (pVehicleMng)");
+        LOG_ERROR(GameLoadPrefix, "recursive load context read error (pVehicleMng)");
         return 1;
     }
     if (_LoadObjects(context))

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr const char* SavePrefix = "TGameLogicManager::OnSaveGame(): error: ";
-constexpr const char* LoadPrefix = "TGameLogicManager::OnLoadGame(): error: ";
+constexpr const char* ObjectsSavePrefix = "TGameLogicManager::OnSaveGame(): error: ";
+constexpr const char* ObjectsLoadPrefix = "TGameLogicManager::OnLoadGame(): error: ";
 
 // The six single machines in the payload's order: each one's chunk and
 // sync record.
@@ -186,18 +186,18 @@ int TGameLogicManager::_SaveRecords(TGameSaveContext& context, DArray<T, 1>& rec
     {
         if (context.WriteInt(static_cast<int32_t>(TClusterHandle::Make(T::TypeId, i).Value())))
         {
-            LOG_ERROR(SavePrefix, "save context write error (obj)");
+            LOG_ERROR(ObjectsSavePrefix, "save context write error (obj)");
             return 1;
         }
         TRecordChunk<T> owner(records[i]);
         if (context.RecurseSave(chunk, owner))
         {
-            LOG_ERROR(SavePrefix, "recursive save context write error (%s)", text);
+            LOG_ERROR(ObjectsSavePrefix, "recursive save context write error (%s)", text);
             return 1;
         }
         if (context.WriteInt(records[i].GetControlPlayerId()))
         {
-            LOG_ERROR(SavePrefix, "save context write error (id)");
+            LOG_ERROR(ObjectsSavePrefix, "save context write error (id)");
             return 1;
         }
     }
@@ -213,7 +213,7 @@ int TGameLogicManager::_LoadRecords(TGameSaveContext& context, DArray<T, 1>& rec
         int32_t value = 0;
         if (context.ReadInt(value))
         {
-            LOG_ERROR(LoadPrefix, "load context read error (obj)");
+            LOG_ERROR(ObjectsLoadPrefix, "load context read error (obj)");
             return 1;
         }
         // The handle must name one of this level's records of the class: a
@@ -221,14 +221,14 @@ int TGameLogicManager::_LoadRecords(TGameSaveContext& context, DArray<T, 1>& rec
         const TClusterHandle handle(static_cast<uint32_t>(value));
         if (handle.TypeId() != T::TypeId || static_cast<int>(handle.Index()) >= records.Count())
         {
-            LOG_ERROR(LoadPrefix, "invalid cluster handle 0x%08x (obj)", handle.Value());
+            LOG_ERROR(ObjectsLoadPrefix, "invalid cluster handle 0x%08x (obj)", handle.Value());
             return 1;
         }
         T& named = records[static_cast<int>(handle.Index())];
         TRecordChunk<T> owner(named);
         if (context.RecurseLoad(chunk, owner))
         {
-            LOG_ERROR(LoadPrefix, "recursive load context read error (%s)", text);
+            LOG_ERROR(ObjectsLoadPrefix, "recursive load context read error (%s)", text);
             return 1;
         }
         if constexpr (std::is_same_v<T, TTree>)
@@ -236,7 +236,7 @@ int TGameLogicManager::_LoadRecords(TGameSaveContext& context, DArray<T, 1>& rec
         int32_t id = -1;
         if (context.ReadInt(id))
         {
-            LOG_ERROR(LoadPrefix, "load context read error (id)");
+            LOG_ERROR(ObjectsLoadPrefix, "load context read error (id)");
             return 1;
         }
         records[i].SetControlPlayerId(id);
@@ -255,19 +255,19 @@ int TGameLogicManager::_SaveObjects(TGameSaveContext& context)
         TGameSaveOwner* owner = owners.Find(row.chunk);
         if (context.WriteFlag(owner ? 1 : 0))
         {
-            LOG_ERROR(SavePrefix, "save context write flag error (isavaiable)");
+            LOG_ERROR(ObjectsSavePrefix, "save context write flag error (isavaiable)");
             return 1;
         }
         if (!owner)
             continue;
         if (context.RecurseSave(row.chunk, *owner))
         {
-            LOG_ERROR(SavePrefix, "recursive save context write error (%s)", GameChunkText(row.chunk));
+            LOG_ERROR(ObjectsSavePrefix, "recursive save context write error (%s)", GameChunkText(row.chunk));
             return 1;
         }
         if (context.WriteInt(GetMachineController(row.record)))
         {
-            LOG_ERROR(SavePrefix, "save context write error (id)");
+            LOG_ERROR(ObjectsSavePrefix, "save context write error (id)");
             return 1;
         }
     }
@@ -276,7 +276,7 @@ int TGameLogicManager::_SaveObjects(TGameSaveContext& context)
         TPlayerChunk owner(players[i], trees.Count());
         if (context.RecurseSave(TGameChunk::Player, owner))
         {
-            LOG_ERROR(SavePrefix, "recursive save context write error (player)");
+            LOG_ERROR(ObjectsSavePrefix, "recursive save context write error (player)");
             return 1;
         }
     }
@@ -284,14 +284,14 @@ int TGameLogicManager::_SaveObjects(TGameSaveContext& context)
     TGameSaveOwner& cranes = g_CraneManager ? static_cast<TGameSaveOwner&>(*g_CraneManager) : idle;
     if (context.RecurseSave(TGameChunk::Cranes, cranes))
     {
-        LOG_ERROR(SavePrefix, "recursive save context write error (pCraneMng)");
+        LOG_ERROR(ObjectsSavePrefix, "recursive save context write error (pCraneMng)");
         return 1;
     }
     for (int record : CraneRecords)
     {
         if (context.WriteInt(GetMachineController(record)))
         {
-            LOG_ERROR(SavePrefix, "save context write error (id)");
+            LOG_ERROR(ObjectsSavePrefix, "save context write error (id)");
             return 1;
         }
     }
@@ -309,7 +309,7 @@ int TGameLogicManager::_LoadObjects(TGameSaveContext& context)
         int32_t available = 0;
         if (context.ReadFlag(available))
         {
-            LOG_ERROR(LoadPrefix, "load context read flag error (isavaiable)");
+            LOG_ERROR(ObjectsLoadPrefix, "load context read flag error (isavaiable)");
             return 1;
         }
         if (!available)
@@ -319,13 +319,13 @@ int TGameLogicManager::_LoadObjects(TGameSaveContext& context)
         TGameSaveOwner* owner = owners.Find(row.chunk);
         if (!owner || context.RecurseLoad(row.chunk, *owner))
         {
-            LOG_ERROR(LoadPrefix, "recursive load context read error (%s)", GameChunkText(row.chunk));
+            LOG_ERROR(ObjectsLoadPrefix, "recursive load context read error (%s)", GameChunkText(row.chunk));
             return 1;
         }
         int32_t id = -1;
         if (context.ReadInt(id))
         {
-            LOG_ERROR(LoadPrefix, "load context read error (id)");
+            LOG_ERROR(ObjectsLoadPrefix, "load context read error (id)");
             return 1;
         }
         if (TGameVehicle* record = GetMachineRecord(row.record))
@@ -336,7 +336,7 @@ int TGameLogicManager::_LoadObjects(TGameSaveContext& context)
         TPlayerChunk owner(players[i], trees.Count());
         if (context.RecurseLoad(TGameChunk::Player, owner))
         {
-            LOG_ERROR(LoadPrefix, "recursive load context read error (player)");
+            LOG_ERROR(ObjectsLoadPrefix, "recursive load context read error (player)");
             return 1;
         }
     }
@@ -344,7 +344,7 @@ int TGameLogicManager::_LoadObjects(TGameSaveContext& context)
     TGameSaveOwner& cranes = g_CraneManager ? static_cast<TGameSaveOwner&>(*g_CraneManager) : idle;
     if (context.RecurseLoad(TGameChunk::Cranes, cranes))
     {
-        LOG_ERROR(LoadPrefix, "recursive load context read error (pCraneMng)");
+        LOG_ERROR(ObjectsLoadPrefix, "recursive load context read error (pCraneMng)");
         return 1;
     }
     for (int record : CraneRecords)
@@ -352,7 +352,7 @@ int TGameLogicManager::_LoadObjects(TGameSaveContext& context)
         int32_t id = -1;
         if (context.ReadInt(id))
         {
-            LOG_ERROR(LoadPrefix, "load context read error (id)");
+            LOG_ERROR(ObjectsLoadPrefix, "load context read error (id)");
             return 1;
         }
         if (TGameVehicle* vehicle = GetMachineRecord(record))

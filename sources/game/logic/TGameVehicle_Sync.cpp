@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr const char* SavePrefix = "TGameVehicle::OnSaveSync(): error: ";
-constexpr const char* LoadPrefix = "TGameVehicle::OnLoadSync(): error: ";
+constexpr const char* VehicleSyncSavePrefix = "TGameVehicle::OnSaveSync(): error: ";
+constexpr const char* VehicleSyncLoadPrefix = "TGameVehicle::OnLoadSync(): error: ";
 
 using G = TGameLogicManager;
 
@@ -92,7 +92,7 @@ private:
         if (!shortRead)
             return true;
         failed = true;
-        LOG_ERROR(LoadPrefix, "load context read %serror (%s)", kind, field);
+        LOG_ERROR(VehicleSyncLoadPrefix, "load context read %serror (%s)", kind, field);
         return false;
     }
     bool _Finite(bool finite, const char* field)
@@ -100,7 +100,7 @@ private:
         if (finite)
             return true;
         failed = true;
-        LOG_ERROR(LoadPrefix, "non-finite value (%s)", field);
+        LOG_ERROR(VehicleSyncLoadPrefix, "non-finite value (%s)", field);
         return false;
     }
 
@@ -178,7 +178,7 @@ int TGameVehicle::OnSaveSync(TSyncStream* stream)
     if (!stream || !stream->stream)
         return 1;
     TGameSaveContext context = SyncContext::Over(*stream);
-    SaveFields::TWriter out(context, SavePrefix);
+    SaveFields::TWriter out(context, VehicleSyncSavePrefix);
     out.Float(SyncContext::SinceLastWrite(lastsynctime), "pTimer->GetTime() - lastsynctime");
     // A client's own machine is simulated here only to be driven: the host
     // sends its state back.
@@ -190,7 +190,7 @@ int TGameVehicle::OnSaveSync(TSyncStream* stream)
         TNode* root = pChipTruck ? nullptr : VehicleRoot(vehicle);
         if (root && !out.Failed() && _SaveDynamics(root, context))
         {
-            LOG_ERROR(SavePrefix, "save context write error (_SaveDynamics())");
+            LOG_ERROR(VehicleSyncSavePrefix, "save context write error (_SaveDynamics())");
             return 1;
         }
         if (vehicle)
@@ -255,7 +255,7 @@ int TGameVehicle::LoadSync(TSyncStream* stream)
         // A pose short or not finite is refused before any of its body moves.
         if (root && _LoadDynamics(root, context, dt))
         {
-            LOG_ERROR(LoadPrefix, "load context read error (_LoadDynamics())");
+            LOG_ERROR(VehicleSyncLoadPrefix, "load context read error (_LoadDynamics())");
             return 1;
         }
         if (vehicle)
@@ -313,12 +313,12 @@ int TGameVehicle::_SaveCrane(TGameSaveContext& context)
 {
     if (TCrane::WriteControls(context, pCrane->Controls))
     {
-        LOG_ERROR(SavePrefix, "save context write error (pCrane->Controls)");
+        LOG_ERROR(VehicleSyncSavePrefix, "save context write error (pCrane->Controls)");
         return 1;
     }
     if (TNode* root = pCrane->GetBodyTreeRoot(); root && _SaveDynamics(root, context))
     {
-        LOG_ERROR(SavePrefix, "save context write error (_SaveDynamics())");
+        LOG_ERROR(VehicleSyncSavePrefix, "save context write error (_SaveDynamics())");
         return 1;
     }
     return 0;
@@ -329,18 +329,18 @@ int TGameVehicle::_LoadCrane(TGameSaveContext& context, float dt)
     TCraneControls received{};
     if (TCrane::ReadControls(context, received))
     {
-        LOG_ERROR(LoadPrefix, "load context read error (updcontrols)");
+        LOG_ERROR(VehicleSyncLoadPrefix, "load context read error (updcontrols)");
         return 1;
     }
     if (!TCrane::IsFinite(received))
     {
-        LOG_ERROR(LoadPrefix, "non-finite value (updcontrols)");
+        LOG_ERROR(VehicleSyncLoadPrefix, "non-finite value (updcontrols)");
         return 1;
     }
     pCrane->SetRemoteControls(received, dt);
     if (TNode* root = pCrane->GetBodyTreeRoot(); root && _LoadDynamics(root, context, dt))
     {
-        LOG_ERROR(LoadPrefix, "load context read error (_LoadDynamics())");
+        LOG_ERROR(VehicleSyncLoadPrefix, "load context read error (_LoadDynamics())");
         return 1;
     }
     return 0;

@@ -8,12 +8,15 @@
 #include "engine/system/TNode.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/MachineInput.h"
+#include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
 #include "qgame/vehicles/TVehicle.h"
 
 #include <algorithm>
 
 namespace {
+
+using NodeMath::Position;
 
 // The grab's springs: spring, damper and the target angle of each half.
 struct TGrabSpring
@@ -28,11 +31,6 @@ constexpr TGrabSpring GrabClosed{3000.0f, 600.0f, 0.4f, -0.4f};
 
 // The game type whose tutorial the lifter's hints serve.
 constexpr int32_t LifterTutorialType = 7;
-
-TVector Position(const TNode& node)
-{
-    return TVector(node.worldMatrix.m[12], node.worldMatrix.m[13], node.worldMatrix.m[14]);
-}
 
 void SetGrab(TDynamicsJoint* joint1, TDynamicsJoint* joint2, const TGrabSpring& spring)
 {

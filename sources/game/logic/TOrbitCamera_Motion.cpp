@@ -1,6 +1,7 @@
 // The orbit camera's input and placement.
 #include "game/logic/TOrbitCamera.h"
 
+#include "core/math/MathFunctions.h"
 #include "core/math/TMatrix.h"
 #include "engine/dynamics/TCollisionManager.h"
 #include "engine/input/TInputAction.h"
@@ -9,11 +10,14 @@
 #include "engine/system/TNode.h"
 #include "engine/system/TVariable.h"
 #include "game/logic/GameVariables.h"
+#include "game/logic/NodeMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+using NodeMath::Translation;
 
 // Not saved; nothing listens to its changes.
 TVariable s_OrbitCameraLock("orbitcamera_lock", "Lock the orbit cam to the vehicle", TVariable::FlagNeverSaved,
@@ -24,7 +28,6 @@ constexpr float GroundRayLength = 60.0f;
 constexpr uint32_t GroundRayMask = 2048;
 // How far the camera stays above the ground.
 constexpr float GroundClearance = 0.5f;
-constexpr float RadiansToDegrees = 57.29577951308232f;
 
 bool IsDown(const TInputAction* action)
 {
@@ -52,11 +55,6 @@ TVector Lerp(const TVector& from, const TVector& to, float share)
     TVector result = TVector::Add(from, TVector::Multiply(TVector::Subtract(to, from), share));
     result.w = from.w;
     return result;
-}
-
-TVector Translation(const TMatrix& matrix)
-{
-    return TVector(matrix.m[12], matrix.m[13], matrix.m[14]);
 }
 
 void SetTranslation(TMatrix& matrix, const TVector& position)
@@ -165,7 +163,7 @@ void TOrbitCamera::Update()
         {
             // Ground out of the arm's reach would give no angle at all.
             const float sine = std::clamp((result.point.y + GroundClearance - pivot.y) / distance, -1.0f, 1.0f);
-            groundpitch = std::asin(sine) * RadiansToDegrees;
+            groundpitch = std::asin(sine) * g_RadiansToDegrees;
         }
     }
 

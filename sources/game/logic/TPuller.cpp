@@ -40,14 +40,14 @@ namespace {
 
 namespace {
 
-constexpr const char* SavePrefix = "TPuller::OnSaveGame(): error: ";
-constexpr const char* LoadPrefix = "TPuller::OnLoadGame(): error: ";
+constexpr const char* PullerSavePrefix = "TPuller::OnSaveGame(): error: ";
+constexpr const char* PullerLoadPrefix = "TPuller::OnLoadGame(): error: ";
 
 } // namespace
 
 int TPuller::OnSaveGame(TGameSaveContext& context)
 {
-    SaveFields::TWriter out(context, SavePrefix);
+    SaveFields::TWriter out(context, PullerSavePrefix);
     out.Int(initialized, "initialized");
     out.Float(driveposition, "driveposition");
     out.Flag(pLockJointNode && pLockJointNode->IsEnabled(), "pLockJointNode->isShown()");
@@ -59,7 +59,7 @@ int TPuller::OnSaveGame(TGameSaveContext& context)
 
 int TPuller::OnLoadGame(TGameSaveContext& context)
 {
-    SaveFields::TReader in(context, LoadPrefix);
+    SaveFields::TReader in(context, PullerLoadPrefix);
     in.Int(initialized, "initialized");
     // Read as it stands: a value out of range is brought into it below.
     float rope = driveposition;
@@ -74,7 +74,7 @@ int TPuller::OnLoadGame(TGameSaveContext& context)
     // keep it where the winding can put it.
     if (!(rope >= RopeLow && rope <= RopeHigh))
     {
-        LOG_ERROR(LoadPrefix, "driveposition %g out of range", static_cast<double>(rope));
+        LOG_ERROR(PullerLoadPrefix, "driveposition %g out of range", static_cast<double>(rope));
         rope = std::isfinite(rope) ? std::clamp(rope, RopeLow, RopeHigh) : 0.0f;
     }
     driveposition = rope;

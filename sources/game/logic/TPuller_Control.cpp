@@ -8,6 +8,7 @@
 #include "engine/system/TNode.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/MachineInput.h"
+#include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
@@ -15,6 +16,8 @@
 #include <algorithm>
 
 namespace {
+
+using NodeMath::Translation;
 
 // The jaws' springs: spring, damper and the target angle of each jaw.
 struct TJawSpring
@@ -29,11 +32,6 @@ constexpr TJawSpring JawsClosed{2000.0f, 300.0f, -0.7f, 0.7f};
 
 // The game type whose tutorial the puller's hints serve.
 constexpr int32_t PullerTutorialType = 6;
-
-TVector Translation(const TMatrix& matrix)
-{
-    return TVector(matrix.m[12], matrix.m[13], matrix.m[14]);
-}
 
 void SetJaws(TDynamicsJoint* joint1, TDynamicsJoint* joint2, const TJawSpring& spring)
 {

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr const char* SavePrefix = "TTree::OnSaveGame(): error: ";
-constexpr const char* LoadPrefix = "TTree::OnLoadGame(): error: ";
+constexpr const char* TreeSavePrefix = "TTree::OnSaveGame(): error: ";
+constexpr const char* TreeLoadPrefix = "TTree::OnLoadGame(): error: ";
 
 bool Shown(const TNode* node)
 {
@@ -70,7 +70,7 @@ void TTree::_StorePoses()
 int TTree::OnSaveGame(TGameSaveContext& context)
 {
     _StorePoses();
-    SaveFields::TWriter out(context, SavePrefix);
+    SaveFields::TWriter out(context, TreeSavePrefix);
     int32_t branches = pDebranching ? pDebranching->GetChildCount() : 0;
     TransferRows(*this, out, branches);
     out.Flag(Active(pProp), "pProp->isActive()");
@@ -98,7 +98,7 @@ int TTree::OnLoadGame(TGameSaveContext& context)
     if (pImposterProp)
         pImposterProp->Deactivate(false);
 
-    SaveFields::TReader in(context, LoadPrefix);
+    SaveFields::TReader in(context, TreeLoadPrefix);
     int32_t branches = 0;
     TransferRows(*this, in, branches);
     const int32_t propActive = in.Flag("isactive");

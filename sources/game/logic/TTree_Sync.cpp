@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr const char* SavePrefix = "TTree::OnSaveSync(): error: ";
-constexpr const char* LoadPrefix = "TTree::OnLoadSync(): error: ";
+constexpr const char* TreeSyncSavePrefix = "TTree::OnSaveSync(): error: ";
+constexpr const char* TreeSyncLoadPrefix = "TTree::OnLoadSync(): error: ";
 
 // The attribute bits.
 constexpr int32_t AttributeDead = 0x02;
@@ -48,7 +48,7 @@ int TTree::OnSaveSync(TSyncStream* stream)
     if (!stream || !stream->stream)
         return 1;
     TGameSaveContext context = SyncContext::Over(*stream);
-    SaveFields::TWriter out(context, SavePrefix);
+    SaveFields::TWriter out(context, TreeSyncSavePrefix);
     TNode* lyingNode = PropNode(pImposterProp);
     int32_t attributes = 0;
     attributes |= dead ? AttributeDead : 0;
@@ -64,7 +64,7 @@ int TTree::OnSaveSync(TSyncStream* stream)
     TDynamicsBody* body = dead ? pImposterBody : pBody;
     if (body && body->pNode && !out.Failed() && _SaveDynamics(body->pNode, context))
     {
-        LOG_ERROR(SavePrefix, "save context write error (_SaveDynamics())");
+        LOG_ERROR(TreeSyncSavePrefix, "save context write error (_SaveDynamics())");
         return 1;
     }
     out.Flag(lyingNode && lyingNode->IsEnabled(), "pImposterProp->GetNode()->isShown()");
@@ -85,7 +85,7 @@ int TTree::LoadSync(TSyncStream* stream)
     if (!stream || !stream->stream)
         return 1;
     TGameSaveContext context = SyncContext::Over(*stream);
-    SaveFields::TReader in(context, LoadPrefix);
+    SaveFields::TReader in(context, TreeSyncLoadPrefix);
     float time = 0.0f;
     int32_t attributes = 0;
     in.Float(time, "time");
@@ -115,7 +115,7 @@ int TTree::LoadSync(TSyncStream* stream)
         TDynamicsBody* body = deadThere ? pImposterBody : pBody;
         if (!body || !body->pNode)
         {
-            LOG_ERROR(LoadPrefix, "no %s bound for its dynamics record", deadThere ? "pImposterBody" : "pBody");
+            LOG_ERROR(TreeSyncLoadPrefix, "no %s bound for its dynamics record", deadThere ? "pImposterBody" : "pBody");
             return 1;
         }
         if (_LoadDynamics(body->pNode, context, time))

@@ -8,28 +8,17 @@
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/input/TInputState.h"
 #include "engine/system/TNode.h"
+#include "game/logic/FigureNodes.h"
 #include "game/logic/MachineInput.h"
+#include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 
 namespace {
 
-TVector Position(const TNode& node)
-{
-    return TVector(node.worldMatrix.m[12], node.worldMatrix.m[13], node.worldMatrix.m[14]);
-}
-
-TNode* BodyNode(const TDynamicsBody* body)
-{
-    return body ? body->pNode : nullptr;
-}
-
-void Show(TNode* node, bool shown)
-{
-    if (node && node->IsEnabled() != shown)
-        node->Enable(shown ? 1 : 0, 0);
-}
+using NodeMath::Position;
+using NodeMath::BodyNode;
 
 // A path without a curve is reported once a start.
 bool s_ReportedNoCurve = false;
@@ -88,7 +77,7 @@ void TTruckAutopilot::Update(TGameLogicManager& logic, float dt)
             truck && DeliveryPoint(end) && TVector::Distance(Position(*truck), end) < ArrivalReach;
         if (arrived)
             _Switch(logic);
-        Show(pArrow, logic.GetActiveMachine() == TGameLogicManager::MachineTruck);
+        FigureNodes::ShowChanged(pArrow, logic.GetActiveMachine() == TGameLogicManager::MachineTruck);
         // Started again at its start: it waits for its driver from the
         // next update on.
         if (arrived)
@@ -96,7 +85,7 @@ void TTruckAutopilot::Update(TGameLogicManager& logic, float dt)
     }
     if (working && activecurve == curve1)
     {
-        Show(pArrow, false);
+        FigureNodes::ShowChanged(pArrow, false);
         if (curveposition == 0.0f && pVehicle)
             pVehicle->StoreStartPosition();
         working = 0;

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr const char* SavePrefix = "TTrunk::OnSaveSync(): error: ";
-constexpr const char* LoadPrefix = "TTrunk::OnLoadSync(): error: ";
+constexpr const char* TrunkSyncSavePrefix = "TTrunk::OnSaveSync(): error: ";
+constexpr const char* TrunkSyncLoadPrefix = "TTrunk::OnLoadSync(): error: ";
 
 } // namespace
 
@@ -24,13 +24,13 @@ int TTrunk::OnSaveSync(TSyncStream* stream)
     if (!stream || !stream->stream)
         return 1;
     TGameSaveContext context = SyncContext::Over(*stream);
-    SaveFields::TWriter out(context, SavePrefix);
+    SaveFields::TWriter out(context, TrunkSyncSavePrefix);
     TNode* root = SyncContext::BodyParent(pBody);
     out.Float(SyncContext::SinceLastWrite(lastsynctime), "pTimer->GetTime() - lastsynctime");
     out.Flag(root != nullptr, "pBody ? 1 : 0");
     if (root && !out.Failed() && _SaveDynamics(root, context))
     {
-        LOG_ERROR(SavePrefix, "save context write error (_SaveDynamics())");
+        LOG_ERROR(TrunkSyncSavePrefix, "save context write error (_SaveDynamics())");
         return 1;
     }
     out.Int(sleeping, "sleeping");
@@ -50,7 +50,7 @@ int TTrunk::LoadSync(TSyncStream* stream)
     if (!stream || !stream->stream)
         return 1;
     TGameSaveContext context = SyncContext::Over(*stream);
-    SaveFields::TReader in(context, LoadPrefix);
+    SaveFields::TReader in(context, TrunkSyncLoadPrefix);
     float time = 0.0f;
     in.Float(time, "time");
     const int32_t bound = in.Flag("pBody");
@@ -65,7 +65,7 @@ int TTrunk::LoadSync(TSyncStream* stream)
         TNode* root = SyncContext::BodyParent(pBody);
         if (!root)
         {
-            LOG_ERROR(LoadPrefix, "no pBody bound for its dynamics record");
+            LOG_ERROR(TrunkSyncLoadPrefix, "no pBody bound for its dynamics record");
             return 1;
         }
         if (_LoadDynamics(root, context, time))

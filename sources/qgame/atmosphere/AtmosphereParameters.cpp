@@ -5,14 +5,14 @@
 
 namespace {
 
-constexpr TVector One(1.0f, 1.0f, 1.0f, 1.0f);
+constexpr TVector Ones(1.0f, 1.0f, 1.0f, 1.0f);
 // Constant-initialised: a shader may read them during start-up.
 constexpr TAtmosphereParameters StartValues = {
-    One,
-    One,
-    One,
+    Ones,
+    Ones,
+    Ones,
     TVector(0.5f, 0.5f, 0.5f, 0.0f),
-    {TVector(0.0f, 0.0f, 0.0f, 1.0f), TVector(0.0f, 1.0f, 0.0f, 0.0f), One, One, One},
+    {TVector(0.0f, 0.0f, 0.0f, 1.0f), TVector(0.0f, 1.0f, 0.0f, 0.0f), Ones, Ones, Ones},
 };
 
 } // namespace

@@ -17,7 +17,7 @@ TAtmosphereManager* g_AtmosphereManager = nullptr;
 
 namespace {
 
-constexpr const char* LoadError = "TAtmosphereManager::OnClusterLoad(): error: ";
+constexpr const char* AtmosphereLoadError = "TAtmosphereManager::OnClusterLoad(): error: ";
 
 // The program's manager, registered as ("Atmosphere", "Atmosphere").
 struct TAtmosphereManagerInstance
@@ -104,13 +104,13 @@ void LimitCount(List& list, const char* record, int index, const char* field)
 {
     if (list.count > List::MaxCount)
     {
-        LOG_ERROR(LoadError, "%s %d: %s count %d cut to %d", record, index, field, static_cast<int>(list.count),
+        LOG_ERROR(AtmosphereLoadError, "%s %d: %s count %d cut to %d", record, index, field, static_cast<int>(list.count),
                   List::MaxCount);
         list.count = List::MaxCount;
     }
     else if (list.count < 0)
     {
-        LOG_ERROR(LoadError, "%s %d: %s count %d taken as 0", record, index, field, static_cast<int>(list.count));
+        LOG_ERROR(AtmosphereLoadError, "%s %d: %s count %d taken as 0", record, index, field, static_cast<int>(list.count));
         list.count = 0;
     }
 }
@@ -223,7 +223,7 @@ void TAtmosphereManager::_LimitCounts()
         TAtmosphere& sky = atmospheres[i];
         if (sky.colorKeyCount > TAtmosphere::MaxColorKeys || sky.colorKeyCount < 0)
         {
-            LOG_ERROR(LoadError, "atmosphere %d: colour key count %d cut to %d", i,
+            LOG_ERROR(AtmosphereLoadError, "atmosphere %d: colour key count %d cut to %d", i,
                       static_cast<int>(sky.colorKeyCount), TAtmosphere::MaxColorKeys);
             sky.colorKeyCount = std::clamp(static_cast<int>(sky.colorKeyCount), 0, TAtmosphere::MaxColorKeys);
         }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* LoadError = "TAtmosphereVertexPool::OnResourceLoad(): error: ";
+constexpr const char* VertexPoolLoadError = "TAtmosphereVertexPool::OnResourceLoad(): error: ";
 
 // A copy of bytes of the resource from offset on; a mapped read hands out a
 // buffer the next read reuses.
@@ -58,7 +58,7 @@ int TAtmosphereVertexPool::OnResourceLoad()
     const int64_t vertexBytes = static_cast<int64_t>(vertexCount) * static_cast<int64_t>(sizeof(TSkyVertex));
     if (vertexCount < 0 || vertexBytes > static_cast<int64_t>(size))
     {
-        LOG_ERROR(LoadError, "'%s': %d vertices of 28 bytes, the resource holds %u bytes", name.asChar(),
+        LOG_ERROR(VertexPoolLoadError, "'%s': %d vertices of 28 bytes, the resource holds %u bytes", name.asChar(),
                   static_cast<int>(vertexCount), static_cast<unsigned>(size));
         SetLoaded(0, 0);
         return 1;

@@ -25,14 +25,6 @@ uint16_t FloatToHalf(float value)
     return __FloatToHalf(bits);
 }
 
-// Usages are the declaration usages plus one.
-constexpr int UsagePosition = 1;
-constexpr int UsageNormal = 4;
-constexpr int UsageTexCoord = 6;
-constexpr int TypeFloat2 = 2;
-constexpr int TypeFloat3 = 3;
-constexpr int TypeHalf4 = 8;
-
 } // namespace
 
 void TSkyBatch::SetUp()
@@ -46,9 +38,9 @@ void TSkyBatch::SetUp()
             return;
         mesh->name = TName("Atmosphere", 1);
         const TVertexElement elements[] = {
-            {TName("__Pos", 1), UsagePosition, TypeFloat3, 0},
-            {TName("__Normal", 1), UsageNormal, TypeHalf4, 0},
-            {TName("__TexCoord", 1), UsageTexCoord, TypeFloat2, 0},
+            {TName("__Pos", 1), TVertexElement::UsagePosition, TVertexElement::TypeFloat3, 0},
+            {TName("__Normal", 1), TVertexElement::UsageNormal, TVertexElement::TypeHalf4, 0},
+            {TName("__TexCoord", 1), TVertexElement::UsageTexCoord, TVertexElement::TypeFloat2, 0},
         };
         TVertexFormat::Set(&format, 3, elements);
     }

@@ -11,8 +11,8 @@ TBallisticsManager* g_BallisticsManager = nullptr;
 
 namespace {
 
-constexpr const char* LoadError = "TBallisticsManager::OnLoadState(): error: ";
-constexpr const char* SaveError = "TBallisticsManager::OnSaveState(): error: ";
+constexpr const char* BallisticsLoadError = "TBallisticsManager::OnLoadState(): error: ";
+constexpr const char* BallisticsSaveError = "TBallisticsManager::OnSaveState(): error: ";
 
 // The program's manager, registered during static initialisation.
 struct TBallisticsManagerInstance
@@ -107,14 +107,14 @@ int TBallisticsManager::OnSaveState(int pass, TStream* stream)
     const int32_t count = projectiles.Count();
     if (stream->Write(&count, 4) != 4)
     {
-        LOG_ERROR(SaveError, "save context write error (projectile count)");
+        LOG_ERROR(BallisticsSaveError, "save context write error (projectile count)");
         return 1;
     }
     for (int i = 0; i < count; ++i)
     {
         if (stream->Write(&projectiles[i], sizeof(TProjectile)) != static_cast<int>(sizeof(TProjectile)))
         {
-            LOG_ERROR(SaveError, "save context write error (projectile)");
+            LOG_ERROR(BallisticsSaveError, "save context write error (projectile)");
             return 1;
         }
     }
@@ -130,12 +130,12 @@ int TBallisticsManager::OnLoadState(int pass, TStream* stream)
     int32_t count = 0;
     if (stream->Read(&count, 4) != 4)
     {
-        LOG_ERROR(LoadError, "load context read error (projectile)");
+        LOG_ERROR(BallisticsLoadError, "load context read error (projectile)");
         return 1;
     }
     if (count < 0 || count > MaxProjectiles)
     {
-        LOG_ERROR(LoadError, "projectile count %d out of range (0..512)", static_cast<int>(count));
+        LOG_ERROR(BallisticsLoadError, "projectile count %d out of range (0..512)", static_cast<int>(count));
         return 1;
     }
     for (int i = 0; i < count; ++i)
@@ -144,17 +144,17 @@ int TBallisticsManager::OnLoadState(int pass, TStream* stream)
         if (stream->Read(&record, sizeof(TProjectile)) != static_cast<int>(sizeof(TProjectile)))
         {
             projectiles.SetCount(0);
-            LOG_ERROR(LoadError, "load context read error (projectile)");
+            LOG_ERROR(BallisticsLoadError, "load context read error (projectile)");
             return 1;
         }
         if (!(record.duration > 0.0f))
         {
-            LOG_ERROR(LoadError, "projectile %d dropped: its duration is not above 0", i);
+            LOG_ERROR(BallisticsLoadError, "projectile %d dropped: its duration is not above 0", i);
             continue;
         }
         if (!record.IsSound())
         {
-            LOG_ERROR(LoadError, "projectile %d dropped: it holds a float that is not finite", i);
+            LOG_ERROR(BallisticsLoadError, "projectile %d dropped: it holds a float that is not finite", i);
             continue;
         }
         const int at = projectiles.Count();

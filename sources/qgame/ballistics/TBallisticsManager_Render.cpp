@@ -14,7 +14,7 @@
 namespace {
 
 constexpr const char* RenderError = "TBallisticsManager::RenderManager(): error: ";
-constexpr uint32_t White = 0xFFFFFFFFu;
+constexpr uint32_t OpaqueWhite = 0xFFFFFFFFu;
 // Where the two crossing quads leave the strip, as a fraction of its length
 // behind the head.
 constexpr float CrossAt = 0.3f;
@@ -34,12 +34,12 @@ TPosTexColorVertex* Quad(TPosTexColorVertex* v, const TVector& from, float uFrom
     const TVector a1 = Along(from, side, halfWidth);
     const TVector b0 = Along(to, side, -halfWidth);
     const TVector b1 = Along(to, side, halfWidth);
-    v[0].Set(a0, uFrom, 0.0f, White);
-    v[1].Set(a1, uFrom, 1.0f, White);
-    v[2].Set(b1, uTo, 1.0f, White);
-    v[3].Set(a0, uFrom, 0.0f, White);
-    v[4].Set(b1, uTo, 1.0f, White);
-    v[5].Set(b0, uTo, 0.0f, White);
+    v[0].Set(a0, uFrom, 0.0f, OpaqueWhite);
+    v[1].Set(a1, uFrom, 1.0f, OpaqueWhite);
+    v[2].Set(b1, uTo, 1.0f, OpaqueWhite);
+    v[3].Set(a0, uFrom, 0.0f, OpaqueWhite);
+    v[4].Set(b1, uTo, 1.0f, OpaqueWhite);
+    v[5].Set(b0, uTo, 0.0f, OpaqueWhite);
     return v + 6;
 }
 

@@ -29,11 +29,6 @@ enum TService
 // Every collision group: a shot hits whatever collides.
 constexpr uint32_t EveryGroup = 0xFFFFFFFFu;
 
-float Distance(const TVector& a, const TVector& b)
-{
-    return TVector::Length(TVector::Subtract(a, b));
-}
-
 TNode* HitNode(const TCollisionResult& hit)
 {
     if (hit.pCollisionMesh)
@@ -69,7 +64,7 @@ bool TBallisticsManager::_Step(TProjectile& p, float dt)
     p.time += dt;
     p.Evaluate();
 
-    const float moved = Distance(p.position, p.previous);
+    const float moved = TVector::Distance(p.position, p.previous);
     float& progress = p.bounceDirection.w;
     if (p.bounce.w == 0.0f)
         progress += moved;
@@ -138,7 +133,7 @@ bool TBallisticsManager::_Ricochet(TProjectile& p, const TCollisionResult& hit, 
     const float keep = 1.0f - (1.0f - std::fabs(cosine)) * (1.0f - material.ricochetKeep);
     p.length *= keep;
 
-    const float travelled = Distance(hit.point, p.position);
+    const float travelled = TVector::Distance(hit.point, p.position);
     const float progress = p.trailLength > 0.0f ? std::clamp(travelled / p.trailLength, 0.0f, 1.0f) : 1.0f;
     p.bounceDirection = TVector(before.x, before.y, before.z, progress);
     p.bounce = TVector(hit.point.x, hit.point.y, hit.point.z, 1.0f);

@@ -17,8 +17,8 @@ std::atomic<int32_t> g_DamageProcessing{0};
 namespace {
 
 constexpr const char* SetArrayError = "TDamageManager::SetArray(): error: ";
-constexpr const char* LoadError = "TDamageManager::OnLoadState(): error: ";
-constexpr const char* SaveError = "TDamageManager::OnSaveState(): error: ";
+constexpr const char* DamageLoadError = "TDamageManager::OnLoadState(): error: ";
+constexpr const char* DamageSaveError = "TDamageManager::OnSaveState(): error: ";
 
 // The program's manager, registered during static initialisation (its queue
 // lock with it).
@@ -33,7 +33,7 @@ struct TDamageManagerInstance
     }
 };
 
-TDamageManagerInstance s_Manager;
+TDamageManagerInstance s_DamageManager;
 
 // Cuts an image's count to the four stored entries, saying so.
 void CutCount(int actor, const char* what, int32_t& count)
@@ -165,7 +165,7 @@ int TDamageManager::OnSaveState(int pass, TStream* stream)
         const float value = kept ? *kept : 1.0f;
         if (stream->Write(&value, 4) != 4)
         {
-            LOG_ERROR(SaveError, "save context write error (health)");
+            LOG_ERROR(DamageSaveError, "save context write error (health)");
             return 1;
         }
     }
@@ -181,7 +181,7 @@ int TDamageManager::OnLoadState(int pass, TStream* stream)
         float value = 0.0f;
         if (stream->Read(&value, 4) != 4)
         {
-            LOG_ERROR(LoadError, "load context read error (health)");
+            LOG_ERROR(DamageLoadError, "load context read error (health)");
             return 1;
         }
         // A value that is no number reads as intact.

@@ -12,6 +12,8 @@ constexpr TColor Green(0.0f, 1.0f, 0.0f, 1.0f);
 constexpr TColor Red(1.0f, 0.0f, 0.0f, 1.0f);
 } // namespace DebugColor
 
+constexpr double Megabyte = 1048576.0;
+
 // A byte count for people: "%.0f b" below 10,000, kilobytes with one
 // decimal below 10,000,000, else megabytes with two. The text stays valid
 // until the eighth following __Format.

@@ -98,7 +98,7 @@ TVariable s_InfoTraffic("info_multiplayer_traffic", "Show multiplayer traffic in
 TVariable s_InfoObject("info_multiplayer_object", "Show multiplayer object info.", 0, TVariableValue::Int(0));
 TVariable s_InfoSound("info_sound", "Show sound info.", 0, TVariableValue::Int(0));
 TVariable s_Grid("grid", "Draw grid.", 0, TVariableValue::Int(0));
-TVariable s_MouseSensitivity("camera_mouse_sensitivity", "Debug camera mouse sensitivity.", 0,
+TVariable s_CameraMouseSensitivity("camera_mouse_sensitivity", "Debug camera mouse sensitivity.", 0,
                              TVariableValue::Float(1.0f));
 TVariable s_CameraSpeed("camera_speed", "Debug camera speed.", 0, TVariableValue::Float(1.0f));
 TVariable s_CameraSpeedModifier("camera_speedmod", "Debug camera speed modifier.", 0, TVariableValue::Float(1.0f));
@@ -145,5 +145,5 @@ float GetCameraSpeedModifier()
 
 float GetCameraMouseSensitivity()
 {
-    return s_MouseSensitivity.GetValue().ToFloat();
+    return s_CameraMouseSensitivity.GetValue().ToFloat();
 }

@@ -29,7 +29,7 @@ struct TDebugManagerInstance
     }
 };
 
-TDebugManagerInstance s_Manager;
+TDebugManagerInstance s_DebugManager;
 
 constexpr const char* ActionNames[TDebugManager::ActionCount] = {
     "rotateleft", "rotateright", "rotateforward", "rotatebackward", "moveleft", "moveright", "moveup", "movedown",

@@ -18,7 +18,6 @@ using namespace DebugColor;
 
 constexpr float BusyTime = 0.01f;
 constexpr float ShownTime = 0.009f;
-constexpr double Megabyte = 1048576.0;
 
 void DrawLine(float x, float y, const TColor& color, const char* format, ...) __attribute__((format(printf, 4, 5)));
 

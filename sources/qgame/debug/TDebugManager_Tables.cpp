@@ -25,7 +25,6 @@ using namespace DebugColor;
 constexpr int AlignLeft = 0;
 constexpr int AlignRight = 2;
 constexpr double ObjectRowBytes = 10000.0;
-constexpr double Megabyte = 1048576.0;
 
 constexpr const char* ResourceTypeNames[TDebugManager::ResourceTypes + 1] = {
     "Unknown", "System", "Mesh",         "Collision",     "DynamicMesh", "Texture", "Render target", "Material",

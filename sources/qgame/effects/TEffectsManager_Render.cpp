@@ -40,16 +40,16 @@ constexpr int EntryTemp3 = 6;
 constexpr TName WaterQueue{NameHash("Water")};
 constexpr TName WaterAnimation{NameHash("water_nm")};
 constexpr TName RenderPosition{NameHash("DRenderPosition")};
-constexpr TName One{NameHash("1")};
+constexpr TName DefineOne{NameHash("1")};
 
-TDeferredVariable s_Haze("effect_haze");
-TDeferredVariable s_DepthOfField("effect_dof");
-TDeferredVariable s_Overlay("effect_overlay");
-TDeferredVariable s_EdgeAntialiasing("effect_edgeaa");
-TDeferredVariable s_MotionBlur("effect_motionblur");
-TDeferredVariable s_MotionBlurScreen("effect_motionblurss");
-TDeferredVariable s_FilmGrain("effect_filmgrain");
-TDeferredVariable s_AmbientOcclusion("ambient_occlusion");
+TDeferredVariable s_HazeSetting("effect_haze");
+TDeferredVariable s_DepthOfFieldSetting("effect_dof");
+TDeferredVariable s_OverlaySetting("effect_overlay");
+TDeferredVariable s_EdgeAntialiasingSetting("effect_edgeaa");
+TDeferredVariable s_MotionBlurSetting("effect_motionblur");
+TDeferredVariable s_MotionBlurScreenSetting("effect_motionblurss");
+TDeferredVariable s_FilmGrainSetting("effect_filmgrain");
+TDeferredVariable s_AmbientOcclusionSetting("ambient_occlusion");
 
 bool On(TDeferredVariable& variable)
 {
@@ -153,13 +153,13 @@ void TEffectsManager::_RenderForwardWater()
 void TEffectsManager::_RenderHaze()
 {
     const TEffectSettings& current = transition.current;
-    if (!On(s_Haze) || !(current.flags & TEffectSettings::FlagHaze) || current.hazeTexture[0] == 0)
+    if (!On(s_HazeSetting) || !(current.flags & TEffectSettings::FlagHaze) || current.hazeTexture[0] == 0)
         return;
     TTexture* haze = current.GetHazeTexture();
     if (!haze)
     {
         // A preset whose haze texture is gone switches the pass off.
-        s_Haze.SetInt(0);
+        s_HazeSetting.SetInt(0);
         return;
     }
     TShader* shader = GetEffectShader(TEffectShader::Haze);
@@ -179,7 +179,7 @@ void TEffectsManager::_RenderHaze()
 void TEffectsManager::_RenderDepthOfField()
 {
     const TEffectSettings& current = transition.current;
-    if (!On(s_DepthOfField) || !(current.flags & TEffectSettings::FlagDepthOfField))
+    if (!On(s_DepthOfFieldSetting) || !(current.flags & TEffectSettings::FlagDepthOfField))
         return;
     TShader* shader = GetEffectShader(TEffectShader::DepthOfField);
     if (!shader)
@@ -230,7 +230,7 @@ void TEffectsManager::_RenderWater()
     // The water's own positions go into the position buffer.
     g_RenderManager->SetTarget(g_RenderManager->aPipeline[EntryPosition], nullptr, nullptr, nullptr, nullptr,
                                TRenderManager::TargetDepth);
-    shader->SetDefine(RenderPosition, One);
+    shader->SetDefine(RenderPosition, DefineOne);
     DrawQueue(shader, queue);
     shader->RemoveDefine(RenderPosition);
     Capture("Water", shader);
@@ -240,7 +240,7 @@ void TEffectsManager::_RenderWater()
 void TEffectsManager::_RenderOverlay()
 {
     const TEffectSettings& current = transition.current;
-    if (!On(s_Overlay) || !(current.flags & TEffectSettings::FlagOverlay))
+    if (!On(s_OverlaySetting) || !(current.flags & TEffectSettings::FlagOverlay))
         return;
     // A preset whose overlay texture is gone draws no overlay.
     TTexture* overlay = current.GetOverlayTexture();
@@ -256,7 +256,7 @@ void TEffectsManager::_RenderOverlay()
 
 void TEffectsManager::_RenderEdgeAntialiasing()
 {
-    TShader* shader = On(s_EdgeAntialiasing) ? GetEffectShader(TEffectShader::EdgeAntialiasing) : nullptr;
+    TShader* shader = On(s_EdgeAntialiasingSetting) ? GetEffectShader(TEffectShader::EdgeAntialiasing) : nullptr;
     if (!shader)
         return;
     g_RenderManager->SwapPipelineTarget(SwapNext);
@@ -269,7 +269,7 @@ void TEffectsManager::_RenderEdgeAntialiasing()
 
 void TEffectsManager::_RenderMotionBlur()
 {
-    TShader* objects = On(s_MotionBlur) ? GetEffectShader(TEffectShader::MotionBlurObject) : nullptr;
+    TShader* objects = On(s_MotionBlurSetting) ? GetEffectShader(TEffectShader::MotionBlurObject) : nullptr;
     if (objects)
     {
         g_RenderManager->SwapPipelineTarget(SwapWithPicture);
@@ -282,7 +282,7 @@ void TEffectsManager::_RenderMotionBlur()
         Capture("Motion blur (object)", objects);
     }
 
-    TShader* screen = On(s_MotionBlurScreen) ? GetEffectShader(TEffectShader::MotionBlur) : nullptr;
+    TShader* screen = On(s_MotionBlurScreenSetting) ? GetEffectShader(TEffectShader::MotionBlur) : nullptr;
     if (!screen)
         return;
     g_RenderManager->SwapPipelineTarget(SwapNext);
@@ -298,7 +298,7 @@ void TEffectsManager::_RenderMotionBlur()
 
 void TEffectsManager::_RenderFilmGrain()
 {
-    TShader* shader = On(s_FilmGrain) ? GetEffectShader(TEffectShader::FilmGrain) : nullptr;
+    TShader* shader = On(s_FilmGrainSetting) ? GetEffectShader(TEffectShader::FilmGrain) : nullptr;
     if (!shader)
         return;
     g_RenderManager->SwapPipelineTarget(SwapNext);
@@ -311,7 +311,7 @@ void TEffectsManager::_RenderAmbientOcclusion()
 {
     // Without a target (the deferred renderer came on after it was last
     // built) both passes wait for the next rebuild.
-    if (!On(s_AmbientOcclusion) || !ambientOcclusionTarget)
+    if (!On(s_AmbientOcclusionSetting) || !ambientOcclusionTarget)
         return;
     TShader* occlusion = GetEffectShader(TEffectShader::AmbientOcclusion);
     TShader* blur = GetEffectShader(TEffectShader::AmbientOcclusionBlur);

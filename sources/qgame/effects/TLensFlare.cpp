@@ -34,6 +34,6 @@ TClassDescription& TLensFlare::GetDescription()
 namespace {
 
 // The description joins the registry during static initialisation.
-[[maybe_unused]] TClassDescription& s_Description = TLensFlare::GetDescription();
+[[maybe_unused]] TClassDescription& s_LensFlareDescription = TLensFlare::GetDescription();
 
 } // namespace

@@ -14,7 +14,7 @@ TLensFlareManager* g_LensFlareManager = nullptr;
 
 namespace {
 
-TVariable s_Enable("effect_lensflares", "Enable lens flares effect.", 0, TVariableValue::Int(1));
+TVariable s_LensFlaresEnable("effect_lensflares", "Enable lens flares effect.", 0, TVariableValue::Int(1));
 
 // The program's manager, registered during static initialisation.
 struct TLensFlareManagerInstance
@@ -31,7 +31,7 @@ struct TLensFlareManagerInstance
     }
 };
 
-TLensFlareManagerInstance s_Manager;
+TLensFlareManagerInstance s_LensFlareManager;
 
 } // namespace
 
@@ -43,12 +43,12 @@ TLensFlareManager::TLensFlareManager()
 
 bool TLensFlareManager::IsEnabled()
 {
-    return s_Enable.value.ToInt() != 0;
+    return s_LensFlaresEnable.value.ToInt() != 0;
 }
 
 TVariable& TLensFlareManager::GetEnableVariable()
 {
-    return s_Enable;
+    return s_LensFlaresEnable;
 }
 
 int TLensFlareManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)

@@ -44,6 +44,6 @@ TClassDescription& TGameMaterial::Description()
 namespace {
 
 // Registered with the other descriptions during static initialisation.
-[[maybe_unused]] TClassDescription& s_Description = TGameMaterial::Description();
+[[maybe_unused]] TClassDescription& s_GameMaterialDescription = TGameMaterial::Description();
 
 } // namespace

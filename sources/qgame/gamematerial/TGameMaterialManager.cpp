@@ -29,7 +29,7 @@ struct TGameMaterialManagerInstance
     }
 };
 
-TGameMaterialManagerInstance s_Manager;
+TGameMaterialManagerInstance s_GameMaterialManager;
 
 // The name the ballistics gives surfaces without a material.
 const TName s_Default("Default");

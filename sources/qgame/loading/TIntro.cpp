@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* InitializePrefix = "TIntro::Initialize(): ";
+constexpr const char* IntroInitializePrefix = "TIntro::Initialize(): ";
 
 // A picture's bitmap: its texture's stored pixels (blue, green, red, an
 // ignored byte; rows top first), or null when the texture holds fewer bytes
@@ -76,7 +76,7 @@ int TIntro::Initialize(HDC source, const TUIIntro* record)
     int count = record->pictureCount;
     if (count > TUIIntro::MaxPictures)
     {
-        LOG_PRINT(InitializePrefix, "%d pictures, the first %d play", count, TUIIntro::MaxPictures);
+        LOG_PRINT(IntroInitializePrefix, "%d pictures, the first %d play", count, TUIIntro::MaxPictures);
         count = TUIIntro::MaxPictures;
     }
     Release();
@@ -89,7 +89,7 @@ int TIntro::Initialize(HDC source, const TUIIntro* record)
         heights[i] = texture ? texture->height : 0;
         pictures[i] = MakePicture(source, texture);
         if (!pictures[i])
-            LOG_PRINT(InitializePrefix, "'%s': unable to create GDI texture", texture ? texture->name.asChar() : "");
+            LOG_PRINT(IntroInitializePrefix, "'%s': unable to create GDI texture", texture ? texture->name.asChar() : "");
     }
     return 0;
 }

@@ -47,7 +47,7 @@ public:
     void OnThread() override;
     // One frame into the window, at the progress now; from the screen's
     // thread or the main thread, one at a time (drawn on the main thread it
-    // shows at once).
+    // shows at that thread's next GdiFlush).
     void DrawFrame();
 
 private:

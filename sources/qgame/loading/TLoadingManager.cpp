@@ -38,7 +38,7 @@ struct TLoadingManagerInstance
     }
 };
 
-TLoadingManagerInstance s_Manager;
+TLoadingManagerInstance s_LoadingManager;
 
 // The upload's requests one after the other, the phase's fraction going on
 // from one kind to the next, and the LOADING screen shown now and then.

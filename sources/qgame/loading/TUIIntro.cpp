@@ -32,6 +32,6 @@ TClassDescription& TUIIntro::Description()
 namespace {
 
 // Registered with the other descriptions during static initialisation.
-[[maybe_unused]] TClassDescription& s_Description = TUIIntro::Description();
+[[maybe_unused]] TClassDescription& s_UIIntroDescription = TUIIntro::Description();
 
 } // namespace

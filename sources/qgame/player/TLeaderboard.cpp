@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* InitializePrefix = "TLeaderboard::Initialize(): ";
+constexpr const char* LeaderboardInitializePrefix = "TLeaderboard::Initialize(): ";
 
 TLeaderboard::TItemFactory& RegisteredFactory()
 {
@@ -43,7 +43,7 @@ TLeaderboard::~TLeaderboard()
 
 int TLeaderboard::Initialize(int32_t lists, int32_t keepDuplicates, int32_t maximumEntries)
 {
-    LOG_PRINT(InitializePrefix, "start");
+    LOG_PRINT(LeaderboardInitializePrefix, "start");
     int result = 1;
     if (!initialized)
     {
@@ -55,7 +55,7 @@ int TLeaderboard::Initialize(int32_t lists, int32_t keepDuplicates, int32_t maxi
             result = _Create(lists, keepDuplicates, maximumEntries);
         }
     }
-    LOG_PRINT(InitializePrefix, "end");
+    LOG_PRINT(LeaderboardInitializePrefix, "end");
     return result;
 }
 

@@ -22,7 +22,7 @@ TPlayerProfileManager* g_PlayerProfileManager = nullptr;
 
 namespace {
 
-constexpr const char* InitializePrefix = "TPlayerProfileManager::Initialize(): ";
+constexpr const char* ProfilesInitializePrefix = "TPlayerProfileManager::Initialize(): ";
 constexpr const char* InitializeError = "TPlayerProfileManager::Initialize(): error: ";
 constexpr const char* LoadProfilesPrefix = "TPlayerProfileManager::_LoadProfiles(): ";
 constexpr const char* LoadProfilesError = "TPlayerProfileManager::_LoadProfiles(): error: ";
@@ -50,12 +50,12 @@ struct TPlayerProfileManagerInstance
     }
 };
 
-TPlayerProfileManagerInstance s_Manager;
+TPlayerProfileManagerInstance s_PlayerProfileManager;
 
 // Start-up settings kept with the profiles.
 TVariable s_MenuFadeTime("sound_menufadetime", "Time required to crossfade between game and menu audio.",
                          TVariable::FlagStartup, TVariableValue::Int(4));
-TVariable s_MouseSensitivity("device_mouse_sensitivity", "", TVariable::FlagStartup, TVariableValue::Int(5));
+TVariable s_DeviceMouseSensitivity("device_mouse_sensitivity", "", TVariable::FlagStartup, TVariableValue::Int(5));
 TVariable s_InvertAxis("device_invert_axis", "", TVariable::FlagStartup, TVariableValue::Int(0));
 
 } // namespace
@@ -90,7 +90,7 @@ void TPlayerProfileManager::_ClearProfiles()
 
 int TPlayerProfileManager::Initialize(int32_t patchLevel)
 {
-    LOG_PRINT(InitializePrefix, "start");
+    LOG_PRINT(ProfilesInitializePrefix, "start");
     if (settings)
     {
         LOG_ERROR(InitializeError, "Already initialized.");
@@ -110,7 +110,7 @@ int TPlayerProfileManager::Initialize(int32_t patchLevel)
     profileFactory = factories[GameClassProfile];
     savedGameFactory = factories[GameClassSavedGame];
     const int result = _Reload(patchLevel);
-    LOG_PRINT(InitializePrefix, "end");
+    LOG_PRINT(ProfilesInitializePrefix, "end");
     return result;
 }
 

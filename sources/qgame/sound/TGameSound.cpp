@@ -230,6 +230,6 @@ TClassDescription& TGameSound::GetDescription()
 namespace {
 
 // The description joins the registry during static initialisation.
-[[maybe_unused]] TClassDescription& s_Description = TGameSound::GetDescription();
+[[maybe_unused]] TClassDescription& s_GameSoundDescription = TGameSound::GetDescription();
 
 } // namespace

@@ -26,7 +26,7 @@ struct TGameSoundManagerInstance
     }
 };
 
-TGameSoundManagerInstance s_Manager;
+TGameSoundManagerInstance s_GameSoundManager;
 
 } // namespace
 

@@ -34,7 +34,7 @@ struct TSoundPlayerManagerInstance
     }
 };
 
-TSoundPlayerManagerInstance s_Manager;
+TSoundPlayerManagerInstance s_SoundPlayerManager;
 
 constexpr TName ForestReverb{NameHash("Forest")};
 constexpr TName MenuGroup{NameHash("/master/menu")};

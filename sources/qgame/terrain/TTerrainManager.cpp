@@ -27,7 +27,7 @@ struct TTerrainManagerInstance
     }
 };
 
-TTerrainManagerInstance s_Manager;
+TTerrainManagerInstance s_TerrainManager;
 
 // Hands the terrain settings to the parameter it is bound to; zeros while
 // no terrain manager exists.

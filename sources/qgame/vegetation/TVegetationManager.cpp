@@ -20,7 +20,7 @@ std::atomic<int32_t> TVegetationManager::s_Disabled{1};
 namespace {
 
 constexpr const char* BlockError = "TVegetationManager::SetBlock(): error: ";
-constexpr const char* LoadError = "TVegetationManager::OnClusterLoad(): error: ";
+constexpr const char* VegetationLoadError = "TVegetationManager::OnClusterLoad(): error: ";
 
 // Applies every change as the vegetation range.
 class Tvegetation_rangeVariable : public TVariable
@@ -55,7 +55,7 @@ struct TVegetationManagerInstance
     }
 };
 
-TVegetationManagerInstance s_Manager;
+TVegetationManagerInstance s_VegetationManager;
 
 // The object of a handle when it is of the class; a handle of another class
 // resolves to nothing (logged once).
@@ -217,7 +217,7 @@ TMaterial* TVegetationManager::_ResolveMaterial(int index)
 int TVegetationBlock::GetMaterialCount() const
 {
     if (materialCount > MaxMaterials && TVegetationManager::FirstReport(TVegetationManager::FaultMaterialCount))
-        LOG_ERROR(LoadError, "%d materials in the block; the first %d are used", static_cast<int>(materialCount),
+        LOG_ERROR(VegetationLoadError, "%d materials in the block; the first %d are used", static_cast<int>(materialCount),
                   MaxMaterials);
     return std::clamp(materialCount, 0, static_cast<int32_t>(MaxMaterials));
 }

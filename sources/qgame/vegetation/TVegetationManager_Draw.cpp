@@ -30,11 +30,6 @@ TVector ImposterDistance()
     return TVector(value.x, value.y, value.z, value.w);
 }
 
-float Distance(const TVector& a, const TVector& b)
-{
-    return TVector::Length(TVector::Subtract(a, b));
-}
-
 int FrameNumber()
 {
     return g_Timer ? g_Timer->GetUpdateCount() : 0;
@@ -52,7 +47,7 @@ void TVegetationManager::DrawCluster(TVegetationCluster* cluster, TRenderQueue* 
 {
     cluster->Request();
     const float distance =
-        std::max(Distance(CameraPosition(), cluster->boxA.centre) - cluster->boxB.size.w, 0.0f) * CullFactor;
+        std::max(TVector::Distance(CameraPosition(), cluster->boxA.centre) - cluster->boxB.size.w, 0.0f) * CullFactor;
     if (distance > CullDistance)
         return;
     if (!noImposters && g_ImposterManager && g_ImposterManager->IsActive() &&
@@ -101,7 +96,7 @@ void TVegetationManager::_Evaluate(TVegetationCluster* cluster, float distance, 
         TImposterQuad& quad = quads[k];
         const TImposterVertex& vertex = quad.vertices[0];
         const TVector position(vertex.position[0] * s, vertex.position[1] * s, vertex.position[2] * s, 1.0f);
-        const float d = Distance(position, eye);
+        const float d = TVector::Distance(position, eye);
 
         float a = 1.0f;
         if (d < nearLimit)

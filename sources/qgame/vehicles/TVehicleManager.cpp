@@ -16,8 +16,8 @@ const char* const TVehicleManager::ActionNames[ActionCount] = {
 
 namespace {
 
-constexpr const char* SavePrefix = "TVehicleManager::OnSaveGame(): error: ";
-constexpr const char* LoadPrefix = "TVehicleManager::OnLoadGame(): error: ";
+constexpr const char* VehicleManagerSavePrefix = "TVehicleManager::OnSaveGame(): error: ";
+constexpr const char* VehicleManagerLoadPrefix = "TVehicleManager::OnLoadGame(): error: ";
 
 // The program's manager, registered as ("Vehicle", "Vehicle"). Its
 // destructor at exit destroys the vehicles of an array it still owns.
@@ -132,7 +132,7 @@ int TVehicleManager::OnSaveGame(TGameSaveContext& context)
 {
     if (context.WriteInt(activeIndex))
     {
-        LOG_ERROR(SavePrefix, "save context write error (activevehicle)");
+        LOG_ERROR(VehicleManagerSavePrefix, "save context write error (activevehicle)");
         return 1;
     }
     for (int i = 0; i < vehicles.Count(); ++i)
@@ -140,7 +140,7 @@ int TVehicleManager::OnSaveGame(TGameSaveContext& context)
         TVehicleChunk chunk(vehicles[i]);
         if (context.RecurseSave(TGameChunk::Vehicle, chunk))
         {
-            LOG_ERROR(SavePrefix, "recursive save context write error (vehicle)");
+            LOG_ERROR(VehicleManagerSavePrefix, "recursive save context write error (vehicle)");
             return 1;
         }
     }
@@ -152,14 +152,14 @@ int TVehicleManager::OnLoadGame(TGameSaveContext& context)
     int32_t index = 0;
     if (context.ReadInt(index))
     {
-        LOG_ERROR(LoadPrefix, "load context read error (activevehicle)");
+        LOG_ERROR(VehicleManagerLoadPrefix, "load context read error (activevehicle)");
         return 1;
     }
     // The payload belongs to the level loaded now: an index past its array
     // would make every later look-up read past it.
     if (index < -1 || index >= vehicles.Count())
     {
-        LOG_ERROR(LoadPrefix, "invalid active vehicle %d (%d vehicles)", index, vehicles.Count());
+        LOG_ERROR(VehicleManagerLoadPrefix, "invalid active vehicle %d (%d vehicles)", index, vehicles.Count());
         return 1;
     }
     activeIndex = index;
@@ -168,7 +168,7 @@ int TVehicleManager::OnLoadGame(TGameSaveContext& context)
         TVehicleChunk chunk(vehicles[i]);
         if (context.RecurseLoad(TGameChunk::Vehicle, chunk))
         {
-            LOG_ERROR(LoadPrefix, "recursive load context read error (vehicle)");
+            LOG_ERROR(VehicleManagerLoadPrefix, "recursive load context read error (vehicle)");
             return 1;
         }
     }

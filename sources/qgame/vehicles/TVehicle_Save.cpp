@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr const char* SavePrefix = "TVehicle::OnSaveGame(): error: ";
-constexpr const char* LoadPrefix = "TVehicle::OnLoadGame(): error: ";
+constexpr const char* VehicleSavePrefix = "TVehicle::OnSaveGame(): error: ";
+constexpr const char* VehicleLoadPrefix = "TVehicle::OnLoadGame(): error: ";
 constexpr int BodySlots = 2 + TVehicle::AuxBodyCount;
 
 // One body slot of the vehicle with the names its errors use.
@@ -70,13 +70,13 @@ bool Finite(const TVector& v)
 
 int SaveError(const std::string& what)
 {
-    LOG_ERROR(SavePrefix, "%s", what.c_str());
+    LOG_ERROR(VehicleSavePrefix, "%s", what.c_str());
     return 1;
 }
 
 int LoadError(const std::string& what)
 {
-    LOG_ERROR(LoadPrefix, "%s", what.c_str());
+    LOG_ERROR(VehicleLoadPrefix, "%s", what.c_str());
     return 1;
 }
 

@@ -16,7 +16,7 @@ TDynamicWeatherManager* g_DynamicWeatherManager = nullptr;
 
 namespace {
 
-TVariable s_Enable("effect_dynamicweather", "Dynamic weather effect.", 0, TVariableValue::Int(1));
+TVariable s_DynamicWeatherEnable("effect_dynamicweather", "Dynamic weather effect.", 0, TVariableValue::Int(1));
 TDeferredVariable s_DetailLevel("device_detaillevel");
 
 // The program's manager, registered as ("DynamicWeather", "DynamicWeather").
@@ -34,7 +34,7 @@ struct TDynamicWeatherManagerInstance
     }
 };
 
-TDynamicWeatherManagerInstance s_Manager;
+TDynamicWeatherManagerInstance s_DynamicWeatherManager;
 
 // The rain shader's frame values, as the last frame left them.
 class TShaderWeatherSettings : public TShaderParameterPlugin
@@ -84,7 +84,7 @@ TDynamicWeatherManager::~TDynamicWeatherManager()
 
 TVariable& TDynamicWeatherManager::GetEnableVariable()
 {
-    return s_Enable;
+    return s_DynamicWeatherEnable;
 }
 
 TDeferredVariable& TDynamicWeatherManager::GetDetailLevelVariable()
@@ -102,7 +102,7 @@ int TDynamicWeatherManager::DetailLevel()
 
 bool TDynamicWeatherManager::_IsActive() const
 {
-    return enabled != 0 && s_Enable.value.ToInt() != 0;
+    return enabled != 0 && s_DynamicWeatherEnable.value.ToInt() != 0;
 }
 
 void TDynamicWeatherManager::BeginManager()

@@ -8,11 +8,6 @@ namespace {
 
 constexpr int DropCounts[TWeatherDropMesh::DetailLevels] = {2000, 3500, 5000, 7500, 8500, 10000};
 
-constexpr int UsagePosition = 1;
-constexpr int UsageTexCoord = 6;
-constexpr int TypeFloat3 = 3;
-constexpr int TypeShort2 = 7;
-
 // The corners of a quad and the two triangles over them.
 constexpr int16_t CornerU[4] = {0, 0, 1, 1};
 constexpr int16_t CornerV[4] = {1, 0, 0, 1};
@@ -46,8 +41,8 @@ bool TWeatherDropMesh::Build(int newQuads, float boxSize)
             return false;
         mesh->name = TName("DynamicWeather", 1);
         const TVertexElement elements[] = {
-            {TName("__Pos", 1), UsagePosition, TypeFloat3, 0},
-            {TName("__TexCoord", 1), UsageTexCoord, TypeShort2, 0},
+            {TName("__Pos", 1), TVertexElement::UsagePosition, TVertexElement::TypeFloat3, 0},
+            {TName("__TexCoord", 1), TVertexElement::UsageTexCoord, TVertexElement::TypeShort2, 0},
         };
         TVertexFormat::Set(&format, 2, elements);
     }

@@ -25,6 +25,6 @@ TClassDescription& TWeatherOcclusionBox::GetDescription()
 namespace {
 
 // The description joins the registry during static initialisation.
-[[maybe_unused]] TClassDescription& s_Description = TWeatherOcclusionBox::GetDescription();
+[[maybe_unused]] TClassDescription& s_OcclusionBoxDescription = TWeatherOcclusionBox::GetDescription();
 
 } // namespace

@@ -1,6 +1,6 @@
 // What GDI draws into the device's window reaches the window through the
-// device: at once when the window's thread drew it, else in place of the
-// next presented frame.
+// device: at the window's thread's next GdiFlush, else in place of the next
+// presented frame.
 #include "D3D9Fixture.h"
 #include "platform/window/Gdi.h"
 #include "platform/window/Monitor.h"
@@ -39,11 +39,15 @@ protected:
     uint32_t At(const std::vector<uint32_t>& shown, int x, int y) { return Rgb(shown[y * clientWidth + x]); }
 };
 
-TEST_F(WindowPictureTest, DrawnOnTheWindowsThreadItShowsAtOnceTopRowOnTop)
+TEST_F(WindowPictureTest, DrawnOnTheWindowsThreadItShowsAtItsFlushTopRowOnTop)
 {
     HDC context = GetDC(window);
     ASSERT_NE(context, nullptr);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0xFF, 0), 1.0f, 0);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     DrawBlock(context, 2, 1);
+    EXPECT_EQ(At(Shown(), 2, 1), 0x00FF00u) << "batched until the flush";
+    GdiFlush();
     const std::vector<uint32_t> shown = Shown();
     EXPECT_EQ(At(shown, 2, 1), 0xFF0000u);
     EXPECT_EQ(At(shown, 9, 4), 0xFF0000u);

@@ -272,10 +272,15 @@ TEST_F(GdiWindowTest, OnlyTheWindowsThreadShowsItsCopy)
     RECT all{0, 0, 4, 4};
     FillRect(box.context, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
 
-    // Drawn here: shown at once.
+    // Drawn here: batched until this thread flushes, however many calls
+    // drew it.
     ASSERT_TRUE(BitBlt(context, 0, 0, 4, 4, box.context, 0, 0, SRCCOPY));
+    ASSERT_TRUE(BitBlt(context, 0, 4, 4, 4, box.context, 0, 0, SRCCOPY));
+    EXPECT_EQ(shows, 0);
+    GdiFlush();
     EXPECT_EQ(shows, 1);
     EXPECT_EQ(lastPixels[0], 0xFFFFFFu);
+    EXPECT_EQ(lastPixels[4 * lastWidth], 0xFFFFFFu);
 
     // Drawn by another thread: shown by this one's next pump.
     std::thread drawer([&] { BitBlt(context, 8, 0, 4, 4, box.context, 0, 0, SRCCOPY); });

@@ -250,20 +250,26 @@ TEST(LevelBuilderToolTest, AnIncludeCycleStopsAtTheEighthLevel)
     EXPECT_EQ(outcome.errors, "b.inc(2): error: includes nested deeper than 8\n");
 }
 
-TEST(LevelBuilderToolTest, TheShippedTutorialGivesTheSameRepositoryEveryRun)
+// Tutorial 4's machines park props while they are made, each at a place
+// drawn from the shared generator.
+TEST(LevelBuilderToolTest, TheShippedTutorialsGiveTheSameRepositoryEveryRun)
 {
-    TemporaryFolder folder;
-    const std::string source = std::string(QUELLARY_CONTENT_ROOT) + "/levels/level_tutorial1.level";
-    ASSERT_EQ(RunLevelBuilder(source + " first.data").status, 0);
-    const LevelBuilderOutcome again = RunLevelBuilder(source + " second.data");
-    ASSERT_EQ(again.status, 0) << again.errors;
-    EXPECT_EQ(again.errors, "");
-    const std::string first = ReadWholeFile("first.data");
-    EXPECT_GT(first.size(), 1000u);
-    EXPECT_TRUE(first == ReadWholeFile("second.data"));
-    // Packed by the engine's packer.
-    EXPECT_EQ(first.compare(0, 4, "INDA"), 0);
-    EXPECT_FALSE(fs::exists("first.data.tmp") || fs::exists("first.data.tmp.raw"));
+    for (const char* level : {"level_tutorial1", "level_tutorial4"})
+    {
+        SCOPED_TRACE(level);
+        TemporaryFolder folder;
+        const std::string source = std::string(QUELLARY_CONTENT_ROOT) + "/levels/" + level + ".level";
+        ASSERT_EQ(RunLevelBuilder(source + " first.data").status, 0);
+        const LevelBuilderOutcome again = RunLevelBuilder(source + " second.data");
+        ASSERT_EQ(again.status, 0) << again.errors;
+        EXPECT_EQ(again.errors, "");
+        const std::string first = ReadWholeFile("first.data");
+        EXPECT_GT(first.size(), 1000u);
+        EXPECT_TRUE(first == ReadWholeFile("second.data"));
+        // Packed by the engine's packer.
+        EXPECT_EQ(first.compare(0, 4, "INDA"), 0);
+        EXPECT_FALSE(fs::exists("first.data.tmp") || fs::exists("first.data.tmp.raw"));
+    }
 }
 
 } // namespace

@@ -16,6 +16,9 @@
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
 #include "platform/d3d9/D3D9Control.h"
+#include "game/frontend/TGameMenuManager.h"
+#include "game/frontend/TUIHelpWindow.h"
+#include "ux/TGridView.h"
 #include "ux/TUXManager.h"
 
 #include <cmath>
@@ -25,6 +28,19 @@ namespace {
 
 // Run through the binary's "Test" manager (ScriptSlot.h).
 TUserScript s_Script;
+
+// A control of the help window; null when its reference names none.
+UX::TControl* HelpControl(int reference)
+{
+    return g_HelpWindow.GetControl(reference);
+}
+
+// The left button pressed or released at the control's centre.
+void PressAt(const UX::TControl& control, bool down)
+{
+    UserInput::ButtonAt(SDL_BUTTON_LEFT, down, static_cast<int>(control.Rect.x + control.Rect.w * 0.5f),
+                        static_cast<int>(control.Rect.y + control.Rect.h * 0.5f));
+}
 
 void SetBackground(uint32_t color)
 {
@@ -227,6 +243,89 @@ void TUserScript::UpdateManager(float dt)
         // Frames of the level, whose pictures the loader brings in.
         if (frame > stepFrame + LevelFrames)
             _Next();
+        break;
+    case StepHelpKey:
+        // The level's start dialog is closed first, then F1 ("helptoggle").
+        if (g_GameMenuManager && g_GameMenuManager->GetDialogDepth() > 0)
+        {
+            if (frame > stepFrame + 2)
+                UserInput::Tap(SDL_SCANCODE_RETURN, nullptr), stepFrame = frame;
+            break;
+        }
+        help.hiddenBefore = HelpControl(TUIHelpWindow::FormReference) &&
+                            !HelpControl(TUIHelpWindow::FormReference)->IsVisible();
+        UserInput::Tap(SDL_SCANCODE_F1, nullptr);
+        _Next();
+        break;
+    case StepHelpOpened:
+        if (frame > stepFrame + 2)
+        {
+            const UX::TControl* form = HelpControl(TUIHelpWindow::FormReference);
+            help.opened = form && form->IsVisible();
+            help.width = form ? form->Rect.w : 0.0f;
+            help.height = form ? form->Rect.h : 0.0f;
+            const auto* grid = static_cast<const UX::TGridView*>(HelpControl(TUIHelpWindow::GridReference));
+            for (int i = 0; grid && i < grid->rowCount; ++i)
+                help.rowsShown += grid->aDetail[i] && grid->aDetail[i]->IsVisible() ? 1 : 0;
+            if (grid && grid->aDetail[1])
+                PressAt(*grid->aDetail[1], true);
+            _Next();
+        }
+        break;
+    case StepHelpCategoryPressed:
+        if (const auto* grid = static_cast<const UX::TGridView*>(HelpControl(TUIHelpWindow::GridReference)))
+            PressAt(*grid->aDetail[1], false);
+        _Next();
+        break;
+    case StepHelpCategory:
+        if (frame > stepFrame + 2)
+        {
+            if (const auto* grid = static_cast<const UX::TGridView*>(HelpControl(TUIHelpWindow::GridReference)))
+                help.selectedAfterClick = grid->GetSelectedIndex();
+            for (int i = 0; i < TUIHelpWindow::SlotCount; ++i)
+            {
+                const UX::TControl* panel = HelpControl(TUIHelpWindow::PanelReference + i);
+                help.slotsAfterClick.push_back(panel && panel->IsVisible());
+            }
+            if (UX::TControl* close = HelpControl(TUIHelpWindow::CloseReference))
+                PressAt(*close, true);
+            _Next();
+        }
+        break;
+    case StepHelpClosePressed:
+        if (UX::TControl* close = HelpControl(TUIHelpWindow::CloseReference))
+            PressAt(*close, false);
+        _Next();
+        break;
+    case StepHelpClosed:
+        if (frame > stepFrame + 2)
+        {
+            const UX::TControl* form = HelpControl(TUIHelpWindow::FormReference);
+            help.closedByButton = form && !form->IsVisible();
+            UserInput::Tap(SDL_SCANCODE_F1, nullptr);
+            _Next();
+        }
+        break;
+    case StepHelpReopened:
+        if (frame > stepFrame + 2)
+        {
+            const UX::TControl* form = HelpControl(TUIHelpWindow::FormReference);
+            help.reopened = form && form->IsVisible();
+            g_CommandManager->ExecuteString("ux.show 0");
+            _Next();
+        }
+        break;
+    case StepHelpUXHidden:
+        if (frame > stepFrame + 1)
+        {
+            UX::TControl* form = HelpControl(TUIHelpWindow::FormReference);
+            help.openWhileUXHidden = form && form->IsVisible();
+            help.uxShownAfterCommand = TUXManager::IsShown();
+            g_CommandManager->ExecuteString("ux.show 1");
+            if (form)
+                form->Hide();
+            _Next();
+        }
         break;
     case StepQuit:
         menu.Quit(frame);

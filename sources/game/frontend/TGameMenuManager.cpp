@@ -431,13 +431,6 @@ int TGameMenuManager::OnEscape(TUIItem* item)
     return 0;
 }
 
-void TGameMenuManager::_NotYet(int operation, const char* name)
-{
-    if (loggedNotYet[operation])
-        return;
-    loggedNotYet[operation] = true;
-    LOG_PRINT("TGameMenuManager: ", "%s is not available yet.", name);
-}
 
 void TGameMenuManager::AddChatLine(const char16_t* text, const char16_t* sender, int colourIndex)
 {

@@ -35,11 +35,20 @@ UX::TControl* HelpControl(int reference)
     return g_HelpWindow.GetControl(reference);
 }
 
-// The left button pressed or released at the control's centre.
-void PressAt(const UX::TControl& control, bool down)
+// A click at the control's centre over the frames of a step (counted from
+// 1): the pointer moves there, the left button goes down, then up; true once
+// it is up.
+bool ClickOver(const UX::TControl& control, int stepFrames)
 {
-    UserInput::ButtonAt(SDL_BUTTON_LEFT, down, static_cast<int>(control.Rect.x + control.Rect.w * 0.5f),
-                        static_cast<int>(control.Rect.y + control.Rect.h * 0.5f));
+    const int x = static_cast<int>(control.Rect.x + control.Rect.w * 0.5f);
+    const int y = static_cast<int>(control.Rect.y + control.Rect.h * 0.5f);
+    if (stepFrames == 1)
+        UserInput::Move(x, y);
+    else if (stepFrames == 3)
+        UserInput::ButtonAt(SDL_BUTTON_LEFT, true, x, y);
+    else if (stepFrames == 5)
+        UserInput::ButtonAt(SDL_BUTTON_LEFT, false, x, y);
+    return stepFrames >= 5;
 }
 
 void SetBackground(uint32_t color)
@@ -267,15 +276,15 @@ void TUserScript::UpdateManager(float dt)
             const auto* grid = static_cast<const UX::TGridView*>(HelpControl(TUIHelpWindow::GridReference));
             for (int i = 0; grid && i < grid->rowCount; ++i)
                 help.rowsShown += grid->aDetail[i] && grid->aDetail[i]->IsVisible() ? 1 : 0;
-            if (grid && grid->aDetail[1])
-                PressAt(*grid->aDetail[1], true);
             _Next();
         }
         break;
     case StepHelpCategoryPressed:
+        // The pointer comes over the second row, then the button goes down
+        // and up there.
         if (const auto* grid = static_cast<const UX::TGridView*>(HelpControl(TUIHelpWindow::GridReference)))
-            PressAt(*grid->aDetail[1], false);
-        _Next();
+            if (ClickOver(*grid->aDetail[1], frame - stepFrame))
+                _Next();
         break;
     case StepHelpCategory:
         if (frame > stepFrame + 2)
@@ -287,15 +296,13 @@ void TUserScript::UpdateManager(float dt)
                 const UX::TControl* panel = HelpControl(TUIHelpWindow::PanelReference + i);
                 help.slotsAfterClick.push_back(panel && panel->IsVisible());
             }
-            if (UX::TControl* close = HelpControl(TUIHelpWindow::CloseReference))
-                PressAt(*close, true);
             _Next();
         }
         break;
     case StepHelpClosePressed:
-        if (UX::TControl* close = HelpControl(TUIHelpWindow::CloseReference))
-            PressAt(*close, false);
-        _Next();
+        if (const UX::TControl* close = HelpControl(TUIHelpWindow::CloseReference))
+            if (ClickOver(*close, frame - stepFrame))
+                _Next();
         break;
     case StepHelpClosed:
         if (frame > stepFrame + 2)
@@ -311,7 +318,7 @@ void TUserScript::UpdateManager(float dt)
         {
             const UX::TControl* form = HelpControl(TUIHelpWindow::FormReference);
             help.reopened = form && form->IsVisible();
-            g_CommandManager->ExecuteString("ux.show 0");
+            g_CommandManager->ExecuteString("set ux.show 0");
             _Next();
         }
         break;
@@ -321,7 +328,7 @@ void TUserScript::UpdateManager(float dt)
             UX::TControl* form = HelpControl(TUIHelpWindow::FormReference);
             help.openWhileUXHidden = form && form->IsVisible();
             help.uxShownAfterCommand = TUXManager::IsShown();
-            g_CommandManager->ExecuteString("ux.show 1");
+            g_CommandManager->ExecuteString("set ux.show 1");
             if (form)
                 form->Hide();
             _Next();

@@ -108,7 +108,7 @@ bool BuildCommonContent(const std::string& folder, TCommonContent& content, TCon
     std::set<char16_t> characters;
     if (!BuildEngineContent(folder + "/engine", content.engine, error) ||
         !BuildTextures(folder + "/ui/textures.txt", content.ui, error) ||
-        !BuildTextures(folder + "/ui/help-textures.txt", content.ui, error) ||
+        !BuildHelpPictures(folder, content.ui, error) ||
         !BuildLanguages(folder + "/lang", error, &characters) ||
         !BuildFonts(folder + "/ui/fonts.txt", characters, content.ui, content.fonts, error) ||
         !BuildUiRecords(folder + "/ui", content.uiRecords, error) ||

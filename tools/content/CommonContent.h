@@ -24,7 +24,7 @@
 //                         forms (its users link the UX library whole)
 //     ui/help-textures.txt
 //                         the help pages' and the tutorial pages' pictures
-//                         (TextureContent.h), into ui.data with the others
+//                         (HelpContent.h), into ui.data with the others
 //     ui/help.txt, (generated)
 //                         the help categories, the help form, its styles
 //                         and its instance record (HelpContent.h)

@@ -4,6 +4,7 @@
 #include "engine/render/TTextureManager.h"
 #include "game/logic/TGameLogicManager.h"
 #include "tools/content/ContentLines.h"
+#include "tools/content/TextureContent.h"
 #include "ux/ControlManagers.h"
 #include "ux/TButton.h"
 #include "ux/TForm.h"
@@ -327,6 +328,24 @@ bool MakeForm(const std::string& folder, THelpContent::TRecords& r, TContentErro
 }
 
 } // namespace
+
+bool BuildHelpPictures(const std::string& folder, RepositoryBuilder& repository, TContentError& error)
+{
+    const std::string path = folder + "/ui/help-textures.txt";
+    std::string text;
+    std::vector<TPicture> pictures;
+    if (!ReadContentFile(path, text, error) || !ParsePictures(path, text, pictures, error))
+        return false;
+    if (!g_TextureManager)
+        return FailContent(error, path, 0, "the program has no texture manager");
+    for (const TPicture& picture : pictures)
+    {
+        if (g_TextureManager->FindTexture(TName(picture.name.c_str())))
+            return FailContent(error, path, picture.line, "texture '" + picture.name + "' is made twice");
+        AddPictureTexture(picture, repository);
+    }
+    return true;
+}
 
 bool BuildHelpContent(const std::string& folder, THelpContent& content, TContentError& error)
 {

@@ -8,6 +8,9 @@
 //                        a category's name and each page's text are text
 //                        ids of lang/; each page's picture a texture of the
 //                        front end's pictures ('#' starts a comment)
+//     ui/help-textures.txt
+//                        the help pages' and the tutorial pages' pictures
+//                        (the format of TextureContent.h)
 //     (generated)        the help form, made in the UX control managers: a
 //                        form with its title, close button, the category
 //                        grid (rows of a label bound to "lblHelpCategory")
@@ -23,6 +26,7 @@
 // be made before (every texture of the manager is then final).
 
 #include "game/logic/THelpCategory.h"
+#include "tools/content/RepositoryBuilder.h"
 #include "tools/content/ShaderContent.h"
 #include "ux/TUXRecords.h"
 
@@ -42,6 +46,14 @@ struct THelpContent
     struct TRecords;
     std::unique_ptr<TRecords> records;
 };
+
+// The pictures of ui/help-textures.txt made textures of the running
+// program's texture manager, their bytes into the repository (as
+// BuildTextures makes them). The window and the tutorial find them by their
+// names through the texture manager, so they take no user id of the
+// cluster, whose table a level fills nearly to its end; false with the
+// first error.
+bool BuildHelpPictures(const std::string& folder, RepositoryBuilder& repository, TContentError& error);
 
 // Reads ui/help.txt of the content folder, makes the form and gives every
 // record to its manager; false with the first error.

@@ -4,6 +4,7 @@
 
 #include "engine/render/TTextureManager.h"
 #include "game/frontend/TUIButton.h"
+#include "game/frontend/TUILabel.h"
 #include "game/frontend/UIText.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
 #include "game/logic/TGameLogicManager.h"
@@ -100,6 +101,10 @@ int TGameMenuManager::ShowTutorialPage(int machine, int page)
     TUIItem* description = pTutorialInfo->FindItem(TName("Tutorial Description"));
     TUIItem* pictures[2] = {pTutorialInfo->FindItem(TName("Tutorial Pic 1")),
                             pTutorialInfo->FindItem(TName("Tutorial Pic 2"))};
+    // Both show their literal texts, not their own names as keys.
+    for (TUIItem* label : {title, description})
+        if (label)
+            label->textMode &= ~TUILabel::TextModeKey;
     const char* name = GetTutorialMachineName(machine).asChar();
     char id[64];
     if (title)

@@ -155,6 +155,9 @@ TEST_F(MessagesTest, TheSawmillCranesPageIsFormedWithThePullersNameAndPage)
         EXPECT_FLOAT_EQ(Picture(i)->position.y, i ? 500.0f : 250.0f);
     }
     EXPECT_EQ(Item("Tutorial Title")->textColor.r, 0.0f);
+    // Shown as written, not as the items' names looked up.
+    EXPECT_FALSE(Item("Tutorial Title")->textMode & TUILabel::TextModeKey);
+    EXPECT_FALSE(Item("Tutorial Description")->textMode & TUILabel::TextModeKey);
 
     // A page whose pictures are missing keeps the previous ones; page 0
     // hides the window.

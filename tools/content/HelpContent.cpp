@@ -170,16 +170,10 @@ void Fill(TControl& parent, TControl& child, float left)
     child.AnchorMargins = TControl::TMargins{left, 0.0f, 0.0f, 0.0f};
 }
 
-void SetTextId(UX::TLabel& label, const char* id)
+void SetTextId(UX::TTextControl& control, const char* id)
 {
-    label.Text.textId = TName(id, 1);
-    label.Text.length = 0;
-}
-
-void SetTextId(UX::TButton& button, const char* id)
-{
-    button.Text.textId = TName(id, 1);
-    button.Text.length = 0;
+    control.Text.textId = TName(id, 1);
+    control.Text.length = 0;
 }
 
 void SetBackground(TControl& control, const char* texture, float vMin = 0.0f, float vMax = 1.0f)
@@ -331,20 +325,7 @@ bool MakeForm(const std::string& folder, THelpContent::TRecords& r, TContentErro
 
 bool BuildHelpPictures(const std::string& folder, RepositoryBuilder& repository, TContentError& error)
 {
-    const std::string path = folder + "/ui/help-textures.txt";
-    std::string text;
-    std::vector<TPicture> pictures;
-    if (!ReadContentFile(path, text, error) || !ParsePictures(path, text, pictures, error))
-        return false;
-    if (!g_TextureManager)
-        return FailContent(error, path, 0, "the program has no texture manager");
-    for (const TPicture& picture : pictures)
-    {
-        if (g_TextureManager->FindTexture(TName(picture.name.c_str())))
-            return FailContent(error, path, picture.line, "texture '" + picture.name + "' is made twice");
-        AddPictureTexture(picture, repository);
-    }
-    return true;
+    return BuildPictureTextures(folder + "/ui/help-textures.txt", repository, error);
 }
 
 bool BuildHelpContent(const std::string& folder, THelpContent& content, TContentError& error)

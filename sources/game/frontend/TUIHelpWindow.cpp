@@ -5,6 +5,7 @@
 #include "ux/TCellValue.h"
 #include "ux/TControl.h"
 #include "ux/TControlManager.h"
+#include "ux/TUXManager.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -49,7 +50,20 @@ void TUIHelpWindow::OnBound()
         grid->OnSelectionChanged.AssignOnce(this, &TUIHelpWindow::_OnSelectionChanged);
     }
     if (UX::TControl* form = GetControl(FormReference))
+    {
         form->OnShow.AssignOnce(this, &TUIHelpWindow::_OnFormShow);
+        form->OnHide.AssignOnce(this, &TUIHelpWindow::_OnFormHide);
+    }
+}
+
+void TUIHelpWindow::_OnFormHide(UX::TControl* sender, void* argument)
+{
+    (void)argument;
+    // A control of the hidden form keeps no focus: the UX manager would go
+    // on taking the input from the game.
+    UX::TControl* focus = g_UXManager ? g_UXManager->GetFocus() : nullptr;
+    if (focus && (focus == sender || sender->IsAncestorOf(focus)))
+        g_UXManager->SetFocus(nullptr);
 }
 
 void TUIHelpWindow::_OnClose(UX::TControl* sender, void* argument)

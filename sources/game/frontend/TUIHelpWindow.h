@@ -15,6 +15,8 @@
 //   and count (another level brings another array), fills its rows again
 //   and selects the first category. Without categories the window opens
 //   with its grid and slots untouched.
+// - Hidden, the form leaves no control of its own with the focus, so that
+//   the game takes the input again.
 // - The program's window is one static object, registered with the UX
 //   manager at start-up; its references and callbacks are bound again on
 //   every cluster load.
@@ -57,6 +59,7 @@ public:
 private:
     void _OnClose(UX::TControl* sender, void* argument);
     void _OnFormShow(UX::TControl* sender, void* argument);
+    void _OnFormHide(UX::TControl* sender, void* argument);
     void _OnSelectionChanged(UX::TControl* sender, UX::TGridView::TSelectionChangedArgs* args);
 
     TLazyReference aReference[ReferenceCount];

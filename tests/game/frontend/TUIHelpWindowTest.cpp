@@ -178,9 +178,13 @@ TEST_F(HelpWindowTest, OpeningListsTheCategoriesAndShowsTheFirstCategorysPages)
     EXPECT_EQ(SlotsShown(), (std::vector<bool>{true, true, false, false}));
     EXPECT_EQ(pageLabels[1].Text.textId, TName("Page11"));
 
-    // Closed and opened again: the first category once more.
+    // Closed and opened again: the first category once more. Closing
+    // drops the focus a row held.
+    rows[1].Flags |= TControl::FlagFocusable;
+    ASSERT_EQ(rows[1].Focus(), 0);
     close->OnClick.Fire(close, nullptr);
     EXPECT_FALSE(form->IsVisible());
+    EXPECT_EQ(ux->GetFocus(), nullptr);
     Open();
     EXPECT_EQ(grid->GetSelectedIndex(), 0);
     EXPECT_EQ(SlotsShown(), (std::vector<bool>{true, true, true, true}));

@@ -18,6 +18,7 @@
 #include "platform/d3d9/D3D9Control.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIHelpWindow.h"
+#include "game/logic/TGameLogicManager.h"
 #include "ux/TGridView.h"
 #include "ux/TUXManager.h"
 
@@ -333,6 +334,17 @@ void TUserScript::UpdateManager(float dt)
                 form->Hide();
             _Next();
         }
+        break;
+    case StepHelpSettled:
+        // The level runs again without a dialog before the menu comes back
+        // over it (its start dialog may have come meanwhile).
+        if (g_GameMenuManager && g_GameMenuManager->GetDialogDepth() > 0)
+        {
+            if (frame > stepFrame + 2)
+                UserInput::Tap(SDL_SCANCODE_RETURN, nullptr), stepFrame = frame;
+        }
+        else if ((g_GameLogicManager && g_GameLogicManager->parameters.state == 2) || frame > stepFrame + 100)
+            _Next();
         break;
     case StepQuit:
         menu.Quit(frame);

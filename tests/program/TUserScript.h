@@ -68,6 +68,7 @@ public:
         StepHelpClosed,
         StepHelpReopened,
         StepHelpUXHidden,
+        StepHelpSettled,
         StepQuit,
     };
 

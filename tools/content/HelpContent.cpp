@@ -348,6 +348,10 @@ bool BuildHelpContent(const std::string& folder, THelpContent& content, TContent
     managers.scrollers.SetArray(UX::TVScroller::TypeId, r.scrollers.Data(), r.scrollers.Count());
     g_UXManager->SetArray(UX::TTransitionStyle::TypeId, r.styles.Data(), r.styles.Count());
     g_UXManager->SetArray(UX::TInstanceObject::TypeId, r.instances.Data(), r.instances.Count());
+    // The manager wrote its instance's address into the record; the image
+    // keeps none (every load writes it again), so that every build gives the
+    // same bytes.
+    r.instances[0].pInstance = nullptr;
     // A program without game logic (the front end's tool) keeps no
     // categories; the levels' images take them.
     if (g_GameLogicManager)

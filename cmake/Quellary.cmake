@@ -3,13 +3,16 @@
 
 # quellary_library(<target> FOLDERS <folder>... [EXCLUDE <file>...]
 #                  [EXCLUDE_FOLDERS <folder>...]
-#                  [DEPENDS <our library>...] [LIBRARIES <outside library>...])
+#                  [DEPENDS <our library>...] [LIBRARIES <outside library>...]
+#                  [NO_UNITY <file>...] [UNBATCHED])
 # A static library of every .cpp below the given folders (relative to the
 # repository root), without the excluded files and the folders another
 # library takes. Our own libraries are always linked whole, so that objects
 # that only register themselves at static initialisation are kept.
+set(QUELLARY_LIBRARY_BATCH_SIZE 12 CACHE STRING "Library sources compiled together in one unit")
+
 function(quellary_library target)
-    cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;EXCLUDE_FOLDERS;DEPENDS;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "UNBATCHED" "" "FOLDERS;EXCLUDE;EXCLUDE_FOLDERS;DEPENDS;LIBRARIES;NO_UNITY" ${ARGN})
     set(sources)
     foreach(folder IN LISTS ARG_FOLDERS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
@@ -27,6 +30,18 @@ function(quellary_library target)
         file(WRITE ${sources} "")
     endif()
     add_library(${target} STATIC ${sources})
+    # Compiled in batches: parsing the headers cost more than most of our
+    # sources' own code. Names at file scope must then be unique within the
+    # library; NO_UNITY names the files compiled alone (those whose system
+    # headers define names of our own, X11's say). UNBATCHED libraries,
+    # whose files still repeat file-scope names, compile file by file.
+    if(NOT ARG_UNBATCHED)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                              UNITY_BUILD_BATCH_SIZE ${QUELLARY_LIBRARY_BATCH_SIZE})
+        foreach(alone IN LISTS ARG_NO_UNITY)
+            set_source_files_properties(${CMAKE_SOURCE_DIR}/${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endforeach()
+    endif()
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/sources ${CMAKE_SOURCE_DIR})
     foreach(library IN LISTS ARG_DEPENDS)
         target_link_libraries(${target} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
@@ -44,7 +59,8 @@ endfunction()
 set(QUELLARY_TEST_BATCH_SIZE 8 CACHE STRING "Test files compiled together in one unit")
 
 # quellary_test(<target> FOLDERS <folder>... [EXCLUDE_FOLDERS <folder>...]
-#               DEPENDS <target>... [SHARED_RUN <suite>...] [ISOLATED <suite>...])
+#               DEPENDS <target>... [SHARED_RUN <suite>...] [ISOLATED <suite>...]
+#               [COST <seconds>])
 # One GoogleTest binary of every .cpp below the given folders; nothing is
 # made while the folders hold no test yet. Each suite runs in a process of
 # its own, as the ctest test `Suite.*`: starting a sanitized binary (its
@@ -52,9 +68,12 @@ set(QUELLARY_TEST_BATCH_SIZE 8 CACHE STRING "Test files compiled together in one
 # ISOLATED suites' tests each run in a process of their own, as
 # `Suite.Test`. The SHARED_RUN suites' tests look at one expensive run made
 # once per process (the program's start-up, say), so they run together in
-# one process, as the single test named by their filter.
+# one process, as the single test named by their filter. COST marks a
+# binary whose suites run long (they start programs): a parallel run
+# without test times from before starts them first, so that they do not
+# hold up its end.
 function(quellary_test target)
-    cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE_FOLDERS;DEPENDS;SHARED_RUN;ISOLATED" ${ARGN})
+    cmake_parse_arguments(ARG "" "COST" "FOLDERS;EXCLUDE_FOLDERS;DEPENDS;SHARED_RUN;ISOLATED" ${ARGN})
     set(sources)
     foreach(folder IN LISTS ARG_FOLDERS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
@@ -96,19 +115,20 @@ function(quellary_test target)
         # end of a parallel run that has no test times from before.
         set_tests_properties(${shared} PROPERTIES COST 1000)
     endif()
-    quellary_suite_tests(${target} EXCLUDE ${ARG_SHARED_RUN} ISOLATED ${ARG_ISOLATED})
+    quellary_suite_tests(${target} EXCLUDE ${ARG_SHARED_RUN} ISOLATED ${ARG_ISOLATED} COST ${ARG_COST})
 endfunction()
 
 # The ctest tests of a test binary's suites, listed from the binary once it
 # is linked (cmake/SuiteTests.cmake), as gtest_discover_tests does per test.
 function(quellary_suite_tests target)
-    cmake_parse_arguments(ARG "" "" "EXCLUDE;ISOLATED" ${ARGN})
+    cmake_parse_arguments(ARG "" "COST" "EXCLUDE;ISOLATED" ${ARGN})
     set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
     file(WRITE ${base}_suites_params.cmake
          "set(WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
          "set(EXCLUDE [==[${ARG_EXCLUDE}]==])\n"
          "set(ISOLATED [==[${ARG_ISOLATED}]==])\n"
-         "set(ENVIRONMENT [==[${QUELLARY_TEST_ENVIRONMENT}]==])\n")
+         "set(ENVIRONMENT [==[${QUELLARY_TEST_ENVIRONMENT}]==])\n"
+         "set(COST [==[${ARG_COST}]==])\n")
     add_custom_command(TARGET ${target} POST_BUILD
                        COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${target}>
                                -D CTEST_FILE=${base}_suites.cmake -D PARAMS=${base}_suites_params.cmake

@@ -5,7 +5,8 @@
 # -D TEST_EXECUTABLE=<binary> -D CTEST_FILE=<file written> -D PARAMS=<file>
 # PARAMS sets WORKING_DIRECTORY, EXCLUDE (suites another ctest test runs),
 # ISOLATED (suites whose tests each want a process of their own) and
-# ENVIRONMENT (the tests' environment, may be empty).
+# ENVIRONMENT (the tests' environment, may be empty) and COST (the suites'
+# expected seconds, may be empty).
 cmake_minimum_required(VERSION 3.25)
 include(${PARAMS})
 
@@ -30,6 +31,9 @@ macro(quellary_add_run name filter)
            "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]")
     if(ENVIRONMENT)
         string(APPEND script " ENVIRONMENT [==[${ENVIRONMENT}]==]")
+    endif()
+    if(COST)
+        string(APPEND script " COST ${COST}")
     endif()
     string(APPEND script ")\n")
 endmacro()

@@ -3,16 +3,21 @@
 // its four test objects: the trees, then the logs, then the machine sync
 // records of tutorial 1 loaded headless (GameChunkLevel.h). The level's
 // feller and lifter are taken as present, so that every record carries
-// their values as in a level with both. Their state just after the load is
+// their values as in a level with both, and record 8 holds the game logic's
+// chip truck, so that it carries the chip truck's payload (without the
+// bodies' pose: tutorial 1's chip truck has none). Their state just after the load is
 // kept, and Restore puts every tree, log, vehicle, machine value and player
 // label back so, so that no run carries over into the next. The seed writer
-// registers the same objects in the same order.
+// registers the same objects in the same order. The tutorial has no crane:
+// the sawmill crane's record is given one of the table's own, without a
+// body tree, whose controls its records carry.
 #include "GameChunkLevel.h"
 
 #include "core/math/TMatrix.h"
 #include "core/stream/TMemoryStream.h"
 #include "engine/render/TProp.h"
 #include "engine/system/TNode.h"
+#include "game/logic/TCrane.h"
 #include "game/logic/TGameLogicManager.h"
 #include "network/TMultiPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
@@ -39,6 +44,14 @@ public:
             manager.AddSyncObject(logic.GetTrunk(i));
         logic.GetFeller()->initialized = 1;
         logic.GetLifter()->initialized = 1;
+        if (TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineChipTruck))
+            record->pChipTruck = logic.GetChipTruck();
+        if (TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineSawmillCrane);
+            record && !record->pCrane)
+        {
+            crane.Name = TName(TCrane::SawmillCraneName);
+            record->pCrane = &crane;
+        }
         for (int i = 0; i < logic.GetMachineRecordCount(); ++i)
             manager.AddSyncObject(logic.GetMachineRecord(i));
         TMemoryStream stream;
@@ -79,7 +92,12 @@ public:
             if (TVehicle* vehicle = logic.GetMachineRecord(i)->pGameVehicle)
                 vehicle->OnLoadGame(context);
         machines.Into(logic);
+        crane.Controls = TCraneControls();
+        crane.HoldRemote();
     }
+
+    // The sawmill crane's record's crane when the level has none.
+    TCrane crane;
 
 private:
     // What the machine records' readers change besides the vehicles.
@@ -98,6 +116,7 @@ private:
             values.fellerTarget = feller.closestobjectid;
             values.lifterRotation = logic.GetLifter()->rotation;
             values.pullerDrive = logic.GetPuller()->driveposition;
+            values.chipTruck = *logic.GetChipTruck();
             std::copy(std::begin(logic.aPlayerLabel), std::end(logic.aPlayerLabel), std::begin(values.labels));
             return values;
         }
@@ -113,6 +132,7 @@ private:
             feller.closestobjectid = fellerTarget;
             logic.GetLifter()->rotation = lifterRotation;
             logic.GetPuller()->driveposition = pullerDrive;
+            *logic.GetChipTruck() = chipTruck;
             std::copy(std::begin(labels), std::end(labels), std::begin(logic.aPlayerLabel));
         }
 
@@ -121,6 +141,7 @@ private:
         int32_t fellerTarget = 0;
         float lifterRotation = 0.0f;
         float pullerDrive = 0.0f;
+        TChipTruck chipTruck;
         TVector labels[TGameLogicManager::MaxPlayers] = {};
     };
 

@@ -7,6 +7,7 @@ packages=(
     cmake
     ninja-build
     g++
+    lld
     make
     pkg-config
     googletest

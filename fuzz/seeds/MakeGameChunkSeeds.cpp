@@ -3,15 +3,18 @@
 // loads level 11 (GameChunkLevel.h), and level 11's with its feller holding
 // a tree, with its puller's lock on, with its truck waiting on its delivery
 // path and its lifter's grab closed, with both cranes moved (written outside
-// and inside a game, which adds the cranes' modifier matrices), and with the
-// player on foot walking and mid-cut. The state file target gets the state
+// and inside a game, which adds the cranes' modifier matrices), with the
+// player on foot walking and mid-cut, and with the chip truck idle and
+// emptying at the factory. The state file target gets the state
 // saved in tutorial 1 with the game logic among the state objects, as that
 // target loads it.
 #include "FuzzEnvironment.h"
 #include "GameChunkLevel.h"
 
 #include "core/stream/TMemoryStream.h"
+#include "engine/dynamics/TDynamicsBody.h"
 #include "engine/render/TAnimation.h"
+#include "engine/system/TNode.h"
 #include "engine/render/TProp.h"
 #include "engine/system/TStateManager.h"
 #include "game/logic/TCraneManager.h"
@@ -142,6 +145,33 @@ void SeedCranes(const std::filesystem::path& folder)
     g_CraneManager->ClearActiveCrane();
 }
 
+// The chip truck idle with a part load and wood waiting at the machine,
+// then emptying at the factory: its container open, the door open.
+void SeedChipTruck(const std::filesystem::path& folder)
+{
+    TChipTruck& truck = *g_GameLogicManager->GetChipTruck();
+    if (!truck.IsInitialized())
+        return;
+    const TChipTruck idle = truck;
+    truck.fill = 40;
+    truck.machinecontent = 50;
+    WriteChunk(folder / "seed-level11-chiptruck-idle");
+    truck.fill = 70;
+    truck.machinecontent = 0;
+    truck.FactoryState = TChipTruck::fsEmptying;
+    truck.openwaittimer = 3.0f;
+    if (truck.pBody && truck.pBody->pNode && truck.pWoodChipFactoryLocator)
+        truck.p1 = TMatrix::Multiply(truck.pBody->pNode->worldMatrix,
+                                     TMatrix::Inverse(truck.pWoodChipFactoryLocator->worldMatrix));
+    for (TAnimation* animation : {truck.pChipTruckDoorAni, truck.pChipFactoryDoorAni})
+        if (animation)
+            animation->SetTime(static_cast<float>(animation->GetLength()));
+    if (truck.pChipPileAni)
+        truck.pChipPileAni->SetTime(0.7f * static_cast<float>(truck.pChipPileAni->GetLength()));
+    WriteChunk(folder / "seed-level11-chiptruck-emptying");
+    truck = idle;
+}
+
 } // namespace
 
 void WriteGameChunkSeeds(const std::filesystem::path& out)
@@ -188,6 +218,8 @@ void WriteGameChunkSeeds(const std::filesystem::path& out)
             SeedCranes(out / "game_chunk");
         if (path.stem() == "level11")
             SeedPlayerOnFoot(out / "game_chunk");
+        if (path.stem() == "level11")
+            SeedChipTruck(out / "game_chunk");
         level.Unload();
     }
 }

@@ -4,8 +4,11 @@
 // logs, then its machine sync records): a tree felled and lying, a tree
 // standing far away, a log spawned and in play, a log in the pool; the
 // record of the player on foot, the cutter's full record (the level's
-// feller and lifter taken as present), and the cutter's record as a
-// client that drives it writes it (input only).
+// feller and lifter taken as present), the cutter's record as a client
+// that drives it writes it (input only), record 8 with the chip truck's
+// payload, chipping under the machine and emptying at the factory, and the
+// sawmill crane's record of a crane slewed, raised, lowered and closing on
+// the host.
 #include "GameSyncObjects.h"
 #include "NetFuzzInput.h"
 
@@ -82,6 +85,40 @@ void WriteGameSyncSeeds(const std::filesystem::path& out)
         manager->SetLocalPlayerId(0);
         g_MultiPlayerManager = previous;
         cutter->controlPlayerId = -1;
+    }
+    if (TGameVehicle* chip = logic.GetMachineRecord(TGameLogicManager::MachineChipTruck); chip && chip->pChipTruck)
+    {
+        TChipTruck& truck = *chip->pChipTruck;
+        const TChipTruck idle = truck;
+        truck.MachineState = TChipTruck::cmsChipping;
+        truck.fill = 40;
+        truck.machinecontent = 35;
+        truck.machinedistance = 0.2f;
+        chip->controlPlayerId = 0;
+        writeRecord(TGameLogicManager::MachineChipTruck, "seed-machine-chip-truck");
+        truck.MachineState = TChipTruck::cmsIdle;
+        truck.FactoryState = TChipTruck::fsEmptying;
+        truck.fill = 100;
+        truck.machinedistance = 30.0f;
+        writeRecord(TGameLogicManager::MachineChipTruck, "seed-machine-chip-truck-emptying");
+        chip->controlPlayerId = -1;
+        truck = idle;
+    }
+    if (TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineSawmillCrane); record && record->pCrane)
+    {
+        TCraneControls& controls = record->pCrane->Controls;
+        controls.rotation = 30.0f;
+        controls.rotationheld = 1;
+        controls.rotationdirection = -1;
+        controls.rotationspeed = 2.0f;
+        controls.extension = 10.0f;
+        controls.springval = 2.0f;
+        controls.hoistdirection = -1;
+        controls.hoistactive = 1;
+        controls.forkdirection = 1;
+        record->controlPlayerId = 0;
+        writeRecord(TGameLogicManager::MachineSawmillCrane, "seed-machine-sawmill-crane");
+        record->controlPlayerId = -1;
     }
     manager->client = nullptr;
     level.Unload();

@@ -1,6 +1,7 @@
 // The first inputs of the multiplayer targets, from the game messages'
 // layouts and builders and from the sync-record writer.
 #include "NetFuzzInput.h"
+#include "QuietGameServices.h"
 
 #include "core/stream/TMemoryStream.h"
 #include "network/NetMessages.h"
@@ -9,11 +10,13 @@
 #include "network/TNetworkBroadcast.h"
 #include "network/TNetworkClient.h"
 #include "network/game/ReceivedMessage.h"
+#include "network/game/TMultiPlayerGameManager.h"
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -168,6 +171,118 @@ void WriteGameMessageSeeds(const fs::path& out)
     WriteGameMessageSeed(out, "ServerChat", serverChat);
 }
 
+template <class M>
+M ControlMessage(uint32_t slot, uint32_t syncIndex)
+{
+    M message = NewMessage<M>();
+    message.slot = slot;
+    message.syncIndex = syncIndex;
+    return message;
+}
+
+// The state messages as the game-level manager writes them, against the
+// game_messages target's table (the stand-in's machine record, then the four
+// test objects) and players (slots 0-3, the joiner in slot 1).
+void WriteGameStateSeeds(const fs::path& out)
+{
+    TQuietGameServices services;
+    TFuzzSyncObject objects[NetFuzzInput::SyncObjectCount] = {TFuzzSyncObject(0), TFuzzSyncObject(1),
+                                                              TFuzzSyncObject(2), TFuzzSyncObject(3)};
+    TNetworkClient client;
+    TMultiPlayerManager* previousMulti = g_MultiPlayerManager;
+    TMultiPlayerGameManager* previousGame = g_MultiPlayerGameManager;
+    auto* multi = new TMultiPlayerManager();
+    auto* game = new TMultiPlayerGameManager();
+    g_MultiPlayerManager = multi;
+    g_MultiPlayerGameManager = game;
+    game->services = &services;
+    multi->SetListener(game);
+    multi->client = &client;
+    multi->AddSyncObject(&services.machine);
+    for (int i = 0; i < NetFuzzInput::SyncObjectCount; ++i)
+    {
+        objects[i].state[0] = 0x10 + i;
+        objects[i].state[1] = 0x20 + i;
+        objects[i].state[2] = 0x30 + i;
+        multi->AddSyncObject(&objects[i]);
+    }
+    const char16_t* const names[] = {u"Hostess", u"Bob", u"Carol", u"Dave"};
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        game->players[slot].slot = slot;
+        game->players[slot].state = TNetPlayer::StatePlaying;
+        game->players[slot].SetName(names[slot]);
+    }
+    const auto seed = [&](const char* name, bool toClient, const void* data, size_t size) {
+        std::vector<uint8_t> bytes{static_cast<uint8_t>(toClient ? 1 : 0)};
+        const auto* begin = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), begin, begin + size);
+        WriteSeed(out, "game_messages", name, bytes);
+    };
+    const auto syncSeed = [&](const char* name, bool toClient, uint16_t id) {
+        if (game->BuildSync(id))
+            seed(name, toClient, game->syncMessage.GetBuffer(0), static_cast<size_t>(game->syncMessage.GetSize()));
+    };
+
+    // The host's periodic message: its own objects and its machine.
+    multi->SetLocalPlayerId(0);
+    objects[3].SetControlPlayerId(0);
+    syncSeed("ClientSync", true, TClientSync::Id_);
+    objects[3].SetControlPlayerId(-1);
+    // The joiner's: the object it controls, and nothing.
+    multi->SetLocalPlayerId(1);
+    objects[1].SetControlPlayerId(1);
+    syncSeed("ServerSync", false, TServerSync::Id_);
+    objects[1].SetControlPlayerId(-1);
+    syncSeed("ServerSync-empty", false, TServerSync::Id_);
+    // The full state of a game whose payload is the stand-in's game bytes.
+    services.game.assign(300, 0);
+    for (size_t i = 0; i < services.game.size(); ++i)
+        services.game[i] = static_cast<uint8_t>(i % 7);
+    multi->SetLocalPlayerId(0);
+    if (const int length = game->BuildFullSync(game->players[1]))
+        seed("ClientFullSync", true, game->packed.Data(), static_cast<size_t>(length));
+
+    const auto message = [&](const char* name, const auto& built) {
+        using M = std::decay_t<decltype(built)>;
+        seed(name, M::Direction_ == TNetDirection::ToClient, &built, sizeof(built));
+    };
+    message("ClientControlActivate", ControlMessage<TClientControlActivate>(2, 3));
+    message("ClientControlDenied", ControlMessage<TClientControlDenied>(1, 3));
+    message("ClientControlDeactivate", ControlMessage<TClientControlDeactivate>(2, 3));
+    message("ServerControlActivate", ControlMessage<TServerControlActivate>(1, 4));
+    message("ServerControlDeactivate", ControlMessage<TServerControlDeactivate>(1, 2));
+    auto fullSync = NewMessage<TServerFullSync>();
+    fullSync.slot = 1;
+    message("ServerFullSync", fullSync);
+    const TServerLights lights = TServerLights::Make(1, 0, true);
+    message("ServerLights", lights);
+    TClientLights clientLights{};
+    std::memcpy(&clientLights, &lights, sizeof(lights));
+    clientLights.id = TClientLights::Id_;
+    message("ClientLights", clientLights);
+    // A host code, then a relayed one.
+    message("ServerSpecial-cutter", TServerSpecial::Make(1, 0, 14, -1));
+    message("ServerSpecial-cut", TServerSpecial::Make(1, 0, 2, -1));
+    // A tree hidden by its sync index: one machine, the parameters' place
+    // (here object 0), then the trees.
+    TServerSpecial hide = TServerSpecial::Make(2, 3, 11, -1);
+    TClientSpecial clientSpecial{};
+    std::memcpy(&clientSpecial, &hide, sizeof(hide));
+    clientSpecial.id = TClientSpecial::Id_;
+    message("ClientSpecial", clientSpecial);
+    TInputState keys{};
+    TInputState::SetState(keys.words, 4, TInputState::Down | TInputState::Pressed);
+    message("ServerKeyInfo", TServerKeyInfo::Make(1, 0, keys));
+
+    multi->SetListener(nullptr);
+    multi->client = nullptr;
+    delete game;
+    delete multi;
+    g_MultiPlayerManager = previousMulti;
+    g_MultiPlayerGameManager = previousGame;
+}
+
 // A discovery query as network_findlanserver writes it, and the answer a
 // hosting process makes of it.
 void WriteLanSeeds(const fs::path& out)
@@ -190,5 +305,6 @@ void WriteNetworkSeeds(const fs::path& out)
     WriteDispatchSeeds(out);
     WriteSyncSeeds(out);
     WriteGameMessageSeeds(out);
+    WriteGameStateSeeds(out);
     WriteLanSeeds(out);
 }

@@ -2,15 +2,17 @@
 // picks the side (even: the host's server received the rest; odd: a
 // joiner's client), the rest is one packet dispatched through the
 // multiplayer manager to the game-level manager's handlers. The game around
-// them is a quiet stand-in; no host is open, so nothing is sent. One pair of
-// managers serves every run, put back each run into a game with four
-// players (slots 0-3 on peers 0-3), the local player in slot 1.
+// them is a quiet stand-in (QuietGameServices.h); no host is open, so
+// nothing is sent. One pair of managers serves every run, put back each run
+// into a game with four players (slots 0-3 on peers 0-3), the local player
+// in slot 1, and a table of synchronised objects: the stand-in's machine
+// record, then the four test objects of the sync record target.
 #include "FuzzEnvironment.h"
+#include "NetFuzzInput.h"
+#include "QuietGameServices.h"
 
-#include "game/logic/TGameVehicle.h"
 #include "network/TMultiPlayerManager.h"
 #include "network/TNetworkClient.h"
-#include "network/game/TGameServices.h"
 #include "network/game/TMultiPlayerGameManager.h"
 
 #include <cstring>
@@ -18,40 +20,11 @@
 
 namespace {
 
-class TQuietGameServices : public TGameServices
-{
-public:
-    void LeaveLevel() override {}
-    int32_t GetLevel() override { return 3; }
-    void StartJoinedLevel() override {}
-    TSyncObject* GetGameParameters() override { return &machine; }
-    TGameVehicle* GetMachineRecord(int) override { return &machine; }
-    void ShowMenu(int, int) override {}
-    void SetMenuAfterRebuild(int) override {}
-    void AddChatLine(const char16_t* text, const char16_t* name, int colour) override
-    {
-        // Reads the whole of both texts.
-        for (int i = 0; text[i]; ++i)
-            sum = sum + text[i];
-        for (int i = 0; name[i]; ++i)
-            sum = sum + name[i] + static_cast<uint32_t>(colour);
-    }
-    const char16_t* GetText(const char*) override { return u"text"; }
-    bool GetSelectedProfileName(char16_t (&name)[NameCapacity]) override
-    {
-        std::memcpy(name, u"Fuzz", sizeof(u"Fuzz"));
-        return true;
-    }
-    const char* GetRepositoryName() override { return "data/level3.data"; }
-    void RequestRepository(const char* name) override { sum = sum + static_cast<uint32_t>(std::strlen(name)); }
-
-    TGameVehicle machine;
-    volatile uint32_t sum = 0;
-};
-
 struct TGame
 {
     TQuietGameServices services;
+    TFuzzSyncObject objects[NetFuzzInput::SyncObjectCount] = {TFuzzSyncObject(0), TFuzzSyncObject(1),
+                                                              TFuzzSyncObject(2), TFuzzSyncObject(3)};
     TNetworkClient client;
     TMultiPlayerManager* multi = nullptr;
     TMultiPlayerGameManager* game = nullptr;
@@ -68,6 +41,9 @@ TGame& Game()
         game->game->services = &game->services;
         game->game->BeginManager();
         game->multi->client = &game->client;
+        game->multi->AddSyncObject(&game->services.machine);
+        for (TFuzzSyncObject& object : game->objects)
+            game->multi->AddSyncObject(&object);
         return game;
     }();
     return *made;
@@ -91,6 +67,14 @@ void Reset(TGame& game)
     game.multi->passwordHash = 0x1234;
     game.multi->ClearLocalControl();
     game.services.machine.controlPlayerId = -1;
+    game.services.machine.keys = TInputState{};
+    for (int i = 0; i < NetFuzzInput::SyncObjectCount; ++i)
+    {
+        // Object 1 is the local player's, object 2 the joiner's in slot 2.
+        game.objects[i].controlPlayerId = i == 1 ? 1 : i == 2 ? 2 : -1;
+        game.objects[i].state[0] = game.objects[i].state[1] = game.objects[i].state[2] = 0;
+    }
+    game.multi->AddLocalControl(&game.objects[1]);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 // caller's, begun, or the font's own. 8-bit texts are Windows-1252.
 
 #include "platform/d3d9/D3D9.h"
+#include "platform/window/Gdi.h"
 #include "platform/window/GdiText.h"
 
 QUELLARY_DEFINE_IID(IID_ID3DXSprite, 0xBA0B762D, 0x7D28, 0x43EC, 0xB9, 0xDC, 0x2F, 0x84, 0x44, 0x3B, 0x06, 0x14);
@@ -34,18 +35,7 @@ constexpr DWORD D3DXSPRITE_SORT_DEPTH_FRONTTOBACK = 1 << 6;
 constexpr DWORD D3DXSPRITE_SORT_DEPTH_BACKTOFRONT = 1 << 7;
 constexpr DWORD D3DXSPRITE_DO_NOT_ADDREF_TEXTURE = 1 << 8;
 
-// DrawText formats.
-constexpr DWORD DT_TOP = 0x000;
-constexpr DWORD DT_LEFT = 0x000;
-constexpr DWORD DT_CENTER = 0x001;
-constexpr DWORD DT_RIGHT = 0x002;
-constexpr DWORD DT_VCENTER = 0x004;
-constexpr DWORD DT_BOTTOM = 0x008;
-constexpr DWORD DT_WORDBREAK = 0x010;
-constexpr DWORD DT_SINGLELINE = 0x020;
-constexpr DWORD DT_EXPANDTABS = 0x040;
-constexpr DWORD DT_NOCLIP = 0x100;
-constexpr DWORD DT_CALCRECT = 0x400;
+// DrawText formats: platform/window/Gdi.h.
 
 struct D3DXVECTOR3
 {

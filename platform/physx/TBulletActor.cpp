@@ -11,6 +11,11 @@
 
 TBulletActor::TBulletActor(TBulletScene& owner) : scene(owner) {}
 
+TBulletActor* TBulletActor::Of(const btCollisionObject* object)
+{
+    return object ? static_cast<TBulletActor*>(object->getUserPointer()) : nullptr;
+}
+
 TBulletActor::~TBulletActor()
 {
     if (body)

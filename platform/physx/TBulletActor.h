@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class btCollisionObject;
 class btCompoundShape;
 class btRigidBody;
 class TBulletScene;
@@ -27,6 +28,9 @@ public:
     // Builds shapes, mass and body from a description; false with the
     // reason when the SDK would refuse it.
     bool Build(const NxActorDesc& desc, const char*& reason);
+
+    // The actor a body of the world belongs to (its user pointer), or null.
+    static TBulletActor* Of(const btCollisionObject* object);
 
     btRigidBody* Body() const { return body.get(); }
     TBulletScene& Scene() const { return scene; }

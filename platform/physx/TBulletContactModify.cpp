@@ -15,11 +15,6 @@ namespace {
 constexpr NxU32 FrictionChanges = NX_CCC_STATICFRICTION0 | NX_CCC_STATICFRICTION1 | NX_CCC_DYNAMICFRICTION0 |
                                   NX_CCC_DYNAMICFRICTION1 | NX_CCC_RESTITUTION;
 
-TBulletActor* ActorOf(const btCollisionObject* object)
-{
-    return object ? static_cast<TBulletActor*>(object->getUserPointer()) : nullptr;
-}
-
 // The point's shape: its index among the actor's shapes was noted when the
 // point was added.
 TShapeCore* CoreAt(const TBulletActor& actor, int index)
@@ -42,8 +37,8 @@ void ModifyContacts(btPersistentManifold** manifolds, int count,
     for (int m = 0; m < count; ++m)
     {
         btPersistentManifold* manifold = manifolds[m];
-        TBulletActor* actor0 = ActorOf(manifold->getBody0());
-        TBulletActor* actor1 = ActorOf(manifold->getBody1());
+        TBulletActor* actor0 = TBulletActor::Of(manifold->getBody0());
+        TBulletActor* actor1 = TBulletActor::Of(manifold->getBody1());
         if (!actor0 || !actor1 || !((actor0->ActorFlags() | actor1->ActorFlags()) & NX_AF_CONTACT_MODIFICATION))
             continue;
         TBulletScene& scene = actor0->Scene();

@@ -45,11 +45,6 @@ NxGroupsMask Combine(NxFilterOp op, const NxGroupsMask& a, const NxGroupsMask& b
             ApplyOp(op, a.bits3, b.bits3)};
 }
 
-TBulletActor* ActorOf(const btCollisionObject* object)
-{
-    return object ? static_cast<TBulletActor*>(object->getUserPointer()) : nullptr;
-}
-
 // The actor's one shape when the body carries it directly, else null.
 TShapeCore* DirectShape(const btCollisionObject* object)
 {
@@ -65,8 +60,8 @@ public:
     {
         auto* object0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
         auto* object1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
-        TBulletActor* actor0 = ActorOf(object0);
-        TBulletActor* actor1 = ActorOf(object1);
+        TBulletActor* actor0 = TBulletActor::Of(object0);
+        TBulletActor* actor1 = TBulletActor::Of(object1);
         if (!actor0 || !actor1)
             return true;
         if (!scene.ActorsMayCollide(*actor0, *actor1))
@@ -179,7 +174,7 @@ protected:
         // Warm starting would hand last step's impulse to the dominating
         // body before the rows below are changed.
         for (int i = 0; i < count; ++i)
-            if (IsDominancePair(ActorOf(manifolds[i]->getBody0()), ActorOf(manifolds[i]->getBody1())))
+            if (IsDominancePair(TBulletActor::Of(manifolds[i]->getBody0()), TBulletActor::Of(manifolds[i]->getBody1())))
                 for (int p = 0; p < manifolds[i]->getNumContacts(); ++p)
                 {
                     btManifoldPoint& point = manifolds[i]->getContactPoint(p);
@@ -220,8 +215,8 @@ private:
     {
         btSolverBody& bodyA = m_tmpSolverBodyPool[row.m_solverBodyIdA];
         btSolverBody& bodyB = m_tmpSolverBodyPool[row.m_solverBodyIdB];
-        TBulletActor* actorA = ActorOf(bodyA.m_originalBody);
-        TBulletActor* actorB = ActorOf(bodyB.m_originalBody);
+        TBulletActor* actorA = TBulletActor::Of(bodyA.m_originalBody);
+        TBulletActor* actorB = TBulletActor::Of(bodyB.m_originalBody);
         if (!actorA || !actorB || !actorA->IsMoving() || !actorB->IsMoving())
             return;
         TBulletScene& scene = actorA->Scene();

@@ -19,11 +19,6 @@ namespace {
 constexpr NxU32 ThresholdEvents = NX_NOTIFY_ON_START_TOUCH_FORCE_THRESHOLD | NX_NOTIFY_ON_END_TOUCH_FORCE_THRESHOLD |
                                   NX_NOTIFY_ON_TOUCH_FORCE_THRESHOLD;
 
-NxActor* ActorOf(const btCollisionObject* object)
-{
-    return object ? static_cast<TBulletActor*>(object->getUserPointer()) : nullptr;
-}
-
 // Whether two shapes overlap at their current poses.
 class TAnyPenetration : public btCollisionWorld::ContactResultCallback
 {
@@ -67,8 +62,8 @@ void TBulletScene::CollectContacts(float step)
     for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
     {
         btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
-        NxActor* actor0 = ActorOf(manifold->getBody0());
-        NxActor* actor1 = ActorOf(manifold->getBody1());
+        NxActor* actor0 = TBulletActor::Of(manifold->getBody0());
+        NxActor* actor1 = TBulletActor::Of(manifold->getBody1());
         if (!actor0 || !actor1)
             continue;
         bool touching = false;

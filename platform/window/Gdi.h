@@ -45,12 +45,20 @@ constexpr int HALFTONE = 4;
 
 constexpr DWORD SRCCOPY = 0x00CC0020;
 
-// DrawText's format: single lines, left and top aligned; DT_NOCLIP draws
-// past the rectangle.
+// DrawText's formats, GDI's and the fonts' of the Direct3D 9 stand-in.
+// GDI draws single lines, left and top aligned; DT_NOCLIP draws past the
+// rectangle.
 constexpr UINT DT_TOP = 0x0000;
 constexpr UINT DT_LEFT = 0x0000;
+constexpr UINT DT_CENTER = 0x0001;
+constexpr UINT DT_RIGHT = 0x0002;
+constexpr UINT DT_VCENTER = 0x0004;
+constexpr UINT DT_BOTTOM = 0x0008;
+constexpr UINT DT_WORDBREAK = 0x0010;
 constexpr UINT DT_SINGLELINE = 0x0020;
+constexpr UINT DT_EXPANDTABS = 0x0040;
 constexpr UINT DT_NOCLIP = 0x0100;
+constexpr UINT DT_CALCRECT = 0x0400;
 
 constexpr DWORD BI_RGB = 0;
 constexpr UINT DIB_RGB_COLORS = 0;

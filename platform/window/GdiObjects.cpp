@@ -4,6 +4,8 @@
 
 #include "core/system/TSystemLog.h"
 
+#include <cstring>
+#include <memory>
 #include <set>
 
 namespace {
@@ -344,7 +346,7 @@ void __ShowWindowPictures()
     {
         TWindowPictureShow show;
         void* user;
-        std::vector<uint32_t> pixels;
+        std::unique_ptr<uint32_t[]> pixels;
         int width;
         int height;
     };
@@ -356,12 +358,18 @@ void __ShowWindowPictures()
                 context->owner == std::this_thread::get_id())
             {
                 context->drawn = false;
-                shows.push_back({context->show, context->showUser, context->picture->pixels, context->picture->width,
+                // Shown outside the lock from a copy. The copy is a memcpy:
+                // a picture a frame, a vector's copy under the sanitizers
+                // moved it a byte at a time.
+                const std::vector<uint32_t>& pixels = context->picture->pixels;
+                auto copy = std::make_unique_for_overwrite<uint32_t[]>(pixels.size());
+                std::memcpy(copy.get(), pixels.data(), pixels.size() * sizeof(uint32_t));
+                shows.push_back({context->show, context->showUser, std::move(copy), context->picture->width,
                                  context->picture->height});
             }
     }
     for (const TShow& each : shows)
-        each.show(each.user, each.pixels.data(), each.width, each.height);
+        each.show(each.user, each.pixels.get(), each.width, each.height);
 }
 
 bool __ReadWindowPicture(HWND window, std::vector<uint32_t>& pixels, int& width, int& height)

@@ -103,14 +103,17 @@ struct TNetControl : TNetMessage
 struct TClientControlActivate : TNetControl
 {
     QUELLARY_NET_MESSAGE(7, 12, 0, ToClient);
+    int Process(const TNetworkPacket* packet);
 };
 struct TClientControlDenied : TNetControl
 {
     QUELLARY_NET_MESSAGE(8, 12, 0, ToClient);
+    int Process(const TNetworkPacket* packet);
 };
 struct TClientControlDeactivate : TNetControl
 {
     QUELLARY_NET_MESSAGE(9, 12, 0, ToClient);
+    int Process(const TNetworkPacket* packet);
 };
 struct TClientFullSync : TNetMessage
 {
@@ -118,6 +121,7 @@ struct TClientFullSync : TNetMessage
     uint32_t uncompressedLength;
     uint32_t states[16];
     TNetText<char16_t, 32> names[16];
+    int Process(const TNetworkPacket* packet);
 };
 // ClientSync (11) and ServerSync (107): the fixed part.
 struct TNetSync : TNetMessage
@@ -129,6 +133,7 @@ struct TNetSync : TNetMessage
 struct TClientSync : TNetSync
 {
     QUELLARY_NET_MESSAGE(11, 16, NetMessages::FlagUnchecked, ToClient);
+    int Process(const TNetworkPacket* packet);
 };
 // ClientChat (12) and ServerChat (108).
 struct TNetChat : TNetMessage
@@ -152,6 +157,7 @@ struct TNetLights : TNetMessage
 struct TClientLights : TNetLights
 {
     QUELLARY_NET_MESSAGE(13, 16, 0, ToClient);
+    int Process(const TNetworkPacket* packet);
 };
 // ClientSpecial (14) and ServerSpecial (110).
 struct TNetSpecial : TNetMessage
@@ -164,6 +170,7 @@ struct TNetSpecial : TNetMessage
 struct TClientSpecial : TNetSpecial
 {
     QUELLARY_NET_MESSAGE(14, 20, 0, ToClient);
+    int Process(const TNetworkPacket* packet);
 };
 struct TServerStatusChange : TNetStateChange
 {
@@ -182,10 +189,12 @@ struct TServerClientInfo : TNetMessage
 struct TServerControlActivate : TNetControl
 {
     QUELLARY_NET_MESSAGE(103, 12, 0, ToHost);
+    int Process(const TNetworkPacket* packet);
 };
 struct TServerControlDeactivate : TNetControl
 {
     QUELLARY_NET_MESSAGE(104, 12, 0, ToHost);
+    int Process(const TNetworkPacket* packet);
 };
 struct TServerDisconnect : TNetMessage
 {
@@ -198,10 +207,12 @@ struct TServerFullSync : TNetMessage
 {
     QUELLARY_NET_MESSAGE(106, 8, NetMessages::FlagUnchecked, ToHost);
     uint32_t slot;
+    int Process(const TNetworkPacket* packet);
 };
 struct TServerSync : TNetSync
 {
     QUELLARY_NET_MESSAGE(107, 16, NetMessages::FlagUnchecked, ToHost);
+    int Process(const TNetworkPacket* packet);
 };
 struct TServerChat : TNetChat
 {
@@ -213,12 +224,14 @@ struct TServerLights : TNetLights
     QUELLARY_NET_MESSAGE(109, 16, 0, ToHost);
     // {slot, machine, on} with its header.
     static TServerLights Make(int slot, int machine, bool on);
+    int Process(const TNetworkPacket* packet);
 };
 struct TServerSpecial : TNetSpecial
 {
     QUELLARY_NET_MESSAGE(110, 20, 0, ToHost);
     // {slot, index, code, value} with its header.
     static TServerSpecial Make(int slot, int index, int code, int value);
+    int Process(const TNetworkPacket* packet);
 };
 struct TServerKeyInfo : TNetMessage
 {
@@ -228,6 +241,7 @@ struct TServerKeyInfo : TNetMessage
     TInputState keys;
     // {slot, sync index, key state} with its header.
     static TServerKeyInfo Make(int slot, int syncIndex, const TInputState& keys);
+    int Process(const TNetworkPacket* packet);
 };
 
 #undef QUELLARY_NET_MESSAGE

@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const Prefix = "__InstallFiles(): error: ";
+const char* const InstallPrefix = "__InstallFiles(): error: ";
 
 // The folder part of a path, "." for a bare name.
 std::string FolderOf(const char* path)
@@ -62,7 +62,7 @@ bool CopyInto(const char* source, const char* temporary)
     struct stat status;
     if (input < 0 || fstat(input, &status) != 0 || !S_ISREG(status.st_mode))
     {
-        LOG_ERROR(Prefix, "'%s': unable to read the file to copy", source);
+        LOG_ERROR(InstallPrefix, "'%s': unable to read the file to copy", source);
         if (input >= 0)
             close(input);
         return false;
@@ -70,7 +70,7 @@ bool CopyInto(const char* source, const char* temporary)
     const int output = open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, status.st_mode & 07777);
     if (output < 0)
     {
-        LOG_ERROR(Prefix, "'%s': unable to create the copy: %s", temporary, strerror(errno));
+        LOG_ERROR(InstallPrefix, "'%s': unable to create the copy: %s", temporary, strerror(errno));
         close(input);
         return false;
     }
@@ -90,7 +90,7 @@ bool CopyInto(const char* source, const char* temporary)
         copied = false;
     if (!copied)
     {
-        LOG_ERROR(Prefix, "'%s': unable to copy '%s'", temporary, source);
+        LOG_ERROR(InstallPrefix, "'%s': unable to copy '%s'", temporary, source);
         unlink(temporary);
     }
     return copied;
@@ -121,7 +121,7 @@ bool __CommitFile(const char* temporaryPath, const char* finalPath)
     committed = committed && rename(temporaryPath, finalPath) == 0;
     if (!committed)
     {
-        LOG_ERROR(Prefix, "'%s': unable to put '%s' in place: %s", finalPath, temporaryPath, strerror(errno));
+        LOG_ERROR(InstallPrefix, "'%s': unable to put '%s' in place: %s", finalPath, temporaryPath, strerror(errno));
         unlink(temporaryPath);
         return false;
     }
@@ -133,7 +133,7 @@ bool __CopyFileSafely(const char* source, const char* destination)
 {
     if (__DirectoryCreate(destination) != DirectoryCreateDone)
     {
-        LOG_ERROR(Prefix, "'%s': unable to create its folder", destination);
+        LOG_ERROR(InstallPrefix, "'%s': unable to create its folder", destination);
         return false;
     }
     const std::string temporary = std::string(destination) + ".part";
@@ -149,7 +149,7 @@ bool __MoveFileReplacing(const char* source, const char* destination)
     }
     if (errno != EXDEV)
     {
-        LOG_ERROR(Prefix, "'%s': unable to move '%s' there: %s", destination, source, strerror(errno));
+        LOG_ERROR(InstallPrefix, "'%s': unable to move '%s' there: %s", destination, source, strerror(errno));
         return false;
     }
     if (!__CopyFileSafely(source, destination))

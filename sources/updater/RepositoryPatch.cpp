@@ -21,7 +21,7 @@
 
 namespace {
 
-const char* const Prefix = "_MakeRepositoryPatch(): ";
+const char* const PatchPrefix = "_MakeRepositoryPatch(): ";
 
 int Refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int Refuse(const char* format, ...)
@@ -217,7 +217,7 @@ int TRepositoryPatcher::_Pair(int i)
     case 1:
     {
         const int32_t size = pair.oldIndexOrCount;
-        LOG_PRINT(Prefix, "%d/%d (1) offset %d size %d", i, count, work->GetPosition(), size);
+        LOG_PRINT(PatchPrefix, "%d/%d (1) offset %d size %d", i, count, work->GetPosition(), size);
         if (size < 0 || size > Remaining(patch))
             return Refuse("pair %d takes %d new bytes past the payload's end", i, size);
         if (size == 0)
@@ -230,7 +230,7 @@ int TRepositoryPatcher::_Pair(int i)
     case 2:
     {
         const TResourceUpdateData& record = old.table[pair.oldIndexOrCount];
-        LOG_PRINT(Prefix, "%d/%d (2) offset %d size -", i, count, work->GetPosition());
+        LOG_PRINT(PatchPrefix, "%d/%d (2) offset %d size -", i, count, work->GetPosition());
         if (!Within(record.Offset(), record.ByteSize(), old.Size()))
             return Refuse("pair %d patches %u bytes at %u of %" PRId64, i, record.ByteSize(), record.Offset(),
                           old.Size());

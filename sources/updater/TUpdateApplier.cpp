@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const Prefix = "_ApplyUpdate(): error: ";
+const char* const ApplyPrefix = "_ApplyUpdate(): error: ";
 
 int Fail(int status, int result)
 {
@@ -129,7 +129,7 @@ int TUpdateApplier::_WaitForLockedFiles()
             const int access = __ProbeWriteAccess(_Target(i));
             if (access == WriteAccessRefused && __ChangesTarget(data.actions[i].kind))
             {
-                LOG_ERROR(Prefix, "'%s' cannot be written", _Target(i));
+                LOG_ERROR(ApplyPrefix, "'%s' cannot be written", _Target(i));
                 __ReportFile(_Target(i));
                 return Fail(urUnableToActivateUpdate, urUnableToActivateUpdate);
             }
@@ -159,7 +159,7 @@ int TUpdateApplier::_WaitForLockedFiles()
         const float waited = std::chrono::duration<float>(TClock::now() - start).count();
         if (waited >= lockWaitLimit)
         {
-            LOG_ERROR(Prefix, "files stayed locked for %g seconds", static_cast<double>(waited));
+            LOG_ERROR(ApplyPrefix, "files stayed locked for %g seconds", static_cast<double>(waited));
             return Fail(urUpdateSourceFileIsLocked, urUpdateSourceFileIsLocked);
         }
         __Sleep(Min(lockRetryInterval, lockWaitLimit - waited));
@@ -172,7 +172,7 @@ int TUpdateApplier::_Stage()
     {
         if (i >= data.BlockCount())
         {
-            LOG_ERROR(Prefix, "block %d is not an update block", i);
+            LOG_ERROR(ApplyPrefix, "block %d is not an update block", i);
             return Fail(urInvalidUpdateData, urUpdateError);
         }
         const int result = _StageAction(i);
@@ -208,7 +208,7 @@ int TUpdateApplier::_StageAction(int i)
         return 0;
     if (result != 0)
     {
-        LOG_ERROR(Prefix, "'%s': unable to stage the new file", target);
+        LOG_ERROR(ApplyPrefix, "'%s': unable to stage the new file", target);
         return Fail(urInvalidUpdateData, urUpdateError);
     }
     // A staged file that never appeared fails the checksum test below.
@@ -219,7 +219,7 @@ int TUpdateApplier::_StageAction(int i)
     uint32_t checksum = 0;
     if (_FileCRC(path, &checksum) != 0 || checksum != data.actions[i].checksum)
     {
-        LOG_ERROR(Prefix, "'%s': the staged file's checksum is not the update's", target);
+        LOG_ERROR(ApplyPrefix, "'%s': the staged file's checksum is not the update's", target);
         return Fail(urInvalidUpdatedFileCRC, urUpdateError);
     }
     return 0;

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const Prefix = "_ApplyUpdate(): error: ";
+const char* const ApplyInstallPrefix = "_ApplyUpdate(): error: ";
 
 // An empty backup stands for a target that did not exist.
 bool WriteEmptyFile(const char* path)
@@ -36,7 +36,7 @@ int TUpdateApplier::_BackUp()
         const bool written = existed[i] ? __CopyFileSafely(_Target(i), backup) : WriteEmptyFile(backup);
         if (!written)
         {
-            LOG_ERROR(Prefix, "'%s': unable to back it up", _Target(i));
+            LOG_ERROR(ApplyInstallPrefix, "'%s': unable to back it up", _Target(i));
             __ReportStatus(urUnableToActivateUpdate);
             return urUnableToActivateUpdate;
         }
@@ -84,6 +84,6 @@ void TUpdateApplier::_Restore()
             continue;
         }
         if (!__CopyFileSafely(backups[i].Text(), _Target(i)))
-            LOG_ERROR(Prefix, "'%s': unable to restore it from '%s'", _Target(i), backups[i].Text());
+            LOG_ERROR(ApplyInstallPrefix, "'%s': unable to restore it from '%s'", _Target(i), backups[i].Text());
     }
 }

@@ -18,11 +18,11 @@
 
 namespace {
 
-const char* const Prefix = "TUpdateClient::__ReadResponse(): error: ";
+const char* const ResponsePrefix = "TUpdateClient::__ReadResponse(): error: ";
 
 int Refuse(const char* what)
 {
-    LOG_ERROR(Prefix, "%s", what);
+    LOG_ERROR(ResponsePrefix, "%s", what);
     __ReportStatus(urInvalidPacket);
     return urInvalidPacket;
 }

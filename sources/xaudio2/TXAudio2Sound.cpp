@@ -52,7 +52,7 @@ TClassDescription& TXAudio2Sound::Description()
 
 namespace {
 
-[[maybe_unused]] TClassDescription& s_Description = TXAudio2Sound::Description();
+[[maybe_unused]] TClassDescription& s_XAudio2SoundDescription = TXAudio2Sound::Description();
 
 } // namespace
 

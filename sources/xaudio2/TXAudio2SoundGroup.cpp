@@ -16,7 +16,7 @@ TClassDescription& TXAudio2SoundGroup::Description()
 namespace {
 
 // Registered with the other descriptions during static initialisation.
-[[maybe_unused]] TClassDescription& s_Description = TXAudio2SoundGroup::Description();
+[[maybe_unused]] TClassDescription& s_XAudio2SoundGroupDescription = TXAudio2SoundGroup::Description();
 
 } // namespace
 

@@ -3,7 +3,7 @@
 namespace {
 
 // Writes level(s, d) when both channels exist.
-struct TMatrix
+struct TLevelMatrix
 {
     int sources;
     int destinations;
@@ -20,7 +20,7 @@ struct TMatrix
 
 void DefaultOutputMatrix(int sourceChannels, int destinationChannels, float* levels)
 {
-    TMatrix matrix = {sourceChannels, destinationChannels, levels};
+    TLevelMatrix matrix = {sourceChannels, destinationChannels, levels};
     for (int i = 0; i < MaxMatrixChannels * MaxMatrixChannels; ++i)
         levels[i] = 0.0f;
     // Three or more source channels keep their channels on the outputs that

@@ -13,6 +13,7 @@
 #include "game/logic/TGameLogicManager.h"
 #include "network/MasterMessages.h"
 #include "network/TMultiPlayerManager.h"
+#include "network/TNetPlayer.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -134,12 +135,19 @@ private:
             }
             break;
         case StepSecondJoins:
-            if (multi->playerCount >= 2 && second->Logged("TMultiPlayerManager::SetClientState(): 5->6"))
+        {
+            // Closed once the joiner plays and the host has taken its news
+            // of that: the joiner's state change reaches the host after the
+            // joiner logs its own.
+            const TNetPlayer* joiner = multi->GetPlayer(1);
+            if (multi->playerCount >= 2 && second->Logged("TMultiPlayerManager::SetClientState(): 5->6") && joiner &&
+                joiner->state == TNetPlayer::StatePlaying)
             {
                 run->players = multi->playerCount;
                 Close();
             }
             break;
+        }
         case StepJoinScreen:
         {
             TUIItem* screen = _Screen("MultiPlayerJoinServer");

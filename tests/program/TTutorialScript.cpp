@@ -9,6 +9,7 @@
 #include "engine/render/TProp.h"
 #include "engine/system/TNode.h"
 #include "game/frontend/TGameMenuManager.h"
+#include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIMenu.h"
 #include "game/logic/TCutter.h"
 #include "game/logic/TGameLogicManager.h"

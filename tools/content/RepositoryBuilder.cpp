@@ -2,7 +2,9 @@
 
 #include "core/stream/CompressedFile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -14,6 +16,23 @@ void Put(std::vector<uint8_t>& bytes, uint32_t value)
 }
 
 } // namespace
+
+void AppendBytes(std::vector<uint8_t>& to, const void* from, size_t count)
+{
+    const size_t size = to.size();
+    if (to.capacity() < size + count)
+    {
+        std::vector<uint8_t> bigger;
+        bigger.reserve(std::max(to.capacity() * 2, size + count));
+        bigger.resize(size);
+        if (size != 0)
+            std::memcpy(bigger.data(), to.data(), size);
+        to.swap(bigger);
+    }
+    to.resize(size + count);
+    if (count != 0)
+        std::memcpy(to.data() + size, from, count);
+}
 
 std::vector<uint8_t> Pattern(int count, uint8_t seed)
 {
@@ -46,7 +65,7 @@ RepositoryBuilder& RepositoryBuilder::DependsOn(int32_t id)
 uint32_t RepositoryBuilder::AddBytes(const std::vector<uint8_t>& bytes)
 {
     const uint32_t offset = static_cast<uint32_t>(TRepositoryHeader::Size + body.size());
-    body.insert(body.end(), bytes.begin(), bytes.end());
+    AppendBytes(body, bytes.data(), bytes.size());
     table.emplace_back(offset, static_cast<uint32_t>(bytes.size()));
     return offset;
 }
@@ -67,7 +86,7 @@ std::vector<uint8_t> RepositoryBuilder::Build() const
     std::vector<uint8_t> file;
     file.reserve(TRepositoryHeader::Size + body.size() + 15 + image.size());
     file.resize(TRepositoryHeader::Size);
-    file.insert(file.end(), body.begin(), body.end());
+    AppendBytes(file, body.data(), body.size());
     TRepositoryHeader written = header;
     if (!image.empty())
     {
@@ -75,7 +94,7 @@ std::vector<uint8_t> RepositoryBuilder::Build() const
         file.resize((file.size() + 15) / 16 * 16);
         if (written.clusterOffset == 0)
             written.clusterOffset = static_cast<int32_t>(file.size());
-        file.insert(file.end(), image.begin(), image.end());
+        AppendBytes(file, image.data(), image.size());
     }
     if (written.updateTableOffset == 0)
         written.updateTableOffset = static_cast<int32_t>(file.size());

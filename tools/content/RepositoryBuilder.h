@@ -5,6 +5,7 @@
 // resource) at the end; plain or packed as "INDA".
 #include "engine/system/TRepositoryHeader.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +34,11 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> table;
     std::vector<uint8_t> image;
 };
+
+// Appends count bytes with memcpy, the vector growing by doubling. Under
+// the sanitizers a vector's own insert and growth move bytes one at a time,
+// which made the repositories of textures slow to build in the test tree.
+void AppendBytes(std::vector<uint8_t>& to, const void* from, size_t count);
 
 // The pattern AddPattern writes.
 std::vector<uint8_t> Pattern(int count, uint8_t seed);

@@ -300,7 +300,7 @@ TTexture* AddPictureTexture(const TPicture& picture, RepositoryBuilder& reposito
     {
         const std::vector<uint8_t> level = PictureBytes(levels[static_cast<size_t>(i)]);
         texture->aLevel[i] = {static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(level.size())};
-        bytes.insert(bytes.end(), level.begin(), level.end());
+        AppendBytes(bytes, level.data(), level.size());
     }
     texture->repositoryId = repository.header.id;
     texture->offset = repository.AddBytes(bytes);

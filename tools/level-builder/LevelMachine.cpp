@@ -10,7 +10,11 @@
 #include "engine/dynamics/TDynamicsGeometry.h"
 #include "engine/particle/TParticleEmitterData.h"
 #include "engine/particle/TParticleManager.h"
+#include "engine/render/TAnimation.h"
 #include "engine/render/TSkeleton.h"
+#include "engine/render/TSkeletonPose.h"
+#include "engine/system/TNode.h"
+#include "tools/content/SkeletonContent.h"
 #include "engine/render/TTextureManager.h"
 
 #include <cmath>
@@ -144,6 +148,31 @@ void ClearUnusedSlots(TSkeleton& skeleton)
     auto& keys = skeleton.boneKeys;
     std::memset(static_cast<void*>(keys.Data() + keys.Count()), 0,
                 sizeof(TAnimationKey) * static_cast<size_t>(TSkeleton::MaxBones - keys.Count()));
+}
+
+void WireTwoBoneRig(const TTwoBoneRig& rig, float rate)
+{
+    TSkeleton& skeleton = *rig.skeleton;
+    TAnimation& animation = *rig.animation;
+    rig.pose->boneCount = 2;
+    rig.pose->pSkeleton = &skeleton;
+    skeleton.pNode = rig.node;
+    rig.node->AddObject(&skeleton);
+    skeleton.pSkeletonData = rig.skeletonData;
+    skeleton.pSkeletonPose = rig.pose;
+    skeleton.rootKey = RotationKey(0.0f, 0.0f, 0.0f, TVector(0.0f, 0.0f, 0.0f, 1.0f));
+    skeleton.nodeMap.Insert({1, rig.moved});
+    ClearUnusedSlots(skeleton);
+    // The one layer: animation slot 0 into the result register, stopped at
+    // its start.
+    skeleton.function.aAnimation[0] = &animation;
+    skeleton.AddAnimationBlend(TSkeleton::RegisterBase, 0);
+    animation.pSkeleton = &skeleton;
+    animation.pAnimationData = rig.animationData;
+    animation.rate = rate;
+    animation.SetTime(0.0f);
+    animation.boneMap[0] = 0;
+    animation.boneMap[1] = 1;
 }
 
 } // namespace LevelMachine

@@ -17,6 +17,11 @@ class TNxDynamicsJoint;
 class TGameSound;
 class TParticleEmitterData;
 class TSkeleton;
+class TSkeletonData;
+class TSkeletonPose;
+class TAnimationData;
+class TNode;
+struct TAnimation;
 
 namespace LevelMachine {
 
@@ -49,6 +54,23 @@ void SpringHinges(TNxDynamicsJoint& first, TNxDynamicsJoint& second, float sprin
 // slots and the gaps in their pairs included: zeroes them, so that the same
 // source gives the same bytes. After the last insert.
 void ClearUnusedSlots(TSkeleton& skeleton);
+
+// A skeleton of a root and one bone on its node, the bone driving the moved
+// node, and its one animation of the two tracks.
+struct TTwoBoneRig
+{
+    TSkeleton* skeleton;
+    TSkeletonPose* pose;
+    TSkeletonData* skeletonData;
+    TAnimation* animation;
+    TAnimationData* animationData;
+    TNode* node;
+    TNode* moved;
+};
+// Ties the rig's records together: the animation the skeleton's current
+// one in one layer entry (32, 0), at the rate in frames a second, at time 0
+// and stopped. After the skeleton's data is filled.
+void WireTwoBoneRig(const TTwoBoneRig& rig, float rate);
 
 } // namespace LevelMachine
 
@@ -85,4 +107,20 @@ struct TLevelMachine
     TVehicleSource source;
     int vehicleIndex = -1;
     bool parked = true;
+};
+
+// A machine pulling a trailer on a root node of its own, hitched behind
+// the tractor.
+struct TLevelTrailerMachine : TLevelMachine
+{
+    // The bed's top over the trailer's node, its half width and half
+    // length; the node stands at the bed's middle.
+    static constexpr float BedTop = 0.53f;
+    static constexpr float BedHalfWidth = 1.1f;
+    static constexpr float BedHalfLength = 3.0f;
+
+    // Made by the builder.
+    TDynamicsBody* trailer = nullptr;
+    TNxDynamicsJoint* hitch = nullptr;
+    int trailerNode = -1;
 };

@@ -11,11 +11,12 @@
 
 struct TLevelRigs
 {
-    // A machine's skeleton or two, and one per player on foot.
-    static constexpr int SkeletonCapacity = 20;
-    static constexpr int SkeletonDataCapacity = 4;
-    static constexpr int AnimationCapacity = 24;
-    static constexpr int AnimationDataCapacity = 8;
+    // A machine's skeleton or two, the chip truck's and its factory's three,
+    // and one per player on foot.
+    static constexpr int SkeletonCapacity = 24;
+    static constexpr int SkeletonDataCapacity = 8;
+    static constexpr int AnimationCapacity = 28;
+    static constexpr int AnimationDataCapacity = 12;
 
     // The next free records, null when the arrays are full. A skeleton
     // comes with its pose.

@@ -103,6 +103,18 @@ const std::vector<TLevelStatementRule>& Rules()
         // orbit camera's arm offsets.
         {"crane",
          {{"name", S::Text, true}, {"position", S::Vector, false}, {"yaw", S::Real, false}, {"presets", S::Text, false}}},
+        // The chip truck likewise, its trailer behind it.
+        {"chiptruck", {{"position", S::Vector, true}, {"yaw", S::Real, false}, {"presets", S::Text, false}}},
+        // The chip factory, a shed the truck drives through along its -z,
+        // turned by yaw degrees, and the chip machine at machine, under
+        // which the truck parks heading its -z (machineyaw degrees);
+        // presets: the factory's orbit camera's arm offsets.
+        {"factory",
+         {{"position", S::Vector, true},
+          {"machine", S::Vector, true},
+          {"yaw", S::Real, false},
+          {"machineyaw", S::Real, false},
+          {"presets", S::Text, false}}},
         // The 16 players on foot, hidden in a row from position until one
         // steps out of a machine, and the view over a felled tree.
         {"player", {{"position", S::Vector, false}}},

@@ -8,18 +8,14 @@
 
 #include <vector>
 
-class TNxDynamicsJoint;
-
-struct TLevelTruck : TLevelMachine
+struct TLevelTruck : TLevelTrailerMachine
 {
     // From the statement: each path's points, y over the ground.
     std::vector<TVector> path1;
     std::vector<TVector> path2;
 
-    // Made by the builder.
-    TDynamicsBody* trailer = nullptr;
-    TNxDynamicsJoint* hitch = nullptr;
-    // The paths' nodes, each carrying its curve as its user data.
+    // Made by the builder: the paths' nodes, each carrying its curve as
+    // its user data.
     int path1Node = -1;
     int path2Node = -1;
     TCurve curve1{};

@@ -5,6 +5,7 @@
 #include "tools/level-builder/LevelLifter.h"
 #include "tools/level-builder/LevelPuller.h"
 #include "tools/level-builder/LevelTruck.h"
+#include "tools/level-builder/LevelChipTruck.h"
 #include "tools/level-builder/LevelFeller.h"
 #include "tools/level-builder/LevelPlayers.h"
 #include "tools/level-builder/LevelRigs.h"
@@ -211,6 +212,10 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
             built = _Truck(statement, error);
         else if (statement.kind == "crane")
             built = _Crane(statement, error);
+        else if (statement.kind == "chiptruck")
+            built = _ChipTruck(statement, error);
+        else if (statement.kind == "factory")
+            built = _Factory(statement, error);
         else if (statement.kind == "player")
             built = _Player(statement, error);
         if (!built)
@@ -219,7 +224,8 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
     _KeepPlacedSounds();
     _AllocateProps();
     if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeCutter(error) || !_MakePuller(error) ||
-        !_MakeFeller(error) || !_MakeLifter(error) || !_MakeTruck(error) || !_MakeCranes(error) || !_MakePlayers(error) || !_MakeVehicles(error) ||
+        !_MakeFeller(error) || !_MakeLifter(error) || !_MakeTruck(error) || !_MakeCranes(error) || !_MakeFactory(error) ||
+        !_MakeChipTruck(error) || !_MakePlayers(error) || !_MakeVehicles(error) ||
         !_MakeMeshes(error) || !_MakeVegetation(error))
         return false;
     _SetPropArrays();
@@ -234,6 +240,7 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
     _LinkLifter();
     _LinkTruck();
     _LinkCranes();
+    _LinkChipTruck();
     _LinkPlayers();
     _GatherNodeLinks();
     _GatherUserData();

@@ -44,7 +44,10 @@ struct TLevelCutter;
 struct TLevelFeller;
 struct TLevelLifter;
 struct TLevelTruck;
+struct TLevelChipTruck;
+struct TLevelFactory;
 struct TLevelMachine;
+struct TLevelTrailerMachine;
 struct TLevelOrbits;
 struct TLevelPuller;
 struct TLevelPlayers;
@@ -54,6 +57,8 @@ class TDynamicsGeometry;
 class TOrbitCamera;
 class TParticleEmitterData;
 class TSkeletonData;
+struct TAnimation;
+struct TAnimationKey;
 
 class TLevelBuilder
 {
@@ -129,6 +134,7 @@ public:
     void UseFellerSounds(TGameSound* sounds);
     void UseLifterSounds(TGameSound* sounds);
     void UseTruckSounds(TGameSound* sounds);
+    void UseChipTruckSounds(TGameSound* sounds);
 
 private:
     // One part of a mesh data: its geometry and the material it is drawn
@@ -189,6 +195,12 @@ private:
         std::string mesh;
         // Only the two head lamps: the level's light set is small.
         bool headLampsOnly = false;
+        // The lamps only while the light set has room for them (the machine
+        // made last in a level with many lamps goes without).
+        bool lampsWhenRoom = false;
+        // Its node found by name as a user id too (the registry holds 256;
+        // the game reaches a machine through its records).
+        bool namedNode = true;
     };
     // A machine statement's place, turn and camera presets.
     bool _MachinePlace(const TLevelStatement& statement, TLevelMachine& machine, TContentError& error);
@@ -263,6 +275,29 @@ private:
     bool _MakePath(TLevelTruck& truck, const char* name, const std::vector<TVector>& points, TCurve& curve,
                    TContentError& error);
     void _LinkTruck();
+    // The trailer of the tractor, hitched behind it: its node is
+    // name + "_Trailer", its meshes mesh and mesh + "_wheel"; what names the
+    // machine in the errors.
+    bool _MakeTrailer(TLevelTrailerMachine& machine, const std::string& name, const std::string& mesh,
+                      const std::string& what, TContentError& error);
+    // The chip truck with its trailer, the container's lid and the chip
+    // pile (TLevelBuilder_ChipTruck.cpp), and the chip factory with the chip
+    // machine (TLevelBuilder_Factory.cpp): made after the factory, whose
+    // nodes the chip truck's record points at.
+    bool _ChipTruck(const TLevelStatement& statement, TContentError& error);
+    bool _Factory(const TLevelStatement& statement, TContentError& error);
+    bool _MakeFactory(TContentError& error);
+    bool _MakeChipTruck(TContentError& error);
+    void _LinkChipTruck();
+    // A skeleton of a root and one bone, named skeleton, on the node rig,
+    // the bone at bind under the root driving the node moved, with its one
+    // animation of frames frames (key gives frame f's key of the bone):
+    // the animation current with one layer entry (32, 0), reset to time 0
+    // and stopped. False with the error.
+    bool _MakeOneBoneRig(const TLevelMachine& machine, const std::string& skeletonName,
+                         const std::string& animationName, int rig, int moved, const TMatrix& bind, int frames,
+                         TAnimationKey (*key)(int frame), TSkeleton*& skeleton, TAnimation*& animation,
+                         TContentError& error);
     // The sawmill crane and the truck crane (TLevelBuilder_Crane.cpp), after
     // the truck, whose trailer carries the truck crane.
     bool _Crane(const TLevelStatement& statement, TContentError& error);
@@ -398,6 +433,9 @@ private:
     TGameSound* lifterSounds = nullptr;
     std::unique_ptr<TLevelTruck> truck;
     TGameSound* truckSounds = nullptr;
+    std::unique_ptr<TLevelChipTruck> chipTruck;
+    TGameSound* chipTruckSounds = nullptr;
+    std::unique_ptr<TLevelFactory> factory;
     std::unique_ptr<TLevelCranes> cranes;
     // The cranes' bones, shared by both.
     TSkeletonData* craneSkeletonData = nullptr;

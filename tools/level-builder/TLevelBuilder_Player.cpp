@@ -197,24 +197,10 @@ bool TLevelBuilder::_MakePlayer(int index, TContentError& error)
     if (!skeleton || !animation)
         return fail("more skeletons or animations than a level holds");
     TSkeletonData* skeletonData = &rigs->skeletonData[rigs->skeletonDataCount - 1];
-    pose->boneCount = 2;
-    pose->pSkeleton = skeleton;
-    skeleton->pNode = &nodes[rig];
-    nodes[rig].AddObject(skeleton);
-    skeleton->pSkeletonData = skeletonData;
-    skeleton->pSkeletonPose = pose;
-    skeleton->rootKey = RotationKey(0.0f, 0.0f, 0.0f, TVector(0.0f, 0.0f, 0.0f, 1.0f));
-    skeleton->nodeMap.Insert({1, &nodes[sawBone]});
-    ClearUnusedSlots(*skeleton);
-    // The one layer: the sawing animation, stopped at its start.
-    skeleton->function.aAnimation[0] = animation;
-    skeleton->AddAnimationBlend(TSkeleton::RegisterBase, 0);
-    animation->pSkeleton = skeleton;
-    animation->pAnimationData = &rigs->animationData[rigs->animationDataCount - 1];
-    animation->rate = 60.0f;
-    animation->SetTime(0.0f);
-    animation->boneMap[0] = 0;
-    animation->boneMap[1] = 1;
+    // The sawing animation, stopped at its start.
+    WireTwoBoneRig({skeleton, pose, skeletonData, animation, &rigs->animationData[rigs->animationDataCount - 1],
+                    &nodes[rig], &nodes[sawBone]},
+                   60.0f);
 
     record.initialized = 1;
     record.pBody = body;

@@ -10,6 +10,7 @@
 #include "tools/level-builder/LevelLifter.h"
 #include "tools/level-builder/LevelPuller.h"
 #include "tools/level-builder/LevelTruck.h"
+#include "tools/level-builder/LevelChipTruck.h"
 #include "tools/level-builder/TLevelBuilder.h"
 
 #include "platform/physx/NxWheelShape.h"
@@ -190,7 +191,7 @@ bool TLevelBuilder::_MakeTractor(TLevelMachine& m, const TTractorNames& names, T
     // wheels, so that it starts still.
     const float yaw = m.yaw * Degrees;
     const float at[3] = {m.position[0], m.position[1], m.position[2]};
-    const int chassis = _AddNode(names.vehicle, at, yaw);
+    const int chassis = _AddNode(names.vehicle, at, yaw, names.namedNode);
     if (chassis < 0)
         return fail("more than 4096 nodes");
     nodes[chassis].localMatrix = nodes[chassis].worldMatrix = _OnGround(at, yaw, WheelX, WheelZ, TractorRestHeight);
@@ -238,7 +239,9 @@ bool TLevelBuilder::_MakeTractor(TLevelMachine& m, const TTractorNames& names, T
 
     // The lamps, off until the vehicle switches them on (or the head
     // lamps alone).
-    if (!_AddLamps(source, chassis, names.parts, {0.6f, 0.9f, 0.7f, 0.7f, 1.75f}, names.headLampsOnly))
+    const int lamps = names.headLampsOnly ? 2 : 5;
+    const bool room = !names.lampsWhenRoom || lightCount + lamps <= MaxLights;
+    if (room && !_AddLamps(source, chassis, names.parts, {0.6f, 0.9f, 0.7f, 0.7f, 1.75f}, names.headLampsOnly))
         return fail("more than 16 lights");
     source.drive.maxForwardSpeed = 15.0f;
     return true;
@@ -258,6 +261,8 @@ bool TLevelBuilder::_MakeVehicles(TContentError& error)
         machines.push_back(lifter.get());
     if (truck)
         machines.push_back(truck.get());
+    if (chipTruck)
+        machines.push_back(chipTruck.get());
     if (machines.empty())
         return true;
     std::vector<TVehicleSource> sources;

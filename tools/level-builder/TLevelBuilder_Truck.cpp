@@ -36,6 +36,10 @@ constexpr float BedHalf[3] = {1.1f, 0.08f, 3.0f};
 constexpr float BedY = 0.45f;
 constexpr float SideHalf[3] = {0.05f, 0.3f, 3.0f};
 constexpr float TrailerZ = HitchZ + 0.2f + BedHalf[2];
+static_assert(BedY + BedHalf[1] - TLevelTrailerMachine::BedTop < 1e-6f &&
+                  TLevelTrailerMachine::BedTop - BedY - BedHalf[1] < 1e-6f && BedHalf[0] == TLevelTrailerMachine::BedHalfWidth &&
+                  BedHalf[2] == TLevelTrailerMachine::BedHalfLength,
+              "the trailer's bed as its machines see it");
 constexpr float TrailerMass = 60.0f;
 // Its two wheels near its back, sprung like the tractor's.
 constexpr float WheelRadius = 0.55f;
@@ -103,31 +107,17 @@ bool TLevelBuilder::_MakePath(TLevelTruck& t, const char* name, const std::vecto
     return true;
 }
 
-bool TLevelBuilder::_MakeTruck(TContentError& error)
+bool TLevelBuilder::_MakeTrailer(TLevelTrailerMachine& t, const std::string& name, const std::string& mesh,
+                                 const std::string& what, TContentError& error)
 {
-    if (!truck)
-        return true;
-    TLevelTruck& t = *truck;
     const auto fail = [&](const std::string& text) { return FailContent(error, t.file, t.line, text); };
-    if (!_MakeLoaderTractor(t, {"Truck", "Truck", "MeshData_level_truck", true}, "the truck", 32, error))
-        return false;
-    t.source.drive.maxForwardSpeed = TopSpeed;
-    t.source.drive.aGear[0].torque = DriveTorque;
-    t.source.drive.reverseTorque = ReverseTorque;
     const int chassis = t.chassisNode;
     const TMatrix& frame = nodes[chassis].worldMatrix;
-
-    const int player = _NamedChild("Truck_player", chassis, At(0.0f, 0.9f, 0.6f));
-    const int spot = _AddChild("Truck_spotLight", chassis, At(0.0f, 2.35f, 0.0f));
-    const int exhaust1 = _NamedChild("TruckExhaustParticles1", chassis, At(0.35f, 2.35f, -1.2f));
-    const int exhaust2 = _NamedChild("TruckExhaustParticles2", chassis, At(-0.35f, 2.35f, -1.2f));
-    _MakeDriver("MeshData_level_truck", player, spot);
-
     // The trailer: its frame the tractor's, moved back and onto the ground.
     TMatrix trailerAt = TMatrix::Multiply(At(0.0f, 0.0f, TrailerZ), frame);
     trailerAt.m[13] = terrain.HeightAt(trailerAt.m[12], trailerAt.m[14]) + TractorRestHeight;
     const float origin[3] = {0.0f, 0.0f, 0.0f};
-    const int trailerNode = _AddNode("Truck_Trailer", origin, 0.0f, false);
+    const int trailerNode = _AddNode(name + "_Trailer", origin, 0.0f, false);
     if (trailerNode < 0)
         return fail("more than 4096 nodes");
     nodes[trailerNode].localMatrix = nodes[trailerNode].worldMatrix = trailerAt;
@@ -141,11 +131,11 @@ bool TLevelBuilder::_MakeTruck(TContentError& error)
         const float sideAt[3] = {x, sideY, 0.0f};
         bed.geometry.AddBox(sideSize, sideAt);
     }
-    meshes.push_back({"MeshData_level_trailer", {bed}});
-    _Draw("MeshData_level_trailer", trailerNode);
+    meshes.push_back({mesh, {bed}});
+    _Draw(mesh, trailerNode);
     TDynamicsBody* trailer = _AddBody(trailerNode, BedHalf[0], BedHalf[1], BedHalf[2], true);
     if (!trailer)
-        return fail("the dynamics manager made no body for the truck's trailer");
+        return fail("the dynamics manager made no body for the " + what + "'s trailer");
     trailer->SetMass(TrailerMass);
     static_cast<NxShapeDesc*>(trailer->GetGeometry(0)->GetShapeDesc(0))->localPose.t = NxVec3(0.0f, BedY, 0.0f);
     for (float x : {BedHalf[0] - SideHalf[0], SideHalf[0] - BedHalf[0]})
@@ -156,29 +146,54 @@ bool TLevelBuilder::_MakeTruck(TContentError& error)
         static_cast<NxShapeDesc*>(side->GetShapeDesc(0))->localPose.t = NxVec3(x, sideY, 0.0f);
     }
     tyre.geometry.AddCylinder(WheelRadius, WheelWidth, -WheelWidth / 2, 12);
-    meshes.push_back({"MeshData_level_trailer_wheel", {{LaidAlongX(tyre.geometry), "tyre"}}});
+    meshes.push_back({mesh + "_wheel", {{LaidAlongX(tyre.geometry), "tyre"}}});
     for (int w = 0; w < 2; ++w)
     {
         const float x = w == 0 ? WheelX : -WheelX;
-        const int hub = _AddChild("Truck_Trailer_Wheel" + std::to_string(w + 1), trailerNode, At(x, 0.0f, WheelZ));
-        _Draw("MeshData_level_trailer_wheel", hub);
+        const int hub = _AddChild(name + "_Trailer_Wheel" + std::to_string(w + 1), trailerNode, At(x, 0.0f, WheelZ));
+        _Draw(mesh + "_wheel", hub);
         // Driven and braked with the tractor's rear wheels: a wheel without
         // torque holds its ground like a braked one.
         _AddWheel(t.source, hub, x, WheelZ, {WheelRadius, WheelTravel, Spring, Damper, InverseWheelMass},
                   TVehicleWheel::Driven | TVehicleWheel::Braked, trailer);
     }
     t.trailer = trailer;
+    t.trailerNode = trailerNode;
     t.source.secondaryBody = trailer;
 
     // The hitch: the trailer's front turns about a ball behind the tractor.
-    const int hitchNode = _AddChild("Truck_Hitch", chassis, At(0.0f, HitchY, HitchZ));
+    const int hitchNode = _AddChild(name + "_Hitch", chassis, At(0.0f, HitchY, HitchZ));
     t.hitch = hitchNode < 0 ? nullptr
                             : static_cast<TNxDynamicsJoint*>(
                                   g_DynamicsManager->CreateJoint(&nodes[hitchNode], TDynamicsJoint::KindSpherical));
     if (!t.hitch)
-        return fail("the dynamics manager made no joint for the truck's hitch");
+        return fail("the dynamics manager made no joint for the " + what + "'s hitch");
     t.hitch->SetBodyA(trailer);
     t.hitch->AttachBodyB(t.source.body);
+    return true;
+}
+
+bool TLevelBuilder::_MakeTruck(TContentError& error)
+{
+    if (!truck)
+        return true;
+    TLevelTruck& t = *truck;
+    const auto fail = [&](const std::string& text) { return FailContent(error, t.file, t.line, text); };
+    if (!_MakeLoaderTractor(t, {"Truck", "Truck", "MeshData_level_truck", true}, "the truck", 32, error))
+        return false;
+    t.source.drive.maxForwardSpeed = TopSpeed;
+    t.source.drive.aGear[0].torque = DriveTorque;
+    t.source.drive.reverseTorque = ReverseTorque;
+    const int chassis = t.chassisNode;
+
+    const int player = _NamedChild("Truck_player", chassis, At(0.0f, 0.9f, 0.6f));
+    const int spot = _AddChild("Truck_spotLight", chassis, At(0.0f, 2.35f, 0.0f));
+    const int exhaust1 = _NamedChild("TruckExhaustParticles1", chassis, At(0.35f, 2.35f, -1.2f));
+    const int exhaust2 = _NamedChild("TruckExhaustParticles2", chassis, At(-0.35f, 2.35f, -1.2f));
+    _MakeDriver("MeshData_level_truck", player, spot);
+
+    if (!_MakeTrailer(t, "Truck", "MeshData_level_trailer", "truck", error))
+        return false;
 
     // The paths, and the arrow over the delivery point.
     if (!_MakePath(t, "Path1", t.path1, t.curve1, error) || !_MakePath(t, "Path2", t.path2, t.curve2, error))
@@ -213,7 +228,7 @@ bool TLevelBuilder::_MakeTruck(TContentError& error)
     record.curve2 = &nodes[t.path2Node];
     record.activecurve = record.curve1;
     record.pBody = t.source.body;
-    record.pTrailerBody = trailer;
+    record.pTrailerBody = t.trailer;
     record.pPlayer = &nodes[player];
     record.pExhaustParticle1 = &nodes[exhaust1];
     record.pExhaustParticle2 = &nodes[exhaust2];

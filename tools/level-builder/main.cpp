@@ -106,6 +106,7 @@ int main(int argc, char** argv)
     int fellerSounds = -1;
     int lifterSounds = -1;
     int truckSounds = -1;
+    int chipTruckSounds = -1;
     for (const TLevelStatement& statement : source.Statements())
     {
         if (statement.kind == "cutter" && cutterSounds < 0)
@@ -118,6 +119,8 @@ int main(int argc, char** argv)
             lifterSounds = AddVehicleSounds(common.sounds, "TractorLifter", nullptr);
         if (statement.kind == "truck" && truckSounds < 0)
             truckSounds = AddVehicleSounds(common.sounds, "Truck", nullptr);
+        if (statement.kind == "chiptruck" && chipTruckSounds < 0)
+            chipTruckSounds = AddVehicleSounds(common.sounds, "ChipTruck", nullptr);
     }
     TVertexFormats formats;
     int result = 0;
@@ -138,6 +141,8 @@ int main(int argc, char** argv)
         builder.UseLifterSounds(common.sounds.GameSound(lifterSounds));
     if (result == 0 && truckSounds >= 0)
         builder.UseTruckSounds(common.sounds.GameSound(truckSounds));
+    if (result == 0 && chipTruckSounds >= 0)
+        builder.UseChipTruckSounds(common.sounds.GameSound(chipTruckSounds));
     // The presets name the engine's textures, made with the common content.
     TEffectsContent effects;
     if (result != 0 || !builder.Build(source.Statements(), error) ||

@@ -160,6 +160,11 @@ int __Compress(const void* source, int sourceSize, void* destination, int* desti
                            sourceSize, destination, destinationSize);
 }
 
+uint32_t __CompressBound(uint32_t sourceSize)
+{
+    return static_cast<uint32_t>(compressBound(sourceSize));
+}
+
 int __Uncompress(const void* source, int sourceSize, void* destination, int* destinationSize)
 {
     // The fast path answers only for streams that decode whole; anything

@@ -63,3 +63,6 @@ int __ReadFileOverlapped(const char* path, DArray<uint8_t, 0>* data, float* prog
 // produced.
 int __Compress(const void* source, int sourceSize, void* destination, int* destinationSize);
 int __Uncompress(const void* source, int sourceSize, void* destination, int* destinationSize);
+// The most bytes __Compress can make of sourceSize bytes: the room that is
+// always enough.
+uint32_t __CompressBound(uint32_t sourceSize);

@@ -10,13 +10,13 @@ namespace {
 
 TDxCameraManager s_CameraManager;
 
-const int s_Registered = g_ManagerManager->RegisterManager("Camera", "Dx", &g_CameraManager, &s_CameraManager);
+const int s_CameraRegistered = g_ManagerManager->RegisterManager("Camera", "Dx", &g_CameraManager, &s_CameraManager);
 
 } // namespace
 
 int __DxCameraManagerLinkAnchor()
 {
-    return s_Registered;
+    return s_CameraRegistered;
 }
 
 TDxCameraManager::TDxCameraManager()

@@ -23,7 +23,7 @@ namespace {
 
 TDxCanvasManager s_CanvasManager;
 
-const int s_Registered = g_ManagerManager->RegisterManager("Canvas", "Dx", &g_CanvasManager, &s_CanvasManager);
+const int s_CanvasRegistered = g_ManagerManager->RegisterManager("Canvas", "Dx", &g_CanvasManager, &s_CanvasManager);
 
 // Capacity, primitive kind and shader kind of each batch.
 struct TBatchSetup
@@ -60,7 +60,7 @@ const TColor s_White(1.0f, 1.0f, 1.0f, 1.0f);
 
 int __DxCanvasManagerLinkAnchor()
 {
-    return s_Registered;
+    return s_CanvasRegistered;
 }
 
 TDxCanvasManager::TDxCanvasManager() = default;

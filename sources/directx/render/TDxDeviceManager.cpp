@@ -46,7 +46,7 @@ TDxDeviceInt s_DeviceInt;
 // The game's detail level.
 TDeferredVariable s_DetailLevel("device_detaillevel");
 
-[[maybe_unused]] const int s_Registered =
+[[maybe_unused]] const int s_DeviceRegistered =
     g_ManagerManager->RegisterManager("Device", "Dx", &g_DeviceManager, &s_DeviceManager);
 
 std::u16string Widen(const char* text)
@@ -98,7 +98,7 @@ int InitializeDirectX()
 
 int __LinkAnchorDirectX()
 {
-    return s_Registered + __DxCameraManagerLinkAnchor() + __DxViewportManagerLinkAnchor() +
+    return s_DeviceRegistered + __DxCameraManagerLinkAnchor() + __DxViewportManagerLinkAnchor() +
            __DxDeviceCommandsLinkAnchor() + __DxBufferProfileLinkAnchor() + __DxTextureManagerLinkAnchor() +
            __DxMaterialManagerLinkAnchor() + __DxRenderTargetManagerLinkAnchor() + __DxDynamicMeshManagerLinkAnchor() +
            __DxMeshManagerLinkAnchor() + __DxObjectPluginsLinkAnchor() + __DxCameraPluginsLinkAnchor() +

@@ -19,11 +19,6 @@ using namespace DeviceVariables;
 constexpr const char* CreateErrorPrefix = "TDxDeviceManager::_CreateDeviceInt(): error: ";
 constexpr int MaxFrameLatency = 32;
 
-TVariableValue Size4(float width, float height)
-{
-    return TVariableValue::Float4(width, height, 0.0f, 1.0f);
-}
-
 // The last resort: a plain 800 x 600 window on adapter 0.
 TDxDeviceSettings SafeWindowedSettings()
 {
@@ -126,7 +121,7 @@ int TDxDeviceManager::_CreateDeviceInt(TDxDeviceSettings settings, int force)
             if (g_CommandManager)
                 g_CommandManager->PrintError("unable to create DirectX device (restoring previous device)");
             const TDxDeviceSettings previous = g_Dx.previousSettings;
-            Store(size, Size4(static_cast<float>(previous.present.BackBufferWidth),
+            Store(size, TVariableValue::Size(static_cast<float>(previous.present.BackBufferWidth),
                               static_cast<float>(previous.present.BackBufferHeight)));
             return _CreateDeviceInt(previous, 0);
         }
@@ -148,7 +143,7 @@ int TDxDeviceManager::_CreateDeviceInt(TDxDeviceSettings settings, int force)
         {
             LOG_ERROR(CreateErrorPrefix, "unable to create DirectX device (mitigate - windowed 800x600)");
             Store(position, TVariableValue::Float4(0.0f, 0.0f, 0.0f, 1.0f));
-            Store(size, Size4(800.0f, 600.0f));
+            Store(size, TVariableValue::Size(800.0f, 600.0f));
             return _CreateDeviceInt(SafeWindowedSettings(), 0);
         }
         LOG_ERROR(CreateErrorPrefix, "unable to create DirectX device");
@@ -265,7 +260,7 @@ void TDxDeviceManager::_UpdateDeviceState()
     Store(adapter, TVariableValue::Int(static_cast<int>(currentSettings.adapter)));
     if (haveBuffers)
     {
-        Store(size, Size4(static_cast<float>(depthDesc.Width), static_cast<float>(depthDesc.Height)));
+        Store(size, TVariableValue::Size(static_cast<float>(depthDesc.Width), static_cast<float>(depthDesc.Height)));
         // Cursors move within the screen.
         if (g_InputManager)
             g_InputManager->SetCursorArea(static_cast<float>(depthDesc.Width), static_cast<float>(depthDesc.Height));

@@ -12,11 +12,6 @@ namespace {
 
 using namespace DeviceVariables;
 
-TVariableValue Size4(float width, float height)
-{
-    return TVariableValue::Float4(width, height, 0.0f, 1.0f);
-}
-
 } // namespace
 
 TDxDeviceSettings& TDxDeviceManager::_BeginChangeRequest(int recreate)
@@ -94,7 +89,7 @@ int TDxDeviceManager::SetVideoMode(int width, int height, int fullScreen)
     {
         if (fullScreen)
         {
-            Store(size, Size4(static_cast<float>(width), static_cast<float>(height)));
+            Store(size, TVariableValue::Size(static_cast<float>(width), static_cast<float>(height)));
             return SetFullScreen();
         }
         ResizeWindow(width, height);
@@ -107,7 +102,7 @@ int TDxDeviceManager::SetVideoMode(int width, int height, int fullScreen)
     }
     // device_size holds the client size everywhere: the window made from it
     // adds its frame itself.
-    Store(size, Size4(static_cast<float>(width), static_cast<float>(height)));
+    Store(size, TVariableValue::Size(static_cast<float>(width), static_cast<float>(height)));
     return SetWindowed();
 }
 

@@ -10,14 +10,14 @@ namespace {
 
 TDxDynamicMeshManager s_DynamicMeshManager;
 
-const int s_Registered =
+const int s_DynamicMeshRegistered =
     g_ManagerManager->RegisterManager("DynamicMesh", "Dx", &g_DynamicMeshManager, &s_DynamicMeshManager);
 
 } // namespace
 
 int __DxDynamicMeshManagerLinkAnchor()
 {
-    return s_Registered;
+    return s_DynamicMeshRegistered;
 }
 
 TDxDynamicMeshManager::TDxDynamicMeshManager() = default;

@@ -20,13 +20,13 @@ const TCacheShape CacheShapes[TDxFontManager::CacheTargetCount] = {{1024, 100}, 
 
 TDxFontManager s_FontManager;
 
-const int s_Registered = g_ManagerManager->RegisterManager("Font", "Dx", &g_FontManager, &s_FontManager);
+const int s_FontRegistered = g_ManagerManager->RegisterManager("Font", "Dx", &g_FontManager, &s_FontManager);
 
 } // namespace
 
 int __DxFontManagerLinkAnchor()
 {
-    return s_Registered;
+    return s_FontRegistered;
 }
 
 bool TFontKey::operator<(const TFontKey& other) const

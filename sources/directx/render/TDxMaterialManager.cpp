@@ -10,13 +10,13 @@ namespace {
 
 TDxMaterialManager s_MaterialManager;
 
-const int s_Registered = g_ManagerManager->RegisterManager("Material", "Dx", &g_MaterialManager, &s_MaterialManager);
+const int s_MaterialRegistered = g_ManagerManager->RegisterManager("Material", "Dx", &g_MaterialManager, &s_MaterialManager);
 
 } // namespace
 
 int __DxMaterialManagerLinkAnchor()
 {
-    return s_Registered;
+    return s_MaterialRegistered;
 }
 
 TClassDescription& TDxMaterial::GetDescription()

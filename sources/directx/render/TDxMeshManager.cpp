@@ -19,7 +19,7 @@ namespace {
 
 TDxMeshManager s_MeshManager;
 
-const int s_Registered = g_ManagerManager->RegisterManager("Mesh", "Dx", &g_MeshManager, &s_MeshManager);
+const int s_MeshRegistered = g_ManagerManager->RegisterManager("Mesh", "Dx", &g_MeshManager, &s_MeshManager);
 
 // The new place of a pointer into an array of count T that moved from
 // oldBase to newBase, or the pointer itself when it pointed elsewhere. Only
@@ -43,7 +43,7 @@ template <class P, class T> const P* OldAddress(const T* oldBase, int i)
 
 int __DxMeshManagerLinkAnchor()
 {
-    return s_Registered;
+    return s_MeshRegistered;
 }
 
 TDxMeshManager* TDxMeshManager::Instance()

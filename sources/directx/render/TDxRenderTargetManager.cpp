@@ -9,14 +9,14 @@ namespace {
 
 TDxRenderTargetManager s_RenderTargetManager;
 
-const int s_Registered =
+const int s_RenderTargetRegistered =
     g_ManagerManager->RegisterManager("RenderTarget", "Dx", &g_RenderTargetManager, &s_RenderTargetManager);
 
 } // namespace
 
 int __DxRenderTargetManagerLinkAnchor()
 {
-    return s_Registered;
+    return s_RenderTargetRegistered;
 }
 
 TDxRenderTargetManager* TDxRenderTargetManager::Instance()

@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
 bool IsBlockCompressed(D3DFORMAT format)
 {
     return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
            format == D3DFMT_DXT5;
 }
+
+namespace {
 
 double MemoryInUse()
 {

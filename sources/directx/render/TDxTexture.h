@@ -13,6 +13,9 @@
 
 #include <cstdint>
 
+// Whether a format is one of the DXT block-compressed ones.
+bool IsBlockCompressed(D3DFORMAT format);
+
 class TDxTexture : public TTexture
 {
 public:

@@ -9,7 +9,7 @@ namespace {
 
 TDxTextureManager s_TextureManager;
 
-const int s_Registered = g_ManagerManager->RegisterManager("Texture", "Dx", &g_TextureManager, &s_TextureManager);
+const int s_TextureRegistered = g_ManagerManager->RegisterManager("Texture", "Dx", &g_TextureManager, &s_TextureManager);
 
 TVariable s_MipmapSkip("device_texture_mipmap_skip", "Device skip texture mipmap levels.", TVariable::FlagStartup,
                        TVariableValue::Int(0));
@@ -25,7 +25,7 @@ TVariable& mipmapTest = s_MipmapTest;
 
 int __DxTextureManagerLinkAnchor()
 {
-    return s_Registered;
+    return s_TextureRegistered;
 }
 
 namespace {

@@ -12,12 +12,6 @@
 
 namespace {
 
-bool IsBlockCompressed(D3DFORMAT format)
-{
-    return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
-           format == D3DFMT_DXT5;
-}
-
 // Rows of bytes a surface of that height has: block rows for DXT.
 UINT ByteRows(D3DFORMAT format, UINT height)
 {

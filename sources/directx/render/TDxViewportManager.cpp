@@ -10,14 +10,14 @@ namespace {
 
 TDxViewportManager s_ViewportManager;
 
-const int s_Registered =
+const int s_ViewportRegistered =
     g_ManagerManager->RegisterManager("Viewport", "Dx", &g_ViewportManager, &s_ViewportManager);
 
 } // namespace
 
 int __DxViewportManagerLinkAnchor()
 {
-    return s_Registered;
+    return s_ViewportRegistered;
 }
 
 TDxViewportManager::TDxViewportManager()

@@ -27,7 +27,7 @@ TClassDescription& TAnimation::GetDescription()
 
 namespace {
 
-[[maybe_unused]] TClassDescription& s_Description = TAnimation::GetDescription();
+[[maybe_unused]] TClassDescription& s_AnimationDescription = TAnimation::GetDescription();
 
 } // namespace
 

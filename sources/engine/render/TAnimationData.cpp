@@ -19,7 +19,7 @@ TClassDescription& TAnimationData::GetDescription()
 
 namespace {
 
-[[maybe_unused]] TClassDescription& s_Description = TAnimationData::GetDescription();
+[[maybe_unused]] TClassDescription& s_AnimationDataDescription = TAnimationData::GetDescription();
 
 } // namespace
 

@@ -1,14 +1,9 @@
 #include "engine/render/TAutomat.h"
+#include "engine/system/TScript.h"
 
 #include "core/cluster/TClassDescription.h"
 
 #include <cstddef>
-
-namespace {
-
-constexpr int32_t ScriptTypeId = 60;
-
-} // namespace
 
 TClassDescription& TAutomatState::GetDescription()
 {
@@ -18,11 +13,11 @@ TClassDescription& TAutomatState::GetDescription()
         {
             F(F::Pointer, "TAutomatState::pAutomat", offsetof(TAutomatState, pAutomat), TAutomat::TypeId),
             F(F::Pointer, "TAutomatState::pScriptOnActivate", offsetof(TAutomatState, pScriptOnActivate),
-              ScriptTypeId),
+              TScript::TypeId),
             F(F::Pointer, "TAutomatState::pScriptOnDeactivate", offsetof(TAutomatState, pScriptOnDeactivate),
-              ScriptTypeId),
+              TScript::TypeId),
             F(F::Pointer, "TAutomatState::pScriptOnUpdate", offsetof(TAutomatState, pScriptOnUpdate),
-              ScriptTypeId),
+              TScript::TypeId),
         });
     return description;
 }

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr TName AlphaBlend{NameHash("Alpha blend")};
 constexpr const char* const TargetNames[TDeferredRendering::TargetCount] = {"Color", "Position", "Normal",
                                                                              "Temp1", "Temp2",    "Temp3"};
 
@@ -174,7 +173,7 @@ void TDeferredRendering::CreateResources()
     // A cluster without scenes must not leave the queue of an unloaded one.
     pAlphaQueue = nullptr;
     if (g_RenderSceneManager && g_RenderSceneManager->GetRenderSceneCount() > 0)
-        pAlphaQueue = TRenderScene::FindRenderQueue(AlphaBlend, g_RenderSceneManager->GetRenderScene(0));
+        pAlphaQueue = TRenderScene::FindRenderQueue(AlphaBlendQueue, g_RenderSceneManager->GetRenderScene(0));
 
     g_DeviceManager->__NotifyRenderTargetsCreated();
 }

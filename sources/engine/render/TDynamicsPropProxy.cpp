@@ -66,7 +66,7 @@ TClassDescription& TDynamicsPropProxy::GetDescription()
 
 namespace {
 
-[[maybe_unused]] TClassDescription& s_Description = TDynamicsPropProxy::GetDescription();
+[[maybe_unused]] TClassDescription& s_DynamicsPropProxyDescription = TDynamicsPropProxy::GetDescription();
 
 } // namespace
 

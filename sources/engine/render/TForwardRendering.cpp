@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr TName AlphaBlend{NameHash("Alpha blend")};
-
 constexpr float Degrees = 180.0f / 3.14159265358979f;
 // Radii from the object's box: above Large the light must lie inside the
 // box, above Huge its reach too; up to Large a sphere around the box decides.
@@ -60,14 +58,9 @@ TVector Sub(const TVector& a, const TVector& b)
     return TVector(a.x - b.x, a.y - b.y, a.z - b.z, 0.0f);
 }
 
-float Dot3(const TVector& a, const TVector& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 float Length3(const TVector& v)
 {
-    return std::sqrt(Dot3(v, v));
+    return std::sqrt(TVector::Dot(v, v));
 }
 
 void ClearDevice(int flags)
@@ -159,7 +152,7 @@ void TForwardRendering::_DrawViewport(TViewport* viewport)
 
     alphaQueue = nullptr;
     if (g_RenderSceneManager && g_RenderSceneManager->GetRenderSceneCount() > 0)
-        alphaQueue = TRenderScene::FindRenderQueue(AlphaBlend, g_RenderSceneManager->GetRenderScene(0));
+        alphaQueue = TRenderScene::FindRenderQueue(AlphaBlendQueue, g_RenderSceneManager->GetRenderScene(0));
     if (!g_LightManager)
         return;
 
@@ -247,7 +240,7 @@ int TForwardRendering::LightTest(TRenderObject* object, void* data)
         return 1;
 
     const TVector forward = lightWorld.GetRow(2);
-    if (Dot3(Sub(objectWorld.GetRow(3), position), forward) < 0.0f)
+    if (TVector::Dot(Sub(objectWorld.GetRow(3), position), forward) < 0.0f)
         return 0;
     if (distance - radius >= reach)
         return 0;
@@ -258,7 +251,7 @@ int TForwardRendering::LightTest(TRenderObject* object, void* data)
     const float forwardLength = Length3(forward);
     if (distance <= 0.0f || forwardLength <= 0.0f)
         return 1;
-    const float cosine = std::clamp(Dot3(forward, toCentre) / (forwardLength * distance), -1.0f, 1.0f);
+    const float cosine = std::clamp(TVector::Dot(forward, toCentre) / (forwardLength * distance), -1.0f, 1.0f);
     const float angle = std::acos(cosine) * Degrees;
     const float spread = std::atan(radius / distance) * Degrees + 0.5f * (light.cone[0] + light.cone[1]);
     return angle < spread ? 1 : 0;

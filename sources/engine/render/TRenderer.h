@@ -26,6 +26,9 @@ struct TRendererCapabilities
 class TRenderer
 {
 public:
+    // The render queue of the scene's alpha-blended objects.
+    static constexpr TName AlphaBlendQueue{NameHash("Alpha blend")};
+
     // Renderer flags.
     // The renderer draws into the post chain.
     static constexpr int32_t FlagPostChain = 2;

@@ -36,11 +36,6 @@ TVector Forward(const TMatrix& world)
     return world.GetRow(2);
 }
 
-TVector Position(const TMatrix& world)
-{
-    return world.GetRow(3);
-}
-
 void Capture(const char* pass, TShader* shader)
 {
     if (g_RenderManager)
@@ -64,7 +59,7 @@ void TShadowManager::_ComputeSplits(float* distances, int count, float nearDista
 
 void TShadowManager::_GetSplitCorners(const TCamera& camera, TVector* corners, float nearDistance, float farDistance)
 {
-    const TVector position = Position(camera.world);
+    const TVector position = camera.world.GetRow(3);
     const TVector forward = TVector::Normalized(Forward(camera.world));
     // Looking straight up or down there is no side to the world's up: the
     // camera's own side axis stands in.
@@ -112,9 +107,9 @@ void TShadowManager::_GatherSplitCasters(const TCamera& camera, TSplit& split, c
                                          float farDistance)
 {
     const TMatrix& lightWorld = light.pNode->worldMatrix;
-    const TVector cameraPosition = Position(camera.world);
+    const TVector cameraPosition = camera.world.GetRow(3);
     const TVector cameraForward = Forward(camera.world);
-    const TVector lightPosition = Position(lightWorld);
+    const TVector lightPosition = lightWorld.GetRow(3);
     const TVector lightForward = Forward(lightWorld);
     if (split.valid && TVector::Distance(cameraPosition, split.cameraPosition) <= 1.0f &&
         TVector::Dot(cameraForward, split.cameraForward) >= 0.98f &&
@@ -191,7 +186,7 @@ void TShadowManager::_RenderDirectionalShadow(TLight& light, int mask)
 
     const TMatrix& lightWorld = light.pNode->worldMatrix;
     const TMatrix lightView = TMatrix::InvertRigid(lightWorld);
-    const TVector back = TVector::Subtract(Position(lightWorld),
+    const TVector back = TVector::Subtract(lightWorld.GetRow(3),
                                            TVector::Multiply(Forward(lightWorld), light.shadowDistance));
     _FillLightVectors(light, back);
     TVector* v = g_ShadowParameters.vectors;

@@ -28,11 +28,6 @@ float Distance(const TVector& a, const TVector& b)
     return std::sqrt(x * x + y * y + z * z);
 }
 
-TVector Position(const TMatrix& world)
-{
-    return world.GetRow(3);
-}
-
 // The point light's white borders keep the map's edges unshadowed.
 void DrawPointStrips()
 {
@@ -69,7 +64,7 @@ void TShadowManager::_RenderSpotShadow(TLight& light, int mask)
 {
     TLight::SetShadowChannel(shadowCount, &light);
     const TMatrix& world = light.pNode->worldMatrix;
-    const TVector position = Position(world);
+    const TVector position = world.GetRow(3);
 
     // The shared caster cache.
     const double now = g_Timer ? g_Timer->GetTime() : 0.0;
@@ -95,7 +90,7 @@ void TShadowManager::_RenderSpotShadow(TLight& light, int mask)
                 {
                     if (!object->pNode || !object->pNode->IsEnabled() || !object->CastsShadow())
                         continue;
-                    if (Distance(position, Position(object->pNode->worldMatrix)) <= reach)
+                    if (Distance(position, object->pNode->worldMatrix.GetRow(3)) <= reach)
                         cache.Add(object);
                 }
             }

@@ -54,7 +54,7 @@ TClassDescription& TSkeleton::GetDescription()
 
 namespace {
 
-[[maybe_unused]] TClassDescription& s_Description = TSkeleton::GetDescription();
+[[maybe_unused]] TClassDescription& s_SkeletonDescription = TSkeleton::GetDescription();
 
 } // namespace
 

@@ -24,7 +24,7 @@ TClassDescription& TSkeletonPose::GetDescription()
 
 namespace {
 
-[[maybe_unused]] TClassDescription& s_Description = TSkeletonPose::GetDescription();
+[[maybe_unused]] TClassDescription& s_SkeletonPoseDescription = TSkeletonPose::GetDescription();
 
 } // namespace
 

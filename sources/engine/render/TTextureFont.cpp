@@ -17,7 +17,7 @@ TClassDescription& TTextureFont::GetDescription()
 
 namespace {
 
-[[maybe_unused]] TClassDescription& s_Description = TTextureFont::GetDescription();
+[[maybe_unused]] TClassDescription& s_TextureFontDescription = TTextureFont::GetDescription();
 
 } // namespace
 

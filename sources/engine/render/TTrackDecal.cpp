@@ -19,11 +19,6 @@ TVector Vector3(const TVector& v)
     return TVector(v.x, v.y, v.z, 0.0f);
 }
 
-float Dot3(const TVector& a, const TVector& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 TVector Plane(const TVector& normal, float d)
 {
     return TVector(normal.x, normal.y, normal.z, d);
@@ -108,10 +103,10 @@ void TTrackDecal::__UpdateSegment(TDecalSegment* segment)
     segment->aCorner[3] = Point(origin, x, -hx, z, -hz);
     const TVector& c1 = segment->aCorner[1];
     const TVector& c3 = segment->aCorner[3];
-    segment->aPlane[0] = Plane(z, -Dot3(c1, z));
-    segment->aPlane[1] = Plane(x, -Dot3(c1, x));
-    segment->aPlane[2] = Plane(TVector(-z.x, -z.y, -z.z, 0.0f), Dot3(c3, z));
-    segment->aPlane[3] = Plane(TVector(-x.x, -x.y, -x.z, 0.0f), Dot3(c3, x));
+    segment->aPlane[0] = Plane(z, -TVector::Dot(c1, z));
+    segment->aPlane[1] = Plane(x, -TVector::Dot(c1, x));
+    segment->aPlane[2] = Plane(TVector(-z.x, -z.y, -z.z, 0.0f), TVector::Dot(c3, z));
+    segment->aPlane[3] = Plane(TVector(-x.x, -x.y, -x.z, 0.0f), TVector::Dot(c3, x));
     segment->halfHeight = size.y / 2.0f;
 }
 
@@ -171,7 +166,7 @@ void TTrackDecal::__PlaceQuad(TDecalSegment* last, TDecalSegment* next)
     if (last == &lastSegment)
         pNext = next;
     auto behind = [](const TVector& plane, const TVector& point) {
-        return Dot3(plane, point) + plane.w < -Tolerance;
+        return TVector::Dot(plane, point) + plane.w < -Tolerance;
     };
     if (behind(last->aPlane[0], next->aCorner[0]) || behind(last->aPlane[0], next->aCorner[1]))
     {

@@ -40,14 +40,9 @@ TDecalGather s_Gather;
 TDecalPolygon s_Polygon;
 TDecalPolygon s_Scratch;
 
-float Dot3(const TVector& a, const TVector& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 float Distance(const TVector& plane, const TVector& point)
 {
-    return Dot3(plane, point) + plane.w;
+    return TVector::Dot(plane, point) + plane.w;
 }
 
 TVector Negated(const TVector& plane)
@@ -69,10 +64,10 @@ TVector EdgePlane(const TVector& a, const TVector& b, const TVector& up, const T
 {
     TVector edge(a.x - b.x, a.y - b.y, a.z - b.z, 0.0f);
     TVector normal = TVector::Cross(edge, up);
-    const float length = std::sqrt(Dot3(normal, normal));
+    const float length = std::sqrt(TVector::Dot(normal, normal));
     if (length > 0.0f)
         normal = TVector(normal.x / length, normal.y / length, normal.z / length, 0.0f);
-    TVector plane(normal.x, normal.y, normal.z, -Dot3(normal, a));
+    TVector plane(normal.x, normal.y, normal.z, -TVector::Dot(normal, a));
     if (Distance(plane, inside) < 0.0f)
         plane = Negated(plane);
     return plane;
@@ -268,7 +263,7 @@ void TTrackDecal::__ClipTriangles(TDecalBucket* bucket, const TDecalSegment* las
     const TVector up = last->matrix.GetRow(1);
     for (int first = 0; first + 2 < n; first += 3)
     {
-        if (std::fabs(Dot3(copy[first].normal, up)) < MinimumUpness)
+        if (std::fabs(TVector::Dot(copy[first].normal, up)) < MinimumUpness)
             continue;
         s_Polygon.count = 0;
         for (int corner = 0; corner < 3; ++corner)

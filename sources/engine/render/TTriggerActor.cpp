@@ -1,4 +1,5 @@
 #include "engine/render/TTriggerActor.h"
+#include "engine/system/TScript.h"
 
 #include "core/cluster/ClassNames.h"
 #include "core/cluster/TClassDescription.h"
@@ -6,12 +7,6 @@
 #include "engine/system/TNode.h"
 
 #include <cstddef>
-
-namespace {
-
-constexpr int32_t ScriptTypeId = 60;
-
-} // namespace
 
 TClassDescription& TTriggerActor::GetDescription()
 {
@@ -21,8 +16,8 @@ TClassDescription& TTriggerActor::GetDescription()
         "TTriggerActor", TypeId, sizeof(TTriggerActor), &prototype, 1,
         {
             F(F::Pointer, "TNodeObject::pNode", offsetof(TTriggerActor, pNode), TNode::TypeId),
-            F(F::Pointer, "TTriggerActor::pScriptOnEnter", offsetof(TTriggerActor, pScriptOnEnter), ScriptTypeId),
-            F(F::Pointer, "TTriggerActor::pScriptOnExit", offsetof(TTriggerActor, pScriptOnExit), ScriptTypeId),
+            F(F::Pointer, "TTriggerActor::pScriptOnEnter", offsetof(TTriggerActor, pScriptOnEnter), TScript::TypeId),
+            F(F::Pointer, "TTriggerActor::pScriptOnExit", offsetof(TTriggerActor, pScriptOnExit), TScript::TypeId),
         });
     return description;
 }

@@ -1,4 +1,5 @@
 #include "engine/render/TTriggerGeometry.h"
+#include "engine/system/TScript.h"
 
 #include "core/cluster/ClassNames.h"
 #include "core/cluster/TClassDescription.h"
@@ -14,7 +15,6 @@ namespace {
 
 // Scripts are objects of a class that has no description; their fields are
 // typed by its id and stay null in images.
-constexpr int32_t ScriptTypeId = 60;
 
 float Axis(const TVector& v, int axis)
 {
@@ -37,9 +37,9 @@ TClassDescription& TTriggerGeometry::GetDescription()
         {
             F(F::Pointer, "TNodeObject::pNode", offsetof(TTriggerGeometry, pNode), TNode::TypeId),
             F(F::Pointer, "TTriggerGeometry::pScriptOnEnter", offsetof(TTriggerGeometry, pScriptOnEnter),
-              ScriptTypeId),
+              TScript::TypeId),
             F(F::Pointer, "TTriggerGeometry::pScriptOnExit", offsetof(TTriggerGeometry, pScriptOnExit),
-              ScriptTypeId),
+              TScript::TypeId),
         });
     return description;
 }

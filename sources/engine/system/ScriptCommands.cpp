@@ -179,7 +179,7 @@ TCommandscript_rebuild s_Rebuild;
 TCommandscript_save s_Save;
 TCommandscript_load s_Load;
 TCommandscript_run s_Run;
-TCommandscript_list s_List;
+TCommandscript_list s_ScriptList;
 TCommandscript_status s_Status;
 
 } // namespace

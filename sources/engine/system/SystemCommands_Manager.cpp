@@ -222,6 +222,6 @@ TCommandmanager_initialize s_Initialize;
 TCommandmanager_begin s_Begin;
 TCommandmanager_end s_End;
 TCommandmanager_finalize s_Finalize;
-TCommandmanager_list s_List;
+TCommandmanager_list s_ManagerList;
 
 } // namespace

@@ -26,6 +26,8 @@ class TScript
 {
 public:
     static constexpr int MaxParameters = 16;
+    // The class type that a record's pointer field to a script names.
+    static constexpr int32_t TypeId = 60;
 
     // The parameter types a declared slot may have.
     static constexpr int32_t TypeInt = TVariableValue::TypeInt;

@@ -39,6 +39,8 @@ struct TVariableValue
     static TVariableValue Int64(int64_t value);
     static TVariableValue Float(float value);
     static TVariableValue Float4(float x, float y, float z, float w);
+    // A width and height as the device's size variables hold them.
+    static TVariableValue Size(float width, float height) { return Float4(width, height, 0.0f, 1.0f); }
     static TVariableValue Name(TName value);
 
     int64_t GetInt64() const

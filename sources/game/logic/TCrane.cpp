@@ -379,6 +379,14 @@ void TCrane::SetRemoteControls(const TCraneControls& received, float interval)
     c.forkactive = moved ? 1 : 0;
 }
 
+void TCrane::HoldRemote()
+{
+    const float now = SyncContext::Now();
+    rotationSmoother = {Controls.rotation, Controls.rotation, now, now};
+    extensionSmoother = {Controls.extension, Controls.extension, now, now};
+    springSmoother = {Controls.springval, Controls.springval, now, now};
+}
+
 void TCrane::UpdateRemote(TGameLogicManager& logic, float dt)
 {
     (void)dt;

@@ -143,6 +143,19 @@ public:
 
     // The three modifiers from the controls, and the skeleton evaluated.
     void WriteModifiers();
+    // The remote smoothers resting at the controls' values: a crane that
+    // has not heard from its driver yet stays where it stands.
+    void HoldRemote();
+    // The root of the crane's body tree: the parent of the arm body's node.
+    // Null without an arm body or node.
+    TNode* GetBodyTreeRoot() const;
+
+    // The 80-byte controls record as 20 little-endian words: 0, or 1 on a
+    // short transfer (a short read leaves the record as it was).
+    static int WriteControls(TGameSaveContext& context, const TCraneControls& controls);
+    static int ReadControls(TGameSaveContext& context, TCraneControls& controls);
+    // Every float of the record finite.
+    static bool IsFinite(const TCraneControls& controls);
 
     TName Name;
     TSkeleton* pCraneSkeleton = nullptr;

@@ -74,6 +74,9 @@ int TCraneManager::SetArray(uint32_t typeId, void* data, int32_t count)
     if (typeId != TCrane::TypeId)
         return 1;
     cranes.Attach(static_cast<TCrane*>(data), data && count > 0 ? count : 0);
+    // A client's cranes follow their smoothers from the first frame on.
+    for (int i = 0; i < cranes.Count(); ++i)
+        cranes[i].HoldRemote();
     if (activecrane >= cranes.Count())
         activecrane = NoCrane;
     return 0;

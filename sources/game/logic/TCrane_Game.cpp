@@ -1,8 +1,10 @@
-// The cranes' part of the game logic's frame in a multiplayer game: the
-// host polls the light keys of the cranes it drives, then steps every crane
-// someone drives; a client steps both cranes, then polls its own cranes'
-// light keys. A crane driven here reads its keys; one driven by another
-// player follows what he sent.
+// The cranes' part of the game logic's frame in a multiplayer game. The
+// host simulates every crane: it polls the light keys of the cranes it
+// drives itself, then steps each crane somebody drives from that driver's
+// keys (its own, or the ones a client sent into the crane's record). A
+// client simulates none: both its cranes follow what the host sends, its
+// own crane's keys travel to the host in the crane's record, and then it
+// polls the light keys of the cranes it drives.
 #include "game/logic/GameSession.h"
 #include "game/logic/TCrane.h"
 #include "game/logic/TGameLogicManager.h"
@@ -20,20 +22,20 @@ void TGameLogicManager::_StepCranesInGame(float dt)
                 TCrane::ToggleLights(*this, GetMachineCrane(machine), true);
         }
     };
-    const bool host = GameSession::LocalPlayerId() == 0;
-    if (host)
-        pollLights();
-    for (int machine : machines)
+    if (GameSession::LocalPlayerId() == 0)
     {
-        TCrane* crane = GetMachineCrane(machine);
-        TGameVehicle* record = GetMachineRecord(machine);
-        if (!crane || !record || (host && record->GetControlPlayerId() < 0))
-            continue;
-        if (record->IsRemoteControlled())
-            crane->UpdateRemote(*this, dt);
-        else if (record->GetControlPlayerId() >= 0)
-            crane->OnInput(*this);
-    }
-    if (!host)
         pollLights();
+        for (int machine : machines)
+        {
+            TCrane* crane = GetMachineCrane(machine);
+            TGameVehicle* record = GetMachineRecord(machine);
+            if (crane && record && record->GetControlPlayerId() >= 0)
+                crane->OnInput(*this);
+        }
+        return;
+    }
+    for (int machine : machines)
+        if (TCrane* crane = GetMachineCrane(machine))
+            crane->UpdateRemote(*this, dt);
+    pollLights();
 }

@@ -111,29 +111,6 @@ int LoadBodies(TNode* node, TGameSaveContext& context)
     return 0;
 }
 
-// The record as 20 little-endian words.
-constexpr int ControlWords = sizeof(TCraneControls) / sizeof(int32_t);
-
-int WriteControls(TGameSaveContext& context, const TCraneControls& controls)
-{
-    int32_t words[ControlWords];
-    std::memcpy(words, &controls, sizeof(words));
-    for (int32_t word : words)
-        if (context.WriteInt(word))
-            return 1;
-    return 0;
-}
-
-int ReadControls(TGameSaveContext& context, TCraneControls& controls)
-{
-    int32_t words[ControlWords];
-    for (int32_t& word : words)
-        if (context.ReadInt(word))
-            return 1;
-    std::memcpy(&controls, words, sizeof(words));
-    return 0;
-}
-
 // The stored angles go into the skeleton and the joints: each finite, the
 // boom and the hoist inside the ranges the keys reach.
 TCraneControls Settled(TCraneControls controls)
@@ -152,18 +129,50 @@ bool Finite(const TMatrix& matrix)
     return std::all_of(std::begin(matrix.m), std::end(matrix.m), [](float v) { return std::isfinite(v); });
 }
 
-TNode* BodyTreeRoot(const TDynamicsBody* arm)
-{
-    TNode* node = arm ? arm->pNode : nullptr;
-    return node ? node->GetParent() : nullptr;
-}
-
 TSkeletonPose* Pose(TSkeleton* skeleton)
 {
     return skeleton ? skeleton->pSkeletonPose : nullptr;
 }
 
+// The record as 20 little-endian words.
+constexpr int ControlWords = sizeof(TCraneControls) / sizeof(int32_t);
+
 } // namespace
+
+int TCrane::WriteControls(TGameSaveContext& context, const TCraneControls& controls)
+{
+    int32_t words[ControlWords];
+    std::memcpy(words, &controls, sizeof(words));
+    for (int32_t word : words)
+        if (context.WriteInt(word))
+            return 1;
+    return 0;
+}
+
+int TCrane::ReadControls(TGameSaveContext& context, TCraneControls& controls)
+{
+    int32_t words[ControlWords];
+    for (int32_t& word : words)
+        if (context.ReadInt(word))
+            return 1;
+    std::memcpy(&controls, words, sizeof(words));
+    return 0;
+}
+
+bool TCrane::IsFinite(const TCraneControls& controls)
+{
+    for (float value : {controls.rotation, controls.rotationspeed, controls.fork, controls.forkspeed,
+                        controls.extension, controls.extensionspeed, controls.springval})
+        if (!std::isfinite(value))
+            return false;
+    return true;
+}
+
+TNode* TCrane::GetBodyTreeRoot() const
+{
+    TNode* node = pArmBody ? pArmBody->pNode : nullptr;
+    return node ? node->GetParent() : nullptr;
+}
 
 int TCrane::OnSaveGame(TGameSaveContext& context)
 {
@@ -172,7 +181,7 @@ int TCrane::OnSaveGame(TGameSaveContext& context)
         LOG_ERROR(SavePrefix, "save context write error (Name)");
         return 1;
     }
-    if (TNode* root = BodyTreeRoot(pArmBody); root && SaveBodies(root, context))
+    if (TNode* root = GetBodyTreeRoot(); root && SaveBodies(root, context))
         return 1;
     if (WriteControls(context, Controls))
     {
@@ -202,7 +211,7 @@ int TCrane::OnLoadGame(TGameSaveContext& context)
         return 1;
     }
     Name = TName(static_cast<uint32_t>(name));
-    if (TNode* root = BodyTreeRoot(pArmBody); root && LoadBodies(root, context))
+    if (TNode* root = GetBodyTreeRoot(); root && LoadBodies(root, context))
         return 1;
     TCraneControls read;
     if (ReadControls(context, read))
@@ -223,5 +232,6 @@ int TCrane::OnLoadGame(TGameSaveContext& context)
         }
         pose->SetJointMatrix(i, matrix);
     }
+    HoldRemote();
     return 0;
 }

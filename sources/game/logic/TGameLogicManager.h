@@ -212,7 +212,8 @@ public:
     void SetRain(bool on, float blend);
     // The running level's step for the machines other players drive (in a
     // game only): feller, puller, lifter, cutter and truck, in this order,
-    // each whose record another player controls.
+    // each whose record another player controls; then the cranes' steps
+    // of the host or of a client.
     void StepRemoteMachines(float dt);
 
     int GetActiveMachine() const { return parameters.machine; }
@@ -388,6 +389,8 @@ private:
     bool _IsCountShort() const;
     // In a game, over the HUD: the other players' names at their machines.
     void _RenderPlayerLabels();
+    // In a game, the machine's record is another player's.
+    bool _IsRemoteRecord(int machine);
     void _FinishLevel(bool succeeded);
     void _CountDown();
     void _PlayBrakeSounds();
@@ -430,8 +433,9 @@ private:
     void _MachineInput(float dt);
     // The puller's controls, its lock and its auto-centre keys.
     void _PullerInput();
-    // In a game: the cranes' light keys and steps, a crane driven here from
-    // its keys, one driven elsewhere from what its driver sent.
+    // In a game: the cranes' light keys and steps; the host steps each
+    // driven crane from its driver's keys, a client makes both follow the
+    // host.
     void _StepCranesInGame(float dt);
 
     // The current camera index was found outside the cameras and logged.

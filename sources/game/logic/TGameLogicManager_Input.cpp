@@ -106,7 +106,12 @@ void TGameLogicManager::_MachineInput(float dt)
             player->OnAction(*this);
         return;
     }
-    // The other machines' own input comes with each machine.
+    if (parameters.machine == MachineChipTruck)
+    {
+        if (GetChipTruck()->IsInitialized() && _Pressed(ActionAction))
+            GetChipTruck()->OnAction(*this);
+        return;
+    }
     if (parameters.machine == MachineFeller)
     {
         TFeller& feller = *GetFeller();

@@ -10,6 +10,7 @@
 #include "engine/render/TTextureFontManager.h"
 #include "engine/system/TNode.h"
 #include "game/logic/GameSession.h"
+#include "game/logic/TCrane.h"
 #include "game/logic/TGameMenuMethods.h"
 #include "network/TNetPlayer.h"
 #include "qgame/vehicles/TVehicle.h"
@@ -27,10 +28,7 @@ void TGameLogicManager::StepRemoteMachines(float dt)
 {
     if (!GameSession::InGame())
         return;
-    const auto remote = [this](int machine) {
-        TGameVehicle* record = GetMachineRecord(machine);
-        return record && record->IsRemoteControlled();
-    };
+    const auto remote = [this](int machine) { return _IsRemoteRecord(machine); };
     if (remote(MachineFeller))
         GetFeller()->Control(*this, dt, true);
     if (remote(MachinePuller))
@@ -39,8 +37,17 @@ void TGameLogicManager::StepRemoteMachines(float dt)
         GetLifter()->Control(*this);
     if (remote(MachineCutter))
         GetCutter()->Update(*this);
+    if (remote(MachineChipTruck))
+        GetChipTruck()->Update(*this, dt);
     if (remote(MachineTruck))
         GetTruck()->Update(*this, dt);
+    _StepCranesInGame(dt);
+}
+
+bool TGameLogicManager::_IsRemoteRecord(int machine)
+{
+    TGameVehicle* record = GetMachineRecord(machine);
+    return GameSession::InGame() && record && record->IsRemoteControlled();
 }
 
 void TGameLogicManager::_RenderPlayerLabels()
@@ -63,8 +70,11 @@ void TGameLogicManager::_RenderPlayerLabels()
         TGameVehicle* record = GetMachineRecord(index);
         if (!record || record->GetControlPlayerId() == -1)
             continue;
+        // Over the vehicle's body, or over a crane's operator.
         const TVehicle* vehicle = record->pGameVehicle;
         const TNode* node = vehicle && vehicle->pBody ? vehicle->pBody->pNode : nullptr;
+        if (!vehicle && record->pCrane)
+            node = record->pCrane->pPlayer;
         if (!node)
             continue;
         const TVector at = node->worldMatrix.TransformPoint(TVector(label.x, label.y, label.z, 1.0f));

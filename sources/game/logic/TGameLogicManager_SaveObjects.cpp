@@ -4,10 +4,7 @@
 // controller of its sync record), the players' chunks, and the "cranes"
 // chunk with the controllers of the two cranes' records.
 //
-// The truck, the lifter, the cutter, the puller, the feller and the players
-// write their chunks; the chip truck is stored only once it writes a chunk
-// of its own: until then the payload is that of a level without it, a 0
-// byte for the machine.
+// Each machine the level has and the players write their chunks.
 #include "game/logic/TGameLogicManager.h"
 
 #include "core/cluster/TClusterHandle.h"
@@ -141,7 +138,8 @@ class TMachineOwners
 public:
     explicit TMachineOwners(TGameLogicManager& logic)
         : logic(logic), truck(*logic.GetTruck()), lifter(*logic.GetLifter()),
-          cutter(*logic.GetCutter(), logic.GetTreeCount()), puller(*logic.GetPuller()), feller(*logic.GetFeller(), logic)
+          cutter(*logic.GetCutter(), logic.GetTreeCount()), puller(*logic.GetPuller()),
+          chipTruck(*logic.GetChipTruck()), feller(*logic.GetFeller(), logic)
     {
     }
     // Null for a machine the level lacks or that stores nothing yet.
@@ -157,6 +155,8 @@ public:
             return logic.GetCutter()->IsInitialized() ? &cutter : nullptr;
         case TGameChunk::Puller:
             return logic.GetPuller()->IsInitialized() ? &puller : nullptr;
+        case TGameChunk::ChipTruck:
+            return logic.GetChipTruck()->IsInitialized() ? &chipTruck : nullptr;
         case TGameChunk::Feller:
             return logic.GetFeller()->IsInitialized() ? &feller : nullptr;
         default:
@@ -170,6 +170,7 @@ private:
     TRecordChunk<TLifter> lifter;
     TCutterChunk cutter;
     TRecordChunk<TPuller> puller;
+    TRecordChunk<TChipTruck> chipTruck;
     TFellerChunk feller;
 };
 

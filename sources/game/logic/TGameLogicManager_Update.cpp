@@ -197,6 +197,11 @@ void TGameLogicManager::_RunLevel(float dt)
     GetCutter()->Update(*this);
     GetPuller()->Input(*this);
     GetLifter()->Input(*this);
+    TChipTruck& chipTruck = *GetChipTruck();
+    chipTruck.Input(*this);
+    // Another player's chip truck steps once, with the remote machines.
+    if (!_IsRemoteRecord(MachineChipTruck))
+        chipTruck.Update(*this, dt);
     GetFeller()->Update(*this);
     TTruckAutopilot& truck = *GetTruck();
     if (!truck.working)
@@ -205,7 +210,6 @@ void TGameLogicManager::_RunLevel(float dt)
     if (TFPPlayer* player = GetLocalPlayer())
         player->Update(*this, dt);
     StepRemoteMachines(dt);
-    _StepCranesInGame(dt);
     _DeliverToSawmill(dt);
     _ReleaseQueuedLog();
     _ApplyRules();

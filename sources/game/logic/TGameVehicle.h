@@ -14,6 +14,7 @@
 
 class TClassDescription;
 class TCrane;
+class TGameSaveContext;
 class TNode;
 class TVehicle;
 struct TChipTruck;
@@ -46,6 +47,12 @@ public:
     // shows while somebody drives it, it simulates on the host and follows
     // the sync on clients, and the sound player hears it.
     void _SetControlPlayerId(int32_t id) override;
+
+    // The crane's part of the payload: its controls, then its body tree's
+    // pose; the reader hands the controls to the crane's interpolation over
+    // dt and blends the pose over dt. 0, or 1 after logging the field.
+    int _SaveCrane(TGameSaveContext& context);
+    int _LoadCrane(TGameSaveContext& context, float dt);
 
     // The name label's offset in the machine's frame; w 0.
     TVector LabelOffset() const;

@@ -15,6 +15,8 @@
 #include "game/logic/GameSession.h"
 #include "game/logic/SaveFields.h"
 #include "game/logic/SyncContext.h"
+#include "game/logic/TChipTruck.h"
+#include "game/logic/TCrane.h"
 #include "game/logic/TGameLogicManager.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
@@ -200,6 +202,8 @@ int TGameVehicle::OnSaveSync(TSyncStream* stream)
             out.Float(vehicle->leftTrackSpeed, "pGameVehicle->lefttrackspeed");
             out.Float(vehicle->rightTrackSpeed, "pGameVehicle->righttrackspeed");
         }
+        if (pCrane && !out.Failed() && _SaveCrane(context))
+            return 1;
         if (pCutter)
             out.Int(pCutter->closestobjectid, "pCutter->closestobjectid");
         if (const TFeller* feller = LevelFeller())
@@ -215,6 +219,8 @@ int TGameVehicle::OnSaveSync(TSyncStream* stream)
             out.Float(lifter->rotation, "pLifter->rotation");
         if (pPuller)
             out.Float(pPuller->driveposition, "pPuller->driveposition");
+        if (pChipTruck && !out.Failed() && pChipTruck->OnSaveSync(context))
+            return 1;
     }
     TVector pos = LabelOffset();
     pos.w = static_cast<float>(syncIndex);
@@ -263,6 +269,8 @@ int TGameVehicle::LoadSync(TSyncStream* stream)
                 !in.Float(vehicle->rightTrackSpeed, "pGameVehicle->righttrackspeed"))
                 return 1;
         }
+        if (pCrane && _LoadCrane(context, dt))
+            return 1;
         if (pCutter)
         {
             int32_t closest = -1;
@@ -289,6 +297,8 @@ int TGameVehicle::LoadSync(TSyncStream* stream)
                 return 1;
         if (pPuller && !in.Float(pPuller->driveposition, "pPuller->driveposition"))
             return 1;
+        if (pChipTruck && pChipTruck->OnLoadSync(context, dt))
+            return 1;
     }
     TVector pos{};
     int32_t vehicleindex = 0;
@@ -296,6 +306,43 @@ int TGameVehicle::LoadSync(TSyncStream* stream)
         return 1;
     if (GameSession::IsClient())
         SetLabel(controlPlayerId, pos);
+    return 0;
+}
+
+int TGameVehicle::_SaveCrane(TGameSaveContext& context)
+{
+    if (TCrane::WriteControls(context, pCrane->Controls))
+    {
+        LOG_ERROR(SavePrefix, "save context write error (pCrane->Controls)");
+        return 1;
+    }
+    if (TNode* root = pCrane->GetBodyTreeRoot(); root && _SaveDynamics(root, context))
+    {
+        LOG_ERROR(SavePrefix, "save context write error (_SaveDynamics())");
+        return 1;
+    }
+    return 0;
+}
+
+int TGameVehicle::_LoadCrane(TGameSaveContext& context, float dt)
+{
+    TCraneControls received{};
+    if (TCrane::ReadControls(context, received))
+    {
+        LOG_ERROR(LoadPrefix, "load context read error (updcontrols)");
+        return 1;
+    }
+    if (!TCrane::IsFinite(received))
+    {
+        LOG_ERROR(LoadPrefix, "non-finite value (updcontrols)");
+        return 1;
+    }
+    pCrane->SetRemoteControls(received, dt);
+    if (TNode* root = pCrane->GetBodyTreeRoot(); root && _LoadDynamics(root, context, dt))
+    {
+        LOG_ERROR(LoadPrefix, "load context read error (_LoadDynamics())");
+        return 1;
+    }
     return 0;
 }
 
@@ -308,7 +355,7 @@ void TGameVehicle::_SetControlPlayerId(int32_t id)
         return;
     // A crane's bodies are its own, not a vehicle's.
     TVehicle* vehicle = crane ? nullptr : pGameVehicle;
-    TNode* root = VehicleRoot(vehicle);
+    TNode* root = crane ? (pCrane ? pCrane->GetBodyTreeRoot() : nullptr) : VehicleRoot(vehicle);
     if (!GameSession::InGame())
     {
         if (vehicle)

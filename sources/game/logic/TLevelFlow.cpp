@@ -1,5 +1,6 @@
 #include "game/logic/TLevelFlow.h"
 
+#include "game/logic/GameCheats.h"
 #include "game/logic/TFernhollowSavedGame.h"
 #include "game/logic/TGameLogicManager.h"
 #include "qgame/player/TPlayerProfileManager.h"
@@ -13,6 +14,11 @@ TLevelFlow::~TLevelFlow()
 void TLevelFlow::Install()
 {
     g_LevelFlowMethods = this;
+}
+
+bool TLevelFlow::AreAllLevelsOpen()
+{
+    return GameCheats::AreAllLevelsOpen();
 }
 
 bool TLevelFlow::IsInGame()

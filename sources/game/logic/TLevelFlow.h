@@ -18,6 +18,8 @@ public:
     void Install();
 
     bool IsInGame() override;
+    // The level choice opens every level after the console's cheat.
+    bool AreAllLevelsOpen() override;
     bool IsFreePlay() override;
     void LeaveLevel() override;
     void StartLevel(int levelCode, int freePlay) override;

@@ -98,8 +98,7 @@ void TMultiPlayerGameManager::BeginManager()
         return;
     services->Begin();
     multi->SetListener(this);
-    // Every kind gets its entry; the kinds this manager handles get their
-    // handlers, the state synchronisation's come with it.
+    // Every kind gets its entry, then its handler.
     for (const TNetMessageInfo& info : NetMessages::Table)
         multi->RegisterEntry(info.id, info.name, info.size, info.flags, info.direction, nullptr);
     RegisterHandler<TClientConnect>(multi, "ClientConnect");
@@ -113,6 +112,20 @@ void TMultiPlayerGameManager::BeginManager()
     RegisterHandler<TServerClientInfo>(multi, "ServerClientInfo");
     RegisterHandler<TServerDisconnect>(multi, "ServerDisconnect");
     RegisterHandler<TServerChat>(multi, "ServerChat");
+    RegisterHandler<TClientControlActivate>(multi, "ClientControlActivate");
+    RegisterHandler<TClientControlDenied>(multi, "ClientControlDenied");
+    RegisterHandler<TClientControlDeactivate>(multi, "ClientControlDeactivate");
+    RegisterHandler<TClientFullSync>(multi, "ClientFullSync");
+    RegisterHandler<TClientSync>(multi, "ClientSync");
+    RegisterHandler<TClientLights>(multi, "ClientLights");
+    RegisterHandler<TClientSpecial>(multi, "ClientSpecial");
+    RegisterHandler<TServerControlActivate>(multi, "ServerControlActivate");
+    RegisterHandler<TServerControlDeactivate>(multi, "ServerControlDeactivate");
+    RegisterHandler<TServerFullSync>(multi, "ServerFullSync");
+    RegisterHandler<TServerSync>(multi, "ServerSync");
+    RegisterHandler<TServerLights>(multi, "ServerLights");
+    RegisterHandler<TServerSpecial>(multi, "ServerSpecial");
+    RegisterHandler<TServerKeyInfo>(multi, "ServerKeyInfo");
 }
 
 TNetPlayer* TMultiPlayerGameManager::GetPlayer(int slot)

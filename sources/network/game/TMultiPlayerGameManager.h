@@ -5,7 +5,10 @@
 // listener (TMultiPlayerMethods) and holds the 16 player records. It carries
 // a player into a game and out of it (connect, client information, start,
 // state changes, players joining and leaving, disconnects) and the chat,
-// and shows each event as a line of the HUD's chat box.
+// and shows each event as a line of the HUD's chat box. Once in a game it
+// keeps the synchronised objects in step (the periodic synchronisation both
+// ways, the full state a joiner gets), passes control of objects, and
+// carries machine lights, special actions and key states.
 //
 // Rules:
 // - The host acts only on messages whose player slot is the sending peer's
@@ -13,9 +16,17 @@
 // - Slots, states, names, texts and level names from the network are
 //   checked before use: a slot outside 0-15 names nobody (1); received texts
 //   are cut to their field and terminated.
+// - Synchronisation data is checked whole before a record is read: the
+//   compressed length must be the bytes that follow, the uncompressed one at
+//   most MaxSyncLength and exactly what inflates; else the message is
+//   dropped with a log line. On the host a client's record reaches only an
+//   object that client controls. Machine, tree and log indexes of actions
+//   name one of the level's, else nothing is done (1).
 //
 // Main thread only.
 
+#include "core/stream/TMemoryStream.h"
+#include "core/system/templates/DArray.h"
 #include "engine/system/TManager.h"
 #include "network/TMultiPlayerMethods.h"
 #include "network/TNetPlayer.h"
@@ -24,6 +35,7 @@
 
 class TGameServices;
 class TMultiPlayerManager;
+struct TNetSpecial;
 struct TNetworkPacket;
 
 class TMultiPlayerGameManager : public TManager, public TMultiPlayerMethods
@@ -32,6 +44,11 @@ public:
     static constexpr int MaxPlayers = 16;
     // Machines whose records join step 3 looks at: indexes 0-8.
     static constexpr int MachineCount = 9;
+    // The largest uncompressed synchronisation a receiver inflates.
+    static constexpr uint32_t MaxSyncLength = 16u << 20;
+    // The bytes after the fixed part of ClientSync and ServerSync when they
+    // carry records: u, then c.
+    static constexpr uint32_t SyncLengthsSize = 8;
 
     // Disconnect reasons of ClientDisconnect and ServerDisconnect.
     enum TReason
@@ -82,13 +99,15 @@ public:
     void OnServerCreate() override;
     void OnServerDestroy() override;
     void OnClientStateChange(int oldState, int newState) override;
-    void OnSync() override {}
+    // The periodic synchronisation: the chosen objects' records to the
+    // players in the game (host) or to the host (client).
+    void OnSync() override;
     void OnRequestFullSync() override;
     void OnPlayerDelete(int slot) override;
-    // Control of objects travels with the state synchronisation: nothing
-    // here acts on it (1).
-    int OnRequestControl(TSyncObject*) override { return 1; }
-    int OnReleaseControl(TSyncObject*) override { return 1; }
+    // Asks the host for control of an object, or gives it up: 1 outside a
+    // game, else 0 (control arrives with the host's answer).
+    int OnRequestControl(TSyncObject* object) override;
+    int OnReleaseControl(TSyncObject* object) override;
     TNetPlayer* GetPlayer(int slot) override;
     void OnBroadcastAnswer(TBroadcastAnswer* answer) override;
     // Brings the registered description up to date before it goes out.
@@ -121,12 +140,49 @@ public:
     // changed since the last description; kept until a keep-alive takes it.
     void DescribeHostedGame();
 
+    // Synchronisation.
+    // The objects OnSync sends, in order, into selected.
+    void SelectSyncObjects();
+    // Builds the periodic message of the id from the selected objects into
+    // syncMessage; false (logged) when it cannot be built.
+    bool BuildSync(uint16_t id);
+    // Inflates c compressed bytes into inflated, which must come to exactly
+    // u bytes (at most MaxSyncLength); false (logged with the prefix) else.
+    bool Inflate(const char* prefix, const uint8_t* data, uint32_t c, uint32_t u);
+    // Checks and reads the records of a ClientSync or ServerSync from the
+    // sender's slot; on the host (hostSide) only the objects the sender
+    // controls take theirs. 0, or 1 when the message was dropped.
+    int ReadSync(const char* prefix, const TNetworkPacket* packet, int sender, bool hostSide);
+    // The full state for a player, built in packed: its length, or 0
+    // (logged) when it cannot be built.
+    int BuildFullSync(const TNetPlayer& player);
+    // Sends it reliably to the player's peer: false when nothing was built,
+    // and then nothing is sent.
+    bool SendFullSync(const TNetPlayer& player);
+    // Sends a control message of the kind to every occupied slot.
+    template <class M>
+    void SendControl(uint32_t slot, uint32_t syncIndex);
+    // The host's codes of ServerSpecial: true when the code is one that
+    // runs there (its result in result).
+    bool RunHostSpecial(const TNetSpecial& message, int& result);
+    // What ClientSpecial does by code: 0 done (or a code without effect),
+    // 1 when it names no machine, tree or log of the level.
+    int RunClientSpecial(const TNetSpecial& message);
+
     // What the game messages reach the game through; the program's by
     // default.
     TGameServices* services = nullptr;
     TNetPlayer players[MaxPlayers];
     // The flags of the hosted game, stored when hosting starts.
     uint32_t hostedFlags = 0;
+    // The synchronisation's reusable buffers: the records, the outgoing
+    // message, the compressed bytes and the inflated ones. They grow on
+    // demand and go with the manager.
+    DArray<TSyncObject*, 0> selected;
+    TMemoryStream syncRecords;
+    TMemoryStream syncMessage;
+    DArray<uint8_t, 0> packed;
+    DArray<uint8_t, 0> inflated;
 };
 
 extern TMultiPlayerGameManager* g_MultiPlayerGameManager;

@@ -21,6 +21,34 @@ public:
     void StartJoinedLevel() override;
     TSyncObject* GetGameParameters() override;
     TGameVehicle* GetMachineRecord(int machine) override;
+    int SaveGame(TStream& stream) override;
+    int LoadGame(TStream& stream) override;
+
+    int GetMachineCount() override;
+    int GetTreeCount() override;
+    int GetTrunkCount() override;
+    bool IsMachineAttached(int machine) override;
+    bool HasMachineVehicle(int machine) override;
+    int GetActiveMachine() override;
+
+    void SetFrontLights(int machine, bool on) override;
+    void CutterAction() override;
+    void FellerAction() override;
+    void ResetMachine(int machine) override;
+    // The chip truck's action changes nothing.
+    void ChipTruckAction() override {}
+    void StartCut() override;
+    void SetSteeringLock(int machine, int value) override;
+    void SetJointLock(int value) override;
+    void ToggleCraneLights(int machine, int value) override;
+    void ShowWarning(const char* textId) override;
+    void OpenFork() override;
+    void CloseFork() override;
+    void HideTree(int tree) override;
+    void HideTrunk(int trunk) override;
+    void ReleaseMachine(int machine) override;
+    void SwitchVehicleEngine(int machine, int previous) override;
+    void StartTreeFall(int tree) override;
 
     void ShowMenu(int show, int second) override;
     void SetMenuAfterRebuild(int argument) override;

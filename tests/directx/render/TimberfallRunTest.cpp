@@ -162,10 +162,17 @@ TEST_F(TimberfallRunTest, SigtermEndsTheLoopWithExitCodeZero)
 {
     WriteScript(false);
     const pid_t child = Start({});
-    // The loop runs once the managers have begun.
-    for (int i = 0; i < 400 && !LogHas("managers begun"); ++i)
+    // The loop runs once the managers have begun: waited for up to 240 s
+    // (a sanitized start-up on a busy machine), the program killed when
+    // it never gets there.
+    for (int i = 0; i < 4800 && !LogHas("managers begun"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(LogHas("managers begun"));
+    if (!LogHas("managers begun"))
+    {
+        kill(child, SIGKILL);
+        Wait(child);
+        FAIL() << "the managers never began";
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     kill(child, SIGTERM);
     EXPECT_EQ(Wait(child), 0);

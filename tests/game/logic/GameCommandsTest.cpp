@@ -6,6 +6,8 @@
 #include "engine/system/TCommandManager.h"
 #include "game/logic/GameCheats.h"
 
+#include "game/logic/TLevelFlow.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -105,11 +107,15 @@ TEST_F(GameCommandsTest, TheLevelEndNeedsTheLoginAndTheNextUpdateEndsAQuantityLe
 
 TEST_F(GameCommandsTest, AllLevelsOpenOnlyAfterTheLogin)
 {
+    TLevelFlow flow(logic);
     Type("cheating.openalllevels");
     EXPECT_FALSE(GameCheats::AreAllLevelsOpen());
+    EXPECT_FALSE(flow.AreAllLevelsOpen());
     Type("cheating.login \"QuTeMoLaVinoRedaxa\"");
     Type("cheating.openalllevels");
     EXPECT_TRUE(GameCheats::AreAllLevelsOpen());
+    // The menus' level choice asks the level flow.
+    EXPECT_TRUE(flow.AreAllLevelsOpen());
 }
 
 TEST_F(GameCommandsTest, ALevelSavedToAFileComesBackWithItsCountsClocksAndWeather)

@@ -5,6 +5,7 @@
 // the lifter present, three trees, and each record's figure nodes. Records
 // go through sync streams over memory.
 #include "GameLogicFixture.h"
+#include "SyncRecordStreams.h"
 #include "TreeFixture.h"
 
 #include "ageia/TNxDynamicsBody.h"
@@ -71,27 +72,16 @@ protected:
         TreeTest::TearDown();
     }
 
-    // The record's payload in a stream that takes at most capacity bytes,
-    // and what its writer answered.
     static std::string Written(TGameVehicle& record, int& result, int capacity = 1 << 16)
     {
-        GameLogicTesting::TBoundedStream stream(capacity);
-        TSyncStream sync(&stream, 1);
-        result = record.OnSaveSync(&sync);
-        return stream.bytes;
+        return GameLogicTesting::SyncWritten(record, result, capacity);
     }
     static std::string Written(TGameVehicle& record)
     {
         int result = 0;
         return Written(record, result);
     }
-    // The payload read into the record; what its reader answered.
-    static int Read(TGameVehicle& record, const std::string& bytes)
-    {
-        GameLogicTesting::TBoundedStream stream(static_cast<int>(bytes.size()), bytes);
-        TSyncStream sync(&stream, 0);
-        return record.LoadSync(&sync);
-    }
+    static int Read(TGameVehicle& record, const std::string& bytes) { return GameLogicTesting::SyncRead(record, bytes); }
     // The body tree's pose as the record carries it.
     std::string Dynamics() const
     {

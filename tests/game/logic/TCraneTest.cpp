@@ -1,8 +1,9 @@
 // The crane over its joints in a physics scene (CraneFixture.h): slewing,
 // boom and hoist from the keys with their limits, the forks' springs, the
 // steps outside a running level, the overlay, a remote crane's
-// interpolation, the crane chunks written inside and outside a game, and a
-// log caught by the grapple.
+// interpolation, the crane chunks written inside and outside a game, a
+// log caught by the grapple, and the HUD's key rows of the cranes naming
+// the keys the shipped bindings give the crane's actions.
 #include "CraneFixture.h"
 #include "FatalMatcher.h"
 #include "GameLogicFixture.h"
@@ -13,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -348,6 +353,65 @@ TEST_F(CraneTest, BeginningTheManagerOnceTheSystemRunsIsFatal)
         cranes->BeginManager();
     };
     EXPECT_FATAL(locked(), "TCraneManager::BeginManager", "manager system 'initialize' is locked");
+}
+
+// The shipped bindings' first inputs by action, as the key rows write them.
+std::map<std::string, std::string> ShippedKeys()
+{
+    std::ifstream file(std::filesystem::path(QUELLARY_DATA_PATH) / "system" / "actions.qcom");
+    std::map<std::string, std::string> keys;
+    const std::map<std::string, std::string> shown = {{"Comma", ","}, {"Period", "."}};
+    for (std::string line; std::getline(file, line);)
+    {
+        std::istringstream words(line);
+        std::string command, action, input;
+        if (!(words >> command >> action >> input) || command != "action.bind")
+            continue;
+        action = action.substr(1, action.size() - 2);
+        input = input.substr(1, input.size() - 2);
+        keys[action] = shown.count(input) ? shown.at(input) : input;
+    }
+    return keys;
+}
+
+// The texts of the rows id0, id1, ... of a language file, one line.
+std::string KeyRows(const std::string& language, const std::string& id, int rows)
+{
+    std::ifstream file(std::filesystem::path(QUELLARY_DATA_PATH) / ".." / "content" / "lang" / (language + ".txt"));
+    std::map<std::string, std::string> texts;
+    for (std::string line; std::getline(file, line);)
+        if (const size_t equals = line.find(" = "); equals != std::string::npos)
+            texts[line.substr(0, equals)] = line.substr(equals + 3);
+    std::string joined;
+    for (int row = 0; row < rows; ++row)
+        joined += " " + texts[id + std::to_string(row)] + "\n";
+    return joined;
+}
+
+TEST(CraneKeyRowsTest, EveryLanguageNamesTheKeysOfTheCranesActions)
+{
+    const std::map<std::string, std::string> keys = ShippedKeys();
+    const char* actions[] = {"moveleft", "moveright", "moveup",         "movedown",       "liftup",
+                             "liftdown", "action",    "rotateforkleft", "rotateforkright"};
+    for (const char* language : {"English", "Deutsch", "Slovensko"})
+    {
+        for (const auto& [id, rows] : {std::pair{"KeysSawmillCrane", 3}, std::pair{"KeysTruckCrane", 4}})
+        {
+            const std::string text = KeyRows(language, id, rows);
+            for (const char* action : actions)
+            {
+                ASSERT_TRUE(keys.count(action)) << action;
+                // The key stands alone: after a blank, before a blank, a
+                // comma or the row's end.
+                const std::string key = " " + keys.at(action);
+                bool named = false;
+                for (size_t at = text.find(key); at != std::string::npos && !named; at = text.find(key, at + 1))
+                    named = std::string(" ,\n").find(text[at + key.size()]) != std::string::npos;
+                EXPECT_TRUE(named) << language << " " << id << " lacks " << keys.at(action) << " (" << action
+                                   << "): " << text;
+            }
+        }
+    }
 }
 
 } // namespace

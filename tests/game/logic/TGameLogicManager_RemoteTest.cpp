@@ -13,6 +13,7 @@
 #include "engine/render/TTextureFont.h"
 #include "engine/render/TTextureFontManager.h"
 #include "engine/render/TextureGlyphTable.h"
+#include "game/logic/TCrane.h"
 #include "network/TNetPlayer.h"
 
 #include <gtest/gtest.h>
@@ -46,10 +47,7 @@ TEST_F(RemoteFellerTest, OnlyAMachineAnotherPlayerDrivesIsStepped)
     Hold(TMachineControls::RotateBodyLeft);
     for (const TCase& item : cases)
     {
-        if (item.localPlayer >= 0)
-            InGameAs(item.localPlayer);
-        else
-            LeaveGame();
+        PlayAs(item.localPlayer);
         records[Machine].controlPlayerId = item.controller;
         feller.turretrotationbuff = 0.0f;
         logic->StepRemoteMachines(0.1f);
@@ -213,6 +211,27 @@ TEST_F(PlayerLabelTest, TheDriversNameIsDrawnInWhiteWhereTheCameraSeesTheLabel)
     EXPECT_NEAR(runs[0].y, at.y, 1.0f);
     EXPECT_EQ(canvas.flushes, 1);
     EXPECT_EQ(fonts->GetScale(), 16.0f / 20.0f);
+}
+
+TEST_F(PlayerLabelTest, ACraneDriversNameStandsOverTheCranesOperator)
+{
+    constexpr int Machine = TGameLogicManager::MachineSawmillCrane;
+    TCrane crane;
+    crane.pPlayer = &MakeNode(0, 1, 10);
+    records[Machine].pCrane = &crane;
+    records[Machine].controlPlayerId = Driver;
+    records[Cutter].controlPlayerId = -1;
+    logic->aPlayerLabel[Driver] = TVector(0.3f, 5.0f, 0.0f, static_cast<float>(Machine));
+    const TVector at = camera.WorldToScreen(TVector(0.3f, 6.0f, 10.0f, 1.0f));
+    const std::vector<TLabelRun> runs = Drawn();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].text, u"Ann");
+    EXPECT_NEAR(runs[0].x, at.x, 1.0f);
+    EXPECT_NEAR(runs[0].y, at.y, 1.0f);
+
+    // A crane record whose crane is missing has nowhere to stand.
+    records[Machine].pCrane = nullptr;
+    EXPECT_TRUE(Drawn().empty());
 }
 
 TEST_F(PlayerLabelTest, NothingIsDrawnWhereTheLabelCannotShow)

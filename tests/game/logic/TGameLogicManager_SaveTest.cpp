@@ -197,4 +197,24 @@ TEST_F(GameChunkTest, ATransitionThatIsNotFiniteIsRefusedAndTheCurrentOneKept)
     EXPECT_EQ(effects->transition.duration, 20.0f);
 }
 
+TEST_F(GameChunkTest, AChipTruckStoresItsChunkInItsRowAndReadsItBack)
+{
+    TChipTruck& chipTruck = *logic->GetChipTruck();
+    chipTruck.initialized = 1;
+    chipTruck.fill = 55;
+    chipTruck.machinecontent = 25;
+    const std::string bytes = Save();
+    const Layout layout(bytes);
+    // Truck, lifter, puller and cutter absent; then the chip truck's flag
+    // and its chunk.
+    EXPECT_EQ(bytes.substr(layout.availability, 5), std::string(4, '\0') + '\x01');
+    EXPECT_EQ(static_cast<uint32_t>(IntAt(bytes, layout.availability + 5)),
+              GameChunkName(TGameChunk::ChipTruck).Value());
+    chipTruck.fill = 0;
+    chipTruck.machinecontent = 0;
+    ASSERT_EQ(Load(bytes), 0);
+    EXPECT_EQ(chipTruck.fill, 55);
+    EXPECT_EQ(chipTruck.machinecontent, 25);
+}
+
 } // namespace

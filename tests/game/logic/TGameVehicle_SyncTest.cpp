@@ -366,10 +366,7 @@ TEST_F(MachineSyncRecordTest, TheLabelEntryIsWrittenAloneOrOnTheHostAndReadOnACl
     const std::string peer = FloatBytes(0.25f) + std::string(1, '\1') + VectorBytes(0, 3.5f, 0, 0) + Int32Bytes(0);
     for (const TCase& item : cases)
     {
-        if (item.localPlayer >= 0)
-            InGameAs(item.localPlayer);
-        else
-            LeaveGame();
+        PlayAs(item.localPlayer);
         for (TVector& label : logic->aPlayerLabel)
             label = TVector(9, 9, 9, 9);
         TGameVehicle& record = records[Cutter];

@@ -71,6 +71,14 @@ protected:
         g_MultiPlayerManager = &game->manager;
         return *game;
     }
+    // In a game as that player, or alone for -1.
+    void PlayAs(int localPlayerId)
+    {
+        if (localPlayerId >= 0)
+            InGameAs(localPlayerId);
+        else
+            LeaveGame();
+    }
     void LeaveGame()
     {
         if (!game)

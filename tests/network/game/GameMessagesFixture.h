@@ -38,7 +38,9 @@ inline std::ostream& operator<<(std::ostream& out, const TChatLine& line)
     return out << "{'" << line.text << "', '" << line.name << "', " << line.colour << "}";
 }
 
-// Localized texts are their ids, so a shown line records the id.
+// Localized texts are their ids, so a shown line records the id. What the
+// action messages make the game do is recorded as text ("ToggleCraneLights
+// 2 1"); the game state is a byte payload.
 class TFakeGameServices : public TGameServices
 {
 public:
@@ -50,6 +52,43 @@ public:
     {
         return machine >= 0 && machine < 9 ? machines[machine] : nullptr;
     }
+    int SaveGame(TStream& stream) override
+    {
+        if (saveResult != 0)
+            return saveResult;
+        stream.Write(savedGame.data(), static_cast<int>(savedGame.size()));
+        return 0;
+    }
+    int LoadGame(TStream& stream) override
+    {
+        loadedGames.emplace_back(static_cast<size_t>(stream.GetSize() - stream.GetPosition()));
+        if (!loadedGames.back().empty())
+            stream.Read(loadedGames.back().data(), static_cast<int>(loadedGames.back().size()));
+        return loadResult;
+    }
+    int GetMachineCount() override { return machineCount; }
+    int GetTreeCount() override { return treeCount; }
+    int GetTrunkCount() override { return trunkCount; }
+    bool IsMachineAttached(int machine) override { return machine >= 0 && machine < 9 && attached[machine]; }
+    bool HasMachineVehicle(int machine) override { return machine >= 0 && machine < 9 && vehicles[machine]; }
+    int GetActiveMachine() override { return activeMachine; }
+    void SetFrontLights(int machine, bool on) override { Did("SetFrontLights", machine, on); }
+    void CutterAction() override { Did("CutterAction"); }
+    void FellerAction() override { Did("FellerAction"); }
+    void ResetMachine(int machine) override { Did("ResetMachine", machine); }
+    void ChipTruckAction() override { Did("ChipTruckAction"); }
+    void StartCut() override { Did("StartCut"); }
+    void SetSteeringLock(int machine, int value) override { Did("SetSteeringLock", machine, value); }
+    void SetJointLock(int value) override { Did("SetJointLock", value); }
+    void ToggleCraneLights(int machine, int value) override { Did("ToggleCraneLights", machine, value); }
+    void ShowWarning(const char* textId) override { actions.push_back(std::string("ShowWarning ") + textId); }
+    void OpenFork() override { Did("OpenFork"); }
+    void CloseFork() override { Did("CloseFork"); }
+    void HideTree(int tree) override { Did("HideTree", tree); }
+    void HideTrunk(int trunk) override { Did("HideTrunk", trunk); }
+    void ReleaseMachine(int machine) override { Did("ReleaseMachine", machine); }
+    void SwitchVehicleEngine(int machine, int previous) override { Did("SwitchVehicleEngine", machine, previous); }
+    void StartTreeFall(int tree) override { Did("StartTreeFall", tree); }
     void ShowMenu(int show, int second) override { menus.emplace_back(show, second); }
     void SetMenuAfterRebuild(int argument) override { afterRebuild = argument; }
     void AddChatLine(const char16_t* text, const char16_t* name, int colour) override
@@ -87,8 +126,27 @@ public:
     const char16_t* profileName = u"Hostess";
     std::string repository = "data/level3.data";
     std::vector<std::string> requested;
+    std::vector<uint8_t> savedGame{'g', 'a', 'm', 'e'};
+    int saveResult = 0;
+    int loadResult = 0;
+    std::vector<std::vector<uint8_t>> loadedGames;
+    int machineCount = 9;
+    int treeCount = 0;
+    int trunkCount = 0;
+    bool attached[9] = {};
+    bool vehicles[9] = {};
+    int activeMachine = 0;
+    std::vector<std::string> actions;
 
 private:
+    template <class... A>
+    void Did(const char* what, A... values)
+    {
+        std::string line = what;
+        ((line += " " + std::to_string(static_cast<int>(values))), ...);
+        actions.push_back(line);
+    }
+
     char16_t text[128] = {};
 };
 

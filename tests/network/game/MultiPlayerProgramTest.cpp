@@ -1,6 +1,6 @@
-// The built program in multiplayer games started from its start-up script:
-// a hosting program answers a LAN query from this process over loopback's
-// broadcast address, and a second program joins the host's level.
+// The built program hosting a game from its start-up script answers a LAN
+// query from this process over loopback's broadcast address. (Programs
+// joining one another's games: tests/program/MultiPlayerSyncProgramTest.)
 #include "EnvironmentOverride.h"
 #include "NetPeer.h"
 #include "ProgramRun.h"
@@ -118,26 +118,4 @@ TEST_F(MultiPlayerProgramTest, AProgramHostingFromItsStartUpScriptAnswersAQuery)
     EXPECT_EQ(answer.maxPlayers, 8);
     // At the main menu no level runs.
     EXPECT_EQ(answer.level, 0);
-}
-
-TEST_F(MultiPlayerProgramTest, ASecondProgramJoinsTheHostsLevel)
-{
-    TemporaryFolder hostRun;
-    TemporaryFolder joinRun;
-    const uint16_t gamePort = FreePort();
-    Prepare(hostRun, "set multiplayer.game.port.server " + std::to_string(gamePort) +
-                         "\nset multiplayer.game.port.client 0\nset multiplayer.broadcast.port.server 0\n"
-                         "resource.load \"data/level_tutorial1.data\"\nnetwork.create\n");
-    Prepare(joinRun, "set multiplayer.game.port.server " + std::to_string(gamePort) +
-                         "\nset multiplayer.game.port.client 0\nnetwork.join 127.0.0.1\n");
-    const pid_t host = Start(hostRun);
-    EXPECT_TRUE(Logged(hostRun, "TMultiPlayerManager::SetClientState(): 0->6"));
-    const pid_t joiner = Start(joinRun);
-    EXPECT_TRUE(Logged(joinRun, "TMultiPlayerManager::SetClientState(): 5->6"));
-    EXPECT_TRUE(Logged(hostRun, "TServerStatusChange::Process(): playedid=1 newstate=6"));
-    End(joiner, joinRun);
-    End(host, hostRun);
-    EXPECT_NE(ReadWholeFile(joinRun.Path() / "system.log.js")
-                  .find("TResourceManager::LoadRepository(): 'data/level_tutorial1.data'"),
-              std::string::npos);
 }

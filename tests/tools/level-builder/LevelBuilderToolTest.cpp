@@ -193,6 +193,17 @@ TEST(LevelBuilderToolTest, FaultsOfTheObjectsAreReportedAtTheirStatement)
          "content/levels/level2.level(2): error: the crane 'Crane' stands on the truck: no 'truck' statement"},
         {"level code=2 type=0\ncrane name=\"Crane\"\ncrane name=\"Crane\"\n",
          "content/levels/level2.level(3): error: duplicate name 'Crane'"},
+        // The chip truck and the factory with its chip machine come together.
+        {"level code=2 type=0\nchiptruck position=0,0,0\n",
+         "content/levels/level2.level(2): error: missing statement 'factory'"},
+        {"level code=2 type=0\nfactory position=0,0,0 machine=0,0,20\n",
+         "content/levels/level2.level(2): error: missing statement 'chiptruck'"},
+        {"level code=2 type=0\nfactory position=0,0,0\n",
+         "content/levels/level2.level(2): error: missing key 'machine' for 'factory'"},
+        {"level code=2 type=0\nfactory position=0,0,0 machine=0,0,20 machineyaw=east\n",
+         "content/levels/level2.level(2): error: bad value 'east' for 'machineyaw'"},
+        {"level code=2 type=0\nchiptruck position=0,0,0\nchiptruck position=9,0,9\n",
+         "content/levels/level2.level(3): error: duplicate name 'ChipTruck'"},
     };
     TemporaryFolder folder;
     fs::copy(QUELLARY_CONTENT_ROOT, "content", fs::copy_options::recursive);

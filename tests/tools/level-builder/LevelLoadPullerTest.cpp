@@ -42,21 +42,22 @@ TEST(LevelLoadTest, TutorialThreesPullerStandsWithItsJointsAndTheLockOff)
     EXPECT_TRUE(trip.pullerOrbitIsMain);
 }
 
-TEST(LevelLoadTest, LevelElevenHoldsTheFellerThePullerTheLifterAndTheTruckSideBySide)
+TEST(LevelLoadTest, LevelElevenHoldsTheFellerThePullerTheLifterTheTruckAndTheChipTruckSideBySide)
 {
     const TMachinesNote& level = RunLevels().levelElevenMachines;
     EXPECT_TRUE(level.fellerInitialized);
     EXPECT_TRUE(level.pullerInitialized);
     EXPECT_TRUE(level.lifterInitialized);
     EXPECT_TRUE(level.truckInitialized);
-    // One vehicle array holds all four; each sync record points at its own.
-    EXPECT_EQ(level.vehicles, 4);
+    // One vehicle array holds all five; each sync record points at its own.
+    EXPECT_EQ(level.vehicles, 5);
     EXPECT_TRUE(level.recordsHoldTheirOwnVehicles);
     // The feller waits with its handbrake off, the puller parked.
     EXPECT_FALSE(level.fellerHandbrakeLatched);
     EXPECT_TRUE(level.pullerHandbrakeLatched);
-    // Theirs, the two cranes', then the players' view over a felled tree.
-    EXPECT_EQ(level.orbitCameras, 7);
+    // Theirs, the two cranes', the factory's and the chip truck's, then the
+    // players' view over a felled tree.
+    EXPECT_EQ(level.orbitCameras, 9);
     EXPECT_EQ(level.pullerOrbit, 0);
     EXPECT_EQ(level.fellerOrbit, 1);
     EXPECT_EQ(level.lifterOrbit, 2);

@@ -498,6 +498,8 @@ public:
             }
             if (path.find("level_tutorial4.data") != std::string::npos)
                 NoteLifterAndTruck(run->tutorialFourMachines);
+            if (path.find("level9.data") != std::string::npos)
+                NoteChipTruck(run->levelNineChipTruck);
             if (path.find("level2.data") != std::string::npos)
                 NotePlayers(run->levelTwoPlayers);
             if (path == roundTripPath)

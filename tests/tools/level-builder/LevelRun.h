@@ -225,6 +225,30 @@ struct TCranesNote
     int truckOrbit = -1;
 };
 
+// A level's chip truck, chip machine and factory right after its load: the
+// parts the game looks up, the record's skeletons with their animations,
+// its vehicle and machine 8's record, and the two orbit cameras.
+struct TChipTruckNote
+{
+    std::map<std::string, bool> nodes;
+    bool initialized = false;
+    bool recordPointsAtItsParts = false;
+    // Per skeleton (container, pile, factory door): its data's name, and
+    // whether its animation is its current one, in one copy layer, stopped
+    // at 0.
+    std::vector<std::string> skeletons;
+    std::vector<bool> animationsAtRest;
+    bool chipDropHasSystem = false;
+    bool trailerIsSecondaryBody = false;
+    bool recordHoldsIt = false;
+    int sounds = 0;
+    int truckOrbit = -1;
+    int factoryOrbit = -1;
+    // The truck locator's distance from the machine's and the factory's.
+    float toMachine = -1.0f;
+    float toFactory = -1.0f;
+};
+
 struct TLevelRun
 {
     int result = -1;
@@ -240,6 +264,8 @@ struct TLevelRun
     TLifterTruckNote tutorialFourMachines;
     // Level 11's cranes.
     TCranesNote levelElevenCranes;
+    // Level 9's chip truck and factory.
+    TChipTruckNote levelNineChipTruck;
     // Level 2's players on foot.
     TPlayersNote levelTwoPlayers;
     // The repositories whose load left no free "spectator" camera on its
@@ -294,5 +320,7 @@ void NoteLifterAndTruck(TLifterTruckNote& note);
 void NotePlayers(TPlayersNote& note);
 // The loaded level's cranes (LevelRunCranes.cpp).
 void NoteCranes(TCranesNote& note);
+// The loaded level's chip truck and factory (LevelRunChipTruck.cpp).
+void NoteChipTruck(TChipTruckNote& note);
 
 const TLevelRun& RunLevels();

@@ -1,0 +1,132 @@
+// The periodic synchronisation of 1,024 objects, each with a 64-byte
+// payload: the message built as a client builds it (the records written,
+// compressed in one call) and read as the host reads it (checked, inflated,
+// each record applied), against plain zlib compressing and inflating the
+// same record bytes. The ratio is the first over the second.
+#include "core/system/TrackedMemory.h"
+#include "network/NetMessages.h"
+#include "network/TMultiPlayerManager.h"
+#include "network/TNetworkClient.h"
+#include "network/TNetworkPacket.h"
+#include "network/TSyncObject.h"
+#include "network/game/TMultiPlayerGameManager.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int ObjectCount = 1024;
+constexpr int PayloadWords = 16;
+
+// A machine-like state: slowly changing floats.
+class TBenchSyncObject : public TSyncObject
+{
+public:
+    const TName* GetClassName() override
+    {
+        static const TName name("TBenchSyncObject");
+        return &name;
+    }
+    void OnLoadSync(TSyncStream* stream) override
+    {
+        for (uint32_t& word : state)
+            stream->Read32(&word);
+    }
+    int OnSaveSync(TSyncStream* stream) override
+    {
+        for (uint32_t word : state)
+            stream->Write32(word);
+        return 0;
+    }
+    uint32_t state[PayloadWords] = {};
+};
+
+// A client in slot 1 controlling every object, and the host's records of
+// slot 1 that read them: the same manager serves both sides.
+struct TSyncBench
+{
+    TSyncBench()
+    {
+        multi = TrackedNew<TMultiPlayerManager>();
+        g_MultiPlayerManager = multi;
+        game = TrackedNew<TMultiPlayerGameManager>();
+        g_MultiPlayerGameManager = game;
+        multi->SetListener(game);
+        multi->client = &client;
+        multi->SetLocalPlayerId(1);
+        objects.resize(ObjectCount);
+        for (int i = 0; i < ObjectCount; ++i)
+        {
+            for (int w = 0; w < PayloadWords; ++w)
+            {
+                const float value = static_cast<float>(i) * 0.37f + static_cast<float>(w) * 1.5f;
+                std::memcpy(&objects[i].state[w], &value, sizeof(value));
+            }
+            multi->AddSyncObject(&objects[i]);
+            objects[i].SetControlPlayerId(1);
+        }
+        game->players[1].slot = 1;
+        game->players[1].state = TNetPlayer::StatePlaying;
+        game->players[1].peer = 0;
+    }
+
+    TNetworkClient client;
+    TMultiPlayerManager* multi = nullptr;
+    TMultiPlayerGameManager* game = nullptr;
+    std::vector<TBenchSyncObject> objects;
+};
+
+TSyncBench& Bench()
+{
+    static TSyncBench bench;
+    return bench;
+}
+
+void BM_SyncMessage(benchmark::State& state)
+{
+    TSyncBench& bench = Bench();
+    for (auto _ : state)
+    {
+        if (!bench.game->BuildSync(TServerSync::Id_))
+        {
+            state.SkipWithError("the message was not built");
+            return;
+        }
+        const TNetworkPacketSource source{};
+        const TNetworkPacket packet{0, 1, static_cast<uint32_t>(bench.game->syncMessage.GetSize()),
+                                    bench.game->syncMessage.GetBuffer(0), &source};
+        if (bench.game->ReadSync("BM_SyncMessage: ", &packet, 1, true) != 0)
+        {
+            state.SkipWithError("the message was not read");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * ObjectCount);
+}
+BENCHMARK(BM_SyncMessage)->Unit(benchmark::kMillisecond);
+
+void BM_PlainZlib(benchmark::State& state)
+{
+    TSyncBench& bench = Bench();
+    bench.game->BuildSync(TServerSync::Id_);
+    const std::vector<uint8_t> records(bench.game->syncRecords.GetBuffer(0),
+                                       bench.game->syncRecords.GetBuffer(0) + bench.game->syncRecords.GetSize());
+    std::vector<uint8_t> packed(compressBound(static_cast<uLong>(records.size())));
+    std::vector<uint8_t> unpacked(records.size());
+    for (auto _ : state)
+    {
+        uLongf packedSize = static_cast<uLongf>(packed.size());
+        compress2(packed.data(), &packedSize, records.data(), static_cast<uLong>(records.size()), 9);
+        uLongf unpackedSize = static_cast<uLongf>(unpacked.size());
+        uncompress(unpacked.data(), &unpackedSize, packed.data(), packedSize);
+        benchmark::DoNotOptimize(unpacked.data());
+    }
+    state.SetItemsProcessed(state.iterations() * ObjectCount);
+}
+BENCHMARK(BM_PlainZlib)->Unit(benchmark::kMillisecond);
+
+} // namespace

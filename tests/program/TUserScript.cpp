@@ -310,7 +310,11 @@ void TUserScript::UpdateManager(float dt)
         {
             const UX::TControl* form = HelpControl(TUIHelpWindow::FormReference);
             help.closedByButton = form && !form->IsVisible();
-            UserInput::Tap(SDL_SCANCODE_F1, nullptr);
+            // The HUD's help icon opens it again.
+            TUIItem* icon = g_GameMenuManager ? g_GameMenuManager->pHelpIcon : nullptr;
+            help.iconShown = icon && icon->IsVisible();
+            if (help.iconShown)
+                menu._Click(icon);
             _Next();
         }
         break;

@@ -123,8 +123,9 @@ public:
     // The help window over tutorial 1: F1 opens its form (its screen
     // rectangle, the categories its rows show, the page slots shown); a
     // click on the second category's row selects it and shows its pages;
-    // the close button hides the form; opened again, "ux.show 0" stops the
-    // UX layers' drawing while the form stays open.
+    // the close button hides the form; opened again by a click on the HUD's
+    // help icon, "ux.show 0" stops the UX layers' drawing while the form
+    // stays open.
     struct THelpProbe
     {
         bool hiddenBefore = false;
@@ -135,6 +136,7 @@ public:
         int selectedAfterClick = -1;
         std::vector<bool> slotsAfterClick;
         bool closedByButton = false;
+        bool iconShown = false;
         bool reopened = false;
         bool openWhileUXHidden = false;
         bool uxShownAfterCommand = true;

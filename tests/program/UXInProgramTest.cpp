@@ -56,9 +56,9 @@ TEST(UXInProgramTest, TheLocalizationCommandAndAReloadOfTheMenuWithItsLayersLogN
 
 // Over tutorial 1 (TUserScript.h): F1 shows the help form with the five
 // shipped categories; a click on the second ("Felling", three pages) shows
-// its pages; the close button hides the form; "ux.show 0" stops the
-// drawing, not the open form.
-TEST(UXInProgramTest, TheHelpWindowOpensWithF1ShowsTheClickedCategoryAndClosesWithItsButton)
+// its pages; the close button hides the form; a click on the HUD's help
+// icon opens it again; "ux.show 0" stops the drawing, not the open form.
+TEST(UXInProgramTest, TheHelpWindowOpensWithF1ShowsTheClickedCategoryClosesWithItsButtonAndOpensFromTheHud)
 {
     const TInProcessRun& run = RunProgram();
     ASSERT_EQ(run.result, 0);
@@ -72,6 +72,7 @@ TEST(UXInProgramTest, TheHelpWindowOpensWithF1ShowsTheClickedCategoryAndClosesWi
     EXPECT_EQ(help.selectedAfterClick, 1);
     EXPECT_EQ(help.slotsAfterClick, (std::vector<bool>{true, true, true, false}));
     EXPECT_TRUE(help.closedByButton);
+    EXPECT_TRUE(help.iconShown);
     EXPECT_TRUE(help.reopened);
     EXPECT_TRUE(help.openWhileUXHidden);
     EXPECT_FALSE(help.uxShownAfterCommand);

@@ -171,6 +171,10 @@ void TGameMenuManager::ResetItems()
     pSavedListener = nullptr;
     listenerReset = 0;
     warningTimeLeft = 0.0f;
+    // The open dialogs go with the old tree: the pause they held goes too,
+    // or a level loaded over one would never run.
+    if (modalStack.Count() > 0)
+        SetPause(GameMenuStyle::PauseModal, 1.0f);
     modalStack.Clear();
     pAutoCloseDialog = nullptr;
     autoCloseTimeLeft = 0.0f;

@@ -17,6 +17,7 @@
 #include "engine/system/TResourceManager.h"
 #include "platform/d3d9/D3D9Control.h"
 #include "game/frontend/TGameMenuManager.h"
+#include "game/frontend/TUIItem.h"
 #include "game/frontend/TUIHelpWindow.h"
 #include "game/logic/TGameLogicManager.h"
 #include "ux/TGridView.h"
@@ -349,6 +350,47 @@ void TUserScript::UpdateManager(float dt)
         }
         else if ((g_GameLogicManager && g_GameLogicManager->parameters.state == 2) || frame > stepFrame + 100)
             _Next();
+        break;
+    case StepHud:
+        // A few frames of the running level, then the probes and a click on
+        // the closed book.
+        if (frame > stepFrame + 5 && g_GameMenuManager)
+        {
+            TGameMenuManager& game = *g_GameMenuManager;
+            for (TUIItem* counter : game.aCounterLabel)
+            {
+                hud.countersShown += counter && counter->IsVisible() ? 1 : 0;
+                hud.countersWithText += counter && counter->text.Length() > 0 ? 1 : 0;
+            }
+            TUIItem* avatars = game.pGameUI ? game.pGameUI->FindItem(TName("AvatarStacker")) : nullptr;
+            hud.avatarsShown = avatars && avatars->IsVisible();
+            hud.avatarSelected = game.pSelectedAvatar && game.pSelectedAvatar->IsVisible();
+            hud.keysShown = game.pKeysMainBG && game.pKeysMainBG->IsVisible();
+            if (game.pInfoClosed && game.pInfoClosed->IsVisible())
+                menu._Click(game.pInfoClosed);
+            _Next();
+        }
+        break;
+    case StepHudBookOpened:
+        if (frame > stepFrame + 3 && g_GameMenuManager)
+        {
+            TGameMenuManager& game = *g_GameMenuManager;
+            hud.bookOpened = game.pInfoOpen && game.pInfoOpen->IsVisible();
+            hud.keysHiddenByBook = game.pKeysMainBG && !game.pKeysMainBG->IsVisible();
+            if (TUIItem* back = game.pInfoOpen ? game.pInfoOpen->FindItem(TName("Back")) : nullptr)
+                menu._Click(back);
+            _Next();
+        }
+        break;
+    case StepHudBookClosed:
+        if (frame > stepFrame + 3 && g_GameMenuManager)
+        {
+            TGameMenuManager& game = *g_GameMenuManager;
+            hud.bookClosed = game.pInfoOpen && !game.pInfoOpen->IsVisible() && game.pInfoClosed &&
+                             game.pInfoClosed->IsVisible();
+            hud.keysShownAgain = game.pKeysMainBG && game.pKeysMainBG->IsVisible();
+            _Next();
+        }
         break;
     case StepQuit:
         menu.Quit(frame);

@@ -69,6 +69,9 @@ public:
         StepHelpReopened,
         StepHelpUXHidden,
         StepHelpSettled,
+        StepHud,
+        StepHudBookOpened,
+        StepHudBookClosed,
         StepQuit,
     };
 
@@ -141,6 +144,21 @@ public:
         bool openWhileUXHidden = false;
         bool uxShownAfterCommand = true;
     } help;
+    // The HUD over the running tutorial 1: the counters at the top, the
+    // avatar row with its selection and the keys panel; a click on the
+    // closed book opens it and hides the keys panel, its "Back" closes it.
+    struct THudProbe
+    {
+        int countersShown = 0;
+        int countersWithText = 0;
+        bool avatarsShown = false;
+        bool avatarSelected = false;
+        bool keysShown = false;
+        bool bookOpened = false;
+        bool keysHiddenByBook = false;
+        bool bookClosed = false;
+        bool keysShownAgain = false;
+    } hud;
 
     // The console frame: the panel fully in and the caret near the top of
     // its blink, with the edges and shapes drawn into the chain.

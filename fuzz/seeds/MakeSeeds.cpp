@@ -37,7 +37,9 @@
 #include "ux/ControlManagers.h"
 #include "ux/TButton.h"
 #include "ux/TCheckBox.h"
+#include "ux/TComboBox.h"
 #include "ux/TForm.h"
+#include "ux/TGridView.h"
 #include "ux/TLabel.h"
 #include "ux/TLayer.h"
 #include "ux/TPictureBox.h"
@@ -263,8 +265,8 @@ std::vector<uint8_t> UXFormsImage()
     UX::TControlManagers& managers = UX::ControlManagers();
     static UX::TLayer layers[2];
     static UX::TForm form;
-    static UX::TButton buttons[7];
-    static UX::TLabel labels[2];
+    static UX::TButton buttons[10];
+    static UX::TLabel labels[3];
     static UX::TPictureBox pictures[2];
     static UX::TCheckBox checkBox;
     static UX::TSelector selector;
@@ -272,6 +274,9 @@ std::vector<uint8_t> UXFormsImage()
     static UX::TTextBox textBox;
     static UX::TTrackBar trackBar;
     static UX::TVScroller scroller;
+    static UX::TGridView grid;
+    static UX::TComboBox combo;
+    UX::TButton* rows = &buttons[7];
     form.LayerIndex = 1;
     form.Options = UX::TForm::OptionDraggable | UX::TForm::OptionFocusFirstTab;
     layers[1].AddForm(&form);
@@ -301,12 +306,29 @@ std::vector<uint8_t> UXFormsImage()
     scroller.pUp = &buttons[1];
     scroller.pDown = &buttons[2];
     scroller.pSlider = &buttons[5];
+    // A grid of two row controls over the scroller, and a combo box whose
+    // drop button and label are its first children and whose list is the
+    // grid.
+    form.AddChild(&grid);
+    form.AddChild(&combo);
+    grid.AddChild(&rows[0]);
+    grid.AddChild(&rows[1]);
+    rows[1].RowIndex = 1;
+    grid.rowCount = 2;
+    grid.aDetail[0] = &rows[0];
+    grid.aDetail[1] = &rows[1];
+    grid.pVScroller = &scroller;
+    combo.AddChild(&rows[2]);
+    combo.AddChild(&labels[2]);
+    combo._CopyFrom(&selector);
+    combo.pDropForm = &form;
+    combo.pListBox = &grid;
     textBox.SetText(u"Timber");
     checkBox.checked = 1;
     managers.layers.SetArray(UX::TLayer::TypeId, layers, 2);
     managers.forms.SetArray(UX::TForm::TypeId, &form, 1);
-    managers.buttons.SetArray(UX::TButton::TypeId, buttons, 7);
-    managers.labels.SetArray(UX::TLabel::TypeId, labels, 2);
+    managers.buttons.SetArray(UX::TButton::TypeId, buttons, 10);
+    managers.labels.SetArray(UX::TLabel::TypeId, labels, 3);
     managers.pictureBoxes.SetArray(UX::TPictureBox::TypeId, pictures, 2);
     managers.checkBoxes.SetArray(UX::TCheckBox::TypeId, &checkBox, 1);
     managers.selectors.SetArray(UX::TSelector::TypeId, &selector, 1);
@@ -314,6 +336,8 @@ std::vector<uint8_t> UXFormsImage()
     managers.textBoxes.SetArray(UX::TTextBox::TypeId, &textBox, 1);
     managers.trackBars.SetArray(UX::TTrackBar::TypeId, &trackBar, 1);
     managers.scrollers.SetArray(UX::TVScroller::TypeId, &scroller, 1);
+    managers.gridViews.SetArray(UX::TGridView::TypeId, &grid, 1);
+    managers.comboBoxes.SetArray(UX::TComboBox::TypeId, &combo, 1);
     std::vector<TClusterManager*> saved;
     for (int i = 0; i < g_UXManager->GetControlManagerCount(); ++i)
         saved.push_back(g_UXManager->GetControlManager(i));

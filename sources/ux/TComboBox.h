@@ -1,37 +1,25 @@
 #pragma once
 // UX::TComboBox: a choice among the items of an item list, shown by a label
-// and a button that opens a drop-down list. Declared here with its record so
-// that images carrying combo boxes load; the drop-down is not wired yet: a
-// loaded combo box behaves as a plain control.
+// beside a button (pDrop) that opens a drop-down form holding a grid view
+// over the items. A click on the button or the label toggles the drop-down;
+// a click on a row selects its item, closes the drop-down and fires the
+// combo box's OnClick; the drop-down also closes when its list loses the
+// focus to anything but the combo box.
+//
+// Rules: the parts are the record's pointer fields, resolved by the loader;
+// a missing part is skipped. The list's data set is the combo box's own item
+// collection over its item list.
 
 #include "core/cluster/TClassDescription.h"
 #include "core/system/TName.h"
 #include "ux/TControl.h"
+#include "ux/TDataSet.h"
+#include "ux/TGridView.h"
 #include "ux/TItemList.h"
 
 #include <cstdint>
 
 namespace UX {
-
-// The combo box's item-collection data set as its record holds it: filled
-// at run time, never from an image.
-struct TItemCollectionRecord
-{
-    struct TColumn
-    {
-        TName name;
-        int32_t valueType;
-        int32_t offset;
-    };
-    static constexpr int MaxColumns = 32;
-
-    void* vtable;
-    int32_t columnCount;
-    TColumn aColumn[MaxColumns];
-    int32_t stride;
-    TItemList* pItems;
-    int32_t reserved;
-};
 
 class TComboBox : public TControl
 {
@@ -39,6 +27,17 @@ public:
     static constexpr uint16_t TypeId = 181;
 
     TComboBox();
+
+    int _Initialize() override;
+    int _Update(TMouse* mouse, float frameTime, int changed) override;
+    int _CopyFrom(const TControl* source) override;
+
+    // Clamped to the items; nothing when unchanged; else the label shows
+    // the item's text and OnChanged fires.
+    void SetSelected(int index);
+    int GetSelected() const { return selected; }
+    // Opens the drop-down under the box, or closes it.
+    void ToggleDropDown();
 
     void _ClampLoaded(const char* className, int index);
 
@@ -53,8 +52,15 @@ public:
     TControl* pDropForm = nullptr;
     TControl* pListBox = nullptr;
     TControl* pListBoxItem0 = nullptr;
-    TItemCollectionRecord itemCollection = {};
+    // Run time only: its class and item list are set by Initialize.
+    TItemCollectionDataSet itemCollection;
     TEvent OnChanged;
+
+private:
+    void _ShowItem(int index);
+    void _OnToggle(TControl* sender, void* argument);
+    void _OnListRowClick(TControl* sender, TGridView::TRowClickArgs* args);
+    void _OnListLostFocus(TControl* sender, void* argument);
 };
 
 } // namespace UX

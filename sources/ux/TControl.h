@@ -219,11 +219,12 @@ public:
     // A control's text in the look's font, for the classes that show one.
     static void DrawText(const TRect& rect, const TTransition& look, const TCellValue* text);
 
-    // Assigns a last OnClick callback to the control and every control below.
+    // Assigns a last OnClick callback to the control and every control below
+    // (once: a second wiring changes nothing).
     template <class Owner, class Sender, class Argument>
     void AssignLastClickToSubtree(Owner* owner, void (Owner::*function)(Sender*, Argument*))
     {
-        OnClick.AssignLast(owner, function);
+        OnClick.AssignLastOnce(owner, function);
         for (int i = 0; i < GetChildCount(); ++i)
         {
             if (aChild[i])

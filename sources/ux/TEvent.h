@@ -58,6 +58,19 @@ public:
         }
         Assign(owner, function);
     }
+    // AssignLast, unless the last list holds that owner's function already.
+    template <class Owner, class Sender, class Argument>
+    void AssignLastOnce(Owner* owner, void (Owner::*function)(Sender*, Argument*))
+    {
+        const TEventCallback::TObject2<Owner, Sender, Argument> candidate(owner, function);
+        for (int i = 0; i < _Held(lastCount, LastCapacity); ++i)
+        {
+            const auto* same = dynamic_cast<const TEventCallback::TObject2<Owner, Sender, Argument>*>(aLastCallback[i]);
+            if (same && same->Equals(candidate))
+                return;
+        }
+        AssignLast(owner, function);
+    }
 
     // Calls every ordinary callback, then every last one; null holders are
     // skipped.

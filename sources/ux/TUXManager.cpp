@@ -173,6 +173,13 @@ void TUXManager::BeginManager()
     }
 }
 
+void TUXManager::FinalizeManager()
+{
+    pFocus = nullptr;
+    pCapture = nullptr;
+    _ReleaseAllEvents();
+}
+
 UX::TLayer* TUXManager::GetLayer(int index) const
 {
     if (!g_UXLayerManager || index < 0 || index >= std::min(g_UXLayerManager->GetCount(), LayerCount))

@@ -72,6 +72,10 @@ public:
 
     // Manager hooks.
     void BeginManager() override;
+    // Releases the callbacks assigned to the loaded cluster's controls: the
+    // device's end takes the cluster's listeners before the resources close
+    // the last cluster, so no unload reaches this manager then.
+    void FinalizeManager() override;
     void RenderManager() override;
     void UpdateManager(float dt) override;
 

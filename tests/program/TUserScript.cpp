@@ -16,6 +16,11 @@
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
 #include "platform/d3d9/D3D9Control.h"
+#include "game/frontend/TGameMenuManager.h"
+#include "game/frontend/TUIItem.h"
+#include "game/frontend/TUIHelpWindow.h"
+#include "game/logic/TGameLogicManager.h"
+#include "ux/TGridView.h"
 #include "ux/TUXManager.h"
 
 #include <cmath>
@@ -25,6 +30,28 @@ namespace {
 
 // Run through the binary's "Test" manager (ScriptSlot.h).
 TUserScript s_Script;
+
+// A control of the help window; null when its reference names none.
+UX::TControl* HelpControl(int reference)
+{
+    return g_HelpWindow.GetControl(reference);
+}
+
+// A click at the control's centre over the frames of a step (counted from
+// 1): the pointer moves there, the left button goes down, then up; true once
+// it is up.
+bool ClickOver(const UX::TControl& control, int stepFrames)
+{
+    const int x = static_cast<int>(control.Rect.x + control.Rect.w * 0.5f);
+    const int y = static_cast<int>(control.Rect.y + control.Rect.h * 0.5f);
+    if (stepFrames == 1)
+        UserInput::Move(x, y);
+    else if (stepFrames == 3)
+        UserInput::ButtonAt(SDL_BUTTON_LEFT, true, x, y);
+    else if (stepFrames == 5)
+        UserInput::ButtonAt(SDL_BUTTON_LEFT, false, x, y);
+    return stepFrames >= 5;
+}
 
 void SetBackground(uint32_t color)
 {
@@ -227,6 +254,143 @@ void TUserScript::UpdateManager(float dt)
         // Frames of the level, whose pictures the loader brings in.
         if (frame > stepFrame + LevelFrames)
             _Next();
+        break;
+    case StepHelpKey:
+        // The level's start dialog is closed first, then F1 ("helptoggle").
+        if (g_GameMenuManager && g_GameMenuManager->GetDialogDepth() > 0)
+        {
+            if (frame > stepFrame + 2)
+                UserInput::Tap(SDL_SCANCODE_RETURN, nullptr), stepFrame = frame;
+            break;
+        }
+        help.hiddenBefore = HelpControl(TUIHelpWindow::FormReference) &&
+                            !HelpControl(TUIHelpWindow::FormReference)->IsVisible();
+        UserInput::Tap(SDL_SCANCODE_F1, nullptr);
+        _Next();
+        break;
+    case StepHelpOpened:
+        if (frame > stepFrame + 2)
+        {
+            const UX::TControl* form = HelpControl(TUIHelpWindow::FormReference);
+            help.opened = form && form->IsVisible();
+            help.width = form ? form->Rect.w : 0.0f;
+            help.height = form ? form->Rect.h : 0.0f;
+            const auto* grid = static_cast<const UX::TGridView*>(HelpControl(TUIHelpWindow::GridReference));
+            for (int i = 0; grid && i < grid->rowCount; ++i)
+                help.rowsShown += grid->aDetail[i] && grid->aDetail[i]->IsVisible() ? 1 : 0;
+            _Next();
+        }
+        break;
+    case StepHelpCategoryPressed:
+        // The pointer comes over the second row, then the button goes down
+        // and up there.
+        if (const auto* grid = static_cast<const UX::TGridView*>(HelpControl(TUIHelpWindow::GridReference)))
+            if (ClickOver(*grid->aDetail[1], frame - stepFrame))
+                _Next();
+        break;
+    case StepHelpCategory:
+        if (frame > stepFrame + 2)
+        {
+            if (const auto* grid = static_cast<const UX::TGridView*>(HelpControl(TUIHelpWindow::GridReference)))
+                help.selectedAfterClick = grid->GetSelectedIndex();
+            for (int i = 0; i < TUIHelpWindow::SlotCount; ++i)
+            {
+                const UX::TControl* panel = HelpControl(TUIHelpWindow::PanelReference + i);
+                help.slotsAfterClick.push_back(panel && panel->IsVisible());
+            }
+            _Next();
+        }
+        break;
+    case StepHelpClosePressed:
+        if (const UX::TControl* close = HelpControl(TUIHelpWindow::CloseReference))
+            if (ClickOver(*close, frame - stepFrame))
+                _Next();
+        break;
+    case StepHelpClosed:
+        if (frame > stepFrame + 2)
+        {
+            const UX::TControl* form = HelpControl(TUIHelpWindow::FormReference);
+            help.closedByButton = form && !form->IsVisible();
+            // The HUD's help icon opens it again.
+            TUIItem* icon = g_GameMenuManager ? g_GameMenuManager->pHelpIcon : nullptr;
+            help.iconShown = icon && icon->IsVisible();
+            if (help.iconShown)
+                menu._Click(icon);
+            _Next();
+        }
+        break;
+    case StepHelpReopened:
+        if (frame > stepFrame + 2)
+        {
+            const UX::TControl* form = HelpControl(TUIHelpWindow::FormReference);
+            help.reopened = form && form->IsVisible();
+            g_CommandManager->ExecuteString("set ux.show 0");
+            _Next();
+        }
+        break;
+    case StepHelpUXHidden:
+        if (frame > stepFrame + 1)
+        {
+            UX::TControl* form = HelpControl(TUIHelpWindow::FormReference);
+            help.openWhileUXHidden = form && form->IsVisible();
+            help.uxShownAfterCommand = TUXManager::IsShown();
+            g_CommandManager->ExecuteString("set ux.show 1");
+            if (form)
+                form->Hide();
+            _Next();
+        }
+        break;
+    case StepHelpSettled:
+        // The level runs again without a dialog before the menu comes back
+        // over it (its start dialog may have come meanwhile).
+        if (g_GameMenuManager && g_GameMenuManager->GetDialogDepth() > 0)
+        {
+            if (frame > stepFrame + 2)
+                UserInput::Tap(SDL_SCANCODE_RETURN, nullptr), stepFrame = frame;
+        }
+        else if ((g_GameLogicManager && g_GameLogicManager->parameters.state == 2) || frame > stepFrame + 100)
+            _Next();
+        break;
+    case StepHud:
+        // A few frames of the running level, then the probes and a click on
+        // the closed book.
+        if (frame > stepFrame + 5 && g_GameMenuManager)
+        {
+            TGameMenuManager& game = *g_GameMenuManager;
+            for (TUIItem* counter : game.aCounterLabel)
+            {
+                hud.countersShown += counter && counter->IsVisible() ? 1 : 0;
+                hud.countersWithText += counter && counter->text.Length() > 0 ? 1 : 0;
+            }
+            TUIItem* avatars = game.pGameUI ? game.pGameUI->FindItem(TName("AvatarStacker")) : nullptr;
+            hud.avatarsShown = avatars && avatars->IsVisible();
+            hud.avatarSelected = game.pSelectedAvatar && game.pSelectedAvatar->IsVisible();
+            hud.keysShown = game.pKeysMainBG && game.pKeysMainBG->IsVisible();
+            if (game.pInfoClosed && game.pInfoClosed->IsVisible())
+                menu._Click(game.pInfoClosed);
+            _Next();
+        }
+        break;
+    case StepHudBookOpened:
+        if (frame > stepFrame + 3 && g_GameMenuManager)
+        {
+            TGameMenuManager& game = *g_GameMenuManager;
+            hud.bookOpened = game.pInfoOpen && game.pInfoOpen->IsVisible();
+            hud.keysHiddenByBook = game.pKeysMainBG && !game.pKeysMainBG->IsVisible();
+            if (TUIItem* back = game.pInfoOpen ? game.pInfoOpen->FindItem(TName("Back")) : nullptr)
+                menu._Click(back);
+            _Next();
+        }
+        break;
+    case StepHudBookClosed:
+        if (frame > stepFrame + 3 && g_GameMenuManager)
+        {
+            TGameMenuManager& game = *g_GameMenuManager;
+            hud.bookClosed = game.pInfoOpen && !game.pInfoOpen->IsVisible() && game.pInfoClosed &&
+                             game.pInfoClosed->IsVisible();
+            hud.keysShownAgain = game.pKeysMainBG && game.pKeysMainBG->IsVisible();
+            _Next();
+        }
         break;
     case StepQuit:
         menu.Quit(frame);

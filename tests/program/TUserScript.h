@@ -10,7 +10,8 @@
 // repository again between two log lines of its own, goes through the main
 // menu into the first level, from there back to the main menu and through
 // tutorial 1 to its end (TTutorialScript.h), and then loads tutorial 1 from
-// the console over it and draws a few frames of it. It stands in both manager systems'
+// the console over it, draws a few frames of it and opens, uses and closes
+// the help window over it. It stands in both manager systems'
 // update lists, so it goes on while the window is deactivated. At the end it
 // brings the main menu back over the level and quits through its "Quit"
 // plank (TMenuScript.h), which ends the main loop.
@@ -30,7 +31,7 @@ class TUserScript : public TTestManager
 {
 public:
     // Frames after which the loop is ended whatever happened.
-    static constexpr int FrameLimit = 800;
+    static constexpr int FrameLimit = 900;
     // Deactivated passes the script waits before it activates again.
     static constexpr int DeactivatedPasses = 5;
     // Background colours: before the focus goes, and set while minimised.
@@ -59,6 +60,18 @@ public:
         StepTutorial,
         StepLevelLoad,
         StepLevelDrawn,
+        StepHelpKey,
+        StepHelpOpened,
+        StepHelpCategoryPressed,
+        StepHelpCategory,
+        StepHelpClosePressed,
+        StepHelpClosed,
+        StepHelpReopened,
+        StepHelpUXHidden,
+        StepHelpSettled,
+        StepHud,
+        StepHudBookOpened,
+        StepHudBookClosed,
         StepQuit,
     };
 
@@ -110,6 +123,42 @@ public:
     bool cursorShown = false;
     int levelLoaded = -1;
     static constexpr int LevelFrames = 30;
+    // The help window over tutorial 1: F1 opens its form (its screen
+    // rectangle, the categories its rows show, the page slots shown); a
+    // click on the second category's row selects it and shows its pages;
+    // the close button hides the form; opened again by a click on the HUD's
+    // help icon, "ux.show 0" stops the UX layers' drawing while the form
+    // stays open.
+    struct THelpProbe
+    {
+        bool hiddenBefore = false;
+        bool opened = false;
+        float width = 0.0f;
+        float height = 0.0f;
+        int rowsShown = 0;
+        int selectedAfterClick = -1;
+        std::vector<bool> slotsAfterClick;
+        bool closedByButton = false;
+        bool iconShown = false;
+        bool reopened = false;
+        bool openWhileUXHidden = false;
+        bool uxShownAfterCommand = true;
+    } help;
+    // The HUD over the running tutorial 1: the counters at the top, the
+    // avatar row with its selection and the keys panel; a click on the
+    // closed book opens it and hides the keys panel, its "Back" closes it.
+    struct THudProbe
+    {
+        int countersShown = 0;
+        int countersWithText = 0;
+        bool avatarsShown = false;
+        bool avatarSelected = false;
+        bool keysShown = false;
+        bool bookOpened = false;
+        bool keysHiddenByBook = false;
+        bool bookClosed = false;
+        bool keysShownAgain = false;
+    } hud;
 
     // The console frame: the panel fully in and the caret near the top of
     // its blink, with the edges and shapes drawn into the chain.

@@ -124,4 +124,25 @@ TEST(TutorialOneInProgramTest, SawChipsAndFallFollowTheCutsTimeline)
     EXPECT_EQ(tutorial.animationTimeAtEnd, 0.0f);
 }
 
+// Over tutorial 1 loaded again from the console (TUserScript.h): the HUD
+// shows the four counters with their texts, the avatar row with the cutter
+// selected and the keys panel; a click on the closed book opens it over the
+// keys panel, and its "Back" closes it and brings the panel back.
+TEST(TutorialOneInProgramTest, TheHudShowsCountersAvatarsAndKeysAndTheBookOpensAndClosesWithBack)
+{
+    const TInProcessRun& run = RunProgram();
+    ASSERT_EQ(run.result, 0);
+    ASSERT_GT(UserScript().step, TUserScript::StepHudBookClosed) << "frames run: " << UserScript().frame;
+    const TUserScript::THudProbe& hud = UserScript().hud;
+    EXPECT_EQ(hud.countersShown, 4);
+    EXPECT_EQ(hud.countersWithText, 4);
+    EXPECT_TRUE(hud.avatarsShown);
+    EXPECT_TRUE(hud.avatarSelected);
+    EXPECT_TRUE(hud.keysShown);
+    EXPECT_TRUE(hud.bookOpened);
+    EXPECT_TRUE(hud.keysHiddenByBook);
+    EXPECT_TRUE(hud.bookClosed);
+    EXPECT_TRUE(hud.keysShownAgain);
+}
+
 } // namespace

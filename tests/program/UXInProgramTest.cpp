@@ -54,4 +54,28 @@ TEST(UXInProgramTest, TheLocalizationCommandAndAReloadOfTheMenuWithItsLayersLogN
     }
 }
 
+// Over tutorial 1 (TUserScript.h): F1 shows the help form with the five
+// shipped categories; a click on the second ("Felling", three pages) shows
+// its pages; the close button hides the form; a click on the HUD's help
+// icon opens it again; "ux.show 0" stops the drawing, not the open form.
+TEST(UXInProgramTest, TheHelpWindowOpensWithF1ShowsTheClickedCategoryClosesWithItsButtonAndOpensFromTheHud)
+{
+    const TInProcessRun& run = RunProgram();
+    ASSERT_EQ(run.result, 0);
+    const TUserScript::THelpProbe& help = UserScript().help;
+    ASSERT_GE(UserScript().step, TUserScript::StepQuit);
+    EXPECT_TRUE(help.hiddenBefore);
+    EXPECT_TRUE(help.opened);
+    EXPECT_GT(help.width, 100.0f);
+    EXPECT_GT(help.height, 100.0f);
+    EXPECT_EQ(help.rowsShown, 5);
+    EXPECT_EQ(help.selectedAfterClick, 1);
+    EXPECT_EQ(help.slotsAfterClick, (std::vector<bool>{true, true, true, false}));
+    EXPECT_TRUE(help.closedByButton);
+    EXPECT_TRUE(help.iconShown);
+    EXPECT_TRUE(help.reopened);
+    EXPECT_TRUE(help.openWhileUXHidden);
+    EXPECT_FALSE(help.uxShownAfterCommand);
+}
+
 } // namespace

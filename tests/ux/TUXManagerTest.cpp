@@ -245,4 +245,22 @@ TEST_F(UXManagerInstanceTest, UnloadForgetsFocusCaptureAndKeyBoundControlsAndRel
     EXPECT_EQ(help->references[0].GetHandle(), world.Handle(3));
 }
 
+// At the program's end the cluster is closed after the listeners are gone:
+// the manager's finalize lets go of the callbacks and of the focus.
+TEST_F(UXManagerInstanceTest, FinalizeReleasesTheCallbacksOfTheLoadedControls)
+{
+    Load();
+    TControl& child = *form->GetChild(0);
+    child.Flags |= TControl::FlagFocusable;
+    ux->ShowForm(TName("TUIHelpWindow"));
+    child.Focus();
+    TEventJournal journal;
+    journal.Watch(child, "child");
+    ASSERT_GT(child.OnClick.count, 0);
+
+    ux->FinalizeManager();
+    EXPECT_EQ(child.OnClick.count, 0);
+    EXPECT_EQ(ux->GetFocus(), nullptr);
+}
+
 } // namespace

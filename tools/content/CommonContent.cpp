@@ -108,12 +108,13 @@ bool BuildCommonContent(const std::string& folder, TCommonContent& content, TCon
     std::set<char16_t> characters;
     if (!BuildEngineContent(folder + "/engine", content.engine, error) ||
         !BuildTextures(folder + "/ui/textures.txt", content.ui, error) ||
+        !BuildHelpPictures(folder, content.ui, error) ||
         !BuildLanguages(folder + "/lang", error, &characters) ||
         !BuildFonts(folder + "/ui/fonts.txt", characters, content.ui, content.fonts, error) ||
         !BuildUiRecords(folder + "/ui", content.uiRecords, error) ||
         !BuildActions(folder + "/actions.inc", content, error) ||
         !BuildCursors(folder + "/ui/cursor.txt", content.cursors, error) || !BuildSounds(folder, content, error) ||
-        !BuildUXLayers(folder, content, error))
+        !BuildUXLayers(folder, content, error) || !BuildHelpContent(folder, content.help, error))
         return false;
     std::vector<TResource*> linked = SoundResources(content.sounds);
     const std::vector<TResource*> fonts = LinkFontLayers(content.fonts);
@@ -133,6 +134,7 @@ std::vector<TClusterManager*> CommonContentManagers()
                                      static_cast<TClusterManager*>(g_SoundManager),
                                      static_cast<TClusterManager*>(g_NodeManager),
                                      static_cast<TClusterManager*>(g_SoundPlayerManager),
+                                     static_cast<TClusterManager*>(g_UXManager),
                                      g_Cluster->GetType(TResourceLink::TypeId).manager})
         if (manager)
             managers.push_back(manager);

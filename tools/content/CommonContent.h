@@ -22,6 +22,12 @@
 //                         level's nodes follow, and the sound player's block
 //     (generated)         the UX framework's two layers, the roots of its
 //                         forms (its users link the UX library whole)
+//     ui/help-textures.txt
+//                         the help pages' and the tutorial pages' pictures
+//                         (HelpContent.h), into ui.data with the others
+//     ui/help.txt, (generated)
+//                         the help categories, the help form, its styles
+//                         and its instance record (HelpContent.h)
 //
 // The records go into the running program's managers, the shared bytes into
 // `ui`, the rest into `engine.repository`; WriteCommonRepository saves the
@@ -32,6 +38,7 @@
 #include "engine/system/TNode.h"
 #include "tools/content/EngineContent.h"
 #include "tools/content/FontContent.h"
+#include "tools/content/HelpContent.h"
 #include "tools/content/RepositoryIds.h"
 #include "tools/content/SoundContent.h"
 #include "tools/content/UiRecordContent.h"
@@ -74,6 +81,7 @@ struct TCommonContent
         alignas(UX::TLayer) unsigned char bytes[2 * sizeof(UX::TLayer)] = {};
     };
     std::unique_ptr<TLayerStorage> layers;
+    THelpContent help;
 };
 
 // Fills the running program's managers and both repositories from the

@@ -320,7 +320,7 @@ TTexture* AddPictureTexture(const TPicture& picture, RepositoryBuilder& reposito
     return texture;
 }
 
-bool BuildTextures(const std::string& path, RepositoryBuilder& repository, TContentError& error)
+bool BuildPictureTextures(const std::string& path, RepositoryBuilder& repository, TContentError& error)
 {
     std::string text;
     std::vector<TPicture> pictures;
@@ -334,6 +334,13 @@ bool BuildTextures(const std::string& path, RepositoryBuilder& repository, TCont
             return FailContent(error, path, picture.line, "texture '" + picture.name + "' is made twice");
         AddPictureTexture(picture, repository);
     }
+    return true;
+}
+
+bool BuildTextures(const std::string& path, RepositoryBuilder& repository, TContentError& error)
+{
+    if (!BuildPictureTextures(path, repository, error))
+        return false;
     // Textures are found by their names as user ids (flares, skies); the
     // records are in place once every texture is made.
     for (int i = 0; g_Cluster && i < g_TextureManager->GetTextureCount(); ++i)

@@ -64,6 +64,10 @@ TTexture* AddPictureTexture(const TPicture& picture, RepositoryBuilder& reposito
 // then found by its name as a user id.
 bool BuildTextures(const std::string& path, RepositoryBuilder& repository, TContentError& error);
 
+// The same pictures made textures, without user ids: for textures found by
+// their names through the texture manager only.
+bool BuildPictureTextures(const std::string& path, RepositoryBuilder& repository, TContentError& error);
+
 // The handle of the texture whose user id is the name; the null handle when
 // no loaded texture has it.
 TClusterHandle FindTextureHandle(const std::string& userId);

@@ -171,6 +171,10 @@ void TGameMenuManager::ResetItems()
     pSavedListener = nullptr;
     listenerReset = 0;
     warningTimeLeft = 0.0f;
+    // The open dialogs go with the old tree: the pause they held goes too,
+    // or a level loaded over one would never run.
+    if (modalStack.Count() > 0)
+        SetPause(GameMenuStyle::PauseModal, 1.0f);
     modalStack.Clear();
     pAutoCloseDialog = nullptr;
     autoCloseTimeLeft = 0.0f;
@@ -431,13 +435,6 @@ int TGameMenuManager::OnEscape(TUIItem* item)
     return 0;
 }
 
-void TGameMenuManager::_NotYet(int operation, const char* name)
-{
-    if (loggedNotYet[operation])
-        return;
-    loggedNotYet[operation] = true;
-    LOG_PRINT("TGameMenuManager: ", "%s is not available yet.", name);
-}
 
 void TGameMenuManager::AddChatLine(const char16_t* text, const char16_t* sender, int colourIndex)
 {

@@ -80,18 +80,20 @@ public:
     void HideFader() override;
     void ShowLevelStartDialog(int levelCode) override;
     void ShowLoadFailed() override;
-    void ShowGameOver() override { _NotYet(0, "ShowGameOver"); }
-    void ShowLevelCompleted() override { _NotYet(1, "ShowLevelCompleted"); }
-    void ShowConfirmVehicleReset() override { _NotYet(2, "ShowConfirmVehicleReset"); }
-    void ShowTreeChopped() override { _NotYet(3, "ShowTreeChopped"); }
+    // Records the lost level in the current profile and shows "GameOver".
+    void ShowGameOver() override;
+    // Records the won level in the current profile and on the leaderboard,
+    // then shows the dialog of the level code (CompletedDialogName).
+    void ShowLevelCompleted() override;
+    void ShowConfirmVehicleReset() override;
+    // "TreeChopped" for 3 s of game, with the debranching sound.
+    void ShowTreeChopped() override;
     // Shows or hides "ChipBG"; nothing before the HUD is built.
     void ShowChipProgress(int show) override;
-    int ShowTutorialPage(int machine, int page) override
-    {
-        (void)machine, (void)page;
-        _NotYet(5, "ShowTutorialPage");
-        return 0;
-    }
+    // Fills and shows the HUD's tutorial window with the machine's page, or
+    // hides it for page 0; the request is kept for the next rebuild. 1, and
+    // nothing kept, while the HUD has no tutorial window.
+    int ShowTutorialPage(int machine, int page) override;
     // Shows the localized text of the id in the warning box for 4 s (a
     // second warning restarts the time); an empty or null id hides it.
     void ShowWarning(const char* text) override;
@@ -132,6 +134,12 @@ public:
     int GetDialogDepth() const { return modalStack.Count(); }
     TUIItem* GetTopDialog() const { return modalStack.Count() ? modalStack[modalStack.Count() - 1] : nullptr; }
 
+    // "TutorialCompleted" for 21-23, "LastTutorialCompleted" for 24,
+    // "GameFinished" for -12, else "MissionCompleted".
+    static const char* CompletedDialogName(int levelCode);
+    // The "Reset" button of "ConfirmVehicleReset": the game logic resets the
+    // machine.
+    int OnConfirmVehicleReset(TUIItem* item);
     int OnDialogButton(TUIItem* item);
     int OnMenuWindowBack(TUIItem* item);
     int OnDialogShown(TUIItem* item);
@@ -433,7 +441,6 @@ private:
     void _Rebuild();
     void _AddLevelGoals();
     void _CloseDialog(bool byPlayer);
-    void _NotYet(int operation, const char* name);
     TMenuMarker* _FindMarker(const TUIItem* menuOrMarker);
     void _EnableLevelButtons(bool allOpen);
     void _ShowLevelMenus(int show);
@@ -483,7 +490,6 @@ private:
     void _UpdateRadars(int machine);
     void _UpdateFellerRadar();
 
-    bool loggedNotYet[9] = {};
 };
 
 extern TGameMenuManager* g_GameMenuManager;
@@ -515,3 +521,7 @@ inline const TColor TextGrey{190.0f / 255.0f, 184.0f / 255.0f, 175.0f / 255.0f, 
 // localized text: one of the two whose text margin is nearest 40, never the
 // name of the previous call. The answer is overwritten by the next call.
 const char* ChooseCaptionStyle(const char* textId, const char* prefix);
+
+// The name the tutorial pages of a machine index are formed with ("Cutter",
+// "Puller", ...); "UNDEFINED" outside 0..8.
+TName GetTutorialMachineName(int machine);

@@ -194,6 +194,8 @@ void TGameMenuManager::_AddLevelGoals()
 void TGameMenuManager::UpdateLocalizedItems()
 {
     UpdateHelpPicture();
+    // The tutorial page survives the rebuild and follows the language.
+    ShowTutorialPage(tutorialMachine, tutorialPage);
     if (auto* title = static_cast<TUIButton*>(pMainMenuLayer ? pMainMenuLayer->FindItem(TName("Title")) : nullptr))
     {
         char iconName[64];

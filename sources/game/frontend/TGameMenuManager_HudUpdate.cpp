@@ -51,14 +51,7 @@ struct TLocalizedKey
 // for an id the pack lacks.
 void LookUp(TLocalizedKey& key)
 {
-    key.text = nullptr;
-    if (!g_LocalizationManager)
-        return;
-    const TName id(key.id);
-    const int index = g_LocalizationManager->FindText(id);
-    key.text = index >= 0 ? g_LocalizationManager->GetTextByIndex(index) : nullptr;
-    if (!key.text)
-        key.text = g_LocalizationManager->GetText(id, 0);
+    key.text = __GetPackText(TName(key.id));
 }
 
 void SetShown(TUIItem* item, bool shown)

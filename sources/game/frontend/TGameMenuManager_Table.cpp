@@ -57,7 +57,7 @@ const TDialogEntry FixedDialogs[] = {
     {"TutorialCompleted", 1, 0, 0, {{"BackToMainMenu", &TGameMenuManager::OnLevelFinished}, {"NextTutorial", &TGameMenuManager::OnNextTutorial}}},
     {"LastTutorialCompleted", 1, 0, 0, {{"OK", &TGameMenuManager::OnLevelFinished}}},
     {"LoadFailed", 1, 0, 0, {{"TooBad", nullptr}}},
-    {"ConfirmVehicleReset", 1, 0, 0, {{"Reset", nullptr}, {"Reconsider", nullptr}}},
+    {"ConfirmVehicleReset", 1, 0, 0, {{"Reset", &TGameMenuManager::OnConfirmVehicleReset}, {"Reconsider", nullptr}}},
     {"TreeChopped", 1, 0, 0, {{"OK", nullptr}}},
 };
 

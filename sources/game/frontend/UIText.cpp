@@ -28,6 +28,15 @@ const char16_t* __GetUIText(TName key)
     return g_LocalizationManager->GetText(key, 1);
 }
 
+const char16_t* __GetPackText(TName id)
+{
+    if (!g_LocalizationManager)
+        return nullptr;
+    const int index = g_LocalizationManager->FindText(id);
+    const char16_t* text = index >= 0 ? g_LocalizationManager->GetTextByIndex(index) : nullptr;
+    return text ? text : g_LocalizationManager->GetText(id, 0);
+}
+
 void SetWideText(TUIItem* item, const char16_t* text)
 {
     item->wideText.SetCount(0);

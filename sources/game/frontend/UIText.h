@@ -16,6 +16,11 @@ bool __SetUIFont(TName fontName, float size, float spacing);
 // a localization manager.
 const char16_t* __GetUIText(TName key);
 
+// The id's entry in the language pack as written, or the localization's
+// own fallback for an id the pack lacks; null without a localization
+// manager.
+const char16_t* __GetPackText(TName id);
+
 // The item's wide text becomes a copy of the text (empty for null): shown
 // as written, never looked up.
 void SetWideText(TUIItem* item, const char16_t* text);

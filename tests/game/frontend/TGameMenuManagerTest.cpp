@@ -228,14 +228,11 @@ TEST_F(GameMenuTest, QuitToMainMenuLeavesTheLevelAndReturnsThroughTheFader)
     EXPECT_TRUE(menu->pFader->IsFading());
 }
 
-TEST_F(GameMenuTest, OperationsThatComeLaterLogOnceAndAChatLineWithoutAHudDoesNothing)
+TEST_F(GameMenuTest, AChatLineWithoutAHudDoesNothing)
 {
     menu->AddChatLine(u"hello", u"Ann", 0);
     EXPECT_EQ(menu->pGameUI, nullptr);
     Rebuild();
-    menu->ShowGameOver();
-    menu->ShowGameOver();
-    EXPECT_EQ(LogLinesHolding("ShowGameOver is not available yet.").size(), 1u);
     EXPECT_EQ(menu->GetDialogDepth(), 0);
 }
 

@@ -122,6 +122,21 @@ TEST_F(GameMenuDialogTest, ADialogPausesTheGameUntilOneOfItsButtonsIsPressed)
     EXPECT_EQ(menu->overlayOpen, 0);
 }
 
+// A cluster load rebuilds the tree while a dialog is open (a level loaded
+// from the console over the level's end): the game runs again.
+TEST_F(GameMenuDialogTest, ARebuildOverAnOpenDialogDropsItAndItsPause)
+{
+    menu->ShowMenu(0, 1);
+    Run(1.0f);
+    menu->ShowDialog(TName("TutorialCompleted"));
+    Run(0.4f);
+    ASSERT_FLOAT_EQ(timer->GetScale(), 0.0f);
+    Rebuild();
+    Run(0.4f);
+    EXPECT_EQ(menu->GetDialogDepth(), 0);
+    EXPECT_FLOAT_EQ(timer->GetScale(), 1.0f);
+}
+
 TEST_F(GameMenuDialogTest, AnAutoClosingDialogDoesNotPauseAndClosesItselfInTheGame)
 {
     menu->ShowMenu(0, 1);

@@ -216,7 +216,7 @@ struct TRecords
         machines[3].pLifter = &lifter;
 
         help.name = TName(uint32_t{0x4E1B});
-        help.value = 7;
+        help.pageCount = 7;
         help.pTexture[0] = targets.At<TTexture>(0);
         help.pTexture[3] = targets.At<TTexture>(1);
     }

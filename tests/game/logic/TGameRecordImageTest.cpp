@@ -152,7 +152,7 @@ TEST_F(GameRecordImageTest, RecordsOfEveryClassArriveWithTheirPointersAndPrototy
     ASSERT_EQ(logic->GetHelpCategoryCount(), 1);
     THelpCategory& help = *logic->GetHelpCategory(0);
     EXPECT_EQ(help.name.Value(), 0x4E1Bu);
-    EXPECT_EQ(help.value, 7);
+    EXPECT_EQ(help.pageCount, 7);
     EXPECT_EQ(help.pTexture[0], t.At<TTexture>(0));
     EXPECT_EQ(help.pTexture[1], nullptr);
     EXPECT_EQ(help.pTexture[3], t.At<TTexture>(1));

@@ -4,7 +4,7 @@
 # quellary_library(<target> FOLDERS <folder>... [EXCLUDE <file>...]
 #                  [EXCLUDE_FOLDERS <folder>...]
 #                  [DEPENDS <our library>...] [LIBRARIES <outside library>...]
-#                  [NO_UNITY <file>...] [UNBATCHED])
+#                  [NO_UNITY <file>...])
 # A static library of every .cpp below the given folders (relative to the
 # repository root), without the excluded files and the folders another
 # library takes. Our own libraries are always linked whole, so that objects
@@ -12,7 +12,7 @@
 set(QUELLARY_LIBRARY_BATCH_SIZE 12 CACHE STRING "Library sources compiled together in one unit")
 
 function(quellary_library target)
-    cmake_parse_arguments(ARG "UNBATCHED" "" "FOLDERS;EXCLUDE;EXCLUDE_FOLDERS;DEPENDS;LIBRARIES;NO_UNITY" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;EXCLUDE_FOLDERS;DEPENDS;LIBRARIES;NO_UNITY" ${ARGN})
     set(sources)
     foreach(folder IN LISTS ARG_FOLDERS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
@@ -33,15 +33,12 @@ function(quellary_library target)
     # Compiled in batches: parsing the headers cost more than most of our
     # sources' own code. Names at file scope must then be unique within the
     # library; NO_UNITY names the files compiled alone (those whose system
-    # headers define names of our own, X11's say). UNBATCHED libraries,
-    # whose files still repeat file-scope names, compile file by file.
-    if(NOT ARG_UNBATCHED)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-                              UNITY_BUILD_BATCH_SIZE ${QUELLARY_LIBRARY_BATCH_SIZE})
-        foreach(alone IN LISTS ARG_NO_UNITY)
-            set_source_files_properties(${CMAKE_SOURCE_DIR}/${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-        endforeach()
-    endif()
+    # headers define names of our own, X11's say).
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                          UNITY_BUILD_BATCH_SIZE ${QUELLARY_LIBRARY_BATCH_SIZE})
+    foreach(alone IN LISTS ARG_NO_UNITY)
+        set_source_files_properties(${CMAKE_SOURCE_DIR}/${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/sources ${CMAKE_SOURCE_DIR})
     foreach(library IN LISTS ARG_DEPENDS)
         target_link_libraries(${target} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")

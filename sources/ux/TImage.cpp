@@ -9,7 +9,7 @@ namespace UX {
 namespace {
 
 // The canvas drawing kind of textured 2-D triangles.
-constexpr int TexturedKind = 5;
+constexpr int ImageDrawKind = 5;
 
 // The cuts of one axis: piece i runs from position[i] to position[i + 1]
 // and shows coordinate[i] to coordinate[i + 1].
@@ -90,7 +90,7 @@ void TImage::Draw(float x, float y, float w, float h, const TColor& color) const
         return;
     }
 
-    TShader* shader = g_CanvasManager->GetTextureShader(pTexture, TexturedKind);
+    TShader* shader = g_CanvasManager->GetTextureShader(pTexture, ImageDrawKind);
     for (int row = 0; row < rows.pieces; ++row)
     {
         const float top = rows.position[row], bottom = rows.position[row + 1];

@@ -11,14 +11,14 @@ namespace UX {
 namespace {
 
 // The canvas drawing kind of textured 2-D triangles.
-constexpr int TexturedKind = 5;
+constexpr int SliderDrawKind = 5;
 
 // The image stretched over x0..x1, showing u0..u1 of its texture.
 void DrawStretched(const TImage& image, float x0, float y, float x1, float h, float u0, float u1, const TColor& color)
 {
     if (!image.pTexture || !g_CanvasManager || x1 <= x0)
         return;
-    TShader* shader = g_CanvasManager->GetTextureShader(image.pTexture, TexturedKind);
+    TShader* shader = g_CanvasManager->GetTextureShader(image.pTexture, SliderDrawKind);
     g_CanvasManager->DrawTexturedQuad(TCanvasCorner{x0, y, u0, 0.0f}, TCanvasCorner{x1, y, u1, 0.0f},
                                       TCanvasCorner{x1, y + h, u1, 1.0f}, TCanvasCorner{x0, y + h, u0, 1.0f}, shader,
                                       color);

@@ -3,6 +3,7 @@
 #include "core/system/FileTime.h"
 #include "engine/render/TCanvasManager.h"
 #include "engine/render/TTextureManager.h"
+#include "game/frontend/MenuParts.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIGrid.h"
 #include "game/frontend/TUIIcon.h"
@@ -13,12 +14,13 @@
 
 namespace {
 
+using MenuParts::AlignLeft;
+using MenuParts::AlignRight;
+using MenuParts::TexturedKind;
+
 constexpr float TextInset = 8.0f;
-constexpr int TexturedKind = 5;
 constexpr float HeaderTop = 4.0f;
 constexpr float RowTop = 6.0f;
-constexpr int32_t AlignLeft = 0;
-constexpr int32_t AlignRight = 2;
 
 constexpr const char* Headers[SavedGameGrid::ColumnCount] = {
     "GridHeaderDate",     "GridHeaderTime",      "GridHeaderLevelName",

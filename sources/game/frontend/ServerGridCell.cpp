@@ -1,13 +1,15 @@
 #include "game/frontend/ServerGridCell.h"
 
+#include "game/frontend/MenuParts.h"
 #include "network/MasterMessages.h"
 
 #include <cstdio>
 
 namespace {
 
-constexpr int AlignLeft = 0;
-constexpr int AlignRight = 2;
+using MenuParts::AlignLeft;
+using MenuParts::AlignRight;
+
 
 std::u16string Widen(const char* text)
 {

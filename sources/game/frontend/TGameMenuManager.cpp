@@ -12,6 +12,7 @@
 #include "engine/sound/TSoundManager.h"
 #include "engine/system/TCommand.h"
 #include "engine/system/TManagerManager.h"
+#include "game/frontend/MenuParts.h"
 #include "game/frontend/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIChat.h"
@@ -28,6 +29,9 @@ TGameMenuManager* g_GameMenuManager = nullptr;
 TGameMenuState g_GameMenuState;
 
 namespace {
+
+using MenuParts::SetPause;
+using MenuParts::CurrentLevel;
 
 constexpr const char* UpdatePrefix = "TGameMenuManager::UpdateManager(): ";
 constexpr const char* UpdateError = "TGameMenuManager::UpdateManager(): error: ";
@@ -76,17 +80,6 @@ void ShowCursor(int show)
 {
     if (g_UIManager && g_UIManager->pMouseCursor)
         g_UIManager->pMouseCursor->Show(show, 0);
-}
-
-void SetPause(const char* owner, float factor)
-{
-    if (g_Timer)
-        g_Timer->SetScale(factor, TName(owner));
-}
-
-int CurrentLevel()
-{
-    return g_GameLogicManager ? g_GameLogicManager->GetLevel() : 0;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/render/TTexture.h"
 #include "engine/render/TTextureManager.h"
 #include "engine/system/TVariable.h"
+#include "game/frontend/MenuParts.h"
 #include "game/frontend/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUILabel.h"
@@ -21,14 +22,11 @@
 
 namespace {
 
+using MenuParts::FindTexture;
+
 TVariable s_game_startdialog("game_startdialog", "Show a dialog ", 0, TVariableValue::Int(1));
 
 using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
-
-TTexture* FindTexture(const char* textureName)
-{
-    return g_TextureManager ? g_TextureManager->FindTexture(TName(textureName)) : nullptr;
-}
 
 // A full-screen layer under the parent.
 TUIButton* CreateLayer(TUIItem* parent, const char* layerName)

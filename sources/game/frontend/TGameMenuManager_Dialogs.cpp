@@ -8,6 +8,7 @@
 #include "engine/render/TTextureFontManager.h"
 #include "engine/render/TTextureManager.h"
 #include "engine/system/TLocalizationManager.h"
+#include "game/frontend/MenuParts.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIEdit.h"
 #include "game/frontend/TUILabel.h"
@@ -22,17 +23,15 @@
 
 namespace {
 
+using MenuParts::FindTexture;
+using MenuParts::SetPause;
+
 using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
 
 // Centred text, vertically centred in its rectangle.
 constexpr int32_t AlignCentre = 1;
 constexpr int32_t TextModeKey = 1;
 constexpr int InputPassword = 2;
-
-TTexture* FindTexture(const char* textureName)
-{
-    return g_TextureManager ? g_TextureManager->FindTexture(TName(textureName)) : nullptr;
-}
 
 void SizeAfterTexture(TUIItem* item, const TTexture* texture)
 {
@@ -44,12 +43,6 @@ void CentreInParent(TUIItem* item)
 {
     item->anchors.SetLeftCentre(0.5f);
     item->anchors.SetTopCentre(0.5f);
-}
-
-void SetPause(const char* owner, float factor)
-{
-    if (g_Timer)
-        g_Timer->SetScale(factor, TName(owner));
 }
 
 // The item's menu loses its selection when the item closes.

@@ -12,6 +12,7 @@
 #include "engine/render/TTextureManager.h"
 #include "engine/input/TInputAction.h"
 #include "engine/system/TVariable.h"
+#include "game/frontend/MenuParts.h"
 #include "game/frontend/ServerGridCell.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIEdit.h"
@@ -31,19 +32,19 @@
 
 namespace {
 
+using MenuParts::AlignLeft;
+using MenuParts::AlignRight;
+using MenuParts::TexturedKind;
+
 constexpr const char* JoinUpdatePrefix = "TGameMenuManager::OnMultiPlayerJoinUpdate(): ";
 constexpr const char* CellFont = "Fontin 20";
 constexpr float CellFontSize = 20.0f;
-constexpr float CellInset = 5.0f;
+constexpr float ServerCellInset = 5.0f;
 constexpr float IndentLeft = 15.0f;
 constexpr float IndentRight = 5.0f;
 constexpr float LevelNumberWidth = 24.0f;
 constexpr float LevelTitleGap = 4.0f;
 constexpr int DrawStateHover = 2;
-constexpr int AlignLeft = 0;
-constexpr int AlignRight = 2;
-// The canvas drawing kind of textured 2-D triangles.
-constexpr int TexturedKind = 5;
 
 void FormatAddress(uint32_t address, char* text, size_t size)
 {
@@ -203,7 +204,7 @@ int TGameMenuManager::DrawServerGridHeader(TUIItem* item)
         {
             snprintf(textId, sizeof(textId), "MultiPlayerCol%d", column);
             const bool rightAligned = column == 0 || column == 2 || column == 5;
-            fonts->PrintLocalized(rightAligned ? right - IndentRight : left + IndentLeft, top + CellInset, colour,
+            fonts->PrintLocalized(rightAligned ? right - IndentRight : left + IndentLeft, top + ServerCellInset, colour,
                                   TName(textId), rightAligned ? AlignRight : AlignLeft, -1.0f);
         }
         if (separator)
@@ -249,7 +250,7 @@ int TGameMenuManager::DrawServerGridCell(TUIGridCell* cell)
     if (!__SetUIFont(TName(CellFont), CellFontSize, 0.0f))
         return 0;
     const TColor white(1.0f, 1.0f, 1.0f, alpha);
-    const float y = cell->y + CellInset;
+    const float y = cell->y + ServerCellInset;
     const float left = cell->x + IndentLeft;
     if (cell->column == 4)
     {

@@ -6,6 +6,7 @@
 #include "engine/render/TTextureFontManager.h"
 #include "engine/render/TTextureManager.h"
 #include "game/frontend/LeaderboardCell.h"
+#include "game/frontend/MenuParts.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIGrid.h"
 #include "game/frontend/TUIMenu.h"
@@ -20,19 +21,20 @@
 
 namespace {
 
+using MenuParts::AlignLeft;
+using MenuParts::AlignRight;
+using MenuParts::ScrollBarRoom;
+using MenuParts::LevelCount;
+
 using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
 using TCellCallback = TObject1<TGameMenuManager, TUIGridCell*>;
 
 // The leaderboard's menu among the thirteen, after the multiplayer menus.
 constexpr int LeaderboardMenu = 5;
-constexpr int LevelCount = 12;
 constexpr int ColumnCount = 5;
 // Column widths in thirteenths of the grid's width less the scroll bar.
 constexpr float ColumnShares[ColumnCount] = {2.0f, 5.0f, 2.0f, 3.0f, 1.0f};
-constexpr float ScrollBarRoom = 24.0f;
-constexpr float CellInset = 6.0f;
-constexpr int32_t AlignLeft = 0;
-constexpr int32_t AlignRight = 2;
+constexpr float ScoreCellInset = 6.0f;
 
 } // namespace
 
@@ -153,8 +155,8 @@ TLeaderboardCellText GetLeaderboardCellText(const TUIGridCell& cell, int listInd
     TLeaderboardCellText shown;
     const TLeaderboard::TList* list = g_Leaderboard ? g_Leaderboard->GetList(listIndex) : nullptr;
     const int entries = list ? list->Count() : 0;
-    const float left = cell.x + CellInset;
-    const float right = cell.x + cell.width - CellInset;
+    const float left = cell.x + ScoreCellInset;
+    const float right = cell.x + cell.width - ScoreCellInset;
     if (cell.row == headerRow)
     {
         const TFernhollowLeaderboardItem* first = TGameMenuManager::GetLeaderboardEntry(listIndex, 0);
@@ -168,7 +170,7 @@ TLeaderboardCellText GetLeaderboardCellText(const TUIGridCell& cell, int listInd
         shown.fontSize = 23.5f;
         shown.alignment = cell.column == 1 ? AlignLeft : AlignRight;
         shown.x = cell.column == 1 ? left : right;
-        shown.y = cell.y + CellInset - 2.0f;
+        shown.y = cell.y + ScoreCellInset - 2.0f;
         return shown;
     }
     const TFernhollowLeaderboardItem* entry =
@@ -203,6 +205,6 @@ TLeaderboardCellText GetLeaderboardCellText(const TUIGridCell& cell, int listInd
     shown.fontSize = 20.0f;
     shown.alignment = cell.column == 1 ? AlignLeft : AlignRight;
     shown.x = cell.column == 1 ? left : right;
-    shown.y = cell.y + CellInset;
+    shown.y = cell.y + ScoreCellInset;
     return shown;
 }

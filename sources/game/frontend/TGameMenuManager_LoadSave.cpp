@@ -3,6 +3,7 @@
 #include "game/frontend/TGameMenuManager.h"
 
 #include "engine/render/TTextureFontManager.h"
+#include "game/frontend/MenuParts.h"
 #include "game/frontend/SavedGameCell.h"
 #include "game/frontend/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
@@ -17,37 +18,33 @@
 
 namespace {
 
+using MenuParts::Enable;
+using MenuParts::ScrollBarRoom;
+
 using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
 using TSelectionCallback = TObject2<TGameMenuManager, TUIItem*, TUIItem*>;
 using TRowCallback = TObject2<TGameMenuManager, int, int>;
 using TCellCallback = TObject1<TGameMenuManager, TUIGridCell*>;
 using THandler = TGameMenuManager::TItemHandler;
 
-constexpr float ScrollBarRoom = 24.0f;
 
-struct TPlank
+struct TSavePlank
 {
     const char* textId;
     THandler action;
 };
 
-constexpr TPlank LoadSaveButtons[] = {
+constexpr TSavePlank LoadSaveButtons[] = {
     {"LoadSaveSave", &TGameMenuManager::OnSaveGame},
     {"LoadSaveLoad", &TGameMenuManager::ShowLoadGameWindow},
     {"LoadSaveLeaderboard", &TGameMenuManager::ShowLeaderboardWindow},
     {"LoadSaveProfiles", &TGameMenuManager::ShowProfilesWindow},
 };
 
-constexpr TPlank SavedGameButtons[] = {
+constexpr TSavePlank SavedGameButtons[] = {
     {"Delete", &TGameMenuManager::ShowGameDeleteConfirm},
     {"Load", &TGameMenuManager::OnLoadSelectedGame},
 };
-
-void Enable(TUIItem* item, bool enabled)
-{
-    if (item)
-        item->SetEnabled(enabled ? 1 : 0);
-}
 
 } // namespace
 
@@ -75,7 +72,7 @@ void TGameMenuManager::_CreateLoadSaveWindow()
     _CreateMenuMarker(window, "ButtonAxeLoadSave", menu, LoadSaveMarker);
     for (size_t i = 0; i < std::size(LoadSaveButtons); ++i)
     {
-        const TPlank& plank = LoadSaveButtons[i];
+        const TSavePlank& plank = LoadSaveButtons[i];
         TUIButton* button = menu->AddButton(plank.textId, ChooseCaptionStyle(plank.textId, "Wood"), TUIItem::FlagSilent);
         if (!button)
             continue;
@@ -104,7 +101,7 @@ void TGameMenuManager::_CreateLoadGameWindow()
     aMenu[LoadGameMenu] = menu;
     for (size_t i = 0; i < std::size(SavedGameButtons); ++i)
     {
-        const TPlank& plank = SavedGameButtons[i];
+        const TSavePlank& plank = SavedGameButtons[i];
         TUIButton* button = menu->AddButton(plank.textId, ChooseCaptionStyle(plank.textId, "Dila"), TUIItem::FlagSilent);
         if (!button)
             continue;

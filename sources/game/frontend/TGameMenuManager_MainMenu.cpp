@@ -5,6 +5,7 @@
 
 #include "engine/render/TDeviceManager.h"
 #include "engine/render/TTexture.h"
+#include "game/frontend/MenuParts.h"
 #include "game/frontend/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIIcon.h"
@@ -21,12 +22,13 @@
 
 namespace {
 
+using MenuParts::AlignLeft;
+using MenuParts::AlignRight;
+
 using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
 using TSelectionCallback = TObject2<TGameMenuManager, TUIItem*, TUIItem*>;
 using THandler = int (TGameMenuManager::*)(TUIItem*);
 
-constexpr int32_t AlignLeft = 0;
-constexpr int32_t AlignRight = 2;
 constexpr float LabelFontSize = 30.0f;
 constexpr const char* LabelFont = "Fontin Bold Shadow 30";
 // The marker sits this far left of the item's centre line.

@@ -5,6 +5,7 @@
 #include "core/system/TSystemLog.h"
 #include "engine/render/TTexture.h"
 #include "engine/render/TTextureManager.h"
+#include "game/frontend/MenuParts.h"
 #include "game/frontend/ServerGridCell.h"
 #include "game/frontend/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
@@ -27,20 +28,21 @@
 
 namespace {
 
+using MenuParts::LevelCount;
+
 using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
 using TSelectionCallback = TObject2<TGameMenuManager, TUIItem*, TUIItem*>;
 using TCellCallback = TObject1<TGameMenuManager, TUIGridCell*>;
 using THandler = TGameMenuManager::TItemHandler;
 
-constexpr int LevelCount = 12;
 constexpr int MinimumPlayers = 2;
 constexpr int GameTextLength = 31;
 // The grid's edge distances inside the join window, and the room its
 // scroll bar and margins take from the window's width.
-constexpr float GridLeft = 85.0f;
-constexpr float GridTop = 126.0f;
+constexpr float ServerGridLeft = 85.0f;
+constexpr float ServerGridTop = 126.0f;
 constexpr float GridRight = 145.0f;
-constexpr float GridBottom = 150.0f;
+constexpr float ServerGridBottom = 150.0f;
 constexpr float GridRoom = 230.0f;
 constexpr int RowsBeforeUpdate = 40;
 constexpr float FilterWidth = 240.0f;
@@ -174,10 +176,10 @@ void TGameMenuManager::CreateMultiPlayerScreens()
             grid->SetColumnWidth(column, width * ServerGrid::ColumnWeights[column] / ServerGrid::WeightSum);
         grid->rowHeight = ServerGrid::RowHeight;
         grid->rowCount = RowsBeforeUpdate;
-        grid->anchors.SetLeft(GridLeft);
-        grid->anchors.SetTop(GridTop);
+        grid->anchors.SetLeft(ServerGridLeft);
+        grid->anchors.SetTop(ServerGridTop);
         grid->anchors.SetRightFromRight(GridRight);
-        grid->anchors.SetBottomFromBottom(GridBottom);
+        grid->anchors.SetBottomFromBottom(ServerGridBottom);
         grid->drawList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::DrawServerGridHeader));
         grid->cellList.Add(TrackedNew<TCellCallback>(this, &TGameMenuManager::DrawServerGridCell));
         TUISlider* bar = TUISlider::Create(grid, "ScrollBar", 20.0f, 0.0f, "Arrow Up", "Arrow Down",
@@ -189,7 +191,7 @@ void TGameMenuManager::CreateMultiPlayerScreens()
         filter->textMode = TUILabel::TextModeKey;
         filter->fontName = TName("Fontin 20");
         filter->anchors.SetTopFromBottom(80.0f + 30.0f);
-        filter->anchors.SetLeft(GridLeft);
+        filter->anchors.SetLeft(ServerGridLeft);
         auto* filterFrame = static_cast<TUIButton*>(frame->CreateChild("FilterFrame", "TUIButton"));
         filterFrame->SetIconByName("InputFrame");
         filterFrame->SetSize(TVector(FilterWidth, FilterHeight, 0.0f, 1.0f));

@@ -4,6 +4,7 @@
 #include "game/frontend/TGameMenuManager.h"
 
 #include "core/system/TSystemLog.h"
+#include "game/frontend/MenuParts.h"
 #include "game/frontend/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUILabel.h"
@@ -18,12 +19,14 @@
 
 namespace {
 
+using MenuParts::CurrentLevel;
+using MenuParts::LevelCount;
+
 using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
 using TSelectionCallback = TObject2<TGameMenuManager, TUIItem*, TUIItem*>;
 
 constexpr int TutorialBase = 21;
 constexpr int TutorialCount = 4;
-constexpr int LevelCount = 12;
 constexpr int BonusLevels[] = {-4, -8, -12};
 // The bonus button of code c opens with the highest level -c.
 constexpr int BonusUnlock[] = {4, 8, 12};
@@ -43,11 +46,6 @@ constexpr TChainLink LevelChain[] = {
     {9, 10},  {10, 11}, {11, -12}, {12, TGameMenuManager::EndOfChain},
     {-12, TGameMenuManager::EndOfChain},
 };
-
-int CurrentLevel()
-{
-    return g_GameLogicManager ? g_GameLogicManager->GetLevel() : 0;
-}
 
 int HighestLevel(const TFernhollowPlayerProfile* profile)
 {

@@ -32,7 +32,7 @@ TVariable s_vehicle_keys("vehicle_keys", "Show vehicle control keys", 0, TVariab
 
 constexpr const char* RowFont = "Fontin Shadow 20";
 constexpr float RowFontSize = 20.0f;
-constexpr float RowHeight = 20.0f;
+constexpr float OptionRowHeight = 20.0f;
 constexpr float CheckBoxRowHeight = 17.0f;
 constexpr float RowSpacing = 24.0f;
 constexpr float LabelHeight = 24.0f;
@@ -202,7 +202,7 @@ TUIEdit* TGameMenuManager::_CreateEditRow(TUIStacker* stacker, const char* rowNa
 {
     const float width = stacker->pParent->size.x;
     const std::string row = rowName;
-    TUILabel* label = CreateCaption(CreateRow(stacker, row, RowHeight), row, width);
+    TUILabel* label = CreateCaption(CreateRow(stacker, row, OptionRowHeight), row, width);
     auto* edit = static_cast<TUIEdit*>(label->CreateChild((row + "Edit").c_str(), "TUIEdit"));
     edit->fontName = TName(EditFont);
     edit->fontSize = RowFontSize;
@@ -218,7 +218,7 @@ TUISlider* TGameMenuManager::_CreateSliderRow(TUIStacker* stacker, const char* r
                                                bool valueBar, THandler changed)
 {
     const float width = stacker->pParent->size.x;
-    TUILabel* label = CreateCaption(CreateRow(stacker, rowName, RowHeight), rowName, width);
+    TUILabel* label = CreateCaption(CreateRow(stacker, rowName, OptionRowHeight), rowName, width);
     TUISlider* slider = CreateSlider(label, rowName, maximum, valueBar);
     if (changed)
         slider->valueChangedList.Add(TrackedNew<TItemCallback>(this, changed));

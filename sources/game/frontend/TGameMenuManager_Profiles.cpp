@@ -6,6 +6,7 @@
 #include "core/system/SystemServices.h"
 #include "engine/render/TTexture.h"
 #include "engine/render/TTextureFontManager.h"
+#include "game/frontend/MenuParts.h"
 #include "game/frontend/SavedGameCell.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIEdit.h"
@@ -26,33 +27,35 @@
 
 namespace {
 
+using MenuParts::Enable;
+using MenuParts::ScrollBarRoom;
+using MenuParts::AlignLeft;
+using MenuParts::AlignRight;
+
 using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
 using TRowCallback = TObject2<TGameMenuManager, int, int>;
 using TCellCallback = TObject1<TGameMenuManager, TUIGridCell*>;
 using THandler = TGameMenuManager::TItemHandler;
 
-constexpr float ScrollBarRoom = 24.0f;
-constexpr float GridLeft = 80.0f;
-constexpr float GridTop = 92.0f;
-constexpr float GridBottom = 80.0f;
+constexpr float ProfileGridLeft = 80.0f;
+constexpr float ProfileGridTop = 92.0f;
+constexpr float ProfileGridBottom = 80.0f;
 // The grid ends and the edit begins this far either side of the frame's
 // middle.
 constexpr float MiddleGap = 8.0f;
 constexpr float InfoRight = 96.0f;
 constexpr float EditHeight = 48.0f;
 constexpr float InfoHeight = 32.0f;
-constexpr float RowHeight = 34.0f;
+constexpr float ProfileRowHeight = 34.0f;
 constexpr float NameInset = 6.0f;
-constexpr int32_t AlignLeft = 0;
-constexpr int32_t AlignRight = 2;
 
-struct TPlank
+struct TProfilePlank
 {
     const char* textId;
     THandler action;
 };
 
-constexpr TPlank ProfileButtons[] = {
+constexpr TProfilePlank ProfileButtons[] = {
     {"New", &TGameMenuManager::OnNewProfile},
     {"Delete", &TGameMenuManager::ShowProfilesDeleteConfirm},
     {"Rename", &TGameMenuManager::OnRenameProfileClick},
@@ -60,12 +63,6 @@ constexpr TPlank ProfileButtons[] = {
 };
 
 constexpr const char* InfoLabels[] = {"ProfileInfoTotalTime", "ProfileInfoTotalLogCount", "ProfileInfoTotalGameCount"};
-
-void Enable(TUIItem* item, bool enabled)
-{
-    if (item)
-        item->SetEnabled(enabled ? 1 : 0);
-}
 
 void SetValue(TUILabel* label, const std::string& value)
 {
@@ -94,7 +91,7 @@ void TGameMenuManager::_CreateProfilesWindow()
     aMenu[ProfilesMenu] = menu;
     for (size_t i = 0; i < std::size(ProfileButtons); ++i)
     {
-        const TPlank& plank = ProfileButtons[i];
+        const TProfilePlank& plank = ProfileButtons[i];
         TUIButton* button = menu->AddButton(plank.textId, ChooseCaptionStyle(plank.textId, "Dila"), TUIItem::FlagSilent);
         if (!button)
             continue;
@@ -107,12 +104,12 @@ void TGameMenuManager::_CreateProfilesWindow()
 
     auto* grid = static_cast<TUIGrid*>(parent->CreateChild("Grid", "TUIGrid"));
     grid->SetColumnCount(1);
-    grid->SetColumnWidth(0, half - MiddleGap - GridLeft - ScrollBarRoom);
-    grid->rowHeight = RowHeight;
-    grid->anchors.SetLeft(GridLeft);
-    grid->anchors.SetTop(GridTop);
+    grid->SetColumnWidth(0, half - MiddleGap - ProfileGridLeft - ScrollBarRoom);
+    grid->rowHeight = ProfileRowHeight;
+    grid->anchors.SetLeft(ProfileGridLeft);
+    grid->anchors.SetTop(ProfileGridTop);
     grid->anchors.SetRight(half - MiddleGap);
-    grid->anchors.SetBottomFromBottom(GridBottom);
+    grid->anchors.SetBottomFromBottom(ProfileGridBottom);
     grid->cellList.Add(TrackedNew<TCellCallback>(this, &TGameMenuManager::OnProfileCell));
     grid->selectionList.Add(TrackedNew<TRowCallback>(this, &TGameMenuManager::OnProfileSelected));
     TUISlider* bar = TUISlider::Create(grid, "ScrollBar", 20.0f, 0.0f, "Arrow Up", "Arrow Down", "Bar Vertical",
@@ -130,7 +127,7 @@ void TGameMenuManager::_CreateProfilesWindow()
     edit->textMargins.x += 8.0f;
     edit->textMargins.y = 9.0f;
     edit->anchors.SetLeft(half + MiddleGap);
-    edit->anchors.SetTop(GridTop);
+    edit->anchors.SetTop(ProfileGridTop);
     edit->anchors.SetRightFromRight(InfoRight);
     edit->SetSize(TVector(edit->size.x, EditHeight, 0.0f, 1.0f));
     edit->editList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnRenameProfile));
@@ -147,7 +144,7 @@ void TGameMenuManager::_CreateProfilesWindow()
         label->valueColor = GameMenuStyle::TextGrey;
         label->anchors.SetLeft(half + MiddleGap);
         label->anchors.SetRightFromRight(InfoRight);
-        label->anchors.SetTop(GridTop + EditHeight + InfoHeight * static_cast<float>(i + 1));
+        label->anchors.SetTop(ProfileGridTop + EditHeight + InfoHeight * static_cast<float>(i + 1));
         label->SetVisible(0, 1);
         aProfileInfo[i] = label;
     }

@@ -3,14 +3,15 @@
 
 #include "engine/render/TCanvasManager.h"
 #include "engine/render/TTextureFontManager.h"
+#include "game/frontend/MenuParts.h"
 #include "game/frontend/TUIIcon.h"
 #include "game/frontend/TUIStyle.h"
 #include "game/frontend/UIText.h"
 
 namespace {
 
-// The canvas drawing kind of textured 2-D triangles.
-constexpr int TexturedKind = 5;
+using MenuParts::TexturedKind;
+
 
 } // namespace
 

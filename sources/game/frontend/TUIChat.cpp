@@ -15,7 +15,7 @@ TUIChat::TSendChat TUIChat::sendChat = nullptr;
 
 namespace {
 
-constexpr float Dim = 192.0f / 255.0f;
+constexpr float ChatDim = 192.0f / 255.0f;
 constexpr const char* ChatFont = "Fontin Shadow 20";
 constexpr float ChatFontSize = 20.0f;
 constexpr float EntryHeight = 24.0f;
@@ -54,10 +54,10 @@ TUIChat::TUIChat()
 const TColor& TUIChat::GetLineColor(int index)
 {
     static const TColor colors[ColourCount] = {
-        TColor{Dim, 1.0f, Dim, 1.0f},
-        TColor{Dim, Dim, Dim, 1.0f},
-        TColor{1.0f, Dim, 1.0f, 1.0f},
-        TColor{1.0f, Dim, Dim, 1.0f},
+        TColor{ChatDim, 1.0f, ChatDim, 1.0f},
+        TColor{ChatDim, ChatDim, ChatDim, 1.0f},
+        TColor{1.0f, ChatDim, 1.0f, 1.0f},
+        TColor{1.0f, ChatDim, ChatDim, 1.0f},
     };
     return colors[index >= 0 && index < ColourCount ? index : DefaultColour];
 }
@@ -149,7 +149,7 @@ int TUIChat::Draw()
         const TChatItem& line = items[(head - 1 - i + SlotCount) % SlotCount];
         y -= LineHeight;
         const float fade = GetFade(now - line.arrivalTime);
-        const TColor senderColor(Dim, Dim, Dim, fade);
+        const TColor senderColor(ChatDim, ChatDim, ChatDim, fade);
         fonts->Print(x, y, senderColor, line.sender.Data(), 0, -1.0f);
         const float senderWidth = fonts->GetTextWidthW(line.sender.Data(), 0);
         const TColor messageColor(line.color.r, line.color.g, line.color.b, line.color.a * fade);

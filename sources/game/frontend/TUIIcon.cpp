@@ -3,11 +3,12 @@
 #include "core/math/TColor.h"
 #include "engine/render/TCanvasManager.h"
 #include "engine/render/TTexture.h"
+#include "game/frontend/MenuParts.h"
 
 namespace {
 
-// The canvas drawing kind of textured 2-D triangles.
-constexpr int TexturedKind = 5;
+using MenuParts::TexturedKind;
+
 
 // The cuts of one axis: piece i runs from position[i] to position[i + 1] and
 // shows coordinate[i] to coordinate[i + 1].

@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* ListFont = "Fontin Shadow 20";
 constexpr float ListFontSize = 20.0f;
-constexpr float Dim = 192.0f / 255.0f;
+constexpr float PlayerListDim = 192.0f / 255.0f;
 
 } // namespace
 
@@ -39,7 +39,7 @@ int TUIPlayerList::Draw()
         fonts->Print(x, y, TColor(220.0f / 255.0f, 220.0f / 255.0f, 220.0f / 255.0f, 1.0f), heading, 0, -1.0f);
     // Free slots may lie between occupied ones: every occupied slot is
     // drawn, in slot order.
-    const TColor nameColor(Dim, Dim, Dim, 1.0f);
+    const TColor nameColor(PlayerListDim, PlayerListDim, PlayerListDim, 1.0f);
     for (int slot = 0; slot < TMultiPlayerManager::MaxPlayers; ++slot)
     {
         const TNetPlayer* player = multi->GetPlayer(slot);

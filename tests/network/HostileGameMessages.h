@@ -55,6 +55,7 @@ inline std::vector<uint8_t> Sync(uint32_t slot, uint32_t count, uint32_t u, uint
     return bytes;
 }
 
+// The bytes as one zlib stream, as the synchronisation tests pack theirs.
 inline std::vector<uint8_t> Deflated(const std::vector<uint8_t>& bytes)
 {
     uLongf length = compressBound(static_cast<uLong>(bytes.size()));

@@ -3,7 +3,14 @@
 // compressed in one call) and read as the host reads it (checked, inflated,
 // each record applied), against plain zlib compressing and inflating the
 // same record bytes. The ratio is the first over the second.
+//
+// The host's frame under a hostile client: everything such a client sends
+// in one go (the multiplayer tests' HostileGameMessages.h) dispatched as the
+// host's server receives it, against the honest periodic message above: the
+// barrage costs the host that many honest updates.
+#include "HostileGameMessages.h"
 #include "core/system/TrackedMemory.h"
+#include "engine/system/TResourceManager.h"
 #include "network/NetMessages.h"
 #include "network/TMultiPlayerManager.h"
 #include "network/TNetworkClient.h"
@@ -73,6 +80,11 @@ struct TSyncBench
         game->players[1].state = TNetPlayer::StatePlaying;
         game->players[1].peer = 0;
     }
+    void Install()
+    {
+        g_MultiPlayerManager = multi;
+        g_MultiPlayerGameManager = game;
+    }
 
     TNetworkClient client;
     TMultiPlayerManager* multi = nullptr;
@@ -89,6 +101,7 @@ TSyncBench& Bench()
 void BM_SyncMessage(benchmark::State& state)
 {
     TSyncBench& bench = Bench();
+    bench.Install();
     for (auto _ : state)
     {
         if (!bench.game->BuildSync(TServerSync::Id_))
@@ -128,5 +141,77 @@ void BM_PlainZlib(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * ObjectCount);
 }
 BENCHMARK(BM_PlainZlib)->Unit(benchmark::kMillisecond);
+
+constexpr int HostileSlot = static_cast<int>(HostileGameMessages::Slot);
+constexpr int HostileObjectCount = 16;
+
+// A host in slot 0 with players in slots 1 and 2 (the hostile one, on peer
+// 2), every handler registered and a small level's table of objects; no
+// host is open, so nothing is sent.
+struct THostileBench
+{
+    THostileBench()
+    {
+        multi = TrackedNew<TMultiPlayerManager>();
+        game = TrackedNew<TMultiPlayerGameManager>();
+        Install();
+        // The program's game services listen to the resource manager once
+        // begun; this process's is locked, and no level loads here.
+        TResourceManager* resources = g_ResourceManager;
+        g_ResourceManager = nullptr;
+        game->BeginManager();
+        g_ResourceManager = resources;
+        multi->client = &client;
+        objects.resize(HostileObjectCount);
+        for (TBenchSyncObject& object : objects)
+            multi->AddSyncObject(&object);
+        messages = HostileGameMessages::All();
+    }
+    void Install()
+    {
+        g_MultiPlayerManager = multi;
+        g_MultiPlayerGameManager = game;
+    }
+    // What a run's messages may have changed, put back.
+    void Reset()
+    {
+        for (int slot = 0; slot < TMultiPlayerGameManager::MaxPlayers; ++slot)
+        {
+            TNetPlayer& player = game->players[slot];
+            player.slot = slot;
+            player.state = slot <= HostileSlot ? TNetPlayer::StatePlaying : TNetPlayer::StateFree;
+            player.peer = slot > 0 && slot <= HostileSlot ? slot : -1;
+            game->fullStateGiven[slot] = false;
+        }
+        multi->localPlayerId = 0;
+        multi->clientState = TMultiPlayerManager::ClientPlaying;
+        for (TBenchSyncObject& object : objects)
+            object._SetControlPlayerId(-1);
+    }
+
+    TNetworkClient client;
+    TMultiPlayerManager* multi = nullptr;
+    TMultiPlayerGameManager* game = nullptr;
+    std::vector<TBenchSyncObject> objects;
+    std::vector<std::vector<uint8_t>> messages;
+};
+
+void BM_HostileMessages(benchmark::State& state)
+{
+    static THostileBench bench;
+    bench.Install();
+    const TNetworkPacketSource source{};
+    for (auto _ : state)
+    {
+        bench.Reset();
+        for (const std::vector<uint8_t>& bytes : bench.messages)
+        {
+            const TNetworkPacket packet{HostileSlot, 0, static_cast<uint32_t>(bytes.size()), bytes.data(), &source};
+            bench.multi->Dispatch(&packet, TNetDirection::ToHost);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(bench.messages.size()));
+}
+BENCHMARK(BM_HostileMessages)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,7 +1,7 @@
 // The first inputs of the multiplayer targets, from the game messages'
 // layouts and builders and from the sync-record writer.
 #include "NetFuzzInput.h"
-#include "QuietGameServices.h"
+#include "QuietMultiPlayerGame.h"
 
 #include "core/stream/TMemoryStream.h"
 #include "network/NetMessages.h"
@@ -185,26 +185,16 @@ M ControlMessage(uint32_t slot, uint32_t syncIndex)
 // test objects) and players (slots 0-3, the joiner in slot 1).
 void WriteGameStateSeeds(const fs::path& out)
 {
-    TQuietGameServices services;
-    TFuzzSyncObject objects[NetFuzzInput::SyncObjectCount] = {TFuzzSyncObject(0), TFuzzSyncObject(1),
-                                                              TFuzzSyncObject(2), TFuzzSyncObject(3)};
-    TNetworkClient client;
-    TMultiPlayerManager* previousMulti = g_MultiPlayerManager;
-    TMultiPlayerGameManager* previousGame = g_MultiPlayerGameManager;
-    auto* multi = new TMultiPlayerManager();
-    auto* game = new TMultiPlayerGameManager();
-    g_MultiPlayerManager = multi;
-    g_MultiPlayerGameManager = game;
-    game->services = &services;
-    multi->SetListener(game);
-    multi->client = &client;
-    multi->AddSyncObject(&services.machine);
+    TQuietMultiPlayerGame quiet;
+    TQuietGameServices& services = quiet.services;
+    TFuzzSyncObject (&objects)[NetFuzzInput::SyncObjectCount] = quiet.objects;
+    TMultiPlayerManager* multi = quiet.multi;
+    TMultiPlayerGameManager* game = quiet.game;
     for (int i = 0; i < NetFuzzInput::SyncObjectCount; ++i)
     {
         objects[i].state[0] = 0x10 + i;
         objects[i].state[1] = 0x20 + i;
         objects[i].state[2] = 0x30 + i;
-        multi->AddSyncObject(&objects[i]);
     }
     const char16_t* const names[] = {u"Hostess", u"Bob", u"Carol", u"Dave"};
     for (int slot = 0; slot < 4; ++slot)
@@ -274,13 +264,6 @@ void WriteGameStateSeeds(const fs::path& out)
     TInputState keys{};
     TInputState::SetState(keys.words, 4, TInputState::Down | TInputState::Pressed);
     message("ServerKeyInfo", TServerKeyInfo::Make(1, 0, keys));
-
-    multi->SetListener(nullptr);
-    multi->client = nullptr;
-    delete game;
-    delete multi;
-    g_MultiPlayerManager = previousMulti;
-    g_MultiPlayerGameManager = previousGame;
 }
 
 // A discovery query as network_findlanserver writes it, and the answer a

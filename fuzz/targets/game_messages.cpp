@@ -2,50 +2,25 @@
 // picks the side (even: the host's server received the rest; odd: a
 // joiner's client), the rest is one packet dispatched through the
 // multiplayer manager to the game-level manager's handlers. The game around
-// them is a quiet stand-in (QuietGameServices.h); no host is open, so
-// nothing is sent. One pair of managers serves every run, put back each run
-// into a game with four players (slots 0-3 on peers 0-3), the local player
-// in slot 1, and a table of synchronised objects: the stand-in's machine
-// record, then the four test objects of the sync record target.
+// them is a quiet stand-in; no host is open, so nothing is sent
+// (QuietMultiPlayerGame.h). One pair of managers serves every run, put back
+// each run into a game with four players (slots 0-3 on peers 0-3), the
+// local player in slot 1; the table of synchronised objects is the
+// stand-in's machine record, then the four test objects of the sync record
+// target.
 #include "FuzzEnvironment.h"
-#include "NetFuzzInput.h"
-#include "QuietGameServices.h"
-
-#include "network/TMultiPlayerManager.h"
-#include "network/TNetworkClient.h"
-#include "network/game/TMultiPlayerGameManager.h"
+#include "QuietMultiPlayerGame.h"
 
 #include <cstring>
 #include <memory>
 
 namespace {
 
-struct TGame
-{
-    TQuietGameServices services;
-    TFuzzSyncObject objects[NetFuzzInput::SyncObjectCount] = {TFuzzSyncObject(0), TFuzzSyncObject(1),
-                                                              TFuzzSyncObject(2), TFuzzSyncObject(3)};
-    TNetworkClient client;
-    TMultiPlayerManager* multi = nullptr;
-    TMultiPlayerGameManager* game = nullptr;
-};
+using TGame = TQuietMultiPlayerGame;
 
 TGame& Game()
 {
-    static TGame* made = [] {
-        TGame* game = new TGame();
-        game->multi = new TMultiPlayerManager();
-        g_MultiPlayerManager = game->multi;
-        game->game = new TMultiPlayerGameManager();
-        g_MultiPlayerGameManager = game->game;
-        game->game->services = &game->services;
-        game->game->BeginManager();
-        game->multi->client = &game->client;
-        game->multi->AddSyncObject(&game->services.machine);
-        for (TFuzzSyncObject& object : game->objects)
-            game->multi->AddSyncObject(&object);
-        return game;
-    }();
+    static TGame* made = new TGame();
     return *made;
 }
 
@@ -59,6 +34,7 @@ void Reset(TGame& game)
         player.peer = slot < 4 ? slot : -1;
         player.timer = 0.0f;
         player.name.Set(u"Player");
+        game.game->fullStateGiven[slot] = false;
     }
     game.multi->playerCount = 4;
     game.multi->localPlayerId = 1;

@@ -50,6 +50,10 @@ TSyncObject* TMultiPlayerManager::FindSyncObject(int index) const
 {
     if (index < 0 || index >= syncObjectCount)
         return nullptr;
+    // Objects are added at their index: the search is for a table whose
+    // indices were changed since.
+    if (syncObjects[index]->GetSyncIndex() == index)
+        return syncObjects[index];
     for (int i = 0; i < syncObjectCount; ++i)
     {
         if (syncObjects[i]->GetSyncIndex() == index)

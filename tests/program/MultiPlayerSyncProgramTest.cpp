@@ -12,12 +12,11 @@
 #include "NetPeer.h"
 #include "ProgramRun.h"
 #include "TemporaryFolder.h"
+#include "network/HostileGameMessages.h"
 #include "network/NetMessages.h"
 #include "network/TNetText.h"
 
 #include <gtest/gtest.h>
-
-#include <zlib.h>
 
 #include <csignal>
 #include <cstring>
@@ -93,89 +92,6 @@ public:
     pid_t pid = -1;
 };
 
-std::vector<uint8_t> SyncProgramMessage(uint16_t id, size_t length, uint32_t slot)
-{
-    std::vector<uint8_t> bytes(length, 0);
-    const uint16_t size = static_cast<uint16_t>(length);
-    if (length >= 2)
-        std::memcpy(bytes.data(), &id, 2);
-    if (length >= 4)
-        std::memcpy(bytes.data() + 2, &size, 2);
-    if (length >= 8)
-        std::memcpy(bytes.data() + 4, &slot, 4);
-    return bytes;
-}
-
-template <class M>
-std::vector<uint8_t> SyncProgramBytes(const M& message)
-{
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&message);
-    return std::vector<uint8_t>(bytes, bytes + sizeof(message));
-}
-
-// A ServerSync from the slot: count, u and c as given, then the stream.
-std::vector<uint8_t> SyncProgramSync(uint32_t slot, uint32_t count, uint32_t u, uint32_t c,
-                                     const std::vector<uint8_t>& stream)
-{
-    std::vector<uint8_t> bytes = SyncProgramMessage(TServerSync::Id_, 16, slot);
-    std::memcpy(bytes.data() + 8, &count, 4);
-    bytes.resize(24);
-    std::memcpy(bytes.data() + 16, &u, 4);
-    std::memcpy(bytes.data() + 20, &c, 4);
-    bytes.insert(bytes.end(), stream.begin(), stream.end());
-    return bytes;
-}
-
-std::vector<uint8_t> SyncProgramDeflated(const std::vector<uint8_t>& bytes)
-{
-    uLongf length = compressBound(static_cast<uLong>(bytes.size()));
-    std::vector<uint8_t> packed(length);
-    compress2(packed.data(), &length, bytes.data(), static_cast<uLong>(bytes.size()), 9);
-    packed.resize(length);
-    return packed;
-}
-
-// Everything a hostile client in slot 2 sends.
-std::vector<std::vector<uint8_t>> HostileMessages()
-{
-    std::vector<std::vector<uint8_t>> sent;
-    for (const TNetMessageInfo& info : NetMessages::Table)
-    {
-        // (A packet of no bytes does not pass through the raw peer's range
-        // coder; 1 byte stands for it.)
-        for (size_t length : {size_t{1}, size_t{3}, size_t{info.size - 1}, size_t{info.size + 1}, size_t{4000}})
-            sent.push_back(SyncProgramMessage(info.id, length, 2));
-        // At its size, for other players' slots and for none.
-        for (uint32_t slot : {0u, 1u, 15u, 16u, 0xFFFFFFFFu})
-            sent.push_back(SyncProgramMessage(info.id, info.size, slot));
-    }
-    // A record of the cutter, which the peer does not control.
-    std::vector<uint8_t> record{0, 0, 2, 0, 4, 0, 0, 0, 1, 2, 3, 4};
-    const std::vector<uint8_t> packed = SyncProgramDeflated(record);
-    const uint32_t u = static_cast<uint32_t>(record.size());
-    const uint32_t c = static_cast<uint32_t>(packed.size());
-    sent.push_back(SyncProgramSync(2, 1, 0xFFFFFFFFu, c, packed));
-    sent.push_back(SyncProgramSync(2, 1, u, c + 1000, packed));
-    sent.push_back(SyncProgramSync(2, 1, u, 8, {1, 2, 3, 4, 5, 6, 7, 8}));
-    sent.push_back(SyncProgramSync(2, 0xFFFFFFFFu, u, c, packed));
-    sent.push_back(SyncProgramSync(2, 1, u, c, packed));
-    for (int index : {9, 1000})
-    {
-        TInputState keys{};
-        TInputState::SetState(keys.words, 0, TInputState::Down);
-        sent.push_back(SyncProgramBytes(TServerKeyInfo::Make(2, index, keys)));
-    }
-    for (int code : {12, 13, 17})
-        sent.push_back(SyncProgramBytes(TServerSpecial::Make(2, 9, code, 0)));
-    for (int code : {10, 11})
-        for (int index : {-1, 100000})
-            sent.push_back(SyncProgramBytes(TServerSpecial::Make(2, index, code, 0)));
-    for (int tree : {-1, 100000})
-        sent.push_back(SyncProgramBytes(TServerSpecial::Make(2, 0, 16, tree)));
-    sent.push_back(SyncProgramBytes(TServerLights::Make(2, 9, true)));
-    return sent;
-}
-
 } // namespace
 
 TEST(MultiPlayerSyncProgramTest, AJoinerGetsTheFullStateAndPlaysOnBesideAHostilePeer)
@@ -212,25 +128,25 @@ TEST(MultiPlayerSyncProgramTest, AJoinerGetsTheFullStateAndPlaysOnBesideAHostile
     info.slot = 2;
     info.name.Set(u"Raw");
     info.version = NetMessages::ProtocolVersion;
-    peer->Send(SyncProgramBytes(info), TNetPeer::ReliableChannel, true);
+    peer->Send(HostileGameMessages::Bytes(info), TNetPeer::ReliableChannel, true);
     ASSERT_TRUE(PumpUntil([&] { return receivedId(TClientStartGame::Id_); }, service, 1000000, 120.0));
     TServerStatusChange playing{};
     playing.id = TServerStatusChange::Id_;
     playing.size = TServerStatusChange::Size_;
     playing.slot = 2;
     playing.state = 6;
-    peer->Send(SyncProgramBytes(playing), TNetPeer::ReliableChannel, true);
+    peer->Send(HostileGameMessages::Bytes(playing), TNetPeer::ReliableChannel, true);
     TServerFullSync request{};
     request.id = TServerFullSync::Id_;
     request.size = TServerFullSync::Size_;
     request.slot = 2;
-    peer->Send(SyncProgramBytes(request), TNetPeer::ReliableChannel, true);
+    peer->Send(HostileGameMessages::Bytes(request), TNetPeer::ReliableChannel, true);
     ASSERT_TRUE(PumpUntil([&] { return receivedId(TClientFullSync::Id_); }, service, 1000000, 120.0));
     EXPECT_TRUE(joiner.Logged("TClientPlayerNew::Process(): ", service));
     EXPECT_TRUE(PumpUntil([&] { return receivedId(TClientSync::Id_); }, service, 1000000, 120.0))
         << "the host's state reaches a playing player";
 
-    for (const std::vector<uint8_t>& bytes : HostileMessages())
+    for (const std::vector<uint8_t>& bytes : HostileGameMessages::All())
     {
         peer->Send(bytes, bytes.size() > 0 && bytes[0] == TServerSync::Id_ ? TNetPeer::UnsequencedChannel
                                                                              : TNetPeer::ReliableChannel,
@@ -242,7 +158,7 @@ TEST(MultiPlayerSyncProgramTest, AJoinerGetsTheFullStateAndPlaysOnBesideAHostile
     chat.size = TServerChat::Size_;
     chat.slot = 2;
     chat.text.Set(u"still here");
-    peer->Send(SyncProgramBytes(chat), TNetPeer::ReliableChannel, true);
+    peer->Send(HostileGameMessages::Bytes(chat), TNetPeer::ReliableChannel, true);
     EXPECT_TRUE(joiner.Logged("TClientChat::Process(): playerid=2 message='still here'", service)) << host.Log();
     EXPECT_TRUE(host.Logged("TServerSync::Process(): error: playerid=2: compressed length", service));
     EXPECT_TRUE(host.Logged("TServerSync::Process(): error: uncompressed length 4294967295 over 16777216", service));

@@ -173,6 +173,9 @@ public:
     // default.
     TGameServices* services = nullptr;
     TNetPlayer players[MaxPlayers];
+    // On the host: the slot's player has had the full state since its
+    // connection took the slot (a join gets it once).
+    bool fullStateGiven[MaxPlayers] = {};
     // The flags of the hosted game, stored when hosting starts.
     uint32_t hostedFlags = 0;
     // The synchronisation's reusable buffers: the records, the outgoing

@@ -51,6 +51,7 @@ void TMultiPlayerGameManager::OnServerConnect(int peer)
         full.SendToPeer(peer, sizeof(full));
         return;
     }
+    fullStateGiven[slot] = false;
     if (slot == 0)
     {
         char16_t name[32];

@@ -211,10 +211,7 @@ int TMultiPlayerGameManager::ReadSync(const char* prefix, const TNetworkPacket* 
             const uint8_t* record = inflated.Data() + stream.GetPosition();
             const int index = record[0] | (record[1] << 8);
             const uint32_t length = Word32(record + 4);
-            // The table holds each object at its sync index.
-            TSyncObject* object = index < multi->syncObjectCount && multi->syncObjects[index]->GetSyncIndex() == index
-                                      ? multi->syncObjects[index]
-                                      : multi->FindSyncObject(index);
+            TSyncObject* object = multi->FindSyncObject(index);
             if (!object || object->GetControlPlayerId() != sender)
             {
                 const uint32_t rest = static_cast<uint32_t>(stream.GetSize() - stream.GetPosition() - RecordHeadSize);
@@ -326,8 +323,16 @@ int TServerFullSync::Process(const TNetworkPacket* packet)
         return 1;
     if (!game->IsSendersSlot(prefix, packet, message.slot))
         return 2;
+    // Building it saves and compresses the whole game: a player asking
+    // again would have the host do it as often as it likes.
+    if (game->fullStateGiven[message.slot])
+    {
+        LOG_PRINT(prefix, "refused: playerid=%d has had the game state", static_cast<int>(message.slot));
+        return 2;
+    }
     if (!game->SendFullSync(*player))
         return 1;
+    game->fullStateGiven[message.slot] = true;
     TClientPlayerNew announced = NewMessage<TClientPlayerNew>();
     announced.slot = message.slot;
     char16_t name[32];

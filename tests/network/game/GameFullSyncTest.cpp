@@ -70,6 +70,35 @@ TEST_F(GameSyncTest, TheJoinerGetsStatesNamesAndTheGameStateAndTheOthersHearOfIt
     EXPECT_TRUE(Messages(carol, TClientPlayerNew::Id_).empty());
 }
 
+// Building the state saves and compresses the whole game: a join gets it
+// once, and a player asking again gets nothing; the next connection that
+// takes the slot gets it again.
+TEST_F(GameSyncTest, AJoinGetsTheGameStateOnce)
+{
+    Host();
+    TNetPeer& bob = Player(u"Bob");
+    auto request = Header<TServerFullSync>();
+    request.slot = 1;
+    bob.Send(Bytes(request), TNetPeer::ReliableChannel, true);
+    ASSERT_TRUE(RunUntil([&] { return !Messages(bob, TClientFullSync::Id_).empty(); }));
+    bob.Send(Bytes(request), TNetPeer::ReliableChannel, true);
+    ASSERT_TRUE(RunUntil([&] {
+        return !LogLinesHolding("TServerFullSync::Process(): refused: playerid=1 has had the game state").empty();
+    }));
+    RunRounds(10);
+    EXPECT_EQ(Messages(bob, TClientFullSync::Id_).size(), 1u);
+
+    bob.Disconnect();
+    ASSERT_TRUE(RunUntil([&] { return game->players[1].state == TNetPlayer::StateLeaving; }));
+    for (int i = 0; i < 5; ++i)
+        mp->UpdateManager(0.5f);
+    ASSERT_EQ(game->players[1].state, TNetPlayer::StateFree);
+    TNetPeer& carol = Player(u"Carol");
+    ASSERT_EQ(SlotOf(carol), 1u);
+    carol.Send(Bytes(request), TNetPeer::ReliableChannel, true);
+    EXPECT_TRUE(RunUntil([&] { return !Messages(carol, TClientFullSync::Id_).empty(); }));
+}
+
 TEST_F(GameSyncTest, TheJoinerTakesTheStatesAndNamesKeepsItsOwnStateAndLoadsTheGameState)
 {
     TNetPeer& host = JoinAsTwo({2});

@@ -4,6 +4,7 @@
 // (machines, the game parameters, trees, logs), each a recording object, and
 // the synchronisation messages packed and unpacked here with zlib itself.
 #include "GameMessagesFixture.h"
+#include "network/HostileGameMessages.h"
 
 #include <zlib.h>
 
@@ -83,14 +84,7 @@ inline std::vector<uint8_t> RecordBytes(const std::vector<TSyncRecord>& records)
     return bytes;
 }
 
-inline std::vector<uint8_t> Deflated(const std::vector<uint8_t>& bytes)
-{
-    uLongf length = compressBound(static_cast<uLong>(bytes.size()));
-    std::vector<uint8_t> packed(length);
-    compress2(packed.data(), &length, bytes.data(), static_cast<uLong>(bytes.size()), 9);
-    packed.resize(length);
-    return packed;
-}
+using HostileGameMessages::Deflated;
 
 // The fixed part, then, with records, u, c and the stream; count, u and c
 // can be given wrong.

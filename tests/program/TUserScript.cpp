@@ -28,6 +28,9 @@
 
 namespace {
 
+// Frames the HUD's fades may take before a probe gives its answer.
+constexpr int HudSettleFrames = 100;
+
 // Run through the binary's "Test" manager (ScriptSlot.h).
 TUserScript s_Script;
 
@@ -372,23 +375,30 @@ void TUserScript::UpdateManager(float dt)
         }
         break;
     case StepHudBookOpened:
+        // The keys panel fades out over frames of the wall clock's length:
+        // looked at until it is gone, or for at most HudSettleFrames.
         if (frame > stepFrame + 3 && g_GameMenuManager)
         {
             TGameMenuManager& game = *g_GameMenuManager;
             hud.bookOpened = game.pInfoOpen && game.pInfoOpen->IsVisible();
             hud.keysHiddenByBook = game.pKeysMainBG && !game.pKeysMainBG->IsVisible();
+            if (!hud.keysHiddenByBook && frame <= stepFrame + HudSettleFrames)
+                break;
             if (TUIItem* back = game.pInfoOpen ? game.pInfoOpen->FindItem(TName("Back")) : nullptr)
                 menu._Click(back);
             _Next();
         }
         break;
     case StepHudBookClosed:
+        // Likewise the keys panel's fade back in.
         if (frame > stepFrame + 3 && g_GameMenuManager)
         {
             TGameMenuManager& game = *g_GameMenuManager;
             hud.bookClosed = game.pInfoOpen && !game.pInfoOpen->IsVisible() && game.pInfoClosed &&
                              game.pInfoClosed->IsVisible();
             hud.keysShownAgain = game.pKeysMainBG && game.pKeysMainBG->IsVisible();
+            if (!hud.keysShownAgain && frame <= stepFrame + HudSettleFrames)
+                break;
             _Next();
         }
         break;

@@ -58,6 +58,10 @@ public:
     static constexpr float ButtonTextMargin = 18.0f;
     static constexpr float ButtonMinimumWidth = 144.0f;
     static constexpr float ButtonSpacing = 252.0f;
+    // The least room between two buttons whose captions are long.
+    static constexpr float ButtonGap = 18.0f;
+    // The most buttons a dialog lays out.
+    static constexpr int MaxDialogButtons = 4;
     static constexpr float FaderFadeIn = 2.0f;
     static constexpr float FaderFadeOut = 3.0f;
     static constexpr float AutoCloseTime = 3.0f;
@@ -124,6 +128,10 @@ public:
     TUIWindow* CreateDialog(const char* dialogName, int buttonCount, int userValue, int inputKind, int medium);
     TUIButton* SetDialogButton(TUIItem* dialog, int index, const char* captionId);
     void LayoutDialogButtons(TUIItem* dialog, int count);
+    // The distance between the centres of neighbouring buttons of these
+    // widths: 252, or more where two captions are so long that their
+    // buttons would overlap.
+    static float DialogButtonSpacing(const float* widths, int count);
     void CreateDialogs();
     int ShowDialog(TName dialogName);
     // Closed by code: the last close leaves the toggle suppression clear.

@@ -204,9 +204,19 @@ TUIButton* TGameMenuManager::SetDialogButton(TUIItem* dialog, int index, const c
     return button;
 }
 
+float TGameMenuManager::DialogButtonSpacing(const float* widths, int count)
+{
+    float spacing = ButtonSpacing;
+    for (int i = 0; i + 1 < count; ++i)
+        spacing = std::max(spacing, (widths[i] + widths[i + 1]) / 2.0f + ButtonGap);
+    return spacing;
+}
+
 void TGameMenuManager::LayoutDialogButtons(TUIItem* dialog, int count)
 {
-    for (int i = 0; i < count && i + 2 < dialog->GetChildCount(); ++i)
+    count = std::clamp(count, 0, std::min(dialog->GetChildCount() - 2, MaxDialogButtons));
+    float widths[MaxDialogButtons] = {};
+    for (int i = 0; i < count; ++i)
     {
         TUIItem* button = dialog->GetChild(i + 2);
         float textWidth = 0.0f;
@@ -217,9 +227,13 @@ void TGameMenuManager::LayoutDialogButtons(TUIItem* dialog, int count)
             if (caption && caption[0])
                 textWidth = std::max(0.0f, g_TextureFontManager->GetTextWidthW(caption, 0));
         }
-        const float width = std::max(textWidth + 2.0f * ButtonTextMargin, ButtonMinimumWidth);
-        PlaceButton(dialog, button, i, width, ButtonSpacing);
+        widths[i] = std::max(textWidth + 2.0f * ButtonTextMargin, ButtonMinimumWidth);
     }
+    // Long captions (the completed tutorial's "Back to main menu" beside
+    // "Next tutorial") push the buttons apart rather than over each other.
+    const float spacing = DialogButtonSpacing(widths, count);
+    for (int i = 0; i < count; ++i)
+        PlaceButton(dialog, dialog->GetChild(i + 2), i, widths[i], spacing);
 }
 
 int TGameMenuManager::ShowDialog(TName dialogName)

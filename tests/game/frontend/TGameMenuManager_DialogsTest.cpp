@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class GameMenuDialogTest : public GameMenuTest
@@ -220,6 +222,35 @@ TEST_F(GameMenuDialogTest, TheLocalizedLayoutPlacesButtonsAroundTheCentre)
     menu->LayoutDialogButtons(single, 1);
     TUIItem* button = DialogButton("SaveFailed", 0);
     EXPECT_FLOAT_EQ(button->anchors.left + button->size.x / 2.0f, 300.0f);
+}
+
+// Buttons keep 252 between their centres until two captions are so long
+// that their buttons would overlap: then they stand 18 apart. The
+// completed tutorial's "Back to main menu" (357 wide at the dialogs' font)
+// and "Next tutorial" (249) overlapped by 51.
+TEST(GameMenuDialogLayout, LongCaptionsPushTheButtonsApart)
+{
+    struct TCase
+    {
+        std::vector<float> widths;
+        float spacing;
+    };
+    const TCase cases[] = {
+        {{144.0f, 144.0f}, 252.0f},
+        {{234.0f, 234.0f}, 252.0f},
+        {{357.0f, 249.0f}, 321.0f},
+        {{144.0f, 400.0f, 144.0f}, 290.0f},
+        {{500.0f}, 252.0f},
+        {{}, 252.0f},
+    };
+    for (const TCase& test : cases)
+    {
+        const float spacing =
+            TGameMenuManager::DialogButtonSpacing(test.widths.data(), static_cast<int>(test.widths.size()));
+        EXPECT_FLOAT_EQ(spacing, test.spacing) << test.widths.size() << " buttons";
+        for (size_t i = 0; i + 1 < test.widths.size(); ++i)
+            EXPECT_GE(spacing - (test.widths[i] + test.widths[i + 1]) / 2.0f, 18.0f);
+    }
 }
 
 // A level's start dialog on its frame's size: a mouse click at the drawn

@@ -33,10 +33,10 @@ int main(int argc, char** argv)
     std::filesystem::remove(menu, ignored);
 
     g_Cluster->__BuildTypeTable();
-    // Records are made as between the managers' start and end.
     // The same bytes at every build: whatever draws from the shared generator
     // while the data is made (a parked prop's place, say) draws the same numbers.
     g_Random.Seed(1);
+    // Records are made as between the managers' start and end.
     g_ManagerManager->CreateSystem(TName("ui-data", 1));
     g_ManagerManager->Initialize();
 

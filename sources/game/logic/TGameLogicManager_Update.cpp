@@ -6,7 +6,9 @@
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/input/TInputAction.h"
 #include "engine/system/TNode.h"
+#include "game/logic/FigureNodes.h"
 #include "game/logic/GameSession.h"
+#include "game/logic/NodeMath.h"
 #include "game/logic/TGameMenuMethods.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
 #include "qgame/sound/TSoundPlayerManager.h"
@@ -47,17 +49,6 @@ constexpr TRegisteredVehicle RegisteredVehicles[] = {
     {"Truck", TGameLogicManager::MachineTruck},           {"TruckPuller", TGameLogicManager::MachinePuller},
     {"TractorLifter", TGameLogicManager::MachineLifter}, {"Feller_Vehicle", TGameLogicManager::MachineFeller},
 };
-
-TVector NodePosition(const TNode* node)
-{
-    return TVector(node->worldMatrix.m[12], node->worldMatrix.m[13], node->worldMatrix.m[14]);
-}
-
-void MatchEnabled(TNode* node, bool enabled)
-{
-    if (node && node->IsEnabled() != enabled)
-        node->Enable(enabled ? 1 : 0, 0);
-}
 
 } // namespace
 
@@ -292,7 +283,7 @@ void TGameLogicManager::_UpdateBushSound()
     bool near = false;
     if (vehicle && vehicle->pBody && vehicle->pBody->pNode)
     {
-        const TVector position = NodePosition(vehicle->pBody->pNode);
+        const TVector position = NodeMath::Position(*vehicle->pBody->pNode);
         for (int i = 0; i < bushes.Count() && !near; ++i)
         {
             const TVector& bush = bushes[i].position;
@@ -306,15 +297,15 @@ void TGameLogicManager::_UpdateLights()
 {
     if (pSawmillLights && (parameters.sawmillcranelights != 0) != pSawmillLights->IsEnabled())
     {
-        MatchEnabled(pSawmillLights, parameters.sawmillcranelights != 0);
+        FigureNodes::ShowChanged(pSawmillLights, parameters.sawmillcranelights != 0);
         parameters.sawmillcranelightsset = parameters.sawmillcranelights;
     }
     const float timeOfDay = parameters.timeofday;
-    MatchEnabled(pFactoryLights, timeOfDay < FactoryLightsOff || timeOfDay > FactoryLightsOn);
+    FigureNodes::ShowChanged(pFactoryLights, timeOfDay < FactoryLightsOff || timeOfDay > FactoryLightsOn);
     if (pTruckCraneLights1 && (parameters.truckcranelights != 0) != pTruckCraneLights1->IsEnabled())
     {
-        MatchEnabled(pTruckCraneLights1, parameters.truckcranelights != 0);
-        MatchEnabled(pTruckCraneLights2, parameters.truckcranelights != 0);
+        FigureNodes::ShowChanged(pTruckCraneLights1, parameters.truckcranelights != 0);
+        FigureNodes::ShowChanged(pTruckCraneLights2, parameters.truckcranelights != 0);
         parameters.truckcranelightsset = parameters.truckcranelights;
     }
 }

@@ -13,7 +13,7 @@ TEST(SaveLoadInProgramTest, SavingReturnsToTheGameAtOnceAndLoadingBringsBackTheL
 {
     const TSaveLoadRun& run = RunSaveLoad();
     ASSERT_EQ(run.result, 0) << run.log;
-    EXPECT_TRUE(run.saveEnabled) << "stopped at step " << run.lastStep;
+    EXPECT_TRUE(run.saveEnabled) << "stopped at step " << run.lastStep << "\n" << run.log;
     EXPECT_EQ(run.dialogsAfterSave, 0);
     EXPECT_TRUE(run.menuHiddenAfterSave);
     EXPECT_FLOAT_EQ(run.timeScaleAfterSave, 1.0f);

@@ -96,7 +96,9 @@ private:
         switch (step)
         {
         case StepRunning:
-            if (menu->GetDialogDepth() == 0 && !faded && frame > stepFrame + 10)
+            // Esc while the menu still fades out would only hide it again.
+            if (menu->GetDialogDepth() == 0 && !faded && frame > stepFrame + 10 && !menu->pMainUI->IsVisible() &&
+                !menu->pMainUI->IsFading())
             {
                 logic->parameters.logcount = SaveLoadLogCount;
                 UserInput::Tap(SDL_SCANCODE_ESCAPE, nullptr);
@@ -105,14 +107,14 @@ private:
             break;
         case StepSaveMenu:
         case StepLoadMenu:
-            if (Settled(menu->aMenu[0]) && frame > stepFrame + 3)
+            if (Settled(menu->pMainUI) && Settled(menu->aMenu[0]) && frame > stepFrame + 3)
             {
                 SaveLoadClick(menu->aMenu[0]->FindItem(TName("MainProfiles")));
                 Next();
             }
             break;
         case StepLoadSave:
-            if (Settled(menu->aMenu[TGameMenuManager::LoadSaveMenu]) && frame > stepFrame + 3)
+            if (Settled(menu->aMenu[TGameMenuManager::LoadSaveMenu]->pParent) && frame > stepFrame + 3)
             {
                 run->saveEnabled = !menu->aLoadSaveButton[0]->IsDisabled();
                 SaveLoadClick(menu->aLoadSaveButton[0]);
@@ -136,7 +138,7 @@ private:
             }
             break;
         case StepLoadSaveAgain:
-            if (Settled(menu->aMenu[TGameMenuManager::LoadSaveMenu]) && frame > stepFrame + 3)
+            if (Settled(menu->aMenu[TGameMenuManager::LoadSaveMenu]->pParent) && frame > stepFrame + 3)
             {
                 SaveLoadClick(menu->aLoadSaveButton[1]);
                 Next();

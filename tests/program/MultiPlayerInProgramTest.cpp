@@ -1,12 +1,18 @@
 // A LAN game created and joined through the multiplayer screens of the
 // program in this process, with a second program on loopback
 // (MultiPlayerRun.h): each way, both programs end up in the same level and
-// the host counts the joined player.
+// the host counts the joined player. Hosting, a raw peer moves the cutter
+// with its records and a third program joins; the second program, killed
+// outright, leaves its slot to the next joiner; the host and the third
+// program save the cutter where the peer put it.
 #include "MultiPlayerRun.h"
 
 #include "network/TMultiPlayerManager.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -19,9 +25,24 @@ const TMultiPlayerRun& MultiPlayerPart(TMultiPlayerPart part)
 
 const std::string MultiPlayerJoined = "TMultiPlayerManager::SetClientState(): 5->6";
 const std::string MultiPlayerHostSawJoin = "TServerStatusChange::Process(): playedid=1 newstate=6";
+// A saved game holds the three floats at some byte, each within a
+// centimetre.
+bool MultiPlayerSavedAt(const std::string& bytes, const float (&at)[3])
+{
+    for (size_t offset = 0; offset + 12 <= bytes.size(); ++offset)
+    {
+        float read[3];
+        std::memcpy(read, bytes.data() + offset, sizeof(read));
+        if (std::fabs(read[0] - at[0]) < 0.01f && std::fabs(read[1] - at[1]) < 0.01f &&
+            std::fabs(read[2] - at[2]) < 0.01f)
+            return true;
+    }
+    return false;
+}
+
 const std::string MultiPlayerLevelLoaded = "TResourceManager::LoadRepository(): 'data/level1.data'";
 
-TEST(MultiPlayerInProgramTest, TheCreateScreenHostsALanGameThatASecondProgramJoins)
+TEST(MultiPlayerInProgramTest, TheCreateScreenHostsALanGameThatOthersJoinPlayInAndLeave)
 {
     const TMultiPlayerRun& run = MultiPlayerPart(TMultiPlayerPart::Host);
     ASSERT_EQ(run.result, 0) << run.log;
@@ -32,7 +53,24 @@ TEST(MultiPlayerInProgramTest, TheCreateScreenHostsALanGameThatASecondProgramJoi
     EXPECT_NE(run.log.find(MultiPlayerHostSawJoin), std::string::npos);
     EXPECT_NE(run.secondLog.find(MultiPlayerJoined), std::string::npos);
     EXPECT_NE(run.secondLog.find(MultiPlayerLevelLoaded), std::string::npos);
-    EXPECT_EQ(run.secondExit, 0);
+    EXPECT_EQ(run.secondExit, -1) << "killed outright";
+
+    // A raw peer, and a third program joining after it, play on.
+    EXPECT_EQ(run.peerSlot, 2) << "stopped at step " << run.lastStep;
+    EXPECT_TRUE(run.cutterTaken) << "stopped at step " << run.lastStep;
+    EXPECT_TRUE(run.cutterMoved) << "stopped at step " << run.lastStep;
+    EXPECT_TRUE(run.thirdPlayed) << run.thirdLog;
+    EXPECT_TRUE(run.secondHeardOfBoth) << run.secondLog;
+    EXPECT_TRUE(run.lostNoticed) << "stopped at step " << run.lastStep;
+    EXPECT_EQ(run.nextSlot, 1) << "stopped at step " << run.lastStep;
+    EXPECT_EQ(run.thirdExit, 0);
+    // Both saved games put the cutter where the peer moved it.
+    for (const std::string* saved : {&run.hostSave, &run.thirdSave})
+    {
+        ASSERT_GT(saved->size(), 8u);
+        EXPECT_TRUE(MultiPlayerSavedAt(*saved, run.cutterTarget));
+        EXPECT_FALSE(MultiPlayerSavedAt(*saved, run.cutterBefore));
+    }
 }
 
 TEST(MultiPlayerInProgramTest, TheJoinScreenListsASecondProgramsLanGameAndJoinsItsLevel)

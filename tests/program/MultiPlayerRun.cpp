@@ -2,25 +2,40 @@
 
 #include "EnvironmentOverride.h"
 #include "InProcessRun.h"
+#include "NetPeer.h"
 #include "ProgramRunScript.h"
 #include "SecondProgram.h"
 #include "ShippedStartUp.h"
 #include "TemporaryFolder.h"
+#include "core/stream/TMemoryStream.h"
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/system/TNode.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIGrid.h"
 #include "game/frontend/TUIMenu.h"
+#include "game/frontend/TUISlider.h"
+#include "game/logic/SyncContext.h"
 #include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameVehicle.h"
+#include "network/HostileGameMessages.h"
 #include "network/MasterMessages.h"
+#include "network/NetMessages.h"
 #include "network/TMultiPlayerManager.h"
 #include "network/TNetPlayer.h"
+#include "network/TNetworkServer.h"
+#include "network/TSyncStream.h"
+#include "qgame/vehicles/TVehicle.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -33,6 +48,57 @@ constexpr std::chrono::seconds MultiPlayerRefreshEvery{3};
 constexpr int MultiPlayerSettleFrames = 3;
 // The first level, which the create screen offers a fresh profile.
 constexpr int MultiPlayerLevel = 1;
+
+// The players slider's last step: four players.
+constexpr float MultiPlayerSliderMost = 2.0f;
+// How far the raw peer's records move the cutter, in metres: up and aside.
+constexpr float MultiPlayerCutterShift[3] = {3.5f, 2.25f, -4.75f};
+// The peer's records blend over this many seconds and go out at every
+// fourth periodic message of the host: each one takes the host's cutter a
+// part of the way left, never past it, at any frame rate (a frame counts
+// 0.2 s at most).
+constexpr float MultiPlayerCutterBlend = 1.0f;
+constexpr int MultiPlayerSyncsPerRecord = 4;
+// The host's cutter stands where the records put it: within a centimetre.
+constexpr float MultiPlayerCutterReach = 0.01f;
+// The host's time-out of the killed program's connection, in milliseconds:
+// the test's own, so that the host notices within a second what ENet's
+// defaults let it notice only after up to 30 s.
+constexpr uint32_t MultiPlayerLostMinimum = 200;
+constexpr uint32_t MultiPlayerLostMaximum = 1000;
+
+// The slot of the first ClientConnect among the packets; -1 before one came.
+int MultiPlayerConnectedSlot(const std::vector<TNetPeerPacket>& received)
+{
+    for (const TNetPeerPacket& packet : received)
+    {
+        TClientConnect connect{};
+        if (packet.bytes.size() == sizeof(connect) &&
+            (packet.bytes[0] | (packet.bytes[1] << 8)) == TClientConnect::Id_)
+        {
+            std::memcpy(&connect, packet.bytes.data(), sizeof(connect));
+            return static_cast<int>(connect.slot);
+        }
+    }
+    return -1;
+}
+
+int MultiPlayerReceivedCount(const std::vector<TNetPeerPacket>& received, uint16_t id)
+{
+    int count = 0;
+    for (const TNetPeerPacket& packet : received)
+        if (packet.bytes.size() >= 2 && (packet.bytes[0] | (packet.bytes[1] << 8)) == id)
+            ++count;
+    return count;
+}
+
+size_t MultiPlayerLogCount(const std::string& log, const std::string& text)
+{
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++count;
+    return count;
+}
 
 // A UDP port of loopback that was free a moment ago.
 int MultiPlayerFreePort()
@@ -59,6 +125,14 @@ public:
         StepCreate,
         StepHostLevel,
         StepSecondJoins,
+        StepPeerJoins,
+        StepPeerPlays,
+        StepCutterFree,
+        StepPeerHolds,
+        StepCutterMoves,
+        StepSecondKilled,
+        StepNextJoins,
+        StepThirdEnds,
         // Joining.
         StepJoinScreen,
         StepListed,
@@ -72,6 +146,15 @@ public:
     TMultiPlayerPart part = TMultiPlayerPart::Host;
     TSecondProgram* second = nullptr;
     std::string secondLines;
+    // Hosting: the game's port, and the third program with its lines before
+    // and after the main loop.
+    int gamePort = 0;
+    TSecondProgram* third = nullptr;
+    std::string thirdLines;
+    std::string afterLoop;
+    // The raw peers: the player in slot 2 and the joiner after the kill.
+    std::unique_ptr<TNetPeer> peer;
+    std::unique_ptr<TNetPeer> next;
 
 private:
     bool OutOfTime() const override
@@ -86,6 +169,7 @@ private:
             return;
         const auto now = std::chrono::steady_clock::now();
         const bool waited = frame > stepFrame + MultiPlayerSettleFrames;
+        _ServicePeers();
         switch (step)
         {
         case StepMenu:
@@ -119,6 +203,13 @@ private:
             if (screen && menu->GetTopDialog() == screen && Settled(screen) && actions && waited)
             {
                 run->createShown = true;
+                // Room for four: the host, the second program, the raw peer
+                // and the third program (the slider's last step).
+                if (auto* players = static_cast<TUISlider*>(screen->FindItem(TName("NumPlayersSlider"))))
+                {
+                    players->value = MultiPlayerSliderMost;
+                    players->valueChangedList.Fire(players);
+                }
                 UserInput::Click(actions->FindItem(TName("CreateTitle")));
                 GoTo(StepHostLevel);
             }
@@ -144,10 +235,121 @@ private:
                 joiner->state == TNetPlayer::StatePlaying)
             {
                 run->players = multi->playerCount;
-                Close();
+                peer = TNetPeer::Client();
+                peer->Connect(static_cast<uint16_t>(gamePort));
+                Next();
             }
             break;
         }
+        case StepPeerJoins:
+        {
+            // The peer tells its name for the slot it got, and plays once
+            // the game starts for it; the third program starts meanwhile.
+            const int slot = MultiPlayerConnectedSlot(peer->received);
+            if (slot < 0)
+                break;
+            if (run->peerSlot < 0)
+            {
+                run->peerSlot = slot;
+                TServerClientInfo info = _Message<TServerClientInfo>();
+                info.name.Set(u"Raw");
+                info.version = NetMessages::ProtocolVersion;
+                _Send(info);
+            }
+            if (MultiPlayerReceivedCount(peer->received, TClientStartGame::Id_) > 0)
+            {
+                third->Start(thirdLines, afterLoop);
+                TServerStatusChange playing = _Message<TServerStatusChange>();
+                playing.state = TNetPlayer::StatePlaying;
+                _Send(playing);
+                _Send(_Message<TServerFullSync>());
+                Next();
+            }
+            break;
+        }
+        case StepPeerPlays:
+        {
+            // The host's player gives up the cutter, which the level gave it
+            // (the level has no other machine for it), once the peer plays.
+            const TNetPlayer* player = multi->GetPlayer(run->peerSlot);
+            if (player && player->state == TNetPlayer::StatePlaying &&
+                MultiPlayerReceivedCount(peer->received, TClientFullSync::Id_) > 0)
+            {
+                multi->ReleaseControl(logic->GetMachineRecord(TGameLogicManager::MachineCutter));
+                Next();
+            }
+            break;
+        }
+        case StepCutterFree:
+        {
+            TGameVehicle* cutter = logic->GetMachineRecord(TGameLogicManager::MachineCutter);
+            if (!cutter || cutter->GetControlPlayerId() != -1 || !_WritePeerRecord(*cutter))
+                break;
+            TServerControlActivate take = _Message<TServerControlActivate>();
+            take.syncIndex = static_cast<uint32_t>(cutter->GetSyncIndex());
+            _Send(take);
+            Next();
+            break;
+        }
+        case StepPeerHolds:
+            if (logic->GetMachineRecord(TGameLogicManager::MachineCutter)->GetControlPlayerId() == run->peerSlot)
+            {
+                run->cutterTaken = true;
+                Next();
+            }
+            break;
+        case StepCutterMoves:
+        {
+            // The host's cutter reaches where the peer puts it; the third
+            // program plays, and the second one has heard of both.
+            const TVehicle* vehicle = logic->GetMachineVehicle(TGameLogicManager::MachineCutter);
+            const float* at = &vehicle->pBody->pNode->worldMatrix.m[12];
+            float distance = 0.0f;
+            for (int i = 0; i < 3; ++i)
+                distance = std::max(distance, std::fabs(at[i] - run->cutterTarget[i]));
+            run->cutterMoved = distance < MultiPlayerCutterReach;
+            run->thirdPlayed = third->Logged("TMultiPlayerManager::SetClientState(): 5->6");
+            run->secondHeardOfBoth = MultiPlayerLogCount(second->Log(), "TClientPlayerNew::Process(): ") >= 2;
+            if (run->cutterMoved && run->thirdPlayed && run->secondHeardOfBoth)
+            {
+                // The second program's connection as the host sees it goes
+                // after the test's short time-out once nothing answers it.
+                const TNetPlayer* killed = multi->GetPlayer(1);
+                if (killed && killed->peer >= 0)
+                    enet_peer_timeout(&multi->server->host->peers[killed->peer], ENET_PEER_TIMEOUT_LIMIT,
+                                      MultiPlayerLostMinimum, MultiPlayerLostMaximum);
+                second->Kill();
+                Next();
+            }
+            break;
+        }
+        case StepSecondKilled:
+        {
+            const TNetPlayer* killed = multi->GetPlayer(1);
+            if (killed && killed->state == TNetPlayer::StateLeaving)
+                run->lostNoticed = true;
+            // Its slot is free: the next joiner comes.
+            if (!killed)
+            {
+                next = TNetPeer::Client();
+                next->Connect(static_cast<uint16_t>(gamePort));
+                Next();
+            }
+            break;
+        }
+        case StepNextJoins:
+            run->nextSlot = MultiPlayerConnectedSlot(next->received);
+            if (run->nextSlot >= 0)
+                Next();
+            break;
+        case StepThirdEnds:
+            // The third program ends first, while it still plays in the game:
+            // it saves its game after its main loop.
+            run->thirdExit = third->End();
+            run->thirdLog = third->Log();
+            run->thirdSave = third->File("mp");
+            Close();
+            break;
         case StepJoinScreen:
         {
             TUIItem* screen = _Screen("MultiPlayerJoinServer");
@@ -219,6 +421,85 @@ private:
         return actions ? actions->FindItem(TName(name)) : nullptr;
     }
 
+    // Every pass services the raw peers; the one that holds the cutter sends
+    // its record at every few periodic messages of the host.
+    void _ServicePeers()
+    {
+        if (next)
+            next->Service(0);
+        if (!peer)
+            return;
+        peer->Service(0);
+        if (!run->cutterTaken)
+            return;
+        syncsSeen += MultiPlayerReceivedCount(peer->received, TClientSync::Id_);
+        peer->received.clear();
+        if (syncsSeen >= MultiPlayerSyncsPerRecord)
+        {
+            syncsSeen = 0;
+            peer->Send(peerRecord, TNetPeer::UnsequencedChannel, false);
+        }
+    }
+
+    template <class M>
+    M _Message() const
+    {
+        M message{};
+        message.id = M::Id_;
+        message.size = static_cast<uint16_t>(M::Size_);
+        message.slot = static_cast<uint32_t>(run->peerSlot);
+        return message;
+    }
+    template <class M>
+    void _Send(const M& message)
+    {
+        peer->Send(HostileGameMessages::Bytes(message), TNetPeer::ReliableChannel, true);
+    }
+
+    // The record the peer sends, as its own process would write it: the
+    // cutter's writer run on the host's cutter moved aside, which then goes
+    // back where it stood. It blends over the chosen time.
+    bool _WritePeerRecord(TGameVehicle& cutter)
+    {
+        const TVehicle* vehicle = cutter.pGameVehicle;
+        TNode* root = vehicle ? SyncContext::BodyParent(vehicle->pBody) : nullptr;
+        if (!root)
+            return false;
+        const TNode& chassis = *vehicle->pBody->pNode;
+        std::memcpy(run->cutterBefore, &chassis.worldMatrix.m[12], sizeof(run->cutterBefore));
+        const TMatrix pose = root->worldMatrix;
+        TMatrix moved = pose;
+        for (int i = 0; i < 3; ++i)
+            moved.m[12 + i] += MultiPlayerCutterShift[i];
+        root->SetWorldTransform(moved, TName());
+        std::memcpy(run->cutterTarget, &chassis.worldMatrix.m[12], sizeof(run->cutterTarget));
+        const float lastWrite = cutter.lastsynctime;
+        cutter.lastsynctime = SyncContext::Now() - MultiPlayerCutterBlend;
+        TMemoryStream payload;
+        TSyncStream out(&payload, 1);
+        const int written = cutter.OnSaveSync(&out);
+        cutter.lastsynctime = lastWrite;
+        root->SetWorldTransform(pose, TName());
+        if (written != 0)
+            return false;
+        // One record of a sync message: index, control id, length, payload.
+        const uint16_t index = static_cast<uint16_t>(cutter.GetSyncIndex());
+        const uint16_t controlId = static_cast<uint16_t>(run->peerSlot);
+        const uint32_t length = static_cast<uint32_t>(payload.GetSize());
+        std::vector<uint8_t> record(8 + length);
+        std::memcpy(record.data(), &index, 2);
+        std::memcpy(record.data() + 2, &controlId, 2);
+        std::memcpy(record.data() + 4, &length, 4);
+        std::memcpy(record.data() + 8, payload.GetBuffer(0), length);
+        const std::vector<uint8_t> packed = HostileGameMessages::Deflated(record);
+        peerRecord = HostileGameMessages::Sync(static_cast<uint32_t>(run->peerSlot), 1,
+                                               static_cast<uint32_t>(record.size()),
+                                               static_cast<uint32_t>(packed.size()), packed);
+        return true;
+    }
+
+    std::vector<uint8_t> peerRecord;
+    int syncsSeen = 0;
     bool secondStarted = false;
     std::chrono::steady_clock::time_point refreshed = std::chrono::steady_clock::now();
 };
@@ -245,18 +526,28 @@ const TMultiPlayerRun& RunMultiPlayer(TMultiPlayerPart part)
         // Made first: a temporary folder becomes the current one, which
         // must be this program's.
         TSecondProgram second;
+        TSecondProgram third;
         TemporaryFolder folder;
-        const std::string ports = MultiPlayerPorts(MultiPlayerFreePort(), MultiPlayerFreePort());
+        const int gamePort = MultiPlayerFreePort();
+        const std::string ports = MultiPlayerPorts(gamePort, MultiPlayerFreePort());
+        const std::string save = "game.save \"mp\"\n";
         ShippedStartUp::CopyData(folder.Path(), {"data/level1.data"});
         {
             const std::filesystem::path script = folder.Path() / "system/system.qcom";
             std::string text = ReadWholeFile(script);
-            text.insert(text.find("device.run\n"), ports);
+            const size_t loop = text.find("device.run\n");
+            if (part == TMultiPlayerPart::Host)
+                text.insert(loop + std::string("device.run\n").size(), save);
+            text.insert(loop, ports);
             std::ofstream(script, std::ios::trunc) << text;
         }
         s_MultiPlayerScript.run = &run;
         s_MultiPlayerScript.part = part;
         s_MultiPlayerScript.second = &second;
+        s_MultiPlayerScript.third = &third;
+        s_MultiPlayerScript.gamePort = gamePort;
+        s_MultiPlayerScript.thirdLines = ports + "network.join 127.0.0.1\n";
+        s_MultiPlayerScript.afterLoop = save;
         s_MultiPlayerScript.secondLines =
             ports + (part == TMultiPlayerPart::Host
                          ? "network.join 127.0.0.1\n"
@@ -266,8 +557,13 @@ const TMultiPlayerRun& RunMultiPlayer(TMultiPlayerPart part)
         run.log = result.log;
         run.secondExit = second.End();
         run.secondLog = second.Log();
+        if (std::filesystem::exists(folder.Path() / "mp"))
+            run.hostSave = ReadWholeFile(folder.Path() / "mp");
+        s_MultiPlayerScript.peer.reset();
+        s_MultiPlayerScript.next.reset();
         s_MultiPlayerScript.run = nullptr;
         s_MultiPlayerScript.second = nullptr;
+        s_MultiPlayerScript.third = nullptr;
         return true;
     }();
     (void)ran;

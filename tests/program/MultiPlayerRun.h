@@ -11,6 +11,15 @@
 // "Join server", picks "Local network", clicks the game's row once the list
 // shows it, then "Join", and the level comes. The script notes what the
 // two programs hold on the way and then closes the window.
+// Hosting goes on once the second program plays: a raw peer joins (a
+// client of the test's own on loopback), plays, and asks for the full
+// state; a third program starts and joins. The host's player gives up
+// the cutter; the peer takes it and moves it with records the cutter's own
+// writer made of it standing elsewhere, until the host's cutter stands
+// there. The second program is then killed outright; once the host has let
+// its slot go, the next joiner gets that slot. The third program ends as
+// the desktop ends it and saves its game after its main loop, and so does
+// the host once its window has closed.
 #include <string>
 
 enum class TMultiPlayerPart
@@ -36,6 +45,28 @@ struct TMultiPlayerRun
     int hostState = -1;
     // The host's player count once the second program had joined.
     int players = 0;
+    // The raw peer's slot, and whether it got the cutter (its sync index).
+    int peerSlot = -1;
+    int cutterIndex = -1;
+    bool cutterTaken = false;
+    // The cutter's chassis, by its world translation: where it stood, where
+    // the peer's records put it, and the host's chassis came there.
+    float cutterBefore[3] = {};
+    float cutterTarget[3] = {};
+    bool cutterMoved = false;
+    // The second program heard of both later players; the third played.
+    bool secondHeardOfBoth = false;
+    bool thirdPlayed = false;
+    // The host noticed the killed program's connection gone, and the slot
+    // the next joiner got.
+    bool lostNoticed = false;
+    int nextSlot = -1;
+    // The third program's log and exit code, and the games both saved: the
+    // third's after its main loop, the host's after its window closed.
+    std::string thirdLog;
+    int thirdExit = -1;
+    std::string thirdSave;
+    std::string hostSave;
 
     // Joining: the LAN list's row of the second program's game: its name,
     // players and the count of rows; the row selected by the click.

@@ -7,7 +7,7 @@
 
 namespace fs = std::filesystem;
 
-void TSecondProgram::Start(const std::string& beforeLoop)
+void TSecondProgram::Start(const std::string& beforeLoop, const std::string& afterLoop)
 {
     const fs::path shipped(QUELLARY_DATA_PATH);
     fs::copy(shipped / "system", folder.Path() / "system", fs::copy_options::recursive);
@@ -24,6 +24,7 @@ void TSecondProgram::Start(const std::string& beforeLoop)
         ADD_FAILURE() << "the shipped start-up script has no main loop";
         return;
     }
+    text.insert(loop + std::string("device.run\n").size(), afterLoop);
     text.insert(loop, beforeLoop);
     std::ofstream(script, std::ios::trunc) << text;
     pid = StartProgram(TIMBERFALL_PATH, folder.Path(), (folder.Path() / "tmp").string(), {},
@@ -50,6 +51,21 @@ int TSecondProgram::End()
     const TProgramRun ended = WaitProgram(pid, folder.Path());
     pid = -1;
     return ended.exitCode;
+}
+
+void TSecondProgram::Kill()
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGKILL);
+    WaitProgram(pid, folder.Path());
+    pid = -1;
+}
+
+std::string TSecondProgram::File(const std::string& name) const
+{
+    const fs::path file = folder.Path() / name;
+    return fs::exists(file) ? ReadWholeFile(file) : std::string();
 }
 
 TSecondProgram::~TSecondProgram()

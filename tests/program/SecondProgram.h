@@ -5,7 +5,8 @@
 // start-up script, lines of the test's own put before its main loop, the
 // front end's repositories and the shipped levels; headless (SDL's offscreen
 // video and dummy audio). Its log is read as it grows; it ends as the
-// desktop ends it.
+// desktop ends it, and then runs the lines put after its main loop, or it is
+// killed outright.
 #include "TemporaryFolder.h"
 
 #include <string>
@@ -14,16 +15,20 @@
 class TSecondProgram
 {
 public:
-    // Starts the program with the lines run before the main loop.
-    void Start(const std::string& beforeLoop);
+    // Starts the program with the lines run before and after the main loop.
+    void Start(const std::string& beforeLoop, const std::string& afterLoop = "");
     // Its log holds the text now.
     bool Logged(const std::string& text) const;
     // Ends it (SIGTERM) and waits for its end: its exit code, -1 after a
     // signal or when it never started.
     int End();
+    // Ends it at once (SIGKILL), as a crash would.
+    void Kill();
     ~TSecondProgram();
 
     std::string Log() const;
+    // The bytes of a file it wrote into its folder; empty when there is none.
+    std::string File(const std::string& name) const;
 
 private:
     TemporaryFolder folder;

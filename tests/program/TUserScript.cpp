@@ -360,15 +360,7 @@ void TUserScript::UpdateManager(float dt)
         if (frame > stepFrame + 5 && g_GameMenuManager)
         {
             TGameMenuManager& game = *g_GameMenuManager;
-            for (TUIItem* counter : game.aCounterLabel)
-            {
-                hud.countersShown += counter && counter->IsVisible() ? 1 : 0;
-                hud.countersWithText += counter && counter->text.Length() > 0 ? 1 : 0;
-            }
-            TUIItem* avatars = game.pGameUI ? game.pGameUI->FindItem(TName("AvatarStacker")) : nullptr;
-            hud.avatarsShown = avatars && avatars->IsVisible();
-            hud.avatarSelected = game.pSelectedAvatar && game.pSelectedAvatar->IsVisible();
-            hud.keysShown = game.pKeysMainBG && game.pKeysMainBG->IsVisible();
+            hud.seen = SeeHud(game);
             if (game.pInfoClosed && game.pInfoClosed->IsVisible())
                 menu._Click(game.pInfoClosed);
             _Next();
@@ -399,6 +391,19 @@ void TUserScript::UpdateManager(float dt)
             hud.keysShownAgain = game.pKeysMainBG && game.pKeysMainBG->IsVisible();
             if (!hud.keysShownAgain && frame <= stepFrame + HudSettleFrames)
                 break;
+            // Then the truck crane's avatar.
+            hud.machineBeforeClick = g_GameLogicManager ? g_GameLogicManager->GetActiveMachine() : -1;
+            if (TUIItem* avatar = game.pGameUI ? game.pGameUI->FindItem(TName("AvatarTruckCrane")) : nullptr)
+                menu._Click(avatar);
+            _Next();
+        }
+        break;
+    case StepHudAvatarSwitched:
+        if (frame > stepFrame + 3 && g_GameMenuManager && g_GameLogicManager)
+        {
+            hud.machineAfterClick = g_GameLogicManager->GetActiveMachine();
+            const TUIItem* selected = g_GameMenuManager->pSelectedAvatar;
+            hud.avatarAfterClick = selected ? selected->name.asChar() : "";
             _Next();
         }
         break;

@@ -54,7 +54,7 @@ TEST(UXInProgramTest, TheLocalizationCommandAndAReloadOfTheMenuWithItsLayersLogN
     }
 }
 
-// Over tutorial 1 (TUserScript.h): F1 shows the help form with the five
+// Over tutorial 4 (TUserScript.h): F1 shows the help form with the five
 // shipped categories; a click on the second ("Felling", three pages) shows
 // its pages; the close button hides the form; a click on the HUD's help
 // icon opens it again; "ux.show 0" stops the drawing, not the open form.

@@ -125,17 +125,20 @@ public:
     int levelLoaded = -1;
     static constexpr int LevelFrames = 30;
     // The help window over tutorial 4: F1 opens its form (its screen
-    // rectangle, the categories its rows show, the page slots shown); a
-    // click on the second category's row selects it and shows its pages;
-    // the close button hides the form; opened again by a click on the HUD's
-    // help icon, "ux.show 0" stops the UX layers' drawing while the form
-    // stays open.
+    // rectangle and the pixels there, the categories its rows show, the
+    // page slots shown); a click on the second category's row selects it
+    // and shows its pages; the close button hides the form; opened again by
+    // a click on the HUD's help icon, "ux.show 0" stops the UX layers'
+    // drawing while the form stays open.
     struct THelpProbe
     {
         bool hiddenBefore = false;
         bool opened = false;
         float width = 0.0f;
         float height = 0.0f;
+        // The share of the form's pixels that the opening changed, from the
+        // window read just before F1 and once the form was open.
+        float areaChanged = 0.0f;
         int rowsShown = 0;
         int selectedAfterClick = -1;
         std::vector<bool> slotsAfterClick;
@@ -190,6 +193,9 @@ private:
 
     int stepFrame = 0;
     int deactivatedPasses = 0;
+    // The window just before F1 opened the help form.
+    std::vector<uint32_t> beforeHelp;
+    int beforeHelpWidth = 0;
     bool presentedReady = false;
     bool edgesInChain = false;
     // Renders that drew the front end's sample into the chain.

@@ -31,9 +31,10 @@ const TInProcessRun& RunProgram()
 {
     static const TInProcessRun run = [] {
         TemporaryFolder folder;
-        // The first level, which the menu's user starts, and the level the
-        // script loads from the console.
-        ShippedStartUp::CopyData(folder.Path(), {"data/level1.data", "data/level_tutorial1.data"});
+        // The first level, which the menu's user starts, tutorial 1, which
+        // he starts next, and the level the script loads from the console.
+        ShippedStartUp::CopyData(folder.Path(),
+                                 {"data/level1.data", "data/level_tutorial1.data", "data/level_tutorial4.data"});
         ScriptSlot::Use(&UserScript());
         const ShippedStartUp::TResult result = ShippedStartUp::Run(folder.Path());
         return TInProcessRun{result.result, result.log};

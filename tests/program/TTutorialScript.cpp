@@ -47,6 +47,21 @@ bool CutterHandbrakeLatched()
 
 } // namespace
 
+THudSeen SeeHud(const TGameMenuManager& menu)
+{
+    THudSeen seen;
+    for (TUIItem* counter : menu.aCounterLabel)
+    {
+        seen.countersShown += counter && counter->IsVisible() ? 1 : 0;
+        seen.countersWithText += counter && counter->text.Length() > 0 ? 1 : 0;
+    }
+    TUIItem* avatars = menu.pGameUI ? menu.pGameUI->FindItem(TName("AvatarStacker")) : nullptr;
+    seen.avatarsShown = avatars && avatars->IsVisible();
+    seen.avatarSelected = menu.pSelectedAvatar && menu.pSelectedAvatar->IsVisible();
+    seen.keysShown = menu.pKeysMainBG && menu.pKeysMainBG->IsVisible();
+    return seen;
+}
+
 void TTutorialScript::_StartClock()
 {
     FixedStepClock::Start();
@@ -176,6 +191,7 @@ bool TTutorialScript::Update(int frame, const TMenuScript& script)
         if (CutterHandbrakeLatched())
         {
             handbrakeLatched = true;
+            hud = SeeHud(*menu);
             UserInput::Tap(SDL_SCANCODE_E, "e");
             _Next(frame);
         }
@@ -207,6 +223,9 @@ bool TTutorialScript::Update(int frame, const TMenuScript& script)
         {
             animationPlaysAtEnd = cutter.IsCutting();
             animationTimeAtEnd = cutter.pAniCutting->time;
+            const TUIItem* top = menu->GetTopDialog();
+            dialogAtEnd = top ? top->name.asChar() : "";
+            tutorialWindowAtEnd = menu->pTutorialInfo && menu->pTutorialInfo->IsVisible();
             _NoteLanding();
             _Next(frame);
         }

@@ -7,8 +7,8 @@
 // on the first tutorial's plank asks to leave the running game, which the
 // first button confirms. Once tutorial 1 has loaded behind the fader and its
 // start dialog has come, Enter closes the dialog, B latches the cutter's
-// handbrake and E starts the cut; the script then steps the frames until the
-// level is over. The front end's menus are watched through a recorder that
+// handbrake (the HUD is looked at then) and E starts the cut; the script
+// then steps the frames until the level is over. The front end's menus are watched through a recorder that
 // passes every call on.
 
 #include "game/logic/TGameMenuMethods.h"
@@ -16,9 +16,23 @@
 #include "core/math/TVector.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+class TGameMenuManager;
 class TMenuScript;
+
+// What the HUD shows over a running level: the four counters (and those
+// with a text), the avatar row with a selected avatar, the keys panel.
+struct THudSeen
+{
+    int countersShown = 0;
+    int countersWithText = 0;
+    bool avatarsShown = false;
+    bool avatarSelected = false;
+    bool keysShown = false;
+};
+THudSeen SeeHud(const TGameMenuManager& menu);
 
 // Counts the calls the running level makes of the menus, then passes each
 // on to the menus it stands in front of.
@@ -44,7 +58,11 @@ public:
     }
     void ShowLoadFailed() override { next->ShowLoadFailed(); }
     void ShowConfirmVehicleReset() override { next->ShowConfirmVehicleReset(); }
-    void ShowTreeChopped() override { next->ShowTreeChopped(); }
+    void ShowTreeChopped() override
+    {
+        ++treesChopped;
+        next->ShowTreeChopped();
+    }
     void ShowChipProgress(int show) override { next->ShowChipProgress(show); }
     int ShowTutorialPage(int machine, int page) override { return next->ShowTutorialPage(machine, page); }
     void ShowWarning(const char* text) override
@@ -58,6 +76,7 @@ public:
     int startDialogs = 0;
     int gameOvers = 0;
     int levelsCompleted = 0;
+    int treesChopped = 0;
     int warnings = 0;
 };
 
@@ -101,6 +120,8 @@ public:
     int levelCode = 0;
     bool startDialogClosed = false;
     int stateAfterDialog = -1;
+    // The HUD once the level ran (after B).
+    THudSeen hud;
     // B latched the cutter's handbrake; E started the cut of the tree in
     // front of the saw (menus.warnings counts the warnings it got instead).
     bool handbrakeLatched = false;
@@ -130,7 +151,10 @@ public:
     // The animation once the tree had landed: stopped, at its start.
     bool animationPlaysAtEnd = true;
     float animationTimeAtEnd = -1.0f;
-    // The level as the cut left it.
+    // The level as the cut left it: its dialog on top and whether the
+    // tutorial window still showed a page behind it.
+    std::string dialogAtEnd;
+    bool tutorialWindowAtEnd = true;
     int finalState = -1;
     int treeCount = -1;
     bool treeDead = false;

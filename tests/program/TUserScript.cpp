@@ -23,6 +23,7 @@
 #include "ux/TGridView.h"
 #include "ux/TUXManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -54,6 +55,31 @@ bool ClickOver(const UX::TControl& control, int stepFrames)
     else if (stepFrames == 5)
         UserInput::ButtonAt(SDL_BUTTON_LEFT, false, x, y);
     return stepFrames >= 5;
+}
+
+// The share of the control's pixels in the window that differ from the
+// earlier read; 0 when the window's size changed or nothing was read.
+float ChangedShare(const std::vector<uint32_t>& before, int beforeWidth, const UX::TControl& control)
+{
+    std::vector<uint32_t> after;
+    int width = 0, height = 0;
+    if (!D3D9Control::ReadWindow(g_Dx.device, after, width, height) || width != beforeWidth ||
+        after.size() != before.size())
+        return 0.0f;
+    const int left = std::max(0, static_cast<int>(control.Rect.x));
+    const int top = std::max(0, static_cast<int>(control.Rect.y));
+    const int right = std::min(width, static_cast<int>(control.Rect.x + control.Rect.w));
+    const int bottom = std::min(height, static_cast<int>(control.Rect.y + control.Rect.h));
+    int changed = 0, all = 0;
+    for (int y = top; y < bottom; ++y)
+    {
+        for (int x = left; x < right; ++x)
+        {
+            ++all;
+            changed += before[y * width + x] != after[y * width + x] ? 1 : 0;
+        }
+    }
+    return all ? static_cast<float>(changed) / static_cast<float>(all) : 0.0f;
 }
 
 void SetBackground(uint32_t color)
@@ -268,6 +294,10 @@ void TUserScript::UpdateManager(float dt)
         }
         help.hiddenBefore = HelpControl(TUIHelpWindow::FormReference) &&
                             !HelpControl(TUIHelpWindow::FormReference)->IsVisible();
+        {
+            int height = 0;
+            D3D9Control::ReadWindow(g_Dx.device, beforeHelp, beforeHelpWidth, height);
+        }
         UserInput::Tap(SDL_SCANCODE_F1, nullptr);
         _Next();
         break;
@@ -278,6 +308,7 @@ void TUserScript::UpdateManager(float dt)
             help.opened = form && form->IsVisible();
             help.width = form ? form->Rect.w : 0.0f;
             help.height = form ? form->Rect.h : 0.0f;
+            help.areaChanged = form ? ChangedShare(beforeHelp, beforeHelpWidth, *form) : 0.0f;
             const auto* grid = static_cast<const UX::TGridView*>(HelpControl(TUIHelpWindow::GridReference));
             for (int i = 0; grid && i < grid->rowCount; ++i)
                 help.rowsShown += grid->aDetail[i] && grid->aDetail[i]->IsVisible() ? 1 : 0;
@@ -360,15 +391,7 @@ void TUserScript::UpdateManager(float dt)
         if (frame > stepFrame + 5 && g_GameMenuManager)
         {
             TGameMenuManager& game = *g_GameMenuManager;
-            for (TUIItem* counter : game.aCounterLabel)
-            {
-                hud.countersShown += counter && counter->IsVisible() ? 1 : 0;
-                hud.countersWithText += counter && counter->text.Length() > 0 ? 1 : 0;
-            }
-            TUIItem* avatars = game.pGameUI ? game.pGameUI->FindItem(TName("AvatarStacker")) : nullptr;
-            hud.avatarsShown = avatars && avatars->IsVisible();
-            hud.avatarSelected = game.pSelectedAvatar && game.pSelectedAvatar->IsVisible();
-            hud.keysShown = game.pKeysMainBG && game.pKeysMainBG->IsVisible();
+            hud.seen = SeeHud(game);
             if (game.pInfoClosed && game.pInfoClosed->IsVisible())
                 menu._Click(game.pInfoClosed);
             _Next();
@@ -399,6 +422,19 @@ void TUserScript::UpdateManager(float dt)
             hud.keysShownAgain = game.pKeysMainBG && game.pKeysMainBG->IsVisible();
             if (!hud.keysShownAgain && frame <= stepFrame + HudSettleFrames)
                 break;
+            // Then the truck crane's avatar.
+            hud.machineBeforeClick = g_GameLogicManager ? g_GameLogicManager->GetActiveMachine() : -1;
+            if (TUIItem* avatar = game.pGameUI ? game.pGameUI->FindItem(TName("AvatarTruckCrane")) : nullptr)
+                menu._Click(avatar);
+            _Next();
+        }
+        break;
+    case StepHudAvatarSwitched:
+        if (frame > stepFrame + 3 && g_GameMenuManager && g_GameLogicManager)
+        {
+            hud.machineAfterClick = g_GameLogicManager->GetActiveMachine();
+            const TUIItem* selected = g_GameMenuManager->pSelectedAvatar;
+            hud.avatarAfterClick = selected ? selected->name.asChar() : "";
             _Next();
         }
         break;

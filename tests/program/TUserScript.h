@@ -9,9 +9,9 @@
 // back, rebuilds the UX images' language variants and loads the engine's
 // repository again between two log lines of its own, goes through the main
 // menu into the first level, from there back to the main menu and through
-// tutorial 1 to its end (TTutorialScript.h), and then loads tutorial 1 from
-// the console over it, draws a few frames of it and opens, uses and closes
-// the help window over it. It stands in both manager systems'
+// tutorial 1 to its end (TTutorialScript.h), and then loads tutorial 4 from
+// the console over it, draws a few frames of it, opens, uses and closes
+// the help window over it, and uses the HUD's book and avatars. It stands in both manager systems'
 // update lists, so it goes on while the window is deactivated. At the end it
 // brings the main menu back over the level and quits through its "Quit"
 // plank (TMenuScript.h), which ends the main loop.
@@ -72,6 +72,7 @@ public:
         StepHud,
         StepHudBookOpened,
         StepHudBookClosed,
+        StepHudAvatarSwitched,
         StepQuit,
     };
 
@@ -117,24 +118,27 @@ public:
     // From the first level back to the main menu and through tutorial 1 to
     // its end (TTutorialScript.h).
     TTutorialScript tutorial;
-    // The console line that loads tutorial 1 over the menu's level, and its
-    // result.
-    static constexpr const char* LevelLoadLine = "resource.load \"data/level_tutorial1.data\"";
+    // The console line that loads tutorial 4 (the lifter, the truck crane
+    // and the truck) over the level the menu left, and its result.
+    static constexpr const char* LevelLoadLine = "resource.load \"data/level_tutorial4.data\"";
     bool cursorShown = false;
     int levelLoaded = -1;
     static constexpr int LevelFrames = 30;
-    // The help window over tutorial 1: F1 opens its form (its screen
-    // rectangle, the categories its rows show, the page slots shown); a
-    // click on the second category's row selects it and shows its pages;
-    // the close button hides the form; opened again by a click on the HUD's
-    // help icon, "ux.show 0" stops the UX layers' drawing while the form
-    // stays open.
+    // The help window over tutorial 4: F1 opens its form (its screen
+    // rectangle and the pixels there, the categories its rows show, the
+    // page slots shown); a click on the second category's row selects it
+    // and shows its pages; the close button hides the form; opened again by
+    // a click on the HUD's help icon, "ux.show 0" stops the UX layers'
+    // drawing while the form stays open.
     struct THelpProbe
     {
         bool hiddenBefore = false;
         bool opened = false;
         float width = 0.0f;
         float height = 0.0f;
+        // The share of the form's pixels that the opening changed, from the
+        // window read just before F1 and once the form was open.
+        float areaChanged = 0.0f;
         int rowsShown = 0;
         int selectedAfterClick = -1;
         std::vector<bool> slotsAfterClick;
@@ -144,20 +148,21 @@ public:
         bool openWhileUXHidden = false;
         bool uxShownAfterCommand = true;
     } help;
-    // The HUD over the running tutorial 1: the counters at the top, the
+    // The HUD over the running tutorial 4: the counters at the top, the
     // avatar row with its selection and the keys panel; a click on the
-    // closed book opens it and hides the keys panel, its "Back" closes it.
+    // closed book opens it and hides the keys panel, its "Back" closes it;
+    // a click on the truck crane's avatar switches to the crane and
+    // selects its avatar.
     struct THudProbe
     {
-        int countersShown = 0;
-        int countersWithText = 0;
-        bool avatarsShown = false;
-        bool avatarSelected = false;
-        bool keysShown = false;
+        THudSeen seen;
         bool bookOpened = false;
         bool keysHiddenByBook = false;
         bool bookClosed = false;
         bool keysShownAgain = false;
+        int machineBeforeClick = -1;
+        int machineAfterClick = -1;
+        std::string avatarAfterClick;
     } hud;
 
     // The console frame: the panel fully in and the caret near the top of
@@ -188,6 +193,9 @@ private:
 
     int stepFrame = 0;
     int deactivatedPasses = 0;
+    // The window just before F1 opened the help form.
+    std::vector<uint32_t> beforeHelp;
+    int beforeHelpWidth = 0;
     bool presentedReady = false;
     bool edgesInChain = false;
     // Renders that drew the front end's sample into the chain.

@@ -1,8 +1,8 @@
 // Tutorial 1 played from the main menu to its end in the program's run
 // (InProcessRun.h, TTutorialScript.h), on the shipped start-up script, binds
 // and default profile, with every frame a fixed step long: after the start
-// dialog, B and E cut the tree in front of the cutter, the tree falls and
-// lies, and the level ends as completed.
+// dialog, the HUD shows, B and E cut the tree in front of the cutter, the
+// tree falls and lies, and the level ends as completed.
 #include "InProcessRun.h"
 #include "TUserScript.h"
 
@@ -71,6 +71,11 @@ TEST(TutorialOneInProgramTest, TheCutTreeLiesAndTheLevelEndsAsCompleted)
     EXPECT_LT(Distance(tutorial.stump, tutorial.lyingCentre), 2.0f * halfLength);
     EXPECT_EQ(tutorial.menus.levelsCompleted, 1);
     EXPECT_EQ(tutorial.menus.gameOvers, 0);
+    // The level's only tree was its last: no "TreeChopped" notice. The
+    // completed tutorial's dialog shows, without a tutorial page behind.
+    EXPECT_EQ(tutorial.menus.treesChopped, 0);
+    EXPECT_EQ(tutorial.dialogAtEnd, "TutorialCompleted");
+    EXPECT_FALSE(tutorial.tutorialWindowAtEnd);
     EXPECT_GT(tutorial.fixedFrames, 0);
 }
 
@@ -124,25 +129,19 @@ TEST(TutorialOneInProgramTest, SawChipsAndFallFollowTheCutsTimeline)
     EXPECT_EQ(tutorial.animationTimeAtEnd, 0.0f);
 }
 
-// Over tutorial 1 loaded again from the console (TUserScript.h): the HUD
-// shows the four counters with their texts, the avatar row with the cutter
-// selected and the keys panel; a click on the closed book opens it over the
-// keys panel, and its "Back" closes it and brings the panel back.
-TEST(TutorialOneInProgramTest, TheHudShowsCountersAvatarsAndKeysAndTheBookOpensAndClosesWithBack)
+// Once the level runs, the HUD shows the four counters with their texts,
+// the avatar row with the cutter selected and the keys panel.
+TEST(TutorialOneInProgramTest, TheHudShowsCountersAvatarsAndKeys)
 {
-    const TInProcessRun& run = RunProgram();
-    ASSERT_EQ(run.result, 0);
-    ASSERT_GT(UserScript().step, TUserScript::StepHudBookClosed) << "frames run: " << UserScript().frame;
-    const TUserScript::THudProbe& hud = UserScript().hud;
+    ASSERT_EQ(RunProgram().result, 0);
+    ASSERT_TRUE(Passed(TTutorialScript::StepHandbrake)) << "frames run: " << UserScript().frame
+                                          << ", gave up at step " << Tutorial().gaveUpAt;
+    const THudSeen& hud = Tutorial().hud;
     EXPECT_EQ(hud.countersShown, 4);
     EXPECT_EQ(hud.countersWithText, 4);
     EXPECT_TRUE(hud.avatarsShown);
     EXPECT_TRUE(hud.avatarSelected);
     EXPECT_TRUE(hud.keysShown);
-    EXPECT_TRUE(hud.bookOpened);
-    EXPECT_TRUE(hud.keysHiddenByBook);
-    EXPECT_TRUE(hud.bookClosed);
-    EXPECT_TRUE(hud.keysShownAgain);
 }
 
 } // namespace

@@ -43,6 +43,9 @@ private:
         run->newGameShown = run->newGameShown || step > StepNewGame;
         if (entering)
             return;
+        const TUIItem* top = menu->GetTopDialog();
+        if (top && top->name == TName("TreeChopped"))
+            run->treeChoppedShown = true;
         switch (step)
         {
         case StepRunning:

@@ -54,7 +54,7 @@ TEST(UXInProgramTest, TheLocalizationCommandAndAReloadOfTheMenuWithItsLayersLogN
     }
 }
 
-// Over tutorial 1 (TUserScript.h): F1 shows the help form with the five
+// Over tutorial 4 (TUserScript.h): F1 shows the help form with the five
 // shipped categories; a click on the second ("Felling", three pages) shows
 // its pages; the close button hides the form; a click on the HUD's help
 // icon opens it again; "ux.show 0" stops the drawing, not the open form.
@@ -68,6 +68,8 @@ TEST(UXInProgramTest, TheHelpWindowOpensWithF1ShowsTheClickedCategoryClosesWithI
     EXPECT_TRUE(help.opened);
     EXPECT_GT(help.width, 100.0f);
     EXPECT_GT(help.height, 100.0f);
+    // The form's area on the screen shows it now.
+    EXPECT_GT(help.areaChanged, 0.5f);
     EXPECT_EQ(help.rowsShown, 5);
     EXPECT_EQ(help.selectedAfterClick, 1);
     EXPECT_EQ(help.slotsAfterClick, (std::vector<bool>{true, true, true, false}));

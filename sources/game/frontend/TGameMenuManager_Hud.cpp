@@ -207,6 +207,9 @@ void TGameMenuManager::CreateHud()
     SizeFromTexture(tutorial, 1.0f);
     TUILabel* tutorialTitle = TUILabel::Create(tutorial, "Tutorial Title", 0.0f, 0.0f, 0.0f, "", nullptr, 1, 0, 30.0f);
     tutorialTitle->fontName = TName("Fontin Bold Shadow 30");
+    // A title too long for the window takes a second line above the text
+    // rather than running past the window's edge.
+    tutorialTitle->flags |= TUIItem::FlagWrap;
     tutorialTitle->anchors.SetMargins(0.0f);
     TUILabel* tutorialText =
         TUILabel::Create(tutorial, "Tutorial Description", 0.0f, 0.0f, 0.0f, "", nullptr, 1, 0, 17.0f);

@@ -5,6 +5,8 @@
 #include "game/frontend/UIItemPlugin.h"
 #include "game/frontend/UIText.h"
 
+#include <string>
+
 QUELLARY_UI_ITEM(TUILabel);
 
 namespace {
@@ -63,9 +65,20 @@ void TUILabel::_DrawCaption(float x, float y)
         const bool wide = HasText(wideText);
         if (!wide && text.Count() <= 1)
             return;
+        if (flags & FlagWrap)
+        {
+            // A literal text wraps like a looked-up one; a narrow one is
+            // widened character by character.
+            std::u16string widened;
+            if (!wide)
+                for (const char* c = text.c_str(); *c; ++c)
+                    widened.push_back(static_cast<unsigned char>(*c));
+            _DrawWrapped(wide ? wideText.Data() : widened.c_str(), y, color);
+            return;
+        }
         const float width = wide ? fonts->GetTextWidthW(wideText.Data(), 0) : fonts->GetTextWidth(text.c_str(), 0);
         if (textAlignment == 1)
-            x += width / 2.0f;
+            x += (size.x - width) / 2.0f;
         else if (textAlignment == 2)
             x = absolutePosition.x + (valueColumn != 0.0f ? valueColumn : size.x) - width;
         if (wide)
@@ -80,11 +93,7 @@ void TUILabel::_DrawCaption(float x, float y)
         return;
     if (flags & FlagWrap)
     {
-        const TTextMeasure measure = fonts->MeasureText(size.x, caption, lineSpacing, 0.0f);
-        const float box = measure.width + 10.0f;
-        const float left = absolutePosition.x + (size.x - box) / 2.0f;
-        fonts->PrintRect(TCanvasRect{left, y, left + box, y + measure.height}, color, caption, textAlignment,
-                         lineSpacing, 0, 0.0f);
+        _DrawWrapped(caption, y, color);
         return;
     }
     const float width = fonts->GetTextWidthW(caption, 0);
@@ -93,6 +102,18 @@ void TUILabel::_DrawCaption(float x, float y)
     else if (textAlignment == 2)
         x = absolutePosition.x + size.x - textMargins.x - width;
     fonts->Print(x, y, color, caption, 0, -1.0f);
+}
+
+void TUILabel::_DrawWrapped(const char16_t* caption, float y, const TColor& color)
+{
+    // Wrapped to the label's width, in a box of the widest line + 10
+    // centred across the label.
+    TTextureFontManager* fonts = g_TextureFontManager;
+    const TTextMeasure measure = fonts->MeasureText(size.x, caption, lineSpacing, 0.0f);
+    const float box = measure.width + 10.0f;
+    const float left = absolutePosition.x + (size.x - box) / 2.0f;
+    fonts->PrintRect(TCanvasRect{left, y, left + box, y + measure.height}, color, caption, textAlignment, lineSpacing,
+                     0, 0.0f);
 }
 
 void TUILabel::_DrawValue(float y)

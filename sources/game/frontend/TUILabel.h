@@ -3,8 +3,9 @@
 // item (a check box, a slider) centred down the label's height.
 //
 // The caption is a localization key while the text mode's lowest bit is set
-// (the label's own name without a text), wrapped to the label's width with
-// the wrap flag; otherwise the wide text or the text is printed as written.
+// (the label's own name without a text); otherwise the wide text or the text
+// is printed as written. Either is wrapped to the label's width with the
+// wrap flag; a centred one sits in the middle of the label.
 // The value is the value wide text, else the value text as a key when the
 // text mode's second bit is set, else the value text as written. The value
 // column places the value (and ends a right-aligned literal caption).
@@ -44,4 +45,5 @@ public:
 private:
     void _DrawCaption(float x, float y);
     void _DrawValue(float y);
+    void _DrawWrapped(const char16_t* caption, float y, const TColor& color);
 };

@@ -123,6 +123,10 @@ protected:
         {"HUDWarningPosition", u"Not in position"},
         {"HUDWarningHandbrake", u"Handbrake"},
         {"WoodChipProgress", u"Chips %d%%"},
+        // 49 characters of 10 at size 30: wider than the tutorial title's 426.
+        {"TutorialTitle_Cutter_1", u"Drive the cutter up to the tree with the red ring"},
+        // 40 characters of 10 x 17 / 15 at size 17: wider than the text's 320.
+        {"TutorialDescription_Cutter_1", u"Press W to drive and A or D to steer it."},
     };
 
 private:

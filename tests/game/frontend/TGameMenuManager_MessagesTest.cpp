@@ -181,6 +181,41 @@ TEST_F(MessagesTest, APageBeforeTheHudIsDroppedAndARebuildShowsTheLastStoredPage
     EXPECT_EQ(WideText(Item("Tutorial Title")), u"TutorialTitle_Feller_2");
 }
 
+// A window of the shipped width with a title and a text too long for one
+// line each: both wrap within the window, the text between its margins.
+TEST_F(MessagesTest, ALongTutorialTitleAndTextWrapWithinTheWindow)
+{
+    TTexture* background = textures.Add("tutorial.bg");
+    background->width = 416;
+    background->height = 800;
+    Rebuild();
+    ASSERT_EQ(menu->ShowTutorialPage(0, 1), 0);
+    // The rebuilt window; the old tree may still be found by name.
+    TUIItem* window = menu->pTutorialInfo;
+    ASSERT_FLOAT_EQ(window->size.x, 416.0f);
+    const struct
+    {
+        const char* itemName;
+        float left;
+        float right;
+    } labels[] = {{"Tutorial Title", -10.0f, 416.0f}, {"Tutorial Description", 48.0f, 416.0f - 48.0f}};
+    for (const auto& item : labels)
+    {
+        SCOPED_TRACE(item.itemName);
+        auto* label = static_cast<TUILabel*>(window->FindItem(TName(item.itemName)));
+        ASSERT_NE(label->flags & TUIItem::FlagWrap, 0u);
+        EXPECT_FLOAT_EQ(label->position.x, item.left);
+        EXPECT_FLOAT_EQ(label->position.x + label->size.x, item.right);
+        // Drawn in the label's font, the text takes two lines no wider than
+        // the label.
+        g_TextureFontManager->SetFont(label->fontName, label->fontSize, 0.0f);
+        const TTextMeasure measure =
+            g_TextureFontManager->MeasureText(label->size.x, label->wideText.Data(), label->lineSpacing, 0.0f);
+        EXPECT_EQ(measure.lineCount, 2.0f);
+        EXPECT_LE(measure.width, label->size.x);
+    }
+}
+
 TEST(TutorialMachineNameTest, EachMachineIndexHasItsTutorialName)
 {
     const char* names[] = {"Cutter", "Puller", "Puller", "Lifter", "Lifter", "Truck", "Feller", "FPPlayer", "Truck"};

@@ -11,6 +11,7 @@
 #include "game/frontend/TUISlider.h"
 #include "game/frontend/TUIStyle.h"
 #include "game/frontend/TUIWindow.h"
+#include "game/frontend/UIText.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +292,8 @@ TEST_F(WidgetDrawTest, LabelCaptionsAndValuesFollowTheirAlignment)
         // A literal caption ends at the value column when right-aligned.
         {0, 0, 0, "A", "", 8},
         {0, 2, 0, "A", "", 8 + 10 - 8},
+        // A centred literal caption sits in the middle of the label.
+        {0, 1, 0, "A", "", 8 + (48 - 8) / 2},
         // A literal value: at the value column, or that far from the right.
         {0, 0, 0, "", "A", 8 + 10},
         {0, 0, 2, "", "A", 8 + 48 - 10 - 8},
@@ -324,6 +327,32 @@ TEST_F(WidgetDrawTest, AWrappedKeyCaptionIsCentredInABoxOfItsWidth)
     // "AAAA" is four advances, 32 wide; its box of 42 starts at
     // (64 - 42) / 2.
     EXPECT_EQ(LeftmostOf(pixels, DrawnWhite, 0, Height), 11);
+}
+
+TEST_F(WidgetDrawTest, AWrappedLiteralCaptionBreaksIntoLinesWithinTheLabel)
+{
+    for (const bool wide : {false, true})
+    {
+        SCOPED_TRACE(wide ? "wide" : "narrow");
+        TUILabel label;
+        Place(label, 0, 8, 64, 32);
+        label.flags |= TUIItem::FlagWrap;
+        label.textMode = 0;
+        if (wide)
+            SetWideText(&label, u"AA AA AA AA AA AA");
+        else
+            label.text = "AA AA AA AA AA AA";
+        const std::vector<uint32_t> pixels = Drawn(label);
+        // Three lines of "AA AA", 40 wide each, in a box of 50 from
+        // (64 - 50) / 2; nothing right of the label or below the third.
+        for (int line = 0; line < 3; ++line)
+        {
+            const int top = 8 + 8 * line;
+            EXPECT_EQ(LeftmostOf(pixels, DrawnWhite, top, top + 8), 7) << "line " << line;
+        }
+        EXPECT_FALSE(AnyIn(pixels, DrawnWhite, 64, 0, Width, Height));
+        EXPECT_FALSE(AnyIn(pixels, DrawnWhite, 0, 8 + 3 * 8, Width, Height));
+    }
 }
 
 TEST_F(WidgetDrawTest, AWindowDrawsItsFrameWithTheTitleBandInItsColour)

@@ -57,13 +57,15 @@ TEST_F(LevelFlowTest, FinishedLevelsStopTheSoundsAndShowTheirDialog)
     {
         Run(5);
         logic->parameters.state = state;
-        logic->parameters.tutorialpage = 0;
+        logic->parameters.tutorialpage = 3;
         logic->parameters.elapsedtime = 10.0f;
         Calls().clear();
         Update(1.0f);
         EXPECT_EQ(logic->parameters.state, 5) << dialog;
-        const std::vector<std::string> expected = {dialog, "ShowTutorialPage 2 1"};
+        // The shown tutorial page closes with the level.
+        const std::vector<std::string> expected = {dialog, "ShowTutorialPage 2 0"};
         EXPECT_EQ(Calls(), expected) << dialog;
+        EXPECT_EQ(logic->parameters.tutorialpage, 0) << dialog;
         // A finished level's clock stands.
         Update(1.0f);
         EXPECT_FLOAT_EQ(logic->parameters.elapsedtime, 10.0f);

@@ -54,23 +54,25 @@ function(quellary_link_whole target)
 endfunction()
 
 set(QUELLARY_TEST_BATCH_SIZE 8 CACHE STRING "Test files compiled together in one unit")
+set(QUELLARY_SUITES_PER_PROCESS 8 CACHE STRING "Test suites run together in one process")
 
 # quellary_test(<target> FOLDERS <folder>... [EXCLUDE_FOLDERS <folder>...]
 #               DEPENDS <target>... [SHARED_RUN <suite>...] [ISOLATED <suite>...]
-#               [COST <seconds>])
+#               [COST <seconds>] [SUITES_PER_PROCESS <count>])
 # One GoogleTest binary of every .cpp below the given folders; nothing is
-# made while the folders hold no test yet. Each suite runs in a process of
-# its own, as the ctest test `Suite.*`: starting a sanitized binary (its
-# libraries, its registrations) cost more than most tests' own work. The
-# ISOLATED suites' tests each run in a process of their own, as
-# `Suite.Test`. The SHARED_RUN suites' tests look at one expensive run made
-# once per process (the program's start-up, say), so they run together in
-# one process, as the single test named by their filter. COST marks a
-# binary whose suites run long (they start programs): a parallel run
-# without test times from before starts them first, so that they do not
-# hold up its end.
+# made while the folders hold no test yet. Its suites run a few to a process
+# (SUITES_PER_PROCESS, QUELLARY_SUITES_PER_PROCESS unless given), each
+# process the ctest test named by its filter `A.*:B.*:...`: starting a
+# sanitized binary (its libraries, its registrations) and LeakSanitizer's
+# scan at its exit cost more than most suites' own work. The ISOLATED
+# suites' tests each run in a process of their own, as `Suite.Test`. The
+# SHARED_RUN suites' tests look at one expensive run made once per process
+# (the program's start-up, say), so they run together in one process, as
+# the single test named by their filter. COST marks a binary whose suites
+# run long (they start programs): a parallel run without test times from
+# before starts them first, so that they do not hold up its end.
 function(quellary_test target)
-    cmake_parse_arguments(ARG "" "COST" "FOLDERS;EXCLUDE_FOLDERS;DEPENDS;SHARED_RUN;ISOLATED" ${ARGN})
+    cmake_parse_arguments(ARG "" "COST;SUITES_PER_PROCESS" "FOLDERS;EXCLUDE_FOLDERS;DEPENDS;SHARED_RUN;ISOLATED" ${ARGN})
     set(sources)
     foreach(folder IN LISTS ARG_FOLDERS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
@@ -112,25 +114,36 @@ function(quellary_test target)
         # end of a parallel run that has no test times from before.
         set_tests_properties(${shared} PROPERTIES COST 1000)
     endif()
-    quellary_suite_tests(${target} EXCLUDE ${ARG_SHARED_RUN} ISOLATED ${ARG_ISOLATED} COST ${ARG_COST})
+    if(NOT ARG_SUITES_PER_PROCESS)
+        set(ARG_SUITES_PER_PROCESS ${QUELLARY_SUITES_PER_PROCESS})
+    endif()
+    quellary_suite_tests(${target} EXCLUDE ${ARG_SHARED_RUN} ISOLATED ${ARG_ISOLATED}
+                         GROUP ${ARG_SUITES_PER_PROCESS} COST ${ARG_COST})
 endfunction()
 
 # The ctest tests of a test binary's suites, listed from the binary once it
-# is linked (cmake/SuiteTests.cmake), as gtest_discover_tests does per test.
+# is linked (cmake/SuiteTests.cmake), as gtest_discover_tests does per test,
+# and again when the way they are grouped changes.
 function(quellary_suite_tests target)
-    cmake_parse_arguments(ARG "" "COST" "EXCLUDE;ISOLATED" ${ARGN})
+    cmake_parse_arguments(ARG "" "COST;GROUP" "EXCLUDE;ISOLATED" ${ARGN})
     set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
-    file(WRITE ${base}_suites_params.cmake
-         "set(WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
-         "set(EXCLUDE [==[${ARG_EXCLUDE}]==])\n"
-         "set(ISOLATED [==[${ARG_ISOLATED}]==])\n"
-         "set(ENVIRONMENT [==[${QUELLARY_TEST_ENVIRONMENT}]==])\n"
-         "set(COST [==[${ARG_COST}]==])\n")
-    add_custom_command(TARGET ${target} POST_BUILD
+    # Rewritten only when it changes, so that a configure alone lists no
+    # binary again.
+    file(CONFIGURE OUTPUT ${base}_suites_params.cmake @ONLY CONTENT
+         "set(WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(EXCLUDE [==[${ARG_EXCLUDE}]==])
+set(ISOLATED [==[${ARG_ISOLATED}]==])
+set(GROUP [==[${ARG_GROUP}]==])
+set(ENVIRONMENT [==[${QUELLARY_TEST_ENVIRONMENT}]==])
+set(COST [==[${ARG_COST}]==])
+")
+    add_custom_command(OUTPUT ${base}_suites.cmake
                        COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${target}>
                                -D CTEST_FILE=${base}_suites.cmake -D PARAMS=${base}_suites_params.cmake
                                -P ${CMAKE_SOURCE_DIR}/cmake/SuiteTests.cmake
-                       BYPRODUCTS ${base}_suites.cmake VERBATIM)
+                       DEPENDS ${target} ${base}_suites_params.cmake ${CMAKE_SOURCE_DIR}/cmake/SuiteTests.cmake
+                       VERBATIM)
+    add_custom_target(${target}_suites ALL DEPENDS ${base}_suites.cmake)
     # A binary not built yet shows as a test that cannot run, not as none.
     file(WRITE ${base}_suites_include.cmake
          "if(EXISTS [==[${base}_suites.cmake]==])\n"

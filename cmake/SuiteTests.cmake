@@ -1,14 +1,18 @@
 # Run after a test binary is linked: lists its tests and writes the ctest
-# file that adds one test per suite, run as `<binary> --gtest_filter=Suite.*`
-# (a test per test for the suites named ISOLATED).
+# file that adds one test per GROUP suites in the binary's order, run as
+# `<binary> --gtest_filter=A.*:B.*:...` and named by that filter (a test per
+# test for the suites named ISOLATED).
 #
 # -D TEST_EXECUTABLE=<binary> -D CTEST_FILE=<file written> -D PARAMS=<file>
 # PARAMS sets WORKING_DIRECTORY, EXCLUDE (suites another ctest test runs),
-# ISOLATED (suites whose tests each want a process of their own) and
-# ENVIRONMENT (the tests' environment, may be empty) and COST (the suites'
-# expected seconds, may be empty).
+# ISOLATED (suites whose tests each want a process of their own), GROUP
+# (suites run in one process), ENVIRONMENT (the tests' environment, may be
+# empty) and COST (the suites' expected seconds, may be empty).
 cmake_minimum_required(VERSION 3.25)
 include(${PARAMS})
+if(NOT GROUP)
+    set(GROUP 1)
+endif()
 
 execute_process(COMMAND ${TEST_EXECUTABLE} --gtest_list_tests
                 WORKING_DIRECTORY ${WORKING_DIRECTORY}
@@ -38,15 +42,29 @@ macro(quellary_add_run name filter)
     string(APPEND script ")\n")
 endmacro()
 
+set(group "")
+macro(quellary_add_group)
+    if(group)
+        list(JOIN group ":" filter)
+        quellary_add_run("${filter}" "${filter}")
+        set(group "")
+    endif()
+endmacro()
+
 set(suite "")
 foreach(line IN LISTS lines)
     if(line MATCHES "^([^ ]+)\\. *$")
         set(suite ${CMAKE_MATCH_1})
         if(NOT suite IN_LIST EXCLUDE AND NOT suite IN_LIST ISOLATED)
-            quellary_add_run("${suite}.*" "${suite}.*")
+            list(APPEND group "${suite}.*")
+            list(LENGTH group size)
+            if(size GREATER_EQUAL GROUP)
+                quellary_add_group()
+            endif()
         endif()
     elseif(line MATCHES "^  +([^ ]+) *$" AND suite IN_LIST ISOLATED)
         quellary_add_run("${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}")
     endif()
 endforeach()
+quellary_add_group()
 file(WRITE ${CTEST_FILE} "${script}")

@@ -11,6 +11,15 @@
 # that only register themselves at static initialisation are kept.
 set(QUELLARY_LIBRARY_BATCH_SIZE 12 CACHE STRING "Library sources compiled together in one unit")
 
+# quellary_batched(<target>)
+# The target's sources compile in batches: parsing the headers cost more
+# than most of our sources' own code. Names at file scope must then be
+# unique within the target.
+function(quellary_batched target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                          UNITY_BUILD_BATCH_SIZE ${QUELLARY_LIBRARY_BATCH_SIZE})
+endfunction()
+
 function(quellary_library target)
     cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;EXCLUDE_FOLDERS;DEPENDS;LIBRARIES;NO_UNITY" ${ARGN})
     set(sources)
@@ -30,12 +39,9 @@ function(quellary_library target)
         file(WRITE ${sources} "")
     endif()
     add_library(${target} STATIC ${sources})
-    # Compiled in batches: parsing the headers cost more than most of our
-    # sources' own code. Names at file scope must then be unique within the
-    # library; NO_UNITY names the files compiled alone (those whose system
-    # headers define names of our own, X11's say).
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-                          UNITY_BUILD_BATCH_SIZE ${QUELLARY_LIBRARY_BATCH_SIZE})
+    # NO_UNITY names the files compiled alone (those whose system headers
+    # define names of our own, X11's say).
+    quellary_batched(${target})
     foreach(alone IN LISTS ARG_NO_UNITY)
         set_source_files_properties(${CMAKE_SOURCE_DIR}/${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endforeach()

@@ -1,5 +1,24 @@
 #include "tools/content/ContentLines.h"
 
+#include <cerrno>
+#include <cstdlib>
+
+bool ContentNumber(const std::string& text, float& value)
+{
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtof(text.c_str(), &end);
+    return !text.empty() && *end == 0 && errno == 0;
+}
+
+bool ContentWhole(const std::string& text, long low, long high, long& value)
+{
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == 0 && errno == 0 && value >= low && value <= high;
+}
+
 bool QuotedContentWords(const std::string& line, std::vector<std::string>& words)
 {
     words.clear();

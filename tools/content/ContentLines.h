@@ -14,6 +14,12 @@ struct TContentNamedLine
     std::vector<std::string> words;
 };
 
+// A whole word as a float; false for anything else or out of range.
+bool ContentNumber(const std::string& text, float& value);
+
+// A whole word as a number from low to high; false for anything else.
+bool ContentWhole(const std::string& text, long low, long high, long& value);
+
 // The line's words; a word in double quotes may hold spaces; '#' outside
 // quotes starts a comment. False when a quote is not closed.
 bool QuotedContentWords(const std::string& line, std::vector<std::string>& words);

@@ -1,5 +1,7 @@
 #include "tools/content/EffectsContent.h"
 
+#include "tools/content/ContentLines.h"
+
 #include "core/system/TName.h"
 #include "qgame/effects/TEffectsManager.h"
 #include "tools/content/TextureContent.h"
@@ -10,21 +12,13 @@
 
 namespace {
 
-bool ReadFloat(const std::string& text, float& value)
-{
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtof(text.c_str(), &end);
-    return !text.empty() && *end == 0 && errno == 0;
-}
-
 // The words after the key as count floats.
 bool ReadFloats(const std::vector<std::string>& words, float* values, size_t count)
 {
     if (words.size() != count + 1)
         return false;
     for (size_t i = 0; i < count; ++i)
-        if (!ReadFloat(words[i + 1], values[i]))
+        if (!ContentNumber(words[i + 1], values[i]))
             return false;
     return true;
 }
@@ -38,7 +32,7 @@ bool ReadPresetLine(const std::vector<std::string>& words, TEffectSettings& pres
     for (size_t w = 2; w + 1 < words.size(); w += 2)
     {
         float value = 0.0f;
-        if (!ReadFloat(words[w + 1], value))
+        if (!ContentNumber(words[w + 1], value))
             return false;
         if (words[w] == "duration")
             preset.duration = value;

@@ -1,5 +1,7 @@
 #include "tools/content/EngineContent.h"
 
+#include "tools/content/ContentLines.h"
+
 #include "core/cluster/TCluster.h"
 #include "core/stream/TMemoryStream.h"
 #include "core/system/TNameManager.h"
@@ -111,14 +113,6 @@ bool BuildShaders(const std::string& folder, const TVertexFormats& formats, TEng
     return true;
 }
 
-bool Number(const std::string& text, float& value)
-{
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtof(text.c_str(), &end);
-    return !text.empty() && *end == 0 && errno == 0;
-}
-
 bool Integer(const std::string& text, uint64_t high, uint64_t& value)
 {
     errno = 0;
@@ -147,7 +141,7 @@ bool Vertex(const TVertexFormat& format, const std::vector<std::string>& words, 
             for (int k = 0; k < type; ++k, ++w)
             {
                 float value = 0.0f;
-                if (w >= words.size() || !Number(words[w], value))
+                if (w >= words.size() || !ContentNumber(words[w], value))
                     return reason = "element " + std::to_string(e) + " needs " + std::to_string(type) + " numbers",
                            false;
                 Append(bytes, &value, sizeof(value));
@@ -309,8 +303,8 @@ bool BuildViews(const std::string& folder, TEngineContent& content, TContentErro
                 float value = 0.0f;
                 float second = 0.0f;
                 const bool pair = words[w] == "aperture";
-                if (w + 1 >= words.size() || !Number(words[w + 1], value) ||
-                    (pair && (w + 2 >= words.size() || !Number(words[w + 2], second))))
+                if (w + 1 >= words.size() || !ContentNumber(words[w + 1], value) ||
+                    (pair && (w + 2 >= words.size() || !ContentNumber(words[w + 2], second))))
                     return FailContent(error, path, number, "camera '" + words[w] + "' needs a number");
                 if (words[w] == "focal")
                     camera->focalLength = value;
@@ -343,7 +337,7 @@ bool BuildViews(const std::string& folder, TEngineContent& content, TContentErro
         {
             float rect[4];
             for (int k = 0; k < 4; ++k)
-                if (!Number(words[2 + k], rect[k]))
+                if (!ContentNumber(words[2 + k], rect[k]))
                     return FailContent(error, path, number, "a viewport's rectangle is four numbers");
             if (!set || !camera)
                 return FailContent(error, path, number, "a viewport needs the camera and a set before it");

@@ -25,7 +25,7 @@ namespace {
 const char* const FaceFolders[] = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu"};
 constexpr int MinSize = 6;
 constexpr int MaxSize = 64;
-constexpr int MaxSide = 1024;
+constexpr int MaxAtlasSide = 1024;
 // Blank texels around every glyph, so that filtering never reaches a
 // neighbour's coverage.
 constexpr int Margin = 1;
@@ -206,7 +206,7 @@ bool PlanGrid(const std::vector<TRendered>& glyphs, int ascender, int descender,
     grid.columns = std::max(1, std::min(grid.columns, cells));
     grid.width = grid.columns * grid.cellWidth;
     grid.height = (cells + grid.columns - 1) / grid.columns * grid.cellHeight;
-    return grid.width <= MaxSide && grid.height <= MaxSide;
+    return grid.width <= MaxAtlasSide && grid.height <= MaxAtlasSide;
 }
 
 // Paints the glyph's coverage into its cell, moved by offset, as the colour

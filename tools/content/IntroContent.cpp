@@ -11,7 +11,7 @@
 
 namespace {
 
-bool ReadFloat(const std::string& text, float& value)
+bool ReadNonNegativeFloat(const std::string& text, float& value)
 {
     char* end = nullptr;
     value = std::strtof(text.c_str(), &end);
@@ -42,11 +42,11 @@ bool ParseIntro(const std::string& path, const std::string& text, TUIIntro& reco
             record.crossFade = static_cast<int32_t>(whole);
         else if (key == "referencewidth" && words.size() == 2 && ReadWhole(words[1], 1, 65536, whole))
             record.referenceWidth = static_cast<int32_t>(whole);
-        else if (key == "fadein" && words.size() == 2 && ReadFloat(words[1], seconds))
+        else if (key == "fadein" && words.size() == 2 && ReadNonNegativeFloat(words[1], seconds))
             record.fadeIn = seconds;
-        else if (key == "fadeout" && words.size() == 2 && ReadFloat(words[1], seconds))
+        else if (key == "fadeout" && words.size() == 2 && ReadNonNegativeFloat(words[1], seconds))
             record.fadeOut = seconds;
-        else if (key == "picture" && words.size() == 3 && ReadFloat(words[2], seconds))
+        else if (key == "picture" && words.size() == 3 && ReadNonNegativeFloat(words[2], seconds))
         {
             if (names.size() == TUIIntro::MaxPictures)
                 return FailContent(error, path, lines.Number(), "at most 16 pictures");

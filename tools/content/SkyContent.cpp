@@ -1,5 +1,7 @@
 #include "tools/content/SkyContent.h"
 
+#include "tools/content/ContentLines.h"
+
 #include "core/math/HalfFloat.h"
 #include "engine/render/TLightManager.h"
 #include "engine/render/TMeshManager.h"
@@ -24,21 +26,13 @@ struct TPlacedSprite
     int line = 0;
 };
 
-bool Number(const std::string& text, float& value)
-{
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtof(text.c_str(), &end);
-    return !text.empty() && *end == 0 && errno == 0;
-}
-
 // Numbers from words[first] on, count of them.
 bool Numbers(const std::vector<std::string>& words, size_t first, size_t count, float* values)
 {
     if (words.size() != first + count)
         return false;
     for (size_t i = 0; i < count; ++i)
-        if (!Number(words[first + i], values[i]))
+        if (!ContentNumber(words[first + i], values[i]))
             return false;
     return true;
 }
@@ -129,7 +123,7 @@ bool BuildSky(const std::string& path, TNode* skyNode, TNode* lightNode, Reposit
         else if (key == "sprite" && words.size() == 3)
         {
             float half = 0.0f;
-            if (!Number(words[2], half) || half <= 0.0f)
+            if (!ContentNumber(words[2], half) || half <= 0.0f)
                 return FailContent(error, path, number, "a sprite's half size is a number above 0");
             if (!sprites.emplace(words[1], static_cast<int>(content.templates.size())).second)
                 return FailContent(error, path, number, "sprite '" + words[1] + "' is made twice");

@@ -24,14 +24,6 @@ constexpr int MaxMipmappedSide = 2048;
 // The engine's format number of A8R8G8B8.
 constexpr int FormatA8R8G8B8 = 0x102;
 
-bool Whole(const std::string& text, long low, long high, long& value)
-{
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtol(text.c_str(), &end, 10);
-    return !text.empty() && *end == 0 && errno == 0 && value >= low && value <= high;
-}
-
 bool Number(const std::string& text, float low, float high, float& value)
 {
     errno = 0;
@@ -67,9 +59,9 @@ public:
     bool Rect(size_t at, TPaintRect& rect)
     {
         long left = 0, top = 0, right = 0, bottom = 0;
-        if (!Whole(words[at], 0, picture.width - 1, left) || !Whole(words[at + 1], 0, picture.height - 1, top) ||
-            !Whole(words[at + 2], left + 1, picture.width, right) ||
-            !Whole(words[at + 3], top + 1, picture.height, bottom))
+        if (!ContentWhole(words[at], 0, picture.width - 1, left) || !ContentWhole(words[at + 1], 0, picture.height - 1, top) ||
+            !ContentWhole(words[at + 2], left + 1, picture.width, right) ||
+            !ContentWhole(words[at + 3], top + 1, picture.height, bottom))
             return Fail("a " + words[0] + " lies inside its texture and is not empty");
         rect = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
         return true;
@@ -124,7 +116,7 @@ bool PaintBorderLine(TPaintLine& line)
     uint32_t colour = 0;
     if (!line.Rect(1, rect))
         return false;
-    if (!Whole(line.words[5], 1, 64, width))
+    if (!ContentWhole(line.words[5], 1, 64, width))
         return line.Fail("a border's width runs from 1 to 64");
     if (!line.Colour(6, colour))
         return false;
@@ -138,7 +130,7 @@ bool PaintGrainLine(TPaintLine& line)
     long seed = 0, amount = 0;
     if (!line.Rect(1, rect))
         return false;
-    if (!Whole(line.words[5], 0, 0x7FFFFFFF, seed) || !Whole(line.words[6], 1, 128, amount))
+    if (!ContentWhole(line.words[5], 0, 0x7FFFFFFF, seed) || !ContentWhole(line.words[6], 1, 128, amount))
         return line.Fail("a grain takes a seed (0 up) and an amount from 1 to 128");
     PaintGrain(line.picture, rect, static_cast<uint32_t>(seed), static_cast<int>(amount));
     return true;
@@ -177,7 +169,7 @@ bool PaintTextLine(TPaintLine& line)
     uint32_t colour = 0;
     if (!line.Points(1, 1, at))
         return false;
-    if (!Whole(words[3], 4, 512, size))
+    if (!ContentWhole(words[3], 4, 512, size))
         return line.Fail("a text's size runs from 4 to 512 pixels");
     if (!line.Colour(5, colour))
         return false;
@@ -217,7 +209,7 @@ bool StartPicture(const std::string& path, int number, const std::vector<std::st
     const bool mipmaps = words.size() == 5 && words[4] == "mipmaps";
     const long most = mipmaps ? MaxMipmappedSide : MaxSide;
     long width = 0, height = 0;
-    if (!Whole(words[2], 1, most, width) || !Whole(words[3], 1, most, height))
+    if (!ContentWhole(words[2], 1, most, width) || !ContentWhole(words[3], 1, most, height))
         return FailContent(error, path, number,
                            "a texture's width and height run from 1 to 1024 (to 2048 with mipmaps)");
     for (const TPicture& picture : pictures)

@@ -1,5 +1,7 @@
 #include "tools/content/UiRecordContent.h"
 
+#include "tools/content/ContentLines.h"
+
 #include "engine/render/TTextureFont.h"
 #include "engine/render/TTextureFontManager.h"
 #include "engine/render/TTextureManager.h"
@@ -17,14 +19,6 @@ bool Float(const std::string& text, float& value)
     char* end = nullptr;
     value = std::strtof(text.c_str(), &end);
     return !text.empty() && *end == 0 && errno == 0;
-}
-
-bool Whole(const std::string& text, long low, long high, long& value)
-{
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtol(text.c_str(), &end, 10);
-    return !text.empty() && *end == 0 && errno == 0 && value >= low && value <= high;
 }
 
 bool Colour(const std::string& text, TColor& colour)
@@ -64,9 +58,9 @@ bool BuildIcon(const std::string& path, const TContentNamedLine& line, TUIIcon& 
     for (size_t w = 3; w < words.size();)
     {
         long whole = 0;
-        if (words[w] == "frames" && w + 1 < words.size() && Whole(words[w + 1], 1, 64, whole))
+        if (words[w] == "frames" && w + 1 < words.size() && ContentWhole(words[w + 1], 1, 64, whole))
             icon.frameCount = static_cast<int32_t>(whole), w += 2;
-        else if (words[w] == "slice" && w + 1 < words.size() && Whole(words[w + 1], 0, 3, whole))
+        else if (words[w] == "slice" && w + 1 < words.size() && ContentWhole(words[w + 1], 0, 3, whole))
             icon.sliceMode = static_cast<int32_t>(whole), w += 2;
         else if (words[w] == "inset" && Floats(words, w, 4, icon.aInset))
             w += 5;
@@ -74,7 +68,7 @@ bool BuildIcon(const std::string& path, const TContentNamedLine& line, TUIIcon& 
         {
             for (int s = 0; s < TUIIcon::StateCount; ++s)
             {
-                if (!Whole(words[w + 1 + s], -1, 63, whole))
+                if (!ContentWhole(words[w + 1 + s], -1, 63, whole))
                     return FailContent(error, path, line.number, "a state's frame is a number from -1 to 63");
                 icon.aFrame[s] = static_cast<int32_t>(whole);
             }
@@ -131,7 +125,7 @@ bool BuildStyle(const std::string& path, const TContentNamedLine& line, const TU
                 return FailContent(error, path, line.number, "unknown font '" + words[w + 1] + "'");
             w += 3;
         }
-        else if (words[w] == "align" && w + 1 < words.size() && Whole(words[w + 1], 0, 255, whole))
+        else if (words[w] == "align" && w + 1 < words.size() && ContentWhole(words[w + 1], 0, 255, whole))
             style.textAlignment = static_cast<int32_t>(whole), w += 2;
         else if (words[w] == "padding" && Floats(words, w, 4, style.aPadding))
             style.flags |= TUIStyle::FlagPadding, w += 5;

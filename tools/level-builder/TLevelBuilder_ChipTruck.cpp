@@ -24,11 +24,11 @@ using namespace LevelMachine;
 using TTrailer = TLevelTrailerMachine;
 
 // The truck drives as the log truck.
-constexpr float TopSpeed = 25.0f;
-constexpr float DriveTorque = 70.0f;
-constexpr float ReverseTorque = 50.0f;
+constexpr float ChipTruckTopSpeed = 25.0f;
+constexpr float ChipTruckDriveTorque = 70.0f;
+constexpr float ChipTruckReverseTorque = 50.0f;
 // Its orbit camera starts behind the tractor's left, looking ahead.
-constexpr float CameraTurn = 40.0f - 180.0f;
+constexpr float ChipTruckCameraTurn = 40.0f - 180.0f;
 // The container on the bed: its walls' height and thickness; the lid
 // turns open about the left wall's top edge.
 constexpr float ContainerHeight = 1.3f;
@@ -113,9 +113,9 @@ bool TLevelBuilder::_MakeChipTruck(TContentError& error)
     if (!_MakeLoaderTractor(c, {"ChipTruck", "ChipTruck", "MeshData_level_chiptruck", true, true, false}, "the chip truck", 40,
                             error))
         return false;
-    c.source.drive.maxForwardSpeed = TopSpeed;
-    c.source.drive.aGear[0].torque = DriveTorque;
-    c.source.drive.reverseTorque = ReverseTorque;
+    c.source.drive.maxForwardSpeed = ChipTruckTopSpeed;
+    c.source.drive.aGear[0].torque = ChipTruckDriveTorque;
+    c.source.drive.reverseTorque = ChipTruckReverseTorque;
     const int chassis = c.chassisNode;
     const int player = _AddChild("ChipTruck_player", chassis, At(0.0f, 0.9f, 0.6f));
     const int spot = _AddChild("ChipTruck_spotLight", chassis, At(0.0f, 2.35f, 0.0f));
@@ -189,7 +189,7 @@ bool TLevelBuilder::_MakeChipTruck(TContentError& error)
     record.pChipMachineTrunkLocator = &nodes[f.trunkLocator];
     record.pChipMachineEffect = &nodes[f.chipDrop];
     g_GameLogicManager->SetArray(TChipTruck::TypeId, &record, 1);
-    return _MakeOrbitCamera(c, "ChipTruck_Orbit_Camera", TGameLogicManager::MachineChipTruck, CameraTurn, error);
+    return _MakeOrbitCamera(c, "ChipTruck_Orbit_Camera", TGameLogicManager::MachineChipTruck, ChipTruckCameraTurn, error);
 }
 
 void TLevelBuilder::_LinkChipTruck()

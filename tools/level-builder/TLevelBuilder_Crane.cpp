@@ -34,7 +34,7 @@ namespace {
 
 using namespace LevelMachine;
 
-constexpr float Degrees = 3.14159265358979f / 180.0f;
+constexpr float CraneDegrees = 3.14159265358979f / 180.0f;
 // The crane's parts: the pedestal up to the column's foot, the column, the
 // boom reaching ahead (-z) from the column's top and the jib beyond it.
 constexpr float PedestalHeight = 0.6f;
@@ -50,7 +50,7 @@ constexpr float JibFold = 80.0f;
 constexpr float RopeRest = 1.6f;
 constexpr float GrappleHalf[3] = {0.55f, 0.15f, 0.35f};
 constexpr float GrappleMass = 25.0f;
-constexpr float HingeX = 0.45f;
+constexpr float CraneHingeX = 0.45f;
 constexpr float ForkHalf[3] = {0.06f, 0.75f, 0.45f};
 constexpr float ForkMass = 8.0f;
 // The forks' travel (radians): the first fork closes towards positive
@@ -63,33 +63,33 @@ constexpr float ForkSpring = 3000.0f;
 constexpr float ForkDamper = 800.0f;
 constexpr float ForkOpenTarget = 4.0f;
 // The rope's drives: stiff enough to carry the grapple and a log.
-constexpr float RopeSpring = 30000.0f;
-constexpr float RopeDamping = 3000.0f;
+constexpr float CraneRopeSpring = 30000.0f;
+constexpr float CraneRopeDamping = 3000.0f;
 constexpr float TurnSpring = 3000.0f;
 constexpr float TurnDamping = 300.0f;
 // Where the truck crane stands on the trailer, in the trailer's frame.
 constexpr float TrailerBedTop = 0.53f;
 constexpr float TrailerFront = -2.3f;
-constexpr float CameraTurn = 150.0f;
+constexpr float CraneCameraTurn = 150.0f;
 
-enum TBone
+enum TCraneBone
 {
-    BoneBase,
-    BoneColumn,
-    BoneBoom,
-    BoneJib,
-    BoneTip,
-    BoneCount
+    CraneBoneBase,
+    CraneBoneColumn,
+    CraneBoneBoom,
+    CraneBoneJib,
+    CraneBoneTip,
+    CraneBoneCount
 };
 
-std::vector<TBoneSource> Bones()
+std::vector<TBoneSource> CraneBones()
 {
     return {
         {"Base", -1, TMatrix(1.0f)},
-        {"Column", BoneBase, At(0.0f, PedestalHeight, 0.0f)},
-        {"Boom", BoneColumn, RotatedXAt(BoomRise, 0.0f, ColumnHeight, 0.0f)},
-        {"Jib", BoneBoom, RotatedXAt(-JibFold, 0.0f, 0.0f, -BoomLength)},
-        {"Tip", BoneJib, At(0.0f, 0.0f, -JibLength)},
+        {"Column", CraneBoneBase, At(0.0f, PedestalHeight, 0.0f)},
+        {"Boom", CraneBoneColumn, RotatedXAt(BoomRise, 0.0f, ColumnHeight, 0.0f)},
+        {"Jib", CraneBoneBoom, RotatedXAt(-JibFold, 0.0f, 0.0f, -BoomLength)},
+        {"Tip", CraneBoneJib, At(0.0f, 0.0f, -JibLength)},
     };
 }
 
@@ -169,7 +169,7 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
     {
         const float at[3] = {c.position[0], c.position[1] + terrain.HeightAt(c.position[0], c.position[2]),
                              c.position[2]};
-        root = _AddNode(c.name, at, c.yaw * Degrees, false);
+        root = _AddNode(c.name, at, c.yaw * CraneDegrees, false);
     }
     if (root < 0)
         return fail("more than 4096 nodes");
@@ -210,25 +210,25 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
 
     // The nodes the bones drive hang right under the root, at the bones'
     // model matrices; the arm body's node at the jib's tip.
-    const std::vector<TBoneSource> bones = Bones();
-    TMatrix model[BoneCount];
-    for (int b = 0; b < BoneCount; ++b)
+    const std::vector<TBoneSource> bones = CraneBones();
+    TMatrix model[CraneBoneCount];
+    for (int b = 0; b < CraneBoneCount; ++b)
         model[b] = bones[b].parent < 0 ? bones[b].bindLocal
                                        : TMatrix::MultiplyAffine(bones[b].bindLocal, model[bones[b].parent]);
     const std::string prefix = c.name + "_";
-    int boneNode[BoneCount] = {};
-    boneNode[BoneBase] = -1;
-    boneNode[BoneColumn] = _AddChild(prefix + "Column", root, model[BoneColumn]);
-    boneNode[BoneBoom] = _AddChild(prefix + "Boom", root, model[BoneBoom]);
-    boneNode[BoneJib] = _AddChild(prefix + "Jib", root, model[BoneJib]);
-    boneNode[BoneTip] = _AddChild("MainArmBody", root, model[BoneTip]);
-    for (int b = BoneColumn; b < BoneCount; ++b)
+    int boneNode[CraneBoneCount] = {};
+    boneNode[CraneBoneBase] = -1;
+    boneNode[CraneBoneColumn] = _AddChild(prefix + "Column", root, model[CraneBoneColumn]);
+    boneNode[CraneBoneBoom] = _AddChild(prefix + "Boom", root, model[CraneBoneBoom]);
+    boneNode[CraneBoneJib] = _AddChild(prefix + "Jib", root, model[CraneBoneJib]);
+    boneNode[CraneBoneTip] = _AddChild("MainArmBody", root, model[CraneBoneTip]);
+    for (int b = CraneBoneColumn; b < CraneBoneCount; ++b)
         if (boneNode[b] < 0)
             return fail("more than 4096 nodes");
-    _Draw("MeshData_level_crane_column", boneNode[BoneColumn]);
-    _Draw("MeshData_level_crane_boom", boneNode[BoneBoom]);
-    _Draw("MeshData_level_crane_jib", boneNode[BoneJib]);
-    const int player = _AddChild(prefix + "player", boneNode[BoneColumn], At(0.6f, 2.3f, 0.3f));
+    _Draw("MeshData_level_crane_column", boneNode[CraneBoneColumn]);
+    _Draw("MeshData_level_crane_boom", boneNode[CraneBoneBoom]);
+    _Draw("MeshData_level_crane_jib", boneNode[CraneBoneJib]);
+    const int player = _AddChild(prefix + "player", boneNode[CraneBoneColumn], At(0.6f, 2.3f, 0.3f));
     if (player < 0)
         return fail("more than 4096 nodes");
     _Draw("MeshData_level_crane_lamp", player);
@@ -238,7 +238,7 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
         for (const char* name : {"TruckCraneLights1", "TruckCraneLights2"})
         {
             const float side = name[17] == '1' ? 0.35f : -0.35f;
-            const int lamp = _NamedChild(name, boneNode[BoneColumn], At(side, ColumnHeight - 0.2f, -0.3f));
+            const int lamp = _NamedChild(name, boneNode[CraneBoneColumn], At(side, ColumnHeight - 0.2f, -0.3f));
             if (lamp < 0)
                 return fail("more than 4096 nodes");
             _Draw("MeshData_level_crane_lamp", lamp);
@@ -247,8 +247,8 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
     }
 
     // The arm body follows the tip; the grapple and the forks simulate.
-    TDynamicsBody* armBody = _AddBody(boneNode[BoneTip], 0.2f, 0.2f, 0.2f, false);
-    const TVector tip = model[BoneTip].GetRow(3);
+    TDynamicsBody* armBody = _AddBody(boneNode[CraneBoneTip], 0.2f, 0.2f, 0.2f, false);
+    const TVector tip = model[CraneBoneTip].GetRow(3);
     const float grappleY = tip.y - RopeRest;
     const auto part = [&](const std::string& name, float x, float y, const float half[3], float mass,
                           const char* mesh) -> TDynamicsBody* {
@@ -264,8 +264,8 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
     TDynamicsBody* grapple = part(prefix + "Grapple", 0.0f, grappleY, GrappleHalf, GrappleMass,
                                   "MeshData_level_crane_grapple");
     const float forkY = grappleY - GrappleHalf[1] - ForkHalf[1];
-    TDynamicsBody* fork1 = part(prefix + "Fork1", -HingeX, forkY, ForkHalf, ForkMass, "MeshData_level_crane_fork");
-    TDynamicsBody* fork2 = part(prefix + "Fork2", HingeX, forkY, ForkHalf, ForkMass, "MeshData_level_crane_fork");
+    TDynamicsBody* fork1 = part(prefix + "Fork1", -CraneHingeX, forkY, ForkHalf, ForkMass, "MeshData_level_crane_fork");
+    TDynamicsBody* fork2 = part(prefix + "Fork2", CraneHingeX, forkY, ForkHalf, ForkMass, "MeshData_level_crane_fork");
     if (!armBody || !grapple || !fork1 || !fork2)
         return fail("the dynamics manager made no body for the crane");
 
@@ -285,9 +285,9 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
     TNxDynamicsJoint* rope =
         joint(prefix + "Rope", RopeFrameAt(0.0f, grappleY, tip.z), TDynamicsJoint::KindD6, armBody, grapple);
     TNxDynamicsJoint* hinge1 =
-        joint(prefix + "Hinge1", At(-HingeX, hingeY, tip.z), TDynamicsJoint::KindRevolute, fork1, grapple);
+        joint(prefix + "Hinge1", At(-CraneHingeX, hingeY, tip.z), TDynamicsJoint::KindRevolute, fork1, grapple);
     TNxDynamicsJoint* hinge2 =
-        joint(prefix + "Hinge2", At(HingeX, hingeY, tip.z), TDynamicsJoint::KindRevolute, fork2, grapple);
+        joint(prefix + "Hinge2", At(CraneHingeX, hingeY, tip.z), TDynamicsJoint::KindRevolute, fork2, grapple);
     if (!rope || !hinge1 || !hinge2)
         return fail("the dynamics manager made no joint for the crane");
     NxD6JointDesc& d6 = rope->Descriptor<NxD6JointDesc>();
@@ -295,8 +295,8 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
     d6.swing1Motion = d6.swing2Motion = NX_D6JOINT_MOTION_LOCKED;
     d6.xMotion = d6.twistMotion = NX_D6JOINT_MOTION_FREE;
     d6.xDrive.driveType = NX_D6JOINT_DRIVE_POSITION;
-    d6.xDrive.spring = RopeSpring;
-    d6.xDrive.damping = RopeDamping;
+    d6.xDrive.spring = CraneRopeSpring;
+    d6.xDrive.damping = CraneRopeDamping;
     d6.twistDrive.driveType = NX_D6JOINT_DRIVE_POSITION;
     d6.twistDrive.spring = TurnSpring;
     d6.twistDrive.damping = TurnDamping;
@@ -334,9 +334,9 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
     }
     TSkeleton& skeleton = *skeletonPlace;
     TSkeletonPose& pose = *posePlace;
-    pose.boneCount = BoneCount;
+    pose.boneCount = CraneBoneCount;
     pose.pSkeleton = &skeleton;
-    const int modifierBones[TCrane::ModifierCount] = {BoneColumn, BoneBoom, BoneJib};
+    const int modifierBones[TCrane::ModifierCount] = {CraneBoneColumn, CraneBoneBoom, CraneBoneJib};
     const char* const modifierNames[TCrane::ModifierCount] = {"Crane_Column_Modifier", "Crane_Boom_Modifier",
                                                               "Crane_Jib_Modifier"};
     pose.jointCount = TCrane::ModifierCount;
@@ -353,7 +353,7 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
     skeleton.pSkeletonData = craneSkeletonData;
     skeleton.pSkeletonPose = &pose;
     skeleton.rootKey = RotationKey(0.0f, 0.0f, 0.0f, TVector(0.0f, 0.0f, 0.0f, 1.0f));
-    for (int b = BoneColumn; b < BoneCount; ++b)
+    for (int b = CraneBoneColumn; b < CraneBoneCount; ++b)
         skeleton.nodeMap.Insert({b, &nodes[boneNode[b]]});
     ClearUnusedSlots(skeleton);
     rigs->SetArrays();
@@ -370,7 +370,7 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
     // Open: the first "action" closes the forks.
     record.Controls.forkdirection = -1;
     return _MakeOrbitCamera(c, c.onTruck ? "Crane_Orbit_Camera" : "SawmillCrane_Orbit_Camera", c.machine,
-                            CameraTurn, error);
+                            CraneCameraTurn, error);
 }
 
 void TLevelBuilder::_LinkCranes()

@@ -26,11 +26,11 @@ using namespace LevelMachine;
 
 // The tool's locator, in front of the saw at one metre above the ground:
 // a tree stands in position 0.8 to 1.4 metres ahead of it.
-constexpr float LocatorAhead = 3.2f;
+constexpr float CutterLocatorAhead = 3.2f;
 // The orbit camera starts from behind the tractor's left (degrees from its
 // heading), so that the tool and what stands before it show beside the
 // cab.
-constexpr float CameraTurn = 40.0f - 180.0f;
+constexpr float CutterCameraTurn = 40.0f - 180.0f;
 // Per wheel: the four hold the tractor on a slope of about 25 degrees.
 constexpr float IdleBrakeTorque = 60.0f;
 // The boom's pivot on the chassis and the saw at its end.
@@ -51,7 +51,7 @@ TAnimationKey BoomKey(int frame)
     return RotationKey(0.0f, 0.0f, 0.0f, TVector(BoomPivot.x, BoomPivot.y, BoomPivot.z - reach, 1.0f));
 }
 
-TAnimationKey SawKey(int frame)
+TAnimationKey CutterSawKey(int frame)
 {
     const float turn = frame > 125 && frame < 460 ? std::fmod(frame * 37.0f, 360.0f) : 0.0f;
     return RotationKey(0.0f, turn, 0.0f, SawOnBoom);
@@ -106,7 +106,7 @@ bool TLevelBuilder::_MakeCutter(TContentError& error)
 
     // The tool, the driver and his lamp, the exhaust.
     const float locatorHeight = 1.0f - TractorRestHeight;
-    const int locator = named("Cutter_locator", chassis, TurnedAt(0.0f, locatorHeight, -LocatorAhead));
+    const int locator = named("Cutter_locator", chassis, TurnedAt(0.0f, locatorHeight, -CutterLocatorAhead));
     const int player = named("Cutter_player", chassis, At(0.0f, 0.9f, 0.6f));
     const int spot = named("Cutter_spotLight", chassis, TurnedAt(0.0f, 2.35f, 0.0f));
     const int exhaust = named("ExhaustParticles", chassis, At(0.35f, 2.35f, -1.2f));
@@ -149,7 +149,7 @@ bool TLevelBuilder::_MakeCutter(TContentError& error)
     {
         tracks[0].push_back(RotationKey(0.0f, 0.0f, 0.0f, TVector(0.0f, 0.0f, 0.0f, 1.0f)));
         tracks[1].push_back(BoomKey(f));
-        tracks[2].push_back(SawKey(f));
+        tracks[2].push_back(CutterSawKey(f));
     }
     if (!FillAnimationData("TractorCutter_AnimCut", TLevelCutter::CutFrames, {"Root", "Boom", "Saw"}, tracks,
                            repository, animationData, fault))
@@ -195,7 +195,7 @@ bool TLevelBuilder::_MakeCutter(TContentError& error)
     c.cutter.pParticles = &nodes[chips];
     c.cutter.pExhaustParticle = &nodes[exhaust];
     g_GameLogicManager->SetArray(TCutter::TypeId, &c.cutter, 1);
-    return _MakeOrbitCamera(c, "Cutter_Orbit_Camera", TGameLogicManager::MachineCutter, CameraTurn, error);
+    return _MakeOrbitCamera(c, "Cutter_Orbit_Camera", TGameLogicManager::MachineCutter, CutterCameraTurn, error);
 }
 
 void TLevelBuilder::_LinkCutter()

@@ -22,7 +22,7 @@ namespace {
 
 using namespace LevelMachine;
 
-constexpr float Degrees = 3.14159265358979f / 180.0f;
+constexpr float FactoryDegrees = 3.14159265358979f / 180.0f;
 // The shed: its walls stand this far either side of the way through,
 // this long and high; the door fills the gap in the right wall.
 constexpr float ShedHalfWidth = 3.6f;
@@ -32,7 +32,7 @@ constexpr float DoorHalfLength = 3.0f;
 constexpr float DoorHeight = 4.4f;
 constexpr float DoorRise = 4.2f;
 // Its orbit camera looks at the shed from before its right front corner.
-constexpr float CameraTurn = 40.0f;
+constexpr float FactoryCameraTurn = 40.0f;
 // The chip machine: its legs either side of the truck, its housing over
 // the container, the spout below it and the feed place on its left.
 constexpr float LegX = 2.3f;
@@ -81,7 +81,7 @@ bool TLevelBuilder::_MakeFactory(TContentError& error)
 
     // The shed on the ground.
     float at[3] = {f.position[0], f.position[1] + terrain.HeightAt(f.position[0], f.position[2]), f.position[2]};
-    const int shed = _AddNode("WoodChipFactory_Shed", at, f.yaw * Degrees, false);
+    const int shed = _AddNode("WoodChipFactory_Shed", at, f.yaw * FactoryDegrees, false);
     f.chassisNode = shed;
     TPart walls{{}, "planks"}, roof{{}, "roof"}, door{{}, "steel"}, lamp{{}, "paint"};
     const float full[3] = {0.3f, ShedHeight, 2.0f * ShedHalfLength}, fullAt[3] = {-ShedHalfWidth, 0.0f, 0.0f};
@@ -122,7 +122,7 @@ bool TLevelBuilder::_MakeFactory(TContentError& error)
     at[0] = f.machine[0];
     at[1] = f.machine[1] + terrain.HeightAt(f.machine[0], f.machine[2]);
     at[2] = f.machine[2];
-    const int machine = _AddNode("ChipMachine", at, f.machineYaw * Degrees, false);
+    const int machine = _AddNode("ChipMachine", at, f.machineYaw * FactoryDegrees, false);
     TPart frame{{}, "steel"}, housing{{}, "paint"};
     for (float x : {LegX, -LegX})
         for (float z : {LegZ, -LegZ})
@@ -156,5 +156,5 @@ bool TLevelBuilder::_MakeFactory(TContentError& error)
     if (!_AttachParticles(f.chipDrop, g_ParticleManager->GetEmitterData(emitters - 2)) ||
         !_AttachParticles(f.smoke, g_ParticleManager->GetEmitterData(emitters - 1)))
         return fail("more than 4096 nodes");
-    return _MakeOrbitCamera(f, "WoodFactory_Orbit_Camera", TGameLogicManager::ViewChipFactory, CameraTurn, error);
+    return _MakeOrbitCamera(f, "WoodFactory_Orbit_Camera", TGameLogicManager::ViewChipFactory, FactoryCameraTurn, error);
 }

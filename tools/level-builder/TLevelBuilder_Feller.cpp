@@ -35,21 +35,21 @@ namespace {
 
 using namespace LevelMachine;
 
-constexpr float WheelRadius = 0.45f;
-constexpr float WheelWidth = 0.5f;
-constexpr float WheelTravel = 0.3f;
-constexpr float BodyMass = 150.0f;
-constexpr float Spring = 3000.0f;
-constexpr float Damper = 300.0f;
-constexpr float InverseWheelMass = 0.02f;
-constexpr TLevelBuilder::TWheelSuspension Suspension{WheelRadius, WheelTravel, Spring, Damper, InverseWheelMass};
+constexpr float FellerWheelRadius = 0.45f;
+constexpr float FellerWheelWidth = 0.5f;
+constexpr float FellerWheelTravel = 0.3f;
+constexpr float FellerBodyMass = 150.0f;
+constexpr float FellerSpring = 3000.0f;
+constexpr float FellerDamper = 300.0f;
+constexpr float FellerInverseWheelMass = 0.02f;
+constexpr TLevelBuilder::TWheelSuspension FellerSuspension{FellerWheelRadius, FellerWheelTravel, FellerSpring, FellerDamper, FellerInverseWheelMass};
 constexpr int WheelCount = 6;
 // The axles' height at rest, where each spring carries a sixth of the
 // weight.
-constexpr float RestHeight = WheelTravel + WheelRadius - BodyMass * 9.8f / WheelCount / Spring;
+constexpr float RestHeight = FellerWheelTravel + FellerWheelRadius - FellerBodyMass * 9.8f / WheelCount / FellerSpring;
 // Track wheels: x to either side, three along each track.
 constexpr float TrackX = 1.1f;
-constexpr float WheelZ[3] = {-1.5f, 0.0f, 1.5f};
+constexpr float FellerWheelZ[3] = {-1.5f, 0.0f, 1.5f};
 // The boom: the first part's length from its pivot on the cab, the
 // second's, hanging down by this angle at rest.
 constexpr float FirstBoomLength = 3.0f;
@@ -58,43 +58,43 @@ constexpr float SecondBoomDrop = 30.0f;
 // The head's reference point above the head's pivot and before it; the
 // fork holds a tree this much farther on.
 constexpr float LocatorHeight = 0.53f;
-constexpr float LocatorAhead = 0.45f;
+constexpr float FellerLocatorAhead = 0.45f;
 constexpr float TreeBeyondLocator = 0.5f;
 // The fork's arm swings closed by this many degrees.
 constexpr float ForkSwing = -70.0f;
-constexpr float Degrees = 3.14159265358979f / 180.0f;
+constexpr float FellerDegrees = 3.14159265358979f / 180.0f;
 // The orbit camera starts from behind the machine's left (degrees from its
 // heading).
-constexpr float CameraTurn = 40.0f - 180.0f;
+constexpr float FellerCameraTurn = 40.0f - 180.0f;
 
 // The bones, each relative to its parent; the ones that drive nodes and
 // carry the joint modifiers are named by their index.
-enum TBone
+enum TFellerBone
 {
-    BoneRoot,
-    BoneTurret,
-    BoneHandBig,
-    BoneHandSmall,
-    BoneHeadSmall,
-    BoneHeadBig,
-    BoneForkOpen,
-    BoneFork,
-    BoneSiren,
-    BoneCount
+    FellerBoneRoot,
+    FellerBoneTurret,
+    FellerBoneHandBig,
+    FellerBoneHandSmall,
+    FellerBoneHeadSmall,
+    FellerBoneHeadBig,
+    FellerBoneForkOpen,
+    FellerBoneFork,
+    FellerBoneSiren,
+    FellerBoneCount
 };
 
-std::vector<TBoneSource> Bones()
+std::vector<TBoneSource> FellerBones()
 {
     return {
         {"Root", -1, TMatrix(1.0f)},
-        {"Turret", BoneRoot, At(0.0f, 0.6f, 0.3f)},
-        {"Hand_Big", BoneTurret, At(0.0f, 0.9f, -0.8f)},
-        {"Hand_Small", BoneHandBig, RotatedXAt(-SecondBoomDrop, 0.0f, 0.0f, -FirstBoomLength)},
-        {"Head_Small", BoneHandSmall, RotatedXAt(SecondBoomDrop, 0.0f, 0.0f, -SecondBoomLength)},
-        {"Head_Big", BoneHeadSmall, At(0.0f, -0.2f, 0.0f)},
-        {"Fork_Open", BoneHeadBig, At(0.4f, LocatorHeight, -LocatorAhead - TreeBeyondLocator)},
-        {"Fork", BoneForkOpen, TMatrix(1.0f)},
-        {"Siren", BoneTurret, At(0.0f, 1.75f, 0.5f)},
+        {"Turret", FellerBoneRoot, At(0.0f, 0.6f, 0.3f)},
+        {"Hand_Big", FellerBoneTurret, At(0.0f, 0.9f, -0.8f)},
+        {"Hand_Small", FellerBoneHandBig, RotatedXAt(-SecondBoomDrop, 0.0f, 0.0f, -FirstBoomLength)},
+        {"Head_Small", FellerBoneHandSmall, RotatedXAt(SecondBoomDrop, 0.0f, 0.0f, -SecondBoomLength)},
+        {"Head_Big", FellerBoneHeadSmall, At(0.0f, -0.2f, 0.0f)},
+        {"Fork_Open", FellerBoneHeadBig, At(0.4f, LocatorHeight, -FellerLocatorAhead - TreeBeyondLocator)},
+        {"Fork", FellerBoneForkOpen, TMatrix(1.0f)},
+        {"Siren", FellerBoneTurret, At(0.0f, 1.75f, 0.5f)},
     };
 }
 
@@ -149,10 +149,10 @@ bool TLevelBuilder::_MakeFeller(TContentError& error)
     if (nodeCount + 40 > MaxNodes)
         return fail("more than 4096 nodes");
 
-    const float yaw = f.yaw * Degrees;
+    const float yaw = f.yaw * FellerDegrees;
     const float at[3] = {f.position[0], f.position[1], f.position[2]};
     const int chassis = _AddNode("Feller_Vehicle", at, yaw);
-    nodes[chassis].localMatrix = nodes[chassis].worldMatrix = _OnGround(at, yaw, TrackX, WheelZ[2], RestHeight);
+    nodes[chassis].localMatrix = nodes[chassis].worldMatrix = _OnGround(at, yaw, TrackX, FellerWheelZ[2], RestHeight);
     f.chassisNode = chassis;
     const auto child = [&](const char* name, int parent, const TMatrix& local) {
         return _AddChild(name, parent, local);
@@ -165,12 +165,12 @@ bool TLevelBuilder::_MakeFeller(TContentError& error)
     frame.geometry.AddBox(bodySize, bodyAt);
     for (float side : {TrackX, -TrackX})
     {
-        const float trackSize[3] = {WheelWidth, 0.9f, 4.0f}, trackAt[3] = {side, 0.0f, 0.0f};
+        const float trackSize[3] = {FellerWheelWidth, 0.9f, 4.0f}, trackAt[3] = {side, 0.0f, 0.0f};
         track.geometry.AddBox(trackSize, trackAt);
     }
     meshes.push_back({"MeshData_level_feller", {frame, track}});
     _Draw("MeshData_level_feller", chassis);
-    wheelPart.geometry.AddCylinder(WheelRadius, WheelWidth, -WheelWidth / 2, 12);
+    wheelPart.geometry.AddCylinder(FellerWheelRadius, FellerWheelWidth, -FellerWheelWidth / 2, 12);
     meshes.push_back({"MeshData_level_feller_wheel", {{LaidAlongX(wheelPart.geometry), "tyre"}}});
     // The turret's cab with its engine behind, both booms and the head.
     const float cabSize[3] = {1.6f, 1.5f, 1.6f}, cabAt[3] = {0.0f, 0.75f, -0.2f};
@@ -199,7 +199,7 @@ bool TLevelBuilder::_MakeFeller(TContentError& error)
     TDynamicsBody* body = g_DynamicsManager->CreateBody(&nodes[chassis]);
     if (!body)
         return fail("the dynamics manager made no body for the feller");
-    body->SetMass(BodyMass);
+    body->SetMass(FellerBodyMass);
     TDynamicsGeometry* box = body->__CreateGeometry(&nodes[chassis], TDynamicsGeometry::KindBox);
     box->SetSize(TVector(1.2f, 0.4f, 1.9f, 1.0f));
     box->SetGroupsMask(1);
@@ -213,12 +213,12 @@ bool TLevelBuilder::_MakeFeller(TContentError& error)
     for (int w = 0; w < WheelCount; ++w)
     {
         const bool left = w % 2 == 0;
-        const float x = left ? TrackX : -TrackX, z = WheelZ[w / 2];
+        const float x = left ? TrackX : -TrackX, z = FellerWheelZ[w / 2];
         const int hub = child(("Feller_Wheel" + std::to_string(w + 1)).c_str(), chassis, At(x, 0.0f, z));
         _Draw("MeshData_level_feller_wheel", hub);
         const uint32_t flags = (left ? TVehicleWheel::LeftTrack : TVehicleWheel::RightTrack) |
                                TVehicleWheel::Driven | TVehicleWheel::Braked;
-        _AddWheel(source, hub, x, z, Suspension, flags);
+        _AddWheel(source, hub, x, z, FellerSuspension, flags);
     }
     if (!_AddLamps(source, chassis, "Feller", {0.7f, 0.6f, 0.8f, 0.5f, 1.9f}))
         return fail("more than 16 lights");
@@ -244,9 +244,9 @@ bool TLevelBuilder::_MakeFellerRig(TContentError& error)
 
     // The skeleton's nodes hang right under its node, which drives them at
     // the bones' model matrices; at rest those are the bind poses.
-    const std::vector<TBoneSource> bones = Bones();
-    TMatrix model[BoneCount];
-    for (int b = 0; b < BoneCount; ++b)
+    const std::vector<TBoneSource> bones = FellerBones();
+    TMatrix model[FellerBoneCount];
+    for (int b = 0; b < FellerBoneCount; ++b)
         model[b] = bones[b].parent < 0 ? bones[b].bindLocal
                                        : TMatrix::MultiplyAffine(bones[b].bindLocal, model[bones[b].parent]);
     const int rig = _AddChild("FellerBuncher", chassis, TMatrix(1.0f));
@@ -256,15 +256,15 @@ bool TLevelBuilder::_MakeFellerRig(TContentError& error)
         const char* name;
         const char* mesh;
     } driven[] = {
-        {BoneTurret, "FellerBuncher_Turret", "MeshData_level_feller_turret"},
-        {BoneHandBig, "FellerBuncher_Hand_Big", "MeshData_level_feller_boom"},
-        {BoneHandSmall, "FellerBuncher_Hand_Small", "MeshData_level_feller_boom2"},
-        {BoneHeadSmall, "FellerBuncher_Head_Small", nullptr},
-        {BoneHeadBig, "FellerBuncher_Head_Big", "MeshData_level_feller_head"},
-        {BoneForkOpen, "FellerBuncher_Fork_Open", nullptr},
-        {BoneFork, "FellerBuncher_Fork", "MeshData_level_feller_fork"},
+        {FellerBoneTurret, "FellerBuncher_Turret", "MeshData_level_feller_turret"},
+        {FellerBoneHandBig, "FellerBuncher_Hand_Big", "MeshData_level_feller_boom"},
+        {FellerBoneHandSmall, "FellerBuncher_Hand_Small", "MeshData_level_feller_boom2"},
+        {FellerBoneHeadSmall, "FellerBuncher_Head_Small", nullptr},
+        {FellerBoneHeadBig, "FellerBuncher_Head_Big", "MeshData_level_feller_head"},
+        {FellerBoneForkOpen, "FellerBuncher_Fork_Open", nullptr},
+        {FellerBoneFork, "FellerBuncher_Fork", "MeshData_level_feller_fork"},
     };
-    int boneNode[BoneCount] = {};
+    int boneNode[FellerBoneCount] = {};
     for (const auto& part : driven)
     {
         boneNode[part.bone] = _AddChild(part.name, rig, model[part.bone]);
@@ -272,12 +272,12 @@ bool TLevelBuilder::_MakeFellerRig(TContentError& error)
             _Draw(part.mesh, boneNode[part.bone]);
     }
     // The siren's lamp turns on the cab's roof.
-    boneNode[BoneSiren] = named("FellerBuncher_spotLight", rig, model[BoneSiren]);
+    boneNode[FellerBoneSiren] = named("FellerBuncher_spotLight", rig, model[FellerBoneSiren]);
     TPart lampBox{{}, "steel"}, driver{{}, "cloth"};
     const float lampSize[3] = {0.3f, 0.2f, 0.3f}, lampAt[3] = {0.0f, 0.0f, 0.0f};
     lampBox.geometry.AddBox(lampSize, lampAt);
     meshes.push_back({"MeshData_level_feller_lamp", {lampBox}});
-    _Draw("MeshData_level_feller_lamp", boneNode[BoneSiren]);
+    _Draw("MeshData_level_feller_lamp", boneNode[FellerBoneSiren]);
     const float torso[3] = {0.5f, 0.7f, 0.3f}, torsoAt[3] = {0.0f, 0.0f, 0.0f};
     driver.geometry.AddBox(torso, torsoAt);
     const float headSize[3] = {0.25f, 0.25f, 0.25f}, headAt[3] = {0.0f, 0.75f, 0.0f};
@@ -285,21 +285,21 @@ bool TLevelBuilder::_MakeFellerRig(TContentError& error)
     meshes.push_back({"MeshData_level_feller_driver", {driver}});
 
     // What the game finds on the machine.
-    const int headBig = boneNode[BoneHeadBig];
-    const TMatrix locatorAt = At(0.0f, LocatorHeight, -LocatorAhead);
+    const int headBig = boneNode[FellerBoneHeadBig];
+    const TMatrix locatorAt = At(0.0f, LocatorHeight, -FellerLocatorAhead);
     const int locator = named("Feller_locator", headBig, locatorAt);
     const int treeLocator =
-        named("Feller_tree_locator", headBig, At(0.0f, LocatorHeight, -LocatorAhead - TreeBeyondLocator));
-    const int smallHead = named("Head_Small_Locator", boneNode[BoneHeadSmall], TMatrix(1.0f));
+        named("Feller_tree_locator", headBig, At(0.0f, LocatorHeight, -FellerLocatorAhead - TreeBeyondLocator));
+    const int smallHead = named("Head_Small_Locator", boneNode[FellerBoneHeadSmall], TMatrix(1.0f));
     const int bigHead = named("Head_Big_Locator", headBig, TMatrix(1.0f));
-    const int chips = named("Feller_particles", headBig, At(0.0f, 0.0f, -LocatorAhead));
+    const int chips = named("Feller_particles", headBig, At(0.0f, 0.0f, -FellerLocatorAhead));
     nodes[chips].Enable(0, 0);
-    const int player = named("Feller_player", boneNode[BoneTurret], At(0.0f, 0.9f, -0.3f));
+    const int player = named("Feller_player", boneNode[FellerBoneTurret], At(0.0f, 0.9f, -0.3f));
     _Draw("MeshData_level_feller_driver", player);
-    const int exhaust = named("FellerExhaustParticles", boneNode[BoneTurret], At(0.6f, 1.6f, 1.4f));
+    const int exhaust = named("FellerExhaustParticles", boneNode[FellerBoneTurret], At(0.6f, 1.6f, 1.4f));
     // The markers at a held tree's ends, hidden until a tree is held.
-    const int marker = named("TestTree", headBig, At(0.0f, 8.0f, -LocatorAhead - TreeBeyondLocator));
-    const int markerExtended = named("TestTreeExtended", headBig, At(0.0f, -2.0f, -LocatorAhead - TreeBeyondLocator));
+    const int marker = named("TestTree", headBig, At(0.0f, 8.0f, -FellerLocatorAhead - TreeBeyondLocator));
+    const int markerExtended = named("TestTreeExtended", headBig, At(0.0f, -2.0f, -FellerLocatorAhead - TreeBeyondLocator));
     nodes[marker].Enable(0, 0);
     nodes[markerExtended].Enable(0, 0);
 
@@ -323,9 +323,9 @@ bool TLevelBuilder::_MakeFellerRig(TContentError& error)
         int bone;
         int frames;
     } animations[TLevelFeller::AnimationCount] = {
-        {"openFork", BoneForkOpen, TLevelFeller::ForkFrames},
-        {"closeFork", BoneFork, TLevelFeller::ForkFrames},
-        {"Feller_SirenLight", BoneSiren, TLevelFeller::SirenFrames},
+        {"openFork", FellerBoneForkOpen, TLevelFeller::ForkFrames},
+        {"closeFork", FellerBoneFork, TLevelFeller::ForkFrames},
+        {"Feller_SirenLight", FellerBoneSiren, TLevelFeller::SirenFrames},
     };
     for (int a = 0; a < TLevelFeller::AnimationCount; ++a)
     {
@@ -353,11 +353,11 @@ bool TLevelBuilder::_MakeFellerRig(TContentError& error)
         skeleton.function.aAnimation[a] = &animation;
         skeleton.AddAnimationBlend(TSkeleton::RegisterBase, a);
     }
-    pose.boneCount = BoneCount;
+    pose.boneCount = FellerBoneCount;
     pose.pSkeleton = &skeleton;
     // The controls turn their bones in the bones' own frames.
-    const int modifierBones[TFeller::ModifierCount] = {BoneTurret, BoneHandBig, BoneHandSmall, BoneHeadSmall,
-                                                       BoneHeadBig};
+    const int modifierBones[TFeller::ModifierCount] = {FellerBoneTurret, FellerBoneHandBig, FellerBoneHandSmall, FellerBoneHeadSmall,
+                                                       FellerBoneHeadBig};
     pose.jointCount = TFeller::ModifierCount;
     for (int j = 0; j < TFeller::ModifierCount; ++j)
     {
@@ -373,7 +373,7 @@ bool TLevelBuilder::_MakeFellerRig(TContentError& error)
     skeleton.pSkeletonData = &skeletonData;
     skeleton.pSkeletonPose = &pose;
     skeleton.rootKey = RotationKey(0.0f, 0.0f, 0.0f, TVector(0.0f, 0.0f, 0.0f, 1.0f));
-    for (int b = BoneTurret; b < BoneCount; ++b)
+    for (int b = FellerBoneTurret; b < FellerBoneCount; ++b)
         skeleton.nodeMap.Insert({b, &nodes[boneNode[b]]});
     ClearUnusedSlots(skeleton);
     rigs->SetArrays();
@@ -410,14 +410,14 @@ bool TLevelBuilder::_MakeFellerRig(TContentError& error)
     record.initTreeNodeExtendedMatrix = nodes[markerExtended].localMatrix;
     record.smallheadlocator = &nodes[smallHead];
     record.bigheadlocator = &nodes[bigHead];
-    record.pSpotLight = &nodes[boneNode[BoneSiren]];
+    record.pSpotLight = &nodes[boneNode[FellerBoneSiren]];
     record.pPlayer = &nodes[player];
     record.pExhaustParticle = &nodes[exhaust];
     record.pParticles = &nodes[chips];
     record.canplaysound = 1;
     record.forkIsOpened = 1;
     g_GameLogicManager->SetArray(TFeller::TypeId, &record, 1);
-    return _MakeOrbitCamera(f, "Feller_Orbit_Camera", TGameLogicManager::MachineFeller, CameraTurn, error);
+    return _MakeOrbitCamera(f, "Feller_Orbit_Camera", TGameLogicManager::MachineFeller, FellerCameraTurn, error);
 }
 
 void TLevelBuilder::_LinkFeller()

@@ -40,25 +40,25 @@ using LevelMachine::At;
 constexpr float PivotY = 1.3f;
 constexpr float PivotZ = -1.0f;
 constexpr float ArmLength = 3.2f;
-constexpr float ArmHalf[3] = {0.15f, 0.12f, 0.5f * ArmLength};
-constexpr float ArmMass = 10.0f;
+constexpr float LifterArmHalf[3] = {0.15f, 0.12f, 0.5f * ArmLength};
+constexpr float LifterArmMass = 10.0f;
 // The arm is held at its angle by a stiff drive.
 constexpr float ArmSpring = 40000.0f;
 constexpr float ArmDamping = 4000.0f;
 // The jaws hang from hinges either side of the arm's end, wide enough
 // across for a log's length to sit on their tines.
 constexpr float HingeSpread = 0.45f;
-constexpr float JawHalf[3] = {0.9f, 0.5f, 0.05f};
+constexpr float LifterJawHalf[3] = {0.9f, 0.5f, 0.05f};
 constexpr float TineHalf[3] = {0.9f, 0.05f, 0.2f};
-constexpr float JawMass = 4.0f;
+constexpr float LifterJawMass = 4.0f;
 // The grab starts open: the lifter's first "action" closes it.
-constexpr float OpenSpring = 3000.0f;
-constexpr float OpenDamper = 600.0f;
-constexpr float OpenTarget = -0.7f;
+constexpr float LifterOpenSpring = 3000.0f;
+constexpr float LifterOpenDamper = 600.0f;
+constexpr float LifterOpenTarget = -0.7f;
 // It backs up its slopes with a log in its grab as it climbs them.
-constexpr float ReverseTorque = 35.0f;
+constexpr float LifterReverseTorque = 35.0f;
 // Its orbit camera starts behind the tractor's left, looking ahead at the arm.
-constexpr float CameraTurn = 40.0f - 180.0f;
+constexpr float LifterCameraTurn = 40.0f - 180.0f;
 
 // Its z axis along the parent's x: a revolute joint turns about z.
 TMatrix CrossAxisAt(float x, float y, float z)
@@ -91,7 +91,7 @@ bool TLevelBuilder::_MakeLifter(TContentError& error)
     const auto fail = [&](const std::string& text) { return FailContent(error, l.file, l.line, text); };
     if (!_MakeLoaderTractor(l, {"TractorLifter", "Lifter", "MeshData_level_lifter", true}, "the lifter", 29, error))
         return false;
-    l.source.drive.reverseTorque = ReverseTorque;
+    l.source.drive.reverseTorque = LifterReverseTorque;
     const int chassis = l.chassisNode;
     const TMatrix& frame = nodes[chassis].worldMatrix;
 
@@ -104,7 +104,7 @@ bool TLevelBuilder::_MakeLifter(TContentError& error)
     // frame.
     TPart beam{{}, "paint"};
     const float centred[3] = {0.0f, 0.0f, 0.0f};
-    const float beamSize[3] = {2 * ArmHalf[0], 2 * ArmHalf[1], 2 * ArmHalf[2]};
+    const float beamSize[3] = {2 * LifterArmHalf[0], 2 * LifterArmHalf[1], 2 * LifterArmHalf[2]};
     beam.geometry.AddBox(beamSize, centred);
     meshes.push_back({"MeshData_level_lifter_arm", {beam}});
     // Each jaw's tine points in, under what the grab holds: the front
@@ -112,21 +112,21 @@ bool TLevelBuilder::_MakeLifter(TContentError& error)
     for (auto [mesh, inward] : {std::pair{"MeshData_level_lifter_jaw1", 1.0f}, std::pair{"MeshData_level_lifter_jaw2", -1.0f}})
     {
         TPart plate{{}, "steel"};
-        const float plateSize[3] = {2 * JawHalf[0], 2 * JawHalf[1], 2 * JawHalf[2]};
+        const float plateSize[3] = {2 * LifterJawHalf[0], 2 * LifterJawHalf[1], 2 * LifterJawHalf[2]};
         plate.geometry.AddBox(plateSize, centred);
         const float tineSize[3] = {2 * TineHalf[0], 2 * TineHalf[1], 2 * TineHalf[2]};
-        const float tineAt[3] = {0.0f, -JawHalf[1], inward * TineHalf[2]};
+        const float tineAt[3] = {0.0f, -LifterJawHalf[1], inward * TineHalf[2]};
         plate.geometry.AddBox(tineSize, tineAt);
         meshes.push_back({mesh, {plate}});
     }
     const float tipZ = PivotZ - ArmLength;
-    const float jawY = PivotY - JawHalf[1];
+    const float jawY = PivotY - LifterJawHalf[1];
     TDynamicsBody *armBody = nullptr, *jaw1Body = nullptr, *jaw2Body = nullptr;
-    const int arm = _LoaderPart("Lifter_Arm", frame, At(0.0f, PivotY, PivotZ - ArmHalf[2]), ArmHalf, ArmMass, armBody);
+    const int arm = _LoaderPart("Lifter_Arm", frame, At(0.0f, PivotY, PivotZ - LifterArmHalf[2]), LifterArmHalf, LifterArmMass, armBody);
     const int jaw1 =
-        _LoaderPart("Lifter_Jaw1", frame, At(0.0f, jawY, tipZ - HingeSpread), JawHalf, JawMass, jaw1Body);
+        _LoaderPart("Lifter_Jaw1", frame, At(0.0f, jawY, tipZ - HingeSpread), LifterJawHalf, LifterJawMass, jaw1Body);
     const int jaw2 =
-        _LoaderPart("Lifter_Jaw2", frame, At(0.0f, jawY, tipZ + HingeSpread), JawHalf, JawMass, jaw2Body);
+        _LoaderPart("Lifter_Jaw2", frame, At(0.0f, jawY, tipZ + HingeSpread), LifterJawHalf, LifterJawMass, jaw2Body);
     if (arm < 0 || jaw1 < 0 || jaw2 < 0)
         return fail("the dynamics manager made no body for the lifter's arm");
     for (auto [body, node, inward] : {std::tuple{jaw1Body, jaw1, 1.0f}, std::tuple{jaw2Body, jaw2, -1.0f}})
@@ -137,7 +137,7 @@ bool TLevelBuilder::_MakeLifter(TContentError& error)
         tine->SetSize(TVector(TineHalf[0], TineHalf[1], TineHalf[2], 1.0f));
         tine->SetGroupsMask(1);
         static_cast<NxShapeDesc*>(tine->GetShapeDesc(0))->localPose.t =
-            NxVec3(0.0f, -JawHalf[1], inward * TineHalf[2]);
+            NxVec3(0.0f, -LifterJawHalf[1], inward * TineHalf[2]);
     }
     _Draw("MeshData_level_lifter_arm", arm);
     _Draw("MeshData_level_lifter_jaw1", jaw1);
@@ -168,7 +168,7 @@ bool TLevelBuilder::_MakeLifter(TContentError& error)
     d6.twistDrive.driveType = NX_D6JOINT_DRIVE_POSITION;
     d6.twistDrive.spring = ArmSpring;
     d6.twistDrive.damping = ArmDamping;
-    LevelMachine::SpringHinges(*hinge1, *hinge2, OpenSpring, OpenDamper, OpenTarget);
+    LevelMachine::SpringHinges(*hinge1, *hinge2, LifterOpenSpring, LifterOpenDamper, LifterOpenTarget);
 
     TParticleEmitterData* smoke = LevelMachine::MakeEmitter("Lifter_Exhaust", "level.smoke", false);
     if (!_AttachParticles(exhaust, smoke))
@@ -186,7 +186,7 @@ bool TLevelBuilder::_MakeLifter(TContentError& error)
     record.pExhaustParticle = &nodes[exhaust];
     record.open = 1;
     g_GameLogicManager->SetArray(TLifter::TypeId, &record, 1);
-    return _MakeOrbitCamera(l, "Lifter_Orbit_Camera", TGameLogicManager::MachineLifter, CameraTurn, error);
+    return _MakeOrbitCamera(l, "Lifter_Orbit_Camera", TGameLogicManager::MachineLifter, LifterCameraTurn, error);
 }
 
 TSkeleton* TLevelBuilder::_MakeLifterSkeleton(int chassis, TContentError& error)

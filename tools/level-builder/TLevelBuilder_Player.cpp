@@ -36,7 +36,7 @@ using namespace LevelMachine;
 constexpr float CapsuleRadius = 0.3f;
 constexpr float CapsuleMiddle = 1.1f;
 constexpr float CapsuleHalfHeight = CapsuleRadius + 0.5f * CapsuleMiddle;
-constexpr float BodyMass = 3.0f;
+constexpr float PlayerBodyMass = 3.0f;
 // The eye 1.6 above the ground; the saw before him, below his eye.
 const TVector EyeAt(0.0f, 1.6f - CapsuleHalfHeight, 0.0f, 1.0f);
 const TVector SawAt(0.3f, 1.2f - CapsuleHalfHeight, 0.9f, 1.0f);
@@ -59,7 +59,7 @@ constexpr int RampFrames = 20;
 // Behind and above the felled tree, each farther out.
 const char* const ViewPresets = "0,4,-14 0,3,-10 0,6,-20";
 
-TAnimationKey SawKey(int frame)
+TAnimationKey PlayerSawKey(int frame)
 {
     TVector at = SawAt;
     for (const TCut& cut : Cuts)
@@ -127,7 +127,7 @@ bool TLevelBuilder::_MakePlayers(TContentError& error)
     for (int f = 0; f <= TLevelPlayers::SawFrames; ++f)
     {
         tracks[0].push_back(RotationKey(0.0f, 0.0f, 0.0f, TVector(0.0f, 0.0f, 0.0f, 1.0f)));
-        tracks[1].push_back(SawKey(f));
+        tracks[1].push_back(PlayerSawKey(f));
     }
     if (!FillAnimationData("Player_AnimSaw", TLevelPlayers::SawFrames, {"Root", "Saw"}, tracks, repository,
                            *animationData, fault))
@@ -169,7 +169,7 @@ bool TLevelBuilder::_MakePlayer(int index, TContentError& error)
     TDynamicsBody* body = _AddBody(root, CapsuleRadius, CapsuleMiddle, 0.0f, true, TDynamicsGeometry::KindCapsule);
     if (!body)
         return fail("the program has no dynamics scene");
-    body->SetMass(BodyMass);
+    body->SetMass(PlayerBodyMass);
     // Upright whatever the ground does to it. The engine's flag words set
     // the frozen axes only together with the frozen position, so the
     // description the actor is made from takes the rotation's alone.

@@ -28,27 +28,27 @@ using LevelMachine::At;
 // The arm's plate behind the tractor (its local +z), its lower edge a
 // little over the ground: a trunk's end lies against its back.
 constexpr float ArmBehind = 2.3f;
-constexpr float ArmHalf[3] = {0.5f, 0.3f, 0.15f};
+constexpr float PullerArmHalf[3] = {0.5f, 0.3f, 0.15f};
 constexpr float ArmOverGround = 0.5f;
-constexpr float ArmMass = 10.0f;
+constexpr float PullerArmMass = 10.0f;
 // The jaws hang from hinges on either side of the trunk's end, along a
 // good length of it, so that the trunk keeps the tractor's line.
-constexpr float JawHalf[3] = {0.08f, 0.45f, 0.6f};
-constexpr float JawBehind = ArmBehind + ArmHalf[2] + 0.05f + JawHalf[2];
-constexpr float HingeX = 0.45f;
+constexpr float PullerJawHalf[3] = {0.08f, 0.45f, 0.6f};
+constexpr float JawBehind = ArmBehind + PullerArmHalf[2] + 0.05f + PullerJawHalf[2];
+constexpr float PullerHingeX = 0.45f;
 constexpr float HingeOverGround = 0.95f;
-constexpr float JawMass = 5.0f;
+constexpr float PullerJawMass = 5.0f;
 // The rope's drive: stiff enough to carry the arm and the jaws with a sag
 // of a centimetre.
-constexpr float RopeSpring = 20000.0f;
-constexpr float RopeDamping = 2000.0f;
+constexpr float PullerRopeSpring = 20000.0f;
+constexpr float PullerRopeDamping = 2000.0f;
 // The jaws start open: the puller's first "action" closes them.
-constexpr float OpenSpring = 1000.0f;
-constexpr float OpenDamper = 600.0f;
-constexpr float OpenTarget = 1.7f;
+constexpr float PullerOpenSpring = 1000.0f;
+constexpr float PullerOpenDamper = 600.0f;
+constexpr float PullerOpenTarget = 1.7f;
 // Its orbit camera starts before the tractor's left, looking back at the
 // arm and what lies behind it (degrees).
-constexpr float CameraTurn = 40.0f;
+constexpr float PullerCameraTurn = 40.0f;
 
 // Its x axis along the parent's y: a D6 joint's drive runs along x.
 TMatrix UpAxisAt(float x, float y, float z)
@@ -97,18 +97,18 @@ bool TLevelBuilder::_MakePuller(TContentError& error)
     // The arm and the jaws: bodies on root nodes placed in the tractor's
     // frame.
     TPart plate{{}, "steel"}, bar{{}, "paint"};
-    const float plateSize[3] = {2 * ArmHalf[0], 2 * ArmHalf[1], 2 * ArmHalf[2]}, centred[3] = {0.0f, 0.0f, 0.0f};
+    const float plateSize[3] = {2 * PullerArmHalf[0], 2 * PullerArmHalf[1], 2 * PullerArmHalf[2]}, centred[3] = {0.0f, 0.0f, 0.0f};
     plate.geometry.AddBox(plateSize, centred);
     meshes.push_back({"MeshData_level_puller_arm", {plate}});
-    const float barSize[3] = {2 * JawHalf[0], 2 * JawHalf[1], 2 * JawHalf[2]};
+    const float barSize[3] = {2 * PullerJawHalf[0], 2 * PullerJawHalf[1], 2 * PullerJawHalf[2]};
     bar.geometry.AddBox(barSize, centred);
     meshes.push_back({"MeshData_level_puller_jaw", {bar}});
     const float armY = ground + ArmOverGround;
-    const float jawY = ground + HingeOverGround - JawHalf[1];
+    const float jawY = ground + HingeOverGround - PullerJawHalf[1];
     TDynamicsBody *armBody = nullptr, *jaw1Body = nullptr, *jaw2Body = nullptr;
-    const int arm = _LoaderPart("Puller_Arm", frame, At(0.0f, armY, ArmBehind), ArmHalf, ArmMass, armBody);
-    const int jaw1 = _LoaderPart("Puller_Jaw1", frame, At(HingeX, jawY, JawBehind), JawHalf, JawMass, jaw1Body);
-    const int jaw2 = _LoaderPart("Puller_Jaw2", frame, At(-HingeX, jawY, JawBehind), JawHalf, JawMass, jaw2Body);
+    const int arm = _LoaderPart("Puller_Arm", frame, At(0.0f, armY, ArmBehind), PullerArmHalf, PullerArmMass, armBody);
+    const int jaw1 = _LoaderPart("Puller_Jaw1", frame, At(PullerHingeX, jawY, JawBehind), PullerJawHalf, PullerJawMass, jaw1Body);
+    const int jaw2 = _LoaderPart("Puller_Jaw2", frame, At(-PullerHingeX, jawY, JawBehind), PullerJawHalf, PullerJawMass, jaw2Body);
     if (arm < 0 || jaw1 < 0 || jaw2 < 0)
         return fail("the dynamics manager made no body for the puller's arm");
     _Draw("MeshData_level_puller_arm", arm);
@@ -121,10 +121,10 @@ bool TLevelBuilder::_MakePuller(TContentError& error)
     TNxDynamicsJoint* rope = _LoaderJoint("Puller_D6_Joint", chassis, UpAxisAt(0.0f, armY, ArmBehind),
                                           TDynamicsJoint::KindD6, armBody, chassisBody);
     TNxDynamicsJoint* hinge1 =
-        _LoaderJoint("Puller_Hinge_Joint1", chassis, At(HingeX, ground + HingeOverGround, JawBehind),
+        _LoaderJoint("Puller_Hinge_Joint1", chassis, At(PullerHingeX, ground + HingeOverGround, JawBehind),
                      TDynamicsJoint::KindRevolute, jaw1Body, armBody);
     TNxDynamicsJoint* hinge2 =
-        _LoaderJoint("Puller_Hinge_Joint2", chassis, At(-HingeX, ground + HingeOverGround, JawBehind),
+        _LoaderJoint("Puller_Hinge_Joint2", chassis, At(-PullerHingeX, ground + HingeOverGround, JawBehind),
                      TDynamicsJoint::KindRevolute, jaw2Body, armBody);
     TNxDynamicsJoint* lock = _LoaderJoint("Lifter_Fixed_Joint", chassis, At(0.0f, jawY, JawBehind),
                                           TDynamicsJoint::KindFixed, jaw1Body, jaw2Body);
@@ -136,9 +136,9 @@ bool TLevelBuilder::_MakePuller(TContentError& error)
     d6.yMotion = d6.zMotion = NX_D6JOINT_MOTION_LOCKED;
     d6.swing1Motion = d6.swing2Motion = d6.twistMotion = NX_D6JOINT_MOTION_LOCKED;
     d6.xDrive.driveType = NX_D6JOINT_DRIVE_POSITION;
-    d6.xDrive.spring = RopeSpring;
-    d6.xDrive.damping = RopeDamping;
-    LevelMachine::SpringHinges(*hinge1, *hinge2, OpenSpring, OpenDamper, OpenTarget);
+    d6.xDrive.spring = PullerRopeSpring;
+    d6.xDrive.damping = PullerRopeDamping;
+    LevelMachine::SpringHinges(*hinge1, *hinge2, PullerOpenSpring, PullerOpenDamper, PullerOpenTarget);
     // Free until the player locks it.
     lock->pNode->Enable(0, 0);
     p.lock = lock;
@@ -159,7 +159,7 @@ bool TLevelBuilder::_MakePuller(TContentError& error)
     record.pExhaustParticle = &nodes[exhaust];
     record.open = 1;
     g_GameLogicManager->SetArray(TPuller::TypeId, &record, 1);
-    return _MakeOrbitCamera(p, "Puller_Orbit_Camera", TGameLogicManager::MachinePuller, CameraTurn, error);
+    return _MakeOrbitCamera(p, "Puller_Orbit_Camera", TGameLogicManager::MachinePuller, PullerCameraTurn, error);
 }
 
 void TLevelBuilder::_LinkPuller()

@@ -43,26 +43,26 @@ namespace {
 
 using namespace LevelMachine;
 
-constexpr float WheelRadius = 0.55f;
-constexpr float WheelWidth = 0.45f;
-constexpr float WheelTravel = 0.3f;
+constexpr float TractorWheelRadius = 0.55f;
+constexpr float TractorWheelWidth = 0.45f;
+constexpr float TractorWheelTravel = 0.3f;
 // The tractor's mass, its springs and the wheels' inverse inertia: heavy
 // wheels let the handbrake hold the tractor on a slope.
-constexpr float BodyMass = 100.0f;
-constexpr float Spring = 2000.0f;
-constexpr float Damper = 200.0f;
-constexpr float InverseWheelMass = 0.02f;
-constexpr TLevelBuilder::TWheelSuspension Suspension{WheelRadius, WheelTravel, Spring, Damper, InverseWheelMass};
+constexpr float TractorBodyMass = 100.0f;
+constexpr float TractorSpring = 2000.0f;
+constexpr float TractorDamper = 200.0f;
+constexpr float TractorInverseWheelMass = 0.02f;
+constexpr TLevelBuilder::TWheelSuspension TractorSuspension{TractorWheelRadius, TractorWheelTravel, TractorSpring, TractorDamper, TractorInverseWheelMass};
 // Wheel hubs: x to either side, z ahead (-) and behind.
-constexpr float WheelX = 1.05f;
-constexpr float WheelZ = 1.2f;
+constexpr float TractorWheelX = 1.05f;
+constexpr float TractorWheelZ = 1.2f;
 // The orbit camera starts looking down at this pitch (degrees).
 constexpr float CameraPitch = 25.0f;
-constexpr float Degrees = 3.14159265358979f / 180.0f;
+constexpr float TractorDegrees = 3.14159265358979f / 180.0f;
 
 } // namespace
 
-const float TLevelBuilder::TractorRestHeight = WheelTravel + WheelRadius - BodyMass * 9.8f / 4.0f / Spring;
+const float TLevelBuilder::TractorRestHeight = TractorWheelTravel + TractorWheelRadius - TractorBodyMass * 9.8f / 4.0f / TractorSpring;
 
 bool TLevelBuilder::_MachinePlace(const TLevelStatement& statement, TLevelMachine& machine, TContentError& error)
 {
@@ -189,12 +189,12 @@ bool TLevelBuilder::_MakeTractor(TLevelMachine& m, const TTractorNames& names, T
     const auto fail = [&](const std::string& text) { return FailContent(error, m.file, m.line, text); };
     // The chassis at rest on its springs, tilted with the ground under its
     // wheels, so that it starts still.
-    const float yaw = m.yaw * Degrees;
+    const float yaw = m.yaw * TractorDegrees;
     const float at[3] = {m.position[0], m.position[1], m.position[2]};
     const int chassis = _AddNode(names.vehicle, at, yaw, names.namedNode);
     if (chassis < 0)
         return fail("more than 4096 nodes");
-    nodes[chassis].localMatrix = nodes[chassis].worldMatrix = _OnGround(at, yaw, WheelX, WheelZ, TractorRestHeight);
+    nodes[chassis].localMatrix = nodes[chassis].worldMatrix = _OnGround(at, yaw, TractorWheelX, TractorWheelZ, TractorRestHeight);
     m.chassisNode = chassis;
 
     // The tractor's parts: body, cab and bonnet, the exhaust pipe.
@@ -209,7 +209,7 @@ bool TLevelBuilder::_MakeTractor(TLevelMachine& m, const TTractorNames& names, T
     cab.geometry.AddBox(pipe, pipeAt);
     meshes.push_back({names.mesh, {frame, cab}});
     _Draw(names.mesh, chassis);
-    tyre.geometry.AddCylinder(WheelRadius, WheelWidth, -WheelWidth / 2, 12);
+    tyre.geometry.AddCylinder(TractorWheelRadius, TractorWheelWidth, -TractorWheelWidth / 2, 12);
     meshes.push_back({names.mesh + "_wheel", {{LaidAlongX(tyre.geometry), "tyre"}}});
 
     // The body: a box over four wheels; the wheel shapes turn half round
@@ -217,7 +217,7 @@ bool TLevelBuilder::_MakeTractor(TLevelMachine& m, const TTractorNames& names, T
     TDynamicsBody* body = g_DynamicsManager->CreateBody(&nodes[chassis]);
     if (!body)
         return fail("the dynamics manager made no body for the " + names.vehicle);
-    body->SetMass(BodyMass);
+    body->SetMass(TractorBodyMass);
     TDynamicsGeometry* box = body->__CreateGeometry(&nodes[chassis], TDynamicsGeometry::KindBox);
     box->SetSize(TVector(0.9f, 0.35f, 1.7f, 1.0f));
     box->SetGroupsMask(1);
@@ -229,12 +229,12 @@ bool TLevelBuilder::_MakeTractor(TLevelMachine& m, const TTractorNames& names, T
     source.line = m.line;
     for (int w = 0; w < 4; ++w)
     {
-        const float x = w % 2 == 0 ? WheelX : -WheelX, z = w < 2 ? -WheelZ : WheelZ;
+        const float x = w % 2 == 0 ? TractorWheelX : -TractorWheelX, z = w < 2 ? -TractorWheelZ : TractorWheelZ;
         const int hub = _AddChild(names.parts + "_Wheel" + std::to_string(w + 1), chassis, At(x, 0.0f, z));
         _Draw(names.mesh + "_wheel", hub);
         // Front wheels steer, rear wheels drive, all four brake.
         const uint32_t flags = (w < 2 ? TVehicleWheel::Steered : TVehicleWheel::Driven) | TVehicleWheel::Braked;
-        _AddWheel(source, hub, x, z, Suspension, flags);
+        _AddWheel(source, hub, x, z, TractorSuspension, flags);
     }
 
     // The lamps, off until the vehicle switches them on (or the head

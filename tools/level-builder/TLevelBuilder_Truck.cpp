@@ -42,23 +42,23 @@ static_assert(BedY + BedHalf[1] - TLevelTrailerMachine::BedTop < 1e-6f &&
               "the trailer's bed as its machines see it");
 constexpr float TrailerMass = 60.0f;
 // Its two wheels near its back, sprung like the tractor's.
-constexpr float WheelRadius = 0.55f;
-constexpr float WheelWidth = 0.45f;
-constexpr float WheelTravel = 0.3f;
-constexpr float WheelX = 1.05f;
-constexpr float WheelZ = 2.0f;
-constexpr float Spring = 2000.0f;
-constexpr float Damper = 200.0f;
-constexpr float InverseWheelMass = 0.02f;
+constexpr float TruckWheelRadius = 0.55f;
+constexpr float TruckWheelWidth = 0.45f;
+constexpr float TruckWheelTravel = 0.3f;
+constexpr float TruckWheelX = 1.05f;
+constexpr float TruckWheelZ = 2.0f;
+constexpr float TruckSpring = 2000.0f;
+constexpr float TruckDamper = 200.0f;
+constexpr float TruckInverseWheelMass = 0.02f;
 // The truck's drive: a road vehicle, faster than the tractors, with the
 // torque to pull its loaded trailer (km/h, and the wheels' torque).
-constexpr float TopSpeed = 25.0f;
-constexpr float DriveTorque = 70.0f;
-constexpr float ReverseTorque = 50.0f;
+constexpr float TruckTopSpeed = 25.0f;
+constexpr float TruckDriveTorque = 70.0f;
+constexpr float TruckReverseTorque = 50.0f;
 // The arrow: a shaft over a head pointing down.
 constexpr float ArrowHeight = 5.0f;
 // Its orbit camera starts behind the tractor's left, looking ahead.
-constexpr float CameraTurn = 40.0f - 180.0f;
+constexpr float TruckCameraTurn = 40.0f - 180.0f;
 // A whole curve record in the node user data's 16-byte records.
 constexpr size_t CurveRecords = (sizeof(TCurve) + sizeof(TUserData) - 1) / sizeof(TUserData);
 
@@ -145,16 +145,16 @@ bool TLevelBuilder::_MakeTrailer(TLevelTrailerMachine& t, const std::string& nam
         side->SetGroupsMask(1);
         static_cast<NxShapeDesc*>(side->GetShapeDesc(0))->localPose.t = NxVec3(x, sideY, 0.0f);
     }
-    tyre.geometry.AddCylinder(WheelRadius, WheelWidth, -WheelWidth / 2, 12);
+    tyre.geometry.AddCylinder(TruckWheelRadius, TruckWheelWidth, -TruckWheelWidth / 2, 12);
     meshes.push_back({mesh + "_wheel", {{LaidAlongX(tyre.geometry), "tyre"}}});
     for (int w = 0; w < 2; ++w)
     {
-        const float x = w == 0 ? WheelX : -WheelX;
-        const int hub = _AddChild(name + "_Trailer_Wheel" + std::to_string(w + 1), trailerNode, At(x, 0.0f, WheelZ));
+        const float x = w == 0 ? TruckWheelX : -TruckWheelX;
+        const int hub = _AddChild(name + "_Trailer_Wheel" + std::to_string(w + 1), trailerNode, At(x, 0.0f, TruckWheelZ));
         _Draw(mesh + "_wheel", hub);
         // Driven and braked with the tractor's rear wheels: a wheel without
         // torque holds its ground like a braked one.
-        _AddWheel(t.source, hub, x, WheelZ, {WheelRadius, WheelTravel, Spring, Damper, InverseWheelMass},
+        _AddWheel(t.source, hub, x, TruckWheelZ, {TruckWheelRadius, TruckWheelTravel, TruckSpring, TruckDamper, TruckInverseWheelMass},
                   TVehicleWheel::Driven | TVehicleWheel::Braked, trailer);
     }
     t.trailer = trailer;
@@ -181,9 +181,9 @@ bool TLevelBuilder::_MakeTruck(TContentError& error)
     const auto fail = [&](const std::string& text) { return FailContent(error, t.file, t.line, text); };
     if (!_MakeLoaderTractor(t, {"Truck", "Truck", "MeshData_level_truck", true}, "the truck", 32, error))
         return false;
-    t.source.drive.maxForwardSpeed = TopSpeed;
-    t.source.drive.aGear[0].torque = DriveTorque;
-    t.source.drive.reverseTorque = ReverseTorque;
+    t.source.drive.maxForwardSpeed = TruckTopSpeed;
+    t.source.drive.aGear[0].torque = TruckDriveTorque;
+    t.source.drive.reverseTorque = TruckReverseTorque;
     const int chassis = t.chassisNode;
 
     const int player = _NamedChild("Truck_player", chassis, At(0.0f, 0.9f, 0.6f));
@@ -234,7 +234,7 @@ bool TLevelBuilder::_MakeTruck(TContentError& error)
     record.pExhaustParticle2 = &nodes[exhaust2];
     record.pArrow = &nodes[arrow];
     g_GameLogicManager->SetArray(TTruckAutopilot::TypeId, &record, 1);
-    return _MakeOrbitCamera(t, "Truck_Orbit_Camera", TGameLogicManager::MachineTruck, CameraTurn, error);
+    return _MakeOrbitCamera(t, "Truck_Orbit_Camera", TGameLogicManager::MachineTruck, TruckCameraTurn, error);
 }
 
 void TLevelBuilder::_LinkTruck()

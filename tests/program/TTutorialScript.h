@@ -154,7 +154,7 @@ public:
     // The level as the cut left it: its dialog on top and whether the
     // tutorial window still showed a page behind it.
     std::string dialogAtEnd;
-    bool tutorialWindowAtEnd = true;
+    bool tutorialWindowAtEnd = false;
     int finalState = -1;
     int treeCount = -1;
     bool treeDead = false;

@@ -248,9 +248,7 @@ void TGameLogicManager::_FinishLevel(bool succeeded)
     else
         GameMenu()->ShowGameOver();
     parameters.state = 5;
-    // The level is over: its tutorial window closes behind the dialog
-    // instead of going back to the first page.
-    SetTutorialPage(0);
+    SetTutorialPage(1);
 }
 
 void TGameLogicManager::_CountDown()

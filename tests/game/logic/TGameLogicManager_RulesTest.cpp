@@ -62,10 +62,10 @@ TEST_F(LevelFlowTest, FinishedLevelsStopTheSoundsAndShowTheirDialog)
         Calls().clear();
         Update(1.0f);
         EXPECT_EQ(logic->parameters.state, 5) << dialog;
-        // The shown tutorial page closes with the level.
-        const std::vector<std::string> expected = {dialog, "ShowTutorialPage 2 0"};
+        // The tutorial goes back to its first page behind the dialog.
+        const std::vector<std::string> expected = {dialog, "ShowTutorialPage 2 1"};
         EXPECT_EQ(Calls(), expected) << dialog;
-        EXPECT_EQ(logic->parameters.tutorialpage, 0) << dialog;
+        EXPECT_EQ(logic->parameters.tutorialpage, 1) << dialog;
         // A finished level's clock stands.
         Update(1.0f);
         EXPECT_FLOAT_EQ(logic->parameters.elapsedtime, 10.0f);

@@ -243,6 +243,7 @@ TEST_F(PlayerLabelTest, NothingIsDrawnWhereTheLabelCannotShow)
     {
         BehindTheCamera,
         NobodyDrives,
+        AnotherPlayerDrives,
         NoVehicle,
         Record9,
         RecordMinus1,
@@ -255,6 +256,7 @@ TEST_F(PlayerLabelTest, NothingIsDrawnWhereTheLabelCannotShow)
     };
     const std::pair<TChange, const char*> cases[] = {
         {BehindTheCamera, "behind the camera"}, {NobodyDrives, "nobody drives"},
+        {AnotherPlayerDrives, "the host drives the machine the entry names"},
         {NoVehicle, "a record without vehicle"},  {Record9, "record 9"},
         {RecordMinus1, "record -1"},              {RecordHuge, "record 1e9"},
         {MenuOpen, "a menu open"},                {SlotFree, "the player's slot free"},
@@ -272,6 +274,11 @@ TEST_F(PlayerLabelTest, NothingIsDrawnWhereTheLabelCannotShow)
             break;
         case NobodyDrives:
             records[Cutter].controlPlayerId = -1;
+            break;
+        case AnotherPlayerDrives:
+            // As a joiner's entry the host never wrote: zeros name record 0.
+            label = TVector(0.0f, 0.0f, 0.0f, 0.0f);
+            records[Cutter].controlPlayerId = 0;
             break;
         case NoVehicle:
             label.w = static_cast<float>(TGameLogicManager::MachinePlayer);

@@ -67,8 +67,11 @@ void TGameLogicManager::_RenderPlayerLabels()
         const int index = static_cast<int>(label.w);
         if (index < 0 || index >= LabelledRecords)
             continue;
+        // An entry never written since the level loaded (all zeros: record
+        // 0), or left from a machine the player has given up, names a
+        // machine somebody else drives: only the player's own is labelled.
         TGameVehicle* record = GetMachineRecord(index);
-        if (!record || record->GetControlPlayerId() == -1)
+        if (!record || record->GetControlPlayerId() != player->slot)
             continue;
         // Over the vehicle's body, or over a crane's operator.
         const TVehicle* vehicle = record->pGameVehicle;

@@ -82,14 +82,27 @@ int TGameParameters::WriteRaw(TStream* stream) const
     return stream->Write(Block(), BlockSize) == BlockSize ? 0 : 1;
 }
 
+void TGameParameters::SetBlock(const void* bytes)
+{
+    const int32_t id = controlPlayerId;
+    const int32_t index = syncIndex;
+    _CopyBlock(Block(), bytes);
+    controlPlayerId = id;
+    syncIndex = index;
+}
+
 int TGameParameters::ReadRaw(TStream* stream)
 {
-    uint8_t raw[RawSize];
+    uint8_t raw[RawSize] = {};
     const int read = stream->Read(raw, RawSize);
     if (read > 4)
-        std::memcpy(Block(), raw + 4, static_cast<size_t>(read - 4));
-    controlPlayerId = Default().controlPlayerId;
-    syncIndex = Default().syncIndex;
+    {
+        // The fields after a short read keep their values.
+        uint8_t block[BlockSize];
+        std::memcpy(block, Block(), BlockSize);
+        std::memcpy(block, raw + 4, static_cast<size_t>(read - 4));
+        SetBlock(block);
+    }
     return read == RawSize ? 0 : 1;
 }
 

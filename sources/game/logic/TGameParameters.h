@@ -43,13 +43,15 @@ public:
     // The block's bytes (the cluster's memory block).
     uint8_t* Block() { return reinterpret_cast<uint8_t*>(&controlPlayerId); }
     const uint8_t* Block() const { return reinterpret_cast<const uint8_t*>(&controlPlayerId); }
-    // Takes the block's values, keeping nothing of the old ones.
-    void SetBlock(const void* bytes) { _CopyBlock(Block(), bytes); }
+    // Takes the block's values; the record keeps its own identity (its
+    // controlling player and sync index belong to this process's table of
+    // synchronised objects, whatever the block holds there).
+    void SetBlock(const void* bytes);
 
     // Writes 4 zero bytes and the block: 0, or 1 when short.
     int WriteRaw(TStream* stream) const;
-    // Skips 4 bytes and reads the block; the identity is then the default
-    // record's. 0, or 1 when short (the fields read so far stay).
+    // Skips 4 bytes and reads the block; the record keeps its own identity,
+    // as SetBlock. 0, or 1 when short (the fields read so far stay).
     int ReadRaw(TStream* stream);
 
     // The 11-value summary of a saved game: 0, or 1 at the first short

@@ -19,7 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -240,6 +243,7 @@ TEST_F(PlayerLabelTest, NothingIsDrawnWhereTheLabelCannotShow)
     {
         BehindTheCamera,
         NobodyDrives,
+        AnotherPlayerDrives,
         NoVehicle,
         Record9,
         RecordMinus1,
@@ -252,6 +256,7 @@ TEST_F(PlayerLabelTest, NothingIsDrawnWhereTheLabelCannotShow)
     };
     const std::pair<TChange, const char*> cases[] = {
         {BehindTheCamera, "behind the camera"}, {NobodyDrives, "nobody drives"},
+        {AnotherPlayerDrives, "the host drives the machine the entry names"},
         {NoVehicle, "a record without vehicle"},  {Record9, "record 9"},
         {RecordMinus1, "record -1"},              {RecordHuge, "record 1e9"},
         {MenuOpen, "a menu open"},                {SlotFree, "the player's slot free"},
@@ -269,6 +274,11 @@ TEST_F(PlayerLabelTest, NothingIsDrawnWhereTheLabelCannotShow)
             break;
         case NobodyDrives:
             records[Cutter].controlPlayerId = -1;
+            break;
+        case AnotherPlayerDrives:
+            // As a joiner's entry the host never wrote: zeros name record 0.
+            label = TVector(0.0f, 0.0f, 0.0f, 0.0f);
+            records[Cutter].controlPlayerId = 0;
             break;
         case NoVehicle:
             label.w = static_cast<float>(TGameLogicManager::MachinePlayer);
@@ -303,6 +313,44 @@ TEST_F(PlayerLabelTest, NothingIsDrawnWhereTheLabelCannotShow)
         EXPECT_EQ(canvas.flushes, 0) << what;
         records[TGameLogicManager::MachinePlayer].controlPlayerId = -1;
     }
+}
+
+// The steps the shipped start-up script gives the game logic in the render
+// list of the system that draws ("Normal"; "Inactive" draws nothing).
+std::vector<int> ShippedGameLogicRenderSteps()
+{
+    std::ifstream file(std::string(QUELLARY_DATA_PATH) + "/system/system.qcom");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string script = text.str();
+    const std::string drawing = script.substr(0, script.find("manager.system.create \"Inactive\""));
+    const std::regex line(R"(\nmanager\.render\.add "GameLogic"[ \t]*([0-9]*))");
+    std::vector<int> steps;
+    for (std::sregex_iterator at(drawing.begin(), drawing.end(), line), end; at != end; ++at)
+        steps.push_back((*at)[1].length() > 0 ? std::stoi((*at)[1].str()) : 0);
+    return steps;
+}
+
+// The names are drawn at a render step other than the cut line's 0: the
+// program's render list must call the game logic at such a step too, or no
+// joiner ever sees the host's name over his machine.
+TEST_F(PlayerLabelTest, TheShippedRenderListDrawsTheNamesOnce)
+{
+    const std::vector<int> steps = ShippedGameLogicRenderSteps();
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps[0], 0);
+    int drawn = 0;
+    for (int step : steps)
+    {
+        logic->currentStep = step;
+        const std::vector<TLabelRun> runs = Drawn();
+        drawn += static_cast<int>(runs.size());
+        if (step == 0)
+            EXPECT_TRUE(runs.empty());
+        else
+            ASSERT_EQ(runs.size(), 1u) << "step " << step;
+    }
+    EXPECT_EQ(drawn, 1);
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 // nobody's control, the rain as the stored timers say, and a transition
 // that is not finite refused.
 #include "GameChunkFixture.h"
+#include "TreeGameSide.h"
+
+#include "core/stream/TMemoryStream.h"
+#include "network/TSyncStream.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +187,44 @@ TEST_F(GameChunkTest, ReadingRestoresTheStateAndKeepsTheParametersIdentity)
     EXPECT_TRUE(effects->transition.IsRunning());
     EXPECT_EQ(effects->transition.time, saved.time);
     EXPECT_EQ(effects->transition.target.name, presets[2].name);
+}
+
+// A joiner's parameters sit in its table of synchronised objects; the full
+// state it loads must leave them there, or the host's clock, sent with
+// them every sync, never finds them and the joiner's HUD clock stands still.
+TEST_F(GameChunkTest, AJoinersClockFollowsTheHostsAfterTheFullState)
+{
+    TTreeGameSide joiner(1);
+    TMultiPlayerManager* const previous = g_MultiPlayerManager;
+    g_MultiPlayerManager = &joiner.manager;
+    struct TRestore
+    {
+        TMultiPlayerManager* manager;
+        ~TRestore() { g_MultiPlayerManager = manager; }
+    } restore{previous};
+    // The nine machine records come first in the table.
+    TGameParameters machineRecords[9];
+    for (TGameParameters& record : machineRecords)
+        joiner.manager.AddSyncObject(&record);
+    joiner.manager.AddSyncObject(&logic->parameters);
+    ASSERT_EQ(logic->parameters.syncIndex, 9);
+
+    logic->parameters.elapsedtime = 24.0f;
+    ASSERT_EQ(Load(Save()), 0);
+    EXPECT_EQ(logic->parameters.syncIndex, 9);
+    EXPECT_EQ(logic->parameters.elapsedtime, 24.0f);
+
+    TGameParameters host;
+    host.syncIndex = 9;
+    host.controlPlayerId = 0;
+    host.elapsedtime = 96.0f;
+    TMemoryStream bytes;
+    TSyncStream written(&bytes, 1);
+    ASSERT_EQ(joiner.manager.WriteSyncObject(&host, &written), 0);
+    bytes.Seek(0, 0);
+    TSyncStream read(&bytes, 0);
+    EXPECT_EQ(joiner.manager.ReadSyncObject(&read), &logic->parameters);
+    EXPECT_EQ(logic->parameters.elapsedtime, 96.0f);
 }
 
 TEST_F(GameChunkTest, ATransitionThatIsNotFiniteIsRefusedAndTheCurrentOneKept)

@@ -160,14 +160,27 @@ TEST(GameParameters, RawRecordIsFourZeroBytesAndTheBlock)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 4), std::string(4, '\0'));
     EXPECT_EQ(std::memcmp(bytes + 4, source.Block(), TGameParameters::BlockSize), 0);
 
-    // A read keeps the default record's identity, not the stored one.
+    // A read keeps the record's own identity, not the stored one: a
+    // joiner's parameters stay at their place in its table of synchronised
+    // objects, where the host's clock reaches them.
     TGameParameters target;
+    target.controlPlayerId = -1;
+    target.syncIndex = 9;
     stream.Seek(0, 0);
     ASSERT_EQ(target.ReadRaw(&stream), 0);
-    EXPECT_EQ(target.controlPlayerId, TGameParameters::Default().controlPlayerId);
-    EXPECT_EQ(target.syncIndex, TGameParameters::Default().syncIndex);
+    EXPECT_EQ(target.controlPlayerId, -1);
+    EXPECT_EQ(target.syncIndex, 9);
     EXPECT_EQ(target.logcount, 7);
     EXPECT_FLOAT_EQ(target.nextweatherchange, 250.0f);
+
+    // So does a level's block.
+    TGameParameters level;
+    level.controlPlayerId = 0;
+    level.syncIndex = 9;
+    level.SetBlock(source.Block());
+    EXPECT_EQ(level.controlPlayerId, 0);
+    EXPECT_EQ(level.syncIndex, 9);
+    EXPECT_EQ(level.logcount, 7);
 
     TBoundedStream shortStream(60, std::string(reinterpret_cast<const char*>(bytes), 120));
     EXPECT_EQ(TGameParameters().ReadRaw(&shortStream), 1);

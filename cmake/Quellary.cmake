@@ -64,7 +64,7 @@ set(QUELLARY_SUITES_PER_PROCESS 8 CACHE STRING "Test suites run together in one 
 
 # quellary_test(<target> FOLDERS <folder>... [EXCLUDE_FOLDERS <folder>...]
 #               DEPENDS <target>... [SHARED_RUN <suite>...] [ISOLATED <suite>...]
-#               [COST <seconds>] [SUITES_PER_PROCESS <count>])
+#               [COST <seconds>] [SUITES_PER_PROCESS <count>] [SERIAL <suite>...])
 # One GoogleTest binary of every .cpp below the given folders; nothing is
 # made while the folders hold no test yet. Its suites run a few to a process
 # (SUITES_PER_PROCESS, QUELLARY_SUITES_PER_PROCESS unless given), each
@@ -76,9 +76,12 @@ set(QUELLARY_SUITES_PER_PROCESS 8 CACHE STRING "Test suites run together in one 
 # (the program's start-up, say), so they run together in one process, as
 # the single test named by their filter. COST marks a binary whose suites
 # run long (they start programs): a parallel run without test times from
-# before starts them first, so that they do not hold up its end.
+# before starts them first, so that they do not hold up its end. The SERIAL
+# suites share something of the machine's (the game's LAN ports, say): no
+# two of their processes run at the same time.
 function(quellary_test target)
-    cmake_parse_arguments(ARG "" "COST;SUITES_PER_PROCESS" "FOLDERS;EXCLUDE_FOLDERS;DEPENDS;SHARED_RUN;ISOLATED" ${ARGN})
+    cmake_parse_arguments(ARG "" "COST;SUITES_PER_PROCESS" "FOLDERS;EXCLUDE_FOLDERS;DEPENDS;SHARED_RUN;ISOLATED;SERIAL"
+                          ${ARGN})
     set(sources)
     foreach(folder IN LISTS ARG_FOLDERS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
@@ -123,7 +126,7 @@ function(quellary_test target)
     if(NOT ARG_SUITES_PER_PROCESS)
         set(ARG_SUITES_PER_PROCESS ${QUELLARY_SUITES_PER_PROCESS})
     endif()
-    quellary_suite_tests(${target} EXCLUDE ${ARG_SHARED_RUN} ISOLATED ${ARG_ISOLATED}
+    quellary_suite_tests(${target} EXCLUDE ${ARG_SHARED_RUN} ISOLATED ${ARG_ISOLATED} SERIAL ${ARG_SERIAL}
                          GROUP ${ARG_SUITES_PER_PROCESS} COST ${ARG_COST})
 endfunction()
 
@@ -131,7 +134,7 @@ endfunction()
 # is linked (cmake/SuiteTests.cmake), as gtest_discover_tests does per test,
 # and again when the way they are grouped changes.
 function(quellary_suite_tests target)
-    cmake_parse_arguments(ARG "" "COST;GROUP" "EXCLUDE;ISOLATED" ${ARGN})
+    cmake_parse_arguments(ARG "" "COST;GROUP" "EXCLUDE;ISOLATED;SERIAL" ${ARGN})
     set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
     # Rewritten only when it changes, so that a configure alone lists no
     # binary again.
@@ -139,6 +142,7 @@ function(quellary_suite_tests target)
          "set(WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(EXCLUDE [==[${ARG_EXCLUDE}]==])
 set(ISOLATED [==[${ARG_ISOLATED}]==])
+set(SERIAL [==[${ARG_SERIAL}]==])
 set(GROUP [==[${ARG_GROUP}]==])
 set(ENVIRONMENT [==[${QUELLARY_TEST_ENVIRONMENT}]==])
 set(COST [==[${ARG_COST}]==])

@@ -5,8 +5,9 @@
 #
 # -D TEST_EXECUTABLE=<binary> -D CTEST_FILE=<file written> -D PARAMS=<file>
 # PARAMS sets WORKING_DIRECTORY, EXCLUDE (suites another ctest test runs),
-# ISOLATED (suites whose tests each want a process of their own), GROUP
-# (suites run in one process), ENVIRONMENT (the tests' environment, may be
+# ISOLATED (suites whose tests each want a process of their own), SERIAL
+# (suites whose processes never run at the same time), GROUP (suites run in
+# one process), ENVIRONMENT (the tests' environment, may be
 # empty) and COST (the suites' expected seconds, may be empty).
 cmake_minimum_required(VERSION 3.25)
 include(${PARAMS})
@@ -30,7 +31,7 @@ string(REGEX REPLACE "[][;\\\"$]" "" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 
 set(script "")
-macro(quellary_add_run name filter)
+macro(quellary_add_run name filter serial)
     string(APPEND script "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
            "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]")
     if(ENVIRONMENT)
@@ -39,15 +40,20 @@ macro(quellary_add_run name filter)
     if(COST)
         string(APPEND script " COST ${COST}")
     endif()
+    if(${serial})
+        string(APPEND script " RESOURCE_LOCK serial")
+    endif()
     string(APPEND script ")\n")
 endmacro()
 
 set(group "")
+set(group_serial FALSE)
 macro(quellary_add_group)
     if(group)
         list(JOIN group ":" filter)
-        quellary_add_run("${filter}" "${filter}")
+        quellary_add_run("${filter}" "${filter}" group_serial)
         set(group "")
+        set(group_serial FALSE)
     endif()
 endmacro()
 
@@ -57,13 +63,20 @@ foreach(line IN LISTS lines)
         set(suite ${CMAKE_MATCH_1})
         if(NOT suite IN_LIST EXCLUDE AND NOT suite IN_LIST ISOLATED)
             list(APPEND group "${suite}.*")
+            if(suite IN_LIST SERIAL)
+                set(group_serial TRUE)
+            endif()
             list(LENGTH group size)
             if(size GREATER_EQUAL GROUP)
                 quellary_add_group()
             endif()
         endif()
     elseif(line MATCHES "^  +([^ ]+) *$" AND suite IN_LIST ISOLATED)
-        quellary_add_run("${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}")
+        set(test_serial FALSE)
+        if(suite IN_LIST SERIAL)
+            set(test_serial TRUE)
+        endif()
+        quellary_add_run("${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}" test_serial)
     endif()
 endforeach()
 quellary_add_group()

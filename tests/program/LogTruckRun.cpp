@@ -289,6 +289,12 @@ private:
             {
                 run->machineAfterSwitches = logic->GetActiveMachine();
                 run->latchedAfterSwitches = LogTruckLatched(*logic, TGameLogicManager::MachineLifter);
+                if (const TVehicle* truck = logic->GetMachineVehicle(TGameLogicManager::MachineTruck))
+                {
+                    const TNode& chassis = *truck->pBody->pNode;
+                    run->truckMoved = TVector::Distance(NodeAt(chassis), truck->startBodyPosition.GetRow(3));
+                    run->truckUp = chassis.worldMatrix.m[5];
+                }
                 Close();
             }
             break;

@@ -62,6 +62,10 @@ struct TTutorialFourRun
     bool lifterReleased = false;
     int machineAfterSwitches = -1;
     bool latchedAfterSwitches = true;
+    // The parked truck with its crane at the end: how far its tractor
+    // stands from where the level placed it, and its up axis's height.
+    float truckMoved = -1.0f;
+    float truckUp = 0.0f;
     int lastStep = 0;
 };
 

@@ -41,6 +41,10 @@ TEST(LogTruckTest, TutorialFourStartsWithEveryLogInPlayAndTheLifterAnswersItsKey
     EXPECT_TRUE(run.lifterReleased) << "stopped at step " << run.lastStep;
     EXPECT_EQ(run.machineAfterSwitches, 3) << "stopped at step " << run.lastStep;
     EXPECT_FALSE(run.latchedAfterSwitches);
+    // The truck crane's pose holds from the first frame: the truck stays
+    // parked upright where the level put it.
+    EXPECT_LT(run.truckMoved, 0.5f);
+    EXPECT_GT(run.truckUp, 0.95f);
 }
 
 } // namespace

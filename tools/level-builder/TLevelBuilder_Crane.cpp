@@ -350,6 +350,11 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
     }
     skeleton.pNode = &nodes[root];
     nodes[root].AddObject(&skeleton);
+    // The crane evaluates its pose itself every frame, from its controls:
+    // the skeleton manager's exchange of the pose's arrays would show the
+    // bones at the root for the first frames after a load, and the arm's
+    // kinematic body would jump there with them.
+    skeleton.flags = TSkeleton::FlagManual;
     skeleton.pSkeletonData = craneSkeletonData;
     skeleton.pSkeletonPose = &pose;
     skeleton.rootKey = RotationKey(0.0f, 0.0f, 0.0f, TVector(0.0f, 0.0f, 0.0f, 1.0f));

@@ -330,6 +330,10 @@ void TCrane::Update(TGameLogicManager& logic, float dt, bool reset)
     c.extensionheld = 0;
     c.rotationheld = 0;
     _Hydraulics(logic, false);
+    // Nothing else evaluates the crane's skeleton: its pose follows the
+    // controls in every state.
+    if (pCraneSkeleton)
+        WriteModifiers();
 }
 
 void TCrane::ToggleLights(TGameLogicManager& logic, TCrane* crane, bool check)

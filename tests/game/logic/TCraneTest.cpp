@@ -178,6 +178,25 @@ TEST_F(CraneTest, OutsideARunningLevelEveryHeldAndActiveFlagClears)
     }
 }
 
+TEST_F(CraneTest, OutsideARunningLevelThePoseStillFollowsTheControls)
+{
+    // Nothing else evaluates the crane's skeleton: before the level runs
+    // (its start dialog) the arm stands where the controls put it.
+    logic->parameters.state = 1;
+    crane.Controls.rotation = 30.0f;
+    crane.Controls.extension = 10.0f;
+    cranes->currentStep = 0;
+    cranes->UpdateManager(Frame);
+    TMatrix slew, boom;
+    slew.SetRotationY(30.0f);
+    boom.SetRotationX(-10.0f);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_NEAR(pose.joints[0].matrix.m[i], slew.m[i], 1e-5f);
+        EXPECT_NEAR(pose.joints[1].matrix.m[i], boom.m[i], 1e-5f);
+    }
+}
+
 // A canvas that keeps the texts it is given.
 class TCraneCanvas : public TCanvasManager
 {

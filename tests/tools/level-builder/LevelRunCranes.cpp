@@ -21,7 +21,9 @@ bool IsComplete(const TCrane& crane)
     const TNode* arm = crane.pArmBody ? crane.pArmBody->pNode : nullptr;
     const TNode* root = crane.pCraneSkeleton ? crane.pCraneSkeleton->pNode : nullptr;
     const auto kind = [](TDynamicsJoint* joint) { return joint ? joint->GetKind() : -1; };
-    return pose && pose->GetJointCount() == 3 && arm && arm->name == TName("MainArmBody") && root &&
+    // The crane evaluates its own pose: the skeleton manager leaves it alone.
+    const bool manual = crane.pCraneSkeleton && (crane.pCraneSkeleton->flags & TSkeleton::FlagManual);
+    return manual && pose && pose->GetJointCount() == 3 && arm && arm->name == TName("MainArmBody") && root &&
            arm->GetParent() == root && !crane.pArmBody->GetDynamic() && kind(crane.pRopeJoint) == TDynamicsJoint::KindD6 &&
            kind(crane.joint1) == TDynamicsJoint::KindRevolute && kind(crane.joint2) == TDynamicsJoint::KindRevolute &&
            crane.pLeftFork && crane.pRightFork && crane.pPlayer && !crane.pPlayer->IsEnabled();

@@ -160,6 +160,18 @@ TEST_F(VehicleManagerTest, TheActionsAreResolvedAtEachClusterLoad)
         for (int i = 0; i < TVehicleManager::ActionCount; ++i)
             EXPECT_EQ(manager->GetAction(i), &next.actions[i]) << names[i];
         EXPECT_EQ(manager->GetAction(6)->name, TName("togglelights"));
+        // An unload forgets them before the cluster's actions go.
+        g_Cluster->__Unload();
+        for (int i = 0; i < TVehicleManager::ActionCount; ++i)
+            EXPECT_EQ(manager->GetAction(i), nullptr) << names[i];
+    }
+    {
+        // The next load binds the new cluster's.
+        TVehicleTestInput after(names);
+        g_Cluster->__NotifyLoad();
+        for (int i = 0; i < TVehicleManager::ActionCount; ++i)
+            EXPECT_EQ(manager->GetAction(i), &after.actions[i]) << names[i];
+        g_Cluster->__Unload();
     }
     // A cluster without input actions (the engine's own) leaves them null.
     TVehicleTestInput none({});

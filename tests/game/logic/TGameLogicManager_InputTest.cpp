@@ -162,25 +162,9 @@ public:
                                        TGameLogicManager::ActionNames + TGameLogicManager::ActionCount);
         names.push_back("handbrake");
         names.push_back("togglehandbrake");
-        std::vector<std::pair<TName, int32_t>> entries;
         for (const char* name : names)
-        {
-            TInputAction& action = actions.emplace_back();
-            action.name = TName(name);
-            entries.emplace_back(action.name, static_cast<int32_t>(entries.size()));
-        }
-        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<uint8_t> index(8 + 8 * entries.size());
-        const int32_t count = static_cast<int32_t>(entries.size());
-        std::memcpy(index.data() + 4, &count, 4);
-        for (size_t i = 0; i < entries.size(); ++i)
-        {
-            const uint32_t name = entries[i].first.Value();
-            std::memcpy(index.data() + 8 + 8 * i, &name, 4);
-            std::memcpy(index.data() + 12 + 8 * i, &entries[i].second, 4);
-        }
-        input.SetArray(TInputAction::TypeId, actions.data(), count);
-        EXPECT_EQ(input.SetBlock(0, index.data(), static_cast<int32_t>(index.size())), 0);
+            actions.emplace_back().name = TName(name);
+        DeclareInputActions(input, actions.data(), static_cast<int32_t>(actions.size()));
     }
     ~TClusterActionImage() { input.SetArray(TInputAction::TypeId, fixtureActions, TGameLogicManager::ActionCount); }
 

@@ -7,12 +7,23 @@
 // program save the cutter where the peer put it.
 #include "MultiPlayerRun.h"
 
+#include "PropTestDynamics.h"
+#include "core/stream/TMemoryStream.h"
+#include "engine/system/TNode.h"
+#include "game/logic/TGameParameters.h"
 #include "network/TMultiPlayerManager.h"
+#include "qgame/effects/TEffectTransition.h"
+#include "qgame/savegame/TGameSaveContext.h"
+#include "qgame/vehicles/TVehicle.h"
+#include "qgame/vehicles/TVehicleChunk.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,19 +36,91 @@ const TMultiPlayerRun& MultiPlayerPart(TMultiPlayerPart part)
 
 const std::string MultiPlayerJoined = "TMultiPlayerManager::SetClientState(): 5->6";
 const std::string MultiPlayerHostSawJoin = "TServerStatusChange::Process(): playedid=1 newstate=6";
-// A saved game holds the three floats at some byte, each within a
-// centimetre.
-bool MultiPlayerSavedAt(const std::string& bytes, const float (&at)[3])
+// A vehicle of a saved game: its name's value and where its chassis stood.
+struct TMultiPlayerSavedVehicle
 {
-    for (size_t offset = 0; offset + 12 <= bytes.size(); ++offset)
+    uint32_t name = 0;
+    float at[3] = {};
+};
+
+// The "vehicles" chunk read back by the game's own vehicle reader, each
+// vehicle into one whose chassis body stands on a node of its own.
+class TMultiPlayerSavedVehicles : public TGameSaveOwner
+{
+public:
+    int OnSaveGame(TGameSaveContext&) override { return 1; }
+    int OnLoadGame(TGameSaveContext& context) override
     {
-        float read[3];
-        std::memcpy(read, bytes.data() + offset, sizeof(read));
-        if (std::fabs(read[0] - at[0]) < 0.01f && std::fabs(read[1] - at[1]) < 0.01f &&
-            std::fabs(read[2] - at[2]) < 0.01f)
-            return true;
+        int32_t active = 0;
+        if (context.ReadInt(active))
+            return 1;
+        while (context.GetChunkRemaining() > 0)
+        {
+            std::vector<std::string> events;
+            TPropTestBody chassis(events, "chassis");
+            TNode node;
+            chassis.pNode = &node;
+            TVehicle vehicle;
+            vehicle.pBody = &chassis;
+            TVehicleChunk chunk(vehicle);
+            if (context.RecurseLoad(TGameChunk::Vehicle, chunk))
+                return 1;
+            TMultiPlayerSavedVehicle& saved = vehicles.emplace_back();
+            saved.name = vehicle.name.Value();
+            std::memcpy(saved.at, &node.worldMatrix.m[12], sizeof(saved.at));
+        }
+        return 0;
     }
-    return false;
+
+    std::vector<TMultiPlayerSavedVehicle> vehicles;
+};
+
+// The "game" chunk of a game file (game.save): the fields before the
+// vehicles as the game logic reads them, the vehicles, then the rest of
+// the chunk (trees, logs, machines, players, cranes) passed over.
+class TMultiPlayerSavedGame : public TGameSaveOwner
+{
+public:
+    int OnSaveGame(TGameSaveContext&) override { return 1; }
+    int OnLoadGame(TGameSaveContext& context) override
+    {
+        TStream& stream = context.GetStream();
+        TGameParameters parameters;
+        TEffectTransition transition;
+        const int transitionSize = static_cast<int>(sizeof(TEffectTransition));
+        int32_t word = 0;
+        if (parameters.ReadRaw(&stream) || stream.Read(&transition, transitionSize) != transitionSize)
+            return 1;
+        for (int i = 0; i < 3; ++i)
+            if (context.ReadInt(word))
+                return 1;
+        if (context.RecurseLoad(TGameChunk::Vehicles, vehicles))
+            return 1;
+        return stream.Seek(context.GetChunkEnd(), 0);
+    }
+
+    TMultiPlayerSavedVehicles vehicles;
+};
+
+// The vehicles of a game file; empty when it does not read as one.
+std::vector<TMultiPlayerSavedVehicle> MultiPlayerSavedVehicles(std::string bytes)
+{
+    TMemoryStream stream;
+    stream.Open(bytes.data(), static_cast<int>(bytes.size()));
+    TGameSaveContext context(stream, 0, TGameSaveContext::CommandFilePatchLevel);
+    TMultiPlayerSavedGame game;
+    if (context.RecurseLoad(TGameChunk::Game, game) || stream.GetPosition() != static_cast<int>(bytes.size()))
+        return {};
+    return game.vehicles.vehicles;
+}
+
+// The largest of the three axes' distances.
+float MultiPlayerDistance(const float (&a)[3], const float (&b)[3])
+{
+    float distance = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        distance = std::max(distance, std::fabs(a[i] - b[i]));
+    return distance;
 }
 
 const std::string MultiPlayerLevelLoaded = "TResourceManager::LoadRepository(): 'data/level1.data'";
@@ -64,12 +147,18 @@ TEST(MultiPlayerInProgramTest, TheCreateScreenHostsALanGameThatOthersJoinPlayInA
     EXPECT_TRUE(run.lostNoticed) << "stopped at step " << run.lastStep;
     EXPECT_EQ(run.nextSlot, 1) << "stopped at step " << run.lastStep;
     EXPECT_EQ(run.thirdExit, 0);
-    // Both saved games put the cutter where the peer moved it.
+    // Both saved games put the cutter where the peer moved it: within a
+    // centimetre of there, and away from where it stood before.
+    ASSERT_GT(MultiPlayerDistance(run.cutterTarget, run.cutterBefore), 0.1f);
     for (const std::string* saved : {&run.hostSave, &run.thirdSave})
     {
-        ASSERT_GT(saved->size(), 8u);
-        EXPECT_TRUE(MultiPlayerSavedAt(*saved, run.cutterTarget));
-        EXPECT_FALSE(MultiPlayerSavedAt(*saved, run.cutterBefore));
+        const std::vector<TMultiPlayerSavedVehicle> vehicles = MultiPlayerSavedVehicles(*saved);
+        const auto cutter = std::find_if(vehicles.begin(), vehicles.end(), [&](const TMultiPlayerSavedVehicle& vehicle) {
+            return vehicle.name == run.cutterVehicle;
+        });
+        ASSERT_NE(cutter, vehicles.end()) << vehicles.size() << " vehicles in " << saved->size() << " bytes";
+        EXPECT_LT(MultiPlayerDistance(cutter->at, run.cutterTarget), 0.01f)
+            << cutter->at[0] << " " << cutter->at[1] << " " << cutter->at[2];
     }
 }
 

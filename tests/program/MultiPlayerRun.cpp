@@ -466,6 +466,7 @@ private:
         if (!root)
             return false;
         const TNode& chassis = *vehicle->pBody->pNode;
+        run->cutterVehicle = vehicle->name.Value();
         std::memcpy(run->cutterBefore, &chassis.worldMatrix.m[12], sizeof(run->cutterBefore));
         const TMatrix pose = root->worldMatrix;
         TMatrix moved = pose;

@@ -20,6 +20,7 @@
 // its slot go, the next joiner gets that slot. The third program ends as
 // the desktop ends it and saves its game after its main loop, and so does
 // the host once its window has closed.
+#include <cstdint>
 #include <string>
 
 enum class TMultiPlayerPart
@@ -53,6 +54,8 @@ struct TMultiPlayerRun
     // the peer's records put it, and the host's chassis came there.
     float cutterBefore[3] = {};
     float cutterTarget[3] = {};
+    // The name (its value) of the cutter's vehicle, as saved games hold it.
+    uint32_t cutterVehicle = 0;
     bool cutterMoved = false;
     // The second program heard of both later players; the third played.
     bool secondHeardOfBoth = false;

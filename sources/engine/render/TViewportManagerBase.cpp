@@ -34,3 +34,8 @@ void TViewportManagerBase::OnClusterUnload()
 {
     __ForgetCluster();
 }
+
+void TViewportManagerBase::EndManager()
+{
+    __ForgetCluster();
+}

@@ -7,7 +7,9 @@
 // BeginManager registers the manager as a device and cluster listener. A
 // changed device and a loaded cluster give the viewports with
 // FlagFollowScreen the screen's size; an unloaded cluster takes the current
-// set and viewport and the overlay shaders with it.
+// set and viewport and the overlay shaders with it; so does the manager's
+// end, which the program's last unload may follow after its cluster
+// listeners have been let go.
 
 #include "engine/render/TViewportManager.h"
 
@@ -19,6 +21,7 @@ public:
 
     void BeginManager() override;
     void RenderManager() override;
+    void EndManager() override;
 
     void OnDeviceChanged() override;
     void OnClusterLoad() override;

@@ -29,6 +29,16 @@ void DriveVehicle(TGameLogicManager& logic, int machine, TMachineControls& contr
         vehicle->ApplyInput(keys);
 }
 
+float ActionValue(const TInputAction* action)
+{
+    return action ? action->GetValue() : 0.0f;
+}
+
+bool ActionDown(const TInputAction* action)
+{
+    return action && action->IsDown();
+}
+
 float Towards(float value, float target, float step)
 {
     return value < target ? std::min(value + step, target) : std::max(value - step, target);

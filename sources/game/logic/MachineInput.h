@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class TGameLogicManager;
+struct TInputAction;
 struct TMachineControls;
 
 namespace MachineInput {
@@ -23,6 +24,11 @@ float Towards(float value, float target, float step);
 
 // Whether slot of the machine's controls is held in the record.
 bool IsHeld(const uint16_t* keys, int slot);
+
+// An action's value, and whether it is held: 0 and false for an action the
+// loaded cluster does not bind (null).
+float ActionValue(const TInputAction* action);
+bool ActionDown(const TInputAction* action);
 
 // One smoothed control of a machine's arm: its speed limit, acceleration,
 // deceleration and gain, and the value's limits when limited.

@@ -50,7 +50,7 @@ namespace {
 // The description joins the registry during static initialisation.
 [[maybe_unused]] TClassDescription& s_CraneDescription = TCrane::GetDescription();
 
-using S = TMachineControls;
+using CraneSlot = TMachineControls;
 
 // One axis of the control step: speed limit, acceleration, deceleration,
 // gain and value limits.
@@ -84,12 +84,12 @@ void Request(int32_t ask, int32_t& held, int32_t& direction)
         held = 1;
 }
 
-bool Held(const uint16_t* keys, S::TSlot slot)
+bool Held(const uint16_t* keys, CraneSlot::TSlot slot)
 {
     return keys && (TInputState::GetState(keys, slot) & TInputState::Down);
 }
 
-bool Pressed(const uint16_t* keys, S::TSlot slot)
+bool Pressed(const uint16_t* keys, CraneSlot::TSlot slot)
 {
     return keys && (TInputState::GetState(keys, slot) & TInputState::Pressed);
 }
@@ -126,7 +126,7 @@ uint16_t* TCrane::_BeginFrame(TGameLogicManager& logic, bool pack)
         return nullptr;
     // The crane's actions stand first in its record.
     if (pack)
-        TKeyInfo(&record->keys).UpdateActions(S::SlotCount, controls.aAction, record);
+        TKeyInfo(&record->keys).UpdateActions(CraneSlot::SlotCount, controls.aAction, record);
     return keys;
 }
 
@@ -137,9 +137,9 @@ void TCrane::OnInput(TGameLogicManager& logic)
         return;
     TCraneControls& c = Controls;
     bool asked = false;
-    const bool shift = Held(keys, S::Shift);
-    const bool left = Held(keys, S::MoveLeft);
-    const bool right = Held(keys, S::MoveRight);
+    const bool shift = Held(keys, CraneSlot::Shift);
+    const bool left = Held(keys, CraneSlot::MoveLeft);
+    const bool right = Held(keys, CraneSlot::MoveRight);
     if (left && !shift)
         Request(-1, c.rotationheld, c.rotationdirection);
     if (right && !shift)
@@ -148,8 +148,8 @@ void TCrane::OnInput(TGameLogicManager& logic)
         c.rotationheld = 0;
     asked |= (left || right) && !shift;
 
-    const bool down = Held(keys, S::MoveDown);
-    const bool up = Held(keys, S::MoveUp);
+    const bool down = Held(keys, CraneSlot::MoveDown);
+    const bool up = Held(keys, CraneSlot::MoveUp);
     if (down)
         Request(-1, c.extensionheld, c.extensiondirection);
     if (up)
@@ -158,21 +158,21 @@ void TCrane::OnInput(TGameLogicManager& logic)
         c.extensionheld = 0;
     asked |= down || up;
 
-    if (Held(keys, S::LiftUp))
+    if (Held(keys, CraneSlot::LiftUp))
     {
         c.hoistdirection = 1;
         c.hoistactive = 1;
         asked = true;
     }
-    if (Held(keys, S::LiftDown))
+    if (Held(keys, CraneSlot::LiftDown))
     {
         c.hoistdirection = -1;
         c.hoistactive = 1;
         asked = true;
     }
 
-    const bool turnLeft = Held(keys, S::RotateForkLeft);
-    const bool turnRight = Held(keys, S::RotateForkRight);
+    const bool turnLeft = Held(keys, CraneSlot::RotateForkLeft);
+    const bool turnRight = Held(keys, CraneSlot::RotateForkRight);
     if (turnLeft)
         Request(-1, c.forkheld, c.forkturndirection);
     if (turnRight)
@@ -181,7 +181,7 @@ void TCrane::OnInput(TGameLogicManager& logic)
         c.forkheld = 0;
     asked |= turnLeft || turnRight;
 
-    if (Pressed(keys, S::Action))
+    if (Pressed(keys, CraneSlot::Action))
     {
         c.forkdirection = c.forkdirection == -1 ? 1 : -1;
         c.forkrequest = 1;

@@ -12,6 +12,7 @@
 #include "engine/render/TViewport.h"
 #include "engine/system/TNode.h"
 #include "game/logic/GameVariables.h"
+#include "game/logic/MachineInput.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameMenuMethods.h"
 #include "qgame/debug/TDebugManager.h"
@@ -21,6 +22,9 @@
 #include <cmath>
 
 namespace {
+
+using MachineInput::ActionDown;
+using MachineInput::ActionValue;
 
 // The ground probe: from this height straight down, this far.
 constexpr float ProbeHeight = 500.0f;
@@ -36,18 +40,6 @@ constexpr float PushScale = 5.0f;
 constexpr int PushMode = 3;
 constexpr float MinPitch = -80.0f;
 constexpr float MaxPitch = 15.0f;
-
-float ValueOf(const TGameLogicManager& logic, int action)
-{
-    const TInputAction* input = logic.aAction[action];
-    return input ? input->GetValue() : 0.0f;
-}
-
-bool IsDown(const TGameLogicManager& logic, int action)
-{
-    const TInputAction* input = logic.aAction[action];
-    return input && input->IsDown();
-}
 
 // An axis of the matrix laid level; zero when the axis stands upright.
 TVector LevelAxis(const TMatrix& matrix, int axis)
@@ -143,11 +135,11 @@ void TFPPlayer::Move(TGameLogicManager& logic)
     if (!IsInitialized() || !pBody)
         return;
     const bool sawing = IsSawing() || fallingtree;
-    const float factor = IsDown(logic, G::ActionShift) ? RunFactor : 1.0f;
-    const float forward = IsDown(logic, G::ActionMoveUp) ? factor : 0.0f;
-    const float back = IsDown(logic, G::ActionMoveDown) ? factor : 0.0f;
-    const float left = IsDown(logic, G::ActionMoveLeft) ? factor : 0.0f;
-    const float right = IsDown(logic, G::ActionMoveRight) ? factor : 0.0f;
+    const float factor = ActionDown(logic.aAction[G::ActionShift]) ? RunFactor : 1.0f;
+    const float forward = ActionDown(logic.aAction[G::ActionMoveUp]) ? factor : 0.0f;
+    const float back = ActionDown(logic.aAction[G::ActionMoveDown]) ? factor : 0.0f;
+    const float left = ActionDown(logic.aAction[G::ActionMoveLeft]) ? factor : 0.0f;
+    const float right = ActionDown(logic.aAction[G::ActionMoveRight]) ? factor : 0.0f;
     TNode* view = pCamera ? pCamera->pNode : nullptr;
     if (!sawing && view)
     {
@@ -163,16 +155,18 @@ void TFPPlayer::Move(TGameLogicManager& logic)
         }
     }
 
-    if (IsDown(logic, G::ActionMouseAction2))
+    if (ActionDown(logic.aAction[G::ActionMouseAction2]))
     {
         const float s = (GameVariables::Reading("device_mouse_sensitivity") * 2.0f + 3.0f) / 13.0f;
-        float pitchChange = (ValueOf(logic, G::ActionMouseUp) - ValueOf(logic, G::ActionMouseDown)) * s;
+        float pitchChange =
+            (ActionValue(logic.aAction[G::ActionMouseUp]) - ActionValue(logic.aAction[G::ActionMouseDown])) * s;
         // A missing setting reads -1: inverted, as a set one.
         if (GameVariables::Reading("device_invert_axis") != 0.0f)
             pitchChange = -pitchChange;
         Rotation[0] = std::clamp(Rotation[0] + pitchChange, MinPitch, MaxPitch);
         if (!sawing)
-            Rotation[1] += (ValueOf(logic, G::ActionMouseLeft) - ValueOf(logic, G::ActionMouseRight)) * s;
+            Rotation[1] +=
+                (ActionValue(logic.aAction[G::ActionMouseLeft]) - ActionValue(logic.aAction[G::ActionMouseRight])) * s;
         SetLocalRotation(view, Rotation[0], Rotation[1]);
         SetLocalRotation(pMotorkaNode, 0.0f, Rotation[1]);
     }

@@ -14,7 +14,7 @@
 
 namespace {
 
-using S = TMachineControls;
+using FellerSlot = TMachineControls;
 
 // One control of the table: its keys (direction -1, then +1) and its axis.
 struct TControlRule
@@ -24,12 +24,16 @@ struct TControlRule
     MachineInput::TAxisRule axis;
 };
 
-constexpr TControlRule TurretRule{S::RotateBodyLeft, S::RotateBodyRight, {8, 6, 30, 6, false, 0, 0}};
-constexpr TControlRule FirstBoomRule{
-    S::MoveForkFar, S::MoveForkClose, {6, 5, 25, 5, true, TFeller::FirstBoomMin, TFeller::FirstBoomMax}};
-constexpr TControlRule SecondBoomRule{
-    S::MoveFork2Close, S::MoveFork2Far, {6, 6, 25, 6, true, TFeller::SecondBoomMin, TFeller::SecondBoomMax}};
-constexpr TControlRule HeadRotationRule{S::RotateForkRight, S::RotateForkLeft, {8, 8, 30, 8, false, 0, 0}};
+constexpr TControlRule TurretRule{FellerSlot::RotateBodyLeft, FellerSlot::RotateBodyRight, {8, 6, 30, 6, false, 0, 0}};
+constexpr TControlRule FirstBoomRule{FellerSlot::MoveForkFar,
+                                     FellerSlot::MoveForkClose,
+                                     {6, 5, 25, 5, true, TFeller::FirstBoomMin, TFeller::FirstBoomMax}};
+constexpr TControlRule SecondBoomRule{FellerSlot::MoveFork2Close,
+                                      FellerSlot::MoveFork2Far,
+                                      {6, 6, 25, 6, true, TFeller::SecondBoomMin, TFeller::SecondBoomMax}};
+constexpr TControlRule HeadRotationRule{FellerSlot::RotateForkRight,
+                                        FellerSlot::RotateForkLeft,
+                                        {8, 8, 30, 8, false, 0, 0}};
 constexpr float TiltRate = 25.0f;
 
 void Step(const TControlRule& rule, const uint16_t* keys, float dt, float& angle, float& speed, int32_t& direction)
@@ -59,12 +63,12 @@ void TFeller::Control(TGameLogicManager& logic, float dt, bool apply)
         Step(SecondBoomRule, keys, dt, extendbuff2, extend2speed, extend2direction);
         Step(HeadRotationRule, keys, dt, forkrotationbuff, forkrotationspeed, forkrotationdirection);
         forkmoving = 0;
-        if (MachineInput::IsHeld(keys, S::LiftUp))
+        if (MachineInput::IsHeld(keys, FellerSlot::LiftUp))
         {
             forkmove = std::max(forkmove - TiltRate * dt, TiltMin);
             forkmoving = 1;
         }
-        if (MachineInput::IsHeld(keys, S::LiftDown))
+        if (MachineInput::IsHeld(keys, FellerSlot::LiftDown))
         {
             forkmove = std::min(forkmove + TiltRate * dt, TiltMax);
             forkmoving = 1;

@@ -6,6 +6,7 @@
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TStateManager.h"
+#include "network/TMultiPlayerManager.h"
 #include "qgame/vehicles/TVehicleManager.h"
 
 TGameLogicManager* g_GameLogicManager = nullptr;
@@ -91,6 +92,15 @@ void TGameLogicManager::OnClusterUnload()
     pTruckCraneLights1 = nullptr;
     pTruckCraneLights2 = nullptr;
     pSawmillEntrance = nullptr;
+    // So did the input actions: nothing reads them until the next load
+    // binds the new cluster's. The machines, still in place, let go of
+    // their copies too.
+    for (TInputAction*& action : aAction)
+        action = nullptr;
+    _HandOutControls();
+    // The synchronised objects are records of the cluster too.
+    if (g_MultiPlayerManager)
+        g_MultiPlayerManager->ClearSyncObjects();
 }
 
 bool TGameLogicManager::IsCraneActive() const

@@ -153,7 +153,12 @@ public:
     // interface to the vehicle manager, takes input focus level 6 and
     // becomes the sound player's game and the menus' level flow.
     void BeginManager() override;
+    // Forgets what the cluster owned: the nodes, the bound actions (also the
+    // controls handed to the machines) and the synchronised objects.
     void OnClusterUnload() override;
+    // The program's end forgets them too: its cluster may go after the
+    // cluster listeners have been let go.
+    void EndManager() override { OnClusterUnload(); }
     // Treats initialised machines that lack a part their steps use as
     // absent, binds the game's actions, hands the machines their controls,
     // finds the level's nodes and numbers the synchronised objects.
@@ -320,7 +325,8 @@ public:
     TNode* pSawmillEntrance = nullptr;
     int32_t vehicleRegistration = 1;
     int32_t startCountdown = StartCountdown;
-    // The bound actions, in ActionNames order.
+    // The bound actions, in ActionNames order; null without a loaded
+    // cluster.
     TInputAction* aAction[ActionCount] = {};
     TMachineControls controls;
     int32_t tutorialFlag = 1;

@@ -10,6 +10,7 @@
 #include "engine/system/TNode.h"
 #include "engine/system/TVariable.h"
 #include "game/logic/GameVariables.h"
+#include "game/logic/MachineInput.h"
 #include "game/logic/NodeMath.h"
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 
 namespace {
 
+using MachineInput::ActionDown;
+using MachineInput::ActionValue;
 using NodeMath::Translation;
 
 // Not saved; nothing listens to its changes.
@@ -28,16 +31,6 @@ constexpr float GroundRayLength = 60.0f;
 constexpr uint32_t GroundRayMask = 2048;
 // How far the camera stays above the ground.
 constexpr float GroundClearance = 0.5f;
-
-bool IsDown(const TInputAction* action)
-{
-    return action && action->IsDown();
-}
-
-float ValueOf(const TInputAction* action)
-{
-    return action ? action->GetValue() : 0.0f;
-}
 
 // Moves offset towards target by the difference, at most by step.
 void StepTowards(TVector& offset, const TVector& target, float step)
@@ -97,16 +90,16 @@ void TOrbitCamera::OnInput(float dt)
     {
         if (flags & FlagFreeMode)
         {
-            if (IsDown(pZoomIn))
+            if (ActionDown(pZoomIn))
                 StepTowards(freeoffset, aPreset[0], freestep);
-            if (IsDown(pZoomOut))
+            if (ActionDown(pZoomOut))
                 StepTowards(freeoffset, aPreset[targetcount - 1], freestep);
         }
         else
         {
-            if (IsDown(pZoomIn))
+            if (ActionDown(pZoomIn))
                 currenttarget = std::max(currenttarget - 1, 0);
-            if (IsDown(pZoomOut))
+            if (ActionDown(pZoomOut))
                 currenttarget = std::min(currenttarget + 1, targetcount - 1);
         }
     }
@@ -114,11 +107,11 @@ void TOrbitCamera::OnInput(float dt)
     if (pCamMode && pCamMode->WasPressed())
         ToggleLock();
 
-    if (!IsDown(pMouseRightKey))
+    if (!ActionDown(pMouseRightKey))
         return;
     const float factor = (GameVariables::Reading("device_mouse_sensitivity") / 6.0f + 0.16666667f) * dt;
-    yaw += (ValueOf(pRotateLeft) - ValueOf(pRotateRight)) * factor;
-    float pitchChange = (ValueOf(pRotateUp) - ValueOf(pRotateDown)) * factor;
+    yaw += (ActionValue(pRotateLeft) - ActionValue(pRotateRight)) * factor;
+    float pitchChange = (ActionValue(pRotateUp) - ActionValue(pRotateDown)) * factor;
     if (GameVariables::Reading("device_invert_axis") != 0.0f)
         pitchChange = -pitchChange;
     pitch += pitchChange;

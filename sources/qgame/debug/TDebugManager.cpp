@@ -84,11 +84,16 @@ void TDebugManager::BeginManager()
     }
 }
 
-void TDebugManager::OnClusterLoad()
+void TDebugManager::OnClusterUnload()
 {
-    // The previous cluster's actions went with its image.
+    // The actions are records of the image that goes now.
     for (TInputAction*& action : aAction)
         action = nullptr;
+}
+
+void TDebugManager::OnClusterLoad()
+{
+    OnClusterUnload();
     if (!g_InputManager)
         return;
     // A cluster without any input actions (the engine's own repository)

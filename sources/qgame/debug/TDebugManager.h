@@ -85,6 +85,11 @@ public:
 
     // The eight actions, and the focus level.
     void OnClusterLoad() override;
+    // The actions go with the cluster: null until the next load.
+    void OnClusterUnload() override;
+    // The program's end forgets them too: its cluster may go after the
+    // cluster listeners have been let go.
+    void EndManager() override { OnClusterUnload(); }
 
     int OnUpdate() override { return spectatorActive; }
     void OnInput(float dt) override;

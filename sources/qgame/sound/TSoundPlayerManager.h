@@ -195,6 +195,10 @@ public:
     int SetBlock(int index, const void* data, int32_t size) override;
     void OnClusterUnload() override;
     void OnClusterLoad() override;
+    // The program's end lets go of the cluster's groups and sounds as an
+    // unload does: its cluster may go after the cluster listeners have been
+    // let go.
+    void EndManager() override { OnClusterUnload(); }
 
     // Game-state files: loading stops audio at pass 0 and starts it at
     // pass 4; saving writes nothing.

@@ -86,11 +86,16 @@ void TVehicleManager::UpdateManager(float dt)
         vehicles[i].Update(dt, vehicles[i].enabled);
 }
 
-void TVehicleManager::OnClusterLoad()
+void TVehicleManager::OnClusterUnload()
 {
-    // The previous cluster's actions went with its image.
+    // The actions are records of the image that goes now.
     for (TInputAction*& action : aAction)
         action = nullptr;
+}
+
+void TVehicleManager::OnClusterLoad()
+{
+    OnClusterUnload();
     // A cluster without any input actions (the engine's own repository)
     // declares no vehicle controls; one that has actions must declare ours.
     if (!g_InputManager || g_InputManager->GetActionCount() == 0)
@@ -130,7 +135,9 @@ TVehicle* TVehicleManager::GetActiveVehicle()
 
 int TVehicleManager::OnSaveGame(TGameSaveContext& context)
 {
-    if (context.WriteInt(activeIndex))
+    // An index kept from another level's array means no vehicle: stored as
+    // it stands, the load would refuse the whole game.
+    if (context.WriteInt(GetActiveVehicle() ? activeIndex : -1))
     {
         LOG_ERROR(VehicleManagerSavePrefix, "save context write error (activevehicle)");
         return 1;

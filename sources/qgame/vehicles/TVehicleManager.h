@@ -9,7 +9,8 @@
 // Rules:
 // - The active index survives a cluster change; an index outside the current
 //   array counts as no vehicle wherever it is used, and stays as it is.
-// - A saved active index outside -1..count-1 is refused.
+// - A saved active index outside -1..count-1 is refused; an active index
+//   outside the array is saved as -1.
 
 #include "core/cluster/TClusterMethods.h"
 #include "core/system/TName.h"
@@ -51,6 +52,11 @@ public:
     // but not one of these. A cluster without any input actions leaves them
     // null, with a log line.
     void OnClusterLoad() override;
+    // The actions go with the cluster: null until the next load.
+    void OnClusterUnload() override;
+    // The program's end forgets them too: its cluster may go after the
+    // cluster listeners have been let go.
+    void EndManager() override { OnClusterUnload(); }
 
     // Index of the first vehicle of that name, or -1.
     int FindVehicle(TName name);
@@ -70,7 +76,7 @@ public:
     int GetVehicleCount() const { return vehicles.Count(); }
     TVehicle* GetVehicle(int index) { return &vehicles[index]; }
     // The resolved action of a place in ActionNames; null before the first
-    // load.
+    // load and after an unload.
     TInputAction* GetAction(int index) { return aAction[index]; }
 
 private:

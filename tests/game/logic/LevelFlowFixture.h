@@ -9,6 +9,7 @@
 #include "MachineChoiceFixture.h"
 #include "PlayerFixture.h"
 #include "core/cluster/TCluster.h"
+#include "DeclaredActions.h"
 #include "TestKey.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputAction.h"
@@ -106,25 +107,9 @@ protected:
         previousInput = g_InputManager;
         input = TrackedNew<TInputManager>();
         g_InputManager = input;
-        std::vector<std::pair<TName, int32_t>> entries;
         for (int i = 0; i < TGameLogicManager::ActionCount; ++i)
-        {
             actions[i].name = TName(TGameLogicManager::ActionNames[i]);
-            entries.emplace_back(actions[i].name, i);
-        }
-        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        // The name index: 4 reserved bytes, the count, then (name, index).
-        std::vector<uint8_t> index(8 + 8 * entries.size());
-        const int32_t count = static_cast<int32_t>(entries.size());
-        std::memcpy(index.data() + 4, &count, 4);
-        for (size_t i = 0; i < entries.size(); ++i)
-        {
-            const uint32_t name = entries[i].first.Value();
-            std::memcpy(index.data() + 8 + 8 * i, &name, 4);
-            std::memcpy(index.data() + 12 + 8 * i, &entries[i].second, 4);
-        }
-        input->SetArray(TInputAction::TypeId, actions, TGameLogicManager::ActionCount);
-        ASSERT_EQ(input->SetBlock(0, index.data(), static_cast<int32_t>(index.size())), 0);
+        DeclareInputActions(*input, actions, TGameLogicManager::ActionCount);
         for (int i = 0; i < TGameLogicManager::ActionCount; ++i)
             actions[i].pPrimary = &keys[i];
     }

@@ -1,8 +1,12 @@
 #include "LevelFlowFixture.h"
 #include "PropTestDynamics.h"
+#include "game/logic/TMachineControls.h"
+#include "qgame/vehicles/TVehicleManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -141,4 +145,94 @@ TEST_F(LevelFlowTest, ConfirmedResetPutsTheControlledVehicleBack)
     EXPECT_FLOAT_EQ(bodyNode.worldMatrix.m[12], 5.0f);
     EXPECT_EQ(std::count(events.begin(), events.end(), "cutter.SetLinearVelocity"), 1);
     level.vehicles[0].pBody = nullptr;
+}
+
+namespace {
+
+// A cluster's action array on the heap, as a loaded image holds it: the
+// game's actions, then the vehicles' that the game lacks. Gone with the
+// object; the input manager then holds the fixture's actions again.
+class TClusterActionImage
+{
+public:
+    TClusterActionImage(TInputManager& input, TInputAction* fixtureActions)
+        : input(input), fixtureActions(fixtureActions)
+    {
+        std::vector<const char*> names(TGameLogicManager::ActionNames,
+                                       TGameLogicManager::ActionNames + TGameLogicManager::ActionCount);
+        names.push_back("handbrake");
+        names.push_back("togglehandbrake");
+        for (const char* name : names)
+            actions.emplace_back().name = TName(name);
+        DeclareInputActions(input, actions.data(), static_cast<int32_t>(actions.size()));
+    }
+    ~TClusterActionImage() { input.SetArray(TInputAction::TypeId, fixtureActions, TGameLogicManager::ActionCount); }
+
+    TInputAction* Find(const char* name)
+    {
+        for (TInputAction& action : actions)
+            if (action.name == TName(name))
+                return &action;
+        return nullptr;
+    }
+
+    std::vector<TInputAction> actions;
+
+private:
+    TInputManager& input;
+    TInputAction* fixtureActions;
+};
+
+} // namespace
+
+TEST_F(LevelFlowTest, AnUnloadForgetsTheClustersActionsUntilTheNextLoadBindsItsOwn)
+{
+    TVehicleManager* vehicles = level.vehicleManager;
+    g_Cluster->AddMethods(logic);
+    g_Cluster->AddMethods(vehicles);
+    const auto bound = [&](TClusterActionImage& image) {
+        g_Cluster->__NotifyLoad();
+        EXPECT_EQ(logic->aAction[TGameLogicManager::ActionAction], image.Find("action"));
+        EXPECT_EQ(logic->GetCutter()->controls.aAction[TMachineControls::Action], image.Find("action"));
+        EXPECT_EQ(logic->GetTruck()->controls.aAction[TMachineControls::MoveUp], image.Find("moveup"));
+        EXPECT_EQ(vehicles->GetAction(4), image.Find("handbrake"));
+        EXPECT_NE(multiPlayer->FindSyncObject(0), nullptr);
+    };
+    {
+        TClusterActionImage first(*input, actions);
+        bound(first);
+        g_Cluster->__Unload();
+    }
+    // The actions have gone with the image: nothing holds them.
+    for (int i = 0; i < TGameLogicManager::ActionCount; ++i)
+        EXPECT_EQ(logic->aAction[i], nullptr) << TGameLogicManager::ActionNames[i];
+    for (int slot = 0; slot < TMachineControls::SlotCount; ++slot)
+        EXPECT_EQ(logic->controls.aAction[slot], nullptr) << TMachineControls::Names[slot];
+    for (int i = 0; i < TVehicleManager::ActionCount; ++i)
+        EXPECT_EQ(vehicles->GetAction(i), nullptr) << TVehicleManager::ActionNames[i];
+    EXPECT_EQ(multiPlayer->FindSyncObject(0), nullptr);
+
+    // The unload took the level's arrays back. Handed in again as they
+    // were, the machines let go of their controls at the unload too: their
+    // steps meet no freed action.
+    nodeManager->SetArray(TNode::TypeId, nodes, NodeCount);
+    logic->SetArray(TCutter::TypeId, &level.cutter, 1);
+    logic->SetArray(TTruckAutopilot::TypeId, &level.truck, 1);
+    logic->SetArray(TGameVehicle::TypeId, level.records, 11);
+    logic->SetArray(TOrbitCamera::TypeId, level.cameras, 10);
+    logic->SetArray(TFPPlayer::TypeId, &level.player, 1);
+    vehicles->SetArray(TVehicle::TypeId, level.vehicles, 6);
+    for (int slot = 0; slot < TMachineControls::SlotCount; ++slot)
+        EXPECT_EQ(level.truck.controls.aAction[slot], nullptr) << TMachineControls::Names[slot];
+    Run(0);
+    for (int machine : {Cutter, Truck})
+    {
+        logic->parameters.machine = machine;
+        logic->OnInput(0.02f);
+        Update(0.02f);
+    }
+
+    TClusterActionImage next(*input, actions);
+    bound(next);
+    g_Cluster->__Unload();
 }

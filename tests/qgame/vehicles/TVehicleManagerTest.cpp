@@ -1,3 +1,4 @@
+#include "DeclaredActions.h"
 #include "FatalMatcher.h"
 #include "VehicleManagerFixture.h"
 #include "engine/input/TInputAction.h"
@@ -29,21 +30,7 @@ public:
             action.name = TName(name);
             actions.push_back(action);
         }
-        std::vector<std::pair<TName, int32_t>> entries;
-        for (size_t i = 0; i < actions.size(); ++i)
-            entries.emplace_back(actions[i].name, static_cast<int32_t>(i));
-        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<uint8_t> index(8 + 8 * entries.size());
-        const int32_t count = static_cast<int32_t>(entries.size());
-        std::memcpy(index.data() + 4, &count, 4);
-        for (size_t i = 0; i < entries.size(); ++i)
-        {
-            const uint32_t name = entries[i].first.Value();
-            std::memcpy(index.data() + 8 + 8 * i, &name, 4);
-            std::memcpy(index.data() + 12 + 8 * i, &entries[i].second, 4);
-        }
-        input->SetArray(TInputAction::TypeId, actions.data(), count);
-        EXPECT_EQ(input->SetBlock(0, index.data(), static_cast<int32_t>(index.size())), 0);
+        DeclareInputActions(*input, actions.data(), static_cast<int32_t>(actions.size()));
     }
     ~TVehicleTestInput()
     {
@@ -160,6 +147,18 @@ TEST_F(VehicleManagerTest, TheActionsAreResolvedAtEachClusterLoad)
         for (int i = 0; i < TVehicleManager::ActionCount; ++i)
             EXPECT_EQ(manager->GetAction(i), &next.actions[i]) << names[i];
         EXPECT_EQ(manager->GetAction(6)->name, TName("togglelights"));
+        // An unload forgets them before the cluster's actions go.
+        g_Cluster->__Unload();
+        for (int i = 0; i < TVehicleManager::ActionCount; ++i)
+            EXPECT_EQ(manager->GetAction(i), nullptr) << names[i];
+    }
+    {
+        // The next load binds the new cluster's.
+        TVehicleTestInput after(names);
+        g_Cluster->__NotifyLoad();
+        for (int i = 0; i < TVehicleManager::ActionCount; ++i)
+            EXPECT_EQ(manager->GetAction(i), &after.actions[i]) << names[i];
+        g_Cluster->__Unload();
     }
     // A cluster without input actions (the engine's own) leaves them null.
     TVehicleTestInput none({});

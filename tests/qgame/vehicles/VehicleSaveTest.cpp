@@ -245,6 +245,21 @@ TEST_F(VehicleSaveTest, AnActiveIndexOutsideTheArrayIsRefused)
     }
 }
 
+TEST_F(VehicleSaveTest, AnActiveIndexKeptFromALargerLevelSavesAsNoVehicle)
+{
+    // The active index survives the change to a level of one vehicle.
+    manager->SetActiveVehicle(1);
+    manager->SetArray(TVehicle::TypeId, content.vehicles.data(), 1);
+    ASSERT_EQ(manager->GetActiveIndex(), 1);
+    std::vector<uint8_t> bytes = SaveVehicles();
+    int32_t stored = 0;
+    std::memcpy(&stored, bytes.data() + 8, 4);
+    EXPECT_EQ(stored, -1);
+    manager->SetActiveVehicle(0);
+    EXPECT_EQ(LoadVehicles(bytes), 0) << LogText();
+    EXPECT_EQ(manager->GetActiveIndex(), -1);
+}
+
 TEST_F(VehicleSaveTest, ADrivingBlockThatCannotDriveIsRefusedWhole)
 {
     const std::vector<uint8_t> payload = Payload(Skidder());

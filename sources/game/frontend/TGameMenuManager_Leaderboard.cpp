@@ -6,6 +6,7 @@
 #include "engine/render/TTextureFontManager.h"
 #include "engine/render/TTextureManager.h"
 #include "game/frontend/LeaderboardCell.h"
+#include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIGrid.h"
@@ -25,9 +26,6 @@ using MenuParts::AlignLeft;
 using MenuParts::AlignRight;
 using MenuParts::ScrollBarRoom;
 using MenuParts::LevelCount;
-
-using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
-using TCellCallback = TObject1<TGameMenuManager, TUIGridCell*>;
 
 // The leaderboard's menu among the thirteen, after the multiplayer menus.
 constexpr int LeaderboardMenu = 5;

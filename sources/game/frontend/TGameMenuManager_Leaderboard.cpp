@@ -197,8 +197,7 @@ TLeaderboardCellText GetLeaderboardCellText(const TUIGridCell& cell, int listInd
     default:
         break;
     }
-    for (const char* c = line; *c; ++c)
-        shown.text += static_cast<char16_t>(static_cast<unsigned char>(*c));
+    shown.text += WidenUIText(line);
     shown.fontName = TName("Fontin Shadow 20");
     shown.fontSize = 20.0f;
     shown.alignment = cell.column == 1 ? AlignLeft : AlignRight;

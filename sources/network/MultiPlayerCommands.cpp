@@ -11,12 +11,6 @@
 
 namespace {
 
-int PortVariable(const char* name)
-{
-    TDeferredVariable port(name);
-    return NetworkVariables::ReadPort(port);
-}
-
 const char* ParameterText(const TCommandInstruction& instruction, int slot)
 {
     const char* text = instruction.parameters[slot].asChar();
@@ -100,8 +94,8 @@ public:
         if (resolve || !g_MultiPlayerManager)
             return;
         const char* host = instruction.count == 1 ? ParameterText(instruction, 0) : "localhost";
-        g_MultiPlayerManager->JoinServer(host, PortVariable("multiplayer_game_port_server"),
-                                         PortVariable("multiplayer_game_port_client"), u"");
+        g_MultiPlayerManager->JoinServer(host, NetworkVariables::ReadPort("multiplayer_game_port_server"),
+                                         NetworkVariables::ReadPort("multiplayer_game_port_client"), u"");
     }
 };
 
@@ -135,8 +129,8 @@ public:
         query.gameKey = TNetworkBroadcast::GameKey();
         if (g_MultiPlayerManager)
             query.serverName = g_MultiPlayerManager->serverName;
-        broadcast.Broadcast(PortVariable("multiplayer_broadcast_port_server"),
-                            PortVariable("multiplayer_broadcast_port_client"), query);
+        broadcast.Broadcast(NetworkVariables::ReadPort("multiplayer_broadcast_port_server"),
+                            NetworkVariables::ReadPort("multiplayer_broadcast_port_client"), query);
     }
 };
 

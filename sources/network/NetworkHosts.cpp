@@ -16,8 +16,6 @@ namespace NetworkHosts {
 
 namespace {
 
-constexpr size_t ChannelCount = 2;
-
 struct THookEntry
 {
     ENetHost* host;

@@ -21,6 +21,10 @@ class TNetworkHostRecord;
 
 namespace NetworkHosts {
 
+// The channels of every host and of every connection made from one:
+// 0 reliable, 1 unsequenced.
+constexpr size_t ChannelCount = 2;
+
 // At most one hooked host per record: four servers and four clients.
 constexpr int MaxHookedHosts = 8;
 

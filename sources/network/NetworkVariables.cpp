@@ -42,4 +42,10 @@ int ReadPort(TDeferredVariable& port)
     return port.GetValue().ToInt();
 }
 
+int ReadPort(const char* name)
+{
+    TDeferredVariable port(name);
+    return ReadPort(port);
+}
+
 } // namespace NetworkVariables

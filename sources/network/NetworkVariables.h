@@ -20,5 +20,7 @@ extern TVariable& masterPortGame;       // multiplayer_master_port_game
 extern TVariable& masterAliveInterval;  // multiplayer_master_alive_interval
 
 int ReadPort(TDeferredVariable& port);
+// The port in the variable of that name.
+int ReadPort(const char* name);
 
 } // namespace NetworkVariables

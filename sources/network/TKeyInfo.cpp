@@ -9,11 +9,6 @@ namespace {
 
 TKeyInfoFocus* s_Focus = nullptr;
 
-bool InGame()
-{
-    return g_MultiPlayerManager && g_MultiPlayerManager->IsConnected();
-}
-
 } // namespace
 
 void TKeyInfo::SetFocus(TKeyInfoFocus* focus)
@@ -24,7 +19,7 @@ void TKeyInfo::SetFocus(TKeyInfoFocus* focus)
 int TKeyInfo::Update(int count, TInputAction* const* actions, int secondCount, TInputAction* const* secondActions,
                      TSyncObject* object)
 {
-    if ((InGame() && object && object->IsRemoteControlled()) || (s_Focus && s_Focus->HasInputFocus()))
+    if ((IsMultiPlayerGameRunning() && object && object->IsRemoteControlled()) || (s_Focus && s_Focus->HasInputFocus()))
         return 0;
     if (!g_InputManager)
         return 0;
@@ -43,7 +38,7 @@ int TKeyInfo::UpdateActions(int count, TInputAction* const* actions, TSyncObject
 
 int TKeyInfo::Send(TSyncObject* object)
 {
-    if (!InGame())
+    if (!IsMultiPlayerGameRunning())
         return 1;
     TMultiPlayerManager* manager = g_MultiPlayerManager;
     if (manager->localPlayerId < 1)

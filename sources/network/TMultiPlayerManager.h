@@ -200,6 +200,13 @@ private:
 
 extern TMultiPlayerManager* g_MultiPlayerManager;
 
+// A multiplayer game runs in this process: the manager is there and
+// connected.
+inline bool IsMultiPlayerGameRunning()
+{
+    return g_MultiPlayerManager && g_MultiPlayerManager->IsConnected();
+}
+
 // Registers the manager (once) for the network unit's link anchor; the sum
 // of the registration result and the global pointer.
 intptr_t __LinkMultiPlayerManager();

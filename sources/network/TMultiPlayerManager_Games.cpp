@@ -19,12 +19,6 @@ namespace {
 TServerMsg s_ServerMsg;
 TClientMsg s_ClientMsg;
 
-int ReadPortVariable(const char* name)
-{
-    TDeferredVariable port(name);
-    return NetworkVariables::ReadPort(port);
-}
-
 } // namespace
 
 void TMultiPlayerManager::_SetPassword(const char16_t* text)
@@ -45,12 +39,12 @@ int TMultiPlayerManager::CreateServer(const char16_t* newServerName, int maxPlay
         DestroyServer();
     serverName.Set(newServerName);
     _SetPassword(serverPassword);
-    if (server->Open(ReadPortVariable("multiplayer_game_port_server")) != 0)
+    if (server->Open(NetworkVariables::ReadPort("multiplayer_game_port_server")) != 0)
         return 1;
     server->SetFilter(filter);
     // Queries on the local network are answered while the game is hosted;
     // without the listener the game is hosted all the same.
-    g_NetworkManager->broadcast.Listen(ReadPortVariable("multiplayer_broadcast_port_server"));
+    g_NetworkManager->broadcast.Listen(NetworkVariables::ReadPort("multiplayer_broadcast_port_server"));
     g_NetworkManager->broadcast.serverCallbacks = &TBroadcastMsg::Instance();
     for (int slot = 0; slot < MaxPlayers; ++slot)
     {
@@ -73,8 +67,8 @@ int TMultiPlayerManager::CreateServer(const char16_t* newServerName, int maxPlay
     // the port variable's unless that asked the system for one.
     char16_t joinPassword[32];
     password.Get(joinPassword);
-    JoinServer("", server->host ? server->host->address.port : 0, ReadPortVariable("multiplayer_game_port_client"),
-               joinPassword);
+    JoinServer("", server->host ? server->host->address.port : 0,
+               NetworkVariables::ReadPort("multiplayer_game_port_client"), joinPassword);
     return 0;
 }
 

@@ -13,3 +13,9 @@ struct TNetAddress
 };
 
 static_assert(sizeof(TNetAddress) == 8, "address, port and padding");
+
+// The same address and port; the padding does not count.
+inline bool SameEndpoint(const TNetAddress& a, const TNetAddress& b)
+{
+    return a.address == b.address && a.port == b.port;
+}

@@ -4,12 +4,6 @@
 #include "network/NetworkAddress.h"
 #include "network/NetworkHosts.h"
 
-namespace {
-
-constexpr size_t ChannelCount = 2;
-
-} // namespace
-
 int TNetworkClient::Connect(TName server, int port, int localPort)
 {
     Close();
@@ -36,7 +30,7 @@ int TNetworkClient::Connect(TName server, int port, int localPort)
         return NoClientHost;
     }
     _MatchHook();
-    peer = enet_host_connect(host, &address, ChannelCount, 0);
+    peer = enet_host_connect(host, &address, NetworkHosts::ChannelCount, 0);
     if (!peer)
     {
         LOG_ERROR("TNetworkClient::Connect(): error: ",

@@ -1,7 +1,6 @@
 #include "network/TServerBrowser.h"
 
 #include "core/system/TSystemLog.h"
-#include "engine/system/TDeferredVariable.h"
 #include "network/NetworkVariables.h"
 #include "network/TBroadcastAnswer.h"
 #include "network/TNetworkManager.h"
@@ -11,12 +10,6 @@
 namespace {
 
 constexpr const char* FoundPrefix = "TServerBrowser::OnServerFound(): ";
-
-int ReadPortVariable(const char* name)
-{
-    TDeferredVariable port(name);
-    return NetworkVariables::ReadPort(port);
-}
 
 } // namespace
 
@@ -48,8 +41,8 @@ void TServerBrowser::FindLanServers()
     broadcast.clientCallbacks = &lanMethods;
     TBroadcastAnswer query{};
     query.gameKey = TNetworkBroadcast::GameKey();
-    broadcast.Broadcast(ReadPortVariable("multiplayer_broadcast_port_server"),
-                        ReadPortVariable("multiplayer_broadcast_port_client"), query);
+    broadcast.Broadcast(NetworkVariables::ReadPort("multiplayer_broadcast_port_server"),
+                        NetworkVariables::ReadPort("multiplayer_broadcast_port_client"), query);
 }
 
 void TServerBrowser::OnServerFound(const char* address, const TBroadcastAnswer* answer)
@@ -73,7 +66,7 @@ void TServerBrowser::OnServerFound(const char* address, const TBroadcastAnswer* 
         return;
     }
     char port[16];
-    std::snprintf(port, sizeof(port), "%d", ReadPortVariable("multiplayer_game_port_server"));
+    std::snprintf(port, sizeof(port), "%d", NetworkVariables::ReadPort("multiplayer_game_port_server"));
     TNetAddress endpoint{};
     if (TSocket::ResolveAddress(port, &endpoint, sender) != 0)
         endpoint = TNetAddress{};

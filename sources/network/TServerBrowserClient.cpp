@@ -2,6 +2,7 @@
 
 #include "core/system/TSystemLog.h"
 #include "core/system/TTimer.h"
+#include "network/TNetAddress.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,11 +20,6 @@ constexpr const char* StrangerPrefix = "TServerBrowserClient::_FromMaster(): war
 // Made by a static initialiser, so it is there before any browser and goes
 // after the last one.
 std::recursive_mutex s_Lock;
-
-bool SameEndpoint(const TNetAddress& a, const TNetAddress& b)
-{
-    return a.address == b.address && a.port == b.port;
-}
 
 // Upper case of one UTF-16 unit: ASCII and the Latin-1 letters.
 char16_t UpperUnit(char16_t unit)

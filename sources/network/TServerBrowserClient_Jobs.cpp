@@ -30,12 +30,6 @@ void SleepMilliseconds(int milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-int ReadVariable(const char* name)
-{
-    TDeferredVariable variable(name);
-    return NetworkVariables::ReadPort(variable);
-}
-
 } // namespace
 
 void TServerBrowserClient::_ReadSettings()
@@ -43,8 +37,8 @@ void TServerBrowserClient::_ReadSettings()
     TDeferredVariable address("multiplayer_master_address");
     const char* host = address.GetValue().name.asChar();
     std::snprintf(settings.masterHost, sizeof(settings.masterHost), "%s", host ? host : "");
-    settings.masterPort = ReadVariable("multiplayer_master_port_client");
-    settings.gamePort = ReadVariable("multiplayer_game_port_client");
+    settings.masterPort = NetworkVariables::ReadPort("multiplayer_master_port_client");
+    settings.gamePort = NetworkVariables::ReadPort("multiplayer_game_port_client");
 }
 
 void TServerBrowserClient::OnThread()

@@ -5,6 +5,7 @@
 #include "engine/system/TDeferredVariable.h"
 #include "network/TMultiPlayerManager.h"
 #include "network/TMultiPlayerMethods.h"
+#include "network/TNetAddress.h"
 #include "network/TNetworkServer.h"
 
 #include <cstdio>
@@ -18,11 +19,6 @@ constexpr const char* KeepAlivePrefix = "TServerBrowserGame::_KeepAlive(): ";
 constexpr const char* UnregisterPrefix = "TServerBrowserGame::_Unregister(): ";
 constexpr const char* PunchPrefix = "TServerBrowserGame::_PunchHoles(): ";
 constexpr const char* ReceivePrefix = "TServerBrowserGame::OnReceiveDatagram(): warning: ";
-
-bool SameEndpoint(const TNetAddress& a, const TNetAddress& b)
-{
-    return a.address == b.address && a.port == b.port;
-}
 
 int HostHandle(TNetworkServer* server)
 {

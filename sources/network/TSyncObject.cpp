@@ -12,11 +12,6 @@ int LocalSlot()
     return manager && manager->IsConnected() ? manager->localPlayerId : -1;
 }
 
-bool InGame()
-{
-    return g_MultiPlayerManager && g_MultiPlayerManager->IsConnected();
-}
-
 const TName s_EmptyName;
 
 } // namespace
@@ -29,22 +24,22 @@ const TName* TSyncObject::GetName()
 bool TSyncObject::IsRemoteControlled()
 {
     const int id = GetControlPlayerId();
-    return InGame() && id >= 0 && id != LocalSlot();
+    return IsMultiPlayerGameRunning() && id >= 0 && id != LocalSlot();
 }
 
 bool TSyncObject::IsUncontrolled()
 {
-    return InGame() && GetControlPlayerId() == -1;
+    return IsMultiPlayerGameRunning() && GetControlPlayerId() == -1;
 }
 
 bool TSyncObject::IsLocallyControlled()
 {
-    return !InGame() || GetControlPlayerId() == LocalSlot();
+    return !IsMultiPlayerGameRunning() || GetControlPlayerId() == LocalSlot();
 }
 
 bool TSyncObject::IsServerControlled()
 {
-    return !InGame() || GetControlPlayerId() == 0;
+    return !IsMultiPlayerGameRunning() || GetControlPlayerId() == 0;
 }
 
 void TSyncObject::SetControlPlayerId(int32_t id)

@@ -1,6 +1,7 @@
 #include "ux/TGridView.h"
 
 #include "core/system/FileTime.h"
+#include "core/system/WideText.h"
 #include "ux/ControlDescription.h"
 #include "ux/TDataSet.h"
 #include "ux/TTextControl.h"
@@ -38,8 +39,7 @@ void SetFormattedText(TTextControl& label, const char* format, ...)
     const int length = std::clamp(written, 0, TCellValue::Capacity - 1);
     label.Text.textId = TName();
     label.Text.length = length;
-    for (int i = 0; i < length; ++i)
-        label.Text.text[i] = static_cast<char16_t>(static_cast<unsigned char>(text[i]));
+    __ToWide(label.Text.text, TCellValue::Capacity, text, length);
 }
 
 } // namespace

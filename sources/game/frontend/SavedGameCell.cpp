@@ -7,6 +7,7 @@
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIGrid.h"
 #include "game/frontend/TUIIcon.h"
+#include "game/frontend/UIText.h"
 #include "game/logic/TFernhollowSavedGame.h"
 
 #include <cstdio>
@@ -34,13 +35,6 @@ bool LeftAligned(int column)
     return column == 2 || column == 5;
 }
 
-std::u16string Widen(const std::string& text)
-{
-    std::u16string wide;
-    for (char c : text)
-        wide += static_cast<char16_t>(static_cast<unsigned char>(c));
-    return wide;
-}
 
 } // namespace
 
@@ -115,6 +109,6 @@ TLeaderboardCellText GetSavedGameCellText(const TUIGridCell& cell, const TFernho
         shown.textId = parameters.GetGameTypeName();
         return shown;
     }
-    shown.text = Widen(line);
+    shown.text = WidenUIText(line);
     return shown;
 }

@@ -1,6 +1,7 @@
 #include "game/frontend/ServerGridCell.h"
 
 #include "game/frontend/MenuParts.h"
+#include "game/frontend/UIText.h"
 #include "network/MasterMessages.h"
 
 #include <cstdio>
@@ -11,13 +12,6 @@ using MenuParts::AlignLeft;
 using MenuParts::AlignRight;
 
 
-std::u16string Widen(const char* text)
-{
-    std::u16string wide;
-    for (const char* c = text; *c; ++c)
-        wide += static_cast<char16_t>(static_cast<unsigned char>(*c));
-    return wide;
-}
 
 } // namespace
 
@@ -60,6 +54,6 @@ TServerCellText GetServerCellText(const TServerInfo& server, int position, int c
     default:
         break;
     }
-    cell.text = Widen(line);
+    cell.text = WidenUIText(line);
     return cell;
 }

@@ -7,6 +7,7 @@
 #include "engine/render/TTexture.h"
 #include "engine/render/TTextureManager.h"
 #include "engine/system/TVariable.h"
+#include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
@@ -25,8 +26,6 @@ namespace {
 using MenuParts::FindTexture;
 
 TVariable s_game_startdialog("game_startdialog", "Show a dialog ", 0, TVariableValue::Int(1));
-
-using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
 
 // A full-screen layer under the parent.
 TUIButton* CreateLayer(TUIItem* parent, const char* layerName)

@@ -8,6 +8,7 @@
 #include "engine/render/TTextureFontManager.h"
 #include "engine/render/TTextureManager.h"
 #include "engine/system/TLocalizationManager.h"
+#include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIEdit.h"
@@ -25,8 +26,6 @@ namespace {
 
 using MenuParts::FindTexture;
 using MenuParts::SetPause;
-
-using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
 
 // Centred text, vertically centred in its rectangle.
 constexpr int32_t AlignCentre = 1;

@@ -5,6 +5,7 @@
 #include "engine/render/TTexture.h"
 #include "engine/render/TTextureManager.h"
 #include "engine/system/TLocalizationManager.h"
+#include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUILabel.h"
 #include "game/frontend/TUILine.h"
@@ -19,8 +20,6 @@
 #include <iterator>
 
 namespace {
-
-using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
 
 const TColor BookBlack{0.0f, 0.0f, 0.0f, 1.0f};
 const TColor BackGlow{0.4f, 0.7764706f, 0.6509804f, 1.0f};

@@ -6,6 +6,7 @@
 #include "engine/render/TTextureFontManager.h"
 #include "engine/render/TTextureManager.h"
 #include "game/frontend/LeaderboardCell.h"
+#include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIGrid.h"
@@ -25,9 +26,6 @@ using MenuParts::AlignLeft;
 using MenuParts::AlignRight;
 using MenuParts::ScrollBarRoom;
 using MenuParts::LevelCount;
-
-using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
-using TCellCallback = TObject1<TGameMenuManager, TUIGridCell*>;
 
 // The leaderboard's menu among the thirteen, after the multiplayer menus.
 constexpr int LeaderboardMenu = 5;
@@ -199,8 +197,7 @@ TLeaderboardCellText GetLeaderboardCellText(const TUIGridCell& cell, int listInd
     default:
         break;
     }
-    for (const char* c = line; *c; ++c)
-        shown.text += static_cast<char16_t>(static_cast<unsigned char>(*c));
+    shown.text += WidenUIText(line);
     shown.fontName = TName("Fontin Shadow 20");
     shown.fontSize = 20.0f;
     shown.alignment = cell.column == 1 ? AlignLeft : AlignRight;

@@ -3,6 +3,7 @@
 #include "game/frontend/TGameMenuManager.h"
 
 #include "engine/render/TTextureFontManager.h"
+#include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/SavedGameCell.h"
 #include "game/frontend/TLevelFlowMethods.h"
@@ -21,17 +22,10 @@ namespace {
 using MenuParts::Enable;
 using MenuParts::ScrollBarRoom;
 
-using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
-using TSelectionCallback = TObject2<TGameMenuManager, TUIItem*, TUIItem*>;
-using TRowCallback = TObject2<TGameMenuManager, int, int>;
-using TCellCallback = TObject1<TGameMenuManager, TUIGridCell*>;
-using THandler = TGameMenuManager::TItemHandler;
-
-
 struct TSavePlank
 {
     const char* textId;
-    THandler action;
+    TGameMenuManager::TItemHandler action;
 };
 
 constexpr TSavePlank LoadSaveButtons[] = {

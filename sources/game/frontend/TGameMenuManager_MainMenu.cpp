@@ -1,6 +1,7 @@
 // TGameMenuManager: the main menu's screens, its background, its seven
 // planks and the axe marker beside the current plank.
 #include "game/frontend/TGameMenuManager.h"
+#include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/UIText.h"
 
 #include "engine/render/TDeviceManager.h"
@@ -25,10 +26,6 @@ namespace {
 using MenuParts::AlignLeft;
 using MenuParts::AlignRight;
 
-using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
-using TSelectionCallback = TObject2<TGameMenuManager, TUIItem*, TUIItem*>;
-using THandler = int (TGameMenuManager::*)(TUIItem*);
-
 constexpr float LabelFontSize = 30.0f;
 constexpr const char* LabelFont = "Fontin Bold Shadow 30";
 // The marker sits this far left of the item's centre line.
@@ -38,7 +35,7 @@ constexpr float MarkerOffsetY = 12.0f;
 struct TMainButton
 {
     const char* textId;
-    THandler action;
+    TGameMenuManager::TItemHandler action;
 };
 
 // In the menu's order; "WoodStyle<n>" with n the position from 1.

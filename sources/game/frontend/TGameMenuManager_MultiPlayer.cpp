@@ -5,6 +5,7 @@
 #include "core/system/TSystemLog.h"
 #include "engine/render/TTexture.h"
 #include "engine/render/TTextureManager.h"
+#include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/ServerGridCell.h"
 #include "game/frontend/TLevelFlowMethods.h"
@@ -30,11 +31,6 @@ namespace {
 
 using MenuParts::LevelCount;
 
-using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
-using TSelectionCallback = TObject2<TGameMenuManager, TUIItem*, TUIItem*>;
-using TCellCallback = TObject1<TGameMenuManager, TUIGridCell*>;
-using THandler = TGameMenuManager::TItemHandler;
-
 constexpr int MinimumPlayers = 2;
 constexpr int GameTextLength = 31;
 // The grid's edge distances inside the join window, and the room its
@@ -54,7 +50,7 @@ constexpr float CheckBoxFromRight = 347.0f;
 struct TMenuEntry
 {
     const char* textId;
-    THandler action;
+    TGameMenuManager::TItemHandler action;
 };
 
 constexpr TMenuEntry MultiPlayerButtons[] = {

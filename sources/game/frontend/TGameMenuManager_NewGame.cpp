@@ -4,6 +4,7 @@
 #include "game/frontend/TGameMenuManager.h"
 
 #include "core/system/TSystemLog.h"
+#include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
@@ -21,9 +22,6 @@ namespace {
 
 using MenuParts::CurrentLevel;
 using MenuParts::LevelCount;
-
-using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
-using TSelectionCallback = TObject2<TGameMenuManager, TUIItem*, TUIItem*>;
 
 constexpr int TutorialBase = 21;
 constexpr int TutorialCount = 4;

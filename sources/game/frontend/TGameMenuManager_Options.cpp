@@ -8,6 +8,7 @@
 #include "engine/system/TCommandManager.h"
 #include "engine/system/TLocalizationManager.h"
 #include "engine/system/TVariable.h"
+#include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/OptionVariables.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIEdit.h"
@@ -22,10 +23,6 @@
 #include <string>
 
 namespace {
-
-using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
-using TSelectionCallback = TObject2<TGameMenuManager, TUIItem*, TUIItem*>;
-using THandler = TGameMenuManager::TItemHandler;
 
 // The HUD reads it; nothing happens on a change.
 TVariable s_vehicle_keys("vehicle_keys", "Show vehicle control keys", 0, TVariableValue::Int(1));
@@ -57,7 +54,7 @@ constexpr const char* LanguageScript = "system/language.qcom";
 struct TOptionsButton
 {
     const char* name;
-    THandler open;
+    TGameMenuManager::TItemHandler open;
 };
 
 constexpr TOptionsButton OptionsButtons[] = {
@@ -215,7 +212,7 @@ TUIEdit* TGameMenuManager::_CreateEditRow(TUIStacker* stacker, const char* rowNa
 }
 
 TUISlider* TGameMenuManager::_CreateSliderRow(TUIStacker* stacker, const char* rowName, float maximum,
-                                               bool valueBar, THandler changed)
+                                               bool valueBar, TItemHandler changed)
 {
     const float width = stacker->pParent->size.x;
     TUILabel* label = CreateCaption(CreateRow(stacker, rowName, OptionRowHeight), rowName, width);
@@ -225,7 +222,7 @@ TUISlider* TGameMenuManager::_CreateSliderRow(TUIStacker* stacker, const char* r
     return slider;
 }
 
-TUIButton* TGameMenuManager::_CreateCheckBoxRow(TUIStacker* stacker, const char* rowName, THandler clicked)
+TUIButton* TGameMenuManager::_CreateCheckBoxRow(TUIStacker* stacker, const char* rowName, TItemHandler clicked)
 {
     const float width = stacker->pParent->size.x;
     const std::string row = rowName;

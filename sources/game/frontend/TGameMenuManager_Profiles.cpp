@@ -6,6 +6,7 @@
 #include "core/system/SystemServices.h"
 #include "engine/render/TTexture.h"
 #include "engine/render/TTextureFontManager.h"
+#include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/SavedGameCell.h"
 #include "game/frontend/TUIButton.h"
@@ -32,11 +33,6 @@ using MenuParts::ScrollBarRoom;
 using MenuParts::AlignLeft;
 using MenuParts::AlignRight;
 
-using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
-using TRowCallback = TObject2<TGameMenuManager, int, int>;
-using TCellCallback = TObject1<TGameMenuManager, TUIGridCell*>;
-using THandler = TGameMenuManager::TItemHandler;
-
 constexpr float ProfileGridLeft = 80.0f;
 constexpr float ProfileGridTop = 92.0f;
 constexpr float ProfileGridBottom = 80.0f;
@@ -52,7 +48,7 @@ constexpr float NameInset = 6.0f;
 struct TProfilePlank
 {
     const char* textId;
-    THandler action;
+    TGameMenuManager::TItemHandler action;
 };
 
 constexpr TProfilePlank ProfileButtons[] = {

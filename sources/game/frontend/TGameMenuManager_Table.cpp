@@ -1,6 +1,7 @@
 // TGameMenuManager: the named dialogs of the modal layer.
 #include "game/frontend/TGameMenuManager.h"
 
+#include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIWindow.h"
 
@@ -8,14 +9,11 @@
 
 namespace {
 
-using TItemCallback = TObject1<TGameMenuManager, TUIItem*>;
-using THandler = int (TGameMenuManager::*)(TUIItem*);
-
 struct TDialogButton
 {
     const char* caption;
     // Runs after the dialog has closed; null when closing is all.
-    THandler action;
+    TGameMenuManager::TItemHandler action;
 };
 
 struct TDialogEntry

@@ -2,6 +2,7 @@
 #include "game/frontend/TUIEdit.h"
 
 #include "core/system/Clipboard.h"
+#include "core/system/WideText.h"
 #include "engine/input/TInputBind.h"
 #include "engine/input/TInputManager.h"
 #include "game/frontend/TUIManager.h"
@@ -23,6 +24,20 @@ bool IsLetterOrDigit(char16_t c)
     // Latin letters with accents, without the multiplication and division
     // signs.
     return c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7;
+}
+
+// One of the excluded characters, each widened as the localization widens
+// narrow texts.
+bool IsExcluded(const DArray<char, 0>& excluded, char16_t character)
+{
+    for (int i = 0; i < excluded.Count(); ++i)
+    {
+        char16_t wide[2] = {};
+        __ToWide(wide, 2, &excluded[i], 1);
+        if (wide[0] == character)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -69,11 +84,8 @@ bool TUIEdit::Accepts(char16_t character) const
 {
     if (character == u'%' || character < 0x20)
         return false;
-    for (int i = 0; i < excludedCharacters.Count(); ++i)
-    {
-        if (static_cast<unsigned char>(excludedCharacters[i]) == character)
-            return false;
-    }
+    if (IsExcluded(excludedCharacters, character))
+        return false;
     const int length = GetLength();
     if (length > MaxTypedLength || length >= maxLength)
         return false;
@@ -130,11 +142,8 @@ bool TUIEdit::_TakeEvent(const TInputBind& event, bool* changed)
     const char16_t character = static_cast<char16_t>(event.value);
     if ((event.flags & TypingStopBits) || GetLength() > MaxTypedLength || character == u'%')
         return false;
-    for (int i = 0; i < excludedCharacters.Count(); ++i)
-    {
-        if (static_cast<unsigned char>(excludedCharacters[i]) == character)
-            return false;
-    }
+    if (IsExcluded(excludedCharacters, character))
+        return false;
     if (Accepts(character))
     {
         _Append(character);

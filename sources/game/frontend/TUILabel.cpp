@@ -62,29 +62,28 @@ void TUILabel::_DrawCaption(float x, float y)
     const TColor color(textColor.r, textColor.g, textColor.b, textColor.a * effectiveOpacity);
     if (!(textMode & TextModeKey))
     {
-        const bool wide = HasText(wideText);
-        if (!wide && text.Count() <= 1)
-            return;
+        // A narrow text is widened as the localization widens its texts, so
+        // that its letters beyond ASCII draw as theirs.
+        std::u16string widened;
+        const char16_t* caption = wideText.Data();
+        if (!HasText(wideText))
+        {
+            if (text.Count() <= 1)
+                return;
+            widened = WidenUIText(text.c_str());
+            caption = widened.c_str();
+        }
         if (flags & FlagWrap)
         {
-            // A literal text wraps like a looked-up one; a narrow one is
-            // widened character by character.
-            std::u16string widened;
-            if (!wide)
-                for (const char* c = text.c_str(); *c; ++c)
-                    widened.push_back(static_cast<unsigned char>(*c));
-            _DrawWrapped(wide ? wideText.Data() : widened.c_str(), y, color);
+            _DrawWrapped(caption, y, color);
             return;
         }
-        const float width = wide ? fonts->GetTextWidthW(wideText.Data(), 0) : fonts->GetTextWidth(text.c_str(), 0);
+        const float width = fonts->GetTextWidthW(caption, 0);
         if (textAlignment == 1)
             x += (size.x - width) / 2.0f;
         else if (textAlignment == 2)
             x = absolutePosition.x + (valueColumn != 0.0f ? valueColumn : size.x) - width;
-        if (wide)
-            fonts->Print(x, y, color, wideText.Data(), 0, -1.0f);
-        else
-            fonts->Printf(x, y, color, 0, "%s", text.c_str());
+        fonts->Print(x, y, color, caption, 0, -1.0f);
         return;
     }
     const TName key = text.Count() > 1 ? TName(text.c_str()) : name;
@@ -120,22 +119,25 @@ void TUILabel::_DrawValue(float y)
 {
     TTextureFontManager* fonts = g_TextureFontManager;
     const char16_t* value = nullptr;
+    std::u16string widened;
     if (HasText(valueWideText))
         value = valueWideText.Data();
     else if (textMode & TextModeValueKey)
         value = __GetUIText(TName(valueText.c_str()));
-    const bool literal = !value;
-    if (literal && valueText.Count() <= 1)
-        return;
-    const float width = literal ? fonts->GetTextWidth(valueText.c_str(), 0) : fonts->GetTextWidthW(value, 0);
+    if (!value)
+    {
+        // Written out as it stands, widened as the caption is.
+        if (valueText.Count() <= 1)
+            return;
+        widened = WidenUIText(valueText.c_str());
+        value = widened.c_str();
+    }
+    const float width = fonts->GetTextWidthW(value, 0);
     float x = absolutePosition.x + valueColumn;
     if (valueAlignment == 1)
         x += width / 2.0f;
     else if (valueAlignment == 2)
         x = absolutePosition.x + size.x - valueColumn - width;
     const TColor color(valueColor.r, valueColor.g, valueColor.b, valueColor.a * effectiveOpacity);
-    if (literal)
-        fonts->Printf(x, y, color, 0, "%s", valueText.c_str());
-    else
-        fonts->Print(x, y, color, value, 0, -1.0f);
+    fonts->Print(x, y, color, value, 0, -1.0f);
 }

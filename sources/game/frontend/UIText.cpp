@@ -1,8 +1,11 @@
 #include "game/frontend/UIText.h"
 
+#include "core/system/WideText.h"
 #include "engine/render/TTextureFontManager.h"
 #include "engine/system/TLocalizationManager.h"
 #include "game/frontend/TUIItem.h"
+
+#include <cstring>
 
 bool __SetUIFont(TName fontName, float size, float spacing)
 {
@@ -43,4 +46,15 @@ void SetWideText(TUIItem* item, const char16_t* text)
     for (int i = 0; text && text[i]; ++i)
         item->wideText.Add(text[i]);
     item->wideText.Add(u'\0');
+}
+
+std::u16string WidenUIText(const char* text)
+{
+    if (!text)
+        return std::u16string();
+    const int length = static_cast<int>(std::strlen(text));
+    std::u16string wide(static_cast<size_t>(length) + 1, u'\0');
+    __ToWide(wide.data(), length + 1, text, length);
+    wide.resize(static_cast<size_t>(length));
+    return wide;
 }

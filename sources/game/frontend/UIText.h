@@ -4,6 +4,8 @@
 
 #include "core/system/TName.h"
 
+#include <string>
+
 class TUIItem;
 
 // Makes the font current in the program's texture-font manager. False, and
@@ -20,6 +22,10 @@ const char16_t* __GetUIText(TName key);
 // own fallback for an id the pack lacks; null without a localization
 // manager.
 const char16_t* __GetPackText(TName id);
+
+// A narrow text of the program (Windows-1252, the system code page) widened
+// as the localization widens its narrow texts; empty for null.
+std::u16string WidenUIText(const char* text);
 
 // The item's wide text becomes a copy of the text (empty for null): shown
 // as written, never looked up.

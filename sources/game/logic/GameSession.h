@@ -11,7 +11,7 @@ namespace GameSession {
 // A multiplayer game runs.
 inline bool InGame()
 {
-    return g_MultiPlayerManager && g_MultiPlayerManager->IsConnected();
+    return IsMultiPlayerGameRunning();
 }
 
 // -1 without a multiplayer manager.

@@ -358,6 +358,9 @@ private:
     // The machine keys' steps.
     bool _IsSwitchRefused(int& machine, int force) const;
     bool _IsMachineAvailable(int machine) const;
+    // The level has the machine, ready to be driven, and its game type
+    // allows it; the player on foot and the two views are no machines.
+    bool _IsMachineFreeToEnter(int machine);
     void _RestMachines();
     void _BringUpMachine(int machine);
     void _ShowFigure(int machine, bool shown);
@@ -414,7 +417,7 @@ private:
     template <class T>
     int _LoadRecords(TGameSaveContext& context, DArray<T, 1>& records, TGameChunk chunk, const char* text);
     // After a load: the controlled machine entered again, or in a game,
-    // when another player holds it, the first one free.
+    // when another player holds it, the first one free that the level has.
     void _EnterLoadedMachine();
 
     // The sawmill: the first spawned log's release delay and at most one

@@ -164,6 +164,27 @@ bool TGameLogicManager::_IsMachineAvailable(int machine) const
     }
 }
 
+bool TGameLogicManager::_IsMachineFreeToEnter(int machine)
+{
+    switch (machine)
+    {
+    case MachinePlayer:
+    case ViewChipFactory:
+    case ViewPlayerOrbit:
+        return false;
+    case MachineSawmillCrane:
+    case MachineTruckCrane:
+        if (!GetMachineCrane(machine))
+            return false;
+        break;
+    default:
+        if (!_IsMachineAvailable(machine))
+            return false;
+        break;
+    }
+    return IsAllowedByGameType(parameters.gametype, machine);
+}
+
 void TGameLogicManager::_ShowFigure(int machine, bool shown)
 {
     switch (machine)

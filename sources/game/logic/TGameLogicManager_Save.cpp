@@ -133,14 +133,22 @@ void TGameLogicManager::_EnterLoadedMachine()
         SwitchMachine(parameters.machine, 0);
         return;
     }
+    // Another player holds the machine: the first record nobody else holds
+    // whose machine this level has and lets be driven. A record of a
+    // machine the level lacks is never taken, or the player would hold a
+    // machine nobody can see while watching another's.
     for (int i = 0; i < machineRecords.Count(); ++i)
     {
         TGameVehicle& record = machineRecords[i];
-        if (i == MachinePlayer || record.IsRemoteControlled())
+        if (record.IsRemoteControlled() || !_IsMachineFreeToEnter(i))
             continue;
         SwitchMachine(i, 0);
+        if (parameters.machine != i)
+            continue;
         g_MultiPlayerManager->RequestControl(&record);
         record.SetControlPlayerId(GameSession::LocalPlayerId());
         return;
     }
+    LOG_PRINT("TGameLogicManager::OnLoadGame(): ", "no free machine for player %d; machine %d stays player %d's",
+              GameSession::LocalPlayerId(), parameters.machine, controlled->GetControlPlayerId());
 }

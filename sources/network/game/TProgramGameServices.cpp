@@ -1,5 +1,6 @@
 #include "network/game/TProgramGameServices.h"
 
+#include "core/system/WideText.h"
 #include "engine/render/TAnimation.h"
 #include "engine/render/TProp.h"
 #include "engine/system/TLocalizationManager.h"
@@ -18,6 +19,7 @@
 #include "qgame/vehicles/TVehicle.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -91,11 +93,11 @@ const char16_t* TProgramGameServices::GetText(const char* textId)
 {
     if (g_LocalizationManager)
         return g_LocalizationManager->GetText(TName(textId), 0);
-    // Without texts the id stands for itself.
-    int length = 0;
-    for (; textId[length] && length < 127; ++length)
-        widened[length] = static_cast<unsigned char>(textId[length]);
-    widened[length] = 0;
+    // Without texts the id stands for itself, widened as the localization
+    // widens it, cut to fit.
+    const int capacity = static_cast<int>(std::size(widened));
+    const int length = static_cast<int>(strnlen(textId, static_cast<size_t>(capacity - 1)));
+    __ToWide(widened, capacity, textId, length);
     return widened;
 }
 

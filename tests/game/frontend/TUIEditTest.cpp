@@ -186,6 +186,22 @@ TEST_F(EditTest, TypingRulesByCase)
     }
 }
 
+// The excluded characters are the program's 8-bit text: 0x9A is the Slovene
+// "\u0161" there, and that letter is refused when typed.
+TEST_F(EditTest, AnExcludedLetterBeyondAsciiIsRefusedAsTheLetterItStandsFor)
+{
+    edit->excludedCharacters.Clear();
+    edit->excludedCharacters.Add('\x9A');
+    StartInput();
+    for (char16_t typed : {u'\u0161', u'b'})
+    {
+        manager->OnInputEvent(TInputBind{TInputBind::FlagKey, 30, typed});
+        manager->OnInputEvent(TInputBind{0, 30, typed});
+    }
+    Frames(3);
+    EXPECT_EQ(Text(), u"b");
+}
+
 TEST_F(EditTest, TheThirtySecondCharacterIsAcceptedAndTheThirtyThirdRefused)
 {
     StartInput();

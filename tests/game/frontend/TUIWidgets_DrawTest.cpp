@@ -28,7 +28,9 @@ constexpr uint32_t DrawnBlue = 0x0000FFu;
 constexpr uint32_t DrawnWhite = 0xFFFFFFu;
 
 // The fixture's font "Pixel" at size 8 with the glyphs ' ', '%', '*', 'A'
-// and 'd' (cells 6 x 8, advance 8) in the texel's white, the localized
+// and 'd' (cells 6 x 8, advance 8) and the Slovene 's' with caron (advance
+// 16, so that it shows apart from the first glyph, which stands in for a
+// missing one) in the texel's white, the localized
 // texts "Go" = "A" and "Wide" = "AAAA", and the items' font.
 class WidgetDrawTest : public TextureFontDrawTest
 {
@@ -41,8 +43,11 @@ protected:
         if (HasFatalFailure())
             return;
         std::vector<TTextureGlyph> glyphs;
-        for (char16_t code : {u' ', u'%', u'*', u'A', u'd'})
-            glyphs.push_back(TTextureGlyph{code, 0, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 8.0f, 0.0f});
+        for (char16_t code : {u' ', u'%', u'*', u'A', u'd', u'\u0161'})
+        {
+            const float advance = code == u'\u0161' ? 16.0f : 8.0f;
+            glyphs.push_back(TTextureGlyph{code, 0, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, advance, 0.0f});
+        }
         table = WriteTextureGlyphTable(glyphs);
         font.glyphCount = static_cast<int32_t>(glyphs.size());
         font.glyphTable = table.data();
@@ -327,6 +332,61 @@ TEST_F(WidgetDrawTest, AWrappedKeyCaptionIsCentredInABoxOfItsWidth)
     // "AAAA" is four advances, 32 wide; its box of 42 starts at
     // (64 - 42) / 2.
     EXPECT_EQ(LeftmostOf(pixels, DrawnWhite, 0, Height), 11);
+}
+
+// A narrow caption is the program's 8-bit text: its Slovene "\u0161" (0x9A
+// in the code page) draws as the localization widens the same bytes, on one
+// line or wrapped, as a caption or as a value.
+TEST_F(WidgetDrawTest, ANarrowTextsLetterBeyondAsciiDrawsAsTheLocalizationWidensIt)
+{
+    const char* narrow = "A\x9A"
+                         "A";
+    const std::u16string localized = localization->GetText(TName(narrow), 0);
+    EXPECT_EQ(localized, u"A\u0161A");
+    EXPECT_EQ(WidenUIText(narrow), localized);
+    for (const bool wrapped : {false, true})
+    {
+        SCOPED_TRACE(wrapped ? "wrapped" : "on one line");
+        TUILabel literal;
+        TUILabel looked;
+        TUILabel wide;
+        for (TUILabel* label : {&literal, &looked, &wide})
+        {
+            Place(*label, 0, 8, 64, 16);
+            if (wrapped)
+                label->flags |= TUIItem::FlagWrap;
+        }
+        literal.textMode = 0;
+        literal.text = narrow;
+        looked.text = narrow;
+        wide.textMode = 0;
+        SetWideText(&wide, localized.c_str());
+        const std::vector<uint32_t> pixels = Drawn(literal);
+        EXPECT_EQ(pixels, Drawn(looked));
+        EXPECT_EQ(pixels, Drawn(wide));
+        // The accented letter's cell and its wide advance: the last 'A'
+        // stands 24 from the first.
+        const int left = LeftmostOf(pixels, DrawnWhite, 8, 16);
+        ASSERT_GE(left, 0);
+        EXPECT_TRUE(AnyIn(pixels, DrawnWhite, left + 8, 8, left + 14, 16));
+        EXPECT_FALSE(AnyIn(pixels, DrawnWhite, left + 14, 8, left + 24, 16));
+        EXPECT_TRUE(AnyIn(pixels, DrawnWhite, left + 24, 8, left + 30, 16));
+    }
+
+    TUILabel value;
+    Place(value, 0, 8, 64, 16);
+    value.valueColumn = 0.0f;
+    value.valueText = narrow;
+    TUILabel wideValue;
+    Place(wideValue, 0, 8, 64, 16);
+    wideValue.valueColumn = 0.0f;
+    wideValue.valueWideText.SetCount(0);
+    for (char16_t unit : localized)
+        wideValue.valueWideText.Add(unit);
+    wideValue.valueWideText.Add(u'\0');
+    const std::vector<uint32_t> pixels = Drawn(value);
+    EXPECT_TRUE(AnyIn(pixels, DrawnWhite, 24, 8, 30, 16));
+    EXPECT_EQ(pixels, Drawn(wideValue));
 }
 
 TEST_F(WidgetDrawTest, AWrappedLiteralCaptionBreaksIntoLinesWithinTheLabel)

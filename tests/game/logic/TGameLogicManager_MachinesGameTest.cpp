@@ -1,8 +1,10 @@
+#include "GameLogicFixture.h"
 #include "MachineChoiceGameFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 TEST_F(MachineChoiceGameTest, ClientCannotStepOutOnFootButTheHostCan)
@@ -64,4 +66,53 @@ TEST_F(MachineChoiceGameTest, OtherPlayersMachinesStayLit)
     EXPECT_TRUE(level.figures[TGameLogicManager::MachineTruck].exhausts[0].running);
     EXPECT_FALSE(level.figures[TGameLogicManager::MachineLifter].player.IsEnabled());
     EXPECT_FALSE(level.figures[TGameLogicManager::MachineLifter].exhausts[0].running);
+}
+
+// A joiner loads the host's state while the host drives the cutter: he is
+// handed the first free machine the level has and its game type allows, and
+// never the record of a machine the level lacks (tutorial 1, of type 5, has
+// the cutter alone). Without one he watches the host's machine and takes no
+// record.
+TEST_F(MachineChoiceGameTest, JoinerLoadingTheHostsStateTakesOnlyAMachineTheLevelHas)
+{
+    constexpr int Cutter = TGameLogicManager::MachineCutter;
+    constexpr int Lifter = TGameLogicManager::MachineLifter;
+    struct TCase
+    {
+        int lifter;
+        int gametype;
+        int machine;
+    };
+    const TCase cases[] = {{1, 2, Lifter}, {0, 2, Cutter}, {1, 5, Cutter}};
+    for (const TCase& item : cases)
+    {
+        SCOPED_TRACE("lifter " + std::to_string(item.lifter) + ", game type " + std::to_string(item.gametype));
+        level.puller.initialized = level.truck.initialized = level.feller.initialized = 0;
+        level.chipTruck.initialized = 0;
+        level.lifter.initialized = item.lifter;
+        for (TGameVehicle& record : level.records)
+            record.controlPlayerId = -1;
+        mp->SetLocalPlayerId(0);
+        logic->parameters.gametype = item.gametype;
+        logic->parameters.machine = Cutter;
+        level.records[Cutter].controlPlayerId = 0;
+        GameLogicTesting::TBoundedStream saved(1 << 20);
+        TGameSaveContext writer(saved, 1, TGameSaveContext::CommandFilePatchLevel);
+        ASSERT_EQ(writer.RecurseSave(TGameChunk::Game, *logic), 0);
+
+        const std::string noneLine =
+            "TGameLogicManager::OnLoadGame(): no free machine for player 1; machine 0 stays player 0's";
+        const size_t before = LogLinesHolding(noneLine).size();
+        mp->SetLocalPlayerId(1);
+        GameLogicTesting::TBoundedStream state(static_cast<int>(saved.bytes.size()), saved.bytes);
+        TGameSaveContext reader(state, 0, TGameSaveContext::CommandFilePatchLevel);
+        ASSERT_EQ(reader.RecurseLoad(TGameChunk::Game, *logic), 0);
+
+        EXPECT_EQ(logic->GetActiveMachine(), item.machine);
+        EXPECT_EQ(level.records[Cutter].GetControlPlayerId(), 0);
+        for (int machine = 1; machine < TGameLogicManager::MachineCount; ++machine)
+            EXPECT_EQ(level.records[machine].GetControlPlayerId(), machine == item.machine ? 1 : -1)
+                << "record " << machine;
+        EXPECT_EQ(LogLinesHolding(noneLine).size(), before + (item.machine == Cutter ? 1u : 0u));
+    }
 }

@@ -82,6 +82,9 @@ int TOrbitCamera::GetLock()
 
 void TOrbitCamera::OnInput(float dt)
 {
+    // Neither the zoom keys' steps nor the mouse's turn depends on the
+    // frame's time.
+    (void)dt;
     if (!pNodeX)
         return;
     ClampTargets();
@@ -109,7 +112,11 @@ void TOrbitCamera::OnInput(float dt)
 
     if (!ActionDown(pMouseRightKey))
         return;
-    const float factor = (GameVariables::Reading("device_mouse_sensitivity") / 6.0f + 0.16666667f) * dt;
+    // The mouse's values are the distance it moved this frame: a turn by
+    // them alone is the same at any frame rate (scaled by the frame time
+    // too, a sweep across the desk turned the camera a few degrees at 60
+    // frames a second).
+    const float factor = GameVariables::Reading("device_mouse_sensitivity") / 6.0f + 0.16666667f;
     yaw += (ActionValue(pRotateLeft) - ActionValue(pRotateRight)) * factor;
     float pitchChange = (ActionValue(pRotateUp) - ActionValue(pRotateDown)) * factor;
     if (GameVariables::Reading("device_invert_axis") != 0.0f)

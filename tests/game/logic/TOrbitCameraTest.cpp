@@ -269,17 +269,19 @@ TEST_F(OrbitCameraTest, MouseTurnsOnlyWhileTheRightButtonIsDown)
     const struct
     {
         int invert;
+        float dt;
         float pitch;
-    } cases[] = {{0, 0.4f}, {1, -0.4f}};
+    } cases[] = {{0, 0.1f, 4.0f}, {1, 0.1f, -4.0f}, {0, 0.02f, 4.0f}};
     Hold(KeyMouseRight);
     for (const auto& c : cases)
     {
         Variable("device_invert_axis")->SetInt(c.invert);
         camera.yaw = 0.0f;
         camera.pitch = 0.0f;
-        camera.OnInput(0.1f);
-        // Sensitivity 5 at dt 0.1: 0.1 per unit of action value.
-        EXPECT_NEAR(camera.yaw, 0.2f, 1e-6f) << c.invert;
-        EXPECT_NEAR(camera.pitch, c.pitch, 1e-6f) << c.invert;
+        camera.OnInput(c.dt);
+        // Sensitivity 5: a degree per unit of the mouse's motion, whatever
+        // the frame's time.
+        EXPECT_NEAR(camera.yaw, 2.0f, 1e-5f) << c.invert << " " << c.dt;
+        EXPECT_NEAR(camera.pitch, c.pitch, 1e-5f) << c.invert << " " << c.dt;
     }
 }

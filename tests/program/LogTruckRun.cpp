@@ -146,7 +146,10 @@ private:
             {
                 run->truckMachine = logic->GetActiveMachine();
                 if (LogTruckLatched(*logic, TGameLogicManager::MachineTruck))
+                {
+                    run->waitedLatched = true;
                     Press(SDL_SCANCODE_B);
+                }
                 else
                     Next();
             }

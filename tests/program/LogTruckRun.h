@@ -29,9 +29,11 @@ struct TLogTruckRun
     bool onDeliveryPath = false;
     int manualControl = -1;
     bool arrowShownBefore = true;
-    // The logs laid on the trailer, and the truck taken.
+    // The logs laid on the trailer, and the truck taken, found waiting
+    // with its handbrake latched.
     int logsLaid = 0;
     int truckMachine = -1;
+    bool waitedLatched = false;
     bool arrowShownWhileDriving = false;
     // The game's seconds from W to the arrival, and the fastest the truck
     // went (km/h).

@@ -21,6 +21,7 @@ TEST(LogTruckTest, TheLoadedTruckIsDrivenToTheDeliveryPointAndTheLevelEndsWithIt
     EXPECT_FALSE(run.arrowShownBefore);
     EXPECT_EQ(run.logsLaid, 4);
     EXPECT_EQ(run.truckMachine, 5) << "stopped at step " << run.lastStep;
+    EXPECT_TRUE(run.waitedLatched);
     EXPECT_TRUE(run.arrowShownWhileDriving);
     EXPECT_EQ(run.levelStateAtEnd, 5) << "stopped at step " << run.lastStep;
     EXPECT_EQ(run.logCount, 4);

@@ -104,8 +104,14 @@ void TTruckAutopilot::_Switch(TGameLogicManager& logic)
     {
         activecurve = curve2;
         _PlaceArrow();
+        // The truck waits for its driver parked: while the autopilot held
+        // it, every step cleared its control bits, the handbrake's latch
+        // among them, and its idle brake alone lets it roll down a slope.
         if (pVehicle)
+        {
             pVehicle->manualControl = 1;
+            pVehicle->attribute |= TVehicle::Handbrake | TVehicle::HandbrakeLatched;
+        }
         // The driver starts from released keys.
         if (TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineTruck))
             for (int action = 0; action < RecordActionCount; ++action)

@@ -44,6 +44,25 @@ TEST_F(TruckTest, TheNextUpdateHandsTheTruckToItsDriverWithTheArrowOverTheDelive
         EXPECT_EQ(TInputState::GetState(records[TruckMachine].keys.words, action), 0) << action;
 }
 
+TEST_F(TruckTest, TheTruckHandedToItsDriverWaitsWithItsHandbrakeLatched)
+{
+    // Parked as the level builds it; the vehicle's step while the
+    // autopilot holds it keeps its lights only.
+    vehicle.attribute |= TVehicle::Handbrake | TVehicle::HandbrakeLatched;
+    vehicle.drivingParam.idleBrakeTorque = 20.0f;
+    vehicle.drivingParam.handbrakeTorque = 1000.0f;
+    truck.Start();
+    vehicle.Update(0.1f, 1);
+    ASSERT_EQ(vehicle.attribute & TVehicle::HandbrakeLatched, 0u);
+    truck.Update(*logic, 0.1f);
+    EXPECT_EQ(vehicle.manualControl, 1);
+    EXPECT_EQ(vehicle.attribute & (TVehicle::Handbrake | TVehicle::HandbrakeLatched),
+              TVehicle::Handbrake | TVehicle::HandbrakeLatched);
+    // Its wheels are held by the handbrake from the driver's first step.
+    vehicle.Update(0.1f, 1);
+    EXPECT_FLOAT_EQ(vehicle.drivingParam.currentBrakeTorque, 1000.0f);
+}
+
 TEST_F(TruckTest, TheArrowShowsOnlyWhileTheTruckIsControlled)
 {
     truck.Start();

@@ -23,6 +23,8 @@
 #include "engine/particle/TParticleManager.h"
 #include "engine/render/TAnimationManager.h"
 #include "engine/render/TLightManager.h"
+#include "qgame/atmosphere/TAtmosphereManager.h"
+#include "tools/content/SkyContent.h"
 #include "engine/render/TSkeletonManager.h"
 #include "engine/render/TMaterial.h"
 #include "engine/render/TMaterialManager.h"
@@ -150,6 +152,9 @@ std::vector<TClusterManager*> TLevelBuilder::Managers()
     // A level without cranes leaves the crane manager out of its image.
     if (g_CraneManager && g_CraneManager->GetCraneCount() > 0)
         managers.push_back(g_CraneManager);
+    // A level without a sky leaves the atmosphere manager out of its image.
+    if (g_AtmosphereManager && g_AtmosphereManager->atmospheres.Count() > 0)
+        managers.push_back(g_AtmosphereManager);
     // The nodes' child links and user data travel in the registry's own
     // arrays.
     if (TClusterManager* links = g_Cluster->GetType(TNodeLink::TypeId).manager)
@@ -200,6 +205,8 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
             built = _Reverb(statement, error);
         else if (statement.kind == "vegetation")
             built = _Vegetation(statement, error);
+        else if (statement.kind == "sky")
+            built = _Sky(statement, error);
         else if (statement.kind == "cutter")
             built = _Cutter(statement, error);
         else if (statement.kind == "puller")
@@ -226,7 +233,7 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
     if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeCutter(error) || !_MakePuller(error) ||
         !_MakeFeller(error) || !_MakeLifter(error) || !_MakeTruck(error) || !_MakeCranes(error) || !_MakeFactory(error) ||
         !_MakeChipTruck(error) || !_MakePlayers(error) || !_MakeVehicles(error) ||
-        !_MakeMeshes(error) || !_MakeVegetation(error))
+        !_MakeMeshes(error) || !_MakeVegetation(error) || !_MakeSky(error))
         return false;
     _SetPropArrays();
     GatherResourceLinks(linked, links);

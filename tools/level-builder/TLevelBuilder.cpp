@@ -60,6 +60,7 @@
 #include "tools/level-builder/LevelNames.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <map>
 
@@ -373,7 +374,8 @@ bool TLevelBuilder::_Terrain(const TLevelStatement& statement, TContentError& er
     // The actor is made when the level loads: the image holds none, and
     // no tag naming this process's address.
     ground->OnEnable(0);
-    static_cast<TNxCollisionMesh*>(ground)->tag = TNxUserTag{};
+    // Padding and all: an assignment leaves the padding as it stood.
+    std::memset(static_cast<void*>(&static_cast<TNxCollisionMesh*>(ground)->tag), 0, sizeof(TNxUserTag));
 
     meshes.push_back({"MeshData_level_terrain", {{std::move(surface), "grass"}}});
     _Draw("MeshData_level_terrain", node);

@@ -1,7 +1,9 @@
 #include "tools/content/SkyContent.h"
 
 #include "tools/content/ContentLines.h"
+#include "tools/content/ZeroedRecords.h"
 
+#include "core/cluster/ClassNames.h"
 #include "core/math/HalfFloat.h"
 #include "engine/render/TLightManager.h"
 #include "engine/render/TMeshManager.h"
@@ -84,7 +86,10 @@ bool BuildSky(const std::string& path, TNode* skyNode, TNode* lightNode, Reposit
     if (!skyNode || !lightNode)
         return FailContent(error, path, 0, "the sky needs its node and its light's node");
 
+    // Every record the image holds is made over zeros: the same description
+    // gives the same bytes, padding and all.
     content.sky = std::make_unique<TAtmosphere>();
+    RemakeOverZeros(content.sky.get(), 1);
     TAtmosphere& sky = *content.sky;
     sky.mode = TAtmosphere::ModeDynamic;
     std::map<std::string, int> sprites;
@@ -165,6 +170,7 @@ bool BuildSky(const std::string& path, TNode* skyNode, TNode* lightNode, Reposit
 
     // The elements, sized once: the lists point into them.
     content.elements = std::vector<TSkyElement>(placed.size());
+    RemakeOverZeros(content.elements.data(), content.elements.size());
     for (size_t i = 0; i < placed.size(); ++i)
     {
         const TPlacedSprite& sprite = placed[i];
@@ -202,26 +208,50 @@ bool BuildSky(const std::string& path, TNode* skyNode, TNode* lightNode, Reposit
     std::memcpy(bytes.data() + vertices.size() * sizeof(TSkyVertex), content.templates.data(),
                 content.templates.size() * sizeof(TSkyElementTemplate));
     content.pool = std::make_unique<TAtmosphereVertexPool>();
+    RemakeOverZeros(content.pool.get(), 1);
     content.pool->vertexCount = static_cast<int32_t>(vertices.size());
     content.pool->repositoryId = repository.header.id;
     content.pool->offset = repository.AddBytes(bytes);
     content.pool->size = static_cast<uint32_t>(bytes.size());
 
-    // The sun's light.
-    content.light = std::make_unique<TLight>();
-    content.light->kind = TLight::KindDirectional;
-    content.light->pNode = lightNode;
-    lightNode->AddObject(content.light.get());
+    // The sun's light: one the light node already carries (a level's own
+    // sunlight, in the level's light array) or a directional light of its
+    // own, the light manager's only one.
+    auto* existing = static_cast<TLight*>(lightNode->FindObject(ClassNames::TLight));
+    if (existing && existing->kind != TLight::KindDirectional)
+        return FailContent(error, path, 0, "the sky's light node carries a light that is not directional");
+    if (!existing)
+    {
+        content.light = std::make_unique<TLight>();
+        RemakeOverZeros(content.light.get(), 1);
+        content.light->kind = TLight::KindDirectional;
+        content.light->pNode = lightNode;
+        lightNode->AddObject(content.light.get());
+        g_LightManager->SetArray(TLight::TypeId, content.light.get(), 1);
+    }
     sky.pLight = lightNode;
     sky.pNode = skyNode;
     skyNode->AddObject(&sky);
 
-    g_LightManager->SetArray(TLight::TypeId, content.light.get(), 1);
     g_AtmosphereManager->SetArray(TAtmosphere::TypeId, &sky, 1);
     g_AtmosphereManager->SetArray(TSkyElement::TypeId, content.elements.data(),
                                   static_cast<int32_t>(content.elements.size()));
     g_AtmosphereManager->SetArray(TSkyElementTemplate::TypeId, content.templates.data(),
                                   static_cast<int32_t>(content.templates.size()));
     g_AtmosphereManager->SetArray(TAtmosphereVertexPool::TypeId, content.pool.get(), 1);
+    return true;
+}
+
+bool SkyRecordNames(const std::string& path, std::vector<std::string>& names, TContentError& error)
+{
+    std::string text;
+    if (!ReadContentFile(path, text, error))
+        return false;
+    for (TContentLines lines(text); lines.Next();)
+    {
+        const std::vector<std::string>& words = lines.Words();
+        if (words[0] == "dome" || words[0] == "shaders" || words[0] == "textures")
+            names.insert(names.end(), words.begin() + 1, words.end());
+    }
     return true;
 }

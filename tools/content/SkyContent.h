@@ -4,7 +4,9 @@
 // (mode 3) on the sky node with its dome, shaders, pictures and colour keys;
 // the sun, cloud, rain-cloud, star and other sky elements; the sprite
 // templates and the vertex pool whose vertices and template table go into
-// the repository; and a directional light on the light node. The dome mesh,
+// the repository; and the directional light on the light node, which the
+// sky turns and colours with the time of day: the one the node carries
+// (content.light stays empty) or a new one, the light manager's only light. The dome mesh,
 // the shaders and the pictures must already be in the program's managers:
 // the engine's content builds them when the atmosphere folder is one of its
 // added folders. The level's cluster image is then saved from the managers;
@@ -38,3 +40,8 @@ struct TSkyContent
 // reported against path.
 bool BuildSky(const std::string& path, TNode* skyNode, TNode* lightNode, RepositoryBuilder& repository,
               TSkyContent& content, TContentError& error);
+
+// The names of the records the description points the sky at (its dome,
+// shaders and pictures), which the atmosphere reaches through its pointers:
+// a level may drop their user ids, of which an image holds at most 256.
+bool SkyRecordNames(const std::string& path, std::vector<std::string>& names, TContentError& error);

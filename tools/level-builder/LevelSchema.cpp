@@ -79,6 +79,8 @@ const std::vector<TLevelStatementRule>& Rules()
         // The ground vegetation's description, relative to the source's
         // folder.
         {"vegetation", {{"file", S::Text, true}}},
+        // The dynamic sky's description, relative to the source's folder.
+        {"sky", {{"file", S::Text, true}}},
         // The cutter on the ground, turned by yaw degrees (at 0 it faces
         // -z); presets: its orbit camera's arm offsets, "x,y,z x,y,z ...".
         {"cutter", {{"position", S::Vector, true}, {"yaw", S::Real, false}, {"presets", S::Text, false}}},

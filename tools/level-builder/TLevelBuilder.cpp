@@ -23,6 +23,8 @@
 #include "engine/particle/TParticleManager.h"
 #include "engine/render/TAnimationManager.h"
 #include "engine/render/TLightManager.h"
+#include "qgame/atmosphere/TAtmosphereManager.h"
+#include "tools/content/SkyContent.h"
 #include "engine/render/TSkeletonManager.h"
 #include "engine/render/TMaterial.h"
 #include "engine/render/TMaterialManager.h"
@@ -58,6 +60,7 @@
 #include "tools/level-builder/LevelNames.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <map>
 
@@ -150,6 +153,9 @@ std::vector<TClusterManager*> TLevelBuilder::Managers()
     // A level without cranes leaves the crane manager out of its image.
     if (g_CraneManager && g_CraneManager->GetCraneCount() > 0)
         managers.push_back(g_CraneManager);
+    // A level without a sky leaves the atmosphere manager out of its image.
+    if (g_AtmosphereManager && g_AtmosphereManager->atmospheres.Count() > 0)
+        managers.push_back(g_AtmosphereManager);
     // The nodes' child links and user data travel in the registry's own
     // arrays.
     if (TClusterManager* links = g_Cluster->GetType(TNodeLink::TypeId).manager)
@@ -200,6 +206,8 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
             built = _Reverb(statement, error);
         else if (statement.kind == "vegetation")
             built = _Vegetation(statement, error);
+        else if (statement.kind == "sky")
+            built = _Sky(statement, error);
         else if (statement.kind == "cutter")
             built = _Cutter(statement, error);
         else if (statement.kind == "puller")
@@ -226,7 +234,7 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
     if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeCutter(error) || !_MakePuller(error) ||
         !_MakeFeller(error) || !_MakeLifter(error) || !_MakeTruck(error) || !_MakeCranes(error) || !_MakeFactory(error) ||
         !_MakeChipTruck(error) || !_MakePlayers(error) || !_MakeVehicles(error) ||
-        !_MakeMeshes(error) || !_MakeVegetation(error))
+        !_MakeMeshes(error) || !_MakeVegetation(error) || !_MakeSky(error))
         return false;
     _SetPropArrays();
     GatherResourceLinks(linked, links);
@@ -366,7 +374,8 @@ bool TLevelBuilder::_Terrain(const TLevelStatement& statement, TContentError& er
     // The actor is made when the level loads: the image holds none, and
     // no tag naming this process's address.
     ground->OnEnable(0);
-    static_cast<TNxCollisionMesh*>(ground)->tag = TNxUserTag{};
+    // Padding and all: an assignment leaves the padding as it stood.
+    std::memset(static_cast<void*>(&static_cast<TNxCollisionMesh*>(ground)->tag), 0, sizeof(TNxUserTag));
 
     meshes.push_back({"MeshData_level_terrain", {{std::move(surface), "grass"}}});
     _Draw("MeshData_level_terrain", node);

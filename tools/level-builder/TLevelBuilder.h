@@ -30,6 +30,7 @@ class TTrunk;
 class TDynamicsBody;
 struct TBush;
 struct TVegetationContent;
+struct TSkyContent;
 class TGameVehicle;
 class TNxCollisionMeshData;
 class TNxDynamicsJoint;
@@ -122,6 +123,11 @@ public:
     // The managers whose arrays and blocks hold the level's own objects.
     static std::vector<TClusterManager*> Managers();
 
+    // The folder of the description a source's "sky" statement names (its
+    // dome, shaders and pictures join the engine's content); empty without
+    // one.
+    static std::string SkyFolder(const std::vector<TLevelStatement>& statements);
+
     // The cutter's and the puller's eight engine and brake game sounds, made
     // with the common content (AddVehicleSounds) for a source with the
     // machine.
@@ -185,6 +191,10 @@ private:
     // The vegetation description the level names (TLevelBuilder_Vegetation.cpp),
     // and the vegetation made from it after every other mesh.
     bool _Vegetation(const TLevelStatement& statement, TContentError& error);
+    // The level's dynamic sky (TLevelBuilder_Sky.cpp): the atmosphere on the
+    // node "Sky", driving the sun's light.
+    bool _Sky(const TLevelStatement& statement, TContentError& error);
+    bool _MakeSky(TContentError& error);
     bool _MakeVegetation(TContentError& error);
     // The names of a tractor's parts: its node and vehicle, the prefix of
     // its wheels' and lamps' nodes, and of its meshes.
@@ -444,6 +454,9 @@ private:
     int sunNode = -1;
     std::string vegetationFile;
     std::unique_ptr<TVegetationContent> vegetation;
+    std::string skyFile;
+    TLevelStatement skyStatement;
+    std::unique_ptr<TSkyContent> sky;
     bool hasEye = false;
     float eye[3] = {};
     float look[3] = {};

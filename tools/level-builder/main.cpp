@@ -103,6 +103,10 @@ int main(int argc, char** argv)
     const std::string content = sourceFolder.parent_path().string();
     TCommonContent common(RepositoryIds::Level(number));
     common.engine.addedFolders = {sourceFolder.string()};
+    // The sky's dome, shaders and pictures lie beside its description.
+    const std::string skyFolder = TLevelBuilder::SkyFolder(source.Statements());
+    if (!skyFolder.empty())
+        common.engine.addedFolders.push_back(skyFolder);
     // Each machine's engine and brake sounds join the
     // common content's sounds, which are installed with it.
     int cutterSounds = -1;

@@ -249,6 +249,11 @@ void TCluster::AddUserId(TName userId, TClusterHandle handle)
         userIds.Insert(TUserId{userId, handle});
 }
 
+void TCluster::RemoveUserId(TName userId)
+{
+    userIds.Remove(userId);
+}
+
 void TCluster::__Unload()
 {
     for (int i = 0; i < listeners.Count(); ++i)

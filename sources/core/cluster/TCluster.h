@@ -130,6 +130,9 @@ public:
     TClusterHandle FindUserIdObject(TName userId) const;
     // Names an object for the images saved from now on.
     void AddUserId(TName userId, TClusterHandle handle);
+    // Drops a user id from the images saved from now on; an absent one is
+    // no change.
+    void RemoveUserId(TName userId);
     // The object of a handle, or null.
     void* GetObject(TClusterHandle handle);
 

@@ -137,6 +137,12 @@ TEST_F(TClusterTest, UserIdsResolveToHandles)
     g_Cluster->GetUserIdObject(&handle, TName("Shader_canvas"));
     EXPECT_EQ(handle.Value(), 0x00160001u);
     EXPECT_EQ(g_Cluster->FindUserIdObject(TName("Shader_missing")).Value(), 0u);
+    // A removed user id is gone; the others stay.
+    g_Cluster->AddUserId(TName("Shader_sky"), TClusterHandle(0x00160002));
+    g_Cluster->RemoveUserId(TName("Shader_canvas"));
+    g_Cluster->RemoveUserId(TName("Shader_missing"));
+    EXPECT_EQ(g_Cluster->FindUserIdObject(TName("Shader_canvas")).Value(), 0u);
+    EXPECT_EQ(g_Cluster->FindUserIdObject(TName("Shader_sky")).Value(), 0x00160002u);
 }
 
 TEST_F(TClusterDeath, AMissingUserIdIsFatal)

@@ -144,6 +144,9 @@ TEST(LevelBuilderToolTest, FaultsOfTheObjectsAreReportedAtTheirStatement)
          "content/levels/level2.level(2): error: bad value '-1' for 'branches'"},
         // Logs spawn behind the sawmill, which must stand first.
         {"level code=2 type=0\nlogs count=4\n", "content/levels/level2.level(2): error: missing statement 'sawmill'"},
+        // The sky drives the sun's light, which must stand first.
+        {"level code=2 type=0\nsky file=\"../atmosphere/sky.txt\"\n",
+         "content/levels/level2.level(2): error: missing statement 'sun'"},
         {"level code=2 type=0\nsawmill position=0,0,0\nlogs count=65\n",
          "content/levels/level2.level(3): error: bad value '65' for 'count'"},
         {"level code=2 type=0\nsawmill position=0,0,0\nlogs count=2\nlogs count=2\n",

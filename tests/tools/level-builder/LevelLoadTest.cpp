@@ -8,6 +8,7 @@
 #include "core/stream/CompressedFile.h"
 #include "core/system/TFileSystemLock.h"
 #include "engine/system/TRepositoryHeader.h"
+#include "qgame/atmosphere/TAtmosphere.h"
 #include "tools/content/RepositoryIds.h"
 #include "xaudio2/TXAudio2SoundManager.h"
 
@@ -328,6 +329,26 @@ TEST(LevelLoadTest, TutorialOneDrawsTheHazeOfItsStartingPreset)
     ASSERT_FALSE(run.frame.empty()) << "the level's resources never loaded";
     EXPECT_EQ(run.hazeTexture, "Texture_haze");
     EXPECT_EQ(run.hazeSwitch, 1);
+}
+
+// The round-trip level's sky stands on its node with its sun, clouds and
+// stars, its light the sun's: the level keeps one sunlight.
+TEST(LevelLoadTest, TheRoundTripLevelsSkyDrivesItsOneSunlight)
+{
+    const TLevelRun& run = RunLevels();
+    ASSERT_TRUE(run.roundTrip.loaded);
+    const TSkyNote& sky = run.roundTripSky;
+    ASSERT_EQ(sky.atmospheres, 1);
+    EXPECT_EQ(sky.mode, TAtmosphere::ModeDynamic);
+    EXPECT_EQ(sky.node, "Sky");
+    EXPECT_TRUE(sky.nodeEnabled);
+    EXPECT_TRUE(sky.sun);
+    EXPECT_EQ(sky.clouds, 4);
+    EXPECT_EQ(sky.rainClouds, 2);
+    EXPECT_EQ(sky.stars, 6);
+    EXPECT_EQ(sky.lightNode, "Sun");
+    EXPECT_EQ(sky.directionalLights, 1);
+    EXPECT_EQ(sky.lightsOnSkyLightNode, 1);
 }
 
 // The menu's repository, loaded by the program's start-up, carries the

@@ -12,6 +12,7 @@
 #include "engine/render/TCameraManager.h"
 #include "engine/render/TDeviceManager.h"
 #include "engine/render/TLightManager.h"
+#include "qgame/atmosphere/TAtmosphereManager.h"
 #include "engine/render/TMaterial.h"
 #include "engine/render/TMaterialManager.h"
 #include "directx/render/TDxMeshData.h"
@@ -82,7 +83,8 @@ const char* const RoundTripSource =
     "reverb name=\"Hall\" position=0,0,40 preset=\"Hangar\" radius=12.5\n"
     "cutter position=20,0,0 yaw=45 presets=\"0,2,-12 0,3,-18\"\n"
 
-    "vegetation file=\"../vegetation/meadow.txt\"\n";
+    "vegetation file=\"../vegetation/meadow.txt\"\n"
+    "sky file=\"../atmosphere/sky.txt\"\n";
 
 namespace {
 
@@ -454,6 +456,30 @@ void NoteSawmillOnScreen(TLevelRun& run)
     run.sawmillScreen[1] = screen.y;
 }
 
+void NoteSky(TSkyNote& note)
+{
+    note.atmospheres = g_AtmosphereManager ? g_AtmosphereManager->atmospheres.Count() : 0;
+    if (note.atmospheres == 0)
+        return;
+    const TAtmosphere& sky = g_AtmosphereManager->atmospheres[0];
+    note.mode = sky.mode;
+    note.node = sky.pNode ? sky.pNode->name.asChar() : "";
+    note.nodeEnabled = sky.pNode && sky.pNode->IsEnabled();
+    note.sun = sky.pSun != nullptr;
+    note.clouds = sky.aAmbientCloud.count;
+    note.rainClouds = sky.aRainCloud.count;
+    note.stars = sky.aStars.count;
+    note.lightNode = sky.pLight ? sky.pLight->name.asChar() : "";
+    for (int i = 0; i < g_LightManager->GetLightCount(); ++i)
+    {
+        const TLight* light = g_LightManager->GetLight(i);
+        if (light->kind != TLight::KindDirectional)
+            continue;
+        ++note.directionalLights;
+        note.lightsOnSkyLightNode += light->pNode && light->pNode == sky.pLight ? 1 : 0;
+    }
+}
+
 // The menu's fader, shown black by every rebuild of the UI, has faded out.
 bool FaderGone()
 {
@@ -505,6 +531,7 @@ public:
             if (path == roundTripPath)
             {
                 NoteRoundTrip(run->roundTrip);
+                NoteSky(run->roundTripSky);
                 NoteRoundTripCutter(run->roundTrip);
                 NoteRoundTripGround(run->roundTrip);
                 NoteRoundTripLogs(run->roundTrip);

@@ -249,6 +249,25 @@ struct TChipTruckNote
     float toFactory = -1.0f;
 };
 
+// A level's sky right after its load: the atmospheres, the first one's
+// mode, its node (name, enabled), its sun and its numbers of clouds, rain
+// clouds and stars; the node its light hangs on; the directional lights and
+// those on that node.
+struct TSkyNote
+{
+    int atmospheres = 0;
+    int mode = -1;
+    std::string node;
+    bool nodeEnabled = false;
+    bool sun = false;
+    int clouds = 0;
+    int rainClouds = 0;
+    int stars = 0;
+    std::string lightNode;
+    int directionalLights = 0;
+    int lightsOnSkyLightNode = 0;
+};
+
 struct TLevelRun
 {
     int result = -1;
@@ -303,6 +322,8 @@ struct TLevelRun
     int reverbApplied = -1;
     std::string hazeTexture;
     int hazeSwitch = -1;
+    // The round-trip level's sky.
+    TSkyNote roundTripSky;
     std::vector<uint32_t> grainFrame;
     std::vector<uint32_t> plainFrame;
 };

@@ -67,6 +67,19 @@ public:
     }
     int Add(const Pair& pair) { return Insert(pair); }
 
+    // 1 and the pair gone (the tail moved down by one) when the key is
+    // present; 0 and no change otherwise.
+    int Remove(const K& key)
+    {
+        const int index = Find(key);
+        if (index < 0)
+            return 0;
+        const int count = pairs.Count();
+        MovePairs(index + 1, index, count - index - 1);
+        pairs.SetCount(count - 1);
+        return 1;
+    }
+
     // Appends, then moves the tail up from index by one pair and stores the
     // pair at index.
     void InsertAt(const Pair& pair, int index)

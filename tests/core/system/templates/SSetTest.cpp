@@ -57,6 +57,20 @@ TEST(SSet, InsertingAPresentKeyReturnsOneAndChangesNothing)
     EXPECT_EQ(set[1].value, 20);
 }
 
+TEST(SSet, RemovingAKeyClosesTheGapAndAnAbsentOneChangesNothing)
+{
+    TIntSet set = MakeSet({1, 2, 3, 4});
+    EXPECT_EQ(set.Remove(2), 1);
+    ASSERT_EQ(set.Count(), 3);
+    EXPECT_EQ(set[0].key, 1);
+    EXPECT_EQ(set[1].key, 3);
+    EXPECT_EQ(set[2].value, 40);
+    EXPECT_EQ(set.Remove(2), 0);
+    EXPECT_EQ(set.Remove(4), 1);
+    EXPECT_EQ(set.Count(), 2);
+    EXPECT_EQ(set.Search(4), -1);
+}
+
 TEST(SSet, KeysCompareAsSignedIntegers)
 {
     SSet<TMapKey<TName, int>, 8, TName, 0> names;

@@ -7,7 +7,8 @@ using S = TLevelValue::TSort;
 const std::vector<TLevelStatementRule>& Rules()
 {
     static const std::vector<TLevelStatementRule> rules = {
-        // The level's parameters block; eye and look place the main camera.
+        // The level's parameters block (daytime: the time of day the level
+        // starts at, 0 to 1 from midnight); eye and look place the main camera.
         {"level",
          {{"code", S::Integer, true},
           {"type", S::Integer, true},
@@ -15,6 +16,7 @@ const std::vector<TLevelStatementRule>& Rules()
           {"trees", S::Integer, false},
           {"chips", S::Integer, false},
           {"time", S::Real, false},
+          {"daytime", S::Real, false},
           {"machine", S::Integer, false},
           {"camera", S::Integer, false},
           {"eye", S::Vector, false},

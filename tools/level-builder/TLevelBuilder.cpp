@@ -318,6 +318,9 @@ bool TLevelBuilder::_Level(const TLevelStatement& statement, TContentError& erro
     parameters.timelimit = static_cast<float>(statement.Real("time", 0.0));
     if (!(parameters.timelimit >= 0.0f))
         return FailValue(error, statement, "time");
+    parameters.timeofday = static_cast<float>(statement.Real("daytime", parameters.timeofday));
+    if (!(parameters.timeofday >= 0.0f && parameters.timeofday < 1.0f))
+        return FailValue(error, statement, "daytime");
     if (g_GameLogicManager->SetBlock(0, parameters.Block(), TGameParameters::BlockSize) != 0)
         return FailContent(error, statement.file, statement.line, "the game logic refused the parameters");
     const float origin[3] = {0.0f, 0.0f, 0.0f};
@@ -452,7 +455,7 @@ bool TLevelBuilder::_Sun(const TLevelStatement& statement, TContentError& error)
     lightSet->counts[TLight::KindDirectional] = 1;
     sun->kind = TLight::KindDirectional;
     sun->colors[0] = TVector(color[0], color[1], color[2], 1.0f);
-    sun->colors[2] = TVector(ambient[0], ambient[1], ambient[2], 1.0f);
+    sun->colors[3] = TVector(ambient[0], ambient[1], ambient[2], 1.0f);
     // The scenes draw with the sun's set.
     for (int i = 0; i < g_RenderSceneManager->GetRenderSceneCount(); ++i)
         g_RenderSceneManager->GetRenderScene(i)->pLightSet = lightSet.get();

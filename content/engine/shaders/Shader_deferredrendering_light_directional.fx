@@ -6,7 +6,7 @@
 // Light-settings vectors read here (the renderer fills them per light):
 // 0 the light's world position; 1 the world direction towards the light
 // (x, y, z) and multiplier x intensity (w); 2 colour 1, the diffuse colour;
-// 3 colour 2, the specular colour; 9 colour 3, an ambient colour added
+// 3 colour 2, the specular colour; 10 colour 4, an ambient colour added
 // whatever the surface's facing; 4 lighting vector 1: (range, -, -, -) of
 // point and spot lights; 5 lighting vector 2: (cosine of the cone's outer
 // half-angle, cosine of its inner half-angle, projection tiling, -);
@@ -114,7 +114,7 @@ technique defaultshader
                 if (TLightSettings(6).x > 0.0)
                     direct *= 1.0 - clamp(dot(texture(User0, uv), TLightSettings(7)), 0.0, 1.0);
 //! endif
-                COLOR0 = vec4((direct * lightFilter + TLightSettings(9).rgb) * strength * falloff, 1.0);
+                COLOR0 = vec4((direct * lightFilter + TLightSettings(10).rgb) * strength * falloff, 1.0);
             }
         >>>
     }

@@ -1,9 +1,9 @@
 // One directional light's pass of the forward renderer over the scene's
 // meshes, read from the light settings (TLightSettings) as the deferred
 // light passes read them: 1 the direction towards the light (x, y, z) and
-// multiplier x intensity (w); 2 colour 1, the diffuse colour; 9 colour 3,
+// multiplier x intensity (w); 2 colour 1, the diffuse colour; 10 colour 4,
 // an ambient colour added whatever the surface's facing; 15.x the light's
-// number in the directional loop. A surface gets (colour 1 x N.L + colour 3)
+// number in the directional loop. A surface gets (colour 1 x N.L + colour 4)
 // x multiplier x intensity (Lambert), times its base colour: the colour
 // texture (slot 0, Color0) where the material has one, white elsewhere.
 // There is no specular term: the forward pass has no specular amount.
@@ -71,7 +71,7 @@ technique defaultshader
 //! endif
                 vec4 towards = TLightSettings(1);
                 float facing = max(dot(normalize(normal), normalize(towards.xyz)), 0.0);
-                vec3 light = (TLightSettings(2).rgb * facing + TLightSettings(9).rgb) * towards.w;
+                vec3 light = (TLightSettings(2).rgb * facing + TLightSettings(10).rgb) * towards.w;
                 bool first = TLightSettings(15).x < 0.5;
                 COLOR0 = vec4(base.rgb * light * base.a, first ? base.a : 0.0);
             }

@@ -3,10 +3,10 @@
 // destination ONE). It reads the light settings (TLightSettings) as the
 // deferred spot light does: 0 the light's world position; 1 the direction
 // towards the light, the negated axis it shines along (x, y, z), and
-// multiplier x intensity (w); 2 colour 1, the diffuse colour; 9 colour 3, an
+// multiplier x intensity (w); 2 colour 1, the diffuse colour; 10 colour 4, an
 // ambient colour; 4 lighting vector 1: its range (x); 5 lighting vector 2:
 // the cosines of the cone's outer (x) and inner (y) half-angles. A surface
-// gets (colour 1 x N.L + colour 3) x multiplier x intensity x falloff x
+// gets (colour 1 x N.L + colour 4) x multiplier x intensity x falloff x
 // cone, the falloff (1 - d / range)^2 reaching 0 at the range (nothing for a
 // range of 0 or less), the cone full inside the inner half-angle and fading
 // to nothing at the outer one; the light's cone values only serve the
@@ -84,7 +84,7 @@ technique defaultshader
                 float cone = smoothstep(outer, inner, dot(l, normalize(backwards.xyz)));
                 float falloff = (1.0 - distance / range) * (1.0 - distance / range) * cone;
                 float facing = max(dot(normalize(normal), l), 0.0);
-                vec3 lit = (TLightSettings(2).rgb * facing + TLightSettings(9).rgb) * (backwards.w * falloff);
+                vec3 lit = (TLightSettings(2).rgb * facing + TLightSettings(10).rgb) * (backwards.w * falloff);
                 COLOR0 = vec4(base.rgb * lit * base.a, 0.0);
             }
         >>>

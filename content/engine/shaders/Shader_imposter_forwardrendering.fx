@@ -1,6 +1,6 @@
 // Imposter quads lit by one directional light of the forward renderer, as
 // the meshes are (Shader_forwardrendering_light_directional): (colour 1 x
-// N.L + colour 3) x multiplier x intensity; the first light replaces what
+// N.L + colour 4) x multiplier x intensity; the first light replaces what
 // lies below, later lights add onto it.
 // Each packed vertex carries the imposter's position (over the position
 // scale) and its corner number 0 to 5 (POSITION0), its pitch, yaw, scale
@@ -112,7 +112,7 @@ technique defaultshader
 //! endif
                 vec4 towards = TLightSettings(1);
                 float lambert = max(dot(normalize(n), normalize(towards.xyz)), 0.0);
-                vec3 light = (TLightSettings(2).rgb * lambert + TLightSettings(9).rgb) * towards.w;
+                vec3 light = (TLightSettings(2).rgb * lambert + TLightSettings(10).rgb) * towards.w;
                 COLOR0 = vec4(base.rgb * light, TLightSettings(15).x < 0.5 ? 1.0 : 0.0);
             }
         >>>

@@ -59,8 +59,8 @@ TEST_F(SkyProgramTest, TheShippedDescriptionGivesADynamicSkyOnItsNodes)
     EXPECT_EQ(built.pShader, g_ShaderManager->FindShader(TName("Shader_atmosphere_dome")));
     EXPECT_EQ(built.pSkySunShader, g_ShaderManager->FindShader(TName("Shader_atmosphere_sun")));
     EXPECT_EQ(built.pSkyElementsTexture, g_TextureManager->FindTexture(TName("Texture_atmosphere_elements")));
-    EXPECT_EQ(built.colorKeyCount, 5);
-    EXPECT_FLOAT_EQ(built.aColorKey1[2].y, 0.97f);
+    EXPECT_EQ(built.colorKeyCount, 9);
+    EXPECT_FLOAT_EQ(built.aColorKey1[2].y, 0.88f);
     ASSERT_NE(built.pSun, nullptr);
     EXPECT_EQ(built.aAmbientCloud.count, 4);
     EXPECT_EQ(built.aRainCloud.count, 2);

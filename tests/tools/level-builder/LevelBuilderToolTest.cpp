@@ -60,6 +60,7 @@ TEST(LevelBuilderToolTest, FaultsAreReportedAtTheirFileAndLineAndLeaveNoOutput)
         {"level code=abc type=5\n", "level_tutorial1.level(1): error: bad value 'abc' for 'code'"},
         {"level code=2.5 type=5\n", "level_tutorial1.level(1): error: bad value '2.5' for 'code'"},
         {"level code=21 type=5 time=fast\n", "level_tutorial1.level(1): error: bad value 'fast' for 'time'"},
+        {"level code=21 type=5 daytime=1\n", "level_tutorial1.level(1): error: bad value '1' for 'daytime'"},
         {"level code=21 type=5 type=6\n", "level_tutorial1.level(1): error: bad value '6' for 'type'"},
         {"level code=21 type=5 logs\n", "level_tutorial1.level(1): error: bad value '' for 'logs'"},
         {"level code=21 type=5\nsawmill position=1,2\n",

@@ -111,7 +111,7 @@ TEST(LevelLoadTest, TheRoundTripLevelsObjectsStandInTheGamesManagers)
     EXPECT_EQ(trip.parameters.machine, 1);
     EXPECT_EQ(trip.parameters.camera, 0);
     EXPECT_EQ(trip.parameters.state, defaults.state);
-    EXPECT_FLOAT_EQ(trip.parameters.timeofday, defaults.timeofday);
+    EXPECT_FLOAT_EQ(trip.parameters.timeofday, 0.4f);
     EXPECT_FLOAT_EQ(trip.parameters.nextweatherchange, defaults.nextweatherchange);
     EXPECT_EQ(trip.parameters.rainnext, defaults.rainnext);
     EXPECT_EQ(trip.missingActions, std::vector<std::string>{});

@@ -69,7 +69,7 @@ namespace fs = std::filesystem;
 
 const char* const RoundTripSource =
     "# One statement of each kind.\n"
-    "level code=7 type=6 logs=5 trees=3 chips=2 time=420.5 machine=1 camera=0 eye=-30,22,-20 look=0,4,40\n"
+    "level code=7 type=6 logs=5 trees=3 chips=2 time=420.5 daytime=0.4 machine=1 camera=0 eye=-30,22,-20 look=0,4,40\n"
     "terrain size=256 cells=32 height=6 seed=11 octaves=3 frequency=0.01\n"
     "sun direction=0,-1,0.5 color=1,1,1 ambient=0.2,0.2,0.2\n"
     "sawmill position=0,0,40 yaw=90\n"

@@ -5,6 +5,7 @@
 #include "TemporaryFolder.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "game/frontend/TGameMenuManager.h"
+#include "game/frontend/TUIItem.h"
 #include "game/logic/TFeller.h"
 #include "game/logic/TGameLogicManager.h"
 #include "qgame/vehicles/TVehicle.h"

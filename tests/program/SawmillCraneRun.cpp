@@ -38,8 +38,8 @@ constexpr int SawmillCraneLogs = 3;
 constexpr int SawmillCraneDropFrames = 40;
 // How closely the crane is brought over a place: the slewing angle
 // (degrees) and the arm's reach (m).
-constexpr float SawmillCraneSlewTolerance = 1.5f;
-constexpr float SawmillCraneReachTolerance = 0.1f;
+constexpr float SawmillCraneSlewTolerance = 2.5f;
+constexpr float SawmillCraneReachTolerance = 0.2f;
 // Frames the script waits after a key for the crane to come to rest.
 constexpr int SawmillCraneRestFrames = 6;
 

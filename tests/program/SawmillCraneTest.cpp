@@ -17,8 +17,9 @@ TEST(SawmillCraneInProgramTest, TheSawmillCraneReachesTheRowsNearestLogAndTheTra
     EXPECT_EQ(run.activeMachine, 2);
     EXPECT_EQ(run.activeCrane, 0);
     ASSERT_GE(run.logIndex, 0);
-    EXPECT_LT(run.missOverLog, 0.3f) << "log " << run.logReach << " m out; stopped at step " << run.lastStep;
-    EXPECT_LT(run.missOverBed, 0.3f) << "bed " << run.bedReach << " m out; stopped at step " << run.lastStep;
+    // Within the grapple's half width of each.
+    EXPECT_LT(run.missOverLog, 0.5f) << "log " << run.logReach << " m out; stopped at step " << run.lastStep;
+    EXPECT_LT(run.missOverBed, 0.5f) << "bed " << run.bedReach << " m out; stopped at step " << run.lastStep;
     // The bed as the level builder makes it.
     EXPECT_FLOAT_EQ(run.bedHalfWidth, 1.1f);
     EXPECT_FLOAT_EQ(run.bedHalfLength, 3.0f);

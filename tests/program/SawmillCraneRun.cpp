@@ -4,6 +4,7 @@
 #include "ProgramRunScript.h"
 #include "ShippedStartUp.h"
 #include "TemporaryFolder.h"
+#include "ageia/TNxDynamicsJoint.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
 #include "engine/render/TSkeleton.h"
@@ -26,7 +27,7 @@ namespace {
 // Frames a step may wait before the script gives up and closes the window.
 constexpr int SawmillCraneStepFrames = 1200;
 // Every frame lasts this long for the game once the level runs.
-constexpr float SawmillCraneStep = 0.05f;
+constexpr float SawmillCraneStep = 0.1f;
 // The level played, and tutorial 4's code, whose plank starts it.
 const char* const SawmillCraneLevelFile = "/levels/level10.level";
 constexpr int SawmillCraneCode = 24;
@@ -35,13 +36,25 @@ constexpr int SawmillCraneClickFrames = 100;
 // The logs the script lets out of the sawmill, and the frames they get to
 // drop onto the ground.
 constexpr int SawmillCraneLogs = 3;
-constexpr int SawmillCraneDropFrames = 40;
+constexpr int SawmillCraneDropFrames = 20;
 // How closely the crane is brought over a place: the slewing angle
 // (degrees) and the arm's reach (m).
 constexpr float SawmillCraneSlewTolerance = 2.5f;
 constexpr float SawmillCraneReachTolerance = 0.2f;
-// Frames the script waits after a key for the crane to come to rest.
-constexpr int SawmillCraneRestFrames = 6;
+// How fast the crane's slewing and boom slow down once their
+// keys are let go (their speeds' units a second).
+constexpr float SawmillCraneSlewDeceleration = 4.0f;
+constexpr float SawmillCraneReachDeceleration = 2.0f;
+// How near the grapple's underside comes to the log's top before F is let
+// go: the rope's drive, lagging behind the hoist, carries it the rest of the
+// way.
+constexpr float SawmillCraneContact = 0.05f;
+// Frames the script waits after a key for the crane to come to rest, and
+// for the forks to close.
+constexpr int SawmillCraneRestFrames = 3;
+constexpr int SawmillCraneCloseFrames = 10;
+// The window: the run looks at the game's state, not at its pictures.
+constexpr int SawmillCraneWindow[2] = {320, 200};
 
 float SawmillCraneDegrees(float radians)
 {
@@ -89,30 +102,39 @@ public:
         StepTakeCrane,
         StepSlewToLog,
         StepReachLog,
+        StepLowerOnLog,
+        StepCloseForks,
+        StepRaiseLog,
         StepSlewToBed,
-        StepReachBed,
     };
 
     TSawmillCraneScript() : TProgramRunScript("SawmillCrane: ", SawmillCraneStepFrames)
     {
         UseFixedStep(SawmillCraneStep);
-        UseWindowSize(640, 400);
+        UseWindowSize(SawmillCraneWindow[0], SawmillCraneWindow[1]);
     }
 
     TSawmillCraneRun* run = nullptr;
 
 private:
     // One axis of the crane brought to its target by its two keys, as a
-    // player does it: the key towards the target held until the target is
-    // reached, then let go; once the crane rests, again the other way if
-    // it coasted past. error is target minus value; more raises the value.
-    // True once the crane rests within the tolerance.
-    bool Servo(float error, float tolerance, SDL_Scancode less, SDL_Scancode more, bool still)
+    // player does it: the key towards the target held until the crane,
+    // coasting at its deceleration from the speed it has, would stop at
+    // the target, then let go; once the crane rests, again the other way
+    // if it still missed. error is target minus value; more raises the
+    // value. True once the crane rests within the tolerance.
+    bool Servo(float error, float tolerance, SDL_Scancode less, SDL_Scancode more, float speed, float deceleration)
     {
+        // The error's rate, from the last pass of the same servo.
+        const float rate = servoFrame == frame - 1 && servoStep == step ? (error - servoError) / SawmillCraneStep : 0.0f;
+        servoError = error;
+        servoFrame = frame;
+        servoStep = step;
         if (servoKey != SDL_SCANCODE_UNKNOWN)
         {
             const float left = servoKey == more ? error : -error;
-            if (left <= 0.5f * tolerance)
+            const float coast = 0.5f * std::fabs(rate) * std::fabs(speed) / deceleration;
+            if (left <= coast + 0.25f * tolerance)
             {
                 Hold(servoKey, false);
                 servoKey = SDL_SCANCODE_UNKNOWN;
@@ -120,13 +142,38 @@ private:
             }
             return false;
         }
-        if (!still || frame < servoReleased + SawmillCraneRestFrames)
+        if (speed != 0.0f || frame < servoReleased + SawmillCraneRestFrames)
             return false;
         if (std::fabs(error) <= tolerance)
             return true;
         servoKey = error > 0.0f ? more : less;
         Hold(servoKey, true);
         return false;
+    }
+
+    // The hoist key held from the step's first pass until done says so;
+    // then let go, and true once the grapple has had a few frames to come
+    // to rest.
+    bool Hoist(SDL_Scancode key, bool done)
+    {
+        if (hoistStep != step)
+        {
+            hoistStep = step;
+            hoisting = false;
+            hoistReleased = -1;
+        }
+        if (!hoisting && hoistReleased < 0)
+        {
+            Hold(key, true);
+            hoisting = true;
+        }
+        if (hoisting && done)
+        {
+            Hold(key, false);
+            hoisting = false;
+            hoistReleased = frame;
+        }
+        return !hoisting && frame >= hoistReleased + SawmillCraneRestFrames;
     }
 
     void Play(TGameMenuManager* menu, TGameLogicManager* logic) override
@@ -141,8 +188,9 @@ private:
         if (StartLevel(menu, logic, entry))
             return;
         TCrane* crane = g_CraneManager ? g_CraneManager->GetCrane(0) : nullptr;
+        TCrane* truckCrane = g_CraneManager ? g_CraneManager->GetCrane(1) : nullptr;
         TTruckAutopilot& truck = *logic->GetTruck();
-        if (!crane || !truck.pTrailerBody)
+        if (!crane || !truckCrane || !truck.pTrailerBody)
         {
             Close();
             return;
@@ -150,24 +198,31 @@ private:
         const TCraneControls& controls = crane->Controls;
         const TNode& root = *crane->pCraneSkeleton->pNode;
         const TNode& tip = *crane->pArmBody->pNode;
+        const TNode& grapple = *Grapple(*crane).pNode;
         const TNode& trailer = *truck.pTrailerBody->pNode;
         const TVector column = SawmillCraneAt(root);
         const TVector arm = SawmillCraneAt(tip);
+        const TVector grappleAt = SawmillCraneAt(grapple);
         const TTrunk* trunk = logIndex >= 0 ? logic->GetTrunk(logIndex) : nullptr;
         const TNode* log = trunk && trunk->pBody ? trunk->pBody->pNode : nullptr;
         const TVector logAt = log ? SawmillCraneAt(*log) : TVector();
-        const bool slewStill = controls.rotationspeed == 0.0f;
-        const bool reachStill = controls.extensionspeed == 0.0f;
         const auto slew = [&](const TVector& target) {
             const float error = SawmillCraneWrap(SawmillCraneBearing(target.x - column.x, target.z - column.z) -
                                                      SawmillCraneBearing(arm.x - column.x, arm.z - column.z),
                                                  360.0f);
-            return Servo(error, SawmillCraneSlewTolerance, SDL_SCANCODE_D, SDL_SCANCODE_A, slewStill);
+            return Servo(error, SawmillCraneSlewTolerance, SDL_SCANCODE_D, SDL_SCANCODE_A,
+                         controls.rotationspeed, SawmillCraneSlewDeceleration);
         };
         const auto reach = [&](const TVector& target) {
-            const float error = SawmillCraneFlat(target, column) - SawmillCraneFlat(arm, column);
-            return Servo(error, SawmillCraneReachTolerance, SDL_SCANCODE_W, SDL_SCANCODE_S, reachStill);
+            // The grapple, which the player sees over the log.
+            const float error = SawmillCraneFlat(target, column) - SawmillCraneFlat(grappleAt, column);
+            return Servo(error, SawmillCraneReachTolerance, SDL_SCANCODE_W, SDL_SCANCODE_S,
+                         controls.extensionspeed, SawmillCraneReachDeceleration);
         };
+        // The log's half thickness and the grapple's half height, as their
+        // bodies' boxes have them.
+        const float logHalf = trunk && trunk->pBody ? HalfSize(*trunk->pBody).y : 0.0f;
+        const float grappleHalf = HalfSize(Grapple(*crane)).y;
         switch (step)
         {
         case StepRunning:
@@ -200,8 +255,7 @@ private:
                 }
             }
             logIndex = run->logIndex;
-            bedMiddle = BedMiddle(trailer);
-            run->bedReach = SawmillCraneFlat(bedMiddle, column);
+            run->bedReach = SawmillCraneFlat(BedMiddle(trailer), column);
             if (logIndex >= 0)
                 Press(SDL_SCANCODE_4);
             break;
@@ -222,18 +276,53 @@ private:
         case StepReachLog:
             if (log && reach(logAt))
             {
-                run->missOverLog = SawmillCraneFlat(arm, logAt);
+                run->missOverLog = SawmillCraneFlat(grappleAt, logAt);
+                Next();
+            }
+            break;
+        case StepLowerOnLog:
+            // F lowers the open grapple until its underside meets the log's
+            // top; the rope's drive then presses it on.
+            if (log && Hoist(SDL_SCANCODE_F, grappleAt.y - grappleHalf <= logAt.y + logHalf + SawmillCraneContact))
+            {
+                Press(SDL_SCANCODE_E);
+                closedFrame = frame;
+            }
+            break;
+        case StepCloseForks:
+            if (KeyUp())
+                break;
+            if (log && frame >= closedFrame + SawmillCraneCloseFrames)
+            {
+                logBefore = logAt.y;
+                grappleBefore = grappleAt.y;
+                Next();
+            }
+            break;
+        case StepRaiseLog:
+            // R raises the grapple to the hoist's top.
+            if (log && Hoist(SDL_SCANCODE_R, controls.springval <= TCrane::HoistLow))
+            {
+                run->logRise = logAt.y - logBefore;
+                run->grappleRise = grappleAt.y - grappleBefore;
+                run->tipOverGrapple = arm.y - grappleAt.y;
                 Next();
             }
             break;
         case StepSlewToBed:
-            if (slew(bedMiddle))
-                Next();
-            break;
-        case StepReachBed:
-            if (reach(bedMiddle))
+            // The parked truck may creep: the bed's middle as it is now.
+            if (slew(BedMiddle(trailer)))
             {
-                run->missOverBed = SawmillCraneFlat(arm, bedMiddle);
+                if (log)
+                {
+                    run->heldOffCentre = SawmillCraneFlat(logAt, grappleAt);
+                    run->heldDrop = grappleAt.y - logAt.y;
+                    run->heldTilt = std::fabs(log->worldMatrix.m[1]) * 2.0f * HalfSize(*trunk->pBody).x;
+                }
+                const TVector hanging =
+                    trailer.worldMatrix.InverseTransformPoint(SawmillCraneAt(*Grapple(*truckCrane).pNode));
+                run->truckGrappleAlong = hanging.z;
+                run->truckGrappleHeight = hanging.y;
                 run->tractorUp = truck.pBody->pNode->worldMatrix.m[5];
                 run->trailerUp = trailer.worldMatrix.m[5];
                 Close();
@@ -244,6 +333,16 @@ private:
         }
     }
 
+    // A crane's grapple: its rope's second body.
+    static TDynamicsBody& Grapple(TCrane& crane)
+    {
+        return *static_cast<TNxDynamicsJoint*>(crane.pRopeJoint)->GetBodyB();
+    }
+    // A body's first box's half sizes.
+    static NxVec3 HalfSize(TDynamicsBody& body)
+    {
+        return static_cast<NxBoxShapeDesc*>(body.GetGeometry(0)->GetShapeDesc(0))->dimensions;
+    }
     // The trailer's bed: its first shape, a box on the trailer's frame.
     static NxBoxShapeDesc* Bed()
     {
@@ -255,16 +354,22 @@ private:
         const NxBoxShapeDesc* bed = Bed();
         run->bedHalfWidth = bed->dimensions.x;
         run->bedHalfLength = bed->dimensions.z;
-        const float* m = trailer.worldMatrix.m;
         const NxVec3 t = bed->localPose.t;
-        return TVector(m[12] + m[0] * t.x + m[4] * t.y + m[8] * t.z, m[13] + m[1] * t.x + m[5] * t.y + m[9] * t.z,
-                       m[14] + m[2] * t.x + m[6] * t.y + m[10] * t.z, 1.0f);
+        return trailer.worldMatrix.TransformPoint(TVector(t.x, t.y, t.z, 1.0f));
     }
 
     int logIndex = -1;
-    TVector bedMiddle;
     SDL_Scancode servoKey = SDL_SCANCODE_UNKNOWN;
     int servoReleased = 0;
+    float servoError = 0.0f;
+    int servoFrame = -1;
+    int servoStep = -1;
+    int hoistStep = -1;
+    bool hoisting = false;
+    int hoistReleased = -1;
+    int closedFrame = 0;
+    float logBefore = 0.0f;
+    float grappleBefore = 0.0f;
 };
 
 TSawmillCraneScript s_SawmillCraneScript;

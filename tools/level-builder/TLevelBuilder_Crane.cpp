@@ -1,6 +1,6 @@
 // The level's log cranes: the sawmill crane "SawmillCrane1" (machine 2) on
-// the ground and the truck crane "Crane" (machine 4) on the front of the
-// truck's trailer. Each is a root node of the crane's name (the truck
+// a plinth on the ground and the truck crane "Crane" (machine 4) on the
+// front of the truck's trailer, reaching back over the bed at rest. Each is a root node of the crane's name (the truck
 // crane's hangs under the trailer's node) carrying the crane's skeleton,
 // whose bones are the column (slewed by the first joint modifier), the boom
 // (raised by the second) and the jib (the third) with its tip; below the
@@ -46,12 +46,22 @@ constexpr float JibLength = 3.5f;
 // 7.5 metres out at about the same height.
 constexpr float BoomRise = 40.0f;
 constexpr float JibFold = 80.0f;
-// The grapple hangs this far under the jib's tip at springval 0.
-constexpr float RopeRest = 1.6f;
+// The sawmill crane stands on a plinth, so that its grapple hangs clear of
+// the ground at rest.
+constexpr float PlinthHeight = 1.0f;
+constexpr float PlinthHalf = 0.8f;
+// The grapple hangs this far under the jib's tip at springval 0: the hoist
+// raises it by 3 at most, which keeps it under the tip.
+constexpr float RopeRest = 3.6f;
 constexpr float GrappleHalf[3] = {0.55f, 0.15f, 0.35f};
 constexpr float GrappleMass = 25.0f;
-constexpr float CraneHingeX = 0.45f;
-constexpr float ForkHalf[3] = {0.06f, 0.75f, 0.45f};
+// The forks: plates hinged under the grapple, no longer than a log is
+// thick, so that closed round a log lying on the ground they never reach
+// into it. Their faces stand a little further apart than a log is wide:
+// closing, they meet the log's lower edges first and press it up against
+// the grapple's underside, where it is held at three faces.
+constexpr float CraneHingeX = 0.35f;
+constexpr float ForkHalf[3] = {0.06f, 0.25f, 0.45f};
 constexpr float ForkMass = 8.0f;
 // The forks' travel (radians): the first fork closes towards positive
 // angles, the second towards negative ones, each a little past the
@@ -158,16 +168,19 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
     if (nodeCount + 24 > MaxNodes)
         return fail("more than 4096 nodes");
 
-    // The root: on the ground at the place, or on the trailer's front.
+    // The root: on its plinth at the place, or on the trailer's front,
+    // facing back over the bed: at rest the grapple hangs behind the
+    // trailer, not in front of the tractor's cab.
     int root = -1;
     if (c.onTruck)
     {
         const int trailer = static_cast<int>(truck->trailer->pNode - nodes.get());
-        root = _AddChild(c.name, trailer, At(0.0f, TrailerBedTop, TrailerFront));
+        root = _AddChild(c.name, trailer, TurnedAt(0.0f, TrailerBedTop, TrailerFront));
     }
     else
     {
-        const float at[3] = {c.position[0], c.position[1] + terrain.HeightAt(c.position[0], c.position[2]),
+        const float at[3] = {c.position[0],
+                             c.position[1] + terrain.HeightAt(c.position[0], c.position[2]) + PlinthHeight,
                              c.position[2]};
         root = _AddNode(c.name, at, c.yaw * CraneDegrees, false);
     }
@@ -216,6 +229,19 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
         model[b] = bones[b].parent < 0 ? bones[b].bindLocal
                                        : TMatrix::MultiplyAffine(bones[b].bindLocal, model[bones[b].parent]);
     const std::string prefix = c.name + "_";
+    // A level has one sawmill crane: the plinth's mesh is its own.
+    if (!c.onTruck)
+    {
+        TPart plinthPart{{}, "paint"};
+        const float plinthSize[3] = {2 * PlinthHalf, PlinthHeight, 2 * PlinthHalf};
+        const float plinthAt[3] = {0.0f, -PlinthHeight / 2, 0.0f};
+        plinthPart.geometry.AddBox(plinthSize, plinthAt);
+        meshes.push_back({"MeshData_level_crane_plinth", {plinthPart}});
+        const int plinth = _AddChild(prefix + "Plinth", root, TMatrix(1.0f));
+        if (plinth < 0)
+            return fail("more than 4096 nodes");
+        _Draw("MeshData_level_crane_plinth", plinth);
+    }
     int boneNode[CraneBoneCount] = {};
     boneNode[CraneBoneBase] = -1;
     boneNode[CraneBoneColumn] = _AddChild(prefix + "Column", root, model[CraneBoneColumn]);

@@ -17,10 +17,10 @@ namespace {
 // that a wheel at rest does not divide by nothing.
 constexpr float SlipFloorSpeed = 0.01f;
 constexpr float SlipAngleFloorSpeed = 0.1f;
-// A braked wheel slower than this on the ground comes to rest there; once
-// it has moved farther than the reach from that point it has slipped away
-// and rests anew where it is. The rate is the part of the distance that is
-// made good in a step.
+// A braked wheel that the tires leave slower than this on the ground comes
+// to rest there; once it has moved farther than the reach from that point
+// it has slipped away and rests anew. The rate is the part of the distance
+// that is made good in a step.
 constexpr float WheelHoldSpeed = 0.05f;
 constexpr float WheelHoldReach = 0.05f;
 constexpr float WheelHoldRate = 0.3f;

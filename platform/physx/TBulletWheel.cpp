@@ -17,6 +17,13 @@ namespace {
 // that a wheel at rest does not divide by nothing.
 constexpr float SlipFloorSpeed = 0.01f;
 constexpr float SlipAngleFloorSpeed = 0.1f;
+// A braked wheel that the tires leave slower than this on the ground comes
+// to rest there; once it has moved farther than the reach from that point
+// it has slipped away and rests anew. The rate is the part of the distance
+// that is made good in a step.
+constexpr float WheelHoldSpeed = 0.05f;
+constexpr float WheelHoldReach = 0.05f;
+constexpr float WheelHoldRate = 0.3f;
 
 // Cubic Hermite between (x0, y0) with slope m0 and (x1, y1) with slope m1.
 float Hermite(float x, float x0, float y0, float m0, float x1, float y1, float m1)
@@ -177,6 +184,8 @@ void TWheelShape::ForgetContactsWith(const NxActor& actor)
 {
     if (contactShape && &contactShape->getActor() == &actor)
         contactShape = nullptr;
+    if (hold.other == &actor)
+        hold = Hold();
 }
 
 bool TWheelShape::CastRay(TBulletScene& scene, const NxRay& ray, float length, NxRaycastHit& hit) const
@@ -240,6 +249,43 @@ float TWheelShape::SlipStoppingImpulse(float step, float groundSpeed, float deno
     return (rim - groundSpeed) / (denominator + radius * radius * inverseWheelMass);
 }
 
+void TWheelShape::MeasureHold(const TBulletActor& other, const btVector3& point, const btVector3& longDirection,
+                              const btVector3& latDirection)
+{
+    hold.inReach = false;
+    if (!hold.set || hold.other != &other)
+        return;
+    // Where the actor's point now at the contact was when it came to rest.
+    const btTransform& own = core.actor->Body()->getWorldTransform();
+    btVector3 was = other.Body()->getWorldTransform() * (hold.rest * (own.inverse() * point));
+    btVector3 offset = point - was;
+    hold.along = float(offset.dot(longDirection));
+    hold.across = float(offset.dot(latDirection));
+    hold.inReach = hold.along * hold.along + hold.across * hold.across <= WheelHoldReach * WheelHoldReach;
+}
+
+bool TWheelShape::MayHold() const
+{
+    // Roll leaves the axle at exactly 0 while the brake holds it.
+    return Braked() && axleSpeed == 0 && !(wheelFlags & NX_WF_AXLE_SPEED_OVERRIDE) &&
+           (hold.set ? hold.inReach : hold.resting);
+}
+
+void TWheelShape::HoldHere()
+{
+    hold.set = true;
+    hold.other = tire.other;
+    hold.rest = tire.other->Body()->getWorldTransform().inverse() * core.actor->Body()->getWorldTransform();
+    hold.inReach = true;
+    hold.along = hold.across = 0;
+}
+
+void TWheelShape::AimHold(float step)
+{
+    hold.longSpeed = WheelHoldRate * hold.along / step;
+    hold.latSpeed = WheelHoldRate * hold.across / step;
+}
+
 void TWheelShape::Step(TBulletScene& scene, float step)
 {
     TBulletActor& own = *core.actor;
@@ -252,6 +298,7 @@ void TWheelShape::Step(TBulletScene& scene, float step)
     tire.touching = false;
     if (!(length > 0) || !CastRay(scene, ray, length, hit))
     {
+        hold = Hold();
         Roll(step, false, 0);
         return;
     }
@@ -279,6 +326,7 @@ void TWheelShape::Step(TBulletScene& scene, float step)
         if (!contactModify->onWheelContact(this, point, normal, position, normalForce, hit.shape, material,
                                            hit.faceID))
         {
+            hold = Hold();
             Roll(step, false, 0);
             return;
         }
@@ -304,6 +352,7 @@ void TWheelShape::Step(TBulletScene& scene, float step)
     NxVec3 longDirection = Normalised(forward - normal * forward.dot(normal));
     NxVec3 latDirection = Normalised(side - normal * side.dot(normal));
     btVector3 bulletLong = ToBullet(longDirection), bulletLat = ToBullet(latDirection);
+    MeasureHold(*other, bulletPoint, bulletLong, bulletLat);
     // The tire works against the speed the body will have once the world
     // step has added gravity and the forces on it: against the speed before
     // them a braked wheel on a slope lets the body slide by what gravity
@@ -365,6 +414,13 @@ float Held(float force, float wanted)
     return std::clamp(force, std::min(0.0f, wanted), std::max(0.0f, wanted));
 }
 
+// The impulse wanted, up to the greatest the tire gives over the step.
+float Gripped(const NxTireFunctionDesc& function, float step, float wanted)
+{
+    float most = std::max(function.extremumValue, function.asymptoteValue) * function.stiffnessFactor * step;
+    return std::clamp(wanted, -most, most);
+}
+
 }  // namespace
 
 void TWheelShape::SolveTire(float step, bool firstPass)
@@ -375,16 +431,27 @@ void TWheelShape::SolveTire(float step, bool firstPass)
     // pushed; the impulses wanted are totals over the step.
     btVector3 relative = PointVelocity(core.actor, tire.point) - PointVelocity(tire.other, tire.point) +
                          ComingVelocity(*core.actor, step);
-    float groundSpeed = float(relative.dot(tire.longDirection));
-    float sideSpeed = float(relative.dot(tire.latDirection));
+    // A held wheel also makes good its distance from its resting point.
+    float groundSpeed = float(relative.dot(tire.longDirection)) + hold.longSpeed;
+    float sideSpeed = float(relative.dot(tire.latDirection)) + hold.latSpeed;
     float longWanted = SlipStoppingImpulse(step, groundSpeed - tire.longImpulse * tire.longDenominator,
                                            tire.longDenominator);
     float latWanted = tire.latImpulse - sideSpeed / tire.latDenominator;
-    float longImpulse = Held(tire.longForce, longWanted);
-    // The lateral impulse is set in the first pass only: held to each
-    // other the wheels' sideways grips would lock a tracked machine's
-    // pivot, whose tracks slide sideways.
-    float latImpulse = firstPass ? Held(tire.latForce, latWanted) : tire.latImpulse;
+    float longImpulse, latImpulse;
+    if (hold.set)
+    {
+        // At rest the tire grips with all it has, not by how fast it slips.
+        longImpulse = Gripped(longitudal, step, longWanted);
+        latImpulse = Gripped(lateral, step, latWanted);
+    }
+    else
+    {
+        longImpulse = Held(tire.longForce, longWanted);
+        // The lateral impulse is set in the first pass only: held to each
+        // other the wheels' sideways grips would lock a tracked machine's
+        // pivot, whose tracks slide sideways.
+        latImpulse = firstPass ? Held(tire.latForce, latWanted) : tire.latImpulse;
+    }
     ApplyImpulse(tire.longDirection * (longImpulse - tire.longImpulse) +
                  tire.latDirection * (latImpulse - tire.latImpulse));
     tire.longImpulse = longImpulse;
@@ -397,6 +464,13 @@ void TWheelShape::FinishStep(float step)
         return;
     tire.touching = false;
     Roll(step, true, tire.longImpulse / step);
+    // The contact rests when the tires have stopped it: the speed the world
+    // step then adds to it (a joint's pull) is the hold's to take back.
+    btVector3 relative = PointVelocity(core.actor, tire.point) - PointVelocity(tire.other, tire.point) +
+                         ComingVelocity(*core.actor, step);
+    hold.resting = std::fabs(float(relative.dot(tire.longDirection))) < WheelHoldSpeed &&
+                   std::fabs(float(relative.dot(tire.latDirection))) < WheelHoldSpeed;
     contact.longitudalImpulse = tire.longImpulse;
     contact.lateralImpulse = tire.latImpulse;
 }
+

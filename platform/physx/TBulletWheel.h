@@ -7,6 +7,7 @@
 #include "platform/physx/NxWheelShape.h"
 #include "platform/physx/TBulletShape.h"
 
+#include <LinearMath/btTransform.h>
 #include <LinearMath/btVector3.h>
 
 #include <memory>
@@ -24,12 +25,25 @@ public:
     // and sets up the tire; SolveTire, called a few times over all the
     // scene's wheels in turn, brings the tire impulses together (one pass
     // per wheel would let each wheel undo the others' work, and a parked
-    // car would jitter and creep); FinishStep turns the axle.
+    // car would jitter and creep); FinishStep turns the axle. Between Step
+    // and SolveTire the scene settles the holds of an actor's braked wheels
+    // together (see Hold).
     void Step(TBulletScene& scene, float step);
     void SolveTire(float step, bool firstPass);
     void FinishStep(float step);
     // Forgets a contact with a shape of an actor that goes away.
     void ForgetContactsWith(const NxActor& actor);
+    // The wheel touches the ground with its brake on: only such wheels hold.
+    bool Braked() const { return tire.touching && brakeTorque != 0; }
+    // The braked wheel may hold: its brake keeps the axle locked, and the
+    // contact rests, or stays within reach of where it rests.
+    bool MayHold() const;
+    bool Holding() const { return hold.set; }
+    // Rests the contact where it is now.
+    void HoldHere();
+    void LetGo() { hold = Hold(); }
+    // Sets the speeds along the ground that bring the contact back.
+    void AimHold(float step);
 
     NxWheelShape* isWheel() override { return this; }
     void setRadius(NxReal value) override;
@@ -65,6 +79,9 @@ private:
     // The longitudinal impulse after which the rim runs as fast as the
     // ground, with the axle as Roll will turn it.
     float SlipStoppingImpulse(float step, float groundSpeed, float denominator) const;
+    // How far the contact has moved from where it rests, along the ground.
+    void MeasureHold(const TBulletActor& other, const btVector3& point, const btVector3& longDirection,
+                     const btVector3& latDirection);
 
     NxReal radius;
     NxReal suspensionTravel;
@@ -98,9 +115,36 @@ private:
         float latImpulse = 0;
     };
 
+    // A wheel whose brake keeps its axle locked while its actor stands
+    // grips the ground as a resting tire does: where the actor came to rest
+    // on the ground is kept, and the tire pulls the contact back with up to
+    // its greatest grip. Without it, whatever the world step adds after the
+    // tires (a hitched trailer's weight, a load, the joints) would move a
+    // parked machine on by a little in every step. The braked wheels of an
+    // actor rest at the same moment and measure the actor's one movement
+    // since: rested apart, they would pull against each other.
+    struct Hold
+    {
+        bool set = false;
+        const TBulletActor* other = nullptr;
+        // The actor's pose in the other actor's frame when it came to rest.
+        btTransform rest;
+        // The tires stopped the contact in the last step; it is within
+        // reach of where it rests.
+        bool resting = false;
+        bool inReach = false;
+        // The contact's way from where it rests, along the ground.
+        float along = 0;
+        float across = 0;
+        // The speeds along the ground that bring the contact back.
+        float longSpeed = 0;
+        float latSpeed = 0;
+    };
+
     NxShape* contactShape = nullptr;
     NxWheelContactData contact;
     TireSolve tire;
+    Hold hold;
 };
 
 std::unique_ptr<btCollisionShape> MakeWheelVolume(NxReal radius);

@@ -1,6 +1,8 @@
 // Machines driven end to end on the physics stand-in.
 #include "VehiclePhysicsFixture.h"
 
+#include "platform/physx/NxWheelShape.h"
+
 #include <algorithm>
 
 namespace {
@@ -147,9 +149,9 @@ TEST_P(ParkedCarTest, BrakesHoldAParkedCarOnASlope)
     TDynamicsBody& car = *vehicle->pBody;
     const TVector start = Position(car);
     Drive(600, c.held);
-    // Ten seconds later it stands within a few centimetres of where it was.
+    // Ten seconds later it stands within a millimetre of where it was.
     const TVector end = Position(car);
-    EXPECT_LT(std::hypot(end.x - start.x, end.z - start.z), 0.03f);
+    EXPECT_LT(std::hypot(end.x - start.x, end.z - start.z), 0.001f);
     EXPECT_LT(Length(car.GetLinearVelocity()), 0.01f);
 }
 
@@ -157,6 +159,123 @@ INSTANTIATE_TEST_SUITE_P(Slopes, ParkedCarTest,
                          ::testing::Values(ParkedCase{"IdleBrakeGentleSlope", 5.0f, 0},
                                            ParkedCase{"HandbrakeSteepSlope", 15.0f, TVehicle::HeldHandbrake}),
                          [](const ::testing::TestParamInfo<ParkedCase>& info) { return info.param.name; });
+
+// The log truck as the levels build it, facing +z: a tractor on four
+// braked wheels (front steered, rear driven) and, on a ball hitch behind
+// it, a trailer whose two driven and braked wheels sit near its back, so
+// that the hitch carries the front of its weight. The ground slopes as
+// gravity leans: along the truck (-z is downhill) or across it.
+struct TruckCase
+{
+    const char* name;
+    float slopeDegrees;
+    bool across;
+    uint32_t attribute;
+    float handbrakeTorque;
+    float idleBrakeTorque;
+};
+
+class TruckVehicleTest : public VehiclePhysicsTest
+{
+protected:
+    void MakeTruck(const TruckCase& c)
+    {
+        const float angle = c.slopeDegrees / 57.29578f, lean = -9.8f * std::sin(angle);
+        dynamics->SetGravity(TVector(c.across ? lean : 0.0f, -9.8f * std::cos(angle), c.across ? 0.0f : lean, 0));
+        TNxDynamicsBody& tractor = MakeChassis(0, 1.0f, 0, 0.9f, 1.7f, 100.0f);
+        TNxDynamicsBody& trailer = MakeChassis(0, 1.0f, -5.4f, 1.1f, 3.0f, 60.0f);
+        vehicle->pBody = &tractor;
+        vehicle->pSecondaryBody = &trailer;
+        const uint32_t braked = TVehicleWheel::Braked;
+        for (float x : {1.05f, -1.05f})
+        {
+            Heavy(AddWheel(tractor, x, 1.2f, TVehicleWheel::Steered | braked));
+            Heavy(AddWheel(tractor, x, -1.2f, TVehicleWheel::Driven | braked));
+            Heavy(AddWheel(trailer, x, -2.0f, TVehicleWheel::Driven | braked));
+        }
+        auto* hitch = static_cast<TNxDynamicsJoint*>(
+            dynamics->CreateJoint(&MakeNode(0, 1.3f, -2.2f), TDynamicsJoint::KindSpherical));
+        hitch->SetBodyA(&trailer);
+        hitch->AttachBodyB(&tractor);
+        TDrivingParam& p = vehicle->drivingParam;
+        p.maxForwardSpeed = 25.0f;
+        p.gearCount = 1;
+        p.aGear[0] = {70.0f, 0.0f, 100.0f};
+        p.handbrakeTorque = c.handbrakeTorque;
+        p.idleBrakeTorque = c.idleBrakeTorque;
+        vehicle->attribute = c.attribute;
+        Start();
+    }
+    // The levels' wheels: heavy, so that the brake's hold is what the
+    // vehicle's torques make of it.
+    static void Heavy(TNxDynamicsGeometry& wheel)
+    {
+        static_cast<NxWheelShapeDesc*>(wheel.GetShapeDesc(0))->inverseWheelMass = 0.02f;
+    }
+    // How far each body has gone along the ground since the start.
+    struct Moved
+    {
+        float tractor, trailer;
+    };
+    Moved Since(const TVector& tractor, const TVector& trailer)
+    {
+        const auto along = [](const TVector& a, const TVector& b) { return std::hypot(a.x - b.x, a.z - b.z); };
+        return {along(Position(*vehicle->pBody), tractor), along(Position(*vehicle->pSecondaryBody), trailer)};
+    }
+};
+
+class ParkedTruckTest : public TruckVehicleTest, public ::testing::WithParamInterface<TruckCase>
+{
+};
+
+TEST_P(ParkedTruckTest, BrakesHoldTheParkedTruckAndItsTrailerWhereTheyStand)
+{
+    const TruckCase& c = GetParam();
+    MakeTruck(c);
+    const TVector tractor = Position(*vehicle->pBody), trailer = Position(*vehicle->pSecondaryBody);
+    // Half a minute later neither body has gone a centimetre.
+    Drive(1800, 0);
+    const Moved moved = Since(tractor, trailer);
+    EXPECT_LT(moved.tractor, 0.01f);
+    EXPECT_LT(moved.trailer, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slopes, ParkedTruckTest,
+    ::testing::Values(
+        TruckCase{"HandbrakeLatched", 8.0f, false, TVehicle::Handbrake | TVehicle::HandbrakeLatched, 1000.0f, 20.0f},
+        TruckCase{"HandbrakeLatchedSteepSlope", 20.0f, false, TVehicle::Handbrake | TVehicle::HandbrakeLatched,
+                  1000.0f, 20.0f},
+        TruckCase{"HandbrakeLatchedAcrossTheSlope", 8.0f, true, TVehicle::Handbrake | TVehicle::HandbrakeLatched,
+                  1000.0f, 20.0f}),
+    [](const ::testing::TestParamInfo<TruckCase>& info) { return info.param.name; });
+
+TEST_F(TruckVehicleTest, WithoutBrakesTheTruckRollsAwayItsHandbrakeStopsAndHoldsItAndItDrivesOff)
+{
+    MakeTruck({"", 8.0f, false, 0, 1000.0f, 0.0f});
+    // Its heavy wheels take a while to spin up.
+    Drive(300, 0);
+    TDynamicsBody& tractor = *vehicle->pBody;
+    EXPECT_LT(Position(tractor).z - vehicle->startBodyPosition.GetRow(3).z, -1.0f);
+    EXPECT_LT(tractor.GetLinearVelocity().z, -0.5f);
+
+    // The handbrake latched while it rolls: it stops within a few metres
+    // and then stays.
+    const TVector rolling = Position(tractor);
+    Drive(1, 0, TVehicle::PressedToggleHandbrake);
+    Drive(299, 0);
+    const TVector stopped = Position(tractor), trailer = Position(*vehicle->pSecondaryBody);
+    EXPECT_LT(rolling.z - stopped.z, 4.0f);
+    Drive(1200, 0);
+    const Moved moved = Since(stopped, trailer);
+    EXPECT_LT(moved.tractor, 0.01f);
+    EXPECT_LT(moved.trailer, 0.01f);
+
+    // Let go, it drives off up the slope.
+    Drive(1, 0, TVehicle::PressedToggleHandbrake);
+    Drive(120, Forward);
+    EXPECT_GT(Position(tractor).z, stopped.z + 0.5f);
+}
 
 class TrackedVehicleTest : public VehiclePhysicsTest
 {

@@ -425,8 +425,7 @@ bool HasSpectator()
 // The cutter's camera hangs on its chassis: the frame waits until the
 // tractor has settled on its springs (it no longer sinks or rocks) and then
 // holds it asleep, so that the frame does not depend on how long the
-// resources took to load: parked on a slope, the wheels' stand-in lets a
-// braked tractor creep by a few centimetres a second.
+// resources took to load.
 bool CutterSettled()
 {
     const int index = g_VehicleManager ? g_VehicleManager->FindVehicle(TName("Cutter")) : -1;

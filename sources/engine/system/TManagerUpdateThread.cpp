@@ -23,14 +23,29 @@ TManagerUpdateThread::~TManagerUpdateThread()
     }
 }
 
-bool TManagerUpdateThread::BindToProcessor(int processor)
+int TManagerUpdateThread::AllowedProcessor(int slot)
 {
-    const int32_t id = GetWinThread()->Id();
-    if (!IsRunning() || id == 0 || processor < 0 || processor >= CPU_SETSIZE)
-        return false;
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0 || !CPU_ISSET(processor, &allowed))
+    if (slot < 0 || sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return -1;
+    const int count = CPU_COUNT(&allowed);
+    if (count < 1)
+        return -1;
+    int wanted = slot % count;
+    for (int processor = 0; processor < CPU_SETSIZE; ++processor)
+    {
+        if (CPU_ISSET(processor, &allowed) && wanted-- == 0)
+            return processor;
+    }
+    return -1;
+}
+
+bool TManagerUpdateThread::BindToProcessor(int slot)
+{
+    const int32_t id = GetWinThread()->Id();
+    const int processor = AllowedProcessor(slot);
+    if (!IsRunning() || id == 0 || processor < 0)
         return false;
     cpu_set_t mask;
     CPU_ZERO(&mask);
@@ -40,7 +55,7 @@ bool TManagerUpdateThread::BindToProcessor(int processor)
 
 void TManagerUpdateThread::Run()
 {
-    uint64_t seen = startGeneration;
+    uint32_t seen = startGeneration;
     while (handOff.WaitForRelease(*this, seen, frame))
     {
         owner._UpdateThreadList(*this);

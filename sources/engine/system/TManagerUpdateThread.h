@@ -48,9 +48,13 @@ public:
     // Starts the thread: 0 started, 1 already running, 2 it could not be
     // created.
     int StartWorker() { return Start(StackSize, PriorityLevel); }
-    // Pins the running thread to one processor when the process may run
-    // there; false when it may not or no thread runs.
-    bool BindToProcessor(int processor);
+    // Pins the running thread to the slot-th of the processors the calling
+    // thread may run on (counted from 0, modulo their number), so that a
+    // process limited to some processors still pins its workers to its own;
+    // false when no thread runs or the processors cannot be asked.
+    bool BindToProcessor(int slot);
+    // The processor BindToProcessor(slot) pins to; -1 when there is none.
+    static int AllowedProcessor(int slot);
 
     // The worker's loop: waits for each release, runs the list, reports
     // back, until it is asked to stop.
@@ -65,7 +69,7 @@ public:
     TManagerFrame frame{};
     TCpuTimer timer;
     // The release a started thread waits beyond; taken before it starts.
-    uint64_t startGeneration = 0;
+    uint32_t startGeneration = 0;
     // Records whose lists this record's thread runs after its own, and the
     // record whose thread runs this one's (null when it has a thread).
     DArray<TManagerUpdateThread*, 0> guests;

@@ -11,26 +11,45 @@
 
 namespace {
 
+constexpr int64_t PauseNanoseconds = 2000;
+constexpr int64_t BaseSpin = TManagerHandOff::SpinMicroseconds * 1000;
+constexpr int64_t MaxSpin = TManagerHandOff::MaxSpinMicroseconds * 1000;
+
 int64_t Now()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-// Looks at ready until it holds or the time (ns) is over, and yields the
-// processor between two looks; whether it holds.
+// Looks at ready until it holds or the time (ns) is over; whether it holds.
+// For the first pause (ns) of that time it only pauses between two looks,
+// which catches a thread running on another processor without a system call;
+// then it yields the processor between two looks, to a thread that waits for
+// it.
 template <class TReady>
-bool Spin(const TReady& ready, int64_t nanoseconds)
+bool Spin(const TReady& ready, int64_t nanoseconds, int64_t pause)
 {
     if (ready())
         return true;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(nanoseconds);
-    do
+    const auto started = std::chrono::steady_clock::now();
+    const auto pauseUntil = started + std::chrono::nanoseconds(std::min(nanoseconds, pause));
+    const auto until = started + std::chrono::nanoseconds(nanoseconds);
+    for (int look = 1; pause > 0; ++look)
+    {
+        if (ready())
+            return true;
+        if (look % 16 == 0 && std::chrono::steady_clock::now() >= pauseUntil)
+            break;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    while (std::chrono::steady_clock::now() < until)
     {
         sched_yield();
         if (ready())
             return true;
-    } while (std::chrono::steady_clock::now() < until);
+    }
     return false;
 }
 
@@ -50,10 +69,13 @@ void FutexWake(std::atomic<TWord>& word, int threads)
     syscall(SYS_futex, reinterpret_cast<TWord*>(&word), FUTEX_WAKE_PRIVATE, threads, nullptr, nullptr, 0);
 }
 
-constexpr int64_t BaseSpin = TManagerHandOff::SpinMicroseconds * 1000;
-constexpr int64_t MaxSpin = TManagerHandOff::MaxSpinMicroseconds * 1000;
 
 } // namespace
+
+void TManagerHandOff::SetPausing(bool pausing)
+{
+    pause = pausing ? PauseNanoseconds : 0;
+}
 
 void TManagerHandOff::Release(const TManagerFrame& handed, int workers)
 {
@@ -87,7 +109,7 @@ void TManagerHandOff::Join()
         return;
     }
     const int64_t started = Now();
-    if (!Spin(finished, MaxSpin))
+    if (!Spin(finished, MaxSpin, pause))
     {
         // Said before the count is read, so that either this thread sees the
         // last worker's decrement or that worker sees it sleeping.
@@ -118,7 +140,7 @@ void TManagerHandOff::Reset()
 bool TManagerHandOff::WaitForRelease(const TThread& thread, uint32_t& seen, TManagerFrame& handed)
 {
     const auto ready = [&] { return thread.IsStopRequested() || generation.load() != seen; };
-    if (!Spin(ready, workerSpin.load(std::memory_order_relaxed)))
+    if (!Spin(ready, workerSpin.load(std::memory_order_relaxed), pause))
     {
         sleepingWorkers.fetch_add(1);
         for (uint32_t signal = workersSignal.load(); !ready(); signal = workersSignal.load())

@@ -4,7 +4,10 @@
 //
 // A frame's hand-off is often short next to the time a sleeping thread needs
 // to wake, so both sides first look at atomic counters for a while, and then
-// sleep on a futex. Between two looks a waiting thread yields its processor:
+// sleep on a futex. While every thread has a processor of its own, a waiting
+// thread first only pauses between two looks for a couple of microseconds,
+// which catches the other side without a system call. Then, or at once when
+// the threads share processors, it yields its processor between two looks:
 // when no other thread wants it the yield returns at once, and when one does
 // (the thread waited for, sharing the processor because the threads
 // outnumber the processors, or another program's on a busy machine) that
@@ -46,6 +49,12 @@ class TManagerHandOff
 public:
     // Main thread.
 
+    // Whether a waiting thread first looks for a while without yielding its
+    // processor: only while every worker thread and the main thread have a
+    // processor of their own, so that none waits for a processor that a
+    // pausing thread holds. Set while no worker thread runs.
+    void SetPausing(bool pausing);
+
     // Hands the frame to the given number of running workers and wakes them.
     void Release(const TManagerFrame& frame, int workers);
     // Waits until every released worker has finished its list.
@@ -85,6 +94,9 @@ private:
     // How long a worker spins for the next release, in nanoseconds; set by
     // the main thread from the interval between its last two releases.
     std::atomic<int64_t> workerSpin{SpinMicroseconds * 1000};
+    // How long a waiting thread only pauses between its first looks (ns);
+    // set before the worker threads start.
+    int64_t pause = 0;
     // Main thread only: when it last released, and how long it has waited
     // in joins since (ns).
     int64_t lastRelease = 0;

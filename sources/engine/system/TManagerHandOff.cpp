@@ -69,7 +69,6 @@ void FutexWake(std::atomic<TWord>& word, int threads)
     syscall(SYS_futex, reinterpret_cast<TWord*>(&word), FUTEX_WAKE_PRIVATE, threads, nullptr, nullptr, 0);
 }
 
-
 } // namespace
 
 void TManagerHandOff::SetPausing(bool pausing)

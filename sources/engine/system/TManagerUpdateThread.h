@@ -48,13 +48,12 @@ public:
     // Starts the thread: 0 started, 1 already running, 2 it could not be
     // created.
     int StartWorker() { return Start(StackSize, PriorityLevel); }
-    // Pins the running thread to the slot-th of the processors the calling
-    // thread may run on (counted from 0, modulo their number), so that a
-    // process limited to some processors still pins its workers to its own;
-    // false when no thread runs or the processors cannot be asked.
-    bool BindToProcessor(int slot);
-    // The processor BindToProcessor(slot) pins to; -1 when there is none.
-    static int AllowedProcessor(int slot);
+    // Pins the running thread to the given processor when the process may
+    // run on every processor of the machine; false when it may not, or no
+    // thread runs.
+    bool BindToProcessor(int processor);
+    // The processor itself when BindToProcessor pins to it, else -1.
+    static int AllowedProcessor(int processor);
 
     // The worker's loop: waits for each release, runs the list, reports
     // back, until it is asked to stop.

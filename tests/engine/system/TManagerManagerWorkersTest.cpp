@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <sched.h>
+#include <sys/sysinfo.h>
 
 namespace {
 
@@ -297,24 +298,45 @@ private:
     cpu_set_t saved;
 };
 
-TEST_F(ManagerWorkersTest, WorkersArePinnedToTheProcessorsTheProcessMayUse)
+// The processors the given thread may run on.
+std::vector<int> ThreadProcessors(int32_t thread)
 {
-    // Without the first processor (unless it is the only one), so that the
-    // set starts above processor 0 and worker i's slot is not processor i.
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    EXPECT_EQ(sched_getaffinity(thread, sizeof(mask), &mask), 0);
+    std::vector<int> processors;
+    for (int processor = 0; processor < CPU_SETSIZE; ++processor)
+    {
+        if (CPU_ISSET(processor, &mask))
+            processors.push_back(processor);
+    }
+    return processors;
+}
+
+TEST_F(ManagerWorkersTest, WorkersArePinnedOnlyWhenTheProcessMayUseEveryProcessor)
+{
     const std::vector<int> all = AllowedProcessors();
     ASSERT_FALSE(all.empty());
-    const std::vector<int> left(all.size() > 1 ? all.begin() + 1 : all.begin(), all.end());
-    TAffinityScope scope(left);
-    MakeActiveSystem();
-    system->__SetProcessorCount(3, 0);
-    for (int w = 0; w < 3; ++w)
+    const int machine = get_nprocs_conf();
+    // Limited to some processors (without the first, unless it is the only
+    // one), the workers run on all of them.
     {
-        SCOPED_TRACE(w);
-        cpu_set_t mask;
-        CPU_ZERO(&mask);
-        ASSERT_EQ(sched_getaffinity(system->Worker(w).GetWinThread()->Id(), sizeof(mask), &mask), 0);
-        EXPECT_EQ(CPU_COUNT(&mask), 1);
-        EXPECT_TRUE(CPU_ISSET(left[w % left.size()], &mask));
+        const std::vector<int> left(all.size() > 1 ? all.begin() + 1 : all.begin(), all.end());
+        TAffinityScope scope(left);
+        MakeActiveSystem();
+        system->__SetProcessorCount(3, 0);
+        for (int w = 0; w < 3; ++w)
+            EXPECT_EQ(ThreadProcessors(system->Worker(w).GetWinThread()->Id()), left) << w;
+    }
+    // With every processor of the machine, worker i runs on processor i.
+    if (static_cast<int>(all.size()) == machine)
+    {
+        system->__SetProcessorCount(2, 1);
+        for (int w = 0; w < 2; ++w)
+        {
+            const std::vector<int> expected = machine > w ? std::vector<int>{w} : all;
+            EXPECT_EQ(ThreadProcessors(system->Worker(w).GetWinThread()->Id()), expected) << w;
+        }
     }
     system->Finalize();
 }

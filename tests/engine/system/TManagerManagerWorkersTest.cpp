@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <sched.h>
+#include <sys/sysinfo.h>
 
 namespace {
 
@@ -252,6 +253,163 @@ TEST_F(ManagerWorkersTest, WorkerThreadsNeverOutnumberTheirLimit)
         }
         EXPECT_EQ(used.size(), static_cast<size_t>(entry.threads));
         EXPECT_EQ(used.count(std::this_thread::get_id()), 0u);
+        system->Finalize();
+        TrackedDelete(system);
+        system = outer;
+        g_ManagerManager = system;
+    }
+}
+
+// The processors the calling thread may run on, in order.
+std::vector<int> AllowedProcessors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    EXPECT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    std::vector<int> processors;
+    for (int processor = 0; processor < CPU_SETSIZE; ++processor)
+    {
+        if (CPU_ISSET(processor, &allowed))
+            processors.push_back(processor);
+    }
+    return processors;
+}
+
+// Limits the calling thread (and the threads it starts) to the given
+// processors while it lives.
+class TAffinityScope
+{
+public:
+    explicit TAffinityScope(const std::vector<int>& processors)
+    {
+        CPU_ZERO(&saved);
+        EXPECT_EQ(sched_getaffinity(0, sizeof(saved), &saved), 0);
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        for (int processor : processors)
+            CPU_SET(processor, &mask);
+        EXPECT_EQ(sched_setaffinity(0, sizeof(mask), &mask), 0);
+    }
+    ~TAffinityScope() { sched_setaffinity(0, sizeof(saved), &saved); }
+    TAffinityScope(const TAffinityScope&) = delete;
+    TAffinityScope& operator=(const TAffinityScope&) = delete;
+
+private:
+    cpu_set_t saved;
+};
+
+// The processors the given thread may run on.
+std::vector<int> ThreadProcessors(int32_t thread)
+{
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    EXPECT_EQ(sched_getaffinity(thread, sizeof(mask), &mask), 0);
+    std::vector<int> processors;
+    for (int processor = 0; processor < CPU_SETSIZE; ++processor)
+    {
+        if (CPU_ISSET(processor, &mask))
+            processors.push_back(processor);
+    }
+    return processors;
+}
+
+TEST_F(ManagerWorkersTest, WorkersArePinnedOnlyWhenTheProcessMayUseEveryProcessor)
+{
+    const std::vector<int> all = AllowedProcessors();
+    ASSERT_FALSE(all.empty());
+    const int machine = get_nprocs_conf();
+    // Limited to some processors (without the first, unless it is the only
+    // one), the workers run on all of them.
+    {
+        const std::vector<int> left(all.size() > 1 ? all.begin() + 1 : all.begin(), all.end());
+        TAffinityScope scope(left);
+        MakeActiveSystem();
+        system->__SetProcessorCount(3, 0);
+        for (int w = 0; w < 3; ++w)
+            EXPECT_EQ(ThreadProcessors(system->Worker(w).GetWinThread()->Id()), left) << w;
+    }
+    // With every processor of the machine, worker i runs on processor i.
+    if (static_cast<int>(all.size()) == machine)
+    {
+        system->__SetProcessorCount(2, 1);
+        for (int w = 0; w < 2; ++w)
+        {
+            const std::vector<int> expected = machine > w ? std::vector<int>{w} : all;
+            EXPECT_EQ(ThreadProcessors(system->Worker(w).GetWinThread()->Id()), expected) << w;
+        }
+    }
+    system->Finalize();
+}
+
+// A render hook that takes the given time, so that the workers wait longer
+// than they look for a release and fall asleep.
+class TSlowRender : public TManager
+{
+public:
+    explicit TSlowRender(std::chrono::microseconds time) : time(time) {}
+    void RenderManager() override
+    {
+        if (time.count() > 0)
+            std::this_thread::sleep_for(time);
+    }
+
+private:
+    std::chrono::microseconds time;
+};
+
+TEST_F(ManagerWorkersTest, EveryReleaseRunsOnceWhateverTheProcessorsAndTheFrameTime)
+{
+    const std::vector<int> all = AllowedProcessors();
+    ASSERT_FALSE(all.empty());
+    struct
+    {
+        std::vector<int> processors;
+        int count;
+        int frames;
+        std::chrono::microseconds render;
+    } cases[] = {
+        // More threads than processors: the waiting threads hand theirs over.
+        {{all[0]}, 2, 200, std::chrono::microseconds(0)},
+        {{all[0]}, 8, 200, std::chrono::microseconds(0)},
+        {all, 4, 200, std::chrono::microseconds(0)},
+        // Frames longer than the workers look for a release: they sleep.
+        {{all[0]}, 2, 20, std::chrono::microseconds(500)},
+        {all, 4, 20, std::chrono::microseconds(500)},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(testing::Message() << entry.processors.size() << " processor(s), count " << entry.count
+                                        << ", render " << entry.render.count() << " us");
+        TAffinityScope scope(entry.processors);
+        std::vector<std::unique_ptr<TThreadRecorder>> managers;
+        for (int p = 1; p <= entry.count; ++p)
+            managers.push_back(std::make_unique<TThreadRecorder>(p));
+        TSlowRender render(entry.render);
+        TManagerManager* outer = system;
+        system = TrackedNew<TManagerManager>();
+        g_ManagerManager = system;
+        MakeActiveSystem();
+        for (const auto& manager : managers)
+            system->AddUpdateManager(manager.get(), 0);
+        system->AddRenderManager(&render, 0);
+        // The machine's own thread limit: two threads on one processor.
+        system->__SetProcessorCount(entry.count, 1);
+
+        for (int frame = 0; frame < entry.frames; ++frame)
+        {
+            system->Update(1.0f / 60.0f);
+            system->Render();
+        }
+        system->End();
+        const int threads = system->ThreadCount(entry.count);
+        for (int w = 0; w < entry.count; ++w)
+        {
+            // The first update runs the lists twice.
+            EXPECT_EQ(managers[w]->calls, entry.frames + 1) << w;
+            ASSERT_EQ(managers[w]->threads.size(), 1u) << w;
+            EXPECT_EQ(managers[w]->threads, managers[w % threads]->threads) << w;
+            EXPECT_EQ(managers[w]->threads.count(std::this_thread::get_id()), 0u) << w;
+        }
         system->Finalize();
         TrackedDelete(system);
         system = outer;

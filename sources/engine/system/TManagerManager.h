@@ -179,7 +179,7 @@ public:
     // At most this many worker threads run; the lists of the records beyond
     // them run on thread (index modulo threads), after that thread's own.
     // 0, the default: one fewer than the processors the process may run on
-    // (the main thread works while the workers run), and at least two. Takes
+    // (the main thread works while the workers run), and at least one. Takes
     // effect with the next rebuild of the workers.
     void __SetThreadLimit(int limit);
     // The worker threads the current worker count runs on.

@@ -120,8 +120,6 @@ void TManagerManager::_BuildWorkers(int count)
     if (count < 2)
         return;
     const int threads = ThreadCount(count);
-    // No worker thread runs here.
-    handOff.SetPausing(threads + 1 <= FreeProcessors());
     for (int i = threads; i < count; ++i)
     {
         TManagerUpdateThread& host = *workers[i % threads];

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <sched.h>
-#include <sys/sysinfo.h>
 
 TManagerUpdateThread::TManagerUpdateThread(TManagerManager& owner, TManagerHandOff& handOff, int index)
     : index(index), owner(owner), handOff(handOff)
@@ -24,24 +23,14 @@ TManagerUpdateThread::~TManagerUpdateThread()
     }
 }
 
-int TManagerUpdateThread::AllowedProcessor(int index)
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (index < 0 || index >= CPU_SETSIZE || sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
-        return -1;
-    // Limited to some of the machine's processors, the process runs where it
-    // was put: a worker held to one of them waits whenever another program
-    // takes it, which costs far more than a move to a free one.
-    if (CPU_COUNT(&allowed) < get_nprocs_conf() || !CPU_ISSET(index, &allowed))
-        return -1;
-    return index;
-}
-
 bool TManagerUpdateThread::BindToProcessor(int processor)
 {
     const int32_t id = GetWinThread()->Id();
-    if (!IsRunning() || id == 0 || AllowedProcessor(processor) < 0)
+    if (!IsRunning() || id == 0 || processor < 0 || processor >= CPU_SETSIZE)
+        return false;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0 || !CPU_ISSET(processor, &allowed))
         return false;
     cpu_set_t mask;
     CPU_ZERO(&mask);
@@ -51,7 +40,7 @@ bool TManagerUpdateThread::BindToProcessor(int processor)
 
 void TManagerUpdateThread::Run()
 {
-    uint32_t seen = startGeneration;
+    uint64_t seen = startGeneration;
     while (handOff.WaitForRelease(*this, seen, frame))
     {
         owner._UpdateThreadList(*this);

@@ -48,12 +48,9 @@ public:
     // Starts the thread: 0 started, 1 already running, 2 it could not be
     // created.
     int StartWorker() { return Start(StackSize, PriorityLevel); }
-    // Pins the running thread to the given processor when the process may
-    // run on every processor of the machine; false when it may not, or no
-    // thread runs.
+    // Pins the running thread to one processor when the process may run
+    // there; false when it may not or no thread runs.
     bool BindToProcessor(int processor);
-    // The processor itself when BindToProcessor pins to it, else -1.
-    static int AllowedProcessor(int processor);
 
     // The worker's loop: waits for each release, runs the list, reports
     // back, until it is asked to stop.
@@ -68,7 +65,7 @@ public:
     TManagerFrame frame{};
     TCpuTimer timer;
     // The release a started thread waits beyond; taken before it starts.
-    uint32_t startGeneration = 0;
+    uint64_t startGeneration = 0;
     // Records whose lists this record's thread runs after its own, and the
     // record whose thread runs this one's (null when it has a thread).
     DArray<TManagerUpdateThread*, 0> guests;

@@ -249,6 +249,12 @@ float TWheelShape::SlipStoppingImpulse(float step, float groundSpeed, float deno
     return (rim - groundSpeed) / (denominator + radius * radius * inverseWheelMass);
 }
 
+btVector3 TWheelShape::ContactVelocity(float step) const
+{
+    return PointVelocity(core.actor, tire.point) - PointVelocity(tire.other, tire.point) +
+           ComingVelocity(*core.actor, step);
+}
+
 void TWheelShape::MeasureHold(const TBulletActor& other, const btVector3& point, const btVector3& longDirection,
                               const btVector3& latDirection)
 {
@@ -429,8 +435,7 @@ void TWheelShape::SolveTire(float step, bool firstPass)
         return;
     // The speeds now, with what this wheel and the others have already
     // pushed; the impulses wanted are totals over the step.
-    btVector3 relative = PointVelocity(core.actor, tire.point) - PointVelocity(tire.other, tire.point) +
-                         ComingVelocity(*core.actor, step);
+    btVector3 relative = ContactVelocity(step);
     // A held wheel also makes good its distance from its resting point.
     float groundSpeed = float(relative.dot(tire.longDirection)) + hold.longSpeed;
     float sideSpeed = float(relative.dot(tire.latDirection)) + hold.latSpeed;
@@ -466,11 +471,9 @@ void TWheelShape::FinishStep(float step)
     Roll(step, true, tire.longImpulse / step);
     // The contact rests when the tires have stopped it: the speed the world
     // step then adds to it (a joint's pull) is the hold's to take back.
-    btVector3 relative = PointVelocity(core.actor, tire.point) - PointVelocity(tire.other, tire.point) +
-                         ComingVelocity(*core.actor, step);
+    btVector3 relative = ContactVelocity(step);
     hold.resting = std::fabs(float(relative.dot(tire.longDirection))) < WheelHoldSpeed &&
                    std::fabs(float(relative.dot(tire.latDirection))) < WheelHoldSpeed;
     contact.longitudalImpulse = tire.longImpulse;
     contact.lateralImpulse = tire.latImpulse;
 }
-

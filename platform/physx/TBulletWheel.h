@@ -79,6 +79,9 @@ private:
     // The longitudinal impulse after which the rim runs as fast as the
     // ground, with the axle as Roll will turn it.
     float SlipStoppingImpulse(float step, float groundSpeed, float denominator) const;
+    // The contact's speed against the ground it touches, with what the world
+    // step will add to the wheel's actor.
+    btVector3 ContactVelocity(float step) const;
     // How far the contact has moved from where it rests, along the ground.
     void MeasureHold(const TBulletActor& other, const btVector3& point, const btVector3& longDirection,
                      const btVector3& latDirection);
@@ -128,7 +131,7 @@ private:
         bool set = false;
         const TBulletActor* other = nullptr;
         // The actor's pose in the other actor's frame when it came to rest.
-        btTransform rest;
+        btTransform rest = btTransform::getIdentity();
         // The tires stopped the contact in the last step; it is within
         // reach of where it rests.
         bool resting = false;

@@ -1,7 +1,8 @@
 // The level's log cranes: the sawmill crane "SawmillCrane1" (machine 2) on
 // a plinth on the ground and the truck crane "Crane" (machine 4) on the
-// front of the truck's trailer, reaching back over the bed at rest. Each is a root node of the crane's name (the truck
-// crane's hangs under the trailer's node) carrying the crane's skeleton,
+// front of the truck's trailer, reaching back over the bed at rest. Each
+// is a root node of the crane's name (the truck crane's hangs under the
+// trailer's node) carrying the crane's skeleton,
 // whose bones are the column (slewed by the first joint modifier), the boom
 // (raised by the second) and the jib (the third) with its tip; below the
 // root hang the nodes the bones drive, among them the kinematic arm body

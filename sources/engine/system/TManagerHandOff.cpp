@@ -16,6 +16,8 @@ int64_t Now()
 template <class TReady>
 bool Spin(const TReady& ready, int64_t nanoseconds)
 {
+    if (nanoseconds <= 0)
+        return ready();
     const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(nanoseconds);
     for (int look = 0;; ++look)
     {
@@ -69,7 +71,7 @@ void TManagerHandOff::Join()
         return;
     }
     const int64_t started = Now();
-    if (!Spin(finished, BaseSpin))
+    if (!Spin(finished, spinning.load(std::memory_order_relaxed) ? BaseSpin : 0))
     {
         std::unique_lock<std::mutex> guard(lock);
         mainSleeping.store(true);
@@ -100,7 +102,7 @@ void TManagerHandOff::Reset()
 bool TManagerHandOff::WaitForRelease(const TThread& thread, uint64_t& seen, TManagerFrame& handed)
 {
     const auto ready = [&] { return thread.IsStopRequested() || generation.load() != seen; };
-    if (!Spin(ready, workerSpin.load(std::memory_order_relaxed)))
+    if (!Spin(ready, spinning.load(std::memory_order_relaxed) ? workerSpin.load(std::memory_order_relaxed) : 0))
     {
         std::unique_lock<std::mutex> guard(lock);
         sleepingWorkers.fetch_add(1);

@@ -6,7 +6,9 @@
 // to wake, so both sides first spin on atomic counters for a few
 // microseconds, and then sleep on the mutex and a condition variable. The
 // spin stays that short because on a busy machine a spinning thread holds a
-// processor that the thread it waits for may need. Only while the main
+// processor that the thread it waits for may need; where the process has no
+// processor for every worker thread and the main thread besides, neither
+// side spins at all (SetSpinning). Only while the main
 // thread's own work between two releases (their interval less its wait in the
 // join) stays under MaxSpinMicroseconds (frames far shorter than any
 // display's) do the workers spin for one and a half times that work, since
@@ -49,6 +51,8 @@ public:
     // Waits until every released worker has finished its list.
     void Join();
     bool IsReleased() const { return released; }
+    // Whether either side spins before it sleeps; on by default.
+    void SetSpinning(bool spin) { spinning.store(spin, std::memory_order_relaxed); }
     // Wakes every waiting worker, so that those asked to stop see it.
     void WakeAll();
     // After every worker thread has ended: forgets any release that stopped
@@ -83,6 +87,7 @@ private:
     // How long a worker spins for the next release, in nanoseconds; set by
     // the main thread from the interval between its last two releases.
     std::atomic<int64_t> workerSpin{SpinMicroseconds * 1000};
+    std::atomic<bool> spinning{true};
     // Main thread only: when it last released, and how long it has waited
     // in joins since (ns).
     int64_t lastRelease = 0;

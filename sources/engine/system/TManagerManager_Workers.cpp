@@ -120,6 +120,10 @@ void TManagerManager::_BuildWorkers(int count)
     if (count < 2)
         return;
     const int threads = ThreadCount(count);
+    // With a processor for every worker thread and one for the main thread,
+    // a spinning side holds a processor nobody else needs. With fewer, the
+    // spin would hold the processor the awaited thread needs to run.
+    handOff.SetSpinning(threads < FreeProcessors());
     for (int i = threads; i < count; ++i)
     {
         TManagerUpdateThread& host = *workers[i % threads];

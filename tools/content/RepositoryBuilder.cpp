@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -64,9 +65,17 @@ RepositoryBuilder& RepositoryBuilder::DependsOn(int32_t id)
 
 uint32_t RepositoryBuilder::AddBytes(const std::vector<uint8_t>& bytes)
 {
-    const uint32_t offset = static_cast<uint32_t>(TRepositoryHeader::Size + body.size());
-    AppendBytes(body, bytes.data(), bytes.size());
+    std::vector<uint8_t> copy;
+    AppendBytes(copy, bytes.data(), bytes.size());
+    return AddBytes(std::move(copy));
+}
+
+uint32_t RepositoryBuilder::AddBytes(std::vector<uint8_t>&& bytes)
+{
+    const uint32_t offset = static_cast<uint32_t>(TRepositoryHeader::Size + bodySize);
     table.emplace_back(offset, static_cast<uint32_t>(bytes.size()));
+    bodySize += bytes.size();
+    pieces.push_back(std::move(bytes));
     return offset;
 }
 
@@ -84,9 +93,10 @@ RepositoryBuilder& RepositoryBuilder::SetClusterImage(const std::vector<uint8_t>
 std::vector<uint8_t> RepositoryBuilder::Build() const
 {
     std::vector<uint8_t> file;
-    file.reserve(TRepositoryHeader::Size + body.size() + 15 + image.size());
+    file.reserve(TRepositoryHeader::Size + bodySize + 15 + image.size() + 4 + table.size() * 24);
     file.resize(TRepositoryHeader::Size);
-    AppendBytes(file, body.data(), body.size());
+    for (const std::vector<uint8_t>& piece : pieces)
+        AppendBytes(file, piece.data(), piece.size());
     TRepositoryHeader written = header;
     if (!image.empty())
     {

@@ -18,6 +18,7 @@ public:
     RepositoryBuilder& DependsOn(int32_t id);
     // Appends resource bytes; their offset in the file.
     uint32_t AddBytes(const std::vector<uint8_t>& bytes);
+    uint32_t AddBytes(std::vector<uint8_t>&& bytes);
     // count bytes of a pattern that starts at seed.
     uint32_t AddPattern(int count, uint8_t seed);
     RepositoryBuilder& SetClusterImage(const std::vector<uint8_t>& image);
@@ -30,7 +31,10 @@ public:
     TRepositoryHeader header;
 
 private:
-    std::vector<uint8_t> body;
+    // The resources' bytes in file order, each as it was added: they are
+    // joined once, by Build, so that adding never moves the bytes before.
+    std::vector<std::vector<uint8_t>> pieces;
+    size_t bodySize = 0;
     std::vector<std::pair<uint32_t, uint32_t>> table;
     std::vector<uint8_t> image;
 };

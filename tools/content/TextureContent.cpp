@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -269,24 +270,17 @@ bool ParsePictures(const std::string& path, const std::string& text, std::vector
     return true;
 }
 
-// The pixels' words, low byte first. A copy on a little-endian machine: the
-// byte-at-a-time loop was a large share of a sanitized level build.
-std::vector<uint8_t> PictureBytes(const TPicture& picture)
+// Appends the pixels' words, low byte first. A copy on a little-endian
+// machine: the byte-at-a-time loop was a large share of a sanitized level
+// build.
+void AppendPictureBytes(std::vector<uint8_t>& to, const TPicture& picture)
 {
-    std::vector<uint8_t> bytes(picture.pixels.size() * 4);
     if constexpr (std::endian::native == std::endian::little)
-    {
-        if (!bytes.empty())
-            std::memcpy(bytes.data(), picture.pixels.data(), bytes.size());
-    }
+        AppendBytes(to, picture.pixels.data(), picture.pixels.size() * 4);
     else
-    {
-        size_t at = 0;
         for (uint32_t pixel : picture.pixels)
             for (int shift = 0; shift < 32; shift += 8)
-                bytes[at++] = static_cast<uint8_t>(pixel >> shift);
-    }
-    return bytes;
+                to.push_back(static_cast<uint8_t>(pixel >> shift));
 }
 
 TTexture* AddPictureTexture(const TPicture& picture, RepositoryBuilder& repository)
@@ -299,16 +293,20 @@ TTexture* AddPictureTexture(const TPicture& picture, RepositoryBuilder& reposito
     // The levels lie one after the other in one resource; the table holds
     // each one's place in it.
     std::vector<uint8_t> bytes;
+    size_t total = 0;
+    for (const TPicture& level : levels)
+        total += level.pixels.size() * 4;
+    bytes.reserve(total);
     texture->levelCount = count;
     for (int i = 0; i < count; ++i)
     {
-        const std::vector<uint8_t> level = PictureBytes(levels[static_cast<size_t>(i)]);
-        texture->aLevel[i] = {static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(level.size())};
-        AppendBytes(bytes, level.data(), level.size());
+        const size_t start = bytes.size();
+        AppendPictureBytes(bytes, levels[static_cast<size_t>(i)]);
+        texture->aLevel[i] = {static_cast<uint32_t>(start), static_cast<uint32_t>(bytes.size() - start)};
     }
     texture->repositoryId = repository.header.id;
-    texture->offset = repository.AddBytes(bytes);
     texture->size = static_cast<uint32_t>(bytes.size());
+    texture->offset = repository.AddBytes(std::move(bytes));
     return texture;
 }
 

@@ -49,8 +49,9 @@ struct TPicture
 bool ParsePictures(const std::string& path, const std::string& text, std::vector<TPicture>& pictures,
                    TContentError& error);
 
-// The pixels as the bytes of one A8R8G8B8 level (blue, green, red, alpha).
-std::vector<uint8_t> PictureBytes(const TPicture& picture);
+// Appends the pixels as the bytes of one A8R8G8B8 level (blue, green, red,
+// alpha).
+void AppendPictureBytes(std::vector<uint8_t>& to, const TPicture& picture);
 
 // Makes the picture a texture of the running program's texture manager (one
 // level, A8R8G8B8) whose bytes go into the repository. The manager's array

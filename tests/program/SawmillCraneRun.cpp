@@ -53,6 +53,14 @@ constexpr float SawmillCraneContact = 0.05f;
 // for the forks to close.
 constexpr int SawmillCraneRestFrames = 3;
 constexpr int SawmillCraneCloseFrames = 10;
+// How closely the log is turned along the trailer before it is lowered
+// (degrees), and how fast the grapple's turn slows once its key is let go.
+constexpr float SawmillCraneTurnTolerance = 5.0f;
+constexpr float SawmillCraneTurnDeceleration = 4.0f;
+// Frames the opened forks get to let the log go, and the log gets to settle
+// on the bed once the grapple has risen.
+constexpr int SawmillCraneOpenFrames = 10;
+constexpr int SawmillCraneSettleFrames = 10;
 // The window: the run looks at the game's state, not at its pictures.
 constexpr int SawmillCraneWindow[2] = {320, 200};
 
@@ -106,6 +114,12 @@ public:
         StepCloseForks,
         StepRaiseLog,
         StepSlewToBed,
+        StepReachBed,
+        StepTurnAlongBed,
+        StepLowerOnBed,
+        StepOpenForks,
+        StepRaiseEmpty,
+        StepSettle,
     };
 
     TSawmillCraneScript() : TProgramRunScript("SawmillCrane: ", SawmillCraneStepFrames)
@@ -223,6 +237,14 @@ private:
         // bodies' boxes have them.
         const float logHalf = trunk && trunk->pBody ? HalfSize(*trunk->pBody).y : 0.0f;
         const float grappleHalf = HalfSize(Grapple(*crane)).y;
+        // The log and its long axis (its x) in the trailer's frame.
+        const TVector logOnTrailer = trailer.worldMatrix.InverseTransformPoint(logAt);
+        const auto logEnd = [&](float side) {
+            const float half = side * HalfSize(*trunk->pBody).x;
+            const TVector end(log->worldMatrix.m[0] * half + logAt.x, log->worldMatrix.m[1] * half + logAt.y,
+                              log->worldMatrix.m[2] * half + logAt.z, 1.0f);
+            return trailer.worldMatrix.InverseTransformPoint(end);
+        };
         switch (step)
         {
         case StepRunning:
@@ -323,10 +345,85 @@ private:
                     trailer.worldMatrix.InverseTransformPoint(SawmillCraneAt(*Grapple(*truckCrane).pNode));
                 run->truckGrappleAlong = hanging.z;
                 run->truckGrappleHeight = hanging.y;
-                run->tractorUp = truck.pBody->pNode->worldMatrix.m[5];
-                run->trailerUp = trailer.worldMatrix.m[5];
-                Close();
+                Next();
             }
+            break;
+        case StepReachBed:
+            // W and S bring the held log over the bed's middle: the boom
+            // moves with the log in the forks.
+            if (log && reach(BedMiddle(trailer)))
+            {
+                run->reachedOffCentre = SawmillCraneFlat(logAt, grappleAt);
+                run->reachedDrop = grappleAt.y - logAt.y;
+                run->grappleOffTip = SawmillCraneFlat(grappleAt, arm);
+                run->boomAtBed = controls.extension;
+                Next();
+            }
+            break;
+        case StepTurnAlongBed:
+        {
+            // Comma and Period turn the grapple until the log lies along
+            // the trailer (a log is the same either way round).
+            if (!log)
+                break;
+            const TVector along(trailer.worldMatrix.m[8], 0.0f, trailer.worldMatrix.m[10], 0.0f);
+            const float error = SawmillCraneWrap(SawmillCraneBearing(along.x, along.z) -
+                                                     SawmillCraneBearing(log->worldMatrix.m[0], log->worldMatrix.m[2]),
+                                                 180.0f);
+            if (Servo(error, SawmillCraneTurnTolerance, SDL_SCANCODE_PERIOD, SDL_SCANCODE_COMMA, controls.forkspeed,
+                      SawmillCraneTurnDeceleration))
+            {
+                run->turnLeft = error;
+                Next();
+            }
+            break;
+        }
+        case StepLowerOnBed:
+            // F lowers the log until its underside meets the bed; then E
+            // opens the forks.
+            if (log && Hoist(SDL_SCANCODE_F, logOnTrailer.y - logHalf <= BedTop() + SawmillCraneContact))
+            {
+                Press(SDL_SCANCODE_E);
+                closedFrame = frame;
+            }
+            break;
+        case StepOpenForks:
+            if (KeyUp())
+                break;
+            if (log && frame >= closedFrame + SawmillCraneOpenFrames)
+            {
+                logOpened = logOnTrailer;
+                Next();
+            }
+            break;
+        case StepRaiseEmpty:
+            // R raises the empty grapple to the hoist's top again.
+            if (Hoist(SDL_SCANCODE_R, controls.springval <= TCrane::HoistLow))
+            {
+                run->emptyGrappleOverLog = grappleAt.y - logAt.y;
+                Next();
+            }
+            break;
+        case StepSettle:
+            if (frame < stepFrame + SawmillCraneSettleFrames)
+                break;
+            if (log)
+            {
+                run->laidAt[0] = logOnTrailer.x;
+                run->laidAt[1] = logOnTrailer.y - BedTop();
+                run->laidAt[2] = logOnTrailer.z;
+                for (int i = 0; i < 2; ++i)
+                {
+                    const TVector end = logEnd(i == 0 ? -1.0f : 1.0f);
+                    run->laidEnds[i][0] = end.x;
+                    run->laidEnds[i][1] = end.z;
+                }
+                run->movedAfterRelease = std::hypot(std::hypot(logOnTrailer.x - logOpened.x, logOnTrailer.y - logOpened.y),
+                                                    logOnTrailer.z - logOpened.z);
+            }
+            run->tractorUp = truck.pBody->pNode->worldMatrix.m[5];
+            run->trailerUp = trailer.worldMatrix.m[5];
+            Close();
             break;
         default:
             break;
@@ -349,6 +446,12 @@ private:
         TDynamicsBody* body = g_GameLogicManager->GetTruck()->pTrailerBody;
         return static_cast<NxBoxShapeDesc*>(body->GetGeometry(0)->GetShapeDesc(0));
     }
+    // The bed's top, in the trailer's frame.
+    static float BedTop()
+    {
+        const NxBoxShapeDesc* bed = Bed();
+        return bed->localPose.t.y + bed->dimensions.y;
+    }
     TVector BedMiddle(const TNode& trailer)
     {
         const NxBoxShapeDesc* bed = Bed();
@@ -370,6 +473,7 @@ private:
     int closedFrame = 0;
     float logBefore = 0.0f;
     float grappleBefore = 0.0f;
+    TVector logOpened;
 };
 
 TSawmillCraneScript s_SawmillCraneScript;

@@ -57,6 +57,16 @@ constexpr int SawmillCraneCloseFrames = 10;
 // (degrees), and how fast the grapple's turn slows once its key is let go.
 constexpr float SawmillCraneTurnTolerance = 5.0f;
 constexpr float SawmillCraneTurnDeceleration = 4.0f;
+// The log is let down onto the bed without pressing on it (the rope's
+// drive lags behind the hoist, and a log pressed into the bed tilts the
+// light trailer): F held until the log's underside comes this near the
+// bed (m), then tapped while it hangs more than the gap over it.
+constexpr float SawmillCraneLayAbove = 0.35f;
+constexpr float SawmillCraneLayGap = 0.12f;
+// Where on the bed the log goes: a little ahead of the middle, its back end
+// clear of the truck crane's grapple, which hangs behind the bed at rest
+// (m, towards the tractor).
+constexpr float SawmillCraneLayForward = 0.25f;
 // Frames the opened forks get to let the log go, and the log gets to settle
 // on the bed once the grapple has risen.
 constexpr int SawmillCraneOpenFrames = 10;
@@ -332,8 +342,8 @@ private:
             }
             break;
         case StepSlewToBed:
-            // The parked truck may creep: the bed's middle as it is now.
-            if (slew(BedMiddle(trailer)))
+            // The parked truck may creep: the bed as it is now.
+            if (slew(BedSpot(trailer)))
             {
                 if (log)
                 {
@@ -349,9 +359,9 @@ private:
             }
             break;
         case StepReachBed:
-            // W and S bring the held log over the bed's middle: the boom
-            // moves with the log in the forks.
-            if (log && reach(BedMiddle(trailer)))
+            // W and S bring the held log over the bed: the boom moves with
+            // the log in the forks.
+            if (log && reach(BedSpot(trailer)))
             {
                 run->reachedOffCentre = SawmillCraneFlat(logAt, grappleAt);
                 run->reachedDrop = grappleAt.y - logAt.y;
@@ -379,14 +389,33 @@ private:
             break;
         }
         case StepLowerOnBed:
-            // F lowers the log until its underside meets the bed; then E
-            // opens the forks.
-            if (log && Hoist(SDL_SCANCODE_F, logOnTrailer.y - logHalf <= BedTop() + SawmillCraneContact))
+        {
+            // F lets the log down until it hangs just over the bed, as a
+            // player eases it down; then E opens the forks.
+            const float gap = logOnTrailer.y - logHalf - BedTop();
+            if (!log || !Hoist(SDL_SCANCODE_F, gap <= SawmillCraneLayAbove))
+                break;
+            if (tapping)
             {
+                Hold(SDL_SCANCODE_F, false);
+                tapping = false;
+                tapReleased = frame;
+            }
+            else if (frame < tapReleased + SawmillCraneRestFrames)
+                break;
+            else if (gap > SawmillCraneLayGap)
+            {
+                Hold(SDL_SCANCODE_F, true);
+                tapping = true;
+            }
+            else
+            {
+                run->layGap = gap;
                 Press(SDL_SCANCODE_E);
                 closedFrame = frame;
             }
             break;
+        }
         case StepOpenForks:
             if (KeyUp())
                 break;
@@ -452,6 +481,12 @@ private:
         const NxBoxShapeDesc* bed = Bed();
         return bed->localPose.t.y + bed->dimensions.y;
     }
+    // Where the log is laid: on the bed's middle line, a little ahead.
+    TVector BedSpot(const TNode& trailer)
+    {
+        const NxVec3 t = Bed()->localPose.t;
+        return trailer.worldMatrix.TransformPoint(TVector(t.x, t.y, t.z - SawmillCraneLayForward, 1.0f));
+    }
     TVector BedMiddle(const TNode& trailer)
     {
         const NxBoxShapeDesc* bed = Bed();
@@ -474,6 +509,8 @@ private:
     float logBefore = 0.0f;
     float grappleBefore = 0.0f;
     TVector logOpened;
+    bool tapping = false;
+    int tapReleased = 0;
 };
 
 TSawmillCraneScript s_SawmillCraneScript;

@@ -7,10 +7,11 @@
 // only: A and D slew the crane over the nearest log and W and S move the
 // boom out to it, F lowers the grapple onto it, E closes the forks, R
 // raises it to the hoist's top, A and D slew it with the log over the truck's
-// trailer's bed and W and S bring it over the bed's middle; Comma and Period
-// turn the grapple until the log lies along the trailer, F lowers it onto the
-// bed, E opens the forks and R raises the empty grapple again. Every target
-// comes from where the level put the crane, the logs and the trailer.
+// trailer's bed and W and S bring it a little ahead of the bed's middle;
+// Comma and Period turn the grapple until the log lies along the trailer, F
+// lets it down until it hangs just over the bed, E opens the forks and R
+// raises the empty grapple again. Every target comes from where the level
+// put the crane, the logs and the trailer.
 #include <string>
 
 struct TSawmillCraneRun
@@ -41,7 +42,7 @@ struct TSawmillCraneRun
     float heldOffCentre = -1.0f;
     float heldDrop = -1.0f;
     float heldTilt = -1.0f;
-    // The boom brought the held log over the bed's middle: the log's
+    // The boom brought the held log over the bed: the log's
     // middle's horizontal distance from the grapple's and its drop below
     // it then (m), the grapple's horizontal distance from the jib's tip
     // (m) and the boom's angle there (degrees).
@@ -58,6 +59,8 @@ struct TSawmillCraneRun
     // and lengthwise places on the trailer, and how far it moved after the
     // forks had let it go (m).
     float emptyGrappleOverLog = -100.0f;
+    // How far the log hung over the bed when the forks opened (m).
+    float layGap = -1.0f;
     float laidAt[3] = {100.0f, 100.0f, 100.0f};
     float laidEnds[2][2] = {{100.0f, 100.0f}, {100.0f, 100.0f}};
     float movedAfterRelease = -1.0f;

@@ -53,6 +53,24 @@ constexpr float SawmillCraneContact = 0.05f;
 // for the forks to close.
 constexpr int SawmillCraneRestFrames = 3;
 constexpr int SawmillCraneCloseFrames = 10;
+// How closely the log is turned along the trailer before it is lowered
+// (degrees), and how fast the grapple's turn slows once its key is let go.
+constexpr float SawmillCraneTurnTolerance = 5.0f;
+constexpr float SawmillCraneTurnDeceleration = 4.0f;
+// The log is let down onto the bed without pressing on it (the rope's
+// drive lags behind the hoist, and a log pressed into the bed tilts the
+// light trailer): F held until the log's underside comes this near the
+// bed (m), then tapped while it hangs more than the gap over it.
+constexpr float SawmillCraneLayAbove = 0.35f;
+constexpr float SawmillCraneLayGap = 0.12f;
+// Where on the bed the log goes: a little ahead of the middle, its back end
+// clear of the truck crane's grapple, which hangs behind the bed at rest
+// (m, towards the tractor).
+constexpr float SawmillCraneLayForward = 0.25f;
+// Frames the opened forks get to let the log go, and the log gets to settle
+// on the bed once the grapple has risen.
+constexpr int SawmillCraneOpenFrames = 10;
+constexpr int SawmillCraneSettleFrames = 10;
 // The window: the run looks at the game's state, not at its pictures.
 constexpr int SawmillCraneWindow[2] = {320, 200};
 
@@ -106,6 +124,12 @@ public:
         StepCloseForks,
         StepRaiseLog,
         StepSlewToBed,
+        StepReachBed,
+        StepTurnAlongBed,
+        StepLowerOnBed,
+        StepOpenForks,
+        StepRaiseEmpty,
+        StepSettle,
     };
 
     TSawmillCraneScript() : TProgramRunScript("SawmillCrane: ", SawmillCraneStepFrames)
@@ -223,6 +247,14 @@ private:
         // bodies' boxes have them.
         const float logHalf = trunk && trunk->pBody ? HalfSize(*trunk->pBody).y : 0.0f;
         const float grappleHalf = HalfSize(Grapple(*crane)).y;
+        // The log and its long axis (its x) in the trailer's frame.
+        const TVector logOnTrailer = trailer.worldMatrix.InverseTransformPoint(logAt);
+        const auto logEnd = [&](float side) {
+            const float half = side * HalfSize(*trunk->pBody).x;
+            const TVector end(log->worldMatrix.m[0] * half + logAt.x, log->worldMatrix.m[1] * half + logAt.y,
+                              log->worldMatrix.m[2] * half + logAt.z, 1.0f);
+            return trailer.worldMatrix.InverseTransformPoint(end);
+        };
         switch (step)
         {
         case StepRunning:
@@ -310,8 +342,8 @@ private:
             }
             break;
         case StepSlewToBed:
-            // The parked truck may creep: the bed's middle as it is now.
-            if (slew(BedMiddle(trailer)))
+            // The parked truck may creep: the bed as it is now.
+            if (slew(BedSpot(trailer)))
             {
                 if (log)
                 {
@@ -323,10 +355,104 @@ private:
                     trailer.worldMatrix.InverseTransformPoint(SawmillCraneAt(*Grapple(*truckCrane).pNode));
                 run->truckGrappleAlong = hanging.z;
                 run->truckGrappleHeight = hanging.y;
-                run->tractorUp = truck.pBody->pNode->worldMatrix.m[5];
-                run->trailerUp = trailer.worldMatrix.m[5];
-                Close();
+                Next();
             }
+            break;
+        case StepReachBed:
+            // W and S bring the held log over the bed: the boom moves with
+            // the log in the forks.
+            if (log && reach(BedSpot(trailer)))
+            {
+                run->reachedOffCentre = SawmillCraneFlat(logAt, grappleAt);
+                run->reachedDrop = grappleAt.y - logAt.y;
+                run->grappleOffTip = SawmillCraneFlat(grappleAt, arm);
+                run->boomAtBed = controls.extension;
+                Next();
+            }
+            break;
+        case StepTurnAlongBed:
+        {
+            // Comma and Period turn the grapple until the log lies along
+            // the trailer (a log is the same either way round).
+            if (!log)
+                break;
+            const TVector along(trailer.worldMatrix.m[8], 0.0f, trailer.worldMatrix.m[10], 0.0f);
+            const float error = SawmillCraneWrap(SawmillCraneBearing(along.x, along.z) -
+                                                     SawmillCraneBearing(log->worldMatrix.m[0], log->worldMatrix.m[2]),
+                                                 180.0f);
+            if (Servo(error, SawmillCraneTurnTolerance, SDL_SCANCODE_PERIOD, SDL_SCANCODE_COMMA, controls.forkspeed,
+                      SawmillCraneTurnDeceleration))
+            {
+                run->turnLeft = error;
+                Next();
+            }
+            break;
+        }
+        case StepLowerOnBed:
+        {
+            // F lets the log down until it hangs just over the bed, as a
+            // player eases it down; then E opens the forks.
+            const float gap = logOnTrailer.y - logHalf - BedTop();
+            if (!log || !Hoist(SDL_SCANCODE_F, gap <= SawmillCraneLayAbove))
+                break;
+            if (tapping)
+            {
+                Hold(SDL_SCANCODE_F, false);
+                tapping = false;
+                tapReleased = frame;
+            }
+            else if (frame < tapReleased + SawmillCraneRestFrames)
+                break;
+            else if (gap > SawmillCraneLayGap)
+            {
+                Hold(SDL_SCANCODE_F, true);
+                tapping = true;
+            }
+            else
+            {
+                run->layGap = gap;
+                Press(SDL_SCANCODE_E);
+                closedFrame = frame;
+            }
+            break;
+        }
+        case StepOpenForks:
+            if (KeyUp())
+                break;
+            if (log && frame >= closedFrame + SawmillCraneOpenFrames)
+            {
+                logOpened = logOnTrailer;
+                Next();
+            }
+            break;
+        case StepRaiseEmpty:
+            // R raises the empty grapple to the hoist's top again.
+            if (Hoist(SDL_SCANCODE_R, controls.springval <= TCrane::HoistLow))
+            {
+                run->emptyGrappleOverLog = grappleAt.y - logAt.y;
+                Next();
+            }
+            break;
+        case StepSettle:
+            if (frame < stepFrame + SawmillCraneSettleFrames)
+                break;
+            if (log)
+            {
+                run->laidAt[0] = logOnTrailer.x;
+                run->laidAt[1] = logOnTrailer.y - BedTop();
+                run->laidAt[2] = logOnTrailer.z;
+                for (int i = 0; i < 2; ++i)
+                {
+                    const TVector end = logEnd(i == 0 ? -1.0f : 1.0f);
+                    run->laidEnds[i][0] = end.x;
+                    run->laidEnds[i][1] = end.z;
+                }
+                run->movedAfterRelease = std::hypot(std::hypot(logOnTrailer.x - logOpened.x, logOnTrailer.y - logOpened.y),
+                                                    logOnTrailer.z - logOpened.z);
+            }
+            run->tractorUp = truck.pBody->pNode->worldMatrix.m[5];
+            run->trailerUp = trailer.worldMatrix.m[5];
+            Close();
             break;
         default:
             break;
@@ -349,6 +475,18 @@ private:
         TDynamicsBody* body = g_GameLogicManager->GetTruck()->pTrailerBody;
         return static_cast<NxBoxShapeDesc*>(body->GetGeometry(0)->GetShapeDesc(0));
     }
+    // The bed's top, in the trailer's frame.
+    static float BedTop()
+    {
+        const NxBoxShapeDesc* bed = Bed();
+        return bed->localPose.t.y + bed->dimensions.y;
+    }
+    // Where the log is laid: on the bed's middle line, a little ahead.
+    TVector BedSpot(const TNode& trailer)
+    {
+        const NxVec3 t = Bed()->localPose.t;
+        return trailer.worldMatrix.TransformPoint(TVector(t.x, t.y, t.z - SawmillCraneLayForward, 1.0f));
+    }
     TVector BedMiddle(const TNode& trailer)
     {
         const NxBoxShapeDesc* bed = Bed();
@@ -370,6 +508,9 @@ private:
     int closedFrame = 0;
     float logBefore = 0.0f;
     float grappleBefore = 0.0f;
+    TVector logOpened;
+    bool tapping = false;
+    int tapReleased = 0;
 };
 
 TSawmillCraneScript s_SawmillCraneScript;

@@ -6,9 +6,12 @@
 // row, takes the sawmill crane with "4" and works it with the player's keys
 // only: A and D slew the crane over the nearest log and W and S move the
 // boom out to it, F lowers the grapple onto it, E closes the forks, R
-// raises it to the hoist's top, and A and D slew it with the log over the
-// middle of the truck's trailer's bed. Every target comes from where the
-// level put the crane, the logs and the trailer.
+// raises it to the hoist's top, A and D slew it with the log over the truck's
+// trailer's bed and W and S bring it a little ahead of the bed's middle;
+// Comma and Period turn the grapple until the log lies along the trailer, F
+// lets it down until it hangs just over the bed, E opens the forks and R
+// raises the empty grapple again. Every target comes from where the level
+// put the crane, the logs and the trailer.
 #include <string>
 
 struct TSawmillCraneRun
@@ -39,6 +42,28 @@ struct TSawmillCraneRun
     float heldOffCentre = -1.0f;
     float heldDrop = -1.0f;
     float heldTilt = -1.0f;
+    // The boom brought the held log over the bed: the log's
+    // middle's horizontal distance from the grapple's and its drop below
+    // it then (m), the grapple's horizontal distance from the jib's tip
+    // (m) and the boom's angle there (degrees).
+    float reachedOffCentre = -1.0f;
+    float reachedDrop = -1.0f;
+    float grappleOffTip = -1.0f;
+    float boomAtBed = 0.0f;
+    // The angle left between the log and the trailer once the grapple had
+    // turned it along the bed (degrees).
+    float turnLeft = 180.0f;
+    // The log laid on the bed, the forks opened and the grapple risen
+    // again: the grapple's height over the log, the log's middle in the
+    // trailer's frame (its height over the bed's top), its ends' sideways
+    // and lengthwise places on the trailer, and how far it moved after the
+    // forks had let it go (m).
+    float emptyGrappleOverLog = -100.0f;
+    // How far the log hung over the bed when the forks opened (m).
+    float layGap = -1.0f;
+    float laidAt[3] = {100.0f, 100.0f, 100.0f};
+    float laidEnds[2][2] = {{100.0f, 100.0f}, {100.0f, 100.0f}};
+    float movedAfterRelease = -1.0f;
     // The bed's half width and half length; the tractor's and the
     // trailer's up axes' heights at the end.
     float bedHalfWidth = 0.0f;

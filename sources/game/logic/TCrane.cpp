@@ -293,6 +293,35 @@ void TCrane::WriteModifiers()
     for (int i = 0; i < ModifierCount && i < pose->GetJointCount(); ++i)
         pose->SetJointMatrix(i, matrices[i]);
     pCraneSkeleton->Evaluate(TSkeleton::EvaluateFromBack | TSkeleton::EvaluatePose);
+    _LevelArm();
+}
+
+void TCrane::_LevelArm()
+{
+    TNode* node = pArmBody ? pArmBody->pNode : nullptr;
+    TSkeleton* skeleton = pCraneSkeleton;
+    TSkeletonPose* pose = skeleton ? skeleton->__GetWritablePose() : nullptr;
+    if (!node || !pose || !pose->backModel)
+        return;
+    // The arm's bone: the one whose node is the arm body's.
+    const int bones = skeleton->__GetBoneCount();
+    const int pairs = std::min<int>(skeleton->nodeMap.Count(), TSkeleton::MaxNodes);
+    int bone = -1;
+    for (int i = 0; i < pairs && bone < 0; ++i)
+        if (skeleton->nodeMap[i].value == node && skeleton->nodeMap[i].key >= 0 && skeleton->nodeMap[i].key < bones)
+            bone = skeleton->nodeMap[i].key;
+    if (bone < 0)
+        return;
+    // The boom's and the jib's modifiers both turn about their bones' x
+    // axes, which the arm's bones keep parallel: together they tilt the tip
+    // by the extension. The arm body takes the tip's place with that tilt
+    // taken back, so that the rope hangs from it straight down at every
+    // boom angle, as it does at rest; the grapple would lean with the jib
+    // otherwise, and a log held in it slide out. The matrix is the bone's
+    // own each frame: nothing accumulates.
+    TMatrix untilt;
+    untilt.SetRotationX(-Controls.extension);
+    node->SetLocalTransform(TMatrix::Multiply(untilt, pose->backModel[bone]), TName());
 }
 
 void TCrane::Update(TGameLogicManager& logic, float dt, bool reset)

@@ -10,6 +10,7 @@
 // complete, reads that frame back, loads tutorial 1 again with the
 // vegetation range 0 and reads that frame, then two more with every post
 // effect on (film grain on, then off) and closes the window.
+#include "core/math/TMatrix.h"
 #include "game/logic/TGameParameters.h"
 
 #include <cstdint>
@@ -221,6 +222,9 @@ struct TCranesNote
     std::vector<std::string> rootParents;
     bool recordsHoldTheirCranes = false;
     bool lightsFoundAndOff = false;
+    // The sawmill crane's pose written with the boom at -20, 0 and 20
+    // degrees: the arm body's world matrix each time.
+    std::vector<TMatrix> armAtBoom;
     int sawmillOrbit = -1;
     int truckOrbit = -1;
 };

@@ -51,6 +51,20 @@ void NoteCranes(TCranesNote& note)
     const TNode* light1 = g_NodeManager->FindNode(TName("TruckCraneLights1"));
     const TNode* light2 = g_NodeManager->FindNode(TName("TruckCraneLights2"));
     note.lightsFoundAndOff = light1 && light2 && !light1->IsEnabled() && !light2->IsEnabled();
+    // The sawmill crane's boom moved through its range and back.
+    if (TCrane* sawmillCrane = g_CraneManager && g_CraneManager->GetCraneCount() > 0 ? g_CraneManager->GetCrane(0) : nullptr;
+        sawmillCrane && sawmillCrane->pArmBody && sawmillCrane->pArmBody->pNode)
+    {
+        const float boom = sawmillCrane->Controls.extension;
+        for (float extension : {TCrane::ExtensionLow, 0.0f, TCrane::ExtensionHigh})
+        {
+            sawmillCrane->Controls.extension = extension;
+            sawmillCrane->WriteModifiers();
+            note.armAtBoom.push_back(sawmillCrane->pArmBody->pNode->worldMatrix);
+        }
+        sawmillCrane->Controls.extension = boom;
+        sawmillCrane->WriteModifiers();
+    }
     note.sawmillOrbit = logic.FindOrbitCamera(TName("SawmillCrane_Orbit_Camera"));
     note.truckOrbit = logic.FindOrbitCamera(TName("Crane_Orbit_Camera"));
 }

@@ -40,12 +40,11 @@ std::vector<uint8_t> IntroInput(const std::string& introText, const std::string&
         for (const TPicture& picture : pictures)
             if (i < static_cast<int>(names.size()) && picture.name == names[i])
             {
-                const std::vector<uint8_t> pixels = PictureBytes(picture);
                 size[0] = static_cast<uint16_t>(picture.width);
                 size[1] = static_cast<uint16_t>(picture.height);
                 place[0] = static_cast<uint32_t>(body.size());
-                place[1] = static_cast<uint32_t>(pixels.size());
-                body.insert(body.end(), pixels.begin(), pixels.end());
+                AppendPictureBytes(body, picture);
+                place[1] = static_cast<uint32_t>(body.size() - place[0]);
                 break;
             }
         Append(input, size, sizeof(size));

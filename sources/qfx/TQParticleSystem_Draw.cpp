@@ -192,11 +192,12 @@ void TQParticleSystem::Draw(TQParticleBatch& batch, TQParticleBlendShaders& shad
     const float width = data->widthFactor.base;
     const float height = data->sizeFactor.base;
 
-    // Sprites are made in runs: first each one's size, colour and turn (the
-    // sine and cosine are calls, around which every register would be saved
-    // and restored), then the corners of the whole run.
+    // Sprites are made in runs: first each one's size, colour and turn, then
+    // the sines and cosines of the turns (calls, around which every register
+    // would otherwise be saved and restored), then the corners of the run.
     constexpr int RunLength = 64;
     TSprite run[RunLength];
+    const bool turned = form != FormTriangle;
     const TParticle* const end = particles.Data() + particles.Count();
     for (const TParticle* p = particles.Data(); p != end;)
     {
@@ -210,13 +211,19 @@ void TQParticleSystem::Draw(TQParticleBatch& batch, TQParticleBlendShaders& shad
             sprite.extent = ParticleAppearance::Size(*p) * p->sizeFactor * 0.5f;
             sprite.angle = p->angle;
             sprite.color = colors.ARGBAt(p->age);
-            if (form == FormTriangle)
-                continue;
-            if (form == FormDiamond)
-                sprite.angle += 45.0f;
-            const float radians = sprite.angle * g_DegreesToRadians;
-            sprite.cos = __Cos(radians);
-            sprite.sin = __Sin(radians);
+        }
+        if (turned)
+        {
+            for (int k = 0; k < made; ++k)
+            {
+                TSprite& sprite = run[k];
+                // Only the diamond adds its eighth of a turn (adding 0 would
+                // make -0 of a quad's angle +0).
+                const float degrees = form == FormDiamond ? sprite.angle + 45.0f : sprite.angle;
+                const float radians = degrees * g_DegreesToRadians;
+                sprite.cos = __Cos(radians);
+                sprite.sin = __Sin(radians);
+            }
         }
         for (int k = 0; k < made; ++k)
         {

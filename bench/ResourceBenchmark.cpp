@@ -1,9 +1,12 @@
-// Loading a repository that holds a 50 MB cluster image (read, header and
-// dependency checks, the image relocated in place and handed to its array
-// manager) against a plain read of the same file with the same reader: the
-// ratio is the cost of relocation and bookkeeping. The same repository
-// packed as an "INDA" file is read and loaded against a plain read of its
-// zlib stream followed by zlib's own `uncompress`.
+// Reading and loading a repository that holds a 50 MB cluster image (read,
+// header and dependency checks, the image relocated in place and handed to
+// its array manager) against a plain read of the same file: open, size, one
+// fresh uninitialised buffer, read() until the end. The same repository
+// packed as an "INDA" file is read and loaded against a plain read of the
+// packed file's bytes followed by zlib's own `uncompress` into a fresh buffer
+// of the unpacked size. Every file is read once before timing, so the page
+// cache is warm for all of them, and every timed pass allocates its
+// destination afresh, as the reader does.
 #include "core/cluster/TCluster.h"
 #include "core/stream/CompressedFile.h"
 #include "core/stream/TMemoryStream.h"
@@ -21,10 +24,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <zlib.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -137,8 +145,7 @@ struct TSetup
         std::ofstream("level.data", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
         fileBytes = static_cast<int64_t>(file.size());
 
-        // The packed copy ("INDA" header, then the zlib stream at level 9),
-        // and its bare stream for the baseline.
+        // The packed copy: the "INDA" header, then the zlib stream at level 9.
         std::vector<uint8_t> packed(CompressedHeaderSize + compressBound(static_cast<uLong>(file.size())));
         int packedSize = static_cast<int>(packed.size()) - CompressedHeaderSize;
         __Compress(file.data(), static_cast<int>(file.size()), packed.data() + CompressedHeaderSize, &packedSize);
@@ -150,19 +157,46 @@ struct TSetup
         std::filesystem::create_directory("packed");
         std::ofstream("packed/level.data", std::ios::binary)
             .write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
-        std::ofstream("level.zlib", std::ios::binary)
-            .write(reinterpret_cast<const char*>(packed.data()) + CompressedHeaderSize, packedSize);
+        packedBytes = static_cast<int64_t>(packed.size());
     }
 
     std::string folder;
     TBenchNodeArray nodeArray;
     TResourceManager* manager = nullptr;
     int64_t fileBytes = 0;
+    int64_t packedBytes = 0;
 };
+
+// A plain read: the file's bytes into a fresh buffer of its size. Null when
+// the file cannot be read whole.
+std::unique_ptr<uint8_t[]> PlainRead(const char* path, int64_t* size)
+{
+    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    struct stat status;
+    if (file < 0 || fstat(file, &status) != 0)
+        return nullptr;
+    *size = status.st_size;
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[static_cast<size_t>(status.st_size)]);
+    int64_t done = 0;
+    while (done < *size)
+    {
+        const ssize_t got = read(file, bytes.get() + done, static_cast<size_t>(*size - done));
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    close(file);
+    return done == *size ? std::move(bytes) : nullptr;
+}
 
 TSetup& Setup()
 {
     static TSetup setup;
+    static const bool warm = [] {
+        int64_t size = 0;
+        return PlainRead("level.data", &size) && PlainRead("packed/level.data", &size);
+    }();
+    (void)warm;
     return setup;
 }
 
@@ -171,13 +205,29 @@ void BM_PlainRead(benchmark::State& state)
     TSetup& setup = Setup();
     for (auto _ : state)
     {
-        DArray<uint8_t, 0> bytes;
-        __ReadFileOverlapped("level.data", &bytes);
-        benchmark::DoNotOptimize(bytes.Data());
+        int64_t size = 0;
+        std::unique_ptr<uint8_t[]> bytes = PlainRead("level.data", &size);
+        if (!bytes || size != setup.fileBytes)
+            state.SkipWithError("the file did not read");
+        benchmark::DoNotOptimize(bytes.get());
     }
     state.SetBytesProcessed(state.iterations() * setup.fileBytes);
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+void BM_ReadRaw(benchmark::State& state)
+{
+    TSetup& setup = Setup();
+    for (auto _ : state)
+    {
+        DArray<uint8_t, 0> bytes;
+        if (__ReadFileOverlapped("level.data", &bytes) != ReadDone || bytes.Count() != setup.fileBytes)
+            state.SkipWithError("the file did not read");
+        benchmark::DoNotOptimize(bytes.Data());
+    }
+    state.SetBytesProcessed(state.iterations() * setup.fileBytes);
+}
+BENCHMARK(BM_ReadRaw)->Unit(benchmark::kMillisecond);
 
 void BM_LoadRepository(benchmark::State& state)
 {
@@ -193,20 +243,25 @@ void BM_LoadRepository(benchmark::State& state)
 }
 BENCHMARK(BM_LoadRepository)->Unit(benchmark::kMillisecond);
 
-// The baseline of packed reading: the bare stream read plainly, then
-// inflated by zlib's `uncompress` into an array of the unpacked size.
+// The baseline of packed reading: the packed file read plainly, then its
+// stream inflated by zlib's `uncompress` into a fresh buffer of the unpacked
+// size.
 void BM_PlainReadUncompress(benchmark::State& state)
 {
     TSetup& setup = Setup();
-    std::vector<uint8_t> unpacked(static_cast<size_t>(setup.fileBytes));
     for (auto _ : state)
     {
-        DArray<uint8_t, 0> bytes;
-        __ReadFileOverlapped("level.zlib", &bytes);
-        uLongf size = static_cast<uLongf>(unpacked.size());
-        if (uncompress(unpacked.data(), &size, bytes.Data(), static_cast<uLong>(bytes.Count())) != Z_OK)
+        int64_t size = 0;
+        std::unique_ptr<uint8_t[]> bytes = PlainRead("packed/level.data", &size);
+        if (!bytes || size != setup.packedBytes)
+            state.SkipWithError("the packed file did not read");
+        std::unique_ptr<uint8_t[]> unpacked(new uint8_t[static_cast<size_t>(setup.fileBytes)]);
+        uLongf unpackedSize = static_cast<uLongf>(setup.fileBytes);
+        if (uncompress(unpacked.get(), &unpackedSize, bytes.get() + CompressedHeaderSize,
+                       static_cast<uLong>(size - CompressedHeaderSize)) != Z_OK ||
+            unpackedSize != static_cast<uLongf>(setup.fileBytes))
             state.SkipWithError("the stream did not inflate");
-        benchmark::DoNotOptimize(unpacked.data());
+        benchmark::DoNotOptimize(unpacked.get());
     }
     state.SetBytesProcessed(state.iterations() * setup.fileBytes);
 }

@@ -1,32 +1,8 @@
 #include "qfx/ParticleAppearance.h"
 
-#include "engine/particle/TParticle.h"
-#include "engine/particle/TParticleEmitterData.h"
-
 namespace ParticleAppearance {
 
 namespace {
-
-// The fraction of a segment at x, held within 0..1; 1 (the end value) for
-// a segment of no length.
-float Fraction(float from, float to, float x)
-{
-    const float length = to - from;
-    if (!(length > 0.0f))
-        return 1.0f;
-    const float t = (x - from) / length;
-    return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-}
-
-float Mix(float a, float b, float t)
-{
-    return a + (b - a) * t;
-}
-
-TVector Mix(const TVector& a, const TVector& b, float t)
-{
-    return TVector(Mix(a.x, b.x, t), Mix(a.y, b.y, t), Mix(a.z, b.z, t), Mix(a.w, b.w, t));
-}
 
 TMatrix Rows(const TVector& axis0, const TVector& axis1, const TVector& axis2)
 {
@@ -50,28 +26,6 @@ int LodLevel(float distance)
     if (distance > 100.0f)
         return 3;
     return 0;
-}
-
-float Size(const TParticle& p)
-{
-    const float middle = p.sizeMiddleTime;
-    if (p.age < middle)
-        return Mix(p.startSize, p.middleSize, Fraction(0.0f, middle, p.age));
-    return Mix(p.middleSize, p.endSize, Fraction(middle, 1.0f, p.age));
-}
-
-TColor Color(const TParticleEmitterData& data, float age)
-{
-    const TVector* keys = data.colorKeys;
-    TVector mixed;
-    if (age < data.keyTime1)
-        mixed = Mix(keys[0], keys[1], Fraction(0.0f, data.keyTime1, age));
-    else if (age < data.keyTime2)
-        mixed = Mix(keys[1], keys[2], Fraction(data.keyTime1, data.keyTime2, age));
-    else
-        mixed = Mix(keys[2], keys[3], Fraction(data.keyTime2, 1.0f, age));
-    const TVector& tint = data.tint;
-    return TColor(mixed.x * tint.x, mixed.y * tint.y, mixed.z * tint.z, mixed.w * tint.w);
 }
 
 TMatrix KeepFirst(const TVector& a, const TVector& b)

@@ -43,16 +43,10 @@ void TQParticleBatch::SetShader(TShader* shader)
         mesh->pShader = shader;
 }
 
-TPosTexColorVertex* TQParticleBatch::Reserve(int n)
+TPosTexColorVertex* TQParticleBatch::_ReserveFresh(int n)
 {
     if (!mesh || n <= 0 || n > capacity)
         return nullptr;
-    if (region && pending + n <= capacity)
-    {
-        TPosTexColorVertex* room = region + pending;
-        pending += n;
-        return room;
-    }
     Flush();
     if (!formatted)
         _Format();

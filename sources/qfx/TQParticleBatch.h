@@ -44,7 +44,16 @@ public:
     // Room for n vertices: the next n of the locked region, or, when they do
     // not fit, the first n of a fresh region after a flush. Null when no
     // region can be locked.
-    TPosTexColorVertex* Reserve(int n);
+    TPosTexColorVertex* Reserve(int n)
+    {
+        if (region && n > 0 && pending + n <= capacity)
+        {
+            TPosTexColorVertex* room = region + pending;
+            pending += n;
+            return room;
+        }
+        return _ReserveFresh(n);
+    }
     // Draws the pending vertices.
     void Flush();
     void Empty();
@@ -59,6 +68,7 @@ public:
 
 private:
     void _Format();
+    TPosTexColorVertex* _ReserveFresh(int n);
 
     int capacity;
     const char* name;

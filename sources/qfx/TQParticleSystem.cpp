@@ -127,10 +127,7 @@ void TQParticleSystem::StepParticles(float dt)
     const TQParticleEmitterData* data = Data();
     if (!data)
         return;
-    const TMatrix& world = pEmitter->GetNodeOrRoot()->worldMatrix;
-    const int32_t count = particles.Count();
-    for (int32_t i = 0; i < count; ++i)
-        StepParticle(i, dt, world, *data);
+    StepAll(dt, pEmitter->GetNodeOrRoot()->worldMatrix, *data, nullptr);
 }
 
 int32_t TQParticleSystem::Update(float dt)
@@ -145,17 +142,9 @@ int32_t TQParticleSystem::Update(float dt)
     emitter->Update(dt);
 
     const TMatrix& world = emitter->GetNodeOrRoot()->worldMatrix;
-    liveCount = 0;
     TBox live{};
+    liveCount = StepAll(dt, world, *data, &live);
     const int32_t count = particles.Count();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        if (StepParticle(i, dt, world, *data) == 0)
-        {
-            live.AddPoint(particles[i].Position());
-            ++liveCount;
-        }
-    }
 
     if ((data->flags & TParticleEmitterData::FlagSortByDistance) && g_CameraManager &&
         g_CameraManager->GetActiveCamera())

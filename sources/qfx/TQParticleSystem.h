@@ -8,6 +8,7 @@
 
 #include "engine/particle/TParticleSystem.h"
 
+class TBox;
 class TCamera;
 class TClassDescription;
 class TMatrix;
@@ -42,6 +43,9 @@ public:
     // One particle's step: ages, moves and pushes it; 1 when it is (or
     // becomes) dead.
     int StepParticle(int32_t index, float dt, const TMatrix& world, const TQParticleEmitterData& data);
+    // The step of every particle in index order; the live ones' positions
+    // are added to the box when one is given. Returns the live count.
+    int32_t StepAll(float dt, const TMatrix& world, const TQParticleEmitterData& data, TBox* live);
 
     // Appends the sprites of the live particles seen by the camera to the
     // batch, switching the batch's shader and texture first when they

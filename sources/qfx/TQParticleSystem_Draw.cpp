@@ -15,6 +15,9 @@
 #include "qfx/TQParticleSystem.h"
 
 #include <cmath>
+#include <cstring>
+
+#include <emmintrin.h>
 
 namespace {
 
@@ -27,9 +30,12 @@ constexpr float DegreesToRadians = 3.14159265358979f / 180.0f;
 
 struct TSprite
 {
-    TVector position;
+    const TParticle* particle;
     float extent;
+    // Degrees; a quad's turn as cosine and sine.
     float angle;
+    float cos;
+    float sin;
     uint32_t color;
 };
 
@@ -39,36 +45,54 @@ struct TRectangle
     float u0, u1, v0, v1;
 };
 
-TVector Along(const TVector& p, const TVector& a, float fa, const TVector& b, float fb)
-{
-    return TVector(p.x + a.x * fa + b.x * fb, p.y + a.y * fa + b.y * fb, p.z + a.z * fa + b.z * fb);
-}
-
 // A facing frame taken apart once per system (or per particle in the
 // per-particle modes). A quad's axes are rows 0 and 1 of rotation-about-z by
 // its angle times the frame, as TMatrix::MultiplyAffine forms them: each sum
 // keeps row 2's share (0 times row 2), so the corners stay the same to the
-// bit while the rotation matrix and the product are never built.
+// bit while the rotation matrix and the product are never built. The rows are
+// kept as lanes too: a quad's arithmetic runs on x, y and z side by side, with
+// each lane doing what the one-component sums do, in the same order.
 struct TFacing
 {
     explicit TFacing(const TMatrix& frame)
         : axis0(frame.GetRow(0)), axis1(frame.GetRow(1)),
-          none(0.0f * frame.m[8], 0.0f * frame.m[9], 0.0f * frame.m[10], 0.0f)
+          none(0.0f * frame.m[8], 0.0f * frame.m[9], 0.0f * frame.m[10], 0.0f), lanes0(Lanes(axis0)),
+          lanes1(Lanes(axis1)), lanesNone(Lanes(none))
     {
     }
 
+    static __m128 Lanes(const TVector& v) { return _mm_setr_ps(v.x, v.y, v.z, v.w); }
+
     // Row 0 (x = c, y = s) or row 1 (x = -s, y = c) of the turned frame,
     // scaled as TVector::Multiply scales.
-    TVector Turned(float x, float y, float scale) const
+    __m128 Turned(float x, float y, float scale) const
     {
-        return TVector((x * axis0.x + y * axis1.x + none.x) * scale, (x * axis0.y + y * axis1.y + none.y) * scale,
-                       (x * axis0.z + y * axis1.z + none.z) * scale, 0.0f);
+        const __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(x), lanes0), _mm_mul_ps(_mm_set1_ps(y), lanes1));
+        return _mm_mul_ps(_mm_add_ps(sum, lanesNone), _mm_set1_ps(scale));
     }
 
     TVector axis0;
     TVector axis1;
     TVector none;
+    __m128 lanes0;
+    __m128 lanes1;
+    __m128 lanesNone;
 };
+
+// p + a fa + b fb, summed in that order.
+__m128 Along(__m128 p, __m128 a, float fa, __m128 b, float fb)
+{
+    return _mm_add_ps(_mm_add_ps(p, _mm_mul_ps(a, _mm_set1_ps(fa))), _mm_mul_ps(b, _mm_set1_ps(fb)));
+}
+
+// A vertex at the corner's x, y and z: the four lanes go in at once, the
+// fourth landing where u goes, which the texture coordinates then overwrite.
+void Put(TPosTexColorVertex* v, __m128 corner, const float (&uv)[2], uint32_t color)
+{
+    _mm_storeu_ps(&v->x, corner);
+    std::memcpy(&v->u, uv, sizeof(uv));
+    v->color = color;
+}
 
 void Quad(TQParticleBatch& batch, const TSprite& sprite, const TFacing& facing, float width, float height,
           const TRectangle& r)
@@ -76,22 +100,32 @@ void Quad(TQParticleBatch& batch, const TSprite& sprite, const TFacing& facing, 
     TPosTexColorVertex* v = batch.Reserve(6);
     if (!v)
         return;
-    const float radians = sprite.angle * g_DegreesToRadians;
-    const float c = __Cos(radians);
-    const float s = __Sin(radians);
-    const TVector a = facing.Turned(c, s, sprite.extent * width);
-    const TVector b = facing.Turned(-s, c, sprite.extent * height);
-    const TVector& p = sprite.position;
-    const TVector c0 = Along(p, a, -1.0f, b, -1.0f);
-    const TVector c1 = Along(p, a, -1.0f, b, 1.0f);
-    const TVector c2 = Along(p, a, 1.0f, b, 1.0f);
-    const TVector c3 = Along(p, a, 1.0f, b, -1.0f);
-    v[0].Set(c0, r.u0, r.v0, sprite.color);
-    v[1].Set(c1, r.u1, r.v0, sprite.color);
-    v[2].Set(c2, r.u1, r.v1, sprite.color);
-    v[3].Set(c0, r.u0, r.v0, sprite.color);
-    v[4].Set(c2, r.u1, r.v1, sprite.color);
-    v[5].Set(c3, r.u0, r.v1, sprite.color);
+    const float c = sprite.cos;
+    const float s = sprite.sin;
+    const __m128 a = facing.Turned(c, s, sprite.extent * width);
+    const __m128 b = facing.Turned(-s, c, sprite.extent * height);
+    // The fourth lane holds the next field of the particle; it only ever
+    // reaches the u that is overwritten.
+    const __m128 p = _mm_loadu_ps(sprite.particle->position);
+    const __m128 c0 = Along(p, a, -1.0f, b, -1.0f);
+    const __m128 c1 = Along(p, a, -1.0f, b, 1.0f);
+    const __m128 c2 = Along(p, a, 1.0f, b, 1.0f);
+    const __m128 c3 = Along(p, a, 1.0f, b, -1.0f);
+    const float start[2] = {r.u0, r.v0};
+    const float across[2] = {r.u1, r.v0};
+    const float far[2] = {r.u1, r.v1};
+    const float down[2] = {r.u0, r.v1};
+    Put(v + 0, c0, start, sprite.color);
+    Put(v + 1, c1, across, sprite.color);
+    Put(v + 2, c2, far, sprite.color);
+    Put(v + 3, c0, start, sprite.color);
+    Put(v + 4, c2, far, sprite.color);
+    Put(v + 5, c3, down, sprite.color);
+}
+
+TVector Along(const TVector& p, const TVector& a, float fa, const TVector& b, float fb)
+{
+    return TVector(p.x + a.x * fa + b.x * fb, p.y + a.y * fa + b.y * fb, p.z + a.z * fa + b.z * fb);
 }
 
 void Triangle(TQParticleBatch& batch, const TSprite& sprite, const TFacing& facing, const TRectangle& r)
@@ -104,7 +138,7 @@ void Triangle(TQParticleBatch& batch, const TSprite& sprite, const TFacing& faci
     for (int k = 0; k < 3; ++k)
     {
         const float t = (sprite.angle + 120.0f * static_cast<float>(k)) * DegreesToRadians;
-        const TVector corner = Along(sprite.position, facing.axis0, sprite.extent * std::cos(t), facing.axis1,
+        const TVector corner = Along(sprite.particle->Position(), facing.axis0, sprite.extent * std::cos(t), facing.axis1,
                                      sprite.extent * std::sin(t));
         v[k].Set(corner, u[k], w[k], sprite.color);
     }
@@ -154,26 +188,52 @@ void TQParticleSystem::Draw(TQParticleBatch& batch, TQParticleBlendShaders& shad
     const TRectangle rectangle = {data->textureRect[0] + half, data->textureRect[1] + half,
                                   data->textureRect[2] + half, data->textureRect[3] + half};
     const int level = ParticleAppearance::LodLevel(distance);
+    const ParticleAppearance::TColorCurve colors(*data);
+    const float width = data->widthFactor.base;
+    const float height = data->sizeFactor.base;
 
-    for (int32_t i = 0; i < particles.Count(); ++i)
+    // Sprites are made in runs: first each one's size, colour and turn, then
+    // the sines and cosines of the turns (calls, around which every register
+    // would otherwise be saved and restored), then the corners of the run.
+    constexpr int RunLength = 64;
+    TSprite run[RunLength];
+    const bool turned = form != FormTriangle;
+    const TParticle* const end = particles.Data() + particles.Count();
+    for (const TParticle* p = particles.Data(); p != end;)
     {
-        const TParticle& p = particles[i];
-        if (p.lodClass < level || p.age < 0.0f)
-            continue;
-        TSprite sprite;
-        sprite.position = p.Position();
-        sprite.extent = ParticleAppearance::Size(p) * p.sizeFactor * 0.5f;
-        sprite.angle = p.angle;
-        sprite.color = ParticleAppearance::Color(*data, p.age).ToARGB();
-        if (perParticle)
-            facing = TFacing(ParticleAppearance::ParticleFrame(mode, camera.world, node, p));
-        if (form == FormTriangle)
+        int made = 0;
+        for (; p != end && made < RunLength; ++p)
         {
-            Triangle(batch, sprite, facing, rectangle);
-            continue;
+            if (p->lodClass < level || p->age < 0.0f)
+                continue;
+            TSprite& sprite = run[made++];
+            sprite.particle = p;
+            sprite.extent = ParticleAppearance::Size(*p) * p->sizeFactor * 0.5f;
+            sprite.angle = p->angle;
+            sprite.color = colors.ARGBAt(p->age);
         }
-        if (form == FormDiamond)
-            sprite.angle += 45.0f;
-        Quad(batch, sprite, facing, data->widthFactor.base, data->sizeFactor.base, rectangle);
+        if (turned)
+        {
+            for (int k = 0; k < made; ++k)
+            {
+                TSprite& sprite = run[k];
+                // Only the diamond adds its eighth of a turn (adding 0 would
+                // make -0 of a quad's angle +0).
+                const float degrees = form == FormDiamond ? sprite.angle + 45.0f : sprite.angle;
+                const float radians = degrees * g_DegreesToRadians;
+                sprite.cos = __Cos(radians);
+                sprite.sin = __Sin(radians);
+            }
+        }
+        for (int k = 0; k < made; ++k)
+        {
+            const TSprite& sprite = run[k];
+            if (perParticle)
+                facing = TFacing(ParticleAppearance::ParticleFrame(mode, camera.world, node, *sprite.particle));
+            if (form == FormTriangle)
+                Triangle(batch, sprite, facing, rectangle);
+            else
+                Quad(batch, sprite, facing, width, height, rectangle);
+        }
     }
 }

@@ -15,22 +15,6 @@ void TBox::Update()
     centre.w = 0.5f * size.w;
 }
 
-void TBox::AddPoint(const TVector& point)
-{
-    if (IsEmpty())
-    {
-        minimum = TVector(point.x, point.y, point.z, 1.0f);
-        maximum = TVector(point.x, point.y, point.z, 1.0f);
-        return;
-    }
-    minimum.x = Min(minimum.x, point.x);
-    minimum.y = Min(minimum.y, point.y);
-    minimum.z = Min(minimum.z, point.z);
-    maximum.x = Max(maximum.x, point.x);
-    maximum.y = Max(maximum.y, point.y);
-    maximum.z = Max(maximum.z, point.z);
-}
-
 void TBox::Transform(const TMatrix& matrix, const TBox& source, TBox& result)
 {
     // Built aside, so that result may be the source.

@@ -10,6 +10,7 @@
 // TBox{} is the empty box.
 
 #include "core/math/TVector.h"
+#include "core/system/templates/MinMax.h"
 
 #include <type_traits>
 
@@ -27,7 +28,21 @@ public:
 
     // Widens the corners to hold the point; an empty box takes it as both
     // corners (w = 1) and becomes valid. Centre and size are not updated.
-    void AddPoint(const TVector& point);
+    void AddPoint(const TVector& point)
+    {
+        if (IsEmpty())
+        {
+            minimum = TVector(point.x, point.y, point.z, 1.0f);
+            maximum = TVector(point.x, point.y, point.z, 1.0f);
+            return;
+        }
+        minimum.x = Min(minimum.x, point.x);
+        minimum.y = Min(minimum.y, point.y);
+        minimum.z = Min(minimum.z, point.z);
+        maximum.x = Max(maximum.x, point.x);
+        maximum.y = Max(maximum.y, point.y);
+        maximum.z = Max(maximum.z, point.z);
+    }
 
     // The bounding box of the source box's eight corners transformed by the
     // matrix, updated.

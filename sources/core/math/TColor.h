@@ -22,9 +22,24 @@ public:
     // alpha byte.
     int Unpack(uint32_t packed);
     // Red in the lowest byte, alpha in the top byte.
-    uint32_t Pack() const;
+    uint32_t Pack() const
+    {
+        return ChannelToByte(a) << 24 | ChannelToByte(b) << 16 | ChannelToByte(g) << 8 | ChannelToByte(r);
+    }
     // Alpha in the top byte, then red, green, and blue in the lowest byte.
-    uint32_t ToARGB() const;
+    uint32_t ToARGB() const
+    {
+        return ChannelToByte(a) << 24 | ChannelToByte(r) << 16 | ChannelToByte(g) << 8 | ChannelToByte(b);
+    }
+
+    // The channel held within 0..1 (a NaN counts as 0), times 255,
+    // truncated. Written as selections, so that packing has no branches.
+    static uint32_t ChannelToByte(float channel)
+    {
+        channel = channel > 0.0f ? channel : 0.0f;
+        channel = channel > 1.0f ? 1.0f : channel;
+        return static_cast<uint32_t>(channel * 255.0f);
+    }
 
     float r;
     float g;

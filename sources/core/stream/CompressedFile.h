@@ -10,10 +10,9 @@
 //     __ReadFileOverlapped("data/level01.data.inda", &bytes, &progress); // read either kind
 //
 // Packing reads the source in chunks of 1,000,000 bytes and deflates at level
-// 9, window 15, memory level 8, default strategy. Reading reads chunks into
-// two buffers in turn; a raw file's next chunk arrives while the current one
-// is copied into the caller's array, a packed file's stream is gathered and
-// then inflated in one call straight into it.
+// 9, window 15, memory level 8, default strategy. Reading reads a raw file
+// chunk by chunk straight into the caller's array; a packed file's stream is
+// read whole and then inflated in one call straight into it.
 
 #include "core/system/templates/DArray.h"
 

@@ -1,8 +1,9 @@
-// Reading files, raw or "INDA". Chunks are read ahead into two buffers in
-// turn; a raw file's chunks are copied into the array as they arrive, an
-// "INDA" file's stream is gathered and inflated in one call at the end
-// (libdeflate, several times faster than zlib's incremental inflate, which
-// remains for the streams the one-call path declines or fails on).
+// Reading files, raw or "INDA". A raw file is read chunk by chunk straight
+// into the caller's array; an "INDA" file's stream is read whole into one
+// buffer and inflated in one call (libdeflate, several times faster than
+// zlib's incremental inflate, which remains for the streams the one-call path
+// declines or fails on). The page cache and the kernel's sequential read-ahead
+// stand in for overlapped reads: no chunk is copied twice.
 #include "core/stream/CompressedFile.h"
 
 #include "core/stream/WholeInflate.h"
@@ -13,14 +14,14 @@
 #include <zlib.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
-#include <future>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -31,19 +32,37 @@ const char* const ReadPrefix = "__ReadFileOverlapped(): error: ";
 // is sized.
 constexpr int64_t MaxInflateRatio = 1032;
 
-// The file, its two chunk buffers, the read in flight and the inflate state;
-// every way out of the reader releases them here.
+// Arrays from this size on are backed by huge pages where the system allows
+// it: filling fresh memory 4 KB page by page costs more than reading or
+// inflating into it.
+constexpr size_t HugePageBytes = size_t(2) << 20;
+constexpr size_t HugePageFloor = 4 * HugePageBytes;
+
+void AdviseHugePages(void* block, size_t size)
+{
+#ifdef MADV_HUGEPAGE
+    if (size < HugePageFloor)
+        return;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + HugePageBytes - 1) & ~(HugePageBytes - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + size) & ~(HugePageBytes - 1);
+    // Only advice: a refusal leaves ordinary pages.
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)size;
+#endif
+}
+
+// The file, the packed stream's buffer and the inflate state; every way out
+// of the reader releases them here.
 class TOverlappedReader
 {
 public:
     ~TOverlappedReader()
     {
-        if (pending.valid())
-            pending.wait();
         if (inflating)
             inflateEnd(&stream);
-        TrackedFree(buffers[0]);
-        TrackedFree(buffers[1]);
         if (file >= 0)
             close(file);
     }
@@ -51,57 +70,36 @@ public:
     int Run(const char* path, DArray<uint8_t, 0>* data, float* progress);
 
 private:
-    // The first chunk is read on the caller's thread: nothing is inflated
-    // yet that its read could overlap, and a file of one chunk then needs no
-    // thread at all. Later chunks arrive on a thread of their own.
-    void _StartRead(int buffer, int64_t offset)
-    {
-        if (!buffers[buffer])
-            buffers[buffer] = static_cast<uint8_t*>(TrackedMalloc(bufferSize));
-        if (offset == 0)
-        {
-            std::promise<ssize_t> done;
-            done.set_value(pread(file, buffers[buffer], static_cast<size_t>(bufferSize), offset));
-            pending = done.get_future();
-            return;
-        }
-        pending = std::async(std::launch::async, [this, buffer, offset] {
-            return pread(file, buffers[buffer], static_cast<size_t>(bufferSize), offset);
-        });
-    }
-    int _Begin(const uint8_t* chunk, int64_t size, DArray<uint8_t, 0>* data);
+    int _Begin(const uint8_t* header, int64_t size, DArray<uint8_t, 0>* data);
+    int _ReadInto(const char* path, uint8_t* destination, int64_t offset, int64_t length, int64_t* done,
+                  float* progress);
     int _InflatePacked();
     int _InflateWithZlib();
 
     int file = -1;
     int64_t fileSize = 0;
     int64_t chunkSize = 0;
-    // A chunk, or the whole file when it is shorter (at least one byte, so
-    // that the read after the end is seen).
-    int64_t bufferSize = 0;
-    uint8_t* buffers[2] = {};
-    std::future<ssize_t> pending;
 
     bool compressed = false;
     bool inflating = false;
     z_stream stream = {};
     uint8_t emptyOutput = 0;
-    std::vector<uint8_t> packed;
+    std::unique_ptr<uint8_t[]> packed;
+    int64_t packedSize = 0;
     int64_t announced = 0;
-    int64_t copied = 0;
     uint8_t* target = nullptr;
 };
 
-// Sizes the array from the first chunk; the rest of the chunk is data.
-int TOverlappedReader::_Begin(const uint8_t* chunk, int64_t size, DArray<uint8_t, 0>* data)
+// Sizes the array from the file's first bytes.
+int TOverlappedReader::_Begin(const uint8_t* header, int64_t size, DArray<uint8_t, 0>* data)
 {
-    compressed = size >= CompressedHeaderSize && memcmp(chunk, "INDA", 4) == 0;
+    compressed = size >= CompressedHeaderSize && memcmp(header, "INDA", 4) == 0;
     int64_t length = fileSize;
     if (compressed)
     {
         uint32_t announcedSize = 0;
         for (int i = 0; i < 4; ++i)
-            announcedSize |= static_cast<uint32_t>(chunk[4 + i]) << (8 * i);
+            announcedSize |= static_cast<uint32_t>(header[4 + i]) << (8 * i);
         announced = announcedSize;
         length = announced;
         if (announced > (fileSize - CompressedHeaderSize) * MaxInflateRatio + 64)
@@ -119,12 +117,51 @@ int TOverlappedReader::_Begin(const uint8_t* chunk, int64_t size, DArray<uint8_t
     if (data->IsAttached())
         data->Clear();
     if (data->Capacity() < length)
+    {
         data->_Resize(static_cast<int>(length));
+        AdviseHugePages(data->Data(), static_cast<size_t>(length));
+    }
     data->SetCount(static_cast<int>(length));
     target = data->Data();
 
     if (compressed)
-        packed.reserve(static_cast<size_t>(fileSize - CompressedHeaderSize));
+    {
+        packedSize = fileSize - CompressedHeaderSize;
+        packed.reset(new uint8_t[static_cast<size_t>(packedSize)]);
+        AdviseHugePages(packed.get(), static_cast<size_t>(packedSize));
+    }
+    return ReadDone;
+}
+
+// Reads up to `length` bytes at the offset in chunk-sized reads, reporting
+// the progress after each; `done` becomes the bytes read (fewer when the file
+// ends early).
+int TOverlappedReader::_ReadInto(const char* path, uint8_t* destination, int64_t offset, int64_t length,
+                                 int64_t* done, float* progress)
+{
+    *done = 0;
+    do
+    {
+        const int64_t wanted = length - *done < chunkSize ? length - *done : chunkSize;
+        const ssize_t got = wanted > 0 ? pread(file, destination + *done, static_cast<size_t>(wanted), offset + *done)
+                                       : 0;
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            LOG_ERROR(ReadPrefix, "unable to read '%s' at %" PRId64 ": %s", path, offset + *done, strerror(errno));
+            return ReadNotOpened;
+        }
+        *done += got;
+        const int64_t at = offset + *done;
+        const float fraction = fileSize > 0 ? static_cast<float>(at) / static_cast<float>(fileSize) : 1.0f;
+        if (progress)
+            *progress = fraction;
+        if (g_FileProgressHook)
+            g_FileProgressHook(1, fraction);
+        if (got < wanted || got == 0)
+            break;
+    } while (*done < length);
     return ReadDone;
 }
 
@@ -134,8 +171,11 @@ int TOverlappedReader::_InflatePacked()
 {
     size_t consumed = 0;
     size_t produced = 0;
-    if (__InflateWhole(packed.data(), packed.size(), target, static_cast<size_t>(announced), &consumed, &produced))
-        return consumed == packed.size() && static_cast<int64_t>(produced) == announced ? ReadDone : ReadInconsistent;
+    if (__InflateWhole(packed.get(), static_cast<size_t>(packedSize), target, static_cast<size_t>(announced), &consumed,
+                       &produced))
+        return static_cast<int64_t>(consumed) == packedSize && static_cast<int64_t>(produced) == announced
+                   ? ReadDone
+                   : ReadInconsistent;
     return _InflateWithZlib();
 }
 
@@ -149,14 +189,14 @@ int TOverlappedReader::_InflateWithZlib()
     stream.next_out = announced > 0 ? target : &emptyOutput;
     stream.avail_out = static_cast<uInt>(announced);
     // Fed in chunk-sized pieces: avail_in is 32 bits wide.
+    const size_t total = static_cast<size_t>(packedSize);
     size_t fed = 0;
     int result = Z_OK;
     do
     {
-        const size_t piece = packed.size() - fed < static_cast<size_t>(chunkSize) ? packed.size() - fed
-                                                                                  : static_cast<size_t>(chunkSize);
-        const bool last = fed + piece == packed.size();
-        stream.next_in = packed.data() + fed;
+        const size_t piece = total - fed < static_cast<size_t>(chunkSize) ? total - fed : static_cast<size_t>(chunkSize);
+        const bool last = fed + piece == total;
+        stream.next_in = packed.get() + fed;
         stream.avail_in = static_cast<uInt>(piece);
         result = inflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
         fed += piece;
@@ -165,7 +205,7 @@ int TOverlappedReader::_InflateWithZlib()
             return ReadInconsistent;
         if (stream.avail_in > 0 || ended != last)
             return ReadInconsistent;
-    } while (fed < packed.size());
+    } while (fed < total);
     if (static_cast<int64_t>(stream.total_out) != announced)
         return ReadInconsistent;
     return ReadDone;
@@ -181,72 +221,44 @@ int TOverlappedReader::Run(const char* path, DArray<uint8_t, 0>* data, float* pr
     fileSize = status.st_size;
     const int64_t sector = status.st_blksize > 0 && status.st_blksize <= CompressChunkSize ? status.st_blksize : 4096;
     chunkSize = CompressChunkSize / sector * sector;
-    bufferSize = fileSize < chunkSize ? fileSize + 1 : chunkSize;
 
     if (g_FileProgressHook)
         g_FileProgressHook(0, 0.0f);
-    int64_t offset = 0;
-    int current = 0;
-    _StartRead(current, 0);
-    // Raw chunks are copied while the next one is read; a packed stream is
-    // only gathered, which a read ahead would not shorten.
-    bool readAhead = true;
-    for (bool first = true;; first = false)
+    // The header decides the kind of file and the array's size.
+    uint8_t header[CompressedHeaderSize];
+    ssize_t got;
+    do
+        got = pread(file, header, sizeof(header), 0);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
     {
-        const ssize_t got = readAhead ? pending.get()
-                                      : pread(file, buffers[current], static_cast<size_t>(chunkSize), offset);
-        if (got < 0)
-        {
-            LOG_ERROR(ReadPrefix, "unable to read '%s' at %" PRId64 ": %s", path, offset, strerror(errno));
-            return ReadNotOpened;
-        }
-        offset += got;
-        const float fraction = fileSize > 0 ? static_cast<float>(offset) / static_cast<float>(fileSize) : 1.0f;
-        if (progress)
-            *progress = fraction;
-        if (g_FileProgressHook)
-            g_FileProgressHook(1, fraction);
-        // A file whose size is a multiple of the chunk needs no empty read.
-        const bool last = got < chunkSize || offset >= fileSize;
-        const uint8_t* chunk = buffers[current];
-        int64_t start = 0;
-        if (first)
-        {
-            const int result = _Begin(chunk, got, data);
-            if (result != ReadDone)
-                return result;
-            if (compressed)
-                start = CompressedHeaderSize;
-            readAhead = !compressed;
-        }
-        if (readAhead)
-        {
-            current ^= 1;
-            if (!last)
-                _StartRead(current, offset);
-        }
-        if (compressed)
-            packed.insert(packed.end(), chunk + start, chunk + got);
-        else
-        {
-            // A file that grew while it was read keeps its first size.
-            const int64_t room = data->Count() - copied;
-            const int64_t taken = got < room ? got : room;
-            if (taken > 0)
-                memcpy(target + copied, chunk, static_cast<size_t>(taken));
-            copied += taken;
-        }
-        if (last)
-            break;
+        LOG_ERROR(ReadPrefix, "unable to read '%s' at 0: %s", path, strerror(errno));
+        return ReadNotOpened;
     }
+    int result = _Begin(header, got, data);
+    if (result != ReadDone)
+        return result;
+
+    int64_t done = 0;
     if (compressed)
     {
-        const int result = _InflatePacked();
+        result = _ReadInto(path, packed.get(), CompressedHeaderSize, packedSize, &done, progress);
+        if (result != ReadDone)
+            return result;
+        // A file that shrank while it was read ends its stream early.
+        packedSize = done;
+        result = _InflatePacked();
         if (result != ReadDone)
             return result;
     }
     else
-        data->SetCount(static_cast<int>(copied));
+    {
+        // A file that grew while it was read keeps its first size.
+        result = _ReadInto(path, target, 0, data->Count(), &done, progress);
+        if (result != ReadDone)
+            return result;
+        data->SetCount(static_cast<int>(done));
+    }
     if (g_FileProgressHook)
         g_FileProgressHook(2, 1.0f);
     return ReadDone;

@@ -171,6 +171,9 @@ void WireTwoBoneRig(const TTwoBoneRig& rig, float rate)
     animation.pAnimationData = rig.animationData;
     animation.rate = rate;
     animation.SetTime(0.0f);
+    // Both bones sample their own track: a bone past the map's count has
+    // none, and the skeleton would hold its bind pose whatever the time.
+    animation.boneMap.SetCount(2);
     animation.boneMap[0] = 0;
     animation.boneMap[1] = 1;
 }

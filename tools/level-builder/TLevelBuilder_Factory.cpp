@@ -16,6 +16,7 @@
 #include "game/logic/TGameLogicManager.h"
 #include "tools/content/SkeletonContent.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -40,6 +41,73 @@ constexpr float LegZ = 1.3f;
 constexpr float HousingBottom = 3.6f;
 constexpr float SpoutHeight = 3.0f;
 const TVector FeedPlace(-4.0f, 0.5f, 1.0f, 1.0f);
+
+// The painted bay where the trailer's bed stands when the truck's locator
+// is on the place (the truck heading the place's -z): a line beside each
+// side of the bed with this much room, and two lines across the rear end
+// this far before and behind it. A bed between them is parked.
+constexpr float BaySideRoom = 0.25f;
+constexpr float BayEndRoom = 0.35f;
+constexpr float BayLineWidth = 0.15f;
+// The paint lies this high over the ground, sampled this often along a line.
+constexpr float BayLift = 0.04f;
+constexpr float BayStep = 0.25f;
+
+// A line of paint from (x0, z0) to (x1, z1) in the frame, each vertex on
+// the ground under it.
+void AddGroundLine(TLevelGeometry& geometry, const TTerrainField& terrain, const TMatrix& frame, float x0, float z0,
+                   float x1, float z1)
+{
+    const float dx = x1 - x0, dz = z1 - z0;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    if (!(length > 0.0f))
+        return;
+    const float sideX = -dz / length * BayLineWidth * 0.5f, sideZ = dx / length * BayLineWidth * 0.5f;
+    const int pieces = std::max(1, static_cast<int>(std::ceil(length / BayStep)));
+    const auto first = geometry.vertices.size();
+    for (int i = 0; i <= pieces; ++i)
+    {
+        const float t = static_cast<float>(i) / static_cast<float>(pieces);
+        for (float side : {-1.0f, 1.0f})
+        {
+            const float x = x0 + dx * t + side * sideX, z = z0 + dz * t + side * sideZ;
+            const float* m = frame.m;
+            const float wx = m[0] * x + m[8] * z + m[12], wz = m[2] * x + m[10] * z + m[14];
+            const float y = terrain.HeightAt(wx, wz) - m[13] + BayLift;
+            geometry.vertices.push_back({{x, y, z}, {0.0f, 1.0f, 0.0f}, {t, side > 0.0f ? 1.0f : 0.0f}});
+        }
+    }
+    // Each triangle faces up.
+    const auto up = [&](uint16_t a, uint16_t b, uint16_t c) {
+        const TMeshVertex &p = geometry.vertices[a], &q = geometry.vertices[b], &r = geometry.vertices[c];
+        const float ux = q.position[0] - p.position[0], uz = q.position[2] - p.position[2];
+        const float vx = r.position[0] - p.position[0], vz = r.position[2] - p.position[2];
+        if (uz * vx - ux * vz < 0.0f)
+            std::swap(b, c);
+        for (uint16_t index : {a, b, c})
+            geometry.indices.push_back(index);
+    };
+    for (int i = 0; i < pieces; ++i)
+    {
+        const auto a = static_cast<uint16_t>(first + 2 * i);
+        up(a, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 3));
+        up(a, static_cast<uint16_t>(a + 3), static_cast<uint16_t>(a + 2));
+    }
+}
+
+// The bay round the trailer's bed parked on the frame's origin.
+TLevelGeometry TrailerBay(const TTerrainField& terrain, const TMatrix& frame)
+{
+    using TTrailer = TLevelTrailerMachine;
+    TLevelGeometry bay;
+    const float side = TTrailer::BedHalfWidth + BaySideRoom + BayLineWidth * 0.5f;
+    const float front = -TTrailer::BedHalfLength - BayEndRoom, rear = TTrailer::BedHalfLength + BayEndRoom;
+    for (float x : {-side, side})
+        AddGroundLine(bay, terrain, frame, x, front, x, rear);
+    for (float z : {TTrailer::BedHalfLength - BayEndRoom, TTrailer::BedHalfLength + BayEndRoom})
+        AddGroundLine(bay, terrain, frame, -side, z, side, z);
+    return bay;
+}
 
 TAnimationKey DoorKey(int frame)
 {
@@ -108,6 +176,8 @@ bool TLevelBuilder::_MakeFactory(TContentError& error)
     meshes.push_back({"MeshData_level_factorylamp", {lamp}});
 
     f.factoryLocator = _AddChild("WoodChipFactoryLocator", shed, TMatrix(1.0f));
+    meshes.push_back({"MeshData_level_factorybay", {{TrailerBay(terrain, nodes[shed].worldMatrix), "paint"}}});
+    _Draw("MeshData_level_factorybay", shed);
     f.smoke = _AddChild("TWCDumpParticleEffect", shed, At(0.0f, 2.2f, 0.0f));
     const int lights = _AddChild("Factory_Lights", shed, At(0.0f, ShedHeight - 0.3f, 0.0f));
     _Draw("MeshData_level_factorylamp", lights);
@@ -144,6 +214,8 @@ bool TLevelBuilder::_MakeFactory(TContentError& error)
     meshes.push_back({"MeshData_level_chipmachine", {frame, housing}});
     _Draw("MeshData_level_chipmachine", machine);
     f.machineLocator = _AddChild("ChipMachineLocator", machine, TMatrix(1.0f));
+    meshes.push_back({"MeshData_level_chipbay", {{TrailerBay(terrain, nodes[machine].worldMatrix), "paint"}}});
+    _Draw("MeshData_level_chipbay", machine);
     f.trunkLocator = _AddChild("ChipMachineTrunkLocator", machine, At(FeedPlace.x, FeedPlace.y, FeedPlace.z));
     f.chipDrop = _AddChild("ChipParticleDrop", machine, At(0.0f, SpoutHeight, 0.0f));
     if (machine < 0 || f.chipDrop < 0)

@@ -21,6 +21,11 @@ TEST(LevelLoadTest, LevelNineHoldsTheChipTruckTheChipMachineAndTheFactory)
     EXPECT_EQ(level.skeletons,
               (std::vector<std::string>{"Trailer2_Skeleton", "WoodchipSkeleton", "WoodChipFactory_Skeleton"}));
     EXPECT_EQ(level.animationsAtRest, (std::vector<bool>{true, true, true}));
+    // Each animation moves its part: the lid turns open, the pile grows from
+    // the floor to full, the factory door rises.
+    ASSERT_EQ(level.movedByAnimation.size(), 3u);
+    for (float moved : level.movedByAnimation)
+        EXPECT_GT(moved, 0.5f);
     EXPECT_TRUE(level.chipDropHasSystem);
     EXPECT_TRUE(level.trailerIsSecondaryBody);
     EXPECT_TRUE(level.recordHoldsIt);

@@ -242,6 +242,9 @@ struct TChipTruckNote
     // at 0.
     std::vector<std::string> skeletons;
     std::vector<bool> animationsAtRest;
+    // Per skeleton: how far its moved node's matrix (summed over the sixteen
+    // entries) goes from the start of its animation to the end.
+    std::vector<float> movedByAnimation;
     bool chipDropHasSystem = false;
     bool trailerIsSecondaryBody = false;
     bool recordHoldsIt = false;

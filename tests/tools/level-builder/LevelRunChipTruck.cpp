@@ -12,6 +12,7 @@
 #include "game/logic/TGameVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -27,6 +28,27 @@ bool ChipRigAtRest(const TSkeleton* skeleton, const TAnimation* animation)
            skeleton->function.instructionCount == 1 && skeleton->function.aInstruction[0].destination == 0 &&
            skeleton->function.aInstruction[0].sourceA == 0 && animation->state == TAnimation::StateStopped &&
            animation->time == 0.0f && animation->GetLength() > 0;
+}
+
+// The skeleton's mapped node at the animation's start and at its end,
+// evaluated on this thread; the animation is left at its start.
+float MovedByAnimation(TSkeleton* skeleton, TAnimation* animation)
+{
+    if (!skeleton || !animation || skeleton->nodeMap.Count() < 1 || !skeleton->nodeMap[0].value)
+        return -1.0f;
+    const TNode& moved = *skeleton->nodeMap[0].value;
+    const int flags = TSkeleton::EvaluatePose | TSkeleton::EvaluateFromBack;
+    skeleton->Evaluate(flags);
+    const TMatrix start = moved.localMatrix;
+    animation->SetTime(static_cast<float>(animation->GetLength()));
+    skeleton->Evaluate(flags);
+    const TMatrix end = moved.localMatrix;
+    animation->SetTime(0.0f);
+    skeleton->Evaluate(flags);
+    float distance = 0.0f;
+    for (int i = 0; i < 16; ++i)
+        distance += std::fabs(end.m[i] - start.m[i]);
+    return distance;
 }
 
 float LocatorDistance(const TNode* a, const TNode* b)
@@ -67,6 +89,9 @@ void NoteChipTruck(TChipTruckNote& note)
         note.skeletons.push_back(skeleton && skeleton->pSkeletonData ? skeleton->pSkeletonData->name.asChar() : "");
         note.animationsAtRest.push_back(ChipRigAtRest(skeleton, animation));
     }
+    note.movedByAnimation = {MovedByAnimation(truck.pChipTruckSkeleton, truck.pChipTruckDoorAni),
+                             MovedByAnimation(truck.pChipPileSkeleton, truck.pChipPileAni),
+                             MovedByAnimation(truck.pChipFactorySkeleton, truck.pChipFactoryDoorAni)};
     static const TName system("TParticleNodeSystem");
     note.chipDropHasSystem = truck.pChipMachineEffect && truck.pChipMachineEffect->FindObject(system) != nullptr;
     const int index = g_VehicleManager->FindVehicle(TName("ChipTruck"));

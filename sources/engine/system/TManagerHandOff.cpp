@@ -33,6 +33,7 @@ bool Spin(const TReady& ready, int64_t nanoseconds)
 
 constexpr int64_t BaseSpin = TManagerHandOff::SpinMicroseconds * 1000;
 constexpr int64_t MaxSpin = TManagerHandOff::MaxSpinMicroseconds * 1000;
+constexpr int64_t WorkerSpin = TManagerHandOff::WorkerSpinMicroseconds * 1000;
 
 } // namespace
 
@@ -46,7 +47,7 @@ void TManagerHandOff::Release(const TManagerFrame& handed, int workers)
     lastRelease = now;
     joinWait = 0;
     const int64_t spin = work + work / 2;
-    workerSpin.store(work > 0 && spin <= MaxSpin ? std::max(spin, BaseSpin) : BaseSpin, std::memory_order_relaxed);
+    workerSpin.store(work > 0 && spin <= MaxSpin ? std::max(spin, WorkerSpin) : WorkerSpin, std::memory_order_relaxed);
     frame = handed;
     pending.store(workers);
     generation.fetch_add(1);

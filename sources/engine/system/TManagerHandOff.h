@@ -8,11 +8,12 @@
 // spin stays that short because on a busy machine a spinning thread holds a
 // processor that the thread it waits for may need; where the process has no
 // processor for every worker thread and the main thread besides, neither
-// side spins at all (SetSpinning). Only while the main
-// thread's own work between two releases (their interval less its wait in the
-// join) stays under MaxSpinMicroseconds (frames far shorter than any
-// display's) do the workers spin for one and a half times that work, since
-// sleeping would then cost more than the frame. A side about to wake the
+// side spins at all (SetSpinning). Workers spin at least
+// WorkerSpinMicroseconds; only while the main thread's own work between two
+// releases (their interval less its wait in the join) stays under
+// MaxSpinMicroseconds (frames far shorter than any display's) do they spin
+// for one and a half times that work, since sleeping would then cost more
+// than the frame. A side about to wake the
 // other takes the lock and notifies only when the other says it sleeps.
 //
 // Each release increments a generation counter; a worker runs its list once
@@ -65,6 +66,10 @@ public:
     // longest a worker spins while releases come quickly.
     static constexpr int SpinMicroseconds = 5;
     static constexpr int MaxSpinMicroseconds = 50;
+    // The least a worker spins for the next release: a frame's own work
+    // varies, and a worker that fell asleep just before the release wakes
+    // only after the main thread's join has begun to wait for it.
+    static constexpr int WorkerSpinMicroseconds = 20;
 
     // Worker threads.
 
@@ -86,7 +91,7 @@ private:
     std::atomic<bool> mainSleeping{false};
     // How long a worker spins for the next release, in nanoseconds; set by
     // the main thread from the interval between its last two releases.
-    std::atomic<int64_t> workerSpin{SpinMicroseconds * 1000};
+    std::atomic<int64_t> workerSpin{WorkerSpinMicroseconds * 1000};
     std::atomic<bool> spinning{true};
     // Main thread only: when it last released, and how long it has waited
     // in joins since (ns).

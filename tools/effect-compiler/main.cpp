@@ -2,6 +2,7 @@
 // Compiles an effect source (README.md beside this file) into our
 // compiled-effect format. Errors go to standard error as
 // "SOURCE(LINE): error: TEXT"; the exit code is then 1 and no output is left.
+#include "tools/content/OutputFile.h"
 #include "platform/d3d9/D3DXEffectFormat.h"
 #include "tools/effect-compiler/TEffectSource.h"
 #include "tools/ToolErrors.h"
@@ -20,8 +21,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string source = argv[1], output = argv[2];
+    if (!ClearOutput(output))
+        return 1;
     std::error_code ignored;
-    std::filesystem::remove(output, ignored);
     std::ifstream file(source, std::ios::binary);
     if (!file)
         return Fail(source, 0, "cannot read the file");

@@ -4,6 +4,7 @@
 // the camera and the viewport set, saved with the engine's cluster writer.
 // Errors go to standard error as "FILE(LINE): error: TEXT"; the exit code is
 // then 1 and no output is left. It opens no window and needs no display.
+#include "tools/content/OutputFile.h"
 #include "core/cluster/TCluster.h"
 #include "core/math/TRandom.h"
 #include "engine/system/TManagerManager.h"
@@ -26,8 +27,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1], output = argv[2];
-    std::error_code ignored;
-    std::filesystem::remove(output, ignored);
+    if (!ClearOutput(output))
+        return 1;
 
     g_Cluster->__BuildTypeTable();
     // Records are made as between the managers' start and end.

@@ -6,6 +6,7 @@
 // the engine's cluster writer and packed. Errors go to standard error as
 // "FILE(LINE): error: TEXT"; the exit code is then 1 and no output is left.
 // It opens no window and needs no display.
+#include "tools/content/OutputFile.h"
 #include "core/cluster/TCluster.h"
 #include "core/math/TRandom.h"
 #include "core/system/TFileSystemLock.h"
@@ -79,8 +80,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string path = argv[1], output = argv[2];
-    std::error_code ignored;
-    fs::remove(output, ignored);
+    if (!ClearOutput(output))
+        return 1;
 
     TLevelSource source;
     TContentError error;

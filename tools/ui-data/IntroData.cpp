@@ -7,6 +7,7 @@
 #include "core/math/TRandom.h"
 #include "engine/system/TManagerManager.h"
 #include "tools/content/IntroContent.h"
+#include "tools/content/OutputFile.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -14,8 +15,8 @@
 int WriteIntroData(const std::string& folder, const std::string& output)
 {
     const std::string intro = output + "/intro.data";
-    std::error_code ignored;
-    std::filesystem::remove(intro, ignored);
+    if (!ClearOutput(intro))
+        return 1;
 
     g_Cluster->__BuildTypeTable();
     // The same bytes at every build: whatever draws from the shared generator

@@ -6,6 +6,7 @@
 // intro.data, the start-up slide show's cluster (IntroData.cpp). Errors go to
 // standard error as "FILE(LINE): error: TEXT"; the exit code is then 1 and
 // no output is left. It opens no window and needs no display.
+#include "tools/content/OutputFile.h"
 #include "core/cluster/TCluster.h"
 #include "core/math/TRandom.h"
 #include "engine/system/TManagerManager.h"
@@ -28,9 +29,9 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[1];
     const std::string ui = std::string(argv[2]) + "/ui.data", menu = std::string(argv[2]) + "/menu.data";
+    if (!ClearOutput(ui) || !ClearOutput(menu))
+        return 1;
     std::error_code ignored;
-    std::filesystem::remove(ui, ignored);
-    std::filesystem::remove(menu, ignored);
 
     g_Cluster->__BuildTypeTable();
     // The same bytes at every build: whatever draws from the shared generator

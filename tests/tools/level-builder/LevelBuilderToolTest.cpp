@@ -229,6 +229,19 @@ TEST(LevelBuilderToolTest, AMissingSourceCannotBeOpened)
     EXPECT_EQ(outcome.errors, "level3.level(0): error: cannot open 'level3.level'\n");
 }
 
+// A previous output is removed before the build; an output path naming a
+// folder (or a device) is refused and left as it stands.
+TEST(LevelBuilderToolTest, AnOutputThatIsNoRegularFileIsRefusedAndKept)
+{
+    TemporaryFolder folder;
+    WriteText("level3.level", "level code=3 type=0\n");
+    fs::create_directories("out.data");
+    const LevelBuilderOutcome outcome = RunLevelBuilder("level3.level out.data");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.errors, "out.data(0): error: not a regular file\n");
+    EXPECT_TRUE(fs::is_directory("out.data"));
+}
+
 TEST(LevelBuilderToolTest, AnIncludedFilesFaultNamesThatFileRelativeToItsIncluder)
 {
     TemporaryFolder folder;

@@ -136,11 +136,15 @@ bool TLevelBuilder::_Crane(const TLevelStatement& statement, TContentError& erro
     place.machine = sawmill ? TGameLogicManager::MachineSawmillCrane : TGameLogicManager::MachineTruckCrane;
     if (!_MachinePlace(statement, place, error))
         return false;
-    // High over the crane, behind its back.
+    // Behind the crane's back. The orbit camera's pivot tilts its arm with
+    // most of the view's pitch, so a preset just over the pivot's height
+    // ends up high behind the crane, looking down at its middle; a higher
+    // one left the crane at the screen's bottom edge and its grapple out of
+    // sight.
     if (!statement.Find("presets"))
     {
         place.presets.clear();
-        ParsePresets("0,7,-16 0,5,-10 0,10,-24", place.presets);
+        ParsePresets("0,1.5,-16 0,1,-11 0,2.5,-23", place.presets);
     }
     return true;
 }

@@ -166,8 +166,12 @@ endfunction()
 
 # The tests' own code takes little of their run time, which goes to our
 # libraries (kept at -O1), but optimising it took more than half of the time
-# spent compiling it. Unoptimised code is checked by the sanitizers at every
-# access, so nothing of their checks is lost.
+# spent compiling it. Unoptimised code is checked by the address sanitizer at
+# every access, so nothing of its checks is lost.
+#
+# The undefined-behaviour checks stay on our libraries, where the arithmetic
+# under test is; on the tests' own code they took over a third of the time
+# spent compiling it and guard only the tests' bookkeeping.
 #
 # A batch of test files holds a gigabyte of the compiler's own data at its
 # peak; g++ collecting its garbage from the default 128 MB on took a tenth of
@@ -175,6 +179,9 @@ endfunction()
 function(quellary_test_optimisation target)
     if(CMAKE_BUILD_TYPE STREQUAL "Debug")
         target_compile_options(${target} PRIVATE -O0)
+    endif()
+    if(QUELLARY_SANITIZE)
+        target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
     endif()
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${target} PRIVATE --param=ggc-min-heapsize=1048576)

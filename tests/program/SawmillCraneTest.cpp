@@ -24,7 +24,8 @@ TEST(SawmillCraneInProgramTest, TheSawmillCraneLaysTheRowsNearestLogOnTheTrailer
     EXPECT_LT(run.missOverLog, 0.5f) << "log " << run.logReach << " m out; stopped at step " << run.lastStep;
     // The log rose with the grapple, and the grapple stayed under the jib's
     // tip with the hoist at its top.
-    EXPECT_GT(run.grappleRise, 2.0f);
+    EXPECT_GT(run.grappleRise, 2.0f) << "log " << run.logReach << " m out, missed by " << run.missOverLog
+                                     << "; stopped at step " << run.lastStep;
     EXPECT_NEAR(run.logRise, run.grappleRise, 0.15f);
     EXPECT_GT(run.tipOverGrapple, 0.3f);
     // Slewed over the bed, the log still hung in the forks, pressed up

@@ -40,11 +40,13 @@ constexpr float CraneDegrees = 3.14159265358979f / 180.0f;
 // boom reaching ahead (-z) from the column's top and the jib beyond it.
 constexpr float PedestalHeight = 0.6f;
 constexpr float ColumnHeight = 3.2f;
-constexpr float BoomLength = 4.5f;
-constexpr float JibLength = 3.5f;
+constexpr float BoomLength = 5.0f;
+constexpr float JibLength = 4.0f;
 // At rest the boom rises and the jib folds down from it (degrees): the boom's
-// modifiers turn them against each other, so that the tip reaches from 4 to
-// 7.5 metres out at about the same height.
+// modifiers turn them against each other, so that the tip reaches from 4.5 to
+// 8.5 metres out at about the same height. From the trailer beside the
+// sawmill's row of logs the truck crane reaches the middles of the logs
+// abreast of it.
 constexpr float BoomRise = 40.0f;
 constexpr float JibFold = 80.0f;
 // The sawmill crane stands on a plinth, so that its grapple hangs clear of

@@ -100,6 +100,36 @@ void SetSpring(TDynamicsJoint* joint, const TForkSpring& spring)
         joint->SetSpring(spring.spring, spring.damper, spring.target, 0);
 }
 
+// In the frame of a node whose world matrix is given: the least rotation
+// that turns the node's up (0, 1, 0) to the world's up, for row vectors.
+// The identity when the node stands level, and when it lies on its side or
+// upside down, where no turn is the least.
+TMatrix UprightTurn(const TMatrix& world)
+{
+    TVector up = world.TransformVector(TVector(0.0f, 1.0f, 0.0f, 0.0f));
+    up.Normalize();
+    TMatrix turn(1.0f);
+    const float c = up.y;
+    if (!(c > 0.0f) || c >= 1.0f)
+        return turn;
+    // Rodrigues' formula for the turn from (0, 1, 0) to up, about their
+    // cross product v = (up.z, 0, -up.x); the matrix is the transpose of
+    // the column-vector one.
+    const float v[3] = {up.z, 0.0f, -up.x};
+    const float k = 1.0f / (1.0f + c);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            turn.m[i * 4 + j] = (i == j ? c : 0.0f) + k * v[i] * v[j];
+    // Minus the skew-symmetric cross-product matrix of v.
+    turn.m[0 * 4 + 1] += v[2];
+    turn.m[0 * 4 + 2] -= v[1];
+    turn.m[1 * 4 + 0] -= v[2];
+    turn.m[1 * 4 + 2] += v[0];
+    turn.m[2 * 4 + 0] += v[1];
+    turn.m[2 * 4 + 1] -= v[0];
+    return turn;
+}
+
 } // namespace
 
 float TValueSmoother::Fraction(float now, float low, float high) const
@@ -321,7 +351,22 @@ void TCrane::_LevelArm()
     // own each frame: nothing accumulates.
     TMatrix untilt;
     untilt.SetRotationX(-Controls.extension);
-    node->SetLocalTransform(TMatrix::Multiply(untilt, pose->backModel[bone]), TName());
+    TMatrix arm = TMatrix::Multiply(untilt, pose->backModel[bone]);
+    // The crane's base need not stand level: the truck's trailer parks on
+    // slopes. The arm turns further by the least rotation that brings the
+    // base's up to the world's, so that the rope hangs plumb; about the
+    // vertical it keeps the heading the slewing gives it.
+    if (const TNode* base = node->GetParent())
+    {
+        const TMatrix turn = UprightTurn(base->worldMatrix);
+        for (int row = 0; row < 3; ++row)
+        {
+            TVector axis = turn.RotateVector(arm.GetRow(row));
+            axis.w = 0.0f;
+            arm.SetRow(row, axis);
+        }
+    }
+    node->SetLocalTransform(arm, TName());
 }
 
 void TCrane::Update(TGameLogicManager& logic, float dt, bool reset)

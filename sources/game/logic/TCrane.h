@@ -142,7 +142,8 @@ public:
     int OnLoadGame(TGameSaveContext& context);
 
     // The three modifiers from the controls, and the skeleton evaluated;
-    // the arm body at the jib's tip, kept level whatever the boom's angle.
+    // the arm body at the jib's tip, kept level whatever the boom's angle
+    // and however the crane's base leans, so that the grapple hangs plumb.
     void WriteModifiers();
     // The remote smoothers resting at the controls' values: a crane that
     // has not heard from its driver yet stays where it stands.
@@ -185,8 +186,8 @@ private:
     void _DriveForks();
     void _SetHoist(float value);
     void _WakeArm();
-    // The arm body's node at its bone's place with the boom's tilt taken
-    // back, after an evaluation.
+    // The arm body's node at its bone's place with the boom's tilt and the
+    // base's lean taken back, after an evaluation.
     void _LevelArm();
     bool _IsMoving() const;
     void _Hydraulics(TGameLogicManager& logic, bool on);

@@ -1,7 +1,8 @@
 // Level 11's cranes in the program's own run (LevelRun.h): the sawmill crane
 // on the ground and the truck crane on the trailer, each whole, records 2
-// and 4 pointing at them, the truck crane's lamps off, their cameras, and
-// the sawmill crane's arm body kept level as its boom moves.
+// and 4 pointing at them, the truck crane's lamps off, their cameras, the
+// sawmill crane's arm body kept level as its boom moves, and the truck
+// crane's kept level on a leaning base.
 #include "LevelRun.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,20 @@ TEST(LevelLoadTest, LevelElevenHoldsTheSawmillCraneAndTheTruckCraneOnTheTrailer)
     {
         EXPECT_NEAR(low.m[i], rest.m[i], 1e-4f) << i;
         EXPECT_NEAR(high.m[i], rest.m[i], 1e-4f) << i;
+    }
+    // The truck crane's base leaning 7 degrees either way: the arm stands
+    // as it does on a level base, so the grapple hangs plumb and keeps the
+    // slew's heading.
+    ASSERT_EQ(level.truckArmLevel.size(), 2u);
+    ASSERT_EQ(level.truckArmLeaning.size(), 4u);
+    for (size_t k = 0; k < level.truckArmLeaning.size(); ++k)
+    {
+        const TMatrix& leaning = level.truckArmLeaning[k];
+        const TMatrix& upright = level.truckArmLevel[k % 2];
+        for (int i = 0; i < 12; ++i)
+            EXPECT_NEAR(leaning.m[i], upright.m[i], 1e-3f) << k << " " << i;
+        // The lean carried the tip along.
+        EXPECT_GT(std::hypot(leaning.m[12] - upright.m[12], leaning.m[14] - upright.m[14]), 0.2f) << k;
     }
     // After the truck's, before the players' view.
     EXPECT_EQ(level.sawmillOrbit, 4);

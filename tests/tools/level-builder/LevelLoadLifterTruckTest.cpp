@@ -32,12 +32,12 @@ TEST(LevelLoadTest, TutorialFoursLifterAndTruckStandWithTheirPartsAndTheArrowHid
     EXPECT_TRUE(level.grabOpen);
     EXPECT_EQ(level.lifterSkeleton, "FrontTractorLifter_Skeleton");
     EXPECT_TRUE(level.trailerIsSecondaryBody);
-    // The source's paths: "10,0,67.3 10,0,70" and "... 10,0,130", heights
+    // The source's paths: "7,0,67.3 7,0,70" and "... 10,0,130", heights
     // over the ground.
     ASSERT_TRUE(level.hasDeliveryPoint);
     EXPECT_FLOAT_EQ(level.deliveryPoint[0], 10.0f);
     EXPECT_FLOAT_EQ(level.deliveryPoint[2], 130.0f);
-    EXPECT_FLOAT_EQ(level.pathOneStart[0], 10.0f);
+    EXPECT_FLOAT_EQ(level.pathOneStart[0], 7.0f);
     EXPECT_FLOAT_EQ(level.pathOneStart[2], 67.3f);
     EXPECT_TRUE(level.activeOnPathOne);
     EXPECT_EQ(level.lifterSounds, 8);

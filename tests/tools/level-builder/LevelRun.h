@@ -225,6 +225,12 @@ struct TCranesNote
     // The sawmill crane's pose written with the boom at -20, 0 and 20
     // degrees: the arm body's world matrix each time.
     std::vector<TMatrix> armAtBoom;
+    // The truck crane's base stood level on its heading, then leaning 7
+    // degrees about its cross axis and about its long axis, each with the
+    // boom at -20 and 20 degrees: the arm body's world matrix each time
+    // (level: 2 matrices; leaning: 4, the first lean's two first).
+    std::vector<TMatrix> truckArmLevel;
+    std::vector<TMatrix> truckArmLeaning;
     int sawmillOrbit = -1;
     int truckOrbit = -1;
 };

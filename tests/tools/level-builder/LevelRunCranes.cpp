@@ -65,6 +65,38 @@ void NoteCranes(TCranesNote& note)
         sawmillCrane->Controls.extension = boom;
         sawmillCrane->WriteModifiers();
     }
+    // The truck crane's base stood level and leaning, the boom at both ends
+    // of its range.
+    if (TCrane* truckCrane = g_CraneManager && g_CraneManager->GetCraneCount() > 1 ? g_CraneManager->GetCrane(1) : nullptr;
+        truckCrane && truckCrane->pArmBody && truckCrane->pArmBody->pNode && truckCrane->pCraneSkeleton &&
+        truckCrane->pCraneSkeleton->pNode)
+    {
+        TNode& base = *truckCrane->pCraneSkeleton->pNode;
+        const TMatrix kept = base.localMatrix;
+        const float boom = truckCrane->Controls.extension;
+        const TMatrix world = base.worldMatrix;
+        TMatrix level(1.0f);
+        level.SetBasis(TVector(world.m[8], 0.0f, world.m[10], 0.0f), TVector(0.0f, 1.0f, 0.0f, 0.0f));
+        level.SetRow(3, world.GetRow(3));
+        TMatrix cross, along;
+        cross.SetRotationX(7.0f);
+        along.SetRotationZ(7.0f);
+        const auto write = [&](const TMatrix& at, std::vector<TMatrix>& into) {
+            base.SetWorldTransform(at, TName());
+            for (float extension : {TCrane::ExtensionLow, TCrane::ExtensionHigh})
+            {
+                truckCrane->Controls.extension = extension;
+                truckCrane->WriteModifiers();
+                into.push_back(truckCrane->pArmBody->pNode->worldMatrix);
+            }
+        };
+        write(level, note.truckArmLevel);
+        write(TMatrix::Multiply(cross, level), note.truckArmLeaning);
+        write(TMatrix::Multiply(along, level), note.truckArmLeaning);
+        base.SetLocalTransform(kept, TName());
+        truckCrane->Controls.extension = boom;
+        truckCrane->WriteModifiers();
+    }
     note.sawmillOrbit = logic.FindOrbitCamera(TName("SawmillCrane_Orbit_Camera"));
     note.truckOrbit = logic.FindOrbitCamera(TName("Crane_Orbit_Camera"));
 }

@@ -1,7 +1,8 @@
 // The chip truck's level played through the program's menus and keys
-// (ChipTruckRun.h): the log fed to the chip machine fills the parked truck,
-// which is driven into the factory, held there while it empties, and the
-// level ends with its load of chips counted.
+// (ChipTruckRun.h): the log fed to the chip machine fills the parked truck
+// with chips seen falling, which is driven into the factory, held there
+// while it empties with sawdust seen rising, and the level ends with its
+// load of chips counted.
 #include "ChipTruckRun.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,12 @@ TEST(ChipTruckInProgramTest, ALogChippedIntoTheParkedTruckIsDrivenToTheFactoryAn
     EXPECT_EQ(run.fillWhenFull, 100) << "stopped at step " << run.lastStep;
     // 25 taken, four chipped.
     EXPECT_EQ(run.contentWhenFull, 21);
+    // The chips falling from the machine's spout into the container are in
+    // the truck's camera's view, and the sawdust over the emptying
+    // container in the factory's camera's: each changes many more pixels
+    // than pass between two frames without it (the level's clock).
+    EXPECT_GT(run.chips.changed, run.chips.still + 100) << run.chips.still;
+    EXPECT_GT(run.dust.changed, run.dust.still + 100) << run.dust.still;
     EXPECT_EQ(run.machineInFactory, 9) << "stopped at step " << run.lastStep;
     EXPECT_TRUE(run.bodiesKinematic);
     EXPECT_EQ(run.lowestFill, 0);

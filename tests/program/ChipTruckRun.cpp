@@ -4,16 +4,21 @@
 #include "ProgramRunScript.h"
 #include "ShippedStartUp.h"
 #include "TemporaryFolder.h"
+#include "directx/render/DxState.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/render/TProp.h"
 #include "engine/system/TNode.h"
 #include "game/frontend/TGameMenuManager.h"
+#include "game/logic/FigureNodes.h"
 #include "game/logic/TChipTruck.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TTrunk.h"
+#include "platform/d3d9/D3D9Control.h"
 #include "qgame/vehicles/TVehicle.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -38,6 +43,28 @@ const char* const ChipTruckLevel =
     "chiptruck position=0,0,-5.4 yaw=0\n"
     "factory position=0,0,-20 machine=0,0,0\n";
 
+// Frames after a particle effect stopped, by when every particle it threw
+// has died: the chips live at most 0.55 seconds, the sawdust 2, the
+// exhaust 2.2.
+constexpr int ChipsGoneFrames = 15;
+constexpr int DustGoneFrames = 45;
+
+// The pixels of two frames of one size that differ visibly.
+int ChangedPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int changed = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        int difference = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            difference += std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF));
+        changed += difference > 24;
+    }
+    return changed;
+}
+
 bool ChipTruckLatched(TGameLogicManager& logic)
 {
     const TVehicle* vehicle = logic.GetMachineVehicle(TGameLogicManager::MachineChipTruck);
@@ -55,10 +82,12 @@ public:
         StepRunning,
         StepTakeTruck,
         StepFeed,
+        StepChipsFalling,
         StepChip,
         StepRelease,
         StepGo,
         StepDrive,
+        StepDust,
         StepEmpty,
     };
 
@@ -113,6 +142,22 @@ private:
             }
             break;
         }
+        case StepChipsFalling:
+            // The truck's camera's frame with the chips falling from the
+            // machine, and the same frame once they have stopped: the chips
+            // are what differs. The truck's exhausts are stopped for both,
+            // the machine's timer held, so that the pile stands still, and
+            // its bodies, so that it does not rock on its springs.
+            if (!truck.machinework)
+                break;
+            truck.machinetimer = 0.5f;
+            HoldStill(truck, true);
+            if (Looked(truck.pChipMachineEffect, truck, ChipsGoneFrames, run->chips))
+            {
+                HoldStill(truck, false);
+                Next();
+            }
+            break;
         case StepChip:
             run->logTaken = run->logTaken || logic->GetTrunk(0)->active == 0;
             if (truck.fill >= TChipTruck::FullLoad && truck.MachineState == TChipTruck::cmsIdle)
@@ -142,14 +187,18 @@ private:
                 Next();
             }
             break;
+        case StepDust:
+            // Likewise the factory's camera's frame with the sawdust over
+            // the emptying container, its timer held.
+            NoteFactory(*logic, truck);
+            if (truck.FactoryState != TChipTruck::fsEmptying)
+                break;
+            truck.openwaittimer = 2.0f;
+            if (Looked(truck.pChipFactorySmoke, truck, DustGoneFrames, run->dust))
+                Next();
+            break;
         case StepEmpty:
-            if (truck.FactoryState >= TChipTruck::fsEnter && truck.FactoryState <= TChipTruck::fsDoorClosing)
-            {
-                run->machineInFactory = logic->GetActiveMachine();
-                run->bodiesKinematic = truck.pBody && truck.pTrailerBody && !truck.pBody->GetDynamic() &&
-                                       !truck.pTrailerBody->GetDynamic();
-            }
-            run->lowestFill = std::min(run->lowestFill, static_cast<int>(truck.fill));
+            NoteFactory(*logic, truck);
             if (logic->parameters.state == 5)
             {
                 run->levelStateAtEnd = logic->parameters.state;
@@ -161,6 +210,63 @@ private:
             break;
         }
     }
+
+    void NoteFactory(TGameLogicManager& logic, const TChipTruck& truck)
+    {
+        if (truck.FactoryState >= TChipTruck::fsEnter && truck.FactoryState <= TChipTruck::fsDoorClosing)
+        {
+            run->machineInFactory = logic.GetActiveMachine();
+            run->bodiesKinematic = truck.pBody && truck.pTrailerBody && !truck.pBody->GetDynamic() &&
+                                   !truck.pTrailerBody->GetDynamic();
+        }
+        run->lowestFill = std::min(run->lowestFill, static_cast<int>(truck.fill));
+    }
+
+    static void HoldStill(TChipTruck& truck, bool still)
+    {
+        for (TDynamicsBody* body : {truck.pBody, truck.pTrailerBody})
+            if (body && (body->GetDynamic() != 0) == still)
+                body->SetDynamic(still ? 0 : 1);
+    }
+
+    // One pass of a look at an effect: the exhausts stopped and every
+    // particle they threw gone, the frame read; the effect stopped and its
+    // particles gone, the frame read again, and once more as long after
+    // that; then both run again. True once done, with the pixels the effect
+    // changed and those that changed between the two frames without it.
+    bool Looked(TNode* effect, const TChipTruck& truck, int gone, TEffectLook& look)
+    {
+        if (lookFrame < 0)
+        {
+            FigureNodes::RunExhaust(truck.pExhaustParticle1, false);
+            FigureNodes::RunExhaust(truck.pExhaustParticle2, false);
+            lookFrame = frame;
+            frames.clear();
+            return false;
+        }
+        if (frame < lookFrame + (frames.empty() ? DustGoneFrames : gone))
+            return false;
+        std::vector<uint32_t> pixels;
+        int width = 0, height = 0;
+        if (!D3D9Control::ReadWindow(g_Dx.device, pixels, width, height))
+            return false;
+        frames.push_back(std::move(pixels));
+        lookFrame = frame;
+        if (frames.size() == 1)
+            FigureNodes::RunExhaust(effect, false);
+        if (frames.size() < 3)
+            return false;
+        look.changed = ChangedPixels(frames[0], frames[1]);
+        look.still = ChangedPixels(frames[1], frames[2]);
+        FigureNodes::RunExhaust(effect, true);
+        FigureNodes::RunExhaust(truck.pExhaustParticle1, true);
+        FigureNodes::RunExhaust(truck.pExhaustParticle2, true);
+        lookFrame = -1;
+        return true;
+    }
+
+    int lookFrame = -1;
+    std::vector<std::vector<uint32_t>> frames;
 };
 
 TChipTruckScript s_ChipTruckScript;

@@ -11,8 +11,16 @@
 // script gives it a
 // fill of 96 and lays one log at the machine's feed place; when the truck
 // is full B lets its handbrake go and W drives it into the factory, where
-// it is held while it empties, until the level has ended.
+// it is held while it empties, until the level has ended. While the truck
+// chips, and while it empties, the frame is read with the falling chips
+// (the sawdust) and again once they have stopped, the truck held still.
 #include <string>
+
+struct TEffectLook
+{
+    int changed = -1;
+    int still = -1;
+};
 
 struct TChipTruckRun
 {
@@ -27,6 +35,12 @@ struct TChipTruckRun
     bool logTaken = false;
     int fillWhenFull = -1;
     int contentWhenFull = -1;
+    // The pixels of the truck's camera's frame that the falling chips
+    // change, and of the factory's camera's frame that the sawdust over the
+    // emptying container changes; beside each, those that change between
+    // two frames without it.
+    TEffectLook chips;
+    TEffectLook dust;
     // In the factory: the view, the bodies kinematic, the fill emptied.
     int machineInFactory = -1;
     bool bodiesKinematic = false;

@@ -82,6 +82,14 @@ TParticleEmitterData* MakeEmitter(const char* name, const char* texture, bool ch
     data->middleSize = chips ? TParticlePair{0.06f, 0.02f} : TParticlePair{0.4f, 0.1f};
     data->endSize = chips ? TParticlePair{0.04f, 0.02f} : TParticlePair{0.8f, 0.2f};
     data->sizeMiddleTime = TParticlePair{0.5f, 0.0f};
+    // The emitter's clock runs at this share of the game's, a particle's
+    // colour is its key's times the tint, and a sprite's height and width
+    // are its size times these: left at 0, the level's machines threw no
+    // particle, and would have drawn each as nothing.
+    data->timeScale = TParticlePair{1.0f, 0.0f};
+    data->tint = TVector(1.0f, 1.0f, 1.0f, 1.0f);
+    data->sizeFactor = TParticlePair{1.0f, 0.0f};
+    data->widthFactor = TParticlePair{1.0f, 0.0f};
     data->spread = chips ? TParticlePair{60.0f, 20.0f} : TParticlePair{10.0f, 5.0f};
     data->rate = chips ? TParticlePair{60.0f, 20.0f} : TParticlePair{12.0f, 4.0f};
     data->particleCount = chips ? 60 : 40;

@@ -27,8 +27,15 @@ using TTrailer = TLevelTrailerMachine;
 constexpr float ChipTruckTopSpeed = 25.0f;
 constexpr float ChipTruckDriveTorque = 70.0f;
 constexpr float ChipTruckReverseTorque = 50.0f;
-// Its orbit camera starts behind the tractor's left, looking ahead.
+// Its orbit camera starts behind the tractor's right, looking ahead.
 constexpr float ChipTruckCameraTurn = 40.0f - 180.0f;
+// Its presets stand 4 metres aside, so that the camera looks at the
+// trailer rather than at the tractor 5.4 metres ahead of it, and low:
+// parked under the chip machine, the container, the spout and the chips
+// falling between them are in the middle of the view, where the presets
+// of the other tractors put the spout at the view's bottom edge and the
+// machine's housing over the container.
+const char* const ChipTruckPresets = "4,-1,-18 4,-1.5,-12 4,0,-26";
 // The container on the bed: its walls' height and thickness; the lid
 // turns open about the left wall's top edge.
 constexpr float ContainerHeight = 1.3f;
@@ -58,7 +65,14 @@ TAnimationKey PileKey(int frame)
 bool TLevelBuilder::_ChipTruck(const TLevelStatement& statement, TContentError& error)
 {
     chipTruck = std::make_unique<TLevelChipTruck>();
-    return _TractorStatement(statement, "ChipTruck", *chipTruck, chipTruckSounds, error);
+    if (!_TractorStatement(statement, "ChipTruck", *chipTruck, chipTruckSounds, error))
+        return false;
+    if (!statement.Find("presets"))
+    {
+        chipTruck->presets.clear();
+        ParsePresets(ChipTruckPresets, chipTruck->presets);
+    }
+    return true;
 }
 
 void TLevelBuilder::UseChipTruckSounds(TGameSound* sounds)

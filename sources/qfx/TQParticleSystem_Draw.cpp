@@ -56,13 +56,16 @@ struct TRectangle
 struct TSpriteRules
 {
     TSpriteRules(const TQParticleEmitterData& data, int level, const TRectangle& rectangle)
-        : level(level), diamond(data.spriteForm == FormDiamond), colors(data), width(data.widthFactor.base),
+        : level(level), diamond(data.spriteForm == FormDiamond), turned(data.spriteForm != FormTriangle),
+          colors(data), width(data.widthFactor.base),
           height(data.sizeFactor.base), rectangle(rectangle)
     {
     }
 
     int level;
     bool diamond;
+    // Quads and diamonds: their sprites need the cosine and sine of the turn.
+    bool turned;
     ParticleAppearance::TColorCurve colors;
     float width;
     float height;
@@ -154,44 +157,19 @@ void AddFour(TRun& run, const TParticle* four, const TParticle* real, const TSpr
     run.count = made;
 }
 
-// How many particles ahead of the ones being read the next ones are fetched.
-constexpr int PrefetchDistance = 32;
-
-// Fills the run from the particles at p on, up to the end of the array or
-// until a group of four might no longer fit; returns where it stopped.
-const TParticle* FillRun(TRun& run, const TParticle* p, const TParticle* end, const TSpriteRules& rules)
+// The cosine and sine of the turns of sprites from on. A turn of exactly 0
+// has cosine 1 and sine 0 of its sign, which is what the library gives; a
+// sprite turned by the same angle as the one before it takes its numbers.
+void Turn(TRun& run, int from, bool diamond)
 {
-    run.count = 0;
-    for (; p != end && run.count <= TRun::Length - 4;)
+    for (int k = from; k < run.count; ++k)
     {
-        if (end - p >= 4)
+        if (k > 0 && std::memcmp(&run.angle[k], &run.angle[k - 1], sizeof(float)) == 0)
         {
-            // The particles a few groups on are fetched while these are
-            // worked on (a fetch past the end of the array is harmless).
-            const char* ahead = reinterpret_cast<const char*>(p + PrefetchDistance);
-            for (size_t line = 0; line < 4 * sizeof(TParticle); line += 64)
-                _mm_prefetch(ahead + line, _MM_HINT_T0);
-            AddFour(run, p, p, rules);
-            p += 4;
+            run.cosine[k] = run.cosine[k - 1];
+            run.sine[k] = run.sine[k - 1];
             continue;
         }
-        // The last one to three particles, with unborn ones after them.
-        TParticle rest[4] = {};
-        for (int k = 0; k < 4; ++k)
-            rest[k].age = TParticle::Dead;
-        std::memcpy(static_cast<void*>(rest), p, sizeof(TParticle) * static_cast<size_t>(end - p));
-        AddFour(run, rest, p, rules);
-        p = end;
-    }
-    return p;
-}
-
-// The cosine and sine of each sprite's turn. A turn of exactly 0 has cosine
-// 1 and sine 0 of its sign, which is what the library gives, without the call.
-void Turn(TRun& run, bool diamond)
-{
-    for (int k = 0; k < run.count; ++k)
-    {
         // Only the diamond adds its eighth of a turn (adding 0 would make -0
         // of a quad's angle +0).
         const float degrees = diamond ? run.angle[k] + 45.0f : run.angle[k];
@@ -206,6 +184,45 @@ void Turn(TRun& run, bool diamond)
         // written where they are kept: nothing waits for them here.
         sincosf(radians, &run.sine[k], &run.cosine[k]);
     }
+}
+
+// How many particles ahead of the ones being read the next ones are fetched.
+constexpr int PrefetchDistance = 32;
+
+// Fills the run from the particles at p on, up to the end of the array or
+// until a group of four might no longer fit; returns where it stopped. The
+// turns of quads are worked out as each group is added, so that the library
+// calls overlap the reading of the next particles.
+const TParticle* FillRun(TRun& run, const TParticle* p, const TParticle* end, const TSpriteRules& rules)
+{
+    run.count = 0;
+    for (; p != end && run.count <= TRun::Length - 4;)
+    {
+        const int before = run.count;
+        if (end - p >= 4)
+        {
+            // The particles a few groups on are fetched while these are
+            // worked on (a fetch past the end of the array is harmless).
+            const char* ahead = reinterpret_cast<const char*>(p + PrefetchDistance);
+            for (size_t line = 0; line < 4 * sizeof(TParticle); line += 64)
+                _mm_prefetch(ahead + line, _MM_HINT_T0);
+            AddFour(run, p, p, rules);
+            p += 4;
+        }
+        else
+        {
+            // The last one to three particles, with unborn ones after them.
+            TParticle rest[4] = {};
+            for (int k = 0; k < 4; ++k)
+                rest[k].age = TParticle::Dead;
+            std::memcpy(static_cast<void*>(rest), p, sizeof(TParticle) * static_cast<size_t>(end - p));
+            AddFour(run, rest, p, rules);
+            p = end;
+        }
+        if (rules.turned)
+            Turn(run, before, rules.diamond);
+    }
+    return p;
 }
 
 // A facing frame taken apart once per system (or per particle in the
@@ -545,8 +562,6 @@ void TQParticleSystem::Draw(TQParticleBatch& batch, TQParticleBlendShaders& shad
         p = FillRun(run, p, end, rules);
         if (run.count == 0)
             continue;
-        if (form != FormTriangle)
-            Turn(run, rules.diamond);
         if (form == FormTriangle || perParticle)
             EachSprite(batch, run, form, mode, camera.world, node, facing, perParticle, rules);
         else

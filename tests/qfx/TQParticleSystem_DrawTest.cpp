@@ -267,9 +267,9 @@ TEST_F(TQParticleSystemDrawTest, SystemsThatDrawNothingTouchNeitherBatchNorShade
 }
 
 // Sprites are made a few particles at a time: particles skipped for their
-// level of detail or for being unborn, the last few of an array and turns of
-// exactly 0 change nothing about the others, so each particle of a system
-// draws the bytes it draws alone, in its order.
+// level of detail or for being unborn, the last few of an array, turns of
+// exactly 0 and a turn equal to the one before change nothing, so each
+// particle of a system draws the bytes it draws alone, in its order.
 TEST_F(TQParticleSystemDrawTest, EachParticleDrawsTheBytesItDrawsAlone)
 {
     TMatrix view(1.0f);
@@ -285,7 +285,10 @@ TEST_F(TQParticleSystemDrawTest, EachParticleDrawsTheBytesItDrawsAlone)
                                i == 5 || i == 8 ? 1 : 15);
         if (i == 3)
             p.age = -0.25f;
-        p.angle = i == 0 ? 0.0f : (i == 6 ? -0.0f : (i == 9 ? -45.0f : f * 37.0f - 150.0f));
+        // Turns of 0 and -0 next to each other, two equal turns in a row, and
+        // a diamond's turn of 0 (-45 degrees).
+        const float angles[11] = {0.0f, -113.0f, -113.0f, -39.0f, -2.0f, 35.0f, -0.0f, 0.0f, 146.0f, -45.0f, 220.0f};
+        p.angle = angles[i];
         p.sizeFactor = 0.5f + f * 0.15f;
         p.sizeMiddleTime = 0.4f;
         p.startSize = 0.5f, p.middleSize = 3.0f, p.endSize = 1.25f;

@@ -378,6 +378,61 @@ private:
     __m128 upper;
 };
 
+struct TQuartetsStepped
+{
+    int32_t alive;
+    // The index after the last whole group of four.
+    int32_t end;
+};
+
+// The step of the particles in groups of four, up to the last whole group.
+// Pushed: the force areas then act on each stepped particle, one at a time,
+// before its position widens the box. Without them no call is made in the
+// loop, so the box and the free head stay in registers.
+template <bool Pushed>
+TQuartetsStepped StepQuartets(TParticle* all, int32_t count, int32_t& freeHead, const TStepRules& rules,
+                              TBounds& bounds)
+{
+    const TLanes lanes(rules);
+    TBounds box = bounds;
+    int32_t head = freeHead;
+    int32_t alive = 0;
+    int32_t first = 0;
+    for (; first + 4 <= count; first += 4)
+    {
+        TParticle* four = all + first;
+        TQuartet q;
+        if (!q.Load(four))
+            continue;
+        const TQuartetStep step = StepQuartet(q, rules, lanes);
+        q.Store(four);
+        for (int k = 0; k < 4; ++k)
+        {
+            const int bit = 1 << k;
+            if (step.died & bit)
+            {
+                four[k].nextFree = head;
+                head = first + k;
+            }
+            if (!(step.stepped & bit))
+                continue;
+            if (Pushed)
+            {
+                Push(four[k], rules);
+                box.Add(four[k]);
+            }
+            else
+            {
+                box.Add(q.Point(k));
+            }
+            ++alive;
+        }
+    }
+    bounds = box;
+    freeHead = head;
+    return {alive, first};
+}
+
 } // namespace
 
 int TQParticleSystem::StepParticle(int32_t index, float dt, const TMatrix& world, const TQParticleEmitterData& data)
@@ -397,47 +452,17 @@ int TQParticleSystem::StepParticle(int32_t index, float dt, const TMatrix& world
 int32_t TQParticleSystem::StepAll(float dt, const TMatrix& world, const TQParticleEmitterData& data, TBox* live)
 {
     const TStepRules rules(dt, world, data);
-    const TLanes lanes(rules);
-    const bool pushed = rules.areas > 0 || rules.globals > 0;
-    int32_t alive = 0;
     const int32_t count = particles.Count();
     TParticle* all = particles.Data();
     TBounds bounds(live ? *live : TBox{});
-    int32_t first = 0;
-    for (; first + 4 <= count; first += 4)
+    const TQuartetsStepped quartets = rules.areas > 0 || rules.globals > 0
+                                          ? StepQuartets<true>(all, count, freeHead, rules, bounds)
+                                          : StepQuartets<false>(all, count, freeHead, rules, bounds);
+    int32_t alive = quartets.alive;
+    for (int32_t index = quartets.end; index < count; ++index)
     {
-        TParticle* four = all + first;
-        TQuartet q;
-        if (!q.Load(four))
-            continue;
-        const TQuartetStep step = StepQuartet(q, rules, lanes);
-        q.Store(four);
-        for (int k = 0; k < 4; ++k)
-        {
-            const int bit = 1 << k;
-            if (step.died & bit)
-            {
-                four[k].nextFree = freeHead;
-                freeHead = first + k;
-            }
-            if (!(step.stepped & bit))
-                continue;
-            if (pushed)
-            {
-                Push(four[k], rules);
-                bounds.Add(four[k]);
-            }
-            else
-            {
-                bounds.Add(q.Point(k));
-            }
-            ++alive;
-        }
-    }
-    for (; first < count; ++first)
-    {
-        TParticle& p = all[first];
-        if (!Age(p, first, freeHead, rules))
+        TParticle& p = all[index];
+        if (!Age(p, index, freeHead, rules))
             continue;
         Move(p, rules);
         if (rules.gravity != 0.0f)

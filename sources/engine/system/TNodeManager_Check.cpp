@@ -8,6 +8,7 @@
 #include "engine/system/TNodeObject.h"
 
 #include <cstdint>
+#include <typeinfo>
 
 namespace {
 
@@ -28,8 +29,25 @@ bool InTypeArray(const void* data, int count, int64_t elementSize, uint16_t type
     return offset % elementSize == 0 && static_cast<int64_t>(offset) + count * elementSize <= type.byteSize;
 }
 
-// The arrays whose elements could be node objects: classes with a virtual
-// table at least as large as a node object.
+// True when the class is a node object class: TNodeObject is a public base
+// of its prototype's class. That class is read from the prototype's virtual
+// table, whose word before the first entry is the class's type record in the
+// C++ ABI this program is built for; the base is found the way a handler for
+// TNodeObject matches a thrown object of that class.
+bool IsNodeObjectClass(const TClassDescription& description)
+{
+    const void* prototype = description.GetPrototype();
+    if (!prototype || description.GetFlag() < 1)
+        return false;
+    const void* const* table = *static_cast<const void* const* const*>(prototype);
+    const auto* type = static_cast<const std::type_info*>(table[-1]);
+    void* object = const_cast<void*>(prototype);
+    return typeid(TNodeObject).__do_catch(type, &object, 1);
+}
+
+// The arrays whose elements could be node objects: arrays of node object
+// classes (an element of another class with a virtual table would be called
+// through the wrong one).
 struct TObjectArrays
 {
     static constexpr int Capacity = 128;
@@ -43,8 +61,9 @@ struct TObjectArrays
         for (int typeId = 1; typeId < TCluster::MaxTypes && count < Capacity; ++typeId)
         {
             const TCluster::TTypeEntry& type = g_Cluster->GetType(typeId);
-            if (type.base && type.description && type.description->GetPrototype() &&
-                type.description->GetObjectSize() >= static_cast<int32_t>(sizeof(TNodeObject)))
+            if (type.base && type.description &&
+                type.description->GetObjectSize() >= static_cast<int32_t>(sizeof(TNodeObject)) &&
+                IsNodeObjectClass(*type.description))
                 types[count++] = &type;
         }
     }

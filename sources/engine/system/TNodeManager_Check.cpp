@@ -7,8 +7,8 @@
 #include "core/system/TSystemLog.h"
 #include "engine/system/TNodeObject.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <typeinfo>
 
 namespace {
 
@@ -29,20 +29,23 @@ bool InTypeArray(const void* data, int count, int64_t elementSize, uint16_t type
     return offset % elementSize == 0 && static_cast<int64_t>(offset) + count * elementSize <= type.byteSize;
 }
 
-// True when the class is a node object class: TNodeObject is a public base
-// of its prototype's class. That class is read from the prototype's virtual
-// table, whose word before the first entry is the class's type record in the
-// C++ ABI this program is built for; the base is found the way a handler for
-// TNodeObject matches a thrown object of that class.
+// True when the class is described as a node object class: with a virtual
+// table, and with the node object's node pointer where a node object holds
+// it, converted on load as a pointer to a node. A node object whose node
+// pointer is not converted could never name its node, and no other class
+// describes a node pointer right after its virtual table.
 bool IsNodeObjectClass(const TClassDescription& description)
 {
-    const void* prototype = description.GetPrototype();
-    if (!prototype || description.GetFlag() < 1)
+    if (!description.GetPrototype() || description.GetFlag() < 1)
         return false;
-    const void* const* table = *static_cast<const void* const* const*>(prototype);
-    const auto* type = static_cast<const std::type_info*>(table[-1]);
-    void* object = const_cast<void*>(prototype);
-    return typeid(TNodeObject).__do_catch(type, &object, 1);
+    constexpr int32_t NodeOffset = static_cast<int32_t>(offsetof(TNodeObject, pNode));
+    for (int i = 0; i < description.GetFieldCount(); ++i)
+    {
+        const TFieldDescription& field = description.GetField(i);
+        if (field.kind == TFieldDescription::Pointer && field.offset == NodeOffset && field.typeId == TNode::TypeId)
+            return true;
+    }
+    return false;
 }
 
 // The arrays whose elements could be node objects: arrays of node object

@@ -187,7 +187,7 @@ void Turn(TRun& run, int from, bool diamond)
 }
 
 // How many particles ahead of the ones being read the next ones are fetched.
-constexpr int PrefetchDistance = 32;
+constexpr int PrefetchDistance = 64;
 
 // Fills the run from the particles at p on, up to the end of the array or
 // until a group of four might no longer fit; returns where it stopped. The

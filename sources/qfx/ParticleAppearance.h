@@ -20,6 +20,7 @@
 #include "core/math/TVector.h"
 #include "engine/particle/TParticle.h"
 #include "engine/particle/TParticleEmitterData.h"
+#include "qfx/ParticleLanes.h"
 
 #include <cstdint>
 
@@ -30,41 +31,57 @@ namespace ParticleAppearance {
 constexpr int FacingModes = 10;
 
 // The fraction of a segment of the given length from its start at x, held
-// within 0..1; 1 (the end value) for a segment of no length.
-inline float Fraction(float from, float length, float x)
+// within 0..1; 1 (the end value) for a segment of no length. Four segments
+// side by side, one per lane.
+inline __m128 Fractions(__m128 from, __m128 length, __m128 x)
 {
-    if (!(length > 0.0f))
-        return 1.0f;
-    const float t = (x - from) / length;
-    return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    // Computed for every lane; the lanes of empty segments take 1 instead.
+    const __m128 t = _mm_div_ps(_mm_sub_ps(x, from), length);
+    // Below 0 gives 0, above 1 gives 1, anything else (a NaN too) stays.
+    const __m128 held = SelectLanes(_mm_cmplt_ps(t, zero), zero, SelectLanes(_mm_cmpgt_ps(t, one), one, t));
+    return SelectLanes(_mm_cmpgt_ps(length, zero), held, one);
 }
 
 // a + (b - a) t, with b - a given.
-inline float Mix(float a, float difference, float t)
+inline __m128 Mix(__m128 a, __m128 difference, __m128 t)
 {
-    return a + difference * t;
+    return _mm_add_ps(a, _mm_mul_ps(difference, t));
 }
 
 // The level of detail at a distance: particles of a lower class are skipped.
 int LodLevel(float distance);
 
+// The sizes of four particles at their ages, one per lane: before the middle
+// time from the start size to the middle size, from then on from the middle
+// size to the end size.
+inline __m128 Sizes(__m128 age, __m128 middleTime, __m128 start, __m128 middle, __m128 end)
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 early = _mm_cmplt_ps(age, middleTime);
+    const __m128 from = SelectLanes(early, zero, middleTime);
+    const __m128 length = SelectLanes(early, _mm_sub_ps(middleTime, zero), _mm_sub_ps(_mm_set1_ps(1.0f), middleTime));
+    const __m128 a = SelectLanes(early, start, middle);
+    const __m128 difference = SelectLanes(early, _mm_sub_ps(middle, start), _mm_sub_ps(end, middle));
+    return Mix(a, difference, Fractions(from, length, age));
+}
+
 // The particle's size at its age.
 inline float Size(const TParticle& p)
 {
-    const float middle = p.sizeMiddleTime;
-    if (p.age < middle)
-        return Mix(p.startSize, p.middleSize - p.startSize, Fraction(0.0f, middle - 0.0f, p.age));
-    return Mix(p.middleSize, p.endSize - p.middleSize, Fraction(middle, 1.0f - middle, p.age));
+    return _mm_cvtss_f32(Sizes(_mm_set1_ps(p.age), _mm_set1_ps(p.sizeMiddleTime), _mm_set1_ps(p.startSize),
+                               _mm_set1_ps(p.middleSize), _mm_set1_ps(p.endSize)));
 }
 
 // The colour curve of emitter data: its three segments taken apart once, so
-// that a colour at an age costs one comparison per segment passed, one
-// division and the mixing of the four channels side by side.
+// that colours cost a comparison per segment passed, one division for four
+// ages and the mixing of the four channels side by side.
 class TColorCurve
 {
 public:
     explicit TColorCurve(const TParticleEmitterData& data)
-        : keyTime1(data.keyTime1), keyTime2(data.keyTime2), tint(Lanes(data.tint)),
+        : keyTime1(_mm_set1_ps(data.keyTime1)), keyTime2(_mm_set1_ps(data.keyTime2)), tint(Lanes(data.tint)),
           segments{{data.colorKeys[0], data.colorKeys[1], 0.0f, data.keyTime1},
                    {data.colorKeys[1], data.colorKeys[2], data.keyTime1, data.keyTime2},
                    {data.colorKeys[2], data.colorKeys[3], data.keyTime2, 1.0f}}
@@ -75,22 +92,27 @@ public:
     TColor At(float age) const
     {
         TColor color;
-        _mm_storeu_ps(&color.r, _Mixed(age));
+        _mm_storeu_ps(&color.r, _ChannelsAt(_mm_set1_ps(age))[0]);
         return color;
     }
 
-    // The same colour packed as TColor::ToARGB packs it.
-    uint32_t ARGBAt(float age) const
+    // The colours of four ages packed as TColor::ToARGB packs them, one per
+    // 32-bit lane.
+    __m128i ARGBAt(__m128 ages) const
     {
+        const TChannels channels = _ChannelsAt(ages);
         // Each channel held within 0..1 (a NaN gives 0: the maximum takes
-        // its second operand), times 255, truncated; then blue, green, red
-        // and alpha narrowed into the bytes of one word.
-        __m128 channels = _mm_max_ps(_Mixed(age), _mm_setzero_ps());
-        channels = _mm_min_ps(channels, _mm_set1_ps(1.0f));
-        const __m128i bytes = _mm_cvttps_epi32(_mm_mul_ps(channels, _mm_set1_ps(255.0f)));
-        const __m128i bgra = _mm_shuffle_epi32(bytes, _MM_SHUFFLE(3, 0, 1, 2));
-        const __m128i words = _mm_packs_epi32(bgra, bgra);
-        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+        // its second operand), times 255, truncated; blue, green, red and
+        // alpha in that order, then narrowed into the bytes of one word.
+        __m128i bgra[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            __m128 held = _mm_max_ps(channels[k], _mm_setzero_ps());
+            held = _mm_min_ps(held, _mm_set1_ps(1.0f));
+            const __m128i bytes = _mm_cvttps_epi32(_mm_mul_ps(held, _mm_set1_ps(255.0f)));
+            bgra[k] = _mm_shuffle_epi32(bytes, _MM_SHUFFLE(3, 0, 1, 2));
+        }
+        return _mm_packus_epi16(_mm_packs_epi32(bgra[0], bgra[1]), _mm_packs_epi32(bgra[2], bgra[3]));
     }
 
 private:
@@ -99,25 +121,50 @@ private:
     struct TSegment
     {
         TSegment(const TVector& a, const TVector& b, float from, float to)
-            : start(Lanes(a)), difference(_mm_sub_ps(Lanes(b), Lanes(a))), from(from), length(to - from)
+            : start(Lanes(a)), difference(_mm_sub_ps(Lanes(b), Lanes(a))), from(_mm_set1_ps(from)),
+              length(_mm_set1_ps(to - from))
         {
         }
         __m128 start;
         __m128 difference;
-        float from;
-        float length;
+        // In every lane.
+        __m128 from;
+        __m128 length;
     };
 
-    // Red, green, blue and alpha: each key mixed as Mix mixes, times the tint.
-    __m128 _Mixed(float age) const
+    // Red, green, blue and alpha of each of four ages.
+    struct TChannels
     {
-        const TSegment& s = age < keyTime1 ? segments[0] : (age < keyTime2 ? segments[1] : segments[2]);
-        const __m128 t = _mm_set1_ps(Fraction(s.from, s.length, age));
-        return _mm_mul_ps(_mm_add_ps(s.start, _mm_mul_ps(s.difference, t)), tint);
+        const __m128& operator[](int k) const { return lanes[k]; }
+        __m128 lanes[4];
+    };
+
+    // Each age's segment (the first one it is below the end key of) gives
+    // the fraction; each key is mixed as Mix mixes, times the tint.
+    TChannels _ChannelsAt(__m128 ages) const
+    {
+        const __m128 first = _mm_cmplt_ps(ages, keyTime1);
+        const __m128 second = _mm_cmplt_ps(ages, keyTime2);
+        const auto pick = [&](__m128 TSegment::*field) {
+            return SelectLanes(first, segments[0].*field, SelectLanes(second, segments[1].*field, segments[2].*field));
+        };
+        float t[4];
+        _mm_storeu_ps(t, Fractions(pick(&TSegment::from), pick(&TSegment::length), ages));
+        const int firstBits = _mm_movemask_ps(first);
+        const int secondBits = _mm_movemask_ps(second);
+        TChannels channels;
+        for (int k = 0; k < 4; ++k)
+        {
+            const int bit = 1 << k;
+            const TSegment& s = (firstBits & bit) ? segments[0] : ((secondBits & bit) ? segments[1] : segments[2]);
+            channels.lanes[k] = _mm_mul_ps(Mix(s.start, s.difference, _mm_set1_ps(t[k])), tint);
+        }
+        return channels;
     }
 
-    float keyTime1;
-    float keyTime2;
+    // In every lane.
+    __m128 keyTime1;
+    __m128 keyTime2;
     __m128 tint;
     TSegment segments[3];
 };

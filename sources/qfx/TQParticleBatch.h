@@ -54,6 +54,9 @@ public:
         }
         return _ReserveFresh(n);
     }
+    // The vertices that still fit in the locked region (0 with none locked):
+    // a reservation of up to this many takes the next ones of the region.
+    int32_t GetRoom() const { return region ? capacity - pending : 0; }
     // Draws the pending vertices.
     void Flush();
     void Empty();

@@ -19,7 +19,9 @@ protected:
         g_Cluster->AddMethods(particles);
     }
 
-    std::vector<uint8_t> SaveLevel()
+    // With foreign, node "placed" also lists emitter data 1 among its
+    // objects.
+    std::vector<uint8_t> SaveLevel(bool foreign = false)
     {
         std::vector<TNode> nodes(3);
         nodes[0].name = TName("fire", 1);
@@ -53,6 +55,11 @@ protected:
         }
         nodes[2].aObject[0] = &emitters[0];
         nodes[2].objectCount = 1;
+        if (foreign)
+        {
+            nodes[2].aObject[1] = reinterpret_cast<TNodeObject*>(&data[1]);
+            nodes[2].objectCount = 2;
+        }
 
         TClusterManager* linkArray = g_Cluster->GetType(TNodeLink::TypeId).manager;
         linkArray->SetArray(TNodeLink::TypeId, nullptr, 0);
@@ -117,6 +124,24 @@ TEST_F(TQFXParticleManager_ClusterTest, LoadReleasesSpawnedAndStartsEnabledNodeS
     EXPECT_FALSE(particles->IsLoaded());
     EXPECT_EQ(particles->GetLiveCount(), 0);
     EXPECT_EQ(particles->GetDrawCount(), 0);
+}
+
+// Emitter data has a virtual table too, but is no node object: a node that
+// lists it keeps only its node objects.
+TEST_F(TQFXParticleManager_ClusterTest, ANodeDropsAnEmitterDataListedAsItsObject)
+{
+    std::vector<uint8_t> image = SaveLevel(true);
+
+    ASSERT_EQ(g_Cluster->Load(image.data(), image.size(), 0), 0) << LogText();
+    TNode* placed = nodeManager->FindNode(TName("placed"));
+    ASSERT_NE(placed, nullptr);
+    ASSERT_EQ(placed->GetObjectCount(), 1);
+    EXPECT_EQ(placed->GetObject(0), particles->GetSystem(0)->pEmitter);
+    EXPECT_EQ(LogLines("TNodeManager::OnClusterLoad(): error: node #2 ('placed'): object 1 is no node object attached "
+                       "to it; dropped")
+                  .size(),
+              1u);
+    g_Cluster->__Unload();
 }
 
 } // namespace

@@ -22,6 +22,77 @@ protected:
     // The first live particle (the highest index: the free list runs down).
     TParticle& First() { return system->particles[system->particles.Count() - 1]; }
 
+    // A hash of the bits four steps leave in 150 particles of every kind
+    // (dead, about to die or wrap, standing, slowing, turning) in each age
+    // mode, with the live box, count and free head, under the gravity and
+    // (with areas) an attracting, a repelling and a stirring area.
+    uint64_t StepBits(bool areas, float gravity)
+    {
+        constexpr int32_t Count = 150;
+        uint64_t hash = 14695981039346656037ull;
+        const auto mix = [&hash](const void* bytes, size_t size) {
+            for (size_t i = 0; i < size; ++i)
+                hash = (hash ^ static_cast<const unsigned char*>(bytes)[i]) * 1099511628211ull;
+        };
+        node.SetWorldTransform([] {
+            TMatrix m(1.0f);
+            m.SetRotationXYZ(0.0f, 30.0f, 0.0f);
+            m.SetRow(3, TVector(1.0f, 2.0f, 3.0f, 1.0f));
+            return m;
+        }(), TName());
+        for (const int32_t mode : {TParticleEmitterData::AgeDie, TParticleEmitterData::AgeRepeat,
+                                   TParticleEmitterData::AgeHold, TParticleEmitterData::AgeFrozen})
+        {
+            SCOPED_TRACE(mode);
+            Setup(Count);
+            data->ageMode = mode;
+            data->gravity = gravity;
+            if (areas)
+            {
+                data->AddArea(TName("pull"), TParticleArea::KindAttract, TVector(4.0f, 0.0f, 0.0f), 30.0f, 1.5f);
+                data->AddArea(TName("push"), TParticleArea::KindRepel, TVector(-3.0f, 1.0f, 2.0f), 12.0f, 0.8f);
+                data->AddArea(TName("stir"), TParticleArea::KindTurbulence, TVector(0.0f, 0.0f, 0.0f), 25.0f, 2.0f);
+                data->areas[2].turbulenceScale = 0.3f;
+                data->areas[2].axisMask = TParticleArea::MaskY;
+            }
+            for (int32_t i = 0; i < Count; ++i)
+            {
+                const float f = static_cast<float>(i);
+                TParticle p{};
+                p.age = i % 7 == 0 ? TParticle::Dead : static_cast<float>(i % 13) / 13.0f * 1.1f - 0.05f;
+                p.ageRate = 0.5f + static_cast<float>(i % 5) * 0.3f;
+                p.SetPosition(TVector(f * 0.1f - 7.0f, 3.0f - f * 0.05f, static_cast<float>(i % 9) - 4.0f));
+                p.SetDirection(TVector(std::sin(f), std::cos(f * 0.7f), 0.3f));
+                p.speed = i % 11 == 0 ? 0.0f : 1.0f + f * 0.05f;
+                p.speedChange = i % 3 == 0 ? -0.7f : (i % 3 == 1 ? 0.0f : 0.4f);
+                p.angle = f * 13.0f;
+                p.angularSpeed = f - 75.0f;
+                p.lodClass = static_cast<uint8_t>(i & 15);
+                p.nextFree = p.age == TParticle::Dead ? -1 : TParticle::Alive;
+                system->particles[i] = p;
+            }
+            system->freeHead = -1;
+            for (int step = 0; step < 4; ++step)
+            {
+                system->Update(0.25f);
+                for (int32_t i = 0; i < Count; ++i)
+                {
+                    const TParticle& p = system->particles[i];
+                    // The floats before the class, then the free link.
+                    mix(&p, offsetof(TParticle, lodClass));
+                    mix(&p.lodClass, 1);
+                    mix(&p.nextFree, sizeof(p.nextFree));
+                }
+                mix(&system->box, sizeof(system->box));
+                mix(&system->liveCount, sizeof(system->liveCount));
+                mix(&system->freeHead, sizeof(system->freeHead));
+            }
+            EXPECT_GT(system->liveCount, 0);
+            EXPECT_FALSE(system->box.IsEmpty());
+        }
+        return hash;
+    }
+
     TNode node;
     TQParticleEmitterData* data = nullptr;
     TQParticleSystem* system = nullptr;
@@ -286,64 +357,17 @@ TEST_F(TQParticleMotionTest, RotationModesAndSizes)
 // particles than one of the step's blocks, and not a whole number of them.
 TEST_F(TQParticleMotionTest, EveryAgeModeStepsTheSameBits)
 {
-    constexpr int32_t Count = 150;
-    uint64_t hash = 14695981039346656037ull;
-    const auto mix = [&hash](const void* bytes, size_t size) {
-        for (size_t i = 0; i < size; ++i)
-            hash = (hash ^ static_cast<const unsigned char*>(bytes)[i]) * 1099511628211ull;
-    };
-    node.SetWorldTransform([] {
-        TMatrix m(1.0f);
-        m.SetRotationXYZ(0.0f, 30.0f, 0.0f);
-        m.SetRow(3, TVector(1.0f, 2.0f, 3.0f, 1.0f));
-        return m;
-    }(), TName());
-    for (const int32_t mode : {TParticleEmitterData::AgeDie, TParticleEmitterData::AgeRepeat,
-                               TParticleEmitterData::AgeHold, TParticleEmitterData::AgeFrozen})
-    {
-        SCOPED_TRACE(mode);
-        Setup(Count);
-        data->ageMode = mode;
-        data->gravity = 0.35f;
-        data->AddArea(TName("pull"), TParticleArea::KindAttract, TVector(4.0f, 0.0f, 0.0f), 30.0f, 1.5f);
-        data->AddArea(TName("push"), TParticleArea::KindRepel, TVector(-3.0f, 1.0f, 2.0f), 12.0f, 0.8f);
-        data->AddArea(TName("stir"), TParticleArea::KindTurbulence, TVector(0.0f, 0.0f, 0.0f), 25.0f, 2.0f);
-        data->areas[2].turbulenceScale = 0.3f;
-        data->areas[2].axisMask = TParticleArea::MaskY;
-        for (int32_t i = 0; i < Count; ++i)
-        {
-            const float f = static_cast<float>(i);
-            TParticle p{};
-            p.age = i % 7 == 0 ? TParticle::Dead : static_cast<float>(i % 13) / 13.0f * 1.1f - 0.05f;
-            p.ageRate = 0.5f + static_cast<float>(i % 5) * 0.3f;
-            p.SetPosition(TVector(f * 0.1f - 7.0f, 3.0f - f * 0.05f, static_cast<float>(i % 9) - 4.0f));
-            p.SetDirection(TVector(std::sin(f), std::cos(f * 0.7f), 0.3f));
-            p.speed = i % 11 == 0 ? 0.0f : 1.0f + f * 0.05f;
-            p.speedChange = i % 3 == 0 ? -0.7f : (i % 3 == 1 ? 0.0f : 0.4f);
-            p.angle = f * 13.0f;
-            p.angularSpeed = f - 75.0f;
-            p.lodClass = static_cast<uint8_t>(i & 15);
-            p.nextFree = p.age == TParticle::Dead ? -1 : TParticle::Alive;
-            system->particles[i] = p;
-        }
-        system->freeHead = -1;
-        for (int step = 0; step < 4; ++step)
-        {
-            system->Update(0.25f);
-            for (int32_t i = 0; i < Count; ++i)
-            {
-                const TParticle& p = system->particles[i];
-                // The floats before the class, then the free link.
-                mix(&p, offsetof(TParticle, lodClass));
-                mix(&p.lodClass, 1);
-                mix(&p.nextFree, sizeof(p.nextFree));
-            }
-            mix(&system->box, sizeof(system->box));
-            mix(&system->liveCount, sizeof(system->liveCount));
-            mix(&system->freeHead, sizeof(system->freeHead));
-        }
-        EXPECT_GT(system->liveCount, 0);
-        EXPECT_FALSE(system->box.IsEmpty());
-    }
-    EXPECT_EQ(hash, 17889163169892608834ull);
+    EXPECT_EQ(StepBits(true, 0.35f), 17889163169892608834ull);
+}
+
+// The same particles without areas (the box is then widened as the
+// particles are stepped), with and without gravity.
+TEST_F(TQParticleMotionTest, EveryAgeModeStepsTheSameBitsWithoutAreas)
+{
+    EXPECT_EQ(StepBits(false, 0.35f), 13057001470320907034ull);
+}
+
+TEST_F(TQParticleMotionTest, EveryAgeModeStepsTheSameBitsWithoutAreasOrGravity)
+{
+    EXPECT_EQ(StepBits(false, 0.0f), 670639952454168439ull);
 }

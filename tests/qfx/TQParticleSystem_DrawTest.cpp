@@ -266,6 +266,76 @@ TEST_F(TQParticleSystemDrawTest, SystemsThatDrawNothingTouchNeitherBatchNorShade
     }
 }
 
+// Sprites are made a few particles at a time: particles skipped for their
+// level of detail or for being unborn, the last few of an array, turns of
+// exactly 0 and a turn equal to the one before change nothing, so each
+// particle of a system draws the bytes it draws alone, in its order.
+TEST_F(TQParticleSystemDrawTest, EachParticleDrawsTheBytesItDrawsAlone)
+{
+    TMatrix view(1.0f);
+    view.SetRotationXYZ(-15.0f, 25.0f, 10.0f);
+    PlaceCamera(view);
+    std::vector<TParticle> list;
+    for (int i = 0; i < 11; ++i)
+    {
+        const float f = static_cast<float>(i);
+        // At about 150 units the level of detail is 3: classes 0 to 2 are
+        // skipped.
+        TParticle p = Particle(TVector(f * 1.3f - 7.0f, 2.0f - f * 0.7f, 150.0f + f), f / 10.0f,
+                               i == 5 || i == 8 ? 1 : 15);
+        if (i == 3)
+            p.age = -0.25f;
+        // Turns of 0 and -0 next to each other, two equal turns in a row, and
+        // a diamond's turn of 0 (-45 degrees).
+        const float angles[11] = {0.0f, -113.0f, -113.0f, -39.0f, -2.0f, 35.0f, -0.0f, 0.0f, 146.0f, -45.0f, 220.0f};
+        p.angle = angles[i];
+        p.sizeFactor = 0.5f + f * 0.15f;
+        p.sizeMiddleTime = 0.4f;
+        p.startSize = 0.5f, p.middleSize = 3.0f, p.endSize = 1.25f;
+        p.SetDirection(TVector(0.2f * f - 1.0f, 1.0f, 0.3f));
+        list.push_back(p);
+    }
+    const auto bytes = [this] {
+        std::vector<unsigned char> all;
+        for (const TPosTexColorVertex& v : Drawn())
+        {
+            const auto* first = reinterpret_cast<const unsigned char*>(&v);
+            all.insert(all.end(), first, first + sizeof(v));
+        }
+        Mesh().draws.clear();
+        return all;
+    };
+    for (const int32_t form : {0, 1, 3})
+    {
+        for (const int32_t mode : {0, 1})
+        {
+            SCOPED_TRACE(testing::Message() << "form " << form << ", mode " << mode);
+            TQParticleEmitterData* data = MakeData("alone", 11);
+            data->spriteForm = form;
+            data->facingMode = mode;
+            data->widthFactor = {1.25f, 0.0f};
+            data->keyTime1 = 0.3f;
+            data->colorKeys[0] = TVector(1.0f, 0.2f, 0.1f, 0.0f);
+            data->colorKeys[2] = TVector(0.4f, 0.5f, 0.6f, 0.7f);
+            Place(MakeSystem(data), list);
+            DrawSystems({System(particles->GetSystemCount() - 1)});
+            const std::vector<unsigned char> together = bytes();
+            // Eight particles drawn: 3 is unborn, 5 and 8 are of class 1.
+            ASSERT_EQ(together.size(), 8u * (form == 3 ? 3u : 6u) * sizeof(TPosTexColorVertex));
+
+            std::vector<unsigned char> alone;
+            for (const TParticle& p : list)
+            {
+                Place(MakeSystem(data), {p});
+                DrawSystems({System(particles->GetSystemCount() - 1)});
+                const std::vector<unsigned char> one = bytes();
+                alone.insert(alone.end(), one.begin(), one.end());
+            }
+            EXPECT_TRUE(together == alone);
+        }
+    }
+}
+
 // The bytes a frame of every form and facing mode draws, under a turned
 // camera and turned nodes, with particles at every stage of their curves: a
 // change to the drawing arithmetic that moves any vertex by a bit shows here.

@@ -7,6 +7,7 @@
 #include "core/system/TSystemLog.h"
 #include "engine/system/TNodeObject.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -28,8 +29,28 @@ bool InTypeArray(const void* data, int count, int64_t elementSize, uint16_t type
     return offset % elementSize == 0 && static_cast<int64_t>(offset) + count * elementSize <= type.byteSize;
 }
 
-// The arrays whose elements could be node objects: classes with a virtual
-// table at least as large as a node object.
+// True when the class is described as a node object class: with a virtual
+// table, and with the node object's node pointer where a node object holds
+// it, converted on load as a pointer to a node. A node object whose node
+// pointer is not converted could never name its node, and no other class
+// describes a node pointer right after its virtual table.
+bool IsNodeObjectClass(const TClassDescription& description)
+{
+    if (!description.GetPrototype() || description.GetFlag() < 1)
+        return false;
+    constexpr int32_t NodeOffset = static_cast<int32_t>(offsetof(TNodeObject, pNode));
+    for (int i = 0; i < description.GetFieldCount(); ++i)
+    {
+        const TFieldDescription& field = description.GetField(i);
+        if (field.kind == TFieldDescription::Pointer && field.offset == NodeOffset && field.typeId == TNode::TypeId)
+            return true;
+    }
+    return false;
+}
+
+// The arrays whose elements could be node objects: arrays of node object
+// classes (an element of another class with a virtual table would be called
+// through the wrong one).
 struct TObjectArrays
 {
     static constexpr int Capacity = 128;
@@ -43,8 +64,9 @@ struct TObjectArrays
         for (int typeId = 1; typeId < TCluster::MaxTypes && count < Capacity; ++typeId)
         {
             const TCluster::TTypeEntry& type = g_Cluster->GetType(typeId);
-            if (type.base && type.description && type.description->GetPrototype() &&
-                type.description->GetObjectSize() >= static_cast<int32_t>(sizeof(TNodeObject)))
+            if (type.base && type.description &&
+                type.description->GetObjectSize() >= static_cast<int32_t>(sizeof(TNodeObject)) &&
+                IsNodeObjectClass(*type.description))
                 types[count++] = &type;
         }
     }

@@ -80,24 +80,18 @@ protected:
         return *body;
     }
 
+    // The fixture's wheel made the level's: larger, softer, heavy, its
+    // shape turned half round.
     void LevelWheel(TNxDynamicsBody& body, float x, float z, uint32_t flags, float inverseMass)
     {
-        TNode& hub = MakeNode(0, 0, 0);
-        hub.SetParent(body.pNode);
-        hub.SetLocalTransform(Translation(x, 0, z), TName());
-        auto* wheel = static_cast<TNxDynamicsGeometry*>(body.__CreateGeometry(&hub, TDynamicsGeometry::KindWheel));
-        wheel->SetSize(TVector(LevelTruckWheelRadius, LevelTruckTravel, 0, 1));
-        wheel->SetGroupsMask(1);
-        auto* shape = static_cast<NxWheelShapeDesc*>(wheel->GetShapeDesc(0));
-        shape->localPose.t = NxVec3(x, 0.0f, z);
+        TNxDynamicsGeometry& wheel = AddWheel(body, x, z, flags);
+        wheel.SetSize(TVector(LevelTruckWheelRadius, LevelTruckTravel, 0, 1));
+        auto* shape = static_cast<NxWheelShapeDesc*>(wheel.GetShapeDesc(0));
         shape->localPose.M.m[0][0] = shape->localPose.M.m[2][2] = -1.0f;
         shape->suspensionTravel = LevelTruckTravel;
         shape->suspension.spring = LevelTruckSpring;
         shape->suspension.damper = LevelTruckDamper;
         shape->inverseWheelMass = inverseMass;
-        const int index = vehicle->wheelCount++;
-        vehicle->aWheelGeometry[index] = wheel;
-        vehicle->aWheel[index] = {flags, 1.0f, 1.0f, 1.0f};
     }
 
     // The tractor's way from its start: along its heading (forward, -z)

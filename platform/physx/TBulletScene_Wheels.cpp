@@ -67,15 +67,6 @@ void TBulletScene::StepWheels(float step)
         wheel->Step(*this, step);
     for (auto [first, last] : actorWheels)
         SettleHolds(stepped.data() + first, stepped.data() + last, step);
-    // Each touching wheel of an actor takes an even share of the sideways
-    // stop, so that together they take about one.
-    for (auto [first, last] : actorWheels)
-    {
-        const auto touching = std::count_if(stepped.begin() + first, stepped.begin() + last,
-                                            [](const TWheelShape* wheel) { return wheel->Touching(); });
-        for (size_t i = first; i < last; ++i)
-            stepped[i]->PlanSideways(step, touching > 0 ? 1.0f / float(touching) : 1.0f);
-    }
     for (int pass = 0; pass < TirePasses; ++pass)
         for (TWheelShape* wheel : inTurn)
             wheel->SolveTire(step, pass == 0);

@@ -429,15 +429,6 @@ float Gripped(const NxTireFunctionDesc& function, float step, float wanted)
 
 }  // namespace
 
-void TWheelShape::PlanSideways(float step, float share)
-{
-    tire.latPlanned = 0;
-    if (!tire.touching)
-        return;
-    float sideSpeed = float(ContactVelocity(step).dot(tire.latDirection)) + hold.latSpeed;
-    tire.latPlanned = -share * sideSpeed / tire.latDenominator;
-}
-
 void TWheelShape::SolveTire(float step, bool firstPass)
 {
     if (!tire.touching)
@@ -461,10 +452,10 @@ void TWheelShape::SolveTire(float step, bool firstPass)
     else
     {
         longImpulse = Held(tire.longForce, longWanted);
-        // The lateral impulse is set in the first pass only, as planned:
-        // held to each other the wheels' sideways grips would lock a
-        // tracked machine's pivot, whose tracks slide sideways.
-        latImpulse = firstPass ? Held(tire.latForce, tire.latPlanned) : tire.latImpulse;
+        // The lateral impulse is set in the first pass only: held to each
+        // other the wheels' sideways grips would lock a tracked machine's
+        // pivot, whose tracks slide sideways.
+        latImpulse = firstPass ? Held(tire.latForce, latWanted) : tire.latImpulse;
     }
     ApplyImpulse(tire.longDirection * (longImpulse - tire.longImpulse) +
                  tire.latDirection * (latImpulse - tire.latImpulse));

@@ -29,15 +29,7 @@ public:
     // and SolveTire the scene settles the holds of an actor's braked wheels
     // together (see Hold).
     void Step(TBulletScene& scene, float step);
-    // Before the first pass: the sideways impulse this wheel takes in it,
-    // its share of what would stop its contact sliding sideways, worked
-    // out for every wheel of the actor from the same speeds. Taken wheel
-    // after wheel, each from what the others left, the sideways grips
-    // favoured the wheels taken last: a machine held straight turned
-    // steadily to one side.
-    void PlanSideways(float step, float share);
     void SolveTire(float step, bool firstPass);
-    bool Touching() const { return tire.touching; }
     void FinishStep(float step);
     // Forgets a contact with a shape of an actor that goes away.
     void ForgetContactsWith(const NxActor& actor);
@@ -124,8 +116,6 @@ private:
         float latForce = 0;
         float longImpulse = 0;
         float latImpulse = 0;
-        // The sideways impulse of the first pass.
-        float latPlanned = 0;
     };
 
     // A wheel whose brake keeps its axle locked while its actor stands

@@ -129,9 +129,7 @@ TEST_F(WheelTest, LockedWheelsSlipAlongTheGround)
     Run(1.0f);
     Each(&NxWheelShape::setBrakeTorque, 100000.0f);
     car->setLinearVelocity({0, 0, 5.0f});
-    // One frame: the locked wheels stop the car within a few, and it then
-    // pitches on them, which turns a front contact's slip either way.
-    Run(1.0f / 60.0f);
+    Run(0.1f);
     NxWheelContactData data;
     ASSERT_NE(wheel[0]->getContact(data), nullptr);
     EXPECT_EQ(wheel[0]->getAxleSpeed(), 0.0f);

@@ -48,7 +48,7 @@ protected:
         }
         vehicle->pBody = &tractor;
         vehicle->pSecondaryBody = &trailer;
-        for (int w = 0; w < 4; ++w)
+        for (int w : {0, 2, 3, 1})
             LevelWheel(tractor, w % 2 == 0 ? 1.05f : -1.05f, w < 2 ? -1.2f : 1.2f,
                        (w < 2 ? TVehicleWheel::Steered : TVehicleWheel::Driven) | TVehicleWheel::Braked,
                        LevelTruckInverseWheelMass);

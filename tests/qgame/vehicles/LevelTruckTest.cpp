@@ -8,7 +8,6 @@
 
 #include "platform/physx/NxWheelShape.h"
 
-
 namespace {
 
 // The level builder's numbers for the trucks.
@@ -48,6 +47,7 @@ protected:
         }
         vehicle->pBody = &tractor;
         vehicle->pSecondaryBody = &trailer;
+        // Round the tractor, as the level builder makes them.
         for (int w : {0, 2, 3, 1})
             LevelWheel(tractor, w % 2 == 0 ? 1.05f : -1.05f, w < 2 ? -1.2f : 1.2f,
                        (w < 2 ? TVehicleWheel::Steered : TVehicleWheel::Driven) | TVehicleWheel::Braked,

@@ -23,10 +23,6 @@ namespace {
 using namespace LevelMachine;
 using TTrailer = TLevelTrailerMachine;
 
-// The truck drives as the log truck.
-constexpr float ChipTruckTopSpeed = 25.0f;
-constexpr float ChipTruckDriveTorque = 70.0f;
-constexpr float ChipTruckReverseTorque = 50.0f;
 // Its orbit camera starts behind the tractor's right, looking ahead.
 constexpr float ChipTruckCameraTurn = 40.0f - 180.0f;
 // Its presets stand 4 metres aside, so that the camera looks at the
@@ -127,15 +123,13 @@ bool TLevelBuilder::_MakeChipTruck(TContentError& error)
     if (!_MakeLoaderTractor(c, {"ChipTruck", "ChipTruck", "MeshData_level_chiptruck", true, true, false}, "the chip truck", 40,
                             error))
         return false;
-    c.source.drive.maxForwardSpeed = ChipTruckTopSpeed;
-    c.source.drive.aGear[0].torque = ChipTruckDriveTorque;
-    c.source.drive.reverseTorque = ChipTruckReverseTorque;
     const int chassis = c.chassisNode;
     const int player = _AddChild("ChipTruck_player", chassis, At(0.0f, 0.9f, 0.6f));
     const int spot = _AddChild("ChipTruck_spotLight", chassis, At(0.0f, 2.35f, 0.0f));
     const int exhaust1 = _AddChild("CTExhaustParticles1", chassis, At(0.35f, 2.35f, -1.2f));
     const int exhaust2 = _AddChild("CTExhaustParticles2", chassis, At(-0.35f, 2.35f, -1.2f));
     _MakeDriver("MeshData_level_chiptruck", player, spot);
+    // The trailer gives it the log truck's drive.
     if (!_MakeTrailer(c, "ChipTruck", "MeshData_level_chiptrailer", "chip truck", error))
         return false;
     const int trailer = c.trailerNode;

@@ -227,7 +227,13 @@ bool TLevelBuilder::_MakeTractor(TLevelMachine& m, const TTractorNames& names, T
     source.node = &nodes[chassis];
     source.body = body;
     source.line = m.line;
-    for (int w = 0; w < 4; ++w)
+    // Made round the tractor (front and rear on one side, then rear and
+    // front on the other), so that the wheels in reverse order are the
+    // wheels mirrored: the physics takes a body's wheels' sideways grips
+    // one after another, in this order and in reverse in turn, and in
+    // the order front, front, rear, rear it favoured one diagonal, which
+    // turned a tractor held straight steadily to the left.
+    for (int w : {0, 2, 3, 1})
     {
         const float x = w % 2 == 0 ? TractorWheelX : -TractorWheelX, z = w < 2 ? -TractorWheelZ : TractorWheelZ;
         const int hub = _AddChild(names.parts + "_Wheel" + std::to_string(w + 1), chassis, At(x, 0.0f, z));

@@ -1,7 +1,7 @@
 // The level's log truck (machine 5): a wheeled tractor (TLevelBuilder_Tractor.cpp)
 // pulling a trailer. Its node "Truck" carries the tractor and the vehicle
 // "Truck", whose secondary body is the trailer: a flat bed with low sides
-// on two wheels that the vehicle drives with the tractor's, on a root node
+// on two wheels that the vehicle brakes with the tractor's, on a root node
 // of its own, hitched behind the tractor
 // by the spherical joint "Truck_Hitch". The root nodes "Path1" and "Path2"
 // carry the ways to the loading place and to the delivery point as linear
@@ -50,11 +50,15 @@ constexpr float TruckWheelZ = 2.0f;
 constexpr float TruckSpring = 2000.0f;
 constexpr float TruckDamper = 200.0f;
 constexpr float TruckInverseWheelMass = 0.02f;
-// The truck's drive: a road vehicle, faster than the tractors, with the
-// torque to pull its loaded trailer (km/h, and the wheels' torque).
+// A truck's drive: a road vehicle, faster than the tractors (km/h), whose
+// two driven wheels have the torque to pull the trailer up the levels'
+// steepest ways (13 degrees) and back it down them, and whose engine brake
+// alone holds it there, where the default idle brake let it roll back from
+// 8 degrees (the wheels' torques).
 constexpr float TruckTopSpeed = 25.0f;
-constexpr float TruckDriveTorque = 70.0f;
-constexpr float TruckReverseTorque = 50.0f;
+constexpr float TruckDriveTorque = 140.0f;
+constexpr float TruckReverseTorque = 100.0f;
+constexpr float TruckIdleBrakeTorque = 60.0f;
 // The arrow: a shaft over a head pointing down.
 constexpr float ArrowHeight = 5.0f;
 // Its orbit camera starts behind the tractor's left, looking ahead.
@@ -152,14 +156,21 @@ bool TLevelBuilder::_MakeTrailer(TLevelTrailerMachine& t, const std::string& nam
         const float x = w == 0 ? TruckWheelX : -TruckWheelX;
         const int hub = _AddChild(name + "_Trailer_Wheel" + std::to_string(w + 1), trailerNode, At(x, 0.0f, TruckWheelZ));
         _Draw(mesh + "_wheel", hub);
-        // Driven and braked with the tractor's rear wheels: a wheel without
-        // torque holds its ground like a braked one.
+        // Braked with the tractor's wheels, never driven: a trailer that
+        // drives pushes along its own heading, so that once it swung out
+        // (rolling back down a slope, or in a sharp turn) the throttle
+        // drove the rig backwards round its hitch.
         _AddWheel(t.source, hub, x, TruckWheelZ, {TruckWheelRadius, TruckWheelTravel, TruckSpring, TruckDamper, TruckInverseWheelMass},
-                  TVehicleWheel::Driven | TVehicleWheel::Braked, trailer);
+                  TVehicleWheel::Braked, trailer);
     }
     t.trailer = trailer;
     t.trailerNode = trailerNode;
     t.source.secondaryBody = trailer;
+    TDrivingParam& drive = t.source.drive;
+    drive.maxForwardSpeed = TruckTopSpeed;
+    drive.aGear[0].torque = TruckDriveTorque;
+    drive.reverseTorque = TruckReverseTorque;
+    drive.idleBrakeTorque = TruckIdleBrakeTorque;
 
     // The hitch: the trailer's front turns about a ball behind the tractor.
     const int hitchNode = _AddChild(name + "_Hitch", chassis, At(0.0f, HitchY, HitchZ));
@@ -181,9 +192,6 @@ bool TLevelBuilder::_MakeTruck(TContentError& error)
     const auto fail = [&](const std::string& text) { return FailContent(error, t.file, t.line, text); };
     if (!_MakeLoaderTractor(t, {"Truck", "Truck", "MeshData_level_truck", true}, "the truck", 32, error))
         return false;
-    t.source.drive.maxForwardSpeed = TruckTopSpeed;
-    t.source.drive.aGear[0].torque = TruckDriveTorque;
-    t.source.drive.reverseTorque = TruckReverseTorque;
     const int chassis = t.chassisNode;
 
     const int player = _NamedChild("Truck_player", chassis, At(0.0f, 0.9f, 0.6f));

@@ -162,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Slopes, ParkedCarTest,
 
 // The log truck as the levels build it, facing +z: a tractor on four
 // braked wheels (front steered, rear driven) and, on a ball hitch behind
-// it, a trailer whose two driven and braked wheels sit near its back, so
-// that the hitch carries the front of its weight. The ground slopes as
+// it, a trailer whose two braked wheels sit near its back, so that the
+// hitch carries the front of its weight. The ground slopes as
 // gravity leans: along the truck (-z is downhill) or across it.
 struct TruckCase
 {
@@ -191,7 +191,7 @@ protected:
         {
             Heavy(AddWheel(tractor, x, 1.2f, TVehicleWheel::Steered | braked));
             Heavy(AddWheel(tractor, x, -1.2f, TVehicleWheel::Driven | braked));
-            Heavy(AddWheel(trailer, x, -2.0f, TVehicleWheel::Driven | braked));
+            Heavy(AddWheel(trailer, x, -2.0f, braked));
         }
         auto* hitch = static_cast<TNxDynamicsJoint*>(
             dynamics->CreateJoint(&MakeNode(0, 1.3f, -2.2f), TDynamicsJoint::KindSpherical));
@@ -200,7 +200,7 @@ protected:
         TDrivingParam& p = vehicle->drivingParam;
         p.maxForwardSpeed = 25.0f;
         p.gearCount = 1;
-        p.aGear[0] = {70.0f, 0.0f, 100.0f};
+        p.aGear[0] = {140.0f, 0.0f, 100.0f};
         p.handbrakeTorque = c.handbrakeTorque;
         p.idleBrakeTorque = c.idleBrakeTorque;
         vehicle->attribute = c.attribute;

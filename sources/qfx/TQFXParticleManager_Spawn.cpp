@@ -2,6 +2,7 @@
 #include "core/system/TSystemLog.h"
 #include "qfx/ParticleLock.h"
 #include "qfx/TQFXParticleManager.h"
+#include "qfx/TQParticleEmitter.h"
 
 #include <new>
 
@@ -25,6 +26,8 @@ TParticleSystem* TQFXParticleManager::SpawnSystem(TParticleEmitterData* data, TT
 {
     // Spawns come from worker threads too (the ballistics step).
     std::lock_guard<std::recursive_mutex> guard(ParticleLock());
+    // The system and its sub-systems pre-simulate within one bound.
+    TPresimulationScope presimulation;
     if (!data)
     {
         LOG_ERROR("TQFXParticleManager::SpawnSystem(): error: ", "no emitter data; nothing spawned");

@@ -30,6 +30,10 @@ constexpr float HiddenStep = 0.5f;
 constexpr int MaxPresimulationSteps = 10000;
 constexpr int MaxPresimulationParticleSteps = 4000000;
 
+// The particle steps left to the open presimulation scope of this thread;
+// -1 while none is open.
+thread_local int64_t t_ScopedPresimulationStepsLeft = -1;
+
 // A particle count drawn from data: none for NaN or below one, and no more
 // than an int holds (a system never has that many free particles anyway).
 int32_t __ParticleCount(float count)
@@ -188,13 +192,33 @@ int32_t TQParticleEmitter::RateStep(float dt)
     return 0;
 }
 
+TPresimulationScope::TPresimulationScope() : outermost(t_ScopedPresimulationStepsLeft < 0)
+{
+    if (outermost)
+        t_ScopedPresimulationStepsLeft = MaxPresimulationParticleSteps;
+}
+
+TPresimulationScope::~TPresimulationScope()
+{
+    if (outermost)
+        t_ScopedPresimulationStepsLeft = -1;
+}
+
 void TQParticleEmitter::Presimulate(float total, float step)
 {
     if (!(step > 0.0f))
         return;
     TQParticleSystem* system = System();
     const int32_t particles = system ? std::max(system->particles.Count(), 1) : 1;
-    const int maxSteps = std::clamp(MaxPresimulationParticleSteps / particles, 1, MaxPresimulationSteps);
+    const int64_t bound = t_ScopedPresimulationStepsLeft >= 0 ? t_ScopedPresimulationStepsLeft
+                                                              : MaxPresimulationParticleSteps;
+    if (bound < particles)
+    {
+        LOG_ERROR("TQParticleEmitter::Presimulate(): error: ",
+                  "%g seconds not simulated: the systems started with this one took the bound", total);
+        return;
+    }
+    const int maxSteps = static_cast<int>(std::clamp<int64_t>(bound / particles, 1, MaxPresimulationSteps));
     if (total > step * maxSteps)
     {
         LOG_ERROR("TQParticleEmitter::Presimulate(): error: ", "%g seconds cut to %d steps of %g", total, maxSteps,
@@ -202,11 +226,15 @@ void TQParticleEmitter::Presimulate(float total, float step)
         total = step * maxSteps;
     }
     float done = 0.0f;
+    int64_t steps = 0;
     do
     {
         Update(step);
         if (system)
             system->StepParticles(step);
         done += step;
+        ++steps;
     } while (done < total);
+    if (t_ScopedPresimulationStepsLeft >= 0)
+        t_ScopedPresimulationStepsLeft = std::max<int64_t>(t_ScopedPresimulationStepsLeft - steps * particles, 0);
 }

@@ -11,6 +11,24 @@ class TClassDescription;
 class TQParticleEmitterData;
 class TQParticleSystem;
 
+// While one is open on a thread, the pre-simulations run there share one
+// bound of particle steps, the bound a single system has on its own: a spawn
+// and its sub-systems are started under one, so that emitter data naming
+// each other as sub-emitters (a ring fills the spawn pool) cannot multiply
+// the bound by the pool's size. A scope opened inside an open one adds
+// nothing.
+class TPresimulationScope
+{
+public:
+    TPresimulationScope();
+    ~TPresimulationScope();
+    TPresimulationScope(const TPresimulationScope&) = delete;
+    TPresimulationScope& operator=(const TPresimulationScope&) = delete;
+
+private:
+    bool outermost;
+};
+
 class TQParticleEmitter : public TParticleEmitter
 {
 public:
@@ -31,7 +49,9 @@ public:
     // rate below one particle per update counts down).
     int32_t RateStep(float dt);
     // Runs Update(step) and a particle step for every particle until total
-    // seconds have passed (at least once).
+    // seconds have passed (at least once), within the bound of particle
+    // steps; in an open TPresimulationScope whose bound is spent (less than
+    // one step left), not at all.
     void Presimulate(float total, float step);
 
     TQParticleEmitterData* Data() const;

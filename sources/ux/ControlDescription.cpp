@@ -56,7 +56,7 @@ int CheckControlPointers(const TClusterImage& image, uint32_t typeId, int32_t el
 TClassDescription& ControlDescription()
 {
     static const TControl prototype;
-    static const TRunTimeField runTime[] = {UX_CONTROL_EVENTS(TControl)};
+    static const TRunTimeField runTime[] = {UX_CONTROL_RUN_TIME(TControl)};
     static const TImageRules rules{runTime, {}, &CheckControlPointers};
     static TClassDescription description("UX::TControl", TClassDescription::NoArray, sizeof(TControl), &prototype, 1,
                                          {UX_CONTROL_FIELDS(TControl)}, &rules);

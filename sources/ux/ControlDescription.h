@@ -1,8 +1,8 @@
 #pragma once
 // The class description parts every UX control class shares: the ten
-// pointer fields of the UX::TControl record, and its events, which are run
-// time only (callbacks are assigned by code; an image's words never reach
-// them).
+// pointer fields of the UX::TControl record, and its run-time fields: the
+// events (callbacks are assigned by code) and the texture pointers of the
+// control's own and computed looks; an image's words never reach them.
 
 #include "core/cluster/TClassDescription.h"
 #include "ux/TControl.h"
@@ -32,13 +32,25 @@ constexpr int32_t ControlTextureTypeId = 36;
         UX_CONTROL_IMAGE_FIELD(Class, 0), UX_CONTROL_IMAGE_FIELD(Class, 1), UX_CONTROL_IMAGE_FIELD(Class, 2),          \
         UX_CONTROL_IMAGE_FIELD(Class, 3), UX_CONTROL_IMAGE_FIELD(Class, 4), UX_CONTROL_IMAGE_FIELD(Class, 5)
 
-// The events of UX::TControl as a run-time field of Class.
-#define UX_CONTROL_EVENTS(Class)                                                                                       \
+// One look's texture pointer as a run-time field of Class.
+#define UX_CONTROL_LOOK_TEXTURE(Class, look)                                                                           \
     TRunTimeField                                                                                                      \
     {                                                                                                                  \
-        "UX::TControl::events", static_cast<int32_t>(offsetof(Class, OnClick)),                                        \
-            static_cast<int32_t>(UX::TControl::EventCount * sizeof(UX::TEvent))                                        \
+        "UX::TControl::" #look ".Image.pTexture",                                                                      \
+            static_cast<int32_t>(offsetof(Class, look) + offsetof(UX::TTransition, Image) +                           \
+                                 offsetof(UX::TImage, pTexture)),                                                     \
+            static_cast<int32_t>(sizeof(void*))                                                                        \
     }
+
+// The run-time fields of UX::TControl in Class: its events, and the texture
+// pointers of its own look and of the look computed every step. Those two
+// are no pointer fields (the writer keeps no texture there, drawing takes
+// the states' images): an image's words never reach them, so they stay null
+// until code sets them.
+#define UX_CONTROL_RUN_TIME(Class)                                                                                     \
+    TRunTimeField{"UX::TControl::events", static_cast<int32_t>(offsetof(Class, OnClick)),                              \
+                  static_cast<int32_t>(UX::TControl::EventCount * sizeof(UX::TEvent))},                                \
+        UX_CONTROL_LOOK_TEXTURE(Class, Base), UX_CONTROL_LOOK_TEXTURE(Class, Current)
 
 // The check of every control class's image elements: every untyped pointer
 // field but the user object (parent, children, a layer's controls, a

@@ -21,7 +21,7 @@ int TButton::_BindKeys()
 TClassDescription& TButton::Description()
 {
     static const TButton prototype;
-    static const TRunTimeField runTime[] = {UX_CONTROL_EVENTS(TButton)};
+    static const TRunTimeField runTime[] = {UX_CONTROL_RUN_TIME(TButton)};
     static const TImageRules rules{runTime, {}, &CheckControlPointers};
     static TClassDescription description("UX::TButton", TypeId, sizeof(TButton), &prototype, 1,
                                          {UX_CONTROL_FIELDS(TButton)}, &rules);

@@ -112,7 +112,7 @@ void TCheckBox::ReleaseEvents()
 TClassDescription& TCheckBox::Description()
 {
     static const TCheckBox prototype;
-    static const TRunTimeField runTime[] = {UX_CONTROL_EVENTS(TCheckBox), UX_EVENT_FIELD(TCheckBox, OnChanged),
+    static const TRunTimeField runTime[] = {UX_CONTROL_RUN_TIME(TCheckBox), UX_EVENT_FIELD(TCheckBox, OnChanged),
                                             UX_CHECK_BOX_STYLE_SOUND(0), UX_CHECK_BOX_STYLE_SOUND(1)};
     static const TImageRules rules{runTime, {}, &CheckControlPointers};
     static TClassDescription description(

@@ -133,7 +133,7 @@ TClassDescription& TComboBox::Description()
 {
     static const TComboBox prototype;
     static const TRunTimeField runTime[] = {
-        UX_CONTROL_EVENTS(TComboBox),
+        UX_CONTROL_RUN_TIME(TComboBox),
         {"UX::TComboBox::itemCollection", static_cast<int32_t>(offsetof(TComboBox, itemCollection)),
          static_cast<int32_t>(sizeof(TItemCollectionDataSet))},
         UX_EVENT_FIELD(TComboBox, OnChanged),

@@ -6,8 +6,9 @@
 //
 // Rules:
 // - The record is a memory image: fields keep this order, pointer fields are
-//   relocated by the loader (UX::ControlPointerFields), the events are run
-//   time only (assigned by code, emptied at every load and unload).
+//   relocated by the loader (UX_CONTROL_FIELDS), the events are run
+//   time only (assigned by code, emptied at every load and unload), and so
+//   are the texture pointers of Base and Current (null after every load).
 // - A look is animated between states: a state change starts a transition
 //   whose length is the target state's time; every step recomputes Current
 //   from Base and the two states' looks.

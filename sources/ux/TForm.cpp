@@ -173,7 +173,7 @@ int TForm::_OnMessage(TControl* sender, const TName* message)
 TClassDescription& TForm::Description()
 {
     static const TForm prototype;
-    static const TRunTimeField runTime[] = {UX_CONTROL_EVENTS(TForm)};
+    static const TRunTimeField runTime[] = {UX_CONTROL_RUN_TIME(TForm)};
     static const TImageRules rules{runTime, {}, &CheckControlPointers};
     static TClassDescription description("UX::TForm", TypeId, sizeof(TForm), &prototype, 1,
                                          {UX_CONTROL_FIELDS(TForm)}, &rules);

@@ -352,7 +352,7 @@ TClassDescription& TGridView::Description()
 {
     static const TGridView prototype;
     static const TRunTimeField runTime[] = {
-        UX_CONTROL_EVENTS(TGridView),
+        UX_CONTROL_RUN_TIME(TGridView),
         {"UX::TGridView::pDataSet", static_cast<int32_t>(offsetof(TGridView, pDataSet)),
          static_cast<int32_t>(sizeof(void*))},
         {"UX::TGridView::savedBackground", static_cast<int32_t>(offsetof(TGridView, savedBackground)),

@@ -12,7 +12,7 @@ TLabel::TLabel()
 TClassDescription& TLabel::Description()
 {
     static const TLabel prototype;
-    static const TRunTimeField runTime[] = {UX_CONTROL_EVENTS(TLabel)};
+    static const TRunTimeField runTime[] = {UX_CONTROL_RUN_TIME(TLabel)};
     static const TImageRules rules{runTime, {}, &CheckControlPointers};
     static TClassDescription description("UX::TLabel", TypeId, sizeof(TLabel), &prototype, 1,
                                          {UX_CONTROL_FIELDS(TLabel)}, &rules);

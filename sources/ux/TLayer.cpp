@@ -116,7 +116,7 @@ TClassDescription& TLayer::Description()
     static const TLayer prototype;
     // Effects are objects of the program, attached at run time.
     static const TRunTimeField runTime[] = {
-        UX_CONTROL_EVENTS(TLayer),
+        UX_CONTROL_RUN_TIME(TLayer),
         {"UX::TLayer::effects", static_cast<int32_t>(offsetof(TLayer, effectCount)),
          static_cast<int32_t>(sizeof(TLayer) - offsetof(TLayer, effectCount))},
     };

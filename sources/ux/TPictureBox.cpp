@@ -12,7 +12,7 @@ TPictureBox::TPictureBox()
 TClassDescription& TPictureBox::Description()
 {
     static const TPictureBox prototype;
-    static const TRunTimeField runTime[] = {UX_CONTROL_EVENTS(TPictureBox)};
+    static const TRunTimeField runTime[] = {UX_CONTROL_RUN_TIME(TPictureBox)};
     static const TImageRules rules{runTime, {}, &CheckControlPointers};
     static TClassDescription description("UX::TPictureBox", TypeId, sizeof(TPictureBox), &prototype, 1,
                                          {UX_CONTROL_FIELDS(TPictureBox)}, &rules);

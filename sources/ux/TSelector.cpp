@@ -111,7 +111,7 @@ void TSelector::ReleaseEvents()
 TClassDescription& TSelector::Description()
 {
     static const TSelector prototype;
-    static const TRunTimeField runTime[] = {UX_CONTROL_EVENTS(TSelector), UX_EVENT_FIELD(TSelector, OnChanged)};
+    static const TRunTimeField runTime[] = {UX_CONTROL_RUN_TIME(TSelector), UX_EVENT_FIELD(TSelector, OnChanged)};
     static const TImageRules rules{runTime, {}, &CheckControlPointers};
     static TClassDescription description("UX::TSelector", TypeId, sizeof(TSelector), &prototype, 1,
                                          {UX_CONTROL_FIELDS(TSelector), UX_POINTER_FIELD(TSelector, pLeft, 0),

@@ -143,7 +143,7 @@ void TSlider::ReleaseEvents()
 TClassDescription& TSlider::Description()
 {
     static const TSlider prototype;
-    static const TRunTimeField runTime[] = {UX_CONTROL_EVENTS(TSlider), UX_EVENT_FIELD(TSlider, OnChanged)};
+    static const TRunTimeField runTime[] = {UX_CONTROL_RUN_TIME(TSlider), UX_EVENT_FIELD(TSlider, OnChanged)};
     static const TImageRules rules{runTime, {}, &CheckControlPointers};
     static TClassDescription description(
         "UX::TSlider", TypeId, sizeof(TSlider), &prototype, 1,

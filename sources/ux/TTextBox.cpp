@@ -229,7 +229,7 @@ void TTextBox::ReleaseEvents()
 TClassDescription& TTextBox::Description()
 {
     static const TTextBox prototype;
-    static const TRunTimeField runTime[] = {UX_CONTROL_EVENTS(TTextBox), UX_EVENT_FIELD(TTextBox, OnTextChanged),
+    static const TRunTimeField runTime[] = {UX_CONTROL_RUN_TIME(TTextBox), UX_EVENT_FIELD(TTextBox, OnTextChanged),
                                             UX_EVENT_FIELD(TTextBox, OnEnter)};
     static const TImageRules rules{runTime, {}, &CheckControlPointers};
     static TClassDescription description("UX::TTextBox", TypeId, sizeof(TTextBox), &prototype, 1,

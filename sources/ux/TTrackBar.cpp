@@ -139,7 +139,7 @@ void TTrackBar::ReleaseEvents()
 TClassDescription& TTrackBar::Description()
 {
     static const TTrackBar prototype;
-    static const TRunTimeField runTime[] = {UX_CONTROL_EVENTS(TTrackBar), UX_EVENT_FIELD(TTrackBar, OnChanged)};
+    static const TRunTimeField runTime[] = {UX_CONTROL_RUN_TIME(TTrackBar), UX_EVENT_FIELD(TTrackBar, OnChanged)};
     static const TImageRules rules{runTime, {}, &CheckControlPointers};
     static TClassDescription description("UX::TTrackBar", TypeId, sizeof(TTrackBar), &prototype, 1,
                                          {UX_CONTROL_FIELDS(TTrackBar), UX_POINTER_FIELD(TTrackBar, pScale, 0),

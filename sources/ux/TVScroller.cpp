@@ -131,7 +131,7 @@ void TVScroller::ReleaseEvents()
 TClassDescription& TVScroller::Description()
 {
     static const TVScroller prototype;
-    static const TRunTimeField runTime[] = {UX_CONTROL_EVENTS(TVScroller), UX_EVENT_FIELD(TVScroller, OnScroll)};
+    static const TRunTimeField runTime[] = {UX_CONTROL_RUN_TIME(TVScroller), UX_EVENT_FIELD(TVScroller, OnScroll)};
     static const TImageRules rules{runTime, {}, &CheckControlPointers};
     static TClassDescription description("UX::TVScroller", TypeId, sizeof(TVScroller), &prototype, 1,
                                          {UX_CONTROL_FIELDS(TVScroller), UX_POINTER_FIELD(TVScroller, pUp, 0),

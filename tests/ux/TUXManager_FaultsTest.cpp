@@ -50,9 +50,10 @@ TEST_F(UXManagerFaultsTest, CountsOfLoadedRecordsAreHeldWithinTheirCapacities)
     world.Layer(1).effectCount = 0;
 }
 
-// The image of the layers saved, loaded in place, then unloaded: the load's
-// result.
-int SaveAndLoadLayers(TUXWorld& world)
+// The image of the layers saved, loaded in place, handed to `loaded` while
+// it is in, then unloaded: the load's result.
+template <typename TLoaded>
+int SaveAndLoadLayers(TUXWorld& world, TLoaded loaded)
 {
     TMemoryStream stream;
     if (g_Cluster->__SaveManagers(&stream, {world.layerManager.get(), world.ux}) != 0)
@@ -63,9 +64,17 @@ int SaveAndLoadLayers(TUXWorld& world)
     stream.Read(image, static_cast<int>(size));
     const int result = g_Cluster->Load(image, size, 0);
     if (result == 0)
+    {
+        loaded();
         g_Cluster->__Unload();
+    }
     std::free(image);
     return result;
+}
+
+int SaveAndLoadLayers(TUXWorld& world)
+{
+    return SaveAndLoadLayers(world, [] {});
 }
 
 TEST_F(UXManagerFaultsTest, AControlPointerToAnotherClassIsRefusedAtLoad)
@@ -85,6 +94,37 @@ TEST_F(UXManagerFaultsTest, AControlPointerToAnotherClassIsRefusedAtLoad)
     layer.childCount = 0;
     layer.aChild[0] = nullptr;
     ux->SetArray(UX::TTransitionStyle::TypeId, nullptr, 0);
+}
+
+// The texture pointers of a control's own and computed looks are not
+// relocated: whatever an image holds there, the loaded control has none, and
+// its step and layout (which copy the own look's texture into the computed
+// one) read no texture; the rest of the look stays as the image has it.
+TEST_F(UXManagerFaultsTest, TheOwnAndComputedLooksOfALoadedControlHoldNoTexture)
+{
+    const uintptr_t garbage = 0xeaeaeaeaeaeaeaeaull;
+    UX::TLayer& layer = world.Layer(0);
+    layer.Base.Image.pTexture = reinterpret_cast<TTexture*>(garbage);
+    layer.Current.Image.pTexture = reinterpret_cast<TTexture*>(garbage);
+    layer.Base.fontSize = 21.0f;
+    UX::TTransition base{}, current{};
+    const int result = SaveAndLoadLayers(world, [&] {
+        UX::TLayer* loaded = ux->GetLayer(0);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_NE(loaded, &layer);
+        base = loaded->Base;
+        current = loaded->Current;
+        loaded->Step(0.0f);
+        loaded->Layout(1);
+        EXPECT_EQ(loaded->Current.Image.pTexture, nullptr);
+    });
+    layer.Base.Image.pTexture = nullptr;
+    layer.Current.Image.pTexture = nullptr;
+    world.layerManager->SetArray(UX::TLayer::TypeId, world.layers.data(), 2);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(base.Image.pTexture, nullptr);
+    EXPECT_EQ(current.Image.pTexture, nullptr);
+    EXPECT_EQ(base.fontSize, 21.0f);
 }
 
 TEST_F(UXManagerFaultsTest, TheSeventeenthBindingThe513thChildAndThe65thFormAreRefused)

@@ -233,6 +233,7 @@ void TQFXParticleManager::OnClusterLoad()
         for (TQParticleEmitterData& frame : animations[i].keyFrames)
             frame.CheckCounts("TQFXParticleManager::OnClusterLoad(): error: ");
     }
+    _CheckSubEmitterChains();
     _CheckPlacedSystems();
     for (int32_t i = 0; i < nodeSystems.Count(); ++i)
     {

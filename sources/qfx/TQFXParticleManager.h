@@ -140,6 +140,9 @@ private:
     // (those of an image that is gone) and empties the pool.
     void _ResetPool();
     void _CheckPlacedSystems();
+    // Drops the sub-emitter links of the loaded records that lead back into
+    // their own chain or make it deeper than MaxChainDepth, each with a line.
+    void _CheckSubEmitterChains();
     void _FreePlacedParticles();
 
     float lodFactor = 1.0f;

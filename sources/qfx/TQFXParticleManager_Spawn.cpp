@@ -75,6 +75,9 @@ TParticleSystem* TQFXParticleManager::SpawnSystem(TParticleEmitterData* data, TT
     const int32_t count = static_cast<TQParticleEmitterData*>(data)->SubEmitters();
     for (int32_t i = 0; i < count; ++i)
     {
+        // A link the load dropped spawns nothing.
+        if (!data->aSubEmitter[i])
+            continue;
         TParticleSystem* sub = SpawnSystem(data->aSubEmitter[i], texture, world, &node);
         system->aSubSystem[system->subSystemCount++] = sub;
     }

@@ -24,11 +24,14 @@ namespace {
 constexpr float HiddenBase = 10.0f;
 constexpr float HiddenRange = 4.0f;
 constexpr float HiddenStep = 0.5f;
-// Pre-simulation beyond this many steps (a pre-warm of hours from an image)
-// would stall the frame, and so would more particle steps than the second
-// bound (every step walks the whole particle array).
-constexpr int MaxPresimulationSteps = 10000;
-constexpr int MaxPresimulationParticleSteps = 4000000;
+// Pre-simulation beyond this many steps (a pre-warm of hours from an image;
+// a thousand steps of 0.2 s outlast any particle's life) would stall the
+// frame, and so would more particle steps than the second bound (every step
+// walks the whole particle array, and under force areas a particle's step
+// costs a few dozen noise samples): a spawn pre-simulates for some tens of
+// milliseconds at the most.
+constexpr int MaxPresimulationSteps = 1000;
+constexpr int MaxPresimulationParticleSteps = 1000000;
 
 // The particle steps left to the open presimulation scope of this thread;
 // -1 while none is open.
@@ -234,7 +237,8 @@ void TQParticleEmitter::Presimulate(float total, float step)
             system->StepParticles(step);
         done += step;
         ++steps;
-    } while (done < total);
+        // Summed in floats, the steps of a cut total can fall short of it.
+    } while (done < total && steps < maxSteps);
     if (t_ScopedPresimulationStepsLeft >= 0)
         t_ScopedPresimulationStepsLeft = std::max<int64_t>(t_ScopedPresimulationStepsLeft - steps * particles, 0);
 }

@@ -38,6 +38,9 @@ public:
     static constexpr int32_t MaxParticles = 65536;
     // Levels of sub-emitters that texture changes and spawns descend.
     static constexpr int MaxDepth = 16;
+    // Levels of sub-emitters a loaded image may chain below a record; the
+    // game's own effects chain none.
+    static constexpr int MaxChainDepth = 4;
 
     static TClassDescription& GetDescription();
 

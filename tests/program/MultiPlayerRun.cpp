@@ -1,3 +1,4 @@
+#include "WaitUntil.h"
 #include "MultiPlayerRun.h"
 
 #include "EnvironmentOverride.h"
@@ -39,9 +40,8 @@
 
 namespace {
 
-// Wall time a step may wait for what it waits on (the other program's
-// start-up included) before the script gives up and closes the window.
-constexpr std::chrono::seconds MultiPlayerStepBound{120};
+// A step waits for what it waits on (the other program's start-up
+// included) up to ProgramStateBound, then the script closes the window.
 // Wall time between two LAN queries of the join screen while its list
 // lacks the game.
 constexpr std::chrono::seconds MultiPlayerRefreshEvery{3};
@@ -159,7 +159,7 @@ public:
 private:
     bool OutOfTime() const override
     {
-        return std::chrono::steady_clock::now() - stepStart > MultiPlayerStepBound;
+        return std::chrono::steady_clock::now() - stepStart > ProgramStateBound;
     }
 
     void Play(TGameMenuManager* menu, TGameLogicManager* logic) override

@@ -1,7 +1,9 @@
 #include "ClusterImage.h"
 #include "ParticleFixture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -143,5 +145,113 @@ TEST_F(TQFXParticleManager_ClusterTest, ANodeDropsAnEmitterDataListedAsItsObject
               1u);
     g_Cluster->__Unload();
 }
+
+// Sub-emitter links of an image that lead back into their own chain or make
+// it deeper than a record may chain are dropped at load, each with its line,
+// and the node system's spawn at load stays within what is left.
+struct TChainCase
+{
+    const char* what;
+    std::vector<const char*> names;
+    // Each record's sub-emitter, by index into names; -1 none.
+    std::vector<int> link;
+    // The record the node system spawns.
+    int spawned;
+    std::vector<const char*> lines;
+    // The records whose link is gone after the load.
+    std::vector<int> dropped;
+    int systems;
+};
+
+class TQFXParticleManager_ChainTest : public TQFXParticleManager_ClusterTest,
+                                      public ::testing::WithParamInterface<TChainCase>
+{
+protected:
+    std::vector<uint8_t> SaveChain(const TChainCase& chain)
+    {
+        std::vector<TNode> nodes(1);
+        nodes[0].name = TName("fire", 1);
+        const size_t count = chain.names.size();
+        std::vector<TQParticleEmitterData> data(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            data[i].name = TName(chain.names[i], 1);
+            data[i].lifetime = {1.0f, 0.0f};
+            data[i].timeScale = {1.0f, 0.0f};
+            data[i].particleCount = 4;
+            if (chain.link[i] >= 0)
+            {
+                data[i].subEmitterCount = 1;
+                data[i].aSubEmitter[0] = &data[chain.link[i]];
+            }
+        }
+        std::vector<TQParticleNodeSystem> nodeSystems(1);
+        nodeSystems[0].pNode = &nodes[0];
+        nodeSystems[0].pEmitterData = &data[chain.spawned];
+        nodes[0].aObject[0] = &nodeSystems[0];
+        nodes[0].objectCount = 1;
+
+        TClusterManager* linkArray = g_Cluster->GetType(TNodeLink::TypeId).manager;
+        linkArray->SetArray(TNodeLink::TypeId, nullptr, 0);
+        nodeManager->SetArray(TNode::TypeId, nodes.data(), 1);
+        particles->SetArray(TParticleEmitterData::TypeId, data.data(), static_cast<int32_t>(count));
+        particles->SetArray(TParticleNodeSystem::TypeId, nodeSystems.data(), 1);
+        const std::vector<uint8_t> image = SaveClusterImage({nodeManager, linkArray, particles});
+        nodeManager->SetArray(TNode::TypeId, nullptr, 0);
+        for (uint32_t type = 85; type <= 90; ++type)
+            particles->SetArray(type, nullptr, 0);
+        return image;
+    }
+};
+
+TEST_P(TQFXParticleManager_ChainTest, LinksBeyondTheChainsBoundAreDroppedAtLoad)
+{
+    const TChainCase& chain = GetParam();
+    std::vector<uint8_t> image = SaveChain(chain);
+
+    ASSERT_EQ(g_Cluster->Load(image.data(), image.size(), 0), 0) << LogText();
+    for (const char* line : chain.lines)
+        EXPECT_EQ(LogLines(std::string("TQFXParticleManager::OnClusterLoad(): error: ") + line).size(), 1u)
+            << line << "\n" << LogText();
+    EXPECT_EQ(LogLines("TQFXParticleManager::OnClusterLoad(): error: emitter data").size(), chain.lines.size())
+        << LogText();
+    for (size_t i = 0; i < chain.names.size(); ++i)
+    {
+        const bool dropped = std::find(chain.dropped.begin(), chain.dropped.end(), int(i)) != chain.dropped.end();
+        TParticleEmitterData* sub = particles->GetEmitterData(int32_t(i))->GetSubEmitter(0);
+        EXPECT_EQ(sub == nullptr, dropped || chain.link[i] < 0) << chain.names[i];
+    }
+    EXPECT_EQ(particles->GetLiveCount(), chain.systems);
+    g_Cluster->__Unload();
+}
+
+static_assert(TQParticleEmitterData::MaxChainDepth == 4, "the cases chain up to a bound of 4");
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, TQFXParticleManager_ChainTest,
+    ::testing::Values(
+        TChainCase{"itself",
+                   {"ring"},
+                   {0},
+                   0,
+                   {"emitter data 'ring': sub-emitter 1 ('ring') leads back into its own chain; the link is dropped"},
+                   {0},
+                   1},
+        TChainCase{"two_steps",
+                   {"a", "b"},
+                   {1, 0},
+                   0,
+                   {"emitter data 'b': sub-emitter 1 ('a') leads back into its own chain; the link is dropped"},
+                   {1},
+                   2},
+        TChainCase{"at_the_bound", {"c1", "c2", "c3", "c4", "c5"}, {1, 2, 3, 4, -1}, 0, {}, {}, 5},
+        TChainCase{"one_deeper",
+                   {"c0", "c1", "c2", "c3", "c4", "c5"},
+                   {1, 2, 3, 4, 5, -1},
+                   0,
+                   {"emitter data 'c0': sub-emitter 1 ('c1') makes a chain deeper than 4; the link is dropped"},
+                   {0},
+                   1}),
+    [](const ::testing::TestParamInfo<TChainCase>& info) { return std::string(info.param.what); });
 
 } // namespace

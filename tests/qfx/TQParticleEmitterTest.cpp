@@ -183,18 +183,20 @@ TEST_F(TQParticleEmitterTest, RateFallsWithDistance)
 
 TEST_F(TQParticleEmitterTest, PrewarmOfHoursIsCut)
 {
+    // Few enough particles that the count of steps is what cuts.
+    data->particleCount = 16;
     data->preWarm = {1.0e9f, 0.0f};
     data->rate = {10.0f, 0.0f};
     system->Start();
-    EXPECT_NEAR(emitter->time, 2000.0f, 0.1f);
-    EXPECT_EQ(LogLines("TQParticleEmitter::Presimulate(): error: 1e+09 seconds cut to 10000 steps of 0.2").size(), 1u);
+    EXPECT_NEAR(emitter->time, 200.0f, 0.01f);
+    EXPECT_EQ(LogLines("TQParticleEmitter::Presimulate(): error: 1e+09 seconds cut to 1000 steps of 0.2").size(), 1u);
 }
 
 // Every pre-simulation step walks the whole particle array: a large system
 // gets fewer steps, so an image cannot stall the load.
 TEST_F(TQParticleEmitterTest, PrewarmOfALargeSystemIsCutToItsParticleSteps)
 {
-    data->particleCount = 40000;
+    data->particleCount = 10000;
     data->preWarm = {1.0e9f, 0.0f};
     data->rate = {10.0f, 0.0f};
     system->Start();

@@ -4,6 +4,7 @@
 // temporary folder pointed at tmpFolder, and its error output kept in
 // "stderr.txt" of the folder. RunProgramUntilLogged ends the program's main
 // loop once its log shows it has come far enough.
+#include "WaitUntil.h"
 #include "TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -103,15 +104,13 @@ inline TProgramRun RunProgram(const std::string& program, const std::filesystem:
 // Runs the program's main loop until its log (the folder's "system.log.js")
 // holds the text, then ends the loop as the desktop does, with SIGTERM: the
 // frame being drawn is finished and presented, and the start-up script goes
-// on after "device.run". The text is waited for at most the bound, far past
-// what a sanitized start-up takes on a busy machine; a program that never
-// writes it fails the test and is ended all the same.
+// on after "device.run". The text is waited for at most ProgramStateBound;
+// a program that never writes it fails the test and is ended all the same.
 inline TProgramRun RunProgramUntilLogged(const std::string& program, const std::filesystem::path& folder,
-                                         const std::string& tmpFolder, const std::string& text,
-                                         std::chrono::seconds bound = std::chrono::seconds(240))
+                                         const std::string& tmpFolder, const std::string& text)
 {
     const pid_t child = StartProgram(program, folder, tmpFolder);
-    const auto end = std::chrono::steady_clock::now() + bound;
+    const auto end = std::chrono::steady_clock::now() + ProgramStateBound;
     bool logged = false;
     while (!logged && std::chrono::steady_clock::now() < end)
     {

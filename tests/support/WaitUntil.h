@@ -9,6 +9,12 @@
 
 constexpr std::chrono::milliseconds WaitBound = std::chrono::seconds(10);
 
+// A program run in a test waits for a state (a level loaded, a dialog
+// shown, the other program's answer, its own end) at most this long. Tutorial 1's
+// run takes about nine minutes under ThreadSanitizer on a loaded two-core
+// machine, so only a run that never gets there reaches the bound.
+constexpr std::chrono::minutes ProgramStateBound{20};
+
 // True once the condition holds; false when the bound passed first.
 template <class Condition>
 bool WaitUntil(Condition condition, std::chrono::milliseconds bound = WaitBound)

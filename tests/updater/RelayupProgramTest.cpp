@@ -1,5 +1,6 @@
 // The built update program, run in a temporary installation without a
 // display.
+#include "WaitUntil.h"
 #include "EntryFixture.h"
 #include "updater/UpdaterEntry.h"
 
@@ -48,7 +49,7 @@ protected:
         if (failed != 0)
             return run;
         int status = 0;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto until = std::chrono::steady_clock::now() + ProgramStateBound;
         while (waitpid(pid, &status, WNOHANG) == 0)
         {
             if (std::chrono::steady_clock::now() > until)

@@ -326,6 +326,20 @@ TEST(ShippedStartupScript, BothSystemsStartAndEndTheSameManagers)
         EXPECT_NE(std::find(background.begin(), background.end(), kept), background.end()) << kept;
 }
 
+// The projectiles' trails are drawn before the rain, which falls in front
+// of them; each is drawn once a frame.
+TEST(ShippedStartupScript, TheRenderListDrawsTheTrailsBeforeTheWeather)
+{
+    const std::vector<std::string> drawn = ScriptList("Normal", "render");
+    const auto trails = std::find(drawn.begin(), drawn.end(), "Ballistics");
+    const auto weather = std::find(drawn.begin(), drawn.end(), "DynamicWeather");
+    ASSERT_NE(trails, drawn.end());
+    ASSERT_NE(weather, drawn.end());
+    EXPECT_LT(trails, weather);
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "Ballistics"), 1);
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "DynamicWeather"), 1);
+}
+
 // The shipped start-up script runs the managers' start, the main loop and
 // their end on the data it ships with; the test's copy of the saved actions
 // asks the loop to end at once, and the window is a headless one.

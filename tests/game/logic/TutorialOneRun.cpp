@@ -28,6 +28,8 @@
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 
+#include "WaitUntil.h"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -41,9 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Wall time after the first frame at which the script gives up and closes
-// the window; updates past the load it waits for the start dialog.
-constexpr std::chrono::seconds TutorialOneWaitLimit{120};
+// Updates past the load the script waits for the start dialog.
 constexpr int TutorialOneUpdatesAfterLoad = 40;
 // Updates of the cut's animation before the save: mid-cut.
 constexpr int TutorialOneCutUpdates = 10;
@@ -116,7 +116,7 @@ public:
         }
         if (!loadNoted)
             NoteLoad();
-        if (std::chrono::steady_clock::now() - startTime > TutorialOneWaitLimit)
+        if (std::chrono::steady_clock::now() - startTime > ProgramStateBound)
             Close();
         if (dt <= 0.0f)
             return;

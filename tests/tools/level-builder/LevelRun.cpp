@@ -1,3 +1,4 @@
+#include "WaitUntil.h"
 #include "LevelRun.h"
 
 #include "ShippedStartUp.h"
@@ -88,13 +89,10 @@ const char* const RoundTripSource =
 
 namespace {
 
-// Wall time each wait for a frame to read may take (the first from the end
-// of the loads, each next from the read before it), after which the script
-// gives up and closes the window: a frame count would run out early on a
-// loaded machine whose frames are slow. A bound only: the run on an idle
-// machine takes most of a minute, and one sharing its cores with a whole
-// test run takes longer.
-constexpr std::chrono::seconds WaitLimit{300};
+// Each wait for a frame to read (the first from the end of the loads, each
+// next from the read before it) gives up after ProgramStateBound and closes
+// the window: a frame count would run out early on a loaded machine whose
+// frames are slow.
 // Frames drawn after the resources are in, before the read.
 constexpr int SettleFrames = 2;
 
@@ -543,7 +541,7 @@ public:
             readyFrame = frame;
         if (!closing && readyFrame >= 0 && frame >= readyFrame + SettleFrames)
             ReadNextFrame();
-        else if (!closing && std::chrono::steady_clock::now() - started > WaitLimit)
+        else if (!closing && std::chrono::steady_clock::now() - started > ProgramStateBound)
             Close();
     }
 

@@ -3,28 +3,32 @@ JOBS ?= $(shell nproc)
 
 FUZZ_SECONDS ?= 60
 
+# A tree is configured only when it has no build.ninja yet: after that,
+# `cmake --build` configures it again itself when a list file changes.
+configure = test -f build/$(1)/build.ninja || $(2) cmake -S . -B build/$(1) -G Ninja $(3)
+
 .PHONY: run test fuzz tsan
 
 run:
 	bash scripts/install-packages.sh
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELLARY_BENCH=ON
+	$(call configure,release,,-DCMAKE_BUILD_TYPE=Release -DQUELLARY_BENCH=ON)
 	cmake --build build/release -j $(JOBS)
-	cd data && ../build/release/timberfall
+	cd build/release/data && ../timberfall
 
 test:
 	bash scripts/install-packages.sh
-	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUELLARY_SANITIZE=ON -DQUELLARY_TESTS=ON
+	$(call configure,test,,-DCMAKE_BUILD_TYPE=Debug -DQUELLARY_SANITIZE=ON -DQUELLARY_TESTS=ON)
 	cmake --build build/test -j $(JOBS)
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)
 
 fuzz:
 	bash scripts/install-packages.sh
-	CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELLARY_SANITIZE=ON -DQUELLARY_FUZZ=ON
+	$(call configure,fuzz,CC=clang-14 CXX=clang++-14,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELLARY_SANITIZE=ON -DQUELLARY_FUZZ=ON)
 	cmake --build build/fuzz -j $(JOBS)
 	bash fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
 tsan:
 	bash scripts/install-packages.sh
-	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUELLARY_TSAN=ON -DQUELLARY_TESTS=ON
+	$(call configure,tsan,,-DCMAKE_BUILD_TYPE=Debug -DQUELLARY_TSAN=ON -DQUELLARY_TESTS=ON)
 	cmake --build build/tsan -j $(JOBS)
 	ctest --test-dir build/tsan --output-on-failure -j $(JOBS)

@@ -30,7 +30,11 @@ function(quellary_precompiled_donors)
     # glibc ignores it, so it is defined for every target.
     add_compile_definitions(_REENTRANT)
     set(empty ${CMAKE_BINARY_DIR}/quellary_pch_empty.cpp)
-    file(WRITE ${empty} "")
+    # Written once: rewritten at every configure, it made ninja rebuild the
+    # header each time.
+    if(NOT EXISTS ${empty})
+        file(WRITE ${empty} "")
+    endif()
     add_library(quellary_pch OBJECT ${empty})
     target_precompile_headers(quellary_pch PRIVATE ${QUELLARY_PCH_HEADERS})
     if(QUELLARY_TESTS)

@@ -62,6 +62,11 @@ endfunction()
 set(QUELLARY_TEST_BATCH_SIZE 8 CACHE STRING "Test files compiled together in one unit")
 set(QUELLARY_SUITES_PER_PROCESS 8 CACHE STRING "Test suites run together in one process")
 
+# Every test runs without the user's data folder (neither HOME nor
+# XDG_DATA_HOME set), so that a program it starts keeps its player's files in
+# "save" below the folder it runs in, never among the user's own.
+set(QUELLARY_TEST_UNSET "HOME=unset:" "XDG_DATA_HOME=unset:")
+
 # quellary_test(<target> FOLDERS <folder>... [EXCLUDE_FOLDERS <folder>...]
 #               DEPENDS <target>... [SHARED_RUN <suite>...] [ISOLATED <suite>...]
 #               [COST <seconds>] [SUITES_PER_PROCESS <count>] [SERIAL <suite>...])
@@ -145,6 +150,7 @@ set(ISOLATED [==[${ARG_ISOLATED}]==])
 set(SERIAL [==[${ARG_SERIAL}]==])
 set(GROUP [==[${ARG_GROUP}]==])
 set(ENVIRONMENT [==[${QUELLARY_TEST_ENVIRONMENT}]==])
+set(UNSET [==[${QUELLARY_TEST_UNSET}]==])
 set(COST [==[${ARG_COST}]==])
 ")
     add_custom_command(OUTPUT ${base}_suites.cmake
@@ -198,6 +204,7 @@ function(quellary_test_environment)
     if(QUELLARY_TEST_ENVIRONMENT)
         set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT "${QUELLARY_TEST_ENVIRONMENT}")
     endif()
+    set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT_MODIFICATION "${QUELLARY_TEST_UNSET}")
 endfunction()
 
 # quellary_benchmark(<target> SOURCES <file>... DEPENDS <target>...)

@@ -7,8 +7,9 @@
 # PARAMS sets WORKING_DIRECTORY, EXCLUDE (suites another ctest test runs),
 # ISOLATED (suites whose tests each want a process of their own), SERIAL
 # (suites whose processes never run at the same time), GROUP (suites run in
-# one process), ENVIRONMENT (the tests' environment, may be
-# empty) and COST (the suites' expected seconds, may be empty).
+# one process), ENVIRONMENT (the tests' environment, may be empty), UNSET
+# (the variables they run without) and COST (the suites' expected seconds,
+# may be empty).
 cmake_minimum_required(VERSION 3.25)
 include(${PARAMS})
 if(NOT GROUP)
@@ -36,6 +37,9 @@ macro(quellary_add_run name filter serial)
            "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]")
     if(ENVIRONMENT)
         string(APPEND script " ENVIRONMENT [==[${ENVIRONMENT}]==]")
+    endif()
+    if(UNSET)
+        string(APPEND script " ENVIRONMENT_MODIFICATION [==[${UNSET}]==]")
     endif()
     if(COST)
         string(APPEND script " COST ${COST}")

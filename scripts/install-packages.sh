@@ -40,9 +40,17 @@ packages=(
     libclang-rt-14-dev
 )
 
+# One query for every package: a query per package took a second on an idle
+# machine and ten on a busy one. A package dpkg does not know is missing.
+declare -A installed=()
+while read -r package status; do
+    if [ "$status" = ii ]; then
+        installed[$package]=1
+    fi
+done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for package in "${packages[@]}"; do
-    if ! dpkg -s "$package" 2>/dev/null | grep -q '^Status: install ok installed'; then
+    if [ -z "${installed[$package]:-}" ]; then
         missing+=("$package")
     fi
 done

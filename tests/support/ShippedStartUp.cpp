@@ -70,6 +70,7 @@ TResult Run(const fs::path& folder)
     EnvironmentOverride documents("XDG_DOCUMENTS_DIR", (folder / "documents").string());
 
     __SetProjectName(TName("timberfall"), TName());
+    g_CommandManager->SetSaveEnvironment("timberfall");
     g_Cluster->__BuildTypeTable();
     done.result = g_CommandManager->__SystemExecute(TName("system/system"));
     done.log = ReadWholeFile(folder / "system.log.js");

@@ -110,6 +110,23 @@ const char* __GetDocumentsPath()
     return path;
 }
 
+const char* __GetDataPath()
+{
+    thread_local char path[PlatformPathSize];
+    path[0] = 0;
+    const char* data = getenv("XDG_DATA_HOME");
+    const char* home = getenv("HOME");
+    // A relative value is no folder of the user's: it is ignored.
+    if (data && data[0] == '/')
+        snprintf(path, sizeof(path), "%s", data);
+    else if (home && *home)
+        snprintf(path, sizeof(path), "%s/.local/share", home);
+    size_t length = strlen(path);
+    while (length > 1 && path[length - 1] == '/')
+        path[--length] = 0;
+    return path;
+}
+
 const char16_t* __GetDocumentsPathW()
 {
     thread_local char16_t path[PlatformPathSize];

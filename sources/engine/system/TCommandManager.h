@@ -104,6 +104,12 @@ public:
     // they survive cluster loads.
     void SetEnvironment(TName name, TName value);
     const TEnvironmentSet& GetEnvironment() const { return environment; }
+    // Enters "directorysave", the folder a program keeps its player's files
+    // in: "<data folder>/<project>" in the user's data folder (see
+    // SystemFolders.h), or "save" when the user has none. The program's
+    // entry calls it with its project's name; its start-up script sets
+    // save_directory to "$(directorysave)".
+    void SetSaveEnvironment(const char* project);
     // Replaces every "$(name)" of an environment variable by its value. The
     // narrow form returns the text itself when it holds no '$', else a static
     // buffer whose text is cut at 1,023 characters. The wide form writes into

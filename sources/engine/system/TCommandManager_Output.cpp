@@ -33,6 +33,12 @@ void TCommandManager::_InitializeEnvironment()
     SetEnvironment(TName("directoryuser"), TName(__Format("%s/My Games", __GetDocumentsPath())));
 }
 
+void TCommandManager::SetSaveEnvironment(const char* project)
+{
+    const char* data = __GetDataPath();
+    SetEnvironment(TName("directorysave"), TName(*data ? __Format("%s/%s", data, project) : "save"));
+}
+
 void TCommandManager::SetEnvironment(TName name, TName value)
 {
     const int index = environment.Find(name);

@@ -90,6 +90,7 @@ __attribute__((noinline)) int WinMain(void* instance, void* previousInstance, ch
     (void)show;
 
     __SetProjectName(TName("timberfall"), TName());
+    g_CommandManager->SetSaveEnvironment("timberfall");
     // Nothing is logged: the running instance owns the log file.
     if (s_First.instance.AlreadyExists())
         return ExitOtherInstance;

@@ -77,4 +77,29 @@ TEST_F(SystemFoldersTest, TheDocumentsFolderFallsBackFromXdgToDocumentsToHome)
     }
 }
 
+// The user's data folder: XDG_DATA_HOME when it is absolute (a relative one
+// is ignored), else HOME's ".local/share"; none without either.
+TEST_F(SystemFoldersTest, TheDataFolderIsXdgDataHomeElseTheHomesLocalShare)
+{
+    struct TCase
+    {
+        const char* data; // empty: as if unset
+        const char* home;
+        std::string expected;
+    };
+    const TCase cases[] = {
+        {"/users/ann/data/", "/users/ann", "/users/ann/data"},
+        {"data", "/users/ann", "/users/ann/.local/share"},
+        {"", "/users/ann", "/users/ann/.local/share"},
+        {"", "", ""},
+    };
+    for (const TCase& test : cases)
+    {
+        SCOPED_TRACE(test.expected);
+        EnvironmentOverride data("XDG_DATA_HOME", test.data);
+        EnvironmentOverride home("HOME", test.home);
+        EXPECT_EQ(std::string(__GetDataPath()), test.expected);
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/system/TCommandManager.h"
 
 #include "CommandFixture.h"
+#include "EnvironmentOverride.h"
 #include "FatalMatcher.h"
 #include "core/system/SystemFolders.h"
 #include "core/system/TNameManager.h"
@@ -81,6 +82,32 @@ TEST_F(TCommandManagerTest, TheEnvironmentStartsWithTheVersionAndTheFolders)
     EXPECT_EQ(manager->GetEnvironment().Count(), 3);
     EXPECT_STREQ(manager->ExpandEnvironment("$(version)|$(directorytemp)|$(directoryuser)"),
                  ("0.99.15|" + TempFolder() + "|" + (Root() / "documents").string() + "/My Games").c_str());
+}
+
+// The program's player files go to the user's data folder, never outside
+// the user's own: with no data folder known they stay in "save".
+TEST_F(TCommandManagerTest, TheSaveFolderIsTheProjectsFolderInTheUsersDataFolderElseSave)
+{
+    struct TCase
+    {
+        const char* data; // empty: as if unset
+        const char* home;
+        std::string expected;
+    };
+    const TCase cases[] = {
+        {"/users/ann/data", "/users/ann", "/users/ann/data/timberfall"},
+        {"", "/users/ann", "/users/ann/.local/share/timberfall"},
+        {"", "", "save"},
+    };
+    for (const TCase& test : cases)
+    {
+        SCOPED_TRACE(test.expected);
+        EnvironmentOverride data("XDG_DATA_HOME", test.data);
+        EnvironmentOverride home("HOME", test.home);
+        manager->SetSaveEnvironment("timberfall");
+        EXPECT_EQ(manager->GetEnvironment().Count(), 4);
+        EXPECT_STREQ(manager->ExpandEnvironment("$(directorysave)"), test.expected.c_str());
+    }
 }
 
 TEST_F(TCommandManagerTest, AFullEnvironmentRefusesANewNameButStillChangesOldOnes)

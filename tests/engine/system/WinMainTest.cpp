@@ -69,6 +69,14 @@ protected:
         std::ofstream(folder.Path() / name, std::ios::binary) << text;
     }
     void WriteStartupScript(const std::string& text) const { WriteFile("system/system.qcom", text); }
+    // The shipped scripts and the front end's repositories of this tree.
+    void CopyShippedStartUp() const
+    {
+        fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", folder.Path() / "system",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        for (const char* data : {"ui.data", "menu.data", "intro.data"})
+            fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, folder.Path() / data);
+    }
 
     std::string TempFolder() const { return (folder.Path() / "tmp").string(); }
 
@@ -345,10 +353,7 @@ TEST(ShippedStartupScript, TheRenderListDrawsTheTrailsBeforeTheWeather)
 // asks the loop to end at once, and the window is a headless one.
 TEST_F(WinMainTest, ShippedStartupScriptInitializesRunsAndFinalizes)
 {
-    fs::copy(fs::path(QUELLARY_DATA_PATH) / "system", folder.Path() / "system", 
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    for (const char* data : {"ui.data", "menu.data", "intro.data"})
-        fs::copy_file(fs::path(QUELLARY_DATA_PATH) / data, folder.Path() / data);
+    CopyShippedStartUp();
     std::ofstream(folder.Path() / "system/actions.qcom", std::ios::app) << "\nquit\n";
     EnvironmentOverride driver("SDL_VIDEODRIVER", "offscreen");
     // The engine repository's cluster load starts the sound.
@@ -367,6 +372,22 @@ TEST_F(WinMainTest, ShippedStartupScriptInitializesRunsAndFinalizes)
     EXPECT_EQ(run.log.back().text, "WinMain(): the end");
     for (const TLogLine& line : run.log)
         EXPECT_LT(line.level, 50) << line.text;
+}
+
+// The shipped start-up keeps the player's files in the user's data folder,
+// where a new build leaves them, not in the data folder it runs in.
+TEST_F(WinMainTest, TheShippedStartupKeepsThePlayersFilesInTheUsersDataFolder)
+{
+    CopyShippedStartUp();
+    std::ofstream(folder.Path() / "system/actions.qcom", std::ios::app) << "\nstate.save \"kept\"\nquit\n";
+    EnvironmentOverride driver("SDL_VIDEODRIVER", "offscreen");
+    EnvironmentOverride audio("SDL_AUDIODRIVER", "dummy");
+    EnvironmentOverride data("XDG_DATA_HOME", (folder.Path() / "share").string());
+    const TRun run = Run();
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(fs::is_regular_file(folder.Path() / "share/timberfall/kept.save"));
+    EXPECT_FALSE(fs::exists(folder.Path() / "save"));
 }
 
 } // namespace

@@ -396,7 +396,7 @@ std::map<std::string, std::string> ShippedKeys()
 // The texts of the rows id0, id1, ... of a language file, one line.
 std::string KeyRows(const std::string& language, const std::string& id, int rows)
 {
-    std::ifstream file(std::filesystem::path(QUELLARY_DATA_PATH) / ".." / "content" / "lang" / (language + ".txt"));
+    std::ifstream file(std::filesystem::path(QUELLARY_CONTENT_ROOT) / "lang" / (language + ".txt"));
     std::map<std::string, std::string> texts;
     for (std::string line; std::getline(file, line);)
         if (const size_t equals = line.find(" = "); equals != std::string::npos)

@@ -71,6 +71,7 @@ public:
         next->ShowWarning(text);
     }
     bool IsGameUIShowing() override { return next->IsGameUIShowing(); }
+    void WithdrawContinue() override { next->WithdrawContinue(); }
 
     TGameMenuMethods* next = nullptr;
     int startDialogs = 0;

@@ -250,6 +250,8 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
     _LinkCranes();
     _LinkChipTruck();
     _LinkPlayers();
+    if (!_CheckCameras(error))
+        return false;
     _GatherNodeLinks();
     _GatherUserData();
     // The level's viewports are drawn by the viewport manager's render
@@ -411,6 +413,8 @@ bool TLevelBuilder::_Sawmill(const TLevelStatement& statement, TContentError& er
     mesh.parts = {walls, roof, deck};
     meshes.push_back(std::move(mesh));
     _Draw("MeshData_level_sawmill", node);
+    _AddSolid("Sawmill", node, hall, hallAt);
+    _AddSolid("Sawmill", node, top, topAt);
 
     // Where trees are delivered, and the lamps the game switches.
     const TMatrix& frame = nodes[node].worldMatrix;

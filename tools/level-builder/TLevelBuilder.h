@@ -250,6 +250,15 @@ private:
     bool _MakeOrbitCamera(TLevelMachine& machine, const std::string& name, int machineIndex, float turn,
                           TContentError& error);
     void _LinkOrbitCamera(const TLevelMachine& machine);
+    // A box of a building, in its node's frame, as TLevelGeometry::AddBox
+    // places it: the orbit cameras must keep it out of their view.
+    void _AddSolid(const std::string& name, int node, const float size[3], const float at[3]);
+    // What is wrong with the camera at the preset: it stands in a building
+    // or sees its pivot through one; empty when nothing.
+    std::string _CheckCameraPreset(const TOrbitCamera& orbit, int preset) const;
+    // Every orbit camera's every preset, failing at the first fault with
+    // its machine's statement.
+    bool _CheckCameras(TContentError& error);
     // A child node that the game finds by name: it takes a user id.
     int _NamedChild(const std::string& name, int parent, const TMatrix& local);
     bool _Cutter(const TLevelStatement& statement, TContentError& error);
@@ -433,6 +442,17 @@ private:
     std::unique_ptr<TLevelOrbits> orbits;
     TVehicleContent vehicles;
     int orbitCount = 0;
+    // Per orbit camera: the file and line of its machine's statement.
+    std::vector<std::pair<std::string, int>> orbitSources;
+    // The buildings' boxes the cameras keep out of their view.
+    struct TLevelSolid
+    {
+        std::string name;
+        int node;
+        float lo[3];
+        float hi[3];
+    };
+    std::vector<TLevelSolid> solids;
     std::unique_ptr<TLevelFeller> feller;
     std::unique_ptr<TLevelPlayers> players;
     // Every skeleton and animation of the level; sized once: the machines

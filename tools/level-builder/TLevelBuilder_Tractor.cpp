@@ -333,6 +333,8 @@ bool TLevelBuilder::_MakeOrbitCamera(TLevelMachine& m, const std::string& name, 
     // update places them at its start.
     const float pivotAt[3] = {0.0f, 1.2f, 0.0f};
     m.orbitIndex = orbitCount++;
+    orbitSources.resize(orbitCount);
+    orbitSources[m.orbitIndex] = {m.file, m.line};
     TOrbitCamera& orbit = orbits->cameras[m.orbitIndex];
     orbit.name = TName(name.c_str(), 1);
     orbit.yaw = m.yaw + turn;

@@ -101,6 +101,8 @@ public:
     // Shows the localized text of the id in the warning box for 4 s (a
     // second warning restarts the time); an empty or null id hides it.
     void ShowWarning(const char* text) override;
+    // "MainContinue" then follows the running game alone.
+    void WithdrawContinue() override { showMenuAfterRebuild = 0; }
     bool IsGameUIShowing() override;
     // Adds a line, arrived now, to the HUD's chat in the chat colour of the
     // index; nothing while the HUD has no "ChatMessages" item.

@@ -227,8 +227,8 @@ public:
     // and exhausts brought up; the player on foot steps out beside the
     // machine he leaves. Refused (no effect) on a client for the player on
     // foot, out of the views 9 and 10 without force, while a cut runs, into
-    // 9 except from 8, for a machine the level lacks or its game type does
-    // not allow; the last two have let the old machine go. An index outside
+    // 9 except from 8, for a machine the level lacks (a crane too) or its
+    // game type does not allow. An index outside
     // 0..10, and 7 or 10 in a level without the local player on foot, are
     // refused with a log line.
     void SwitchMachine(int machine, int force);
@@ -357,7 +357,10 @@ private:
     void _CheckMachines();
     // The machine keys' steps.
     bool _IsSwitchRefused(int& machine, int force) const;
-    bool _IsMachineAvailable(int machine) const;
+    // The level has the machine (a crane too) and, for the truck, its
+    // autopilot is not driving; the player on foot and the views are not
+    // asked about here.
+    bool _IsMachineAvailable(int machine);
     // The level has the machine, ready to be driven, and its game type
     // allows it; the player on foot and the two views are no machines.
     bool _IsMachineFreeToEnter(int machine);

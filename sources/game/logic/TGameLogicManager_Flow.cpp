@@ -220,6 +220,9 @@ void TGameLogicManager::OnClusterLoad()
         return;
     }
     _RegisterSyncObjects();
+    // Continuing a saved game would replace the game the others joined.
+    if (g_MultiPlayerManager && g_MultiPlayerManager->IsServer())
+        GameMenu()->WithdrawContinue();
 }
 
 void TGameLogicManager::_BindActions()

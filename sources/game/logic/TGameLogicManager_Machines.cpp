@@ -143,10 +143,13 @@ bool TGameLogicManager::_IsSwitchRefused(int& machine, int force) const
     return false;
 }
 
-bool TGameLogicManager::_IsMachineAvailable(int machine) const
+bool TGameLogicManager::_IsMachineAvailable(int machine)
 {
     switch (machine)
     {
+    case MachineSawmillCrane:
+    case MachineTruckCrane:
+        return GetMachineCrane(machine) != nullptr;
     case MachineCutter:
         return GetCutter()->initialized != 0;
     case MachinePuller:
@@ -172,17 +175,9 @@ bool TGameLogicManager::_IsMachineFreeToEnter(int machine)
     case ViewChipFactory:
     case ViewPlayerOrbit:
         return false;
-    case MachineSawmillCrane:
-    case MachineTruckCrane:
-        if (!GetMachineCrane(machine))
-            return false;
-        break;
     default:
-        if (!_IsMachineAvailable(machine))
-            return false;
-        break;
+        return _IsMachineAvailable(machine) && IsAllowedByGameType(parameters.gametype, machine);
     }
-    return IsAllowedByGameType(parameters.gametype, machine);
 }
 
 void TGameLogicManager::_ShowFigure(int machine, bool shown)
@@ -387,10 +382,12 @@ void TGameLogicManager::SwitchMachine(int machine, int force)
     }
     if (_IsSwitchRefused(machine, force))
         return;
-    const int previous = parameters.machine;
-    _ReleaseMachine(previous);
+    // Asked before the old machine is let go: a key of a machine the level
+    // lacks, or its game type does not allow, leaves the player where he is.
     if (!_IsMachineAvailable(machine) || !IsAllowedByGameType(parameters.gametype, machine))
         return;
+    const int previous = parameters.machine;
+    _ReleaseMachine(previous);
 
     _RestMachines();
     const bool inGame = InGame();

@@ -25,6 +25,7 @@ public:
         return 0;
     }
     void ShowWarning(const char*) override { _Skip(10, "ShowWarning"); }
+    void WithdrawContinue() override { _Skip(11, "WithdrawContinue"); }
 
 private:
     void _Skip(int operation, const char* name)
@@ -35,7 +36,7 @@ private:
         LOG_PRINT("TGameMenuMethods: ", "no front end: %s skipped.", name);
     }
 
-    bool logged[11] = {};
+    bool logged[12] = {};
 };
 
 TAbsentGameMenu s_AbsentGameMenu;

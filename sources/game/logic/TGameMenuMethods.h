@@ -27,6 +27,9 @@ public:
     virtual int ShowTutorialPage(int machine, int page) = 0;
     // Shows the named HUD warning; an empty text hides it.
     virtual void ShowWarning(const char* text) = 0;
+    // Withdraws the main menu's offer to continue the newest saved game:
+    // a hosted game is not to be replaced by one.
+    virtual void WithdrawContinue() = 0;
     // Whether the game's UI (not the menu) is on screen; menus that cannot
     // tell answer false.
     virtual bool IsGameUIShowing() { return false; }

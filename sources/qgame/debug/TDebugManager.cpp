@@ -116,6 +116,7 @@ TViewport* TDebugManager::MainViewport()
 
 void TDebugManager::RenderManager()
 {
+    _MeasureFrame();
     if (!g_ViewportManager || !g_ViewportManager->pCurrentViewport || !g_CanvasManager)
         return;
     if (g_RenderManager)

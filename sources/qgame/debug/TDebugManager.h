@@ -73,6 +73,7 @@ public:
     static constexpr float ResourcePeriod = 3.0f;
     static constexpr float PerformanceLinger = 10.0f;
     static constexpr int MaxManagers = 128;
+    static constexpr int FrameRateFrames = 10;
 
     TDebugManager();
     ~TDebugManager() override;
@@ -126,6 +127,12 @@ public:
     double aResourceRow[ResourceTypes + 1][5] = {};
     int32_t aObjectOrder[ObjectOrderSize] = {};
     double aLingerUntil[MaxManagers] = {};
+    // The frame rate's own measure, taken every frame on the timer's clock:
+    // when the last frame was drawn and the intervals of the last frames as
+    // they came (the timer's smoothed time stops at its largest step).
+    double lastFrameAt = -1.0;
+    double aFrameInterval[FrameRateFrames] = {};
+    int32_t frameIntervals = 0;
 
     // The overlays, each drawn when its variable is set.
     void DrawProps();
@@ -145,6 +152,7 @@ public:
     void DrawResources();
 
 private:
+    void _MeasureFrame();
     void _MoveMeshSelection(int count);
     void _RefreshResources(double now);
 };

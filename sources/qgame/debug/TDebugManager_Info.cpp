@@ -81,11 +81,27 @@ void DrawMemory()
 
 } // namespace
 
+void TDebugManager::_MeasureFrame()
+{
+    const double now = g_Timer ? g_Timer->GetTime() : 0.0;
+    if (lastFrameAt >= 0.0)
+    {
+        aFrameInterval[frameIntervals % FrameRateFrames] = now - lastFrameAt;
+        ++frameIntervals;
+    }
+    lastFrameAt = now;
+}
+
 void TDebugManager::DrawFrameRate()
 {
     g_CanvasManager->SetFont(TName("Trebuchet ms"), 18.0f);
-    const float smoothed = g_Timer ? g_Timer->GetSmoothedTime() : 0.0f;
-    const float fps = smoothed > 0.0f ? 1.0f / smoothed : 0.0f;
+    // The mean of the intervals measured, not the timer's smoothed time:
+    // that one is clamped and read 5 frames a second for anything slower.
+    const int count = frameIntervals < FrameRateFrames ? frameIntervals : FrameRateFrames;
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i)
+        sum += aFrameInterval[i];
+    const float fps = sum > 0.0 ? static_cast<float>(count / sum) : 0.0f;
     const float width = g_CanvasManager->GetApertureWidth();
     DrawLine(width - 91.0f, 1.0f, Black, "fps %.1f", fps);
     DrawLine(width - 88.0f, 1.0f, Black, "fps %.1f", fps);

@@ -53,6 +53,22 @@ TEST_F(GameMenuMainTest, ContinueFollowsTheSavedGamesAndThenTheRunningGame)
     EXPECT_FALSE(Visible("MainUI"));
 }
 
+// A hosted game withdraws the offer (the game logic asks it at the level's
+// load): with saved games and no level running Continue is greyed; the
+// running game still gives it back.
+TEST_F(GameMenuMainTest, AWithdrawnOfferGreysContinueDespiteTheSavedGames)
+{
+    profile->savedGames.Add(new TMenuTestSavedGame);
+    Run(0.2f);
+    EXPECT_FALSE(menu->pMainContinue->IsDisabled());
+    static_cast<TGameMenuMethods*>(menu)->WithdrawContinue();
+    Run(0.2f);
+    EXPECT_TRUE(menu->pMainContinue->IsDisabled());
+    flow.inGame = true;
+    Run(0.2f);
+    EXPECT_FALSE(menu->pMainContinue->IsDisabled());
+}
+
 TEST_F(GameMenuMainTest, TheProfileLabelShowsTheSelectedProfilesName)
 {
     Run(0.2f);

@@ -8,6 +8,7 @@
 #include "engine/particle/TParticleNodeSystem.h"
 #include "engine/render/TAnimation.h"
 #include "engine/system/TNode.h"
+#include "game/logic/TCrane.h"
 #include "game/logic/TGameMenuMethods.h"
 #include "qgame/vehicles/TVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"
@@ -54,6 +55,7 @@ public:
         return tutorialAnswer;
     }
     void ShowWarning(const char* text) override { Note(std::string("ShowWarning ") + text); }
+    void WithdrawContinue() override { Note("WithdrawContinue"); }
     bool IsGameUIShowing() override { return gameUIShowing; }
 
     void Note(const std::string& name, std::initializer_list<int> arguments = {})
@@ -187,6 +189,15 @@ struct TMachineChoiceLevel
         machine.pExhaustParticle = &figure.exhaustNodes[0];
     }
 
+    // The sawmill crane and the truck crane on records 2 and 4, or
+    // neither: a level without cranes. They have no parts: their steps do
+    // nothing.
+    void PlaceCranes(bool placed)
+    {
+        records[TGameLogicManager::MachineSawmillCrane].pCrane = placed ? &cranes[0] : nullptr;
+        records[TGameLogicManager::MachineTruckCrane].pCrane = placed ? &cranes[1] : nullptr;
+    }
+
     // The machine whose vehicle the vehicle manager drives; -1 none.
     int ActiveVehicleMachine() const
     {
@@ -206,6 +217,7 @@ struct TMachineChoiceLevel
     TChipTruck chipTruck;
     TFPPlayer player;
     TGameVehicle records[11];
+    TCrane cranes[2];
     TOrbitCamera cameras[10];
     TVehicle vehicles[6];
     TTestFigure figures[9];

@@ -298,14 +298,16 @@ TEST_F(CraneTest, ARemoteCraneExtrapolatesUntilThreeIntervalsThenHolds)
     g_Timer = previous;
 }
 
+// A level without a crane: its key leaves the controlled machine as it is.
 TEST_F(CraneTest, AMissingCraneMakesItsMachineDoNothing)
 {
     cranes->SetArray(TCrane::TypeId, nullptr, 0);
     records[Machine].pCrane = nullptr;
+    const int before = logic->GetActiveMachine();
     for (int machine : {TGameLogicManager::MachineSawmillCrane, TGameLogicManager::MachineTruckCrane})
     {
         logic->SwitchMachine(machine, 0);
-        EXPECT_EQ(logic->GetActiveMachine(), machine);
+        EXPECT_EQ(logic->GetActiveMachine(), before);
         EXPECT_EQ(logic->GetMachineCrane(machine), nullptr);
         SetKeys({{S::MoveLeft, Down}, {S::Action, Down | TInputState::Pressed}});
         logic->OnInput(Frame);
@@ -315,12 +317,18 @@ TEST_F(CraneTest, AMissingCraneMakesItsMachineDoNothing)
 
 TEST_F(CraneTest, MachineChoiceMakesTheCraneActiveAndShowsItsOperator)
 {
+    // The truck crane, which the crane manager does not hold.
+    TCrane truckCrane;
+    truckCrane.Name = TName(TCrane::TruckCraneName, 1);
+    records[TGameLogicManager::MachineTruckCrane].pCrane = &truckCrane;
     logic->SwitchMachine(TGameLogicManager::MachineSawmillCrane, 0);
     EXPECT_EQ(cranes->GetActiveCrane(), &crane);
     EXPECT_TRUE(operatorNode->IsEnabled());
     logic->SwitchMachine(TGameLogicManager::MachineTruckCrane, 0);
+    EXPECT_EQ(logic->GetActiveMachine(), TGameLogicManager::MachineTruckCrane);
     EXPECT_EQ(cranes->GetActiveCrane(), nullptr);
     EXPECT_FALSE(operatorNode->IsEnabled());
+    records[TGameLogicManager::MachineTruckCrane].pCrane = nullptr;
 }
 
 TEST_F(CraneTest, ALogUnderTheGrappleIsCaughtAndRisesWithTheForks)

@@ -2,6 +2,7 @@
 // a client takes it from the host, and a reset is told to the host.
 #include "MachineChoiceGameFixture.h"
 #include "PropTestDynamics.h"
+#include "engine/system/TNodeManager.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
 
 #include <gtest/gtest.h>
@@ -76,4 +77,24 @@ TEST_F(LevelFlowGameTest, UncontrolledMachineIsAskedFor)
     level.records[TGameLogicManager::MachineCutter].controlPlayerId = 0;
     logic->UpdateManager(0.1f);
     EXPECT_EQ(CallCount("OnRequestControl"), requests + 1);
+}
+
+// Each level loaded while this process hosts withdraws the menu's offer to
+// continue the newest saved game.
+TEST_F(LevelFlowGameTest, HostingWithdrawsTheOfferToContinueAtEveryLoad)
+{
+    ASSERT_TRUE(mp->IsServer());
+    TNodeManager* previousNodes = g_NodeManager;
+    g_NodeManager = TrackedNew<TNodeManager>();
+    TNode entrance;
+    entrance.name = TName("SawmillEntranceLocator");
+    g_NodeManager->SetArray(TNode::TypeId, &entrance, 1);
+    for (int load = 1; load <= 2; ++load)
+    {
+        logic->OnClusterLoad();
+        EXPECT_EQ(std::count(level.menus.calls.begin(), level.menus.calls.end(), "WithdrawContinue"), load);
+    }
+    g_NodeManager->SetArray(TNode::TypeId, nullptr, 0);
+    TrackedDelete(g_NodeManager);
+    g_NodeManager = previousNodes;
 }

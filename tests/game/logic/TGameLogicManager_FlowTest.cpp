@@ -90,6 +90,7 @@ TEST_F(LevelFlowTest, StartingMachineFollowsTheGameType)
         {10, false, false, false, true, TGameLogicManager::MachineLifter},
         {0, false, false, false, false, TGameLogicManager::MachineSawmillCrane},
     };
+    level.PlaceCranes(true);
     for (const TCase& item : cases)
     {
         level.cutter.initialized = item.cutter;
@@ -185,6 +186,8 @@ TEST_F(LevelFlowTest, EveryLoadNumbersTheSyncObjectsAfresh)
         EXPECT_EQ(logic->parameters.GetSyncIndex(), 11);
     }
     EXPECT_EQ(logic->pSawmillEntrance, &nodes[0]);
+    // Alone, the offer to continue the newest saved game stands.
+    EXPECT_EQ(std::count(level.menus.calls.begin(), level.menus.calls.end(), "WithdrawContinue"), 0);
 }
 
 TEST_F(LevelFlowTest, MachinesGetTheGameControls)

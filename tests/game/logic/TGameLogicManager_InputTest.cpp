@@ -73,6 +73,7 @@ TEST_F(LevelFlowTest, MachineKeysSwitchMachinesWhileTheLevelRuns)
         {7, TGameLogicManager::MachineChipTruck},
         {8, TGameLogicManager::MachinePlayer},
     };
+    level.PlaceCranes(true);
     Run(0);
     for (const auto& [key, machine] : keysToMachines)
     {

@@ -15,6 +15,7 @@ enum TMachineChoiceSetup : uint32_t
     SetupCutterBusy = 8,
     SetupFellerBusy = 16,
     SetupNoTruck = 32,
+    SetupNoCranes = 64,
 };
 
 struct TMachineChoiceCase
@@ -64,6 +65,9 @@ TEST_F(MachineChoiceTest, SwitchTable)
         {0, Cutter, Truck, 0, SetupNoTruck, Cutter},
         {0, Cutter, Truck, 0, SetupNone, Truck},
         {0, Cutter, TGameLogicManager::MachineTruckCrane, 0, SetupNone, TGameLogicManager::MachineTruckCrane},
+        // A level without cranes: their keys leave the machine as it is.
+        {0, Cutter, TGameLogicManager::MachineTruckCrane, 0, SetupNoCranes, Cutter},
+        {6, Puller, TGameLogicManager::MachineSawmillCrane, 0, SetupNoCranes, Puller},
     };
     int row = 0;
     for (const TMachineChoiceCase& c : cases)
@@ -76,6 +80,7 @@ TEST_F(MachineChoiceTest, SwitchTable)
         chipTruck.FactoryState = (c.setup & SetupChipTruckUnloading) ? 3 : 0;
         cutter.fallingtree = (c.setup & SetupCutterBusy) ? 1 : 0;
         feller.fallingtree = (c.setup & SetupFellerBusy) ? 1 : 0;
+        level.PlaceCranes((c.setup & SetupNoCranes) == 0);
         logic->SwitchMachine(c.asked, c.force);
         EXPECT_EQ(logic->GetActiveMachine(), c.result) << "row " << row;
         ++row;
@@ -188,16 +193,31 @@ TEST_F(MachineChoiceTest, LeavingClearsOnlyTheFiveControlBits)
     }
 }
 
-TEST_F(MachineChoiceTest, AbsentMachineIsRefusedAfterTheOldOneWasLetGo)
+// A key of a machine the level lacks, or its game type does not allow,
+// changes nothing: the old machine keeps its controls and its figure, and
+// the chip progress panel stays as it was.
+TEST_F(MachineChoiceTest, RefusedMachineLeavesTheOldOneDriven)
 {
-    Control(Cutter);
-    vehicles[0].attribute = TVehicle::Throttle | TVehicle::Steering | TVehicle::FrontLights;
+    const uint32_t held = TVehicle::Throttle | TVehicle::Steering | TVehicle::FrontLights;
+    struct
+    {
+        int gametype;
+        int asked;
+    } refused[] = {{0, Lifter}, {0, TGameLogicManager::MachineSawmillCrane}, {0, TGameLogicManager::MachineTruckCrane},
+                   {3, Puller}};
     lifter.initialized = 0;
-    logic->SwitchMachine(Lifter, 0);
-    EXPECT_EQ(logic->GetActiveMachine(), Cutter);
-    EXPECT_EQ(vehicles[0].attribute, TVehicle::FrontLights);
-    // Refused before any rest: the figures were not touched.
-    EXPECT_EQ(figures[Puller].exhausts[0].stops, 0);
+    for (const auto& c : refused)
+    {
+        Control(Cutter);
+        logic->parameters.gametype = c.gametype;
+        vehicles[0].attribute = held;
+        menus.chipProgress = -1;
+        logic->SwitchMachine(c.asked, 0);
+        EXPECT_EQ(logic->GetActiveMachine(), Cutter) << c.asked;
+        EXPECT_EQ(vehicles[0].attribute, held) << c.asked;
+        EXPECT_EQ(menus.chipProgress, -1) << c.asked;
+        EXPECT_EQ(figures[Puller].exhausts[0].stops, 0) << c.asked;
+    }
 }
 
 TEST_F(MachineChoiceTest, MachineWithoutVehicleIsLetGoWithoutTouchingAnyVehicle)

@@ -3,6 +3,7 @@
 // point, the arrival that unloads, counts and puts the truck back, the
 // timed level's last count of the trailer, the saved payload and a path
 // without a curve.
+#include "game/logic/TCrane.h"
 #include "GameLogicFixture.h"
 #include "TruckFixture.h"
 
@@ -123,6 +124,9 @@ TEST_F(TruckTest, ArrivalHandsThePlayerToTheCutterOrElseTheTruckCrane)
 {
     const std::pair<int32_t, int> cases[] = {{1, TGameLogicManager::MachineCutter},
                                              {0, TGameLogicManager::MachineTruckCrane}};
+    // The truck crane on the trailer.
+    TCrane crane;
+    records[TGameLogicManager::MachineTruckCrane].pCrane = &crane;
     for (const auto& [hasCutter, handedTo] : cases)
     {
         cutter.initialized = hasCutter;
@@ -134,6 +138,7 @@ TEST_F(TruckTest, ArrivalHandsThePlayerToTheCutterOrElseTheTruckCrane)
         truck.Update(*logic, 0.1f);
         EXPECT_EQ(logic->parameters.machine, handedTo) << hasCutter;
     }
+    records[TGameLogicManager::MachineTruckCrane].pCrane = nullptr;
 }
 
 TEST_F(TruckTest, TheTruckArrivesByItsOwnBodyNotByTheTrailer)

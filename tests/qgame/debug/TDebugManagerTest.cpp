@@ -78,8 +78,10 @@ TEST_F(DebugManagerTest, FrameRateStandsTopRightInItsFontOutlinedInBlack)
     {
         Advance(0.02);
         timer->Update();
+        manager->RenderManager();
     }
     Set(TDebugSwitch::InfoFps, 1);
+    Advance(0.02);
     Frame();
     const std::vector<TDebugCall> texts = canvas.Of("Text");
     ASSERT_EQ(texts.size(), 3u);

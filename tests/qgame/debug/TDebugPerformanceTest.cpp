@@ -6,6 +6,9 @@
 #include "engine/render/TRenderSceneManager.h"
 #include "engine/system/TManagerManager.h"
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 class TTimedManager : public TManager
@@ -104,6 +107,44 @@ TEST_F(DebugPerformanceTest, AProcessorPastTheSixteenthIsNotSummed)
     EXPECT_NE(canvas.FindText("2.00ms (CPU20 i20)"), nullptr);
     for (const TDebugCall& call : canvas.Of("Text"))
         EXPECT_EQ(call.text.find("(CPU "), std::string::npos) << call.text;
+}
+
+// At 2, 10 and 60 frames a second on the test's clock, the frame rate in
+// the corner reads what the performance title reads from the main loop's
+// timings of the same frames; slower than the timer's largest step too.
+TEST_F(DebugPerformanceTest, TheFrameRateAgreesWithThePerformanceTitle)
+{
+    Set(TDebugSwitch::InfoFps, 1);
+    for (const float rate : {2.0f, 10.0f, 60.0f})
+    {
+        const float frameMs = 1000.0f / rate;
+        TManagerLoopStatistics& loop = system->loopStatistics;
+        loop.messagesTime = 0.05f * frameMs;
+        loop.updateTime = 0.3f * frameMs;
+        loop.renderTime = 0.45f * frameMs;
+        loop.presentTime = 0.15f * frameMs;
+        loop.presentFlushTime = 0.05f * frameMs;
+        for (int i = 0; i <= TDebugManager::FrameRateFrames; ++i)
+        {
+            Advance(1.0 / rate);
+            timer->Update();
+            Frame();
+        }
+        float corner = -1.0f;
+        float title = -1.0f;
+        for (const TDebugCall& call : canvas.Of("Text"))
+        {
+            float value = 0.0f;
+            if (sscanf(call.text.c_str(), "fps %f", &value) == 1)
+                corner = value;
+            const size_t at = call.text.rfind(") ");
+            if (call.text.rfind("Sytem perf info", 0) == 0 && at != std::string::npos &&
+                sscanf(call.text.c_str() + at + 2, "%f fps", &value) == 1)
+                title = value;
+        }
+        EXPECT_NEAR(title, rate, 0.01f) << rate;
+        EXPECT_NEAR(corner, title, 0.05f) << rate;
+    }
 }
 
 TEST_F(DebugPerformanceTest, TheMemoryLinesStandFromFiveHundredToSixHundredEighty)

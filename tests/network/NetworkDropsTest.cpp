@@ -5,11 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -20,51 +15,20 @@ using NetworkDropsTest = NetworkTest;
 constexpr const char* DropErrorPrefix = "TNetworkManager::UpdateManager(): error: ";
 constexpr int64_t DropSecond = 1000000000;
 
-// A plain UDP socket on loopback that sends raw datagrams.
-class TJunkSender
-{
-public:
-    TJunkSender()
-    {
-        handle = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(handle, reinterpret_cast<sockaddr*>(&local), sizeof(local));
-        socklen_t size = sizeof(local);
-        getsockname(handle, reinterpret_cast<sockaddr*>(&local), &size);
-        port = ntohs(local.sin_port);
-    }
-    ~TJunkSender() { close(handle); }
-    void Send(uint16_t to, size_t length, uint8_t fill = 0xAB) const
-    {
-        const std::vector<uint8_t> bytes(length, fill);
-        sockaddr_in target{};
-        target.sin_family = AF_INET;
-        target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        target.sin_port = htons(to);
-        sendto(handle, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof(target));
-    }
-    uint16_t port = 0;
-
-private:
-    int handle = -1;
-};
-
 TEST_F(NetworkDropsTest, OversizedAndMalformedDatagramsAreDroppedAndAPeerStillConnects)
 {
     TNetworkServer* server = OpenServer();
-    TJunkSender junk;
+    const TUdpSender junk;
     for (int i = 0; i < 6; ++i)
-        junk.Send(PortOf(server), 5000);
+        junk.Send(PortOf(server), std::vector<uint8_t>(5000, 0xAB));
     // Too short for a header and a command; a peer the host does not have.
-    junk.Send(PortOf(server), 3);
-    junk.Send(PortOf(server), 12, 0x0F);
+    junk.Send(PortOf(server), {1, 2, 3});
+    junk.Send(PortOf(server), std::vector<uint8_t>(12, 0x0F));
     TNetPeer& client = RawClient();
     client.Connect(PortOf(server));
     ASSERT_TRUE(RunUntil([&] { return client.IsConnected() && CallsOf("connect").size() == 1; }));
 
-    const std::string sender = "last from 127.0.0.1:" + std::to_string(junk.port);
+    const std::string sender = "last from 127.0.0.1:" + std::to_string(junk.Port());
     EXPECT_EQ(LogLinesAt(90, std::string(DropErrorPrefix) + "6 datagrams larger than 4096 bytes dropped, " + sender +
                                  "; 2 malformed datagrams dropped, " + sender)
                   .size(),

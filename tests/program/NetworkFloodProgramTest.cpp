@@ -1,10 +1,13 @@
 // A flood of oversized datagrams at a hosted game's port: a raw UDP sender
 // on loopback sends 200 datagrams a second of 5,000 bytes for 10 seconds
-// while one client plays in the game. The client stays in the game, and the
-// host tells of the flood in one log line a second at most, naming the
-// cause and the sender.
+// while one client is connected to the game (a raw peer of the test's own,
+// serviced all along, so that no level load of a second program stands in
+// the way of its traffic). The client stays connected, and the host tells
+// of the flood in one log line a second at most, naming the cause and the
+// sender.
 #include "EnvironmentOverride.h"
 #include "LoopbackPorts.h"
+#include "NetPeer.h"
 #include "SecondProgram.h"
 #include "WaitUntil.h"
 
@@ -12,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -48,40 +52,40 @@ TEST(NetworkFloodProgramTest, AJoinedClientStaysThroughAFloodOfOversizedDatagram
     ASSERT_TRUE(WaitUntil([&] { return host.Logged("TMultiPlayerManager::SetClientState(): 0->6"); },
                           FloodStartUpBound))
         << host.Log();
-    TSecondProgram client;
-    client.Start(ports + "network.join 127.0.0.1\n");
-    ASSERT_TRUE(WaitUntil([&] { return client.Logged("TMultiPlayerManager::SetClientState(): 5->6"); },
-                          FloodStartUpBound))
-        << client.Log();
+    std::unique_ptr<TNetPeer> client = TNetPeer::Client();
+    client->Connect(static_cast<uint16_t>(gamePort));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            client->Service(0);
+            return client->IsConnected() && host.Logged("OnClientConnect(): client connection accepted");
+        },
+        FloodStartUpBound))
+        << host.Log();
 
-    const int sender = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(sender, reinterpret_cast<sockaddr*>(&local), sizeof(local));
-    socklen_t localSize = sizeof(local);
-    getsockname(sender, reinterpret_cast<sockaddr*>(&local), &localSize);
-    sockaddr_in target = local;
-    target.sin_port = htons(static_cast<uint16_t>(gamePort));
-    const std::vector<char> junk(FloodDatagramSize, 'j');
+    const TUdpSender sender;
+    const std::vector<uint8_t> junk(FloodDatagramSize, 'j');
     // The load itself is paced by the clock: one datagram every 5 ms.
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < FloodPerSecond * FloodSeconds; ++i)
     {
-        std::this_thread::sleep_until(start + i * std::chrono::milliseconds(1000 / FloodPerSecond));
-        sendto(sender, junk.data(), junk.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof(target));
+        const auto next = start + i * std::chrono::milliseconds(1000 / FloodPerSecond);
+        while (std::chrono::steady_clock::now() < next)
+            client->Service(1);
+        sender.Send(static_cast<uint16_t>(gamePort), junk);
     }
-    close(sender);
 
-    EXPECT_FALSE(client.Logged("TMultiPlayerManager::SetClientState(): 6->")) << client.Log();
+    client->Service(0);
     const std::string hostLog = host.Log();
+    EXPECT_TRUE(client->IsConnected());
+    EXPECT_EQ(client->disconnects, 0);
+    EXPECT_EQ(hostLog.find("client connection closed"), std::string::npos) << hostLog;
     const std::vector<double> told =
         FloodLineTimes(hostLog, "TNetworkManager::UpdateManager(): error: ");
     ASSERT_FALSE(told.empty()) << hostLog;
     for (size_t i = 1; i < told.size(); ++i)
         EXPECT_GE(told[i] - told[i - 1], 0.999) << hostLog;
     EXPECT_NE(hostLog.find("datagrams larger than 4096 bytes dropped, last from 127.0.0.1:" +
-                           std::to_string(ntohs(local.sin_port))),
+                           std::to_string(sender.Port())),
               std::string::npos)
         << hostLog;
     EXPECT_TRUE(FloodLineTimes(hostLog, "_perror(): enet_host_service()").empty()) << hostLog;

@@ -23,6 +23,7 @@
 #include "engine/system/TManager.h"
 #include "engine/system/TVariable.h"
 
+#include <cstdarg>
 #include <cstdint>
 
 // Its cluster listener operations stay empty: environment texts are always
@@ -162,7 +163,7 @@ public:
 
 private:
     void _InitializeEnvironment();
-    void _EmitError(int line, const char* text);
+    void _EmitError(int line, const char* format, va_list arguments);
     TBind& _AppendBind(uint32_t inputFlags, int32_t inputId, int32_t inputValue);
     int _RunCached(TName scriptName, int system);
 

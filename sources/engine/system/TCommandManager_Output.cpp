@@ -165,33 +165,29 @@ void TCommandManager::Print(const char* format, ...)
 
 void TCommandManager::PrintError(const char* format, ...)
 {
-    if (!errorOutput)
-        return;
-    char text[PrintBufferSize];
     va_list arguments;
     va_start(arguments, format);
-    vsnprintf(text, sizeof(text), format, arguments);
+    _EmitError(currentInstruction ? currentInstruction->line : 0, format, arguments);
     va_end(arguments);
-    _EmitError(currentInstruction ? currentInstruction->line : 0, text);
 }
 
 void TCommandManager::PrintScriptError(int line, const char* format, ...)
 {
-    if (!errorOutput)
-        return;
-    char text[PrintBufferSize];
     va_list arguments;
     va_start(arguments, format);
-    vsnprintf(text, sizeof(text), format, arguments);
+    _EmitError(line, format, arguments);
     va_end(arguments);
-    _EmitError(line, text);
 }
 
 // The console's error line, and the same error in the log, where it stays
 // after the console is gone (a settings script runs before anyone can see
 // the console).
-void TCommandManager::_EmitError(int lineNumber, const char* text)
+void TCommandManager::_EmitError(int lineNumber, const char* format, va_list arguments)
 {
+    if (!errorOutput)
+        return;
+    char text[PrintBufferSize];
+    vsnprintf(text, sizeof(text), format, arguments);
     const char* message = ExpandEnvironment(text);
     const bool inScript = !currentScript.IsEmpty() && lineNumber > 0;
     char head[ErrorLineCapacity];

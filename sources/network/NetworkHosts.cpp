@@ -2,6 +2,7 @@
 
 #include "core/system/Abort.h"
 #include "core/system/TrackedMemory.h"
+#include "network/NetworkDrops.h"
 #include "network/NetworkError.h"
 #include "network/TNetAddress.h"
 #include "network/TNetworkConnectionFilter.h"
@@ -42,25 +43,34 @@ THookEntry* FindHook(const ENetHost* host)
     return nullptr;
 }
 
-void RemoveHook(ENetHost* host)
-{
-    host->intercept = nullptr;
-    if (THookEntry* entry = FindHook(host))
-        *entry = {};
-}
-
 // ENet's intercept callbacks: 1 drops the datagram, 0 lets ENet parse it.
+// Every host's datagrams pass the record's filter, when it has one, and
+// then the check for what ENet could make nothing of.
 int ENET_CALLBACK InterceptDatagram(ENetHost* host, ENetEvent* event)
 {
     (void)event;
     const THookEntry* entry = FindHook(host);
-    if (!entry || !entry->record->filter)
-        return 0;
-    TNetworkHostRecord* record = entry->record;
     const TNetAddress sender{ntohl(host->receivedAddress.host), host->receivedAddress.port, 0};
-    const int consumed = record->filter->OnReceiveDatagram(record, host->receivedData,
-                                                           static_cast<uint32_t>(host->receivedDataLength), sender);
-    return consumed != 0 ? 1 : 0;
+    if (entry && entry->record->filter)
+    {
+        TNetworkHostRecord* record = entry->record;
+        if (record->filter->OnReceiveDatagram(record, host->receivedData,
+                                              static_cast<uint32_t>(host->receivedDataLength), sender) != 0)
+            return 1;
+    }
+    if (NetworkDrops::IsMalformed(host))
+    {
+        NetworkDrops::Count(NetworkDrops::Malformed, sender.address, sender.port);
+        return 1;
+    }
+    return 0;
+}
+
+void RemoveHook(ENetHost* host)
+{
+    host->intercept = InterceptDatagram;
+    if (THookEntry* entry = FindHook(host))
+        *entry = {};
 }
 
 // On a host that is to go once its servicing ends: nothing more of it is
@@ -106,6 +116,7 @@ ENetHost* Create(const ENetAddress* address, size_t peerCount)
     }
     if (enet_host_compress_with_range_coder(host) != 0)
         _perror("enet_host_compress_with_range_coder(): no range coder; packets go uncompressed");
+    host->intercept = InterceptDatagram;
     return host;
 }
 

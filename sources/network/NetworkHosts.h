@@ -9,9 +9,11 @@
 // inside its service call. Such a host is only destroyed once its servicing
 // ends; until then nothing of it reaches its record any more.
 //
-// ENet calls the datagram hook with the host alone, so the hook finds the
-// host's record in a small table: one entry per host whose record has a
-// filter.
+// Every host's datagrams pass a hook before ENet parses them: the record's
+// filter first, when it has one, then the drop of malformed datagrams
+// (NetworkDrops.h). ENet calls the hook with the host alone, so the hook
+// finds the host's record in a small table: one entry per host whose record
+// has a filter.
 
 #include <enet/enet.h>
 

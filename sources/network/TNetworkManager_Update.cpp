@@ -1,6 +1,8 @@
 // The network manager's frame: every open host serviced until ENet has no
-// more events for it, the servers first.
-#include "network/NetworkError.h"
+// more events for it, the servers first; what was dropped on the way is
+// told once a second at most (NetworkDrops.h).
+#include "core/system/TTimer.h"
+#include "network/NetworkDrops.h"
 #include "network/NetworkHosts.h"
 #include "network/TNetworkClientMethods.h"
 #include "network/TNetworkConnectionFilter.h"
@@ -8,31 +10,46 @@
 #include "network/TNetworkServerMethods.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
-// One event of the host; 0 when there is none, -1 after an error (told
-// through _perror), which ends the host's servicing for the frame.
+// Service errors one host may meet in a frame before its servicing ends for
+// the frame: each error costs ENet one datagram at most, so going on past
+// one keeps junk at the port from starving the real traffic behind it.
+constexpr int MaxServiceErrors = 64;
+
+// One event of the host; 0 when there is none, -1 after an error (counted
+// for the frame's error line).
 int NextEvent(ENetHost* host, ENetEvent* event)
 {
+    NetworkDrops::DrainOversized(host);
     errno = 0;
     const int result = enet_host_service(host, event, 0);
     if (result < 0)
-        _perror("enet_host_service(): %s", errno != 0 ? strerror(errno) : "failed");
+        NetworkDrops::CountServiceError(errno);
     return result;
 }
 
 // Hands each event of the host to dispatch(event, packet) until there are
-// none or the host was asked to go. The packet describes a received one and
-// lives for the call.
+// none, the host was asked to go, or too many errors came. The packet
+// describes a received one and lives for the call.
 template <class TDispatch>
 void ServiceHost(ENetHost* host, TDispatch&& dispatch)
 {
     NetworkHosts::BeginService(host);
     ENetEvent event;
-    while (!NetworkHosts::IsLeaving() && NextEvent(host, &event) > 0)
+    int errors = 0;
+    while (!NetworkHosts::IsLeaving())
     {
+        const int result = NextEvent(host, &event);
+        if (result == 0)
+            break;
+        if (result < 0)
+        {
+            if (++errors >= MaxServiceErrors)
+                break;
+            continue;
+        }
         // A filter may have ended the host from inside ENet's service call;
         // then the event is no longer its record's.
         if (!NetworkHosts::IsLeaving())
@@ -69,6 +86,7 @@ void TNetworkManager::UpdateManager(float dt)
         _ServiceClient(clients[i]);
     broadcast._Update(TNetworkBroadcast::ClientSide);
     broadcast._Update(TNetworkBroadcast::ServerSide);
+    NetworkDrops::Report(TTimer::MonotonicNanoseconds());
     servicing = false;
 }
 

@@ -7,6 +7,7 @@
 // write what they are called with into one ordered list of calls.
 #include "EngineCoreFixture.h"
 #include "NetPeer.h"
+#include "network/NetworkDrops.h"
 #include "network/TNetworkClientMethods.h"
 #include "network/TNetworkConnectionFilter.h"
 #include "network/TNetworkManager.h"
@@ -147,6 +148,8 @@ protected:
         previousNetwork = g_NetworkManager;
         manager = TrackedNew<TNetworkManager>();
         g_NetworkManager = manager;
+        // Each test's drops are told from its first.
+        NetworkDrops::Reset();
         ASSERT_EQ(manager->InitializeManager(), 0);
     }
     void TearDown() override

@@ -79,7 +79,9 @@ TEST_F(TNetworkConnectionFilterTest, ASecondFilterDoesNotReplaceTheFirstAndNoneR
 
     server->SetFilter(nullptr);
     EXPECT_EQ(server->filter, nullptr);
-    EXPECT_EQ(server->host->intercept, nullptr);
+    // The host keeps only the hook every host has (the drop of malformed
+    // datagrams).
+    EXPECT_EQ(server->host->intercept, OpenServer()->host->intercept);
     calls.clear();
     sender.Send(PortOf(server), {2});
     RunRounds(10);

@@ -3,6 +3,7 @@
 
 #include "EnvironmentOverride.h"
 #include "InProcessRun.h"
+#include "LoopbackPorts.h"
 #include "NetPeer.h"
 #include "ProgramRunScript.h"
 #include "SecondProgram.h"
@@ -98,20 +99,6 @@ size_t MultiPlayerLogCount(const std::string& log, const std::string& text)
     for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
         ++count;
     return count;
-}
-
-// A UDP port of loopback that was free a moment ago.
-int MultiPlayerFreePort()
-{
-    const int probe = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
 }
 
 class TMultiPlayerScript : public TProgramRunScript
@@ -506,14 +493,6 @@ private:
 };
 
 TMultiPlayerScript s_MultiPlayerScript;
-
-// The port lines both programs share, before their main loops.
-std::string MultiPlayerPorts(int gamePort, int lanPort)
-{
-    return "set multiplayer.game.port.server " + std::to_string(gamePort) +
-           "\nset multiplayer.game.port.client 0\nset multiplayer.broadcast.port.server " + std::to_string(lanPort) +
-           "\nset multiplayer.broadcast.port.client 0\n";
-}
 
 } // namespace
 

@@ -6,7 +6,9 @@
 
 #include "directx/render/DxState.h"
 
-#include "core/stream/TFileStream.h"
+#include "core/stream/TMemoryStream.h"
+#include "core/stream/WholeFile.h"
+#include "core/system/TSystemLog.h"
 #include "engine/system/TCommand.h"
 
 #include <cinttypes>
@@ -22,10 +24,8 @@ void DxBufferProfile::Reset()
 
 int DxBufferProfile::Export(const char* path)
 {
-    TFileStream file;
-    if (file.Open(TName(path), FileStreamModeWrite) != FileStreamOpened)
-        return -1;
-    file.WriteText("Function index\tTotal calls\ttotal dx cycles\ttotal i cyles\n");
+    TMemoryStream text;
+    text.WriteText("Function index\tTotal calls\ttotal dx cycles\ttotal i cyles\n");
     char line[128];
     for (int index = 1; index < Count; ++index)
     {
@@ -34,9 +34,13 @@ int DxBufferProfile::Export(const char* path)
                      static_cast<int>(tables.calls[index]), tables.dxCycles[index], tables.iCycles[index]);
         else
             snprintf(line, sizeof(line), "%d\t0\t0\t0\n", index);
-        file.WriteText(line);
+        text.WriteText(line);
     }
-    file.Close();
+    if (const int error = __WriteWholeFile(path, text.GetBuffer(0), static_cast<size_t>(text.GetSize())))
+    {
+        LOG_ERROR("DxBufferProfile::Export(): error: ", "can't save '%s': %s", path, __WholeFileReason(error));
+        return -1;
+    }
     return 0;
 }
 

@@ -2,7 +2,10 @@
 // scripts, run one function with arguments typed in, and list its functions
 // and threads. Without a script system each says so on the console.
 #include "core/stream/TFileStream.h"
+#include "core/stream/TMemoryStream.h"
+#include "core/stream/WholeFile.h"
 #include "core/system/Format.h"
+#include "core/system/TSystemLog.h"
 #include "engine/system/SystemCommands.h"
 #include "engine/system/TCommandManager.h"
 #include "engine/system/TScriptManager.h"
@@ -43,10 +46,15 @@ public:
         if (!CheckCount(instruction, 1) || resolve)
             return;
         TScriptManager* manager = RequireScriptManager();
-        TFileStream file;
-        // A file that does not open is logged by the stream.
-        if (manager && file.Open(instruction.parameters[0], FileStreamModeWrite) == FileStreamOpened)
-            manager->Save(&file);
+        if (!manager)
+            return;
+        // Written whole: a failed write keeps the old file and is logged.
+        TMemoryStream memory;
+        manager->Save(&memory);
+        const char* path = instruction.parameters[0].asChar();
+        path = path ? path : "";
+        if (const int error = __WriteWholeFile(path, memory.GetBuffer(0), static_cast<size_t>(memory.GetSize())))
+            LOG_ERROR("TCommandscript_save::Execute(): error: ", "can't save '%s': %s", path, __WholeFileReason(error));
     }
 };
 

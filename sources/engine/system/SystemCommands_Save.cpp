@@ -6,8 +6,10 @@
 // variables, "settings" the variables and the binds (it is written twice,
 // the same both times) and "actions" the input actions. An empty name writes
 // no script.
-#include "core/stream/TFileStream.h"
+#include "core/stream/TMemoryStream.h"
+#include "core/stream/WholeFile.h"
 #include "core/system/Format.h"
+#include "core/system/TSystemLog.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputBind.h"
 #include "engine/input/TInputManager.h"
@@ -112,32 +114,34 @@ public:
 private:
     static void _WriteScript(TName script)
     {
-        TFileStream file;
-        // A file that does not open is logged by the stream; the next script
-        // is still written.
-        if (file.Open(TName(__Format("system/%s.qcom", script.asChar())), FileStreamModeWrite) != FileStreamOpened)
-            return;
+        TMemoryStream text;
         if (script == s_SaveStartupVariables.value.name)
         {
-            file.WriteText("\n// startup variables\n");
-            WriteVariables(file, true);
+            text.WriteText("\n// startup variables\n");
+            WriteVariables(text, true);
         }
         if (script == s_SaveVariables.value.name)
         {
-            file.WriteText("\n// variables\n");
-            WriteVariables(file, false);
+            text.WriteText("\n// variables\n");
+            WriteVariables(text, false);
         }
         if (script == s_SaveCommandBinds.value.name)
         {
-            file.WriteText("\n// command binds\n");
-            WriteBinds(file);
+            text.WriteText("\n// command binds\n");
+            WriteBinds(text);
         }
         if (script == s_SaveInputAction.value.name)
         {
-            file.WriteText("\n// input actions\n");
-            WriteActions(file);
+            text.WriteText("\n// input actions\n");
+            WriteActions(text);
         }
-        file.Close();
+        // Written whole: a failed write keeps the old script and is logged;
+        // the next script is still written.
+        const char* path = __Format("system/%s.qcom", script.asChar());
+        const int size = text.GetSize();
+        if (const int error = __WriteWholeFile(path, text.GetBuffer(0), static_cast<size_t>(size)))
+            LOG_ERROR("TCommandcommand_save::Execute(): error: ", "can't save '%s': %s", path,
+                      __WholeFileReason(error));
     }
 };
 

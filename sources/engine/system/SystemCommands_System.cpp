@@ -1,6 +1,9 @@
 // The console commands of the program as a whole: running a script, ending
 // the process at once, the data folder, driver checks and file compression.
 #include "core/stream/CompressedFile.h"
+#include "core/stream/TFileStream.h"
+#include "core/stream/TMemoryStream.h"
+#include "core/stream/WholeFile.h"
 #include "core/system/Format.h"
 #include "core/system/TFileList.h"
 #include "core/system/TFileSystemLock.h"
@@ -112,9 +115,20 @@ public:
             return;
         const char* source = instruction.parameters[0].asChar();
         const char* target = instruction.parameters[1].asChar();
-        // The streams log why; the console is told that it failed.
-        if (__CompressFile(source, target) != CompressDone)
+        // Packed in memory and written whole: the streams and the writer log
+        // why it failed; the console is told that it did.
+        TFileStream input;
+        TMemoryStream packed;
+        int error = 0;
+        if (input.Open(TName(source), FileStreamModeRead) != FileStreamOpened ||
+            __CompressStream(&input, &packed) != CompressDone ||
+            (error = __WriteWholeFile(target, packed.GetBuffer(0), static_cast<size_t>(packed.GetSize()))) != 0)
+        {
+            if (error != 0)
+                LOG_ERROR("TCommandcompress::Execute(): error: ", "can't save '%s': %s", target,
+                          __WholeFileReason(error));
             g_CommandManager->PrintError("unable to compress '%s' into '%s'", source, target);
+        }
     }
 };
 

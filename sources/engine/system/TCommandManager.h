@@ -23,6 +23,7 @@
 #include "engine/system/TManager.h"
 #include "engine/system/TVariable.h"
 
+#include <cstdarg>
 #include <cstdint>
 
 // Its cluster listener operations stay empty: environment texts are always
@@ -97,8 +98,12 @@ public:
     void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // An error line "^I", then "<script>(<line>): error: " while a script
     // runs, else "error: ", then the message; cut to 255 characters with a
-    // warning in the log. Silent while the error output flag is 0.
+    // warning in the log. The log gets the error too (level 90, script and
+    // line first). Silent while the error output flag is 0.
     void PrintError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The same for a line of the current script that no instruction holds
+    // (the compiler's complaints about a script's text).
+    void PrintScriptError(int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
     // Enters or replaces an environment variable. Both texts are kept, so
     // they survive cluster loads.
@@ -164,6 +169,7 @@ public:
 
 private:
     void _InitializeEnvironment();
+    void _EmitError(int line, const char* format, va_list arguments);
     TBind& _AppendBind(uint32_t inputFlags, int32_t inputId, int32_t inputValue);
     int _RunCached(TName scriptName, int system);
 

@@ -171,20 +171,40 @@ void TCommandManager::Print(const char* format, ...)
 
 void TCommandManager::PrintError(const char* format, ...)
 {
+    va_list arguments;
+    va_start(arguments, format);
+    _EmitError(currentInstruction ? currentInstruction->line : 0, format, arguments);
+    va_end(arguments);
+}
+
+void TCommandManager::PrintScriptError(int line, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    _EmitError(line, format, arguments);
+    va_end(arguments);
+}
+
+// The console's error line, and the same error in the log, where it stays
+// after the console is gone (a settings script runs before anyone can see
+// the console).
+void TCommandManager::_EmitError(int lineNumber, const char* format, va_list arguments)
+{
     if (!errorOutput)
         return;
     char text[PrintBufferSize];
-    va_list arguments;
-    va_start(arguments, format);
     vsnprintf(text, sizeof(text), format, arguments);
-    va_end(arguments);
     const char* message = ExpandEnvironment(text);
-
+    const bool inScript = !currentScript.IsEmpty() && lineNumber > 0;
     char head[ErrorLineCapacity];
-    if (!currentScript.IsEmpty() && currentInstruction)
-        snprintf(head, sizeof(head), "^I%s(%d): error: ", currentScript.asChar(), currentInstruction->line);
+    if (inScript)
+        snprintf(head, sizeof(head), "^I%s(%d): error: ", currentScript.asChar(), lineNumber);
     else
         snprintf(head, sizeof(head), "^Ierror: ");
+    if (inScript)
+        LOG_ERROR("TCommandManager::PrintError(): error: ", "%s(%d): %s", currentScript.asChar(), lineNumber, message);
+    else
+        LOG_ERROR("TCommandManager::PrintError(): error: ", "%s", message);
     SString<ErrorLineCapacity> line(head);
     if (line.Length() + static_cast<int>(strlen(message)) > ErrorLineCapacity - 1)
         LOG_WARNING("TCommandManager::PrintError(): warning: ", "error line cut to %d characters: %s",

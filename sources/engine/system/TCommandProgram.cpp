@@ -53,18 +53,30 @@ int TCommandProgram::Parse(const char* text)
 {
     Tokenize(text);
     _Build();
+    if (faultLine > 0 && g_CommandManager)
+    {
+        if (faultCharacter != 0)
+            g_CommandManager->PrintScriptError(faultLine, "unexpected control character 0x%02x", faultCharacter);
+        else
+            g_CommandManager->PrintScriptError(faultLine, "unterminated quote");
+    }
     return 0;
 }
 
 void TCommandProgram::Tokenize(const char* text)
 {
     _Prepare();
+    faultLine = 0;
+    faultCharacter = 0;
     if (!text)
         return;
     int start = 0;
     int slashes = 0;
     bool quoted = false;
     bool comment = false;
+    // Lines as the instruction builder counts them: one per statement break.
+    int line = 1;
+    int quoteLine = 0;
     int i = 0;
     for (; text[i]; ++i)
     {
@@ -87,9 +99,16 @@ void TCommandProgram::Tokenize(const char* text)
                 comment = false;
                 slashes = 0;
                 words.Add(StatementBreakName);
+                ++line;
                 start = i + 1;
             }
             continue;
+        }
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && !IsSeparator(c) && faultLine == 0)
+        {
+            faultLine = line;
+            faultCharacter = byte;
         }
         slashes = c == '/' ? slashes + 1 : 0;
         if (slashes >= 2)
@@ -112,10 +131,16 @@ void TCommandProgram::Tokenize(const char* text)
                 _EndWord(text + start, i - start, StartsLikeNumber(text[start]));
             start = i;
             quoted = true;
+            quoteLine = line;
         }
         if (c == '\n' || c == ';')
+        {
             words.Add(StatementBreakName);
+            ++line;
+        }
     }
+    if (quoted && faultLine == 0)
+        faultLine = quoteLine;
     // An unclosed quote stays at the start of the last word.
     if (!comment && i > start)
         _EndWord(text + start, i - start, quoted || StartsLikeNumber(text[start]));

@@ -55,7 +55,10 @@ public:
     TCommandProgram(const TCommandProgram&) = delete;
     TCommandProgram& operator=(const TCommandProgram&) = delete;
 
-    // Empties the program and compiles the text; 0.
+    // Empties the program and compiles the text; 0. A quote left open and a
+    // control character outside quotes and comments are reported as errors
+    // of the current script, at the line where they stand (the first fault
+    // each text only); the program is still built as the language says.
     int Parse(const char* text);
     // Empties the program and cuts the text into words only.
     void Tokenize(const char* text);
@@ -89,4 +92,9 @@ private:
     DArray<TName, 0> words;
     DArray<TName, 0> literalNames;
     DArray<TCommandInstruction, 0> instructions;
+
+    // The first fault of the last tokenized text: its line (0 for none) and
+    // the control character met there (0 for a quote left open).
+    int32_t faultLine = 0;
+    int32_t faultCharacter = 0;
 };

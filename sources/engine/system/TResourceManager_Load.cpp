@@ -7,6 +7,7 @@
 #include "core/stream/TFileStream.h"
 #include "core/stream/TMemoryMappedStream.h"
 #include "core/system/Abort.h"
+#include "core/system/FileAttributes.h"
 #include "core/system/TSystemLog.h"
 #include "core/system/TTimer.h"
 #include "core/system/TrackedMemory.h"
@@ -139,7 +140,14 @@ int TResourceManager::_ReadRepository(const char* name, DArray<uint8_t, 0>* byte
     // The reader's own progress is a plain float; the loading screen sees
     // the file's fraction once it is read.
     float fraction = 0.0f;
-    if (__ReadFileOverlapped(name, bytes, &fraction) != ReadDone)
+    // A file that is there but cannot be read whole is told apart from an
+    // absent one: a damaged download is not a missing one.
+    const int read = __ReadFileOverlapped(name, bytes, &fraction);
+    if (read == ReadInconsistent)
+        ABORT("TResourceManager::LoadRepository", "damaged resource '%s' (truncated / bad data)", name);
+    if (read != ReadDone && __GetFileAttributes(name) >= 0)
+        ABORT("TResourceManager::LoadRepository", "damaged resource '%s' (unreadable)", name);
+    if (read != ReadDone)
         ABORT("TResourceManager::LoadRepository", "missing resource '%s'", name);
     progressFraction.store(fraction);
 

@@ -12,9 +12,9 @@
 // state again after the level has loaded reads it.
 //
 // Rules:
-// - A save is written to "<path>.comp", packed into "<path>.new" and renamed
-//   over the old save only when everything succeeded, so a failed save never
-//   costs the previous one.
+// - A save is built and packed in memory and written whole over the old save
+//   (__WriteWholeFile) only when everything succeeded, so a failed save, or
+//   a program killed while saving, never costs the previous one.
 // - A load whose part fails (a state object's error, a check word that does
 //   not match) puts the objects back into the state they had before it.
 // - At most 32 state objects; paths of at most 255 characters. Main thread

@@ -1,10 +1,11 @@
-// Saving: the header and the five passes into a temporary file, packed and
-// then moved over the previous save.
+// Saving: the header and the five passes into memory, packed and then
+// written whole over the previous save.
 #include "engine/system/TStateManager.h"
 
 #include "core/cluster/TCluster.h"
 #include "core/stream/CompressedFile.h"
-#include "core/stream/TFileStream.h"
+#include "core/stream/TMemoryStream.h"
+#include "core/stream/WholeFile.h"
 #include "core/system/TSystemLog.h"
 #include "engine/system/TStateFile.h"
 
@@ -49,20 +50,10 @@ int TStateManager::Save(const char* name)
     path.Append("/");
     path.Append(name);
     path.Append(".save");
-    SString<PathSize> temporary(path.c_str());
-    temporary.Append(".comp");
-    SString<PathSize> packed(path.c_str());
-    packed.Append(".new");
 
-    TFileStream stream;
-    if (stream.Open(TName(temporary.c_str(), 1), FileStreamWrite | FileStreamCreateFolders) != FileStreamOpened)
-    {
-        LOG_ERROR(SavePrefix, "'%s': unable to create the file", path.c_str());
-        return StateNoFile;
-    }
-
+    TMemoryStream state;
     int result = StateDone;
-    if (__WriteStateHeader(&stream, _GetRepositoryName()) != 0)
+    if (__WriteStateHeader(&state, _GetRepositoryName()) != 0)
     {
         LOG_ERROR(SavePrefix, "'%s': unable to write the header", path.c_str());
         result = StateNoFile;
@@ -71,25 +62,24 @@ int TStateManager::Save(const char* name)
     if (g_Cluster)
         g_Cluster->__ClearPointers();
     if (result == StateDone)
-        result = _WriteParts(&stream, SavePrefix, path.c_str(), 1);
-    stream.Close();
+        result = _WriteParts(&state, SavePrefix, path.c_str(), 1);
+    if (result != StateDone)
+        return result;
 
     // Only a whole save replaces the previous one.
-    if (result == StateDone)
+    TMemoryStream packed;
+    state.Seek(0, SEEK_SET);
+    if (__CompressStream(&state, &packed) != CompressDone)
     {
-        if (__CompressFile(temporary.c_str(), packed.c_str()) != CompressDone)
-        {
-            LOG_ERROR(SavePrefix, "'%s': unable to compress the state", path.c_str());
-            result = StateNoFile;
-        }
-        else if (std::rename(packed.c_str(), path.c_str()) != 0)
-        {
-            LOG_ERROR(SavePrefix, "'%s': unable to replace the previous save", path.c_str());
-            result = StateNoFile;
-        }
+        LOG_ERROR(SavePrefix, "'%s': unable to compress the state", path.c_str());
+        return StateNoFile;
     }
-    std::remove(temporary.c_str());
-    if (result != StateDone)
-        std::remove(packed.c_str());
-    return result;
+    const int error = __WriteWholeFile(path.c_str(), packed.GetBuffer(0), static_cast<size_t>(packed.GetSize()),
+                                       WholeFileCreateFolders);
+    if (error != 0)
+    {
+        LOG_ERROR(SavePrefix, "'%s': unable to create the file: %s", path.c_str(), __WholeFileReason(error));
+        return StateNoFile;
+    }
+    return StateDone;
 }

@@ -3,7 +3,7 @@
 // write console variables.
 #include "game/frontend/TGameMenuManager.h"
 
-#include "core/stream/TFileStream.h"
+#include "core/stream/WholeFile.h"
 #include "core/system/TSystemLog.h"
 #include "engine/system/TCommandManager.h"
 #include "engine/system/TLocalizationManager.h"
@@ -19,6 +19,7 @@
 #include "game/frontend/TUIStacker.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -385,16 +386,9 @@ int TGameMenuManager::OnOptionsControlsLanguageChange(TUIItem* item)
 
     // Run by the start-up script after the actions, so the next start is in
     // this language.
-    TFileStream file;
-    const int mode = static_cast<int>(FileStreamModeWrite) | FileStreamCreateFolders;
-    const bool opened = file.Open(TName(LanguageScript), mode) == FileStreamOpened;
-    if (opened)
-    {
-        snprintf(line, sizeof(line), "language %s\r\n", current);
-        file.WriteText(line);
-    }
+    snprintf(line, sizeof(line), "language %s\r\n", current);
+    if (const int error = __WriteWholeFile(LanguageScript, line, strlen(line), WholeFileCreateFolders))
+        LOG_ERROR("TGameMenuManager::OnOptionsControlsLanguageChange(): error: ", "can't save '%s': %s", LanguageScript, __WholeFileReason(error));
     UpdateLocalizedItems();
-    if (opened)
-        file.Close();
     return 0;
 }

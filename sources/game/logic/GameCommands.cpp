@@ -5,6 +5,9 @@
 #include "game/logic/GameCheats.h"
 
 #include "core/stream/TFileStream.h"
+#include "core/stream/TMemoryStream.h"
+#include "core/stream/WholeFile.h"
+#include "core/system/TSystemLog.h"
 #include "engine/system/SystemCommands.h"
 #include "game/logic/TGameLogicManager.h"
 #include "qgame/savegame/TGameSaveContext.h"
@@ -60,8 +63,9 @@ public:
 };
 
 // The file is one "game" chunk, no container header, at the command files'
-// patch level. A file that does not open leaves the stream closed: the
-// chunk's first transfer then fails and logs.
+// patch level. The chunk is built in memory and the file written whole, so
+// the old file stays until a complete new one replaces it; a chunk that
+// fails (logged by the chunk code) writes nothing.
 class TCommandgame_save : public TCommand
 {
 public:
@@ -71,11 +75,15 @@ public:
     {
         if (resolve || !CheckCount(instruction, 1) || !g_GameLogicManager)
             return;
-        TFileStream file;
-        file.Open(instruction.parameters[0], FileStreamModeWrite);
-        TGameSaveContext context(file, 1, TGameSaveContext::CommandFilePatchLevel);
-        context.RecurseSave(TGameChunk::Game, *g_GameLogicManager);
-        file.Close();
+        TMemoryStream memory;
+        TGameSaveContext context(memory, 1, TGameSaveContext::CommandFilePatchLevel);
+        if (context.RecurseSave(TGameChunk::Game, *g_GameLogicManager) != 0)
+            return;
+        const char* path = instruction.parameters[0].asChar();
+        path = path ? path : "";
+        const int size = memory.GetSize();
+        if (const int error = __WriteWholeFile(path, memory.GetBuffer(0), static_cast<size_t>(size)))
+            LOG_ERROR("TCommandgame_save::Execute(): error: ", "can't save '%s': %s", path, __WholeFileReason(error));
     }
 };
 

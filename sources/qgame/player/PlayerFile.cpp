@@ -1,72 +1,21 @@
 #include "qgame/player/PlayerFile.h"
 
-#include "core/system/Directory.h"
+#include "core/stream/WholeFile.h"
 #include "core/system/FileAttributes.h"
+#include "core/system/TSystemLog.h"
 #include "qgame/player/PlayerPaths.h"
 
-#include <cerrno>
-#include <fcntl.h>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace PlayerFile {
-
-namespace {
-
-bool WriteAll(int handle, const void* data, size_t size)
-{
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0)
-    {
-        const ssize_t written = write(handle, bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// Makes a finished rename durable.
-void SyncFolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int handle = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (handle < 0)
-        return;
-    fsync(handle);
-    close(handle);
-}
-
-} // namespace
-
-int WriteWhole(const std::u16string& path, const void* data, size_t size)
-{
-    if (__DirectoryCreate(path.c_str()) != DirectoryCreateDone)
-        return 1;
-    const std::string target = PlayerPaths::Utf8(path);
-    if (target.empty())
-        return 1;
-    const std::string temporary = target + ".tmp";
-    const int handle = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (handle < 0)
-        return 1;
-    bool written = WriteAll(handle, data, size) && fsync(handle) == 0;
-    written = close(handle) == 0 && written;
-    if (!written || rename(temporary.c_str(), target.c_str()) != 0)
-    {
-        unlink(temporary.c_str());
-        return 1;
-    }
-    SyncFolderOf(target);
-    return 0;
-}
 
 bool IsFile(const std::u16string& path)
 {
@@ -96,7 +45,31 @@ int Copy(const std::u16string& from, const std::u16string& to)
     const std::vector<char> bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
     if (source.bad())
         return 1;
-    return WriteWhole(to, bytes.data(), bytes.size());
+    return __WriteWholeFileW(to.c_str(), bytes.data(), bytes.size(), WholeFileCreateFolders) == 0 ? 0 : 1;
+}
+
+std::u16string KeepDamaged(const std::u16string& path, const char* logPrefix, const char* reason)
+{
+    const time_t now = time(nullptr);
+    struct tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    strftime(stamp, sizeof(stamp), ".damaged-%Y%m%d-%H%M%S", &local);
+    const std::string from = PlayerPaths::Utf8(path);
+    for (int copy = 1; copy < 100; ++copy)
+    {
+        const std::string suffix = copy == 1 ? std::string(stamp) : std::string(stamp) + "-" + std::to_string(copy);
+        struct stat status;
+        if (stat((from + suffix).c_str(), &status) == 0)
+            continue;
+        if (rename(from.c_str(), (from + suffix).c_str()) != 0)
+            break;
+        LOG_PRINT(logPrefix, "Damaged player file %s (%s) kept as %s%s.", from.c_str(), reason, from.c_str(),
+                  suffix.c_str());
+        return path + std::u16string(suffix.begin(), suffix.end());
+    }
+    LOG_PRINT(logPrefix, "Damaged player file %s (%s) could not be moved aside.", from.c_str(), reason);
+    return std::u16string();
 }
 
 } // namespace PlayerFile

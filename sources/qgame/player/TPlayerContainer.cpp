@@ -1,8 +1,9 @@
 #include "qgame/player/TPlayerContainer.h"
 
 #include "core/stream/TMemoryStream.h"
+#include "core/stream/WholeFile.h"
 #include "core/system/TSystemLog.h"
-#include "qgame/player/PlayerFile.h"
+#include "qgame/player/PlayerPaths.h"
 #include "qgame/player/TPlayerProfileManager.h"
 
 int TPlayerContainer::OnPostLoad(int32_t level, TStream* stream)
@@ -43,6 +44,11 @@ int TPlayerContainer::_Load(TStream* stream, TPlayerContainer* container)
     return container->OnLoadInternal(level, stream);
 }
 
+const char* TPlayerContainer::_LoadFailureText(int result)
+{
+    return result == 3 ? "not a player file" : "cut short or bad data";
+}
+
 int TPlayerContainer::_Save(TStream* stream, TPlayerContainer* container)
 {
     const int32_t header[2] = {Magic, TPlayerProfileManager::ExpectedPatchLevel()};
@@ -59,5 +65,10 @@ int TPlayerContainer::_SaveWhole(const std::u16string& path, TPlayerContainer* c
         return SaveWholeObjectFailed;
     const int size = memory.GetSize();
     const void* bytes = size > 0 ? memory.GetBuffer(0) : nullptr;
-    return PlayerFile::WriteWhole(path, bytes, static_cast<size_t>(size)) == 0 ? SaveWholeDone : SaveWholeFileFailed;
+    const int error = __WriteWholeFileW(path.c_str(), bytes, static_cast<size_t>(size), WholeFileCreateFolders);
+    if (error == 0)
+        return SaveWholeDone;
+    LOG_ERROR("TPlayerContainer::_SaveWhole(): error: ", "can't write '%s': %s", PlayerPaths::Utf8(path).c_str(),
+              __WholeFileReason(error));
+    return SaveWholeFileFailed;
 }

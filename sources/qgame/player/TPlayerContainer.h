@@ -27,14 +27,16 @@ public:
     // Reads the header and the object: 0; 1 for fewer than 4 bytes or a
     // short read; 3 for a wrong magic; else the object's OnLoadInternal.
     static int _Load(TStream* stream, TPlayerContainer* container);
+    // What a failed _Load's result says of the file, for log lines.
+    static const char* _LoadFailureText(int result);
     // Writes the header and the object: 1 for a short write, else the
     // object's OnSaveInternal.
     static int _Save(TStream* stream, TPlayerContainer* container);
 
     // Saves the container into memory and writes the bytes as the file, whole
-    // (PlayerFile::WriteWhole): 0; SaveWholeObjectFailed (nothing written,
-    // *saveResult holds _Save's result); SaveWholeFileFailed (the old file
-    // stays).
+    // (__WriteWholeFile), creating missing folders: 0; SaveWholeObjectFailed
+    // (nothing written, *saveResult holds _Save's result); SaveWholeFileFailed
+    // (the old file stays; the reason is logged).
     enum TSaveWholeResult
     {
         SaveWholeDone = 0,

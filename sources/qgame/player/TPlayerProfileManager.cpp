@@ -166,8 +166,13 @@ int TPlayerProfileManager::_LoadProfiles()
         if (!profile)
             continue;
         LOG_PRINT(LoadProfilesPrefix, "Found player profile %s", PlayerPaths::Utf8(entry).c_str());
-        if (TPlayerContainer::_Load(&file, profile) != 0)
+        // A profile that cannot be read is moved aside before a new profile
+        // of its name can be written over it.
+        const int loaded = TPlayerContainer::_Load(&file, profile);
+        file.Close();
+        if (loaded != 0)
         {
+            PlayerFile::KeepDamaged(path, LoadProfilesPrefix, TPlayerContainer::_LoadFailureText(loaded));
             delete profile;
             continue;
         }
@@ -178,6 +183,7 @@ int TPlayerProfileManager::_LoadProfiles()
         {
             LOG_ERROR(LoadProfilesError, "Player profile %s does not belong to folder %s.",
                       PlayerPaths::Utf8(name).c_str(), PlayerPaths::Utf8(entry).c_str());
+            PlayerFile::KeepDamaged(path, LoadProfilesPrefix, "its name is not its folder's");
             delete profile;
             continue;
         }

@@ -70,9 +70,16 @@ int TPlayerProfileManager::_LoadSettings()
     int index = -1;
     TFileStream file;
     const std::u16string path = SettingsFile();
-    if (PlayerFile::IsFile(path) && file.OpenW(path.c_str(), FileStreamModeRead) == FileStreamOpened &&
-        TPlayerContainer::_Load(&file, settings) == 0)
-        index = FindProfileByUid(settings->selectedUid);
+    if (PlayerFile::IsFile(path) && file.OpenW(path.c_str(), FileStreamModeRead) == FileStreamOpened)
+    {
+        const int loaded = TPlayerContainer::_Load(&file, settings);
+        file.Close();
+        if (loaded == 0)
+            index = FindProfileByUid(settings->selectedUid);
+        else
+            PlayerFile::KeepDamaged(path, "TPlayerProfileManager::_LoadSettings(): ",
+                                    TPlayerContainer::_LoadFailureText(loaded));
+    }
     file.Close();
     if (index < 0)
     {

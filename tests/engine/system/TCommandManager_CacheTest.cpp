@@ -294,3 +294,45 @@ TEST_F(TCommandManagerCacheTest, ScriptsThatRunThemselvesStopAtTheDepthLimit)
 }
 
 } // namespace
+
+namespace {
+
+// A settings script runs before anyone can see the console: each of its
+// errors reaches the log too, with the script's name and line.
+TEST_F(TCommandManagerCacheTest, AScriptsErrorsReachTheLogWithItsNameAndLine)
+{
+    struct TGarbage
+    {
+        const char* script;
+        const char* text;
+        const char* error;
+    };
+    const TGarbage cases[] = {
+        {"settings", "test.record 1\nno.such.command 2\n", "system/settings.qcom(2): 'no.such.command': undeclared command"},
+        {"badargument", "test.record 1\n\ntest.fail bad\n", "system/badargument.qcom(3): failed bad"},
+        {"openquote", "test.record 1\ntest.echo \"open\ntest.record 2\n", "system/openquote.qcom(2): unterminated quote"},
+        {"control", "test.record 1;test.record \x01\n", "system/control.qcom(2): unexpected control character 0x01"},
+    };
+    for (const TGarbage& garbage : cases)
+    {
+        SCOPED_TRACE(garbage.script);
+        WriteScript(std::string("system/") + garbage.script + ".qcom", garbage.text);
+        Lines().clear();
+        EXPECT_EQ(manager->Execute(TName(garbage.script)), 0);
+        EXPECT_EQ(LogLinesAt(90, std::string("TCommandManager::PrintError(): error: ") + garbage.error).size(), 1u);
+        const std::string console = std::string(garbage.error).insert(std::string(garbage.error).find(": ") + 2,
+                                                                      "error: ");
+        bool shown = false;
+        for (const TOutputLine& line : Lines())
+            shown = shown || line.text == "^I" + console;
+        EXPECT_TRUE(shown) << console;
+    }
+}
+
+TEST_F(TCommandManagerCacheTest, AConsoleLinesErrorReachesTheLogWithoutAScript)
+{
+    manager->ExecuteString("no.such.command");
+    EXPECT_EQ(LogLinesAt(90, "TCommandManager::PrintError(): error: 'no.such.command': undeclared command").size(), 1u);
+}
+
+} // namespace

@@ -3,10 +3,12 @@
 #include "FatalMatcher.h"
 #include "RepositoryBuilder.h"
 #include "ResourceFixture.h"
+#include "core/stream/CompressedFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -348,6 +350,13 @@ TEST_F(TResourceManagerLoadDeathTest, UnreadableOrForeignFilesAreFatal)
 {
     EXPECT_FATAL(manager->LoadRepository("nothere.data", 0), "TResourceManager::LoadRepository",
                  "missing resource 'nothere.data'");
+
+    // A packed repository cut in half is there, but damaged.
+    RepositoryBuilder(1).Write("whole.data");
+    ASSERT_EQ(__CompressFile("whole.data", "half.data"), CompressDone);
+    std::filesystem::resize_file("half.data", std::filesystem::file_size("half.data") / 2);
+    EXPECT_FATAL(manager->LoadRepository("half.data", 0), "TResourceManager::LoadRepository",
+                 "damaged resource 'half.data' (truncated / bad data)");
 
     RepositoryBuilder wrong(1);
     wrong.header.signature[0] = 'k';

@@ -67,19 +67,19 @@ TEST_F(TStateManager_SaveTest, AFailedSaveKeepsThePreviousSave)
     EXPECT_FALSE(std::filesystem::exists("save/slot1.save.new"));
 }
 
-TEST_F(TStateManager_SaveTest, AFailedCompressionFailsTheSaveAndKeepsThePreviousSave)
+TEST_F(TStateManager_SaveTest, AFailedWriteFailsTheSaveKeepsThePreviousSaveAndSaysWhy)
 {
     TValueState a(0x1f, 100);
     state->AddMethod(&a);
     ASSERT_EQ(state->Save("slot1"), TStateManager::StateDone);
     const std::string before = ReadWholeFile("save/slot1.save");
-    // The packed file cannot be created where a folder stands.
-    std::filesystem::create_directory("save/slot1.save.new");
+    // The new file cannot be written where a folder stands.
+    std::filesystem::create_directory("save/slot1.save.tmp");
 
+    a.Set(500);
     EXPECT_EQ(state->Save("slot1"), TStateManager::StateNoFile);
     EXPECT_EQ(ReadWholeFile("save/slot1.save"), before);
-    EXPECT_TRUE(LogHas("TStateManager::Save(): error: 'save/slot1.save': unable to compress the state"));
-    EXPECT_FALSE(std::filesystem::exists("save/slot1.save.comp"));
+    EXPECT_TRUE(LogHas("TStateManager::Save(): error: 'save/slot1.save': unable to create the file: Is a directory"));
 }
 
 TEST_F(TStateManager_SaveTest, AFileThatCannotBeCreatedFails)
@@ -87,7 +87,7 @@ TEST_F(TStateManager_SaveTest, AFileThatCannotBeCreatedFails)
     std::ofstream("blocker") << "a file, not a folder";
     state->SetSaveFolder("blocker");
     EXPECT_EQ(state->Save("slot1"), TStateManager::StateNoFile);
-    EXPECT_TRUE(LogHas("TStateManager::Save(): error: 'blocker/slot1.save': unable to create the file"));
+    EXPECT_TRUE(LogHas("TStateManager::Save(): error: 'blocker/slot1.save': unable to create the file: Not a directory"));
 }
 
 TEST_F(TStateManager_SaveTest, ASaveForgetsTheCachedClusterObjects)

@@ -58,8 +58,10 @@ TEST_F(PlayerProfileManagerTest, InitializeLoadsTheProfilesOfTheSaveFolder)
         1u);
     EXPECT_EQ(LogLinesHolding("TPlayerProfileManager::Initialize(): start").size(), 1u);
     EXPECT_EQ(LogLinesHolding("TPlayerProfileManager::Initialize(): end").size(), 1u);
-    // Refused profiles keep their files.
-    EXPECT_TRUE(std::filesystem::exists(Root() / "save" / "carl" / "carl.profile"));
+    // Refused profiles keep their bytes, moved aside (TPlayerProfileDamagedTest).
+    const std::vector<std::string> carl = Tree(Root() / "save" / "carl");
+    ASSERT_EQ(carl.size(), 1u);
+    EXPECT_EQ(carl[0].rfind("carl.profile.damaged-", 0), 0u);
 }
 
 TEST_F(PlayerProfileManagerTest, ASecondInitializeIsRefused)

@@ -42,18 +42,6 @@ const std::vector<TFrameScene>& Scenes()
     return s_Script.scenes;
 }
 
-TFrameSample Mean(const std::vector<TFrameSample>& samples)
-{
-    TFrameSample sum;
-    for (const TFrameSample& sample : samples)
-    {
-        sum.wall += sample.wall;
-        sum.cpu += sample.cpu;
-    }
-    const double n = samples.empty() ? 1.0 : static_cast<double>(samples.size());
-    return TFrameSample{sum.wall / n, sum.cpu / n};
-}
-
 const TFrameScene* FindScene(const std::string& name)
 {
     for (const TFrameScene& scene : Scenes())
@@ -71,7 +59,7 @@ void ReportFrames(benchmark::State& state, const std::vector<TFrameSample>& fram
     {
         state.SetIterationTime(frames.empty() ? 0.0 : frames[i++ % frames.size()].wall / 1e3);
     }
-    state.counters["cpu_ms"] = Mean(frames).cpu;
+    state.counters["cpu_ms"] = MeanSample(frames).cpu;
 }
 
 void Scene(benchmark::State& state, const std::string& name)
@@ -83,8 +71,8 @@ void Scene(benchmark::State& state, const std::string& name)
         return;
     }
     ReportFrames(state, scene->frames);
-    const TFrameSample frame = Mean(scene->frames);
-    const TFrameSample floor = Mean(scene->floor);
+    const TFrameSample frame = MeanSample(scene->frames);
+    const TFrameSample floor = MeanSample(scene->floor);
     state.counters["floor_ms"] = floor.wall;
     state.counters["floor_cpu_ms"] = floor.cpu;
     state.counters["wall_x"] = floor.wall > 0.0 ? frame.wall / floor.wall : 0.0;

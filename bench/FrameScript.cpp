@@ -52,6 +52,18 @@ void TapReturn()
 
 } // namespace
 
+TFrameSample MeanSample(const std::vector<TFrameSample>& samples)
+{
+    TFrameSample sum;
+    for (const TFrameSample& sample : samples)
+    {
+        sum.wall += sample.wall;
+        sum.cpu += sample.cpu;
+    }
+    const double n = samples.empty() ? 1.0 : static_cast<double>(samples.size());
+    return TFrameSample{sum.wall / n, sum.cpu / n};
+}
+
 double WallMs()
 {
     return Ms(CLOCK_MONOTONIC);
@@ -113,6 +125,10 @@ bool TFrameScript::_TimeScene(bool menu)
         return false;
     for (int i = 0; i < FloorFrames; ++i)
         scene.floor.push_back(menu ? FrameFloor::MenuFrame() : FrameFloor::LevelFrame());
+    const TFrameSample frames = MeanSample(scene.frames);
+    const TFrameSample floor = MeanSample(scene.floor);
+    fprintf(stderr, "bench_frame: %s: %.1f ms, %.1f ms CPU a frame; floor %.1f ms, %.1f ms CPU; game %.2f ms\n",
+            scene.name.c_str(), frames.wall, frames.cpu, floor.wall, floor.cpu, scene.gameMs);
     return true;
 }
 
@@ -132,6 +148,13 @@ void TFrameScript::UpdateManager(float dt)
     if (!menu || !g_DeviceManager)
         return _Fail("no game menu");
     const int waited = frame - stepFrame;
+    if (waited > 0 && waited % 50 == 0)
+    {
+        TUIItem* top = menu->GetTopDialog();
+        fprintf(stderr, "bench_frame: frame %d, step %d: dialogs %d (%s), fader %d, main menu %d\n", frame,
+                static_cast<int>(step), menu->GetDialogDepth(), top ? top->name.asChar() : "none",
+                menu->pFader && menu->pFader->IsVisible() ? 1 : 0, menu->pMainUI && menu->pMainUI->IsVisible() ? 1 : 0);
+    }
     switch (step)
     {
     case StepMenuFade:

@@ -35,9 +35,9 @@ class TFrameScript : public TTestManager
 {
 public:
     // Frames drawn before timing, frames timed, floor frames timed.
-    static constexpr int WarmFrames = 15;
-    static constexpr int TimedFrames = 30;
-    static constexpr int FloorFrames = 30;
+    static constexpr int WarmFrames = 5;
+    static constexpr int TimedFrames = 10;
+    static constexpr int FloorFrames = 10;
     // Frames a level start may take before the run gives up.
     static constexpr int LevelFrameLimit = 1500;
 
@@ -78,6 +78,9 @@ namespace FrameFloor {
 TFrameSample MenuFrame();
 TFrameSample LevelFrame();
 } // namespace FrameFloor
+
+// The mean of the samples.
+TFrameSample MeanSample(const std::vector<TFrameSample>& samples);
 
 // Wall and process CPU clocks in milliseconds.
 double WallMs();

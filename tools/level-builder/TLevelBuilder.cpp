@@ -56,6 +56,7 @@
 #include "tools/content/SpectatorContent.h"
 #include "tools/content/VegetationContent.h"
 #include "qgame/vegetation/TVegetationManager.h"
+#include "qgame/weather/TDynamicWeatherManager.h"
 #include "xaudio2/TXAudio2SoundObjects.h"
 #include "tools/level-builder/LevelNames.h"
 
@@ -153,6 +154,9 @@ std::vector<TClusterManager*> TLevelBuilder::Managers()
     // A level without cranes leaves the crane manager out of its image.
     if (g_CraneManager && g_CraneManager->GetCraneCount() > 0)
         managers.push_back(g_CraneManager);
+    // A level without weather leaves the dynamic weather out of its image.
+    if (g_DynamicWeatherManager && g_DynamicWeatherManager->block.current.textureName != 0)
+        managers.push_back(g_DynamicWeatherManager);
     // A level without a sky leaves the atmosphere manager out of its image.
     if (g_AtmosphereManager && g_AtmosphereManager->atmospheres.Count() > 0)
         managers.push_back(g_AtmosphereManager);
@@ -208,6 +212,14 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
             built = _Vegetation(statement, error);
         else if (statement.kind == "sky")
             built = _Sky(statement, error);
+        else if (statement.kind == "weather")
+            built = _Weather(statement, error);
+        else if (statement.kind == "roof")
+            built = _Roof(statement, error);
+        else if (statement.kind == "effects")
+            built = _Effects(statement, error);
+        else if (statement.kind == "trails")
+            built = _Trails(statement, error);
         else if (statement.kind == "cutter")
             built = _Cutter(statement, error);
         else if (statement.kind == "puller")
@@ -234,7 +246,7 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
     if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeCutter(error) || !_MakePuller(error) ||
         !_MakeFeller(error) || !_MakeLifter(error) || !_MakeTruck(error) || !_MakeCranes(error) || !_MakeFactory(error) ||
         !_MakeChipTruck(error) || !_MakePlayers(error) || !_MakeVehicles(error) ||
-        !_MakeMeshes(error) || !_MakeVegetation(error) || !_MakeSky(error))
+        !_MakeMeshes(error) || !_MakeVegetation(error) || !_MakeSky(error) || !_MakeWeather(error))
         return false;
     _SetPropArrays();
     GatherResourceLinks(linked, links);
@@ -421,6 +433,12 @@ bool TLevelBuilder::_Sawmill(const TLevelStatement& statement, TContentError& er
     float entrance[3], lamps[3];
     local(0.0f, 0.0f, 23.0f, entrance);
     local(0.0f, 7.5f, 12.5f, lamps);
+    // No rain falls in the hall and under its roof's overhang: the roofed
+    // area's centre halfway up the hall, its half sizes.
+    float shelter[3];
+    local(0.0f, 3.0f, 0.0f, shelter);
+    const float shelterHalf[3] = {8.0f, 5.0f, 13.0f};
+    _AddRoofedArea(shelter, yaw, shelterHalf);
     // Trees are delivered lying on the ground before the entrance, which
     // may lie lower or higher than the hall's foot.
     entrance[1] = above + terrain.HeightAt(entrance[0], entrance[2]);

@@ -55,6 +55,7 @@
 #include "tools/content/SoundPlayerContent.h"
 #include "tools/content/SpectatorContent.h"
 #include "tools/content/VegetationContent.h"
+#include "tools/content/WeatherContent.h"
 #include "qgame/vegetation/TVegetationManager.h"
 #include "qgame/weather/TDynamicWeatherManager.h"
 #include "xaudio2/TXAudio2SoundObjects.h"
@@ -154,8 +155,9 @@ std::vector<TClusterManager*> TLevelBuilder::Managers()
     // A level without cranes leaves the crane manager out of its image.
     if (g_CraneManager && g_CraneManager->GetCraneCount() > 0)
         managers.push_back(g_CraneManager);
-    // A level without weather leaves the dynamic weather out of its image.
-    if (g_DynamicWeatherManager && g_DynamicWeatherManager->block.current.textureName != 0)
+    // Every level carries the dynamic weather's block, so that a clear one
+    // replaces the drops and roofed areas of a rainy one loaded before it.
+    if (g_DynamicWeatherManager)
         managers.push_back(g_DynamicWeatherManager);
     // A level without a sky leaves the atmosphere manager out of its image.
     if (g_AtmosphereManager && g_AtmosphereManager->atmospheres.Count() > 0)
@@ -505,7 +507,8 @@ bool TLevelBuilder::_MakeMeshes(TContentError& error)
         // Drawing requests the mesh data; it holds its materials, and they
         // their pictures, so that all of them load with it.
         TResource::AddDependency(material, texture);
-        g_Cluster->AddUserId(material->name, g_Cluster->GetHandle(material));
+        // Reached through the meshes that draw it, never by name: no user
+        // id, which keeps the registry's 256 for what the game looks up.
         materials[name] = material;
     }
 

@@ -70,7 +70,7 @@ private:
             g_CommandManager->ExecuteString("cheating.login \"QuTeMoLaVinoRedaxa\"");
             g_CommandManager->ExecuteString("cheating.openalllevels");
         }
-        const TLevelEntry entry{"Level5Title", 4, WeatherLevel, nullptr};
+        const TLevelEntry entry{"Level5Title", 4, WeatherLevel, nullptr, nullptr, 2};
         if (StartLevel(menu, logic, entry))
             return;
         TGameParameters& parameters = logic->parameters;

@@ -476,7 +476,9 @@ TEST(LevelLoadTest, EveryBuiltLevelCarriesTheWeatherTimeOfDayAndEffectsTheReadme
         if (row.shelter)
             systems.insert("shelter");
         if (row.level.rfind("level_tutorial", 0) == 0)
+        {
             EXPECT_FALSE(row.rainCycle) << "the tutorials stay clear";
+        }
     }
     EXPECT_EQ(systems.size(), 6u);
 }

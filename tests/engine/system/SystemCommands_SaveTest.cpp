@@ -119,7 +119,7 @@ TEST_F(SystemCommandsSaveTest, TheVariablesNameTheScripts)
               "\n// startup variables\nset test.startup 5\n\n// command binds\n");
 }
 
-// A script that cannot be written is logged by its stream; the others are
+// A script that cannot be written is logged with the reason; the others are
 // still written.
 TEST_F(SystemCommandsSaveTest, AScriptThatCannotBeOpenedIsSkipped)
 {
@@ -127,7 +127,9 @@ TEST_F(SystemCommandsSaveTest, AScriptThatCannotBeOpenedIsSkipped)
     Run("set test.int 7");
     Run("command.save");
 
-    EXPECT_NE(LogText().find("system/device.qcom"), std::string::npos);
+    EXPECT_NE(LogText().find("TCommandcommand_save::Execute(): error: can't save 'system/device.qcom': Is a directory"),
+              std::string::npos);
+    EXPECT_TRUE(fs::is_directory("system/device.qcom"));
     EXPECT_EQ(ReadWholeFile("system/settings.qcom"), "\n// variables\nset test.int 7\n\n// command binds\n");
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,23 @@ TEST_F(GameCommandsTest, ALevelSavedToAFileComesBackWithItsCountsClocksAndWeathe
     // The rain has no sound in this level; the chunks read whole.
     EXPECT_EQ(LogLinesAt(90, "OnLoadGame"), std::vector<std::string>{});
     EXPECT_EQ(LogLinesAt(90, "TGameSaveContext"), std::vector<std::string>{});
+}
+
+// The file is written whole: a save that cannot be written keeps the old
+// file and says why.
+TEST_F(GameCommandsTest, ASaveThatCannotBeWrittenKeepsTheOldFileAndSaysWhy)
+{
+    Run(5);
+    const std::string file = (Root() / "a.game").string();
+    {
+        std::ofstream old(file, std::ios::binary);
+        old << "an older save";
+    }
+    std::filesystem::create_directory(file + ".tmp");
+    Type("game.save \"" + file + "\"");
+    EXPECT_EQ(ReadWholeFile(file), "an older save");
+    EXPECT_EQ(LogLinesAt(90, "TCommandgame_save::Execute(): error: can't save '" + file + "': Is a directory").size(),
+              1u);
 }
 
 TEST_F(GameCommandsTest, AFileThatDoesNotOpenFailsAtTheFirstField)

@@ -33,7 +33,7 @@ inline bool Decides()
 }
 
 // A "ServerSpecial" request, reliably.
-inline void TellServer(int machine, int code, int value)
+inline void TellServer(int machine, TSpecialCode code, int value)
 {
     const TServerSpecial message = TServerSpecial::Make(LocalPlayerId(), machine, code, value);
     g_MultiPlayerManager->SendToServer(&message, static_cast<int>(sizeof(message)), 1);

@@ -40,10 +40,6 @@ constexpr float AimHeight = 1.0f;
 constexpr float CutterNoTreeDistance = 10000.0f;
 constexpr float CutterNoAngle = 180.0f;
 
-// "ServerSpecial" codes about the cutter.
-constexpr int CodeCutStarted = 2;
-constexpr int CutterCodeWarning = 6;
-
 // The game types whose level counts the trees the cutter fells.
 bool CutterCountsTrees(int32_t gametype)
 {
@@ -206,7 +202,7 @@ void TCutter::OnAction(TGameLogicManager& logic)
     if (inPosition && handbrake && !fallingtree)
     {
         if (inGame)
-            GameSession::TellServer(TGameLogicManager::MachineCutter, CodeCutStarted, -1);
+            GameSession::TellServer(TGameLogicManager::MachineCutter, TSpecialCode::CutStarted, -1);
         pAniCutting->Play(0);
         fallingtree = 1;
         treeTarget = -1;
@@ -218,7 +214,7 @@ void TCutter::OnAction(TGameLogicManager& logic)
     TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineCutter);
     if (inGame && record && record->IsRemoteControlled())
     {
-        GameSession::TellServer(TGameLogicManager::MachineCutter, CutterCodeWarning, handbrakeWarning ? 0 : 1);
+        GameSession::TellServer(TGameLogicManager::MachineCutter, TSpecialCode::CutterWarning, handbrakeWarning ? 0 : 1);
         return;
     }
     GameMenu()->ShowWarning(handbrakeWarning ? "HUDWarningHandbrake" : "HUDWarningPosition");

@@ -54,8 +54,6 @@ constexpr float LineWidth = 0.012f;
 constexpr float LineLift = 0.005f;
 // The drawing kind of the canvas's textured shader.
 constexpr int LineShaderKind = 8;
-// "ServerSpecial": the player's tree falls.
-constexpr int CodeTreeFalls = 16;
 constexpr float WalkerNoTreeDistance = 10000.0f;
 constexpr float WalkerNoAngle = 180.0f;
 
@@ -113,7 +111,7 @@ void TFPPlayer::_StepSawing(TGameLogicManager& logic, float t)
     {
         tree->StartFall();
         if (GameSession::InGame())
-            GameSession::TellServer(TGameLogicManager::MachinePlayer, CodeTreeFalls, closestobjectid);
+            GameSession::TellServer(TGameLogicManager::MachinePlayer, TSpecialCode::TreeFalls, closestobjectid);
         logic.SwitchMachine(TGameLogicManager::ViewPlayerOrbit, 0);
         if (g_SoundPlayerManager)
             g_SoundPlayerManager->StopPlayerSaw();

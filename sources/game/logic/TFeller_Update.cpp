@@ -41,11 +41,6 @@ constexpr float MarkerBeforeStart = 5.0f;
 constexpr float FellerNoTreeDistance = 10000.0f;
 constexpr float NoTilt = 180.0f;
 
-// "ServerSpecial" codes about the feller.
-constexpr int FellerCodeWarning = 7;
-constexpr int CodePutDown = 8;
-constexpr int CodeGrab = 9;
-
 TVector Axis(const TMatrix& m, int row)
 {
     return TVector::Normalized(TVector(m.m[row * 4], m.m[row * 4 + 1], m.m[row * 4 + 2], 0.0f));
@@ -327,7 +322,7 @@ void TFeller::OnAction(TGameLogicManager& logic)
         {
             fellerState = StatePuttingDown;
             if (inGame)
-                GameSession::TellServer(Machine, CodePutDown, -1);
+                GameSession::TellServer(Machine, TSpecialCode::ForkOpen, -1);
         }
         return;
     }
@@ -341,7 +336,7 @@ void TFeller::OnAction(TGameLogicManager& logic)
         forkIsOpened = 0;
         fellerState = StateGrabbing;
         if (inGame)
-            GameSession::TellServer(Machine, CodeGrab, -1);
+            GameSession::TellServer(Machine, TSpecialCode::ForkClose, -1);
         fallingtree = 1;
         treeTarget = -1;
         showclosestobjectinfo = 0;
@@ -354,7 +349,7 @@ void TFeller::OnAction(TGameLogicManager& logic)
     TGameVehicle* record = logic.GetMachineRecord(Machine);
     if (inGame && record && record->IsRemoteControlled())
     {
-        GameSession::TellServer(Machine, FellerCodeWarning, handbrakeWarning ? 0 : 1);
+        GameSession::TellServer(Machine, TSpecialCode::FellerWarning, handbrakeWarning ? 0 : 1);
         return;
     }
     GameMenu()->ShowWarning(handbrakeWarning ? "HUDWarningHandbrake" : "HUDWarningPosition");

@@ -23,10 +23,7 @@ constexpr int MachineKeys[] = {
     TGameLogicManager::MachinePlayer,
 };
 
-constexpr int ResetCode = 17;
 // A client's "action" in the cutter or the feller, for the host to act on.
-constexpr int CutterActionCode = 14;
-constexpr int FellerActionCode = 15;
 // Both requests name machine 0; the code tells the host which is meant.
 constexpr int ActionRequestMachine = 0;
 
@@ -122,7 +119,7 @@ void TGameLogicManager::_MachineInput(float dt)
             return;
         // The host decides for a client's feller.
         if (GameSession::IsClient())
-            GameSession::TellServer(ActionRequestMachine, FellerActionCode, -1);
+            GameSession::TellServer(ActionRequestMachine, TSpecialCode::FellerAction, -1);
         else
             feller.OnAction(*this);
         return;
@@ -134,7 +131,7 @@ void TGameLogicManager::_MachineInput(float dt)
         return;
     // The host decides for a client's cutter.
     if (GameSession::IsClient())
-        GameSession::TellServer(ActionRequestMachine, CutterActionCode, -1);
+        GameSession::TellServer(ActionRequestMachine, TSpecialCode::CutterAction, -1);
     else
         cutter.OnAction(*this);
 }
@@ -173,7 +170,7 @@ void TGameLogicManager::ResetVehicle()
     if (!vehicle || vehicle != GetMachineVehicle(parameters.machine))
         return;
     if (GameSession::InGame())
-        GameSession::TellServer(parameters.machine, ResetCode, -1);
+        GameSession::TellServer(parameters.machine, TSpecialCode::ResetMachine, -1);
     vehicle->ResetToStartPosition();
 }
 

@@ -58,9 +58,6 @@ constexpr float StepAside = 2.5f;
 constexpr float StepUp = 1.0f;
 const TVector NoDriverPlace(0.0f, 1.0f, 0.0f, 1.0f);
 
-constexpr int ReleaseCode = 12;
-constexpr int SwitchCode = 13;
-
 // The game types that limit the machines, and the machines they allow.
 bool IsAllowedByGameType(int gametype, int machine)
 {
@@ -118,7 +115,7 @@ void TGameLogicManager::_ReleaseMachine(int machine)
     if (TVehicle* vehicle = GetMachineVehicle(machine))
         vehicle->attribute &= ~ControlBits;
     if (IsClient())
-        TellServer(controlled, ReleaseCode, 1);
+        TellServer(controlled, TSpecialCode::ReleaseMachine, 1);
 }
 
 bool TGameLogicManager::_IsSwitchRefused(int& machine, int force) const
@@ -408,7 +405,7 @@ void TGameLogicManager::SwitchMachine(int machine, int force)
     if (inGame)
     {
         _ShowOtherPlayersFigures();
-        TellServer(machine, SwitchCode, previous);
+        TellServer(machine, TSpecialCode::SwitchEngine, previous);
     }
     else if (g_SoundPlayerManager)
     {

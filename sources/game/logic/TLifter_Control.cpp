@@ -110,5 +110,5 @@ void TLifter::SetAutoCenter(TGameLogicManager& logic, int state)
         return;
     TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineLifter);
     if (!(record && record->IsRemoteControlled()))
-        GameSession::TellServer(TGameLogicManager::MachineLifter, CodeAutoCenter, autocenter);
+        GameSession::TellServer(TGameLogicManager::MachineLifter, TSpecialCode::SteeringLock, autocenter);
 }

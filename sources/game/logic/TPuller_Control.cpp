@@ -130,7 +130,7 @@ void TPuller::SetJointLock(TGameLogicManager& logic, int state)
         pLockJointNode->Enable(lock ? 1 : 0, 0);
     jointlocked = lock ? 1 : 0;
     if (TellsOthers(logic))
-        GameSession::TellServer(TGameLogicManager::MachinePuller, CodeJointLock, state);
+        GameSession::TellServer(TGameLogicManager::MachinePuller, TSpecialCode::JointLock, state);
     if (g_SoundPlayerManager)
         g_SoundPlayerManager->PlayPullerJointLock(nullptr);
 }
@@ -141,5 +141,5 @@ void TPuller::SetAutoCenter(TGameLogicManager& logic, int state)
     if (TVehicle* vehicle = logic.GetMachineVehicle(TGameLogicManager::MachinePuller))
         vehicle->SetSteeringLock(static_cast<float>(autocenter));
     if (TellsOthers(logic))
-        GameSession::TellServer(TGameLogicManager::MachinePuller, CodeAutoCenter, autocenter);
+        GameSession::TellServer(TGameLogicManager::MachinePuller, TSpecialCode::SteeringLock, autocenter);
 }

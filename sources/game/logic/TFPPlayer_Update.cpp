@@ -16,6 +16,7 @@
 #include "game/logic/GameSession.h"
 #include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameType.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 
 #include <algorithm>
@@ -61,12 +62,6 @@ bool Within(const TWindow (&windows)[3], float t)
 {
     return std::any_of(std::begin(windows), std::end(windows),
                        [t](const TWindow& w) { return t > w.from && t < w.until; });
-}
-
-// The game types whose level counts the felled trees.
-bool WalkerCountsTrees(int32_t gametype)
-{
-    return gametype == 3 || gametype == 5;
 }
 
 } // namespace
@@ -152,7 +147,7 @@ void TFPPlayer::_StepLanding(TGameLogicManager& logic, float dt)
     if (tree)
     {
         tree->FellByChainsaw();
-        if (WalkerCountsTrees(logic.parameters.gametype))
+        if (TGameType::Of(logic.parameters.gametype).treeCount == TGameType::TTreeCount::Felled)
             ++logic.parameters.treecount;
     }
     fallingtree = 0;

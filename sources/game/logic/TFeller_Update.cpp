@@ -15,6 +15,7 @@
 #include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameMenuMethods.h"
+#include "game/logic/TGameType.h"
 #include "game/logic/TGameVehicle.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
@@ -49,12 +50,6 @@ TVector Axis(const TMatrix& m, int row)
 float Degrees(float cosine)
 {
     return std::acos(std::clamp(cosine, -1.0f, 1.0f)) * g_RadiansToDegrees;
-}
-
-// The game types whose level counts the trees the feller puts down.
-bool FellerCountsTrees(int32_t gametype)
-{
-    return gametype == 8 || gametype == 9;
 }
 
 bool Between1And2(float value)
@@ -297,7 +292,7 @@ void TFeller::_Release(TGameLogicManager& logic, bool putDown)
         }
         SetBodyGroup(*pImposterBody, FelledGroup, 1);
         TGameParameters& parameters = logic.parameters;
-        if (FellerCountsTrees(parameters.gametype))
+        if (TGameType::Of(parameters.gametype).treeCount == TGameType::TTreeCount::PutDown)
             ++parameters.treecount;
         logic.SetTutorialPage(parameters.treecount < parameters.targettrees ? 1 : 0);
         if (g_SoundPlayerManager)

@@ -7,6 +7,7 @@
 #include "engine/input/TInputAction.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/TGameMenuMethods.h"
+#include "game/logic/TGameType.h"
 #include "qgame/vehicles/TVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"
 
@@ -26,12 +27,6 @@ constexpr int MachineKeys[] = {
 // A client's "action" in the cutter or the feller, for the host to act on.
 // Both requests name machine 0; the code tells the host which is meant.
 constexpr int ActionRequestMachine = 0;
-
-// The training types keep the tutorial page they show.
-bool IsTrainingType(int32_t gametype)
-{
-    return gametype >= 5 && gametype <= 8;
-}
 
 } // namespace
 
@@ -179,7 +174,7 @@ int TGameLogicManager::SetTutorialPage(int page)
     const int32_t shown = parameters.tutorialpage;
     if (page == shown || (page == 2 && shown == 3))
         return 0;
-    if (IsTrainingType(parameters.gametype))
+    if (TGameType::Of(parameters.gametype).keepsTutorialPages)
         parameters.tutorialpage = page;
     else
         page = 0;

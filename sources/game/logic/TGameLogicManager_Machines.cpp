@@ -11,6 +11,7 @@
 #include "game/logic/NodeMath.h"
 #include "game/logic/TCraneManager.h"
 #include "game/logic/TGameMenuMethods.h"
+#include "game/logic/TGameType.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"
@@ -57,28 +58,6 @@ constexpr uint32_t ControlBits =
 constexpr float StepAside = 2.5f;
 constexpr float StepUp = 1.0f;
 const TVector NoDriverPlace(0.0f, 1.0f, 0.0f, 1.0f);
-
-// The game types that limit the machines, and the machines they allow.
-bool IsAllowedByGameType(int gametype, int machine)
-{
-    using G = TGameLogicManager;
-    switch (gametype)
-    {
-    case 3:
-    case 5:
-        return machine == G::MachineCutter;
-    case 4:
-    case 7:
-        return machine == G::MachineLifter || machine == G::MachineTruckCrane || machine == G::MachineTruck;
-    case 6:
-        return machine == G::MachinePuller || machine == G::MachineSawmillCrane;
-    case 8:
-    case 9:
-        return machine == G::MachineFeller;
-    default:
-        return true;
-    }
-}
 
 using FigureNodes::RunExhaust;
 using FigureNodes::Show;
@@ -179,7 +158,7 @@ bool TGameLogicManager::_IsMachineFreeToEnter(int machine)
             return false;
         break;
     }
-    return IsAllowedByGameType(parameters.gametype, machine);
+    return TGameType::Of(parameters.gametype).AllowsMachine(machine);
 }
 
 void TGameLogicManager::_ShowFigure(int machine, bool shown)
@@ -386,7 +365,7 @@ void TGameLogicManager::SwitchMachine(int machine, int force)
         return;
     const int previous = parameters.machine;
     _ReleaseMachine(previous);
-    if (!_IsMachineAvailable(machine) || !IsAllowedByGameType(parameters.gametype, machine))
+    if (!_IsMachineAvailable(machine) || !TGameType::Of(parameters.gametype).AllowsMachine(machine))
         return;
 
     _RestMachines();

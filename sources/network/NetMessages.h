@@ -184,6 +184,13 @@ enum class TSpecialCode : uint32_t
     ChipTruckAction = 18, // the chip truck's action
 };
 
+// The value of CutterWarning and FellerWarning: which warning shows.
+enum TSpecialWarning : int32_t
+{
+    WarningHandbrake = 0,
+    WarningPosition = 1,
+};
+
 // ClientSpecial (14) and ServerSpecial (110).
 struct TNetSpecial : TNetMessage
 {

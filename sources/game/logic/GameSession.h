@@ -32,6 +32,9 @@ inline bool Decides()
     return !InGame() || LocalPlayerId() == 0;
 }
 
+// The value of a request that carries none.
+constexpr int NoValue = -1;
+
 // A "ServerSpecial" request, reliably.
 inline void TellServer(int machine, TSpecialCode code, int value)
 {

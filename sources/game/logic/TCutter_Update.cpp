@@ -197,7 +197,7 @@ void TCutter::OnAction(TGameLogicManager& logic)
     if (inPosition && handbrake && !fallingtree)
     {
         if (inGame)
-            GameSession::TellServer(TGameLogicManager::MachineCutter, TSpecialCode::CutStarted, -1);
+            GameSession::TellServer(TGameLogicManager::MachineCutter, TSpecialCode::CutStarted, GameSession::NoValue);
         pAniCutting->Play(0);
         fallingtree = 1;
         treeTarget = -1;
@@ -209,7 +209,7 @@ void TCutter::OnAction(TGameLogicManager& logic)
     TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineCutter);
     if (inGame && record && record->IsRemoteControlled())
     {
-        GameSession::TellServer(TGameLogicManager::MachineCutter, TSpecialCode::CutterWarning, handbrakeWarning ? 0 : 1);
+        GameSession::TellServer(TGameLogicManager::MachineCutter, TSpecialCode::CutterWarning, handbrakeWarning ? WarningHandbrake : WarningPosition);
         return;
     }
     GameMenu()->ShowWarning(handbrakeWarning ? "HUDWarningHandbrake" : "HUDWarningPosition");

@@ -317,7 +317,7 @@ void TFeller::OnAction(TGameLogicManager& logic)
         {
             fellerState = StatePuttingDown;
             if (inGame)
-                GameSession::TellServer(Machine, TSpecialCode::ForkOpen, -1);
+                GameSession::TellServer(Machine, TSpecialCode::ForkOpen, GameSession::NoValue);
         }
         return;
     }
@@ -331,7 +331,7 @@ void TFeller::OnAction(TGameLogicManager& logic)
         forkIsOpened = 0;
         fellerState = StateGrabbing;
         if (inGame)
-            GameSession::TellServer(Machine, TSpecialCode::ForkClose, -1);
+            GameSession::TellServer(Machine, TSpecialCode::ForkClose, GameSession::NoValue);
         fallingtree = 1;
         treeTarget = -1;
         showclosestobjectinfo = 0;
@@ -344,7 +344,7 @@ void TFeller::OnAction(TGameLogicManager& logic)
     TGameVehicle* record = logic.GetMachineRecord(Machine);
     if (inGame && record && record->IsRemoteControlled())
     {
-        GameSession::TellServer(Machine, TSpecialCode::FellerWarning, handbrakeWarning ? 0 : 1);
+        GameSession::TellServer(Machine, TSpecialCode::FellerWarning, handbrakeWarning ? WarningHandbrake : WarningPosition);
         return;
     }
     GameMenu()->ShowWarning(handbrakeWarning ? "HUDWarningHandbrake" : "HUDWarningPosition");

@@ -114,7 +114,7 @@ void TGameLogicManager::_MachineInput(float dt)
             return;
         // The host decides for a client's feller.
         if (GameSession::IsClient())
-            GameSession::TellServer(ActionRequestMachine, TSpecialCode::FellerAction, -1);
+            GameSession::TellServer(ActionRequestMachine, TSpecialCode::FellerAction, GameSession::NoValue);
         else
             feller.OnAction(*this);
         return;
@@ -126,7 +126,7 @@ void TGameLogicManager::_MachineInput(float dt)
         return;
     // The host decides for a client's cutter.
     if (GameSession::IsClient())
-        GameSession::TellServer(ActionRequestMachine, TSpecialCode::CutterAction, -1);
+        GameSession::TellServer(ActionRequestMachine, TSpecialCode::CutterAction, GameSession::NoValue);
     else
         cutter.OnAction(*this);
 }
@@ -165,7 +165,7 @@ void TGameLogicManager::ResetVehicle()
     if (!vehicle || vehicle != GetMachineVehicle(parameters.machine))
         return;
     if (GameSession::InGame())
-        GameSession::TellServer(parameters.machine, TSpecialCode::ResetMachine, -1);
+        GameSession::TellServer(parameters.machine, TSpecialCode::ResetMachine, GameSession::NoValue);
     vehicle->ResetToStartPosition();
 }
 

@@ -274,7 +274,7 @@ int TMultiPlayerGameManager::RunClientSpecial(const TNetSpecial& message)
     case TSpecialCode::CutterWarning:
     case TSpecialCode::FellerWarning:
         if (index == services->GetActiveMachine())
-            services->ShowWarning(value != 0 ? "HUDWarningPosition" : "HUDWarningHandbrake");
+            services->ShowWarning(value != WarningHandbrake ? "HUDWarningPosition" : "HUDWarningHandbrake");
         return 0;
     case TSpecialCode::ForkOpen:
         services->OpenFork();

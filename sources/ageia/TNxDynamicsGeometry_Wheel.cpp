@@ -23,6 +23,13 @@ constexpr uint32_t FlagOfId[] = {
 };
 static_assert(std::size(FlagOfId) == dgpFlagClampedFriction - dgpFlagAxisContactNormal + 1, "a flag per parameter");
 
+// The wheel flag of a flag parameter; 0 for the other parameters.
+uint32_t WheelFlagOf(int id)
+{
+    const bool flag = id >= dgpFlagAxisContactNormal && id <= dgpFlagClampedFriction;
+    return flag ? FlagOfId[id - dgpFlagAxisContactNormal] : 0;
+}
+
 // The value to store: the current one when the given one is -1.
 float Kept(float given, float current)
 {
@@ -113,18 +120,6 @@ void TNxDynamicsGeometry::SetParameter(int id, float a, float b, float c, float 
         case dgpInverseWheelMass:
             wheel->setInverseWheelMass(a);
             break;
-        case dgpFlagAxisContactNormal:
-        case dgpFlagInputLateralSlip:
-        case dgpFlagInputLongitudinalSlip:
-        case dgpFlagUnscaledSpring:
-        case dgpFlagAxleSpeedOverride:
-        case dgpFlagClampedFriction:
-        {
-            const uint32_t flag = FlagOfId[id - dgpFlagAxisContactNormal];
-            const uint32_t flags = wheel->getWheelFlags();
-            wheel->setWheelFlags(a != 0.0f ? flags | flag : flags & ~flag);
-            break;
-        }
         case dgpContactOffset:
             storedSuspension = a;
             break;
@@ -132,6 +127,11 @@ void TNxDynamicsGeometry::SetParameter(int id, float a, float b, float c, float 
             rollingAngle = a;
             break;
         default:
+            if (const uint32_t flag = WheelFlagOf(id))
+            {
+                const uint32_t flags = wheel->getWheelFlags();
+                wheel->setWheelFlags(a != 0.0f ? flags | flag : flags & ~flag);
+            }
             break;
         }
     }
@@ -162,13 +162,6 @@ float TNxDynamicsGeometry::GetParameter(int id)
         return wheel->getSuspensionTravel();
     case dgpInverseWheelMass:
         return wheel->getInverseWheelMass();
-    case dgpFlagAxisContactNormal:
-    case dgpFlagInputLateralSlip:
-    case dgpFlagInputLongitudinalSlip:
-    case dgpFlagUnscaledSpring:
-    case dgpFlagAxleSpeedOverride:
-    case dgpFlagClampedFriction:
-        return static_cast<float>(wheel->getWheelFlags() & FlagOfId[id - dgpFlagAxisContactNormal]);
     case dgpContactOffset:
     {
         if (!dynamic)
@@ -180,6 +173,8 @@ float TNxDynamicsGeometry::GetParameter(int id)
     case dgpAxelRotation:
         return rollingAngle;
     default:
+        if (const uint32_t flag = WheelFlagOf(id))
+            return static_cast<float>(wheel->getWheelFlags() & flag);
         return -1.0f;
     }
 }

@@ -332,5 +332,7 @@ bool TXAudio2Sound::_CreateVoice(int loop)
         return false;
     }
     sourceChannels = parsed.channels;
+    if (TXAudio2VoiceSettings* given = Manager()->_VoiceSettings(this))
+        given->Forget();
     return true;
 }

@@ -23,6 +23,7 @@ class TClassDescription;
 class TScript;
 class TXAudio2SoundData;
 class TXAudio2SoundGroup;
+class TXAudio2VoiceSettings;
 
 class TXAudio2Sound : public TSound
 {
@@ -108,10 +109,11 @@ private:
     // Creates and feeds the voice; false when the data is refused or the
     // voice cannot be made (logged).
     bool _CreateVoice(int loop);
-    // Sets the voice's matrices, filters and ratio for a sound with a node.
-    void _Position(float dt, float* ratio);
+    // Sets the voice's matrices, filters and ratio for a sound with a node,
+    // through what the voice was last given.
+    void _Position(float dt, float* ratio, TXAudio2VoiceSettings& given);
     // Sets the matrices of a sound without a node.
-    void _RouteFlat();
+    void _RouteFlat(TXAudio2VoiceSettings& given);
     // Gives the script the sound as its first argument; runs it when run
     // is set.
     void _PassToScript(TScript* script, bool run);

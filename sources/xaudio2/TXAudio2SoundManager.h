@@ -45,8 +45,10 @@
 #include "xaudio2/TXAudio2Sound.h"
 #include "xaudio2/TXAudio2SoundGroup.h"
 #include "xaudio2/TXAudio2SoundObjects.h"
+#include "xaudio2/TXAudio2VoiceSettings.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 // A list of pool positions: a count and 256 entries, stored as it is.
@@ -177,6 +179,9 @@ public:
     // A play that was refused or failed: a record taken from the free stack
     // goes to the finished list, to be freed at the next update.
     void _OnPlayFailed(TXAudio2Sound* sound);
+    // What the voice of a pooled sound was last given; null for a sound
+    // outside the pool.
+    TXAudio2VoiceSettings* _VoiceSettings(const TXAudio2Sound* sound);
     std::recursive_mutex& PoolLock() { return poolLock; }
     const TSoundIndexList& List(int index) const { return lists[index]; }
     TXAudio2Sound* Sound(int index) { return &sounds[index]; }
@@ -251,6 +256,8 @@ private:
     int32_t currentZone = -1;
     DArray<TXAudio2Sound, 1> sounds;
     TSoundIndexList lists[ListCount];
+    // One for each pool position.
+    std::unique_ptr<TXAudio2VoiceSettings[]> voiceSettings = std::make_unique<TXAudio2VoiceSettings[]>(PoolCapacity);
     std::recursive_mutex poolLock;
     TSoundListener listener;
 };

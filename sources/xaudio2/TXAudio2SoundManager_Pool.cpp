@@ -129,6 +129,12 @@ int TXAudio2SoundManager::_GetSoundIndex(const TSound* sound)
     return static_cast<int>(position);
 }
 
+TXAudio2VoiceSettings* TXAudio2SoundManager::_VoiceSettings(const TXAudio2Sound* sound)
+{
+    const int position = _GetSoundIndex(sound);
+    return position < 0 ? nullptr : &voiceSettings[position];
+}
+
 TXAudio2Sound* TXAudio2SoundManager::_AllocDynamicSound()
 {
     TPoolGuard guard(poolLock);

@@ -7,6 +7,7 @@
 #include "xaudio2/TXAudio2Sound.h"
 #include "xaudio2/TXAudio2SoundData.h"
 #include "xaudio2/TXAudio2SoundGroup.h"
+#include "xaudio2/TXAudio2SoundManager.h"
 #include "xaudio2/TXAudio2SoundManager_Private.h"
 #include "xaudio2/XAudio2OutputMatrix.h"
 
@@ -91,15 +92,21 @@ void TXAudio2Sound::Update(float dt)
             Stop(1);
         return;
     }
+    // A sound outside the pool keeps nothing: its voice gets every call.
+    static thread_local TXAudio2VoiceSettings unkept;
+    TXAudio2VoiceSettings* kept = g_XAudio2SoundManager ? g_XAudio2SoundManager->_VoiceSettings(this) : nullptr;
+    if (!kept)
+        unkept.Forget();
+    TXAudio2VoiceSettings& given = kept ? *kept : unkept;
     float ratio = group->effectivePitch * currentPitch;
     if (pNode)
-        _Position(dt, &ratio);
+        _Position(dt, &ratio, given);
     else
-        _RouteFlat();
+        _RouteFlat(given);
 
     const uint32_t set = g_XAudio2State.operationSet;
-    voice->SetVolume(group->GetVolume() * currentVolume * fadeLevel, set);
-    voice->SetFrequencyRatio(ratio, set);
+    given.SetVolume(voice, group->GetVolume() * currentVolume * fadeLevel, set);
+    given.SetFrequencyRatio(voice, ratio, set);
     if (stop)
         Stop(1);
     else if (!(flags & FlagVoiceStarted) && state != StatePaused)
@@ -109,7 +116,7 @@ void TXAudio2Sound::Update(float dt)
     }
 }
 
-void TXAudio2Sound::_Position(float dt, float* ratio)
+void TXAudio2Sound::_Position(float dt, float* ratio, TXAudio2VoiceSettings& given)
 {
     const TXAudio2AudioState& audio = g_XAudio2State;
     const TMatrix& world = pNode->worldMatrix;
@@ -148,33 +155,36 @@ void TXAudio2Sound::_Position(float dt, float* ratio)
                       &settings);
 
     const uint32_t set = audio.operationSet;
-    voice->SetOutputMatrix(audio.masteringVoice, settings.SrcChannelCount, settings.DstChannelCount, matrix, set);
+    given.SetOutputMatrix(voice, TXAudio2VoiceSettings::DirectMatrix, audio.masteringVoice, settings.SrcChannelCount,
+                          settings.DstChannelCount, matrix, set);
     if (!(pSoundData->dataFlags & TXAudio2SoundData::FlagPacketTable))
     {
         const float oneOverQ = SoundVariables::filterQ.GetValue().ToFloat();
         const XAUDIO2_FILTER_PARAMETERS direct = SendFilter(settings.LPFDirectCoefficient, oneOverQ);
         const XAUDIO2_FILTER_PARAMETERS reverb = SendFilter(settings.LPFReverbCoefficient, oneOverQ);
-        voice->SetOutputFilterParameters(audio.masteringVoice, &direct, set);
-        voice->SetOutputFilterParameters(audio.reverbVoice, &reverb, set);
+        given.SetOutputFilterParameters(voice, TXAudio2VoiceSettings::DirectFilter, audio.masteringVoice, direct, set);
+        given.SetOutputFilterParameters(voice, TXAudio2VoiceSettings::ReverbFilter, audio.reverbVoice, reverb, set);
     }
     *ratio *= settings.DopplerFactor;
 
     float levels[MatrixSize];
     DefaultOutputMatrix(sourceChannels, 2, levels);
     Scale(levels, Clamp01(settings.ReverbLevel));
-    voice->SetOutputMatrix(audio.reverbVoice, static_cast<UINT32>(sourceChannels), 2, levels, set);
+    given.SetOutputMatrix(voice, TXAudio2VoiceSettings::ReverbMatrix, audio.reverbVoice,
+                          static_cast<UINT32>(sourceChannels), 2, levels, set);
 }
 
-void TXAudio2Sound::_RouteFlat()
+void TXAudio2Sound::_RouteFlat(TXAudio2VoiceSettings& given)
 {
     const TXAudio2AudioState& audio = g_XAudio2State;
     const uint32_t set = audio.operationSet;
     float levels[MatrixSize];
     DefaultOutputMatrix(sourceChannels, audio.format.channels, levels);
     Scale(levels, directLevel);
-    voice->SetOutputMatrix(audio.masteringVoice, static_cast<UINT32>(sourceChannels),
-                           static_cast<UINT32>(audio.format.channels), levels, set);
+    given.SetOutputMatrix(voice, TXAudio2VoiceSettings::DirectMatrix, audio.masteringVoice,
+                          static_cast<UINT32>(sourceChannels), static_cast<UINT32>(audio.format.channels), levels, set);
     DefaultOutputMatrix(sourceChannels, 2, levels);
     Scale(levels, reverbSend);
-    voice->SetOutputMatrix(audio.reverbVoice, static_cast<UINT32>(sourceChannels), 2, levels, set);
+    given.SetOutputMatrix(voice, TXAudio2VoiceSettings::ReverbMatrix, audio.reverbVoice,
+                          static_cast<UINT32>(sourceChannels), 2, levels, set);
 }

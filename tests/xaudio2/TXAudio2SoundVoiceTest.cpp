@@ -2,6 +2,7 @@
 #include "WaitUntil.h"
 
 #include <cstring>
+#include <functional>
 
 using SoundDataWriter::Bytes;
 using SoundDataWriter::ConstantPcm;
@@ -202,4 +203,100 @@ TEST_F(SoundPoolTest, LoadingAGameStateForgetsTheVoices)
     EXPECT_EQ(manager->OnLoadState(4, nullptr), 0);
     EXPECT_EQ(sound->voice, nullptr);
     voice->DestroyVoice();
+}
+
+namespace {
+
+using XAudio2StandIn::CallCount;
+using XAudio2StandIn::TCall;
+
+// The calls an update may give a voice, counted.
+struct TVoiceCalls
+{
+    int volume = CallCount(TCall::SetVolume);
+    int ratio = CallCount(TCall::SetFrequencyRatio);
+    int matrix = CallCount(TCall::SetOutputMatrix);
+
+    bool operator==(const TVoiceCalls& other) const
+    {
+        return volume == other.volume && ratio == other.ratio && matrix == other.matrix;
+    }
+};
+
+} // namespace
+
+// A sound that plays on unchanged gives its voice nothing more; each change
+// reaches the voice through its own call alone.
+TEST_F(SoundPoolTest, AnUpdateGivesTheVoiceOnlyWhatChanged)
+{
+    TXAudio2SoundData* data = AddData("hum", ConstantPcm(1, 20, 100), TXAudio2SoundData::FlagLoop);
+    Start();
+    auto* sound = static_cast<TXAudio2Sound*>(manager->CreateDynamicSound(data, nullptr, -1, 1));
+    Update();
+    ASSERT_NE(sound->voice, nullptr);
+    const TVoiceCalls started;
+    Update(3);
+    EXPECT_TRUE(TVoiceCalls() == started);
+
+    const auto volume = [&] {
+        float value = 0.0f;
+        sound->voice->GetVolume(&value);
+        return value;
+    };
+    const auto ratio = [&] {
+        float value = 0.0f;
+        sound->voice->GetFrequencyRatio(&value);
+        return value;
+    };
+    const auto reverbLevel = [&] { return OutputMatrix(sound, TXAudio2SoundManager::ReverbVoice(), 2)[0]; };
+    struct TCase
+    {
+        const char* name;
+        std::function<void()> change;
+        int TVoiceCalls::*call;
+        std::function<float()> read;
+        float expected;
+    };
+    const TCase cases[] = {
+        {"volume", [&] { sound->SetParameter(TSound::ParamVolumeNow, 0.25f); }, &TVoiceCalls::volume, volume, 0.25f},
+        {"pitch", [&] { sound->SetParameter(TSound::ParamPitchNow, 1.5f); }, &TVoiceCalls::ratio, ratio, 1.5f},
+        {"reverb send", [&] { sound->SetParameter(TSound::ParamReverbSend, 0.2f); }, &TVoiceCalls::matrix,
+         reverbLevel, 0.2f},
+        {"group volume", [&] { group.SetVolume(0.5f); }, &TVoiceCalls::volume, volume, 0.125f},
+    };
+    for (const TCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const TVoiceCalls before;
+        test.change();
+        Update(2);
+        TVoiceCalls expected = before;
+        ++(expected.*test.call);
+        EXPECT_TRUE(TVoiceCalls() == expected);
+        EXPECT_TRUE(WaitUntil([&] { return test.read() == test.expected; })) << test.read();
+    }
+}
+
+// A record played again gets a new voice, which is given everything even
+// where the settings are those the last voice had.
+TEST_F(SoundPoolTest, ASoundPlayedAgainGivesItsNewVoiceEverything)
+{
+    TXAudio2SoundData* data = AddData("click", ConstantPcm(1, 20, 100));
+    Start(1);
+    TSound* first = manager->CreateDynamicSound(data, nullptr, -1, 1);
+    Update();
+    ASSERT_TRUE(UpdateUntil([&] { return InList(TXAudio2SoundManager::ListFree, first); }));
+
+    const TVoiceCalls before;
+    auto* again = static_cast<TXAudio2Sound*>(manager->CreateDynamicSound(data, nullptr, -1, 1));
+    ASSERT_EQ(again, first);
+    Update();
+    ASSERT_NE(again->voice, nullptr);
+    const TVoiceCalls after;
+    EXPECT_EQ(after.volume, before.volume + 1);
+    EXPECT_EQ(after.ratio, before.ratio + 1);
+    EXPECT_EQ(after.matrix, before.matrix + 2);
+    EXPECT_TRUE(WaitUntil([&] {
+        return OutputMatrix(again, TXAudio2SoundManager::ReverbVoice(), 2) == std::vector<float>{0.5f, 0.5f};
+    }));
 }

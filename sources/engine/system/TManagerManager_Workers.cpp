@@ -130,6 +130,10 @@ void TManagerManager::_BuildWorkers(int count)
         workers[i]->host = &host;
         host.guests.Add(workers[i]);
     }
+    // The threads are not bound to processors: a thread pinned to one waits
+    // for whatever else runs there, and the frame's join waits for the most
+    // delayed of them. Unbound, the scheduler runs each on any free
+    // processor, which on a shared machine is what keeps the join short.
     for (int i = 0; i < threads; ++i)
     {
         const TThreadStarter start = threadStarter ? threadStarter : &StartThread;
@@ -145,6 +149,5 @@ void TManagerManager::_BuildWorkers(int count)
             _BuildWorkers(fewer);
             return;
         }
-        workers[i]->BindToProcessor(i);
     }
 }

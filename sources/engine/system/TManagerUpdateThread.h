@@ -48,9 +48,6 @@ public:
     // Starts the thread: 0 started, 1 already running, 2 it could not be
     // created.
     int StartWorker() { return Start(StackSize, PriorityLevel); }
-    // Pins the running thread to one processor when the process may run
-    // there; false when it may not or no thread runs.
-    bool BindToProcessor(int processor);
 
     // The worker's loop: waits for each release, runs the list, reports
     // back, until it is asked to stop.

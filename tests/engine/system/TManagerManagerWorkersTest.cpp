@@ -200,6 +200,50 @@ public:
     int calls = 0;
 };
 
+// Records the processors each threaded step's thread may run on.
+class TProcessorRecorder : public TManager
+{
+public:
+    explicit TProcessorRecorder(int preference) { tier = 0, flags = 0, workerPreference = preference; }
+    void UpdateManager(float) override {}
+    void ThreadUpdateManager(float) override
+    {
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        ASSERT_EQ(sched_getaffinity(0, sizeof(mask), &mask), 0);
+        masks.push_back(mask);
+    }
+
+    std::vector<cpu_set_t> masks;
+};
+
+// A worker bound to one processor would make the frame's join wait for
+// whatever else runs there; the workers may run wherever the process may.
+TEST_F(ManagerWorkersTest, WorkerThreadsMayRunOnEveryProcessorOfTheProcess)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    std::vector<std::unique_ptr<TProcessorRecorder>> managers;
+    MakeActiveSystem();
+    for (int p = 1; p <= 4; ++p)
+    {
+        managers.push_back(std::make_unique<TProcessorRecorder>(p));
+        system->AddUpdateManager(managers.back().get(), 0);
+    }
+    system->__SetProcessorCount(4, 0);
+    system->Update(0.01f);
+    system->Update(0.01f);
+    system->End();
+    for (size_t w = 0; w < managers.size(); ++w)
+    {
+        ASSERT_EQ(managers[w]->masks.size(), 3u) << w;
+        for (const cpu_set_t& mask : managers[w]->masks)
+            EXPECT_TRUE(CPU_EQUAL(&mask, &allowed)) << "worker " << w << " runs on " << CPU_COUNT(&mask)
+                                                    << " of " << CPU_COUNT(&allowed) << " processors";
+    }
+    system->Finalize();
+}
+
 TEST_F(ManagerWorkersTest, WorkerThreadsNeverOutnumberTheirLimit)
 {
     cpu_set_t allowed;

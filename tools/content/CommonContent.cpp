@@ -14,6 +14,7 @@
 #include "tools/content/ResourceLinkContent.h"
 #include "tools/content/SoundPlayerContent.h"
 #include "tools/content/TextureContent.h"
+#include "tools/content/ZeroedRecords.h"
 #include "ux/TControlManager.h"
 #include "ux/TUXManager.h"
 
@@ -45,7 +46,7 @@ bool BuildActions(const std::string& path, TCommonContent& content, TContentErro
     }
 
     const int count = static_cast<int>(names.size());
-    content.actions = std::make_unique<TInputAction[]>(names.size());
+    content.actions = ZeroedArray<TInputAction>(names.size());
     auto index = std::make_unique<TInputManager::TActionIndex>();
     for (int i = 0; i < count; ++i)
     {
@@ -69,7 +70,7 @@ bool BuildSounds(const std::string& folder, TCommonContent& content, TContentErr
         return FailContent(error, folder, 0, "the program has no sound manager");
     if (!g_NodeManager)
         return FailContent(error, folder, 0, "the program has no node manager");
-    content.emitters = std::make_unique<TNode[]>(SoundPlayerEmitterCount);
+    content.emitters = ZeroedArray<TNode>(SoundPlayerEmitterCount);
     PlaceSoundPlayerEmitters(content.emitters.get());
     g_NodeManager->SetArray(TNode::TypeId, content.emitters.get(), SoundPlayerEmitterCount);
     std::vector<TNode*> emitters;

@@ -4,6 +4,7 @@
 #include "engine/render/TTexture.h"
 #include "engine/render/TTextureManager.h"
 #include "tools/content/ContentLines.h"
+#include "tools/content/ZeroedRecords.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -29,7 +30,7 @@ bool BuildCursors(const std::string& path, std::unique_ptr<TInputCursor[]>& curs
         return false;
     if (!g_InputManager || !g_TextureManager)
         return FailContent(error, path, 0, "the program has no input or texture manager");
-    cursors = std::make_unique<TInputCursor[]>(lines.size());
+    cursors = ZeroedArray<TInputCursor>(lines.size());
     for (size_t i = 0; i < lines.size(); ++i)
     {
         const std::vector<std::string>& words = lines[i].words;

@@ -1,6 +1,7 @@
 #include "tools/content/EngineContent.h"
 
 #include "tools/content/ContentLines.h"
+#include "tools/content/ZeroedRecords.h"
 
 #include "core/cluster/TCluster.h"
 #include "core/stream/TMemoryStream.h"
@@ -262,7 +263,7 @@ bool BuildViews(const std::string& folder, TEngineContent& content, TContentErro
     TCamera* camera = nullptr;
     TViewportSet* set = nullptr;
     TRenderScene* scene = nullptr;
-    content.renderQueues = std::make_unique<TRenderQueue[]>(TRenderScene::MaxRenderQueues);
+    content.renderQueues = ZeroedArray<TRenderQueue>(TRenderScene::MaxRenderQueues);
     int queueCount = 0;
     for (TContentLines lines(text); lines.Next();)
     {
@@ -272,7 +273,7 @@ bool BuildViews(const std::string& folder, TEngineContent& content, TContentErro
         {
             if (scene)
                 return FailContent(error, path, number, "the content has one render scene");
-            content.renderScenes = std::make_unique<TRenderScene[]>(1);
+            content.renderScenes = ZeroedArray<TRenderScene>(1);
             scene = &content.renderScenes[0];
             scene->name = TName(words[1].c_str(), 1);
         }
@@ -328,7 +329,7 @@ bool BuildViews(const std::string& folder, TEngineContent& content, TContentErro
         {
             if (set)
                 return FailContent(error, path, number, "the content has one viewport set");
-            content.viewportSets = std::make_unique<TViewportSet[]>(1);
+            content.viewportSets = ZeroedArray<TViewportSet>(1);
             set = &content.viewportSets[0];
             set->name = TName(words[1].c_str(), 1);
             g_ViewportManager->SetArray(TViewportSet::TypeId, set, 1);

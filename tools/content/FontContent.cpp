@@ -8,6 +8,7 @@
 #include "tools/content/PicturePaint.h"
 #include "tools/content/TextureContent.h"
 #include "tools/content/ContentLines.h"
+#include "tools/content/ZeroedRecords.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -333,7 +334,7 @@ bool BuildFonts(const std::string& path, const std::set<char16_t>& characters, R
             codes.push_back(code);
 
     content.count = static_cast<int>(sources.size());
-    content.fonts = std::make_unique<TTextureFont[]>(sources.size());
+    content.fonts = ZeroedArray<TTextureFont>(sources.size());
     content.layers.assign(sources.size(), {});
     for (size_t i = 0; i < sources.size(); ++i)
         if (!BuildFont(path, sources[i], freeType, codes, repository, content.fonts[i], content.layers[i], error))

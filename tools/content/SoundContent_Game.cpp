@@ -2,6 +2,7 @@
 // installation of sound data and game sounds into the program's managers.
 #include "tools/content/SoundContent.h"
 #include "tools/content/ResourceLinkContent.h"
+#include "tools/content/ZeroedRecords.h"
 
 #include "core/cluster/TCluster.h"
 #include "engine/sound/TSoundManager.h"
@@ -135,7 +136,7 @@ bool InstallSounds(TSoundContent& content, RepositoryBuilder& repository)
     if (!g_SoundManager || !g_GameSoundManager || (!content.dataSources.empty() && !g_Cluster))
         return false;
     const int groupCount = 1 + static_cast<int>(content.groupNames.size());
-    content.groups = std::make_unique<TXAudio2SoundGroup[]>(static_cast<size_t>(groupCount));
+    content.groups = ZeroedArray<TXAudio2SoundGroup>(static_cast<size_t>(groupCount));
     content.groups[0].name = TName("/master", 1);
     for (int i = 1; i < groupCount; ++i)
     {
@@ -146,8 +147,8 @@ bool InstallSounds(TSoundContent& content, RepositoryBuilder& repository)
 
     const size_t gameCount = content.sources.size();
     const size_t count = gameCount + content.dataSources.size();
-    content.data = std::make_unique<TXAudio2SoundData[]>(count);
-    content.gameSounds = std::make_unique<TGameSound[]>(gameCount);
+    content.data = ZeroedArray<TXAudio2SoundData>(count);
+    content.gameSounds = ZeroedArray<TGameSound>(gameCount);
     for (size_t i = 0; i < gameCount; ++i)
     {
         const TGameSoundSource& source = content.sources[i];
@@ -182,7 +183,7 @@ bool InstallSounds(TSoundContent& content, RepositoryBuilder& repository)
     // Without a pool of its own the content leaves the manager's as it is.
     if (content.poolSize > 0)
     {
-        content.pool = std::make_unique<TXAudio2Sound[]>(static_cast<size_t>(content.poolSize));
+        content.pool = ZeroedArray<TXAudio2Sound>(static_cast<size_t>(content.poolSize));
         g_SoundManager->SetArray(TSound::TypeId, content.pool.get(), content.poolSize);
     }
     g_GameSoundManager->SetArray(TGameSound::TypeId, gameCount ? content.gameSounds.get() : nullptr,

@@ -1,6 +1,7 @@
 #include "tools/content/UiRecordContent.h"
 
 #include "tools/content/ContentLines.h"
+#include "tools/content/ZeroedRecords.h"
 
 #include "engine/render/TTextureFont.h"
 #include "engine/render/TTextureFontManager.h"
@@ -159,8 +160,8 @@ bool BuildUiRecords(const std::string& folder, TUiRecords& records, TContentErro
         return FailContent(error, folder, 0, "the program has no UI or texture manager");
 
     const int iconCount = static_cast<int>(iconLines.size()), styleCount = static_cast<int>(styleLines.size());
-    records.icons = std::make_unique<TUIIcon[]>(iconLines.size());
-    records.styles = std::make_unique<TUIStyle[]>(styleLines.size());
+    records.icons = ZeroedArray<TUIIcon>(iconLines.size());
+    records.styles = ZeroedArray<TUIStyle>(styleLines.size());
     for (int i = 0; i < iconCount; ++i)
         if (!BuildIcon(iconPath, iconLines[i], records.icons[i], error))
             return false;

@@ -16,6 +16,7 @@
 #include "engine/system/TNode.h"
 #include "qgame/vegetation/TVegetationManager.h"
 #include "tools/content/VegetationSource.h"
+#include "tools/content/ZeroedRecords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -245,7 +246,7 @@ bool BuildVegetation(const std::string& path, const TVegetationPlace& place, Rep
     int nextMesh = firstMesh;
 
     const auto recordCount = static_cast<int>(source.records.size());
-    content.records = std::make_unique<TPropDataRender[]>(static_cast<size_t>(recordCount));
+    content.records = ZeroedArray<TPropDataRender>(static_cast<size_t>(recordCount));
     for (int r = 0; r < recordCount; ++r)
     {
         const TVegetationRecordSource& from = source.records[static_cast<size_t>(r)];
@@ -264,7 +265,7 @@ bool BuildVegetation(const std::string& path, const TVegetationPlace& place, Rep
         }
     }
 
-    content.areas = std::make_unique<TVegetationArea[]>(static_cast<size_t>(source.areaCount));
+    content.areas = ZeroedArray<TVegetationArea>(static_cast<size_t>(source.areaCount));
     for (int a = 0; a < source.areaCount; ++a)
     {
         TVegetationArea& area = content.areas[a];
@@ -283,8 +284,8 @@ bool BuildVegetation(const std::string& path, const TVegetationPlace& place, Rep
     }
 
     const auto fieldCount = static_cast<int>(source.fields.size());
-    content.clusters = std::make_unique<TVegetationCluster[]>(static_cast<size_t>(fieldCount));
-    content.proxies = std::make_unique<TVegetationClusterProxy[]>(static_cast<size_t>(fieldCount));
+    content.clusters = ZeroedArray<TVegetationCluster>(static_cast<size_t>(fieldCount));
+    content.proxies = ZeroedArray<TVegetationClusterProxy>(static_cast<size_t>(fieldCount));
     for (int f = 0; f < fieldCount; ++f)
     {
         const TVegetationFieldSource& field = source.fields[static_cast<size_t>(f)];

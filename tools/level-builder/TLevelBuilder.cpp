@@ -1,5 +1,5 @@
 #include "tools/level-builder/TLevelBuilder.h"
-#include "tools/level-builder/ZeroedArray.h"
+#include "tools/content/ZeroedRecords.h"
 #include "tools/level-builder/LevelCranes.h"
 #include "tools/level-builder/LevelCutter.h"
 #include "tools/level-builder/LevelLifter.h"

@@ -3,7 +3,7 @@
 // sawmill spawns it. The log prop lends full-detail instances from the pool
 // "Log", whose node "Dynamics_Body" carries the log's mesh and body.
 #include "tools/level-builder/TLevelBuilder.h"
-#include "tools/level-builder/ZeroedArray.h"
+#include "tools/content/ZeroedRecords.h"
 
 #include "ageia/TNxDynamicsBody.h"
 #include "ageia/TNxDynamicsGeometry.h"

@@ -6,7 +6,7 @@
 #include "tools/level-builder/LevelPlayers.h"
 #include "tools/level-builder/LevelRigs.h"
 #include "tools/level-builder/TLevelBuilder.h"
-#include "tools/level-builder/ZeroedArray.h"
+#include "tools/content/ZeroedRecords.h"
 
 #include "core/cluster/TCluster.h"
 #include "ageia/TNxDynamicsBody.h"

@@ -1,7 +1,7 @@
 // The game logic's plain records of a level: its bushes (one position
 // each) and the machines' sync records, one for each machine index.
 #include "tools/level-builder/TLevelBuilder.h"
-#include "tools/level-builder/ZeroedArray.h"
+#include "tools/content/ZeroedRecords.h"
 
 #include "core/math/TRandom.h"
 #include "game/logic/TBush.h"

@@ -6,7 +6,7 @@
 // placed sounds once the pool exists. Its reverb zones stand on nodes of
 // their own too.
 #include "tools/level-builder/TLevelBuilder.h"
-#include "tools/level-builder/ZeroedArray.h"
+#include "tools/content/ZeroedRecords.h"
 
 #include "core/cluster/TCluster.h"
 #include "engine/sound/TSoundManager.h"

@@ -4,7 +4,7 @@
 // the game simulates: the standing trunk's (kinematic until the tree
 // falls), the lying trunk's and its loose branches'.
 #include "tools/level-builder/TLevelBuilder.h"
-#include "tools/level-builder/ZeroedArray.h"
+#include "tools/content/ZeroedRecords.h"
 
 #include "core/cluster/TCluster.h"
 #include "core/math/TRandom.h"

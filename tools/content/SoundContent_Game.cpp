@@ -12,6 +12,7 @@
 #include "xaudio2/TXAudio2SoundData.h"
 #include "xaudio2/TXAudio2SoundGroup.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace SoundDataWriter;
@@ -146,6 +147,7 @@ bool InstallSounds(TSoundContent& content, RepositoryBuilder& repository)
 
     const size_t gameCount = content.sources.size();
     const size_t count = gameCount + content.dataSources.size();
+    const int effectsGroup = std::max(0, FindGroup(content.groupNames, GameEffectsSoundGroup));
     content.data = std::make_unique<TXAudio2SoundData[]>(count);
     content.gameSounds = std::make_unique<TGameSound[]>(gameCount);
     for (size_t i = 0; i < gameCount; ++i)
@@ -153,7 +155,7 @@ bool InstallSounds(TSoundContent& content, RepositoryBuilder& repository)
         const TGameSoundSource& source = content.sources[i];
         TXAudio2SoundData& data = content.data[i];
         FillData(data, source.name, source.samples, source.loop, repository);
-        TResource::AddDependency(&data, &content.groups[0]);
+        TResource::AddDependency(&data, &content.groups[effectsGroup]);
 
         TGameSound& sound = content.gameSounds[i];
         sound.pNode = source.node;

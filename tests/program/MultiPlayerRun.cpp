@@ -208,6 +208,7 @@ private:
             {
                 run->hostedLevel = logic->GetLevel();
                 run->hostState = multi->clientState;
+                run->continueOffered = menu->showMenuAfterRebuild != 0;
                 second->Start(secondLines);
                 Next();
             }

@@ -487,6 +487,12 @@ bool FaderGone()
     return !g_GameMenuManager || !g_GameMenuManager->pFader || !g_GameMenuManager->pFader->IsVisible();
 }
 
+// "data/level6.data" gives "level6".
+std::string LevelStem(const std::string& path)
+{
+    return fs::path(path).stem().string();
+}
+
 class TLevelScript : public TTestManager
 {
 public:
@@ -531,6 +537,10 @@ public:
                 NoteChipTruck(run->levelNineChipTruck);
             if (path.find("level2.data") != std::string::npos)
                 NotePlayers(run->levelTwoPlayers);
+            // Tutorial 1, whose frames are read, has its keys pressed at the
+            // end of the run.
+            if (path != roundTripPath && next + 1 < queue.size())
+                NoteMachineKeys(run->machineKeys[LevelStem(path)]);
             if (path == roundTripPath)
             {
                 NoteRoundTrip(run->roundTrip);
@@ -586,6 +596,7 @@ public:
             break;
         default:
             D3D9Control::ReadWindow(g_Dx.device, run->plainFrame, width, height);
+            NoteMachineKeys(run->machineKeys[LevelStem(queue.back())]);
             Close();
             return;
         }

@@ -305,6 +305,28 @@ struct TLevelLook
 // The loaded level's look (LevelRunLook.cpp).
 void NoteLook(TLevelLook& look);
 
+// A shipped level started as a new game starts it, running, and the keys
+// 1 to 9 pressed one after another on the keyboard's inputs: what each key
+// left (LevelRunMachineKeys.cpp).
+struct TMachineKeysNote
+{
+    struct TKey
+    {
+        // The controlled machine before and after the key.
+        int before = -1;
+        int after = -1;
+        // The game saved after the key differs from the one saved before
+        // it, and the machine the one after names.
+        bool saveChanged = false;
+        int savedMachine = -1;
+    };
+    // The controlled machine once the level had started, and whether the
+    // truck's autopilot drove then (its key is refused while it does).
+    int started = -1;
+    bool truckDriving = false;
+    std::vector<TKey> keys;
+};
+
 struct TLevelRun
 {
     int result = -1;
@@ -365,6 +387,9 @@ struct TLevelRun
     TSkyNote roundTripSky;
     std::vector<uint32_t> grainFrame;
     std::vector<uint32_t> plainFrame;
+    // Per shipped level (its repository's name without ".data"): its
+    // machine keys.
+    std::map<std::string, TMachineKeysNote> machineKeys;
 };
 
 // The round-trip level's source: one statement of each kind the builder
@@ -382,5 +407,8 @@ void NotePlayers(TPlayersNote& note);
 void NoteCranes(TCranesNote& note);
 // The loaded level's chip truck and factory (LevelRunChipTruck.cpp).
 void NoteChipTruck(TChipTruckNote& note);
+// The loaded level started and its machine keys pressed; the program's game
+// state is put back afterwards (LevelRunMachineKeys.cpp).
+void NoteMachineKeys(TMachineKeysNote& note);
 
 const TLevelRun& RunLevels();

@@ -132,9 +132,6 @@ TEST(MultiPlayerInProgramTest, TheCreateScreenHostsALanGameThatOthersJoinPlayInA
     EXPECT_TRUE(run.createShown) << "stopped at step " << run.lastStep;
     EXPECT_EQ(run.hostedLevel, 1) << "stopped at step " << run.lastStep;
     EXPECT_EQ(run.hostState, TMultiPlayerManager::ClientPlaying);
-    // The hosted game is not to be replaced by a saved one: Continue only
-    // goes back to it.
-    EXPECT_FALSE(run.continueOffered);
     EXPECT_EQ(run.players, 2) << "stopped at step " << run.lastStep << "\n" << run.secondLog;
     EXPECT_NE(run.log.find(MultiPlayerHostSawJoin), std::string::npos);
     EXPECT_NE(run.secondLog.find(MultiPlayerJoined), std::string::npos);

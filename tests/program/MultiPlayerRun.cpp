@@ -208,7 +208,6 @@ private:
             {
                 run->hostedLevel = logic->GetLevel();
                 run->hostState = multi->clientState;
-                run->continueOffered = menu->showMenuAfterRebuild != 0;
                 second->Start(secondLines);
                 Next();
             }

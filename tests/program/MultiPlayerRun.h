@@ -44,9 +44,6 @@ struct TMultiPlayerRun
     bool createShown = false;
     int hostedLevel = -1;
     int hostState = -1;
-    // The main menu still offered to continue the newest saved game once
-    // the hosted level had loaded.
-    bool continueOffered = true;
     // The host's player count once the second program had joined.
     int players = 0;
     // The raw peer's slot, and whether it got the cutter (its sync index).

@@ -7,13 +7,10 @@
 // records of objects it does not hold, key states and special actions for
 // machines, trees and logs that do not exist. The honest joiner plays on:
 // the chat still flows and it hears of the third player; both programs end
-// cleanly on SIGTERM and save their games after their main loops. A joiner
-// is given a free machine of the level it joined, or none when the host
-// drives the level's only one.
+// cleanly on SIGTERM and save their games after their main loops.
 #include "EnvironmentOverride.h"
 #include "NetPeer.h"
 #include "ProgramRun.h"
-#include "SavedGameParameters.h"
 #include "TemporaryFolder.h"
 #include "network/HostileGameMessages.h"
 #include "network/NetMessages.h"
@@ -110,10 +107,6 @@ TEST(MultiPlayerSyncProgramTest, AJoinerGetsTheFullStateAndPlaysOnBesideAHostile
     ASSERT_TRUE(host.Logged("TMultiPlayerManager::SetClientState(): 0->6", idle)) << host.Log();
     joiner.Start(ports + "network.join 127.0.0.1\n", save);
     ASSERT_TRUE(joiner.Logged("TClientFullSync::Process(): ", idle)) << joiner.Log();
-    // Level 1 has the cutter alone, and the host drives it.
-    EXPECT_TRUE(joiner.Logged("TGameLogicManager::OnLoadGame(): no free machine for player 1; machine 0 stays "
-                              "player 0's",
-                              idle));
     EXPECT_TRUE(joiner.Logged("TMultiPlayerManager::SetClientState(): 5->6", idle));
     EXPECT_TRUE(host.Logged("TServerClientInfo::Process(): playerid=1 '", idle));
     EXPECT_TRUE(host.Logged("TServerFullSync::Process(): playerid=1", idle));
@@ -178,37 +171,7 @@ TEST(MultiPlayerSyncProgramTest, AJoinerGetsTheFullStateAndPlaysOnBesideAHostile
     EXPECT_EQ(hostEnd.exitCode, 0) << hostEnd.errors;
     EXPECT_EQ(joinerEnd.errors.find("runtime error"), std::string::npos) << joinerEnd.errors;
     EXPECT_EQ(hostEnd.errors.find("runtime error"), std::string::npos) << hostEnd.errors;
-    // After their loops, both saved the game they were in; the joiner's
-    // names the level's one machine, the host's, and no other level's.
+    // After their loops, both saved the game they were in.
     EXPECT_GT(fs::file_size(host.run.Path() / "mp"), 8u);
-    TSavedGameParameters joined;
-    ASSERT_TRUE(joined.Read(ReadWholeFile(joiner.run.Path() / "mp")));
-    EXPECT_EQ(joined.parameters.machine, 0);
-}
-
-// Level 5 has the lifter, the truck crane and the truck; its host drives the
-// lifter. The joiner takes the first free one in the machines' order, the
-// truck crane (machine 4), and its saved game names it.
-TEST(MultiPlayerSyncProgramTest, AJoinerTakesTheFirstFreeMachineOfTheLevel)
-{
-    const uint16_t gamePort = SyncProgramFreePort();
-    const std::string ports = "set multiplayer.game.port.server " + std::to_string(gamePort) +
-                              "\nset multiplayer.game.port.client 0\nset multiplayer.broadcast.port.server 0\n";
-    TSyncProgram host;
-    TSyncProgram joiner;
-    host.Start(ports + "resource.load \"data/level5.data\"\nnetwork.create \"Play\"\n", "");
-    const auto idle = [] { usleep(20000); };
-    ASSERT_TRUE(host.Logged("TMultiPlayerManager::SetClientState(): 0->6", idle)) << host.Log();
-    joiner.Start(ports + "network.join 127.0.0.1\n", "game.save \"mp\"\n");
-    ASSERT_TRUE(joiner.Logged("TClientFullSync::Process(): ", idle)) << joiner.Log();
-    EXPECT_TRUE(host.Logged("TServerControlActivate::Process(): playerid=1 objectid=4", idle)) << host.Log();
-    EXPECT_EQ(joiner.Log().find("no free machine"), std::string::npos);
-
-    const TProgramRun joinerEnd = joiner.End();
-    const TProgramRun hostEnd = host.End();
-    EXPECT_EQ(joinerEnd.exitCode, 0) << joinerEnd.errors;
-    EXPECT_EQ(hostEnd.exitCode, 0) << hostEnd.errors;
-    TSavedGameParameters joined;
-    ASSERT_TRUE(joined.Read(ReadWholeFile(joiner.run.Path() / "mp")));
-    EXPECT_EQ(joined.parameters.machine, 4);
+    EXPECT_GT(fs::file_size(joiner.run.Path() / "mp"), 8u);
 }

@@ -17,15 +17,10 @@ namespace {
 constexpr int OptionsTapFrames = 3;
 constexpr int OptionsSettleFrames = 3;
 
-float OptionsVolume(const char* variable)
-{
-    const int index = g_CommandManager->FindVariable(TCommand::DottedName(variable, 1));
-    return index >= 0 ? g_CommandManager->GetVariable(index)->GetValue().ToFloat() : -1.0f;
-}
-
 float OptionsMainVolume()
 {
-    return OptionsVolume("device_audio_mainvolume");
+    const int index = g_CommandManager->FindVariable(TCommand::DottedName("device_audio_mainvolume", 1));
+    return index >= 0 ? g_CommandManager->GetVariable(index)->GetValue().ToFloat() : -1.0f;
 }
 
 TUIItem* OptionsWindow(const char* windowName)
@@ -40,11 +35,11 @@ bool OptionsShownOnTop(const char* windowName)
     return window && window->IsVisible() && !window->IsFading() && g_GameMenuManager->GetTopDialog() == window;
 }
 
-// A volume's left (ButtonUp) or right (ButtonDown) arrow.
-TUIItem* VolumeArrow(bool right, const char* sliderName = "TotalVolumeSlider")
+// The total volume's left (ButtonUp) or right (ButtonDown) arrow.
+TUIItem* TotalVolumeArrow(bool right)
 {
     TUIItem* window = OptionsWindow("OptionsAudio");
-    auto* slider = static_cast<TUISlider*>(window ? window->FindItem(TName(sliderName)) : nullptr);
+    auto* slider = static_cast<TUISlider*>(window ? window->FindItem(TName("TotalVolumeSlider")) : nullptr);
     if (!slider)
         return nullptr;
     return right ? slider->pButtonDown : slider->pButtonUp;
@@ -117,7 +112,7 @@ bool TOptionsScript::Update(int frame, const TMenuScript& script)
             }
             // The shipped settings hold the full volume: down first.
             volumeShown = OptionsMainVolume();
-            script._Click(VolumeArrow(false));
+            script._Click(TotalVolumeArrow(false));
             _Next(frame);
         }
         break;
@@ -125,7 +120,7 @@ bool TOptionsScript::Update(int frame, const TMenuScript& script)
         if (frame > stepFrame + OptionsSettleFrames)
         {
             volumeBefore = OptionsMainVolume();
-            script._Click(VolumeArrow(true));
+            script._Click(TotalVolumeArrow(true));
             _Next(frame);
         }
         break;
@@ -133,14 +128,6 @@ bool TOptionsScript::Update(int frame, const TMenuScript& script)
         if (frame > stepFrame + OptionsSettleFrames)
         {
             volumeAfter = OptionsMainVolume();
-            script._Click(VolumeArrow(false, "MusicVolumeSlider"));
-            _Next(frame);
-        }
-        break;
-    case StepMusicLowered:
-        if (frame > stepFrame + OptionsSettleFrames)
-        {
-            musicLowered = OptionsVolume("device_audio_musicvolume");
             UserInput::Tap(SDL_SCANCODE_ESCAPE, nullptr);
             lastTap = frame;
             _Next(frame);

@@ -13,15 +13,8 @@ using namespace SoundDataWriter;
 
 namespace {
 
-// The menu's and the game's switch (the sound player fades one in, the
-// other out) above the groups the volume variables govern: the effects of
-// each below it, the music and the ambience below "/master/common", so that
-// they play on through the switch.
 constexpr const char* MenuGroup = "/master/menu";
 constexpr const char* GameGroup = "/master/game";
-constexpr const char* MenuEffectsGroup = "/master/menu/effects";
-constexpr const char* GameEffectsGroup = GameEffectsSoundGroup;
-constexpr const char* MusicGroup = "/master/common/music";
 constexpr const char* AmbientGroup = "/master/common/ambient/bg";
 
 // Loops last a quarter second at frequencies of whole hertz multiples of 4,
@@ -81,8 +74,8 @@ const char* GroupOf(SoundPlayerSounds::Name name)
     if (name == Ambient01 || name == Ambient02 || name == Ambient03)
         return AmbientGroup;
     if (name == ButtonClick || name == ButtonAxeCreak)
-        return MenuEffectsGroup;
-    return GameEffectsGroup;
+        return MenuGroup;
+    return GameGroup;
 }
 
 // A tone, or noise, for the i-th name: a different pitch and seed each.
@@ -122,14 +115,11 @@ void AddSoundPlayerSounds(TSoundContent& content)
     using namespace SoundPlayerSounds;
     AddGroup(content, MenuGroup);
     AddGroup(content, GameGroup);
-    // Each group under the groups of its path, so that each group's volume
-    // reaches the ones below it: nine with "/master".
+    // The ambience's group under the groups of its path, so that each
+    // group's volume reaches the ones below it: six with "/master".
     AddGroup(content, "/master/common");
     AddGroup(content, "/master/common/ambient");
     AddGroup(content, AmbientGroup);
-    AddGroup(content, MenuEffectsGroup);
-    AddGroup(content, GameEffectsGroup);
-    AddGroup(content, MusicGroup);
     for (int i = 0; i < NameCount; ++i)
     {
         const Name name = static_cast<Name>(i);
@@ -145,13 +135,12 @@ void AddSoundPlayerSounds(TSoundContent& content)
         {
             const std::string text = variants.Entry(i).GetText();
             if (list == Music)
-                content.dataSources.push_back({text, Chord(i), 1, MusicGroup});
+                content.dataSources.push_back({text, Chord(i), 1, MenuGroup});
             else
             {
                 const bool menu = list == ButtonAxe || list == DialogShown || list == DialogHidden;
                 content.dataSources.push_back(
-                    {text, Voice(NameCount + 8 * list + i, list == Bush, false), 0,
-                     menu ? MenuEffectsGroup : GameEffectsGroup});
+                    {text, Voice(NameCount + 8 * list + i, list == Bush, false), 0, menu ? MenuGroup : GameGroup});
             }
         }
     }

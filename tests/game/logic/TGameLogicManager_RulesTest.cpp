@@ -52,31 +52,24 @@ TEST_F(LevelFlowTest, RulesEndTheLevelByItsGameType)
 
 TEST_F(LevelFlowTest, FinishedLevelsStopTheSoundsAndShowTheirDialog)
 {
-    // A lost tutorial goes back to its first page behind the dialog; a
-    // completed one keeps the page it ended on.
-    struct TCase
+    const std::pair<int32_t, const char*> cases[] = {{3, "ShowGameOver"}, {4, "ShowLevelCompleted"}};
+    for (const auto& [state, dialog] : cases)
     {
-        int32_t state;
-        std::vector<std::string> calls;
-        int32_t page;
-    };
-    const TCase cases[] = {{3, {"ShowGameOver", "ShowTutorialPage 2 1"}, 1}, {4, {"ShowLevelCompleted"}, 3}};
-    for (const TCase& c : cases)
-    {
-        const std::string& dialog = c.calls.front();
         Run(5);
-        logic->parameters.state = c.state;
+        logic->parameters.state = state;
         logic->parameters.tutorialpage = 3;
         logic->parameters.elapsedtime = 10.0f;
         Calls().clear();
         Update(1.0f);
         EXPECT_EQ(logic->parameters.state, 5) << dialog;
-        EXPECT_EQ(Calls(), c.calls) << dialog;
-        EXPECT_EQ(logic->parameters.tutorialpage, c.page) << dialog;
+        // The tutorial goes back to its first page behind the dialog.
+        const std::vector<std::string> expected = {dialog, "ShowTutorialPage 2 1"};
+        EXPECT_EQ(Calls(), expected) << dialog;
+        EXPECT_EQ(logic->parameters.tutorialpage, 1) << dialog;
         // A finished level's clock stands.
         Update(1.0f);
         EXPECT_FLOAT_EQ(logic->parameters.elapsedtime, 10.0f);
-        EXPECT_EQ(Calls().size(), c.calls.size());
+        EXPECT_EQ(Calls().size(), 2u);
     }
 }
 

@@ -108,7 +108,7 @@ void TEffectsManager::RenderManager()
         return;
     if (!DeferredFrame())
     {
-        if (currentStep == 3 && SceneShown())
+        if (currentStep == 3)
             _RenderForwardWater();
         return;
     }

@@ -9,26 +9,14 @@
 #include "platform/physx/NxWheelShape.h"
 
 #include <cmath>
-#include <iterator>
 
 namespace {
 
 constexpr float DegreesToRadians = 0.017453292f;
 constexpr float RadiansToDegrees = 57.29578f;
 constexpr float WakeSeconds = 1.0f;
-// The wheel flag of each flag parameter, from dgpFlagAxisContactNormal on.
-constexpr uint32_t FlagOfId[] = {
-    NX_WF_WHEEL_AXIS_CONTACT_NORMAL, NX_WF_INPUT_LAT_SLIPVELOCITY, NX_WF_INPUT_LNG_SLIPVELOCITY,
-    NX_WF_UNSCALED_SPRING_BEHAVIOR,  NX_WF_AXLE_SPEED_OVERRIDE,    NX_WF_CLAMPED_FRICTION,
-};
-static_assert(std::size(FlagOfId) == dgpFlagClampedFriction - dgpFlagAxisContactNormal + 1, "a flag per parameter");
-
-// The wheel flag of a flag parameter; 0 for the other parameters.
-uint32_t WheelFlagOf(int id)
-{
-    const bool flag = id >= dgpFlagAxisContactNormal && id <= dgpFlagClampedFriction;
-    return flag ? FlagOfId[id - dgpFlagAxisContactNormal] : 0;
-}
+constexpr int FirstFlagId = 10;
+constexpr uint32_t FlagOfId[] = {1, 2, 4, 8, 16, 64};
 
 // The value to store: the current one when the given one is -1.
 float Kept(float given, float current)
@@ -73,28 +61,28 @@ void TNxDynamicsGeometry::SetParameter(int id, float a, float b, float c, float 
     {
         switch (id)
         {
-        case dgpMotorTorque:
+        case 0:
             wheel->setMotorTorque(a);
             break;
-        case dgpBrakeTorque:
+        case 1:
             wheel->setBrakeTorque(a);
             break;
-        case dgpSteeringAngle:
+        case 2:
             wheel->setSteerAngle(a * DegreesToRadians);
             break;
-        case dgpAxleSpeed:
+        case 3:
             if (pBody && pBody->GetDynamic())
                 wheel->setAxleSpeed(a);
             else
                 storedAxleSpeed = a;
             break;
-        case dgpRadius:
+        case 4:
             wheel->setRadius(a);
             break;
-        case dgpSuspensionTravel:
+        case 5:
             wheel->setSuspensionTravel(a);
             break;
-        case dgpSuspensionSpring:
+        case 6:
         {
             NxSpringDesc spring = wheel->getSuspension();
             spring.spring = Kept(a, spring.spring);
@@ -103,35 +91,42 @@ void TNxDynamicsGeometry::SetParameter(int id, float a, float b, float c, float 
             wheel->setSuspension(spring);
             break;
         }
-        case dgpLongitudinalTireForce:
+        case 7:
         {
             NxTireFunctionDesc function = wheel->getLongitudalTireForceFunction();
             SetTireFunction(function, a, b, c, d, e);
             wheel->setLongitudalTireForceFunction(function);
             break;
         }
-        case dgpLateralTireForce:
+        case 8:
         {
             NxTireFunctionDesc function = wheel->getLateralTireForceFunction();
             SetTireFunction(function, a, b, c, d, e);
             wheel->setLateralTireForceFunction(function);
             break;
         }
-        case dgpInverseWheelMass:
+        case 9:
             wheel->setInverseWheelMass(a);
             break;
-        case dgpContactOffset:
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        {
+            const uint32_t flag = FlagOfId[id - FirstFlagId];
+            const uint32_t flags = wheel->getWheelFlags();
+            wheel->setWheelFlags(a != 0.0f ? flags | flag : flags & ~flag);
+            break;
+        }
+        case 16:
             storedSuspension = a;
             break;
-        case dgpAxelRotation:
+        case 17:
             rollingAngle = a;
             break;
         default:
-            if (const uint32_t flag = WheelFlagOf(id))
-            {
-                const uint32_t flags = wheel->getWheelFlags();
-                wheel->setWheelFlags(a != 0.0f ? flags | flag : flags & ~flag);
-            }
             break;
         }
     }
@@ -148,21 +143,28 @@ float TNxDynamicsGeometry::GetParameter(int id)
     const bool dynamic = pBody && pBody->GetDynamic();
     switch (id)
     {
-    case dgpMotorTorque:
+    case 0:
         return wheel->getMotorTorque();
-    case dgpBrakeTorque:
+    case 1:
         return wheel->getBrakeTorque();
-    case dgpSteeringAngle:
+    case 2:
         return wheel->getSteerAngle() * RadiansToDegrees;
-    case dgpAxleSpeed:
+    case 3:
         return dynamic ? wheel->getAxleSpeed() : storedAxleSpeed;
-    case dgpRadius:
+    case 4:
         return wheel->getRadius();
-    case dgpSuspensionTravel:
+    case 5:
         return wheel->getSuspensionTravel();
-    case dgpInverseWheelMass:
+    case 9:
         return wheel->getInverseWheelMass();
-    case dgpContactOffset:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        return static_cast<float>(wheel->getWheelFlags() & FlagOfId[id - FirstFlagId]);
+    case 16:
     {
         if (!dynamic)
             return storedSuspension;
@@ -170,11 +172,9 @@ float TNxDynamicsGeometry::GetParameter(int id)
         return wheel->getContact(contact) ? contact.contactPosition - wheel->getRadius()
                                           : wheel->getSuspensionTravel();
     }
-    case dgpAxelRotation:
+    case 17:
         return rollingAngle;
     default:
-        if (const uint32_t flag = WheelFlagOf(id))
-            return static_cast<float>(wheel->getWheelFlags() & flag);
         return -1.0f;
     }
 }
@@ -208,8 +208,8 @@ void TNxDynamicsGeometry::__UpdateWheelPose(float dt, bool interpolated)
         if (!pNode)
             return;
         m = pNode->worldMatrix;
-        suspension = GetParameter(dgpContactOffset);
-        axleSpeed = GetParameter(dgpAxleSpeed);
+        suspension = GetParameter(16);
+        axleSpeed = GetParameter(3);
     }
     else
     {

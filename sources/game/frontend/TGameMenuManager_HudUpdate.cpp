@@ -18,7 +18,6 @@
 #include "game/frontend/UIText.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
 #include "game/logic/TGameLogicManager.h"
-#include "game/logic/TGameType.h"
 #include "network/TMultiPlayerManager.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "ux/TUXManager.h"
@@ -87,7 +86,7 @@ constexpr TKeyRows KeyRows[] = {
 
 bool IsTimedGameType(int gametype)
 {
-    return TGameType::Of(gametype).IsTimed();
+    return gametype == 1 || gametype == 3 || gametype == 4 || gametype == 9;
 }
 
 } // namespace

@@ -14,7 +14,6 @@
 #include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameMenuMethods.h"
-#include "game/logic/TGameType.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 
@@ -40,6 +39,16 @@ constexpr float CutterRestSpeed = 0.05f;
 constexpr float AimHeight = 1.0f;
 constexpr float CutterNoTreeDistance = 10000.0f;
 constexpr float CutterNoAngle = 180.0f;
+
+// "ServerSpecial" codes about the cutter.
+constexpr int CodeCutStarted = 2;
+constexpr int CutterCodeWarning = 6;
+
+// The game types whose level counts the trees the cutter fells.
+bool CutterCountsTrees(int32_t gametype)
+{
+    return gametype == 3 || gametype == 5;
+}
 
 } // namespace
 
@@ -115,7 +124,7 @@ bool TCutter::_StepLanding(TGameLogicManager& logic)
         return false;
     tree->Land();
     TGameParameters& parameters = logic.parameters;
-    if (TGameType::Of(parameters.gametype).treeCount == TGameType::TTreeCount::Felled)
+    if (CutterCountsTrees(parameters.gametype))
         ++parameters.treecount;
     logic.SetTutorialPage(parameters.treecount < parameters.targettrees ? 1 : 0);
     _EndCut();
@@ -197,7 +206,7 @@ void TCutter::OnAction(TGameLogicManager& logic)
     if (inPosition && handbrake && !fallingtree)
     {
         if (inGame)
-            GameSession::TellServer(TGameLogicManager::MachineCutter, TSpecialCode::CutStarted, GameSession::NoValue);
+            GameSession::TellServer(TGameLogicManager::MachineCutter, CodeCutStarted, -1);
         pAniCutting->Play(0);
         fallingtree = 1;
         treeTarget = -1;
@@ -209,7 +218,7 @@ void TCutter::OnAction(TGameLogicManager& logic)
     TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineCutter);
     if (inGame && record && record->IsRemoteControlled())
     {
-        GameSession::TellServer(TGameLogicManager::MachineCutter, TSpecialCode::CutterWarning, handbrakeWarning ? WarningHandbrake : WarningPosition);
+        GameSession::TellServer(TGameLogicManager::MachineCutter, CutterCodeWarning, handbrakeWarning ? 0 : 1);
         return;
     }
     GameMenu()->ShowWarning(handbrakeWarning ? "HUDWarningHandbrake" : "HUDWarningPosition");

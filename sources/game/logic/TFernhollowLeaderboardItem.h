@@ -5,7 +5,6 @@
 // games (type 1) rank by the smaller time, all others (and equal times) by
 // the larger sum of logs and trees.
 
-#include "game/logic/TGameType.h"
 #include "qgame/player/TLeaderboardItem.h"
 
 #include <cstdint>
@@ -15,8 +14,7 @@ class TPlayerProfile;
 class TFernhollowLeaderboardItem : public TLeaderboardItem
 {
 public:
-    // The one game type ranked by time.
-    static constexpr int32_t GameTypeTimed = TGameType::Timed;
+    static constexpr int32_t GameTypeTimed = 1;
 
     // An empty entry, to be loaded.
     TFernhollowLeaderboardItem() = default;

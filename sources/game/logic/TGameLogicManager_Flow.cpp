@@ -12,7 +12,6 @@
 #include "game/logic/GameSession.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
 #include "game/logic/TGameMenuMethods.h"
-#include "game/logic/TGameType.h"
 #include "network/TMultiPlayerManager.h"
 #include "qgame/player/TPlayerProfileManager.h"
 #include "qgame/player/TPlayerSavedGame.h"
@@ -96,7 +95,7 @@ void TGameLogicManager::_ActOnRequest()
     if (gameState.pendingRequest == TGameState::RequestNone)
         return;
     if (gameState.freePlay)
-        parameters.gametype = TGameType::Free;
+        parameters.gametype = 2;
     const int32_t gametype = parameters.gametype;
     switch (gameState.pendingRequest)
     {
@@ -122,8 +121,9 @@ void TGameLogicManager::_PrepareTreesAndLogs(int32_t gametype)
     if (gameState.freePlay)
         for (int i = 0; i < trees.Count(); ++i)
             trees[i].EnableCutting(1);
-    const TGameType& type = TGameType::Of(gametype);
-    if (type.startsWithLogsOut)
+    // The lifter's levels start with every log out; the puller's with every
+    // cuttable tree down.
+    if (gametype == 4 || gametype == 7)
     {
         for (int i = 0; i < trunks.Count(); ++i)
         {
@@ -131,7 +131,7 @@ void TGameLogicManager::_PrepareTreesAndLogs(int32_t gametype)
             trunks[i].Release();
         }
     }
-    if (type.startsWithTreesDown)
+    if (gametype == 6)
     {
         for (int i = 0; i < trees.Count(); ++i)
         {
@@ -145,9 +145,22 @@ void TGameLogicManager::_PrepareTreesAndLogs(int32_t gametype)
 
 int TGameLogicManager::_StartingMachine(int32_t gametype) const
 {
-    const int fixed = TGameType::Of(gametype).startingMachine;
-    if (fixed != TGameType::AnyMachine)
-        return fixed;
+    switch (gametype)
+    {
+    case 3:
+    case 5:
+        return MachineCutter;
+    case 4:
+    case 7:
+        return MachineLifter;
+    case 6:
+        return MachinePuller;
+    case 8:
+    case 9:
+        return MachineFeller;
+    default:
+        break;
+    }
     if (GetCutter()->initialized)
         return MachineCutter;
     if (GetFeller()->initialized)
@@ -183,7 +196,7 @@ void TGameLogicManager::_LoadSavedGame()
         return;
     }
     // The load brought the saved level's parameters.
-    gameState.freePlay = parameters.gametype == TGameType::Free;
+    gameState.freePlay = parameters.gametype == 2;
     gameState.levelCode = joinLevelCode;
     gameState.inGame = 1;
 }

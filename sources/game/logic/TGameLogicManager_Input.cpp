@@ -7,7 +7,6 @@
 #include "engine/input/TInputAction.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/TGameMenuMethods.h"
-#include "game/logic/TGameType.h"
 #include "qgame/vehicles/TVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"
 
@@ -24,9 +23,18 @@ constexpr int MachineKeys[] = {
     TGameLogicManager::MachinePlayer,
 };
 
+constexpr int ResetCode = 17;
 // A client's "action" in the cutter or the feller, for the host to act on.
+constexpr int CutterActionCode = 14;
+constexpr int FellerActionCode = 15;
 // Both requests name machine 0; the code tells the host which is meant.
 constexpr int ActionRequestMachine = 0;
+
+// The training types keep the tutorial page they show.
+bool IsTrainingType(int32_t gametype)
+{
+    return gametype >= 5 && gametype <= 8;
+}
 
 } // namespace
 
@@ -114,7 +122,7 @@ void TGameLogicManager::_MachineInput(float dt)
             return;
         // The host decides for a client's feller.
         if (GameSession::IsClient())
-            GameSession::TellServer(ActionRequestMachine, TSpecialCode::FellerAction, GameSession::NoValue);
+            GameSession::TellServer(ActionRequestMachine, FellerActionCode, -1);
         else
             feller.OnAction(*this);
         return;
@@ -126,7 +134,7 @@ void TGameLogicManager::_MachineInput(float dt)
         return;
     // The host decides for a client's cutter.
     if (GameSession::IsClient())
-        GameSession::TellServer(ActionRequestMachine, TSpecialCode::CutterAction, GameSession::NoValue);
+        GameSession::TellServer(ActionRequestMachine, CutterActionCode, -1);
     else
         cutter.OnAction(*this);
 }
@@ -165,7 +173,7 @@ void TGameLogicManager::ResetVehicle()
     if (!vehicle || vehicle != GetMachineVehicle(parameters.machine))
         return;
     if (GameSession::InGame())
-        GameSession::TellServer(parameters.machine, TSpecialCode::ResetMachine, GameSession::NoValue);
+        GameSession::TellServer(parameters.machine, ResetCode, -1);
     vehicle->ResetToStartPosition();
 }
 
@@ -174,7 +182,7 @@ int TGameLogicManager::SetTutorialPage(int page)
     const int32_t shown = parameters.tutorialpage;
     if (page == shown || (page == 2 && shown == 3))
         return 0;
-    if (TGameType::Of(parameters.gametype).keepsTutorialPages)
+    if (IsTrainingType(parameters.gametype))
         parameters.tutorialpage = page;
     else
         page = 0;

@@ -1,7 +1,6 @@
 #include "game/logic/TGameParameters.h"
 
 #include "core/stream/TStream.h"
-#include "game/logic/TGameType.h"
 
 #include <cstddef>
 #include <cstring>
@@ -17,6 +16,12 @@ static_assert(offsetof(TGameParameters, gametype) - offsetof(TGameParameters, co
               "the game type follows the sync identity");
 
 namespace {
+
+const char* const s_GameTypeKeys[TGameParameters::GameTypeCount] = {
+    "GameTypeQuantity",       "GameTypeTimed",          "GameTypeFree",          "GameTypeTimedCutter",
+    "GameTypeTimedLifter",    "GameTypeQuantityCutter", "GameTypeQuantityPuller", "GameTypeQuantityLifter",
+    "GameTypeQuantityFeller", "GameTypeTimedFeller",    "GameTypeQuantityTrees",
+};
 
 // The identity's 8 bytes lead the block.
 constexpr int IdentitySize = 8;
@@ -123,5 +128,10 @@ int TGameParameters::ReadSummary(TStream* stream)
 
 TName TGameParameters::GameTypeName(int32_t type)
 {
-    return TName(TGameType::Of(type).key);
+    return TName(type >= 0 && type < GameTypeCount ? s_GameTypeKeys[type] : "GameTypeFree");
+}
+
+bool TGameParameters::IsTimedType(int32_t type)
+{
+    return type == 1 || type == 3 || type == 4 || type == 9;
 }

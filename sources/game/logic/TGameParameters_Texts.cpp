@@ -1,8 +1,6 @@
 // The texts the HUD shows of the parameters: the clock and the counts.
 #include "game/logic/TGameParameters.h"
 
-#include "game/logic/TGameType.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,7 +10,7 @@ namespace {
 std::string CountText(int32_t gametype, int32_t count, int32_t target)
 {
     char text[32];
-    if (TGameType::Of(gametype).HasTargets())
+    if (gametype >= 0 && gametype < TGameParameters::GameTypeCount && gametype != 2)
         std::snprintf(text, sizeof(text), "%d/%d", count, target);
     else
         std::snprintf(text, sizeof(text), "%d", count);
@@ -45,7 +43,7 @@ std::string FormatGameTime(float seconds)
 
 std::string TGameParameters::GetTimeText() const
 {
-    return FormatGameTime(TGameType::Of(gametype).IsTimed() ? timelimit - elapsedtime : elapsedtime);
+    return FormatGameTime(IsTimedType(gametype) ? timelimit - elapsedtime : elapsedtime);
 }
 
 std::string TGameParameters::GetLogCountText() const

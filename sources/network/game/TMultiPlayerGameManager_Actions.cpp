@@ -16,6 +16,28 @@
 
 namespace {
 
+// Special action codes.
+enum TSpecialCode
+{
+    CodeCutStarted = 2,
+    CodeSteeringLock = 3,
+    CodeJointLock = 4,
+    CodeCraneLights = 5,
+    CodeCutterWarning = 6,
+    CodeFellerWarning = 7,
+    CodeForkOpen = 8,
+    CodeForkClose = 9,
+    CodeHideTrunk = 10,
+    CodeHideTree = 11,
+    CodeReleaseMachine = 12,
+    CodeEngine = 13,
+    CodeCutterAction = 14,
+    CodeFellerAction = 15,
+    CodeTreeFalls = 16,
+    CodeResetMachine = 17,
+    CodeChipTruckAction = 18,
+};
+
 constexpr int MachinePuller = 1;
 constexpr int MachineSawmillCrane = 2;
 constexpr int MachineLifter = 3;
@@ -212,21 +234,21 @@ int TClientLights::Process(const TNetworkPacket* packet)
 bool TMultiPlayerGameManager::RunHostSpecial(const TNetSpecial& message, int& result)
 {
     result = 0;
-    switch (static_cast<TSpecialCode>(message.code))
+    switch (message.code)
     {
-    case TSpecialCode::CutterAction:
+    case CodeCutterAction:
         services->CutterAction();
         return true;
-    case TSpecialCode::FellerAction:
+    case CodeFellerAction:
         services->FellerAction();
         return true;
-    case TSpecialCode::ResetMachine:
+    case CodeResetMachine:
         if (IsMachine(message.index) && services->HasMachineVehicle(static_cast<int>(message.index)))
             services->ResetMachine(static_cast<int>(message.index));
         else
             result = 1;
         return true;
-    case TSpecialCode::ChipTruckAction:
+    case CodeChipTruckAction:
         services->ChipTruckAction();
         return true;
     default:
@@ -257,32 +279,32 @@ int TMultiPlayerGameManager::RunClientSpecial(const TNetSpecial& message)
     const int value = static_cast<int>(message.value);
     const int machines = services->GetMachineCount();
     const int trees = services->GetTreeCount();
-    switch (static_cast<TSpecialCode>(message.code))
+    switch (message.code)
     {
-    case TSpecialCode::CutStarted:
+    case CodeCutStarted:
         services->StartCut();
         return 0;
-    case TSpecialCode::SteeringLock:
+    case CodeSteeringLock:
         services->SetSteeringLock(index == MachinePuller ? MachinePuller : MachineLifter, value);
         return 0;
-    case TSpecialCode::JointLock:
+    case CodeJointLock:
         services->SetJointLock(value);
         return 0;
-    case TSpecialCode::CraneLights:
+    case CodeCraneLights:
         services->ToggleCraneLights(index == MachineSawmillCrane ? MachineSawmillCrane : MachineTruckCrane, value);
         return 0;
-    case TSpecialCode::CutterWarning:
-    case TSpecialCode::FellerWarning:
+    case CodeCutterWarning:
+    case CodeFellerWarning:
         if (index == services->GetActiveMachine())
-            services->ShowWarning(value != WarningHandbrake ? "HUDWarningPosition" : "HUDWarningHandbrake");
+            services->ShowWarning(value != 0 ? "HUDWarningPosition" : "HUDWarningHandbrake");
         return 0;
-    case TSpecialCode::ForkOpen:
+    case CodeForkOpen:
         services->OpenFork();
         return 0;
-    case TSpecialCode::ForkClose:
+    case CodeForkClose:
         services->CloseFork();
         return 0;
-    case TSpecialCode::HideTrunk:
+    case CodeHideTrunk:
     {
         // Numbered from the sync index: machines, the game parameters and
         // the trees come before the logs.
@@ -292,7 +314,7 @@ int TMultiPlayerGameManager::RunClientSpecial(const TNetSpecial& message)
         services->HideTrunk(static_cast<int>(trunk));
         return 0;
     }
-    case TSpecialCode::HideTree:
+    case CodeHideTree:
     {
         const int64_t tree = static_cast<int64_t>(message.index) - machines - 1;
         if (tree < 0 || tree >= trees)
@@ -300,17 +322,17 @@ int TMultiPlayerGameManager::RunClientSpecial(const TNetSpecial& message)
         services->HideTree(static_cast<int>(tree));
         return 0;
     }
-    case TSpecialCode::ReleaseMachine:
+    case CodeReleaseMachine:
         if (!IsMachine(message.index))
             return 1;
         services->ReleaseMachine(index);
         return 0;
-    case TSpecialCode::SwitchEngine:
+    case CodeEngine:
         if (!IsMachine(message.index))
             return 1;
         services->SwitchVehicleEngine(index, value);
         return 0;
-    case TSpecialCode::TreeFalls:
+    case CodeTreeFalls:
         if (message.value >= static_cast<uint32_t>(trees))
             return 1;
         services->StartTreeFall(value);

@@ -228,6 +228,7 @@ void TVehicle::SteerTowards(float direction, float dt)
 void TVehicle::ChooseTrackedGear()
 {
     TDrivingParam& p = drivingParam;
+    int32_t g = p.CurrentGear();
     if (!(attribute & (Throttle | Steering)))
     {
         p.gear = 0;
@@ -235,9 +236,42 @@ void TVehicle::ChooseTrackedGear()
     }
     if (p.speed < 0.0f && !(attribute & Steering))
         return;
-    const bool steering = (attribute & Steering) != 0;
-    const bool engage = (attribute & Throttle) || (steering && !(attribute & Reversing));
-    p.gear = _StepGear(p.CurrentGear(), engage, steering);
+    const int32_t total = p.GearTotal();
+    const int32_t start = g;
+    do
+    {
+        if (g == 0)
+        {
+            if ((attribute & Throttle) || ((attribute & Steering) && !(attribute & Reversing)))
+                g = 1;
+            else
+                break;
+        }
+        if (p.speed > p.GearEntry(g).maxSpeed)
+        {
+            g = g + 1;
+            if (g >= total)
+            {
+                g = total;
+                break;
+            }
+        }
+        else if (p.speed < p.GearEntry(g).minSpeed)
+        {
+            g = g - 1;
+            if (g <= 1)
+            {
+                if (!(attribute & Steering))
+                    g = 0;
+                else if (g == 0)
+                    g = 1;
+                break;
+            }
+        }
+        else
+            break;
+    } while (g != 0 && g != start);
+    p.gear = g;
 }
 
 void TVehicle::ChooseWheeledGear()
@@ -250,21 +284,17 @@ void TVehicle::ChooseWheeledGear()
     }
     if (p.speed < 0.0f)
         return;
-    p.gear = _StepGear(p.CurrentGear(), (attribute & Throttle) != 0, false);
-}
-
-int32_t TVehicle::_StepGear(int32_t g, bool engage, bool holdFirst) const
-{
-    const TDrivingParam& p = drivingParam;
+    int32_t g = p.CurrentGear();
     const int32_t total = p.GearTotal();
     const int32_t start = g;
     do
     {
         if (g == 0)
         {
-            if (!engage)
+            if (attribute & Throttle)
+                g = 1;
+            else
                 break;
-            g = 1;
         }
         if (p.speed > p.GearEntry(g).maxSpeed)
         {
@@ -279,7 +309,7 @@ int32_t TVehicle::_StepGear(int32_t g, bool engage, bool holdFirst) const
         {
             if (g - 1 <= 1)
             {
-                g = holdFirst ? 1 : 0;
+                g = 0;
                 break;
             }
             g = g - 1;
@@ -287,7 +317,7 @@ int32_t TVehicle::_StepGear(int32_t g, bool engage, bool holdFirst) const
         else
             break;
     } while (g != 0 && g != start);
-    return g;
+    p.gear = g;
 }
 
 TClassDescription& TVehicle::GetDescription()

@@ -19,6 +19,12 @@ TVector g_TrackOffsets{0.0f, 0.0f, 0.0f, 0.0f};
 
 namespace {
 
+// Wheel shape parameters.
+constexpr int ParameterMotorTorque = 0;
+constexpr int ParameterBrakeTorque = 1;
+constexpr int ParameterSteerAngle = 2;
+constexpr int ParameterAxleSpeed = 3;
+
 constexpr float TorqueLimit = 5000.0f;
 constexpr float TrackTorqueLimit = 9999.9f;
 constexpr float TrackScroll = 0.005f;
@@ -30,7 +36,7 @@ constexpr float KilometresPerHour = 3.6f;
 // an articulated machine back to centre.
 constexpr float CentreRate = -0.022222223f;
 
-void SetWheel(TDynamicsGeometry* wheel, TDynamicsGeometryParameter id, float value)
+void SetWheel(TDynamicsGeometry* wheel, int id, float value)
 {
     if (wheel)
         wheel->SetParameter(id, value, -1.0f, -1.0f, -1.0f, -1.0f);
@@ -227,15 +233,15 @@ float TVehicle::_WheelDriveStep(float dt)
         const TVehicleWheel& wheel = aWheel[i];
         TDynamicsGeometry* shape = aWheelGeometry[i];
         if (wheel.flags & TVehicleWheel::Steered)
-            SetWheel(shape, dgpSteeringAngle, wheel.steerFactor * p.steer);
+            SetWheel(shape, ParameterSteerAngle, wheel.steerFactor * p.steer);
         if (wheel.flags & TVehicleWheel::Driven)
         {
-            SetWheel(shape, dgpMotorTorque, wheel.driveFactor * p.driveTorque);
+            SetWheel(shape, ParameterMotorTorque, wheel.driveFactor * p.driveTorque);
             if (shape)
-                axleSpeed = shape->GetParameter(dgpAxleSpeed);
+                axleSpeed = shape->GetParameter(ParameterAxleSpeed);
         }
         if (wheel.flags & TVehicleWheel::Braked)
-            SetWheel(shape, dgpBrakeTorque, wheel.brakeFactor * p.currentBrakeTorque);
+            SetWheel(shape, ParameterBrakeTorque, wheel.brakeFactor * p.currentBrakeTorque);
     }
     return axleSpeed;
 }
@@ -266,7 +272,7 @@ int TVehicle::_TrackedDriveStep(float dt)
         TDynamicsGeometry* shape = aWheelGeometry[i];
         if (!shape)
             continue;
-        const float w = shape->GetParameter(dgpAxleSpeed);
+        const float w = shape->GetParameter(ParameterAxleSpeed);
         float& first = left ? l1 : r1;
         float& second = left ? l2 : r2;
         bool& kept = left ? leftKept : rightKept;
@@ -436,8 +442,8 @@ void TVehicle::_TrackStep(int index, float c, float left, float right, float dt)
         rightTorque = torque;
         rightBrakingTorque = brake;
     }
-    SetWheel(aWheelGeometry[index], dgpMotorTorque, torque);
-    SetWheel(aWheelGeometry[index], dgpBrakeTorque, brake);
+    SetWheel(aWheelGeometry[index], ParameterMotorTorque, torque);
+    SetWheel(aWheelGeometry[index], ParameterBrakeTorque, brake);
 }
 
 void TVehicle::StoreStartPosition()

@@ -57,7 +57,7 @@ void WriteDispatchSeeds(const fs::path& out)
 
     std::vector<uint8_t> built;
     const TServerLights lights = TServerLights::Make(2, 5, true);
-    const TServerSpecial special = TServerSpecial::Make(2, 3, 14, 1);
+    const TServerSpecial special = TServerSpecial::Make(2, 3, TSpecialCode::CutterAction, 1);
     TInputState keys{};
     TInputState::SetState(keys.words, 4, TInputState::Down | TInputState::Pressed);
     const TServerKeyInfo keyInfo = TServerKeyInfo::Make(2, 0, keys);
@@ -252,11 +252,11 @@ void WriteGameStateSeeds(const fs::path& out)
     clientLights.id = TClientLights::Id_;
     message("ClientLights", clientLights);
     // A host code, then a relayed one.
-    message("ServerSpecial-cutter", TServerSpecial::Make(1, 0, 14, -1));
-    message("ServerSpecial-cut", TServerSpecial::Make(1, 0, 2, -1));
+    message("ServerSpecial-cutter", TServerSpecial::Make(1, 0, TSpecialCode::CutterAction, -1));
+    message("ServerSpecial-cut", TServerSpecial::Make(1, 0, TSpecialCode::CutStarted, -1));
     // A tree hidden by its sync index: one machine, the parameters' place
     // (here object 0), then the trees.
-    TServerSpecial hide = TServerSpecial::Make(2, 3, 11, -1);
+    TServerSpecial hide = TServerSpecial::Make(2, 3, TSpecialCode::HideTree, -1);
     TClientSpecial clientSpecial{};
     std::memcpy(&clientSpecial, &hide, sizeof(hide));
     clientSpecial.id = TClientSpecial::Id_;

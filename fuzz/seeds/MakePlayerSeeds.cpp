@@ -8,6 +8,7 @@
 #include "game/logic/TFernhollowLeaderboardItem.h"
 #include "game/logic/TFernhollowSavedGame.h"
 #include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameType.h"
 #include "qgame/player/TLeaderboard.h"
 
 #include <filesystem>
@@ -35,7 +36,7 @@ void SeedGameSavedGames(const std::filesystem::path& out, TPlayerProfile* owner)
     TGameParameters& parameters = g_GameLogicManager->parameters;
     const TGameParameters kept = parameters;
     const int32_t keptLevel = g_GameLogicManager->gameState.levelCode;
-    for (int32_t type = 0; type < TGameParameters::GameTypeCount; ++type)
+    for (int32_t type = 0; type < TGameType::Count; ++type)
     {
         parameters.gametype = type;
         parameters.state = 2;

@@ -9,14 +9,26 @@
 #include "platform/physx/NxWheelShape.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
 constexpr float DegreesToRadians = 0.017453292f;
 constexpr float RadiansToDegrees = 57.29578f;
 constexpr float WakeSeconds = 1.0f;
-constexpr int FirstFlagId = 10;
-constexpr uint32_t FlagOfId[] = {1, 2, 4, 8, 16, 64};
+// The wheel flag of each flag parameter, from dgpFlagAxisContactNormal on.
+constexpr uint32_t FlagOfId[] = {
+    NX_WF_WHEEL_AXIS_CONTACT_NORMAL, NX_WF_INPUT_LAT_SLIPVELOCITY, NX_WF_INPUT_LNG_SLIPVELOCITY,
+    NX_WF_UNSCALED_SPRING_BEHAVIOR,  NX_WF_AXLE_SPEED_OVERRIDE,    NX_WF_CLAMPED_FRICTION,
+};
+static_assert(std::size(FlagOfId) == dgpFlagClampedFriction - dgpFlagAxisContactNormal + 1, "a flag per parameter");
+
+// The wheel flag of a flag parameter; 0 for the other parameters.
+uint32_t WheelFlagOf(int id)
+{
+    const bool flag = id >= dgpFlagAxisContactNormal && id <= dgpFlagClampedFriction;
+    return flag ? FlagOfId[id - dgpFlagAxisContactNormal] : 0;
+}
 
 // The value to store: the current one when the given one is -1.
 float Kept(float given, float current)
@@ -61,28 +73,28 @@ void TNxDynamicsGeometry::SetParameter(int id, float a, float b, float c, float 
     {
         switch (id)
         {
-        case 0:
+        case dgpMotorTorque:
             wheel->setMotorTorque(a);
             break;
-        case 1:
+        case dgpBrakeTorque:
             wheel->setBrakeTorque(a);
             break;
-        case 2:
+        case dgpSteeringAngle:
             wheel->setSteerAngle(a * DegreesToRadians);
             break;
-        case 3:
+        case dgpAxleSpeed:
             if (pBody && pBody->GetDynamic())
                 wheel->setAxleSpeed(a);
             else
                 storedAxleSpeed = a;
             break;
-        case 4:
+        case dgpRadius:
             wheel->setRadius(a);
             break;
-        case 5:
+        case dgpSuspensionTravel:
             wheel->setSuspensionTravel(a);
             break;
-        case 6:
+        case dgpSuspensionSpring:
         {
             NxSpringDesc spring = wheel->getSuspension();
             spring.spring = Kept(a, spring.spring);
@@ -91,42 +103,35 @@ void TNxDynamicsGeometry::SetParameter(int id, float a, float b, float c, float 
             wheel->setSuspension(spring);
             break;
         }
-        case 7:
+        case dgpLongitudinalTireForce:
         {
             NxTireFunctionDesc function = wheel->getLongitudalTireForceFunction();
             SetTireFunction(function, a, b, c, d, e);
             wheel->setLongitudalTireForceFunction(function);
             break;
         }
-        case 8:
+        case dgpLateralTireForce:
         {
             NxTireFunctionDesc function = wheel->getLateralTireForceFunction();
             SetTireFunction(function, a, b, c, d, e);
             wheel->setLateralTireForceFunction(function);
             break;
         }
-        case 9:
+        case dgpInverseWheelMass:
             wheel->setInverseWheelMass(a);
             break;
-        case 10:
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-        {
-            const uint32_t flag = FlagOfId[id - FirstFlagId];
-            const uint32_t flags = wheel->getWheelFlags();
-            wheel->setWheelFlags(a != 0.0f ? flags | flag : flags & ~flag);
-            break;
-        }
-        case 16:
+        case dgpContactOffset:
             storedSuspension = a;
             break;
-        case 17:
+        case dgpAxelRotation:
             rollingAngle = a;
             break;
         default:
+            if (const uint32_t flag = WheelFlagOf(id))
+            {
+                const uint32_t flags = wheel->getWheelFlags();
+                wheel->setWheelFlags(a != 0.0f ? flags | flag : flags & ~flag);
+            }
             break;
         }
     }
@@ -143,28 +148,21 @@ float TNxDynamicsGeometry::GetParameter(int id)
     const bool dynamic = pBody && pBody->GetDynamic();
     switch (id)
     {
-    case 0:
+    case dgpMotorTorque:
         return wheel->getMotorTorque();
-    case 1:
+    case dgpBrakeTorque:
         return wheel->getBrakeTorque();
-    case 2:
+    case dgpSteeringAngle:
         return wheel->getSteerAngle() * RadiansToDegrees;
-    case 3:
+    case dgpAxleSpeed:
         return dynamic ? wheel->getAxleSpeed() : storedAxleSpeed;
-    case 4:
+    case dgpRadius:
         return wheel->getRadius();
-    case 5:
+    case dgpSuspensionTravel:
         return wheel->getSuspensionTravel();
-    case 9:
+    case dgpInverseWheelMass:
         return wheel->getInverseWheelMass();
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-        return static_cast<float>(wheel->getWheelFlags() & FlagOfId[id - FirstFlagId]);
-    case 16:
+    case dgpContactOffset:
     {
         if (!dynamic)
             return storedSuspension;
@@ -172,9 +170,11 @@ float TNxDynamicsGeometry::GetParameter(int id)
         return wheel->getContact(contact) ? contact.contactPosition - wheel->getRadius()
                                           : wheel->getSuspensionTravel();
     }
-    case 17:
+    case dgpAxelRotation:
         return rollingAngle;
     default:
+        if (const uint32_t flag = WheelFlagOf(id))
+            return static_cast<float>(wheel->getWheelFlags() & flag);
         return -1.0f;
     }
 }
@@ -208,8 +208,8 @@ void TNxDynamicsGeometry::__UpdateWheelPose(float dt, bool interpolated)
         if (!pNode)
             return;
         m = pNode->worldMatrix;
-        suspension = GetParameter(16);
-        axleSpeed = GetParameter(3);
+        suspension = GetParameter(dgpContactOffset);
+        axleSpeed = GetParameter(dgpAxleSpeed);
     }
     else
     {

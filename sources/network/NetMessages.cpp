@@ -64,7 +64,7 @@ TServerLights TServerLights::Make(int slot, int machine, bool on)
     return message;
 }
 
-TServerSpecial TServerSpecial::Make(int slot, int index, int code, int value)
+TServerSpecial TServerSpecial::Make(int slot, int index, TSpecialCode code, int value)
 {
     TServerSpecial message = WithHeader<TServerSpecial>();
     message.slot = static_cast<uint32_t>(slot);

@@ -159,12 +159,44 @@ struct TClientLights : TNetLights
     QUELLARY_NET_MESSAGE(13, 16, 0, ToClient);
     int Process(const TNetworkPacket* packet);
 };
+// The action codes of ClientSpecial and ServerSpecial. The host runs
+// CutterAction, FellerAction, ResetMachine and ChipTruckAction itself and
+// relays every other code to the players but the sender, whose clients
+// carry it out. The index is a machine's unless the code says otherwise.
+enum class TSpecialCode : uint32_t
+{
+    CutStarted = 2,       // the cutter's cut starts: its animation and saw
+    SteeringLock = 3,     // the steering auto-centre (value) of the puller, else the lifter
+    JointLock = 4,        // the puller's jaw lock (value)
+    CraneLights = 5,      // the lights (value) of the sawmill crane, else the truck crane
+    CutterWarning = 6,    // the position (value not 0) or handbrake warning
+    FellerWarning = 7,    // the same, of the feller
+    ForkOpen = 8,         // the feller lets go of what it holds
+    ForkClose = 9,        // the feller grabs
+    HideTrunk = 10,       // index: the sync index of a consumed log
+    HideTree = 11,        // index: the sync index of a removed tree
+    ReleaseMachine = 12,  // the sender leaves the machine
+    SwitchEngine = 13,    // the machine's engine sound; value: the machine left
+    CutterAction = 14,    // a client's action key in the cutter
+    FellerAction = 15,    // a client's action key in the feller
+    TreeFalls = 16,       // value: the tree the chainsaw felled
+    ResetMachine = 17,    // the machine's vehicle back at its start
+    ChipTruckAction = 18, // the chip truck's action
+};
+
+// The value of CutterWarning and FellerWarning: which warning shows.
+enum TSpecialWarning : int32_t
+{
+    WarningHandbrake = 0,
+    WarningPosition = 1,
+};
+
 // ClientSpecial (14) and ServerSpecial (110).
 struct TNetSpecial : TNetMessage
 {
     uint32_t slot;
     uint32_t index;
-    uint32_t code;
+    uint32_t code; // a TSpecialCode, or any value a peer sent
     uint32_t value;
 };
 struct TClientSpecial : TNetSpecial
@@ -230,7 +262,7 @@ struct TServerSpecial : TNetSpecial
 {
     QUELLARY_NET_MESSAGE(110, 20, 0, ToHost);
     // {slot, index, code, value} with its header.
-    static TServerSpecial Make(int slot, int index, int code, int value);
+    static TServerSpecial Make(int slot, int index, TSpecialCode code, int value);
     int Process(const TNetworkPacket* packet);
 };
 struct TServerKeyInfo : TNetMessage

@@ -90,13 +90,13 @@ inline std::vector<std::vector<uint8_t>> All()
         TInputState::SetState(keys.words, 0, TInputState::Down);
         sent.push_back(Bytes(TServerKeyInfo::Make(Slot, index, keys)));
     }
-    for (int code : {12, 13, 17})
+    for (TSpecialCode code : {TSpecialCode::ReleaseMachine, TSpecialCode::SwitchEngine, TSpecialCode::ResetMachine})
         sent.push_back(Bytes(TServerSpecial::Make(Slot, 9, code, 0)));
-    for (int code : {10, 11})
+    for (TSpecialCode code : {TSpecialCode::HideTrunk, TSpecialCode::HideTree})
         for (int index : {-1, 100000})
             sent.push_back(Bytes(TServerSpecial::Make(Slot, index, code, 0)));
     for (int tree : {-1, 100000})
-        sent.push_back(Bytes(TServerSpecial::Make(Slot, 0, 16, tree)));
+        sent.push_back(Bytes(TServerSpecial::Make(Slot, 0, TSpecialCode::TreeFalls, tree)));
     sent.push_back(Bytes(TServerLights::Make(Slot, 9, true)));
     return sent;
 }

@@ -44,6 +44,7 @@
 #include "engine/sound/TSoundManager.h"
 #include "game/logic/TCraneManager.h"
 #include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameType.h"
 #include "game/logic/TBush.h"
 #include "game/logic/TGameVehicle.h"
 #include "game/logic/TTree.h"
@@ -319,7 +320,7 @@ bool TLevelBuilder::_Level(const TLevelStatement& statement, TContentError& erro
         return false;
     TGameParameters parameters;
     parameters.gametype = static_cast<int32_t>(statement.Integer("type", 0));
-    if (parameters.gametype < 0 || parameters.gametype > 10)
+    if (!TGameType::IsKnown(parameters.gametype))
         return FailValue(error, statement, "type");
     parameters.machine = static_cast<int32_t>(statement.Integer("machine", parameters.machine));
     if (parameters.machine < 0 || parameters.machine > 8)

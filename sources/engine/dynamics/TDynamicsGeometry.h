@@ -12,6 +12,32 @@
 
 class TDynamicsBody;
 
+// The parameters of a wheel geometry that SetParameter and GetParameter
+// name. SetParameter takes up to five values (a to e); -1 in b to e keeps
+// the current one. The spring and the tire functions cannot be read back.
+enum TDynamicsGeometryParameter : int
+{
+    dgpMotorTorque = 0,
+    dgpBrakeTorque = 1,
+    dgpSteeringAngle = 2, // degrees
+    dgpAxleSpeed = 3,     // stored while the body is not simulated
+    dgpRadius = 4,
+    dgpSuspensionTravel = 5,
+    dgpSuspensionSpring = 6,       // spring, damper, target value
+    dgpLongitudinalTireForce = 7,  // asymptote slip and value, extremum slip and value, stiffness
+    dgpLateralTireForce = 8,       // the same
+    dgpInverseWheelMass = 9,
+    // The wheel flags, one parameter each: set when a is not 0.
+    dgpFlagAxisContactNormal = 10,
+    dgpFlagInputLateralSlip = 11,
+    dgpFlagInputLongitudinalSlip = 12,
+    dgpFlagUnscaledSpring = 13,
+    dgpFlagAxleSpeedOverride = 14,
+    dgpFlagClampedFriction = 15,
+    dgpContactOffset = 16, // the suspension's offset: stored while the body is not simulated
+    dgpAxelRotation = 17,  // the rolling angle, degrees
+};
+
 class TDynamicsGeometry : public TNodeObject
 {
 public:
@@ -37,6 +63,8 @@ public:
     virtual void SetSize(const TVector& size) = 0;
     virtual bool IsTrigger() = 0;
     virtual TDynamicsBody* GetBody() = 0;
+    // Wheels only (TDynamicsGeometryParameter); other kinds keep nothing and
+    // answer -1.
     virtual void SetParameter(int id, float a, float b, float c, float d, float e) = 0;
     virtual float GetParameter(int id) = 0;
     virtual void SetMass(float mass) = 0;

@@ -18,6 +18,7 @@
 #include "game/frontend/UIText.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
 #include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameType.h"
 #include "network/TMultiPlayerManager.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "ux/TUXManager.h"
@@ -86,7 +87,7 @@ constexpr TKeyRows KeyRows[] = {
 
 bool IsTimedGameType(int gametype)
 {
-    return gametype == 1 || gametype == 3 || gametype == 4 || gametype == 9;
+    return TGameType::Of(gametype).IsTimed();
 }
 
 } // namespace

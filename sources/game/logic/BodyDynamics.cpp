@@ -32,7 +32,7 @@ bool IsWheel(TDynamicsGeometry* geometry)
 // their texts on saving and on loading.
 struct TWheelField
 {
-    int parameter;
+    TDynamicsGeometryParameter parameter;
     const char* saveText;
     const char* loadText;
 };

@@ -17,15 +17,6 @@ class TNode;
 // The body attached to the node; null without one or without a node.
 TDynamicsBody* NodeBody(const TNode* node);
 
-// The wheel parameters a pose keeps (TDynamicsGeometry::GetParameter ids).
-enum TWheelPoseParameter
-{
-    dgpSteeringAngle = 2,
-    dgpAxleSpeed = 3,
-    dgpContactOffset = 16,
-    dgpAxelRotation = 17,
-};
-
 int _SaveDynamics(TNode* root, TGameSaveContext& context);
 // A body whose record holds a value that is not finite is refused before
 // any of the record is applied, with that field's error line; the bodies

@@ -32,8 +32,11 @@ inline bool Decides()
     return !InGame() || LocalPlayerId() == 0;
 }
 
+// The value of a request that carries none.
+constexpr int NoValue = -1;
+
 // A "ServerSpecial" request, reliably.
-inline void TellServer(int machine, int code, int value)
+inline void TellServer(int machine, TSpecialCode code, int value)
 {
     const TServerSpecial message = TServerSpecial::Make(LocalPlayerId(), machine, code, value);
     g_MultiPlayerManager->SendToServer(&message, static_cast<int>(sizeof(message)), 1);

@@ -428,7 +428,7 @@ void TCrane::ToggleLights(TGameLogicManager& logic, TCrane* crane, bool check)
         return;
     TGameVehicle* record = logic.GetMachineRecord(machine);
     if (record && record->IsLocallyControlled())
-        GameSession::TellServer(machine, CodeToggleLights, 0);
+        GameSession::TellServer(machine, TSpecialCode::CraneLights, 0);
 }
 
 void TCrane::SetRemoteControls(const TCraneControls& received, float interval)

@@ -107,8 +107,6 @@ public:
     // The remote smoothers' fraction bounds.
     static constexpr float RemoteFractionLow = -2.0f;
     static constexpr float RemoteFractionHigh = 3.0f;
-    // The "ServerSpecial" code of a light toggle.
-    static constexpr int CodeToggleLights = 5;
     static constexpr int ModifierCount = 3;
 
     static TClassDescription& GetDescription();

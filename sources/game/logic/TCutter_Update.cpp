@@ -14,6 +14,7 @@
 #include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameMenuMethods.h"
+#include "game/logic/TGameType.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 
@@ -39,16 +40,6 @@ constexpr float CutterRestSpeed = 0.05f;
 constexpr float AimHeight = 1.0f;
 constexpr float CutterNoTreeDistance = 10000.0f;
 constexpr float CutterNoAngle = 180.0f;
-
-// "ServerSpecial" codes about the cutter.
-constexpr int CodeCutStarted = 2;
-constexpr int CutterCodeWarning = 6;
-
-// The game types whose level counts the trees the cutter fells.
-bool CutterCountsTrees(int32_t gametype)
-{
-    return gametype == 3 || gametype == 5;
-}
 
 } // namespace
 
@@ -124,7 +115,7 @@ bool TCutter::_StepLanding(TGameLogicManager& logic)
         return false;
     tree->Land();
     TGameParameters& parameters = logic.parameters;
-    if (CutterCountsTrees(parameters.gametype))
+    if (TGameType::Of(parameters.gametype).treeCount == TGameType::TTreeCount::Felled)
         ++parameters.treecount;
     logic.SetTutorialPage(parameters.treecount < parameters.targettrees ? 1 : 0);
     _EndCut();
@@ -206,7 +197,7 @@ void TCutter::OnAction(TGameLogicManager& logic)
     if (inPosition && handbrake && !fallingtree)
     {
         if (inGame)
-            GameSession::TellServer(TGameLogicManager::MachineCutter, CodeCutStarted, -1);
+            GameSession::TellServer(TGameLogicManager::MachineCutter, TSpecialCode::CutStarted, GameSession::NoValue);
         pAniCutting->Play(0);
         fallingtree = 1;
         treeTarget = -1;
@@ -218,7 +209,7 @@ void TCutter::OnAction(TGameLogicManager& logic)
     TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineCutter);
     if (inGame && record && record->IsRemoteControlled())
     {
-        GameSession::TellServer(TGameLogicManager::MachineCutter, CutterCodeWarning, handbrakeWarning ? 0 : 1);
+        GameSession::TellServer(TGameLogicManager::MachineCutter, TSpecialCode::CutterWarning, handbrakeWarning ? WarningHandbrake : WarningPosition);
         return;
     }
     GameMenu()->ShowWarning(handbrakeWarning ? "HUDWarningHandbrake" : "HUDWarningPosition");

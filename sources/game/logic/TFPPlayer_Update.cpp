@@ -16,6 +16,7 @@
 #include "game/logic/GameSession.h"
 #include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameType.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 
 #include <algorithm>
@@ -54,8 +55,6 @@ constexpr float LineWidth = 0.012f;
 constexpr float LineLift = 0.005f;
 // The drawing kind of the canvas's textured shader.
 constexpr int LineShaderKind = 8;
-// "ServerSpecial": the player's tree falls.
-constexpr int CodeTreeFalls = 16;
 constexpr float WalkerNoTreeDistance = 10000.0f;
 constexpr float WalkerNoAngle = 180.0f;
 
@@ -63,12 +62,6 @@ bool Within(const TWindow (&windows)[3], float t)
 {
     return std::any_of(std::begin(windows), std::end(windows),
                        [t](const TWindow& w) { return t > w.from && t < w.until; });
-}
-
-// The game types whose level counts the felled trees.
-bool WalkerCountsTrees(int32_t gametype)
-{
-    return gametype == 3 || gametype == 5;
 }
 
 } // namespace
@@ -113,7 +106,7 @@ void TFPPlayer::_StepSawing(TGameLogicManager& logic, float t)
     {
         tree->StartFall();
         if (GameSession::InGame())
-            GameSession::TellServer(TGameLogicManager::MachinePlayer, CodeTreeFalls, closestobjectid);
+            GameSession::TellServer(TGameLogicManager::MachinePlayer, TSpecialCode::TreeFalls, closestobjectid);
         logic.SwitchMachine(TGameLogicManager::ViewPlayerOrbit, 0);
         if (g_SoundPlayerManager)
             g_SoundPlayerManager->StopPlayerSaw();
@@ -154,7 +147,7 @@ void TFPPlayer::_StepLanding(TGameLogicManager& logic, float dt)
     if (tree)
     {
         tree->FellByChainsaw();
-        if (WalkerCountsTrees(logic.parameters.gametype))
+        if (TGameType::Of(logic.parameters.gametype).treeCount == TGameType::TTreeCount::Felled)
             ++logic.parameters.treecount;
     }
     fallingtree = 0;

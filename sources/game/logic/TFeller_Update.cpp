@@ -15,6 +15,7 @@
 #include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameMenuMethods.h"
+#include "game/logic/TGameType.h"
 #include "game/logic/TGameVehicle.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
@@ -41,11 +42,6 @@ constexpr float MarkerBeforeStart = 5.0f;
 constexpr float FellerNoTreeDistance = 10000.0f;
 constexpr float NoTilt = 180.0f;
 
-// "ServerSpecial" codes about the feller.
-constexpr int FellerCodeWarning = 7;
-constexpr int CodePutDown = 8;
-constexpr int CodeGrab = 9;
-
 TVector Axis(const TMatrix& m, int row)
 {
     return TVector::Normalized(TVector(m.m[row * 4], m.m[row * 4 + 1], m.m[row * 4 + 2], 0.0f));
@@ -54,12 +50,6 @@ TVector Axis(const TMatrix& m, int row)
 float Degrees(float cosine)
 {
     return std::acos(std::clamp(cosine, -1.0f, 1.0f)) * g_RadiansToDegrees;
-}
-
-// The game types whose level counts the trees the feller puts down.
-bool FellerCountsTrees(int32_t gametype)
-{
-    return gametype == 8 || gametype == 9;
 }
 
 bool Between1And2(float value)
@@ -302,7 +292,7 @@ void TFeller::_Release(TGameLogicManager& logic, bool putDown)
         }
         SetBodyGroup(*pImposterBody, FelledGroup, 1);
         TGameParameters& parameters = logic.parameters;
-        if (FellerCountsTrees(parameters.gametype))
+        if (TGameType::Of(parameters.gametype).treeCount == TGameType::TTreeCount::PutDown)
             ++parameters.treecount;
         logic.SetTutorialPage(parameters.treecount < parameters.targettrees ? 1 : 0);
         if (g_SoundPlayerManager)
@@ -327,7 +317,7 @@ void TFeller::OnAction(TGameLogicManager& logic)
         {
             fellerState = StatePuttingDown;
             if (inGame)
-                GameSession::TellServer(Machine, CodePutDown, -1);
+                GameSession::TellServer(Machine, TSpecialCode::ForkOpen, GameSession::NoValue);
         }
         return;
     }
@@ -341,7 +331,7 @@ void TFeller::OnAction(TGameLogicManager& logic)
         forkIsOpened = 0;
         fellerState = StateGrabbing;
         if (inGame)
-            GameSession::TellServer(Machine, CodeGrab, -1);
+            GameSession::TellServer(Machine, TSpecialCode::ForkClose, GameSession::NoValue);
         fallingtree = 1;
         treeTarget = -1;
         showclosestobjectinfo = 0;
@@ -354,7 +344,7 @@ void TFeller::OnAction(TGameLogicManager& logic)
     TGameVehicle* record = logic.GetMachineRecord(Machine);
     if (inGame && record && record->IsRemoteControlled())
     {
-        GameSession::TellServer(Machine, FellerCodeWarning, handbrakeWarning ? 0 : 1);
+        GameSession::TellServer(Machine, TSpecialCode::FellerWarning, handbrakeWarning ? WarningHandbrake : WarningPosition);
         return;
     }
     GameMenu()->ShowWarning(handbrakeWarning ? "HUDWarningHandbrake" : "HUDWarningPosition");

@@ -5,6 +5,7 @@
 // games (type 1) rank by the smaller time, all others (and equal times) by
 // the larger sum of logs and trees.
 
+#include "game/logic/TGameType.h"
 #include "qgame/player/TLeaderboardItem.h"
 
 #include <cstdint>
@@ -14,7 +15,8 @@ class TPlayerProfile;
 class TFernhollowLeaderboardItem : public TLeaderboardItem
 {
 public:
-    static constexpr int32_t GameTypeTimed = 1;
+    // The one game type ranked by time.
+    static constexpr int32_t GameTypeTimed = TGameType::Timed;
 
     // An empty entry, to be loaded.
     TFernhollowLeaderboardItem() = default;

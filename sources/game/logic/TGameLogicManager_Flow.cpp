@@ -12,6 +12,7 @@
 #include "game/logic/GameSession.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
 #include "game/logic/TGameMenuMethods.h"
+#include "game/logic/TGameType.h"
 #include "network/TMultiPlayerManager.h"
 #include "qgame/player/TPlayerProfileManager.h"
 #include "qgame/player/TPlayerSavedGame.h"
@@ -95,7 +96,7 @@ void TGameLogicManager::_ActOnRequest()
     if (gameState.pendingRequest == TGameState::RequestNone)
         return;
     if (gameState.freePlay)
-        parameters.gametype = 2;
+        parameters.gametype = TGameType::Free;
     const int32_t gametype = parameters.gametype;
     switch (gameState.pendingRequest)
     {
@@ -121,9 +122,8 @@ void TGameLogicManager::_PrepareTreesAndLogs(int32_t gametype)
     if (gameState.freePlay)
         for (int i = 0; i < trees.Count(); ++i)
             trees[i].EnableCutting(1);
-    // The lifter's levels start with every log out; the puller's with every
-    // cuttable tree down.
-    if (gametype == 4 || gametype == 7)
+    const TGameType& type = TGameType::Of(gametype);
+    if (type.startsWithLogsOut)
     {
         for (int i = 0; i < trunks.Count(); ++i)
         {
@@ -131,7 +131,7 @@ void TGameLogicManager::_PrepareTreesAndLogs(int32_t gametype)
             trunks[i].Release();
         }
     }
-    if (gametype == 6)
+    if (type.startsWithTreesDown)
     {
         for (int i = 0; i < trees.Count(); ++i)
         {
@@ -145,22 +145,9 @@ void TGameLogicManager::_PrepareTreesAndLogs(int32_t gametype)
 
 int TGameLogicManager::_StartingMachine(int32_t gametype) const
 {
-    switch (gametype)
-    {
-    case 3:
-    case 5:
-        return MachineCutter;
-    case 4:
-    case 7:
-        return MachineLifter;
-    case 6:
-        return MachinePuller;
-    case 8:
-    case 9:
-        return MachineFeller;
-    default:
-        break;
-    }
+    const int fixed = TGameType::Of(gametype).startingMachine;
+    if (fixed != TGameType::AnyMachine)
+        return fixed;
     if (GetCutter()->initialized)
         return MachineCutter;
     if (GetFeller()->initialized)
@@ -196,7 +183,7 @@ void TGameLogicManager::_LoadSavedGame()
         return;
     }
     // The load brought the saved level's parameters.
-    gameState.freePlay = parameters.gametype == 2;
+    gameState.freePlay = parameters.gametype == TGameType::Free;
     gameState.levelCode = joinLevelCode;
     gameState.inGame = 1;
 }

@@ -7,6 +7,7 @@
 #include "engine/input/TInputAction.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/TGameMenuMethods.h"
+#include "game/logic/TGameType.h"
 #include "qgame/vehicles/TVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"
 
@@ -23,18 +24,9 @@ constexpr int MachineKeys[] = {
     TGameLogicManager::MachinePlayer,
 };
 
-constexpr int ResetCode = 17;
 // A client's "action" in the cutter or the feller, for the host to act on.
-constexpr int CutterActionCode = 14;
-constexpr int FellerActionCode = 15;
 // Both requests name machine 0; the code tells the host which is meant.
 constexpr int ActionRequestMachine = 0;
-
-// The training types keep the tutorial page they show.
-bool IsTrainingType(int32_t gametype)
-{
-    return gametype >= 5 && gametype <= 8;
-}
 
 } // namespace
 
@@ -122,7 +114,7 @@ void TGameLogicManager::_MachineInput(float dt)
             return;
         // The host decides for a client's feller.
         if (GameSession::IsClient())
-            GameSession::TellServer(ActionRequestMachine, FellerActionCode, -1);
+            GameSession::TellServer(ActionRequestMachine, TSpecialCode::FellerAction, GameSession::NoValue);
         else
             feller.OnAction(*this);
         return;
@@ -134,7 +126,7 @@ void TGameLogicManager::_MachineInput(float dt)
         return;
     // The host decides for a client's cutter.
     if (GameSession::IsClient())
-        GameSession::TellServer(ActionRequestMachine, CutterActionCode, -1);
+        GameSession::TellServer(ActionRequestMachine, TSpecialCode::CutterAction, GameSession::NoValue);
     else
         cutter.OnAction(*this);
 }
@@ -173,7 +165,7 @@ void TGameLogicManager::ResetVehicle()
     if (!vehicle || vehicle != GetMachineVehicle(parameters.machine))
         return;
     if (GameSession::InGame())
-        GameSession::TellServer(parameters.machine, ResetCode, -1);
+        GameSession::TellServer(parameters.machine, TSpecialCode::ResetMachine, GameSession::NoValue);
     vehicle->ResetToStartPosition();
 }
 
@@ -182,7 +174,7 @@ int TGameLogicManager::SetTutorialPage(int page)
     const int32_t shown = parameters.tutorialpage;
     if (page == shown || (page == 2 && shown == 3))
         return 0;
-    if (IsTrainingType(parameters.gametype))
+    if (TGameType::Of(parameters.gametype).keepsTutorialPages)
         parameters.tutorialpage = page;
     else
         page = 0;

@@ -11,6 +11,7 @@
 #include "game/logic/NodeMath.h"
 #include "game/logic/TCraneManager.h"
 #include "game/logic/TGameMenuMethods.h"
+#include "game/logic/TGameType.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"
@@ -58,31 +59,6 @@ constexpr float StepAside = 2.5f;
 constexpr float StepUp = 1.0f;
 const TVector NoDriverPlace(0.0f, 1.0f, 0.0f, 1.0f);
 
-constexpr int ReleaseCode = 12;
-constexpr int SwitchCode = 13;
-
-// The game types that limit the machines, and the machines they allow.
-bool IsAllowedByGameType(int gametype, int machine)
-{
-    using G = TGameLogicManager;
-    switch (gametype)
-    {
-    case 3:
-    case 5:
-        return machine == G::MachineCutter;
-    case 4:
-    case 7:
-        return machine == G::MachineLifter || machine == G::MachineTruckCrane || machine == G::MachineTruck;
-    case 6:
-        return machine == G::MachinePuller || machine == G::MachineSawmillCrane;
-    case 8:
-    case 9:
-        return machine == G::MachineFeller;
-    default:
-        return true;
-    }
-}
-
 using FigureNodes::RunExhaust;
 using FigureNodes::Show;
 
@@ -118,7 +94,7 @@ void TGameLogicManager::_ReleaseMachine(int machine)
     if (TVehicle* vehicle = GetMachineVehicle(machine))
         vehicle->attribute &= ~ControlBits;
     if (IsClient())
-        TellServer(controlled, ReleaseCode, 1);
+        TellServer(controlled, TSpecialCode::ReleaseMachine, 1);
 }
 
 bool TGameLogicManager::_IsSwitchRefused(int& machine, int force) const
@@ -176,7 +152,7 @@ bool TGameLogicManager::_IsMachineFreeToEnter(int machine)
     case ViewPlayerOrbit:
         return false;
     default:
-        return _IsMachineAvailable(machine) && IsAllowedByGameType(parameters.gametype, machine);
+        return _IsMachineAvailable(machine) && TGameType::Of(parameters.gametype).AllowsMachine(machine);
     }
 }
 
@@ -384,7 +360,7 @@ void TGameLogicManager::SwitchMachine(int machine, int force)
         return;
     // Asked before the old machine is let go: a key of a machine the level
     // lacks, or its game type does not allow, leaves the player where he is.
-    if (!_IsMachineAvailable(machine) || !IsAllowedByGameType(parameters.gametype, machine))
+    if (!_IsMachineAvailable(machine) || !TGameType::Of(parameters.gametype).AllowsMachine(machine))
         return;
     const int previous = parameters.machine;
     _ReleaseMachine(previous);
@@ -405,7 +381,7 @@ void TGameLogicManager::SwitchMachine(int machine, int force)
     if (inGame)
     {
         _ShowOtherPlayersFigures();
-        TellServer(machine, SwitchCode, previous);
+        TellServer(machine, TSpecialCode::SwitchEngine, previous);
     }
     else if (g_SoundPlayerManager)
     {

@@ -7,6 +7,7 @@
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/system/TNode.h"
 #include "game/logic/GameSession.h"
+#include "game/logic/TGameType.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 
 #include <cmath>
@@ -65,7 +66,7 @@ void TGameLogicManager::_DeliverToSawmill(float dt)
 
 void TGameLogicManager::_Deliver(TTree& tree)
 {
-    if (parameters.gametype == 6)
+    if (TGameType::Of(parameters.gametype).treeCount == TGameType::TTreeCount::Delivered)
     {
         ++parameters.treecount;
         SetTutorialPage(parameters.treecount < parameters.targettrees ? 1 : 0);

@@ -10,25 +10,13 @@
 #include "game/logic/GameSession.h"
 #include "game/logic/NodeMath.h"
 #include "game/logic/TGameMenuMethods.h"
+#include "game/logic/TGameType.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"
 
 namespace {
-
-enum TRules
-{
-    RulesQuantity,
-    RulesTimed,
-    RulesFree,
-};
-
-// By game type 0 to 10; a type above has no rules.
-constexpr TRules RulesByType[TGameParameters::GameTypeCount] = {
-    RulesQuantity, RulesTimed,    RulesFree,     RulesTimed,    RulesTimed,    RulesQuantity,
-    RulesQuantity, RulesQuantity, RulesQuantity, RulesTimed,    RulesQuantity,
-};
 
 // The vehicle manager's action that latches the handbrake.
 constexpr int ToggleHandbrakeAction = 5;
@@ -214,12 +202,9 @@ bool TGameLogicManager::_IsCountShort() const
 
 void TGameLogicManager::_ApplyRules()
 {
-    const int32_t type = parameters.gametype;
-    if (type < 0 || type >= TGameParameters::GameTypeCount)
-        return;
-    switch (RulesByType[type])
+    switch (TGameType::Of(parameters.gametype).rules)
     {
-    case RulesTimed:
+    case TGameType::TRules::Timed:
         // What the trailer holds when the time runs out still counts.
         if (parameters.elapsedtime > parameters.timelimit)
         {
@@ -230,11 +215,12 @@ void TGameLogicManager::_ApplyRules()
         else if (!_IsCountShort())
             parameters.state = 4;
         break;
-    case RulesQuantity:
+    case TGameType::TRules::Quantity:
         if (!_IsCountShort())
             parameters.state = 4;
         break;
-    case RulesFree:
+    case TGameType::TRules::Free:
+    case TGameType::TRules::None:
         break;
     }
 }

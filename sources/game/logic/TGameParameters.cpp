@@ -1,6 +1,7 @@
 #include "game/logic/TGameParameters.h"
 
 #include "core/stream/TStream.h"
+#include "game/logic/TGameType.h"
 
 #include <cstddef>
 #include <cstring>
@@ -16,12 +17,6 @@ static_assert(offsetof(TGameParameters, gametype) - offsetof(TGameParameters, co
               "the game type follows the sync identity");
 
 namespace {
-
-const char* const s_GameTypeKeys[TGameParameters::GameTypeCount] = {
-    "GameTypeQuantity",       "GameTypeTimed",          "GameTypeFree",          "GameTypeTimedCutter",
-    "GameTypeTimedLifter",    "GameTypeQuantityCutter", "GameTypeQuantityPuller", "GameTypeQuantityLifter",
-    "GameTypeQuantityFeller", "GameTypeTimedFeller",    "GameTypeQuantityTrees",
-};
 
 // The identity's 8 bytes lead the block.
 constexpr int IdentitySize = 8;
@@ -128,10 +123,5 @@ int TGameParameters::ReadSummary(TStream* stream)
 
 TName TGameParameters::GameTypeName(int32_t type)
 {
-    return TName(type >= 0 && type < GameTypeCount ? s_GameTypeKeys[type] : "GameTypeFree");
-}
-
-bool TGameParameters::IsTimedType(int32_t type)
-{
-    return type == 1 || type == 3 || type == 4 || type == 9;
+    return TName(TGameType::Of(type).key);
 }

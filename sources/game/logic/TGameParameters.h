@@ -23,7 +23,6 @@ public:
     static constexpr int BlockSize = 116;
     // The stored record: 4 reserved bytes, then the block.
     static constexpr int RawSize = 4 + BlockSize;
-    static constexpr int GameTypeCount = 11;
 
     TGameParameters();
     TGameParameters(const TGameParameters& other);
@@ -59,11 +58,9 @@ public:
     int WriteSummary(TStream* stream) const;
     int ReadSummary(TStream* stream);
 
-    // The localisation key of a game type; "GameTypeFree" outside 0 to 10.
+    // The localisation key of a game type (TGameType).
     static TName GameTypeName(int32_t type);
     TName GetGameTypeName() const { return GameTypeName(gametype); }
-    // Types 1, 3, 4 and 9.
-    static bool IsTimedType(int32_t type);
 
     // The remaining time of the timed types, else the elapsed time.
     std::string GetTimeText() const;

@@ -1,6 +1,8 @@
 // The texts the HUD shows of the parameters: the clock and the counts.
 #include "game/logic/TGameParameters.h"
 
+#include "game/logic/TGameType.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,7 +12,7 @@ namespace {
 std::string CountText(int32_t gametype, int32_t count, int32_t target)
 {
     char text[32];
-    if (gametype >= 0 && gametype < TGameParameters::GameTypeCount && gametype != 2)
+    if (TGameType::Of(gametype).HasTargets())
         std::snprintf(text, sizeof(text), "%d/%d", count, target);
     else
         std::snprintf(text, sizeof(text), "%d", count);
@@ -43,7 +45,7 @@ std::string FormatGameTime(float seconds)
 
 std::string TGameParameters::GetTimeText() const
 {
-    return FormatGameTime(IsTimedType(gametype) ? timelimit - elapsedtime : elapsedtime);
+    return FormatGameTime(TGameType::Of(gametype).IsTimed() ? timelimit - elapsedtime : elapsedtime);
 }
 
 std::string TGameParameters::GetLogCountText() const

@@ -27,8 +27,6 @@ struct TLifter
     // truck's trailer, brings the next page.
     static constexpr float OperatorHintReach = 15.0f;
     static constexpr float TrailerHintReach = 20.0f;
-    // The "ServerSpecial" code of the steering auto-centre.
-    static constexpr int CodeAutoCenter = 3;
 
     static TClassDescription& GetDescription();
 

@@ -10,6 +10,7 @@
 #include "game/logic/MachineInput.h"
 #include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameType.h"
 #include "qgame/vehicles/TVehicle.h"
 
 #include <algorithm>
@@ -28,9 +29,6 @@ struct TGrabSpring
 };
 constexpr TGrabSpring GrabOpen{3000.0f, 600.0f, -0.7f, 0.7f};
 constexpr TGrabSpring GrabClosed{3000.0f, 600.0f, 0.4f, -0.4f};
-
-// The game type whose tutorial the lifter's hints serve.
-constexpr int32_t LifterTutorialType = 7;
 
 void SetGrab(TDynamicsJoint* joint1, TDynamicsJoint* joint2, const TGrabSpring& spring)
 {
@@ -77,7 +75,7 @@ void TLifter::Control(TGameLogicManager& logic)
             close = 1;
         }
     }
-    if (logic.parameters.gametype == LifterTutorialType)
+    if (TGameType::Of(logic.parameters.gametype).hintedMachine == TGameLogicManager::MachineLifter)
         _Hints(logic);
 }
 
@@ -110,5 +108,5 @@ void TLifter::SetAutoCenter(TGameLogicManager& logic, int state)
         return;
     TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineLifter);
     if (!(record && record->IsRemoteControlled()))
-        GameSession::TellServer(TGameLogicManager::MachineLifter, CodeAutoCenter, autocenter);
+        GameSession::TellServer(TGameLogicManager::MachineLifter, TSpecialCode::SteeringLock, autocenter);
 }

@@ -24,9 +24,6 @@ struct TPuller
     // sawmill's entrance, brings the tutorial's next page.
     static constexpr float HintReach = 30.0f;
     static constexpr float EntranceHintReach = 50.0f;
-    // "ServerSpecial" codes about the puller.
-    static constexpr int CodeAutoCenter = 3;
-    static constexpr int CodeJointLock = 4;
 
     static TClassDescription& GetDescription();
 

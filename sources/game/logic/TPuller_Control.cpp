@@ -10,6 +10,7 @@
 #include "game/logic/MachineInput.h"
 #include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameType.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 
@@ -29,9 +30,6 @@ struct TJawSpring
 };
 constexpr TJawSpring JawsOpen{1000.0f, 600.0f, 1.7f, -1.7f};
 constexpr TJawSpring JawsClosed{2000.0f, 300.0f, -0.7f, 0.7f};
-
-// The game type whose tutorial the puller's hints serve.
-constexpr int32_t PullerTutorialType = 6;
 
 void SetJaws(TDynamicsJoint* joint1, TDynamicsJoint* joint2, const TJawSpring& spring)
 {
@@ -96,7 +94,7 @@ void TPuller::Control(TGameLogicManager& logic, float dt)
             close = 1;
         }
     }
-    if (logic.parameters.gametype == PullerTutorialType)
+    if (TGameType::Of(logic.parameters.gametype).hintedMachine == TGameLogicManager::MachinePuller)
         _Hints(logic);
 }
 
@@ -130,7 +128,7 @@ void TPuller::SetJointLock(TGameLogicManager& logic, int state)
         pLockJointNode->Enable(lock ? 1 : 0, 0);
     jointlocked = lock ? 1 : 0;
     if (TellsOthers(logic))
-        GameSession::TellServer(TGameLogicManager::MachinePuller, CodeJointLock, state);
+        GameSession::TellServer(TGameLogicManager::MachinePuller, TSpecialCode::JointLock, state);
     if (g_SoundPlayerManager)
         g_SoundPlayerManager->PlayPullerJointLock(nullptr);
 }
@@ -141,5 +139,5 @@ void TPuller::SetAutoCenter(TGameLogicManager& logic, int state)
     if (TVehicle* vehicle = logic.GetMachineVehicle(TGameLogicManager::MachinePuller))
         vehicle->SetSteeringLock(static_cast<float>(autocenter));
     if (TellsOthers(logic))
-        GameSession::TellServer(TGameLogicManager::MachinePuller, CodeAutoCenter, autocenter);
+        GameSession::TellServer(TGameLogicManager::MachinePuller, TSpecialCode::SteeringLock, autocenter);
 }

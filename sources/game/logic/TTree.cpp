@@ -12,6 +12,7 @@
 #include "game/logic/GameSession.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameMenuMethods.h"
+#include "game/logic/TGameType.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,9 +127,10 @@ void TTree::_NoticeChopped()
     if (!g_GameLogicManager)
         return;
     const TGameParameters& p = g_GameLogicManager->parameters;
-    if (p.gametype == 6 || p.machine != cuttingVehicle || GameSession::InGame())
+    const TGameType::TChoppedNotice notice = TGameType::Of(p.gametype).choppedNotice;
+    if (notice == TGameType::TChoppedNotice::None || p.machine != cuttingVehicle || GameSession::InGame())
         return;
-    if (p.gametype == 5 && p.treecount + 1 == p.targettrees)
+    if (notice == TGameType::TChoppedNotice::NotTheLast && p.treecount + 1 == p.targettrees)
         return;
     GameMenu()->ShowTreeChopped();
     cuttingVehicle = -1;

@@ -86,7 +86,7 @@ void TTrunk::Consume()
     // The host's own request: the game passes it on, and every receiver
     // hides the log of that sync index.
     if (GameSession::InGame() && GameSession::LocalPlayerId() == 0)
-        GameSession::TellServer(syncIndex, ConsumedCode, -1);
+        GameSession::TellServer(syncIndex, TSpecialCode::HideTrunk, GameSession::NoValue);
 }
 
 const TName* TTrunk::GetClassName()

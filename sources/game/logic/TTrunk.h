@@ -20,8 +20,6 @@ class TTrunk : public TPropMethods, public TSyncObject
 {
 public:
     static constexpr uint16_t TypeId = 158;
-    // The "ServerSpecial" code of a consumed log.
-    static constexpr int ConsumedCode = 10;
 
     // Binds the body of the prop's instance; the first activation records
     // the spawn pose and hides the log, the later ones put the body back.

@@ -16,28 +16,6 @@
 
 namespace {
 
-// Special action codes.
-enum TSpecialCode
-{
-    CodeCutStarted = 2,
-    CodeSteeringLock = 3,
-    CodeJointLock = 4,
-    CodeCraneLights = 5,
-    CodeCutterWarning = 6,
-    CodeFellerWarning = 7,
-    CodeForkOpen = 8,
-    CodeForkClose = 9,
-    CodeHideTrunk = 10,
-    CodeHideTree = 11,
-    CodeReleaseMachine = 12,
-    CodeEngine = 13,
-    CodeCutterAction = 14,
-    CodeFellerAction = 15,
-    CodeTreeFalls = 16,
-    CodeResetMachine = 17,
-    CodeChipTruckAction = 18,
-};
-
 constexpr int MachinePuller = 1;
 constexpr int MachineSawmillCrane = 2;
 constexpr int MachineLifter = 3;
@@ -234,21 +212,21 @@ int TClientLights::Process(const TNetworkPacket* packet)
 bool TMultiPlayerGameManager::RunHostSpecial(const TNetSpecial& message, int& result)
 {
     result = 0;
-    switch (message.code)
+    switch (static_cast<TSpecialCode>(message.code))
     {
-    case CodeCutterAction:
+    case TSpecialCode::CutterAction:
         services->CutterAction();
         return true;
-    case CodeFellerAction:
+    case TSpecialCode::FellerAction:
         services->FellerAction();
         return true;
-    case CodeResetMachine:
+    case TSpecialCode::ResetMachine:
         if (IsMachine(message.index) && services->HasMachineVehicle(static_cast<int>(message.index)))
             services->ResetMachine(static_cast<int>(message.index));
         else
             result = 1;
         return true;
-    case CodeChipTruckAction:
+    case TSpecialCode::ChipTruckAction:
         services->ChipTruckAction();
         return true;
     default:
@@ -279,32 +257,32 @@ int TMultiPlayerGameManager::RunClientSpecial(const TNetSpecial& message)
     const int value = static_cast<int>(message.value);
     const int machines = services->GetMachineCount();
     const int trees = services->GetTreeCount();
-    switch (message.code)
+    switch (static_cast<TSpecialCode>(message.code))
     {
-    case CodeCutStarted:
+    case TSpecialCode::CutStarted:
         services->StartCut();
         return 0;
-    case CodeSteeringLock:
+    case TSpecialCode::SteeringLock:
         services->SetSteeringLock(index == MachinePuller ? MachinePuller : MachineLifter, value);
         return 0;
-    case CodeJointLock:
+    case TSpecialCode::JointLock:
         services->SetJointLock(value);
         return 0;
-    case CodeCraneLights:
+    case TSpecialCode::CraneLights:
         services->ToggleCraneLights(index == MachineSawmillCrane ? MachineSawmillCrane : MachineTruckCrane, value);
         return 0;
-    case CodeCutterWarning:
-    case CodeFellerWarning:
+    case TSpecialCode::CutterWarning:
+    case TSpecialCode::FellerWarning:
         if (index == services->GetActiveMachine())
-            services->ShowWarning(value != 0 ? "HUDWarningPosition" : "HUDWarningHandbrake");
+            services->ShowWarning(value != WarningHandbrake ? "HUDWarningPosition" : "HUDWarningHandbrake");
         return 0;
-    case CodeForkOpen:
+    case TSpecialCode::ForkOpen:
         services->OpenFork();
         return 0;
-    case CodeForkClose:
+    case TSpecialCode::ForkClose:
         services->CloseFork();
         return 0;
-    case CodeHideTrunk:
+    case TSpecialCode::HideTrunk:
     {
         // Numbered from the sync index: machines, the game parameters and
         // the trees come before the logs.
@@ -314,7 +292,7 @@ int TMultiPlayerGameManager::RunClientSpecial(const TNetSpecial& message)
         services->HideTrunk(static_cast<int>(trunk));
         return 0;
     }
-    case CodeHideTree:
+    case TSpecialCode::HideTree:
     {
         const int64_t tree = static_cast<int64_t>(message.index) - machines - 1;
         if (tree < 0 || tree >= trees)
@@ -322,17 +300,17 @@ int TMultiPlayerGameManager::RunClientSpecial(const TNetSpecial& message)
         services->HideTree(static_cast<int>(tree));
         return 0;
     }
-    case CodeReleaseMachine:
+    case TSpecialCode::ReleaseMachine:
         if (!IsMachine(message.index))
             return 1;
         services->ReleaseMachine(index);
         return 0;
-    case CodeEngine:
+    case TSpecialCode::SwitchEngine:
         if (!IsMachine(message.index))
             return 1;
         services->SwitchVehicleEngine(index, value);
         return 0;
-    case CodeTreeFalls:
+    case TSpecialCode::TreeFalls:
         if (message.value >= static_cast<uint32_t>(trees))
             return 1;
         services->StartTreeFall(value);

@@ -228,7 +228,6 @@ void TVehicle::SteerTowards(float direction, float dt)
 void TVehicle::ChooseTrackedGear()
 {
     TDrivingParam& p = drivingParam;
-    int32_t g = p.CurrentGear();
     if (!(attribute & (Throttle | Steering)))
     {
         p.gear = 0;
@@ -236,42 +235,9 @@ void TVehicle::ChooseTrackedGear()
     }
     if (p.speed < 0.0f && !(attribute & Steering))
         return;
-    const int32_t total = p.GearTotal();
-    const int32_t start = g;
-    do
-    {
-        if (g == 0)
-        {
-            if ((attribute & Throttle) || ((attribute & Steering) && !(attribute & Reversing)))
-                g = 1;
-            else
-                break;
-        }
-        if (p.speed > p.GearEntry(g).maxSpeed)
-        {
-            g = g + 1;
-            if (g >= total)
-            {
-                g = total;
-                break;
-            }
-        }
-        else if (p.speed < p.GearEntry(g).minSpeed)
-        {
-            g = g - 1;
-            if (g <= 1)
-            {
-                if (!(attribute & Steering))
-                    g = 0;
-                else if (g == 0)
-                    g = 1;
-                break;
-            }
-        }
-        else
-            break;
-    } while (g != 0 && g != start);
-    p.gear = g;
+    const bool steering = (attribute & Steering) != 0;
+    const bool engage = (attribute & Throttle) || (steering && !(attribute & Reversing));
+    p.gear = _StepGear(p.CurrentGear(), engage, steering);
 }
 
 void TVehicle::ChooseWheeledGear()
@@ -284,17 +250,21 @@ void TVehicle::ChooseWheeledGear()
     }
     if (p.speed < 0.0f)
         return;
-    int32_t g = p.CurrentGear();
+    p.gear = _StepGear(p.CurrentGear(), (attribute & Throttle) != 0, false);
+}
+
+int32_t TVehicle::_StepGear(int32_t g, bool engage, bool holdFirst) const
+{
+    const TDrivingParam& p = drivingParam;
     const int32_t total = p.GearTotal();
     const int32_t start = g;
     do
     {
         if (g == 0)
         {
-            if (attribute & Throttle)
-                g = 1;
-            else
+            if (!engage)
                 break;
+            g = 1;
         }
         if (p.speed > p.GearEntry(g).maxSpeed)
         {
@@ -309,7 +279,7 @@ void TVehicle::ChooseWheeledGear()
         {
             if (g - 1 <= 1)
             {
-                g = 0;
+                g = holdFirst ? 1 : 0;
                 break;
             }
             g = g - 1;
@@ -317,7 +287,7 @@ void TVehicle::ChooseWheeledGear()
         else
             break;
     } while (g != 0 && g != start);
-    p.gear = g;
+    return g;
 }
 
 TClassDescription& TVehicle::GetDescription()

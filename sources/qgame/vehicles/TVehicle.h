@@ -129,6 +129,10 @@ public:
     // The gear choices after the speed is measured.
     void ChooseTrackedGear();
     void ChooseWheeledGear();
+    // The gear from g up or down until the speed lies within the gear's
+    // range: neutral engages first gear when engage is set; below second
+    // gear the box drops to neutral, or stays in first when holdFirst is set.
+    int32_t _StepGear(int32_t g, bool engage, bool holdFirst) const;
 
     // The per-frame step; enabledNow 0 switches the lights only.
     void Update(float dt, int32_t enabledNow);

@@ -19,12 +19,6 @@ TVector g_TrackOffsets{0.0f, 0.0f, 0.0f, 0.0f};
 
 namespace {
 
-// Wheel shape parameters.
-constexpr int ParameterMotorTorque = 0;
-constexpr int ParameterBrakeTorque = 1;
-constexpr int ParameterSteerAngle = 2;
-constexpr int ParameterAxleSpeed = 3;
-
 constexpr float TorqueLimit = 5000.0f;
 constexpr float TrackTorqueLimit = 9999.9f;
 constexpr float TrackScroll = 0.005f;
@@ -36,7 +30,7 @@ constexpr float KilometresPerHour = 3.6f;
 // an articulated machine back to centre.
 constexpr float CentreRate = -0.022222223f;
 
-void SetWheel(TDynamicsGeometry* wheel, int id, float value)
+void SetWheel(TDynamicsGeometry* wheel, TDynamicsGeometryParameter id, float value)
 {
     if (wheel)
         wheel->SetParameter(id, value, -1.0f, -1.0f, -1.0f, -1.0f);
@@ -233,15 +227,15 @@ float TVehicle::_WheelDriveStep(float dt)
         const TVehicleWheel& wheel = aWheel[i];
         TDynamicsGeometry* shape = aWheelGeometry[i];
         if (wheel.flags & TVehicleWheel::Steered)
-            SetWheel(shape, ParameterSteerAngle, wheel.steerFactor * p.steer);
+            SetWheel(shape, dgpSteeringAngle, wheel.steerFactor * p.steer);
         if (wheel.flags & TVehicleWheel::Driven)
         {
-            SetWheel(shape, ParameterMotorTorque, wheel.driveFactor * p.driveTorque);
+            SetWheel(shape, dgpMotorTorque, wheel.driveFactor * p.driveTorque);
             if (shape)
-                axleSpeed = shape->GetParameter(ParameterAxleSpeed);
+                axleSpeed = shape->GetParameter(dgpAxleSpeed);
         }
         if (wheel.flags & TVehicleWheel::Braked)
-            SetWheel(shape, ParameterBrakeTorque, wheel.brakeFactor * p.currentBrakeTorque);
+            SetWheel(shape, dgpBrakeTorque, wheel.brakeFactor * p.currentBrakeTorque);
     }
     return axleSpeed;
 }
@@ -272,7 +266,7 @@ int TVehicle::_TrackedDriveStep(float dt)
         TDynamicsGeometry* shape = aWheelGeometry[i];
         if (!shape)
             continue;
-        const float w = shape->GetParameter(ParameterAxleSpeed);
+        const float w = shape->GetParameter(dgpAxleSpeed);
         float& first = left ? l1 : r1;
         float& second = left ? l2 : r2;
         bool& kept = left ? leftKept : rightKept;
@@ -442,8 +436,8 @@ void TVehicle::_TrackStep(int index, float c, float left, float right, float dt)
         rightTorque = torque;
         rightBrakingTorque = brake;
     }
-    SetWheel(aWheelGeometry[index], ParameterMotorTorque, torque);
-    SetWheel(aWheelGeometry[index], ParameterBrakeTorque, brake);
+    SetWheel(aWheelGeometry[index], dgpMotorTorque, torque);
+    SetWheel(aWheelGeometry[index], dgpBrakeTorque, brake);
 }
 
 void TVehicle::StoreStartPosition()

@@ -7,6 +7,7 @@
 #include "DynamicsFixture.h"
 #include "GameLogicFixture.h"
 #include "ageia/TNxDynamicsGeometry.h"
+#include "engine/dynamics/TDynamicsGeometry.h"
 #include "qgame/savegame/TGameSaveContext.h"
 
 #include <gtest/gtest.h>

@@ -122,7 +122,7 @@ TEST_F(GameSyncTest, TheHostRefusesStateAndActionMessagesNamingAnotherSlot)
     auto full = Header<TServerFullSync>();
     full.slot = 2;
     const TServerLights lights = TServerLights::Make(2, 0, true);
-    const TServerSpecial special = TServerSpecial::Make(2, 0, 14, -1);
+    const TServerSpecial special = TServerSpecial::Make(2, 0, TSpecialCode::CutterAction, -1);
     const TServerKeyInfo keys = TServerKeyInfo::Make(2, 0, TInputState{});
     const TNamed named[] = {
         {"TServerControlActivate::Process(): ", Bytes(control)},

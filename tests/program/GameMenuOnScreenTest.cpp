@@ -97,6 +97,19 @@ TEST(GameMenuOnScreenTest, EveryTextOfTheMenusScreensIsInTheLanguage)
     EXPECT_TRUE(Menu().missingTextIds.empty()) << Menu().missingTextIds.front();
 }
 
+// Every caption of every menu screen fits its control, and every control
+// stands on the screen and inside (or clear of) its window's frame, in every
+// language, at 1280 x 800 and at 800 x 600.
+TEST(GameMenuOnScreenTest, EveryCaptionFitsItsControlInEveryLanguageAndSize)
+{
+    ASSERT_EQ(RunProgram().result, 0);
+    ASSERT_GE(Menu().step, TMenuScript::StepDown);
+    std::string listed;
+    for (const std::string& misfit : Menu().captionMisfits)
+        listed += misfit + "\n";
+    EXPECT_TRUE(Menu().captionMisfits.empty()) << listed;
+}
+
 TEST(GameMenuOnScreenTest, TheDownKeyPutsTheAxeBesideNewGame)
 {
     ASSERT_EQ(RunProgram().result, 0);
@@ -180,6 +193,32 @@ TEST(GameMenuOnScreenTest, TheNewGameWindowsPlanksStandApartAndBackInItsCorner)
     EXPECT_NEAR(back.bottom, h - margin, 1.0);
     EXPECT_GT(back.bottom - back.top, 0);
     EXPECT_LT(back.bottom - back.top, h / 10);
+}
+
+// The credits picture carries its text: the game's and the engine's names
+// and the libraries, in light letters over the dark wood.
+TEST(GameMenuOnScreenTest, TheCreditsScreenShowsItsText)
+{
+    ASSERT_EQ(RunProgram().result, 0);
+    const TMenuScript& menu = Menu();
+    ASSERT_GT(menu.step, TMenuScript::StepCredits);
+    ASSERT_TRUE(menu.creditsShown);
+    const std::vector<int> values = Inside(menu.creditsPixels, menu.width, menu.height, menu.creditsRect);
+    ASSERT_GT(values.size(), 10000u);
+    const size_t letters = std::count_if(values.begin(), values.end(), [](int value) { return value > 550; });
+    EXPECT_GT(letters, values.size() / 100) << "no text on the credits";
+    EXPECT_LT(letters, values.size() / 3);
+    // Their "Back" closes them.
+    EXPECT_TRUE(menu.openAfterCredits.empty()) << menu.openAfterCredits.front();
+}
+
+// In "NewGame" Down puts the axe beside the first level and Return starts
+// that level, not a tutorial.
+TEST(GameMenuOnScreenTest, DownAndReturnInNewGameStartTheLevelTheAxeShows)
+{
+    ASSERT_EQ(RunProgram().result, 0);
+    ASSERT_GT(Menu().step, TMenuScript::StepLevelMarked);
+    EXPECT_EQ(Menu().markedAfterDown, "Level1Title");
 }
 
 TEST(GameMenuOnScreenTest, TheFirstLevelLoadsBehindTheFader)

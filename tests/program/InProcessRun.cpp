@@ -27,17 +27,29 @@ void Push(SDL_Event& event)
 
 } // namespace
 
+namespace {
+
+// The run's folder stays until the process ends: a test may start the
+// program there again.
+const TemporaryFolder& RunFolder()
+{
+    static const TemporaryFolder folder;
+    return folder;
+}
+
+} // namespace
+
 const TInProcessRun& RunProgram()
 {
     static const TInProcessRun run = [] {
-        TemporaryFolder folder;
+        const TemporaryFolder& folder = RunFolder();
         // The first level, which the menu's user starts, tutorial 1, which
         // he starts next, and the level the script loads from the console.
         ShippedStartUp::CopyData(folder.Path(),
                                  {"data/level1.data", "data/level_tutorial1.data", "data/level_tutorial4.data"});
         ScriptSlot::Use(&UserScript());
         const ShippedStartUp::TResult result = ShippedStartUp::Run(folder.Path());
-        return TInProcessRun{result.result, result.log};
+        return TInProcessRun{result.result, result.log, folder.Path()};
     }();
     return run;
 }

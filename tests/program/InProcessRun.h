@@ -7,6 +7,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct TInProcessRun
 {
     int result = -1;
     std::string log;
+    // The folder the run ran in, with what it saved.
+    std::filesystem::path folder;
 };
 
 // The program runs once per process; every test looks at that run.

@@ -1,7 +1,9 @@
 #include "TMenuScript.h"
 
+#include "CaptionFit.h"
 #include "InProcessRun.h"
 #include "directx/render/DxState.h"
+#include "engine/render/TDeviceManager.h"
 #include "engine/input/TInputCursor.h"
 #include "engine/system/TConsoleManager.h"
 #include "engine/system/TLocalizationManager.h"
@@ -12,6 +14,8 @@
 #include "game/frontend/TUIMenu.h"
 #include "game/logic/TGameLogicManager.h"
 #include "platform/d3d9/D3D9Control.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -40,6 +44,38 @@ void CollectMissingIds(TUIItem* item, std::vector<std::string>& missing)
         missing.emplace_back(item->text.c_str());
     for (int i = 0; i < item->GetChildCount(); ++i)
         CollectMissingIds(item->GetChild(i), missing);
+}
+
+// The captions' misfits in every language, at the window's size and at the
+// smallest the video options offer (600 rows, 4:3); the language and the
+// layout are put back afterwards.
+std::vector<std::string> CaptionMisfitsEverywhere()
+{
+    std::vector<std::string> misfits;
+    TUIItem* root = g_UIManager->GetRoot(0);
+    TGameMenuManager* menu = g_GameMenuManager;
+    if (!g_LocalizationManager || !root || !g_DeviceManager)
+        return {"no localization or root"};
+    const TName current = g_LocalizationManager->GetCurrentLanguageName();
+    const int sizes[][2] = {{1280, 800}, {800, 600}};
+    for (int i = 0; i < g_LocalizationManager->GetLanguageCount(); ++i)
+    {
+        const TName language = g_LocalizationManager->GetLanguageName(i);
+        g_LocalizationManager->SetLanguage(language);
+        menu->UpdateLocalizedItems();
+        for (const auto& size : sizes)
+        {
+            root->__UpdateVirtualResolution(size[0], size[1]);
+            char where[64];
+            snprintf(where, sizeof(where), "%s %dx%d ", language.asChar(), size[0], size[1]);
+            for (const std::string& misfit : FindCaptionMisfits())
+                misfits.push_back(where + misfit);
+        }
+    }
+    g_LocalizationManager->SetLanguage(current);
+    menu->UpdateLocalizedItems();
+    root->__UpdateVirtualResolution(g_DeviceManager->GetWidth(), g_DeviceManager->GetHeight());
+    return misfits;
 }
 
 } // namespace
@@ -138,6 +174,7 @@ bool TMenuScript::Update(int frame)
                                        "LevelTutorial1", "LevelBonus4", "Options", "OptionsControls",
                                        "OptionsVideo", "OptionsAudio"})
                 CollectMissingIds(menu->pModalLayer->FindItem(TName(screen)), missingTextIds);
+            captionMisfits = CaptionMisfitsEverywhere();
             UserInput::Tap(SDL_SCANCODE_DOWN, nullptr);
             _Next(frame);
         }
@@ -191,6 +228,37 @@ bool TMenuScript::Update(int frame)
     case StepOptions:
         if (options.Update(frame, *this))
         {
+            _Click(MainPlank("MainCredits"));
+            _Next(frame);
+        }
+        break;
+    case StepCredits:
+    {
+        TUIItem* window = menu->pModalLayer ? menu->pModalLayer->FindItem(TName("Credits")) : nullptr;
+        TUIItem* picture = window ? window->FindItem(TName("CreditsImage")) : nullptr;
+        if (Settled(window) && Settled(menu->pModalLayer) && frame > stepFrame + SettleFrames &&
+            D3D9Control::ReadWindow(g_Dx.device, creditsPixels, width, height))
+        {
+            creditsShown = menu->GetTopDialog() == window;
+            creditsRect = _Rect(picture);
+            _Click(window->FindItem(TName("Back")));
+            _Next(frame);
+        }
+        else if (frame > stepFrame + 100)
+            _Next(frame);
+        break;
+    }
+    case StepCreditsShown:
+        // The credits' "Back" closes them; whatever is still open after a
+        // while is noted and closed, so that the run goes on.
+        if (menu->GetDialogDepth() > 0 && frame < stepFrame + 100)
+            break;
+        if (frame > stepFrame + SettleFrames && Settled(menu->pMainMenuLayer))
+        {
+            for (int i = 0; i < menu->GetDialogDepth(); ++i)
+                openAfterCredits.emplace_back(menu->modalStack[i]->name.asChar());
+            while (menu->GetDialogDepth() > 0)
+                menu->CloseDialog();
             _Click(MainPlank("MainNewGame"));
             _Next(frame);
         }
@@ -200,11 +268,20 @@ bool TMenuScript::Update(int frame)
         TUIMenu* levels = menu->aMenu[2];
         if (levels && Settled(levels) && menu->GetDialogDepth() == 1 && frame > stepFrame + SettleFrames)
         {
-            _Click(levels->FindItem(TName("Level1Title")));
+            UserInput::Tap(SDL_SCANCODE_DOWN, nullptr);
             _Next(frame);
         }
         break;
     }
+    case StepLevelMarked:
+        if (frame > stepFrame + SettleFrames)
+        {
+            const TUIItem* marked = menu->aMarker[1].item;
+            markedAfterDown = marked && marked->name.asChar() ? marked->name.asChar() : "";
+            UserInput::Tap(SDL_SCANCODE_RETURN, nullptr);
+            _Next(frame);
+        }
+        break;
     case StepClickLevel:
         if (menu->pFader && menu->pFader->IsVisible() && !menu->pFader->IsFading() && !menu->pendingAction)
         {

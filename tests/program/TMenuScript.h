@@ -5,8 +5,9 @@
 // screen. Later, with the menu back (the menu's repository loaded again
 // rebuilds it), the Down key brings the axe beside "New game", a click on
 // that plank opens the "NewGame" window, Esc closes it, the keys go through
-// the options (TOptionsScript.h), and a click on the first level starts it
-// behind the fader, which goes once the level has loaded; its start dialog
+// the options (TOptionsScript.h), a click on "Credits" shows the credits
+// picture and a click on its "Back" closes it, and in "NewGame" again Down
+// puts the axe beside the first level and Return starts it behind the fader, which goes once the level has loaded; its start dialog
 // shows the level's goals and a click on its OK plank closes it. Frames are
 // read back on the way. At the end of the run, over whatever level is then
 // running, Esc (the shipped binds' menu toggle) brings the main menu back,
@@ -32,7 +33,10 @@ public:
         StepNewGameShown,
         StepEscape,
         StepOptions,
+        StepCredits,
+        StepCreditsShown,
         StepOpenAgain,
+        StepLevelMarked,
         StepClickLevel,
         StepLevelStarting,
         StepStartDialog,
@@ -86,6 +90,9 @@ public:
     std::vector<TRect> menuRects;
     // Text ids of the menu's screens that the current language lacks.
     std::vector<std::string> missingTextIds;
+    // The captions too wide for their controls and the controls out of
+    // place, in every language at both window sizes (CaptionFit.h).
+    std::vector<std::string> captionMisfits;
     // The axe after the Down key, and the plank it should stand beside.
     bool markerShown = false;
     TRect marker;
@@ -100,6 +107,14 @@ public:
     std::vector<TRect> bonusRects;
     TRect backRect;
     bool closedByEscape = false;
+    // The credits picture on screen: its rectangle and the frame.
+    bool creditsShown = false;
+    TRect creditsRect;
+    std::vector<uint32_t> creditsPixels;
+    // The windows still open once the credits' "Back" was clicked.
+    std::vector<std::string> openAfterCredits;
+    // In "NewGame" again, the item the axe stood beside after Down.
+    std::string markedAfterDown;
     // Between "NewGame" and the level: the audio options (TOptionsScript.h).
     TOptionsScript options;
     // The fader was fully black once the first level was chosen.

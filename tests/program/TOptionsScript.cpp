@@ -17,10 +17,15 @@ namespace {
 constexpr int OptionsTapFrames = 3;
 constexpr int OptionsSettleFrames = 3;
 
+float OptionsVolume(const char* variable)
+{
+    const int index = g_CommandManager->FindVariable(TCommand::DottedName(variable, 1));
+    return index >= 0 ? g_CommandManager->GetVariable(index)->GetValue().ToFloat() : -1.0f;
+}
+
 float OptionsMainVolume()
 {
-    const int index = g_CommandManager->FindVariable(TCommand::DottedName("device_audio_mainvolume", 1));
-    return index >= 0 ? g_CommandManager->GetVariable(index)->GetValue().ToFloat() : -1.0f;
+    return OptionsVolume("device_audio_mainvolume");
 }
 
 TUIItem* OptionsWindow(const char* windowName)
@@ -35,11 +40,11 @@ bool OptionsShownOnTop(const char* windowName)
     return window && window->IsVisible() && !window->IsFading() && g_GameMenuManager->GetTopDialog() == window;
 }
 
-// The total volume's left (ButtonUp) or right (ButtonDown) arrow.
-TUIItem* TotalVolumeArrow(bool right)
+// A volume's left (ButtonUp) or right (ButtonDown) arrow.
+TUIItem* VolumeArrow(bool right, const char* sliderName = "TotalVolumeSlider")
 {
     TUIItem* window = OptionsWindow("OptionsAudio");
-    auto* slider = static_cast<TUISlider*>(window ? window->FindItem(TName("TotalVolumeSlider")) : nullptr);
+    auto* slider = static_cast<TUISlider*>(window ? window->FindItem(TName(sliderName)) : nullptr);
     if (!slider)
         return nullptr;
     return right ? slider->pButtonDown : slider->pButtonUp;
@@ -112,7 +117,7 @@ bool TOptionsScript::Update(int frame, const TMenuScript& script)
             }
             // The shipped settings hold the full volume: down first.
             volumeShown = OptionsMainVolume();
-            script._Click(TotalVolumeArrow(false));
+            script._Click(VolumeArrow(false));
             _Next(frame);
         }
         break;
@@ -120,7 +125,7 @@ bool TOptionsScript::Update(int frame, const TMenuScript& script)
         if (frame > stepFrame + OptionsSettleFrames)
         {
             volumeBefore = OptionsMainVolume();
-            script._Click(TotalVolumeArrow(true));
+            script._Click(VolumeArrow(true));
             _Next(frame);
         }
         break;
@@ -128,6 +133,14 @@ bool TOptionsScript::Update(int frame, const TMenuScript& script)
         if (frame > stepFrame + OptionsSettleFrames)
         {
             volumeAfter = OptionsMainVolume();
+            script._Click(VolumeArrow(false, "MusicVolumeSlider"));
+            _Next(frame);
+        }
+        break;
+    case StepMusicLowered:
+        if (frame > stepFrame + OptionsSettleFrames)
+        {
+            musicLowered = OptionsVolume("device_audio_musicvolume");
             UserInput::Tap(SDL_SCANCODE_ESCAPE, nullptr);
             lastTap = frame;
             _Next(frame);

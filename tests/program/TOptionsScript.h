@@ -3,7 +3,8 @@
 // from the main menu the Down key brings the axe to "Options" and Enter
 // opens it; Down and Enter open "OptionsAudio"; a click on the total
 // volume's left arrow lowers the volume and one on its right arrow raises it
-// again; Esc closes both windows. The audio
+// again; one on the music volume's left arrow lowers the music; Esc closes
+// both windows, which keeps the volumes for the next start. The audio
 // window's frame is read back on the way.
 
 #include <cstdint>
@@ -24,6 +25,7 @@ public:
         StepAudioShown,
         StepVolumeLowered,
         StepVolumeClicked,
+        StepMusicLowered,
         StepClosing,
         StepDone,
     };
@@ -40,6 +42,8 @@ public:
     float volumeShown = -1.0f;
     float volumeBefore = -1.0f;
     float volumeAfter = -1.0f;
+    // The music volume after a click on its left arrow.
+    float musicLowered = -1.0f;
     // The audio window's frame and its four sliders' rectangles in it
     // (left, top, right, bottom).
     std::vector<uint32_t> audioPixels;

@@ -72,10 +72,11 @@ TEST(TutorialOneInProgramTest, TheCutTreeLiesAndTheLevelEndsAsCompleted)
     EXPECT_EQ(tutorial.menus.levelsCompleted, 1);
     EXPECT_EQ(tutorial.menus.gameOvers, 0);
     // The level's only tree was its last: no "TreeChopped" notice. The
-    // completed tutorial's dialog shows, its first page behind it.
+    // completed tutorial's dialog shows, and its pages, done with, do not
+    // come back behind it.
     EXPECT_EQ(tutorial.menus.treesChopped, 0);
     EXPECT_EQ(tutorial.dialogAtEnd, "TutorialCompleted");
-    EXPECT_TRUE(tutorial.tutorialWindowAtEnd);
+    EXPECT_FALSE(tutorial.tutorialWindowAtEnd);
     EXPECT_GT(tutorial.fixedFrames, 0);
 }
 

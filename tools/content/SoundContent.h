@@ -60,6 +60,10 @@ std::vector<int16_t> Envelope(std::vector<int16_t> samples, int riseMilliseconds
 
 } // namespace SoundDataWriter
 
+// The group of the game's effects, which the effects volume governs: the
+// vehicles' game sounds play in it where the content has it.
+constexpr const char* GameEffectsSoundGroup = "/master/game/effects";
+
 // One game sound with one variant of generated audio.
 struct TGameSoundSource
 {

@@ -13,6 +13,7 @@
 #include "xaudio2/TXAudio2SoundData.h"
 #include "xaudio2/TXAudio2SoundGroup.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace SoundDataWriter;
@@ -147,6 +148,7 @@ bool InstallSounds(TSoundContent& content, RepositoryBuilder& repository)
 
     const size_t gameCount = content.sources.size();
     const size_t count = gameCount + content.dataSources.size();
+    const int effectsGroup = std::max(0, FindGroup(content.groupNames, GameEffectsSoundGroup));
     content.data = ZeroedArray<TXAudio2SoundData>(count);
     content.gameSounds = ZeroedArray<TGameSound>(gameCount);
     for (size_t i = 0; i < gameCount; ++i)
@@ -154,7 +156,7 @@ bool InstallSounds(TSoundContent& content, RepositoryBuilder& repository)
         const TGameSoundSource& source = content.sources[i];
         TXAudio2SoundData& data = content.data[i];
         FillData(data, source.name, source.samples, source.loop, repository);
-        TResource::AddDependency(&data, &content.groups[0]);
+        TResource::AddDependency(&data, &content.groups[effectsGroup]);
 
         TGameSound& sound = content.gameSounds[i];
         sound.pNode = source.node;

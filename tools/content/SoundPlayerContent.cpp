@@ -13,8 +13,15 @@ using namespace SoundDataWriter;
 
 namespace {
 
+// The menu's and the game's switch (the sound player fades one in, the
+// other out) above the groups the volume variables govern: the effects of
+// each below it, the music and the ambience below "/master/common", so that
+// they play on through the switch.
 constexpr const char* MenuGroup = "/master/menu";
 constexpr const char* GameGroup = "/master/game";
+constexpr const char* MenuEffectsGroup = "/master/menu/effects";
+constexpr const char* GameEffectsGroup = GameEffectsSoundGroup;
+constexpr const char* MusicGroup = "/master/common/music";
 constexpr const char* AmbientGroup = "/master/common/ambient/bg";
 
 // Loops last a quarter second at frequencies of whole hertz multiples of 4,
@@ -74,8 +81,8 @@ const char* GroupOf(SoundPlayerSounds::Name name)
     if (name == Ambient01 || name == Ambient02 || name == Ambient03)
         return AmbientGroup;
     if (name == ButtonClick || name == ButtonAxeCreak)
-        return MenuGroup;
-    return GameGroup;
+        return MenuEffectsGroup;
+    return GameEffectsGroup;
 }
 
 // A tone, or noise, for the i-th name: a different pitch and seed each.
@@ -115,11 +122,14 @@ void AddSoundPlayerSounds(TSoundContent& content)
     using namespace SoundPlayerSounds;
     AddGroup(content, MenuGroup);
     AddGroup(content, GameGroup);
-    // The ambience's group under the groups of its path, so that each
-    // group's volume reaches the ones below it: six with "/master".
+    // Each group under the groups of its path, so that each group's volume
+    // reaches the ones below it: nine with "/master".
     AddGroup(content, "/master/common");
     AddGroup(content, "/master/common/ambient");
     AddGroup(content, AmbientGroup);
+    AddGroup(content, MenuEffectsGroup);
+    AddGroup(content, GameEffectsGroup);
+    AddGroup(content, MusicGroup);
     for (int i = 0; i < NameCount; ++i)
     {
         const Name name = static_cast<Name>(i);
@@ -135,12 +145,13 @@ void AddSoundPlayerSounds(TSoundContent& content)
         {
             const std::string text = variants.Entry(i).GetText();
             if (list == Music)
-                content.dataSources.push_back({text, Chord(i), 1, MenuGroup});
+                content.dataSources.push_back({text, Chord(i), 1, MusicGroup});
             else
             {
                 const bool menu = list == ButtonAxe || list == DialogShown || list == DialogHidden;
                 content.dataSources.push_back(
-                    {text, Voice(NameCount + 8 * list + i, list == Bush, false), 0, menu ? MenuGroup : GameGroup});
+                    {text, Voice(NameCount + 8 * list + i, list == Bush, false), 0,
+                     menu ? MenuEffectsGroup : GameEffectsGroup});
             }
         }
     }

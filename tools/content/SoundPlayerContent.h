@@ -1,8 +1,8 @@
 #pragma once
 // The sound player's content: sound data under every name and variant it
 // plays (generated tones and noise, looping where it keeps the sound in a
-// handle), its groups "/master/menu", "/master/game" and
-// "/master/common/ambient/bg" (below "/master/common/ambient" below
+// handle), its groups (the menu's and the game's effects below
+// "/master/menu" and "/master/game", the music and the ambience below
 // "/master/common"), and a pool of sounds, added to a sound
 // content that InstallSounds then puts into the program's managers. The
 // reverb it chooses, "Forest", is one of the sound manager's presets and

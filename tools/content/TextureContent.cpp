@@ -1,9 +1,11 @@
 #include "tools/content/TextureContent.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/system/SystemServices.h"
 
 #include "directx/render/TDxTexture.h"
 #include "engine/render/TTextureManager.h"
+#include "engine/system/TCommandManager.h"
 
 #include "tools/content/FontContent.h"
 #include "tools/content/LanguageContent.h"
@@ -161,6 +163,20 @@ bool PaintDiscLine(TPaintLine& line)
     return true;
 }
 
+// The text with "{game-version}" and "{engine-version}" replaced by the
+// versions the programs built with the tool carry.
+std::string WithVersions(std::string text)
+{
+    const std::pair<std::string, const char*> fields[] = {{"{game-version}", g_FileVersionText},
+                                                          {"{engine-version}", TCommandManager::VersionText}};
+    for (const auto& [field, value] : fields)
+    {
+        for (size_t at = text.find(field); at != std::string::npos; at = text.find(field, at))
+            text.replace(at, field.size(), value);
+    }
+    return text;
+}
+
 // text X BASELINE SIZE FACE COLOUR ALIGN "TEXT"
 bool PaintTextLine(TPaintLine& line)
 {
@@ -178,7 +194,7 @@ bool PaintTextLine(TPaintLine& line)
     if (align < 0)
         return line.Fail("a text is aligned 'left', 'centre' or 'right'");
     std::u16string text;
-    if (!ContentUtf16(words[7], text))
+    if (!ContentUtf16(WithVersions(words[7]), text))
         return line.Fail("the text is no UTF-8");
     std::string failure;
     if (!PaintPictureText(line.picture, at[0], static_cast<int>(at[1]), align, words[4], static_cast<int>(size),

@@ -16,7 +16,9 @@
 //     disc X Y RADIUS COLOUR               a blended disc, smooth edges
 //     text X BASELINE SIZE FACE COLOUR ALIGN "TEXT"
 //                        FreeType text (FontContent.h), aligned 'left',
-//                        'centre' or 'right' at X
+//                        'centre' or 'right' at X; "{game-version}" and
+//                        "{engine-version}" in TEXT stand for the versions
+//                        the programs carry
 //
 // A rectangle runs from (L, T) up to, not including, (R, B), lies inside its
 // picture and is not empty; colours are 0xAARRGGBB; '#' starts a comment.

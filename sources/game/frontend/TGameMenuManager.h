@@ -211,6 +211,8 @@ public:
     int OnOptionsControlsShown(TUIItem* window);
     int OnOptionsVideoShown(TUIItem* window);
     int OnOptionsAudioShown(TUIItem* window);
+    // Saves the settings scripts, the volumes with them.
+    int OnOptionsAudioHidden(TUIItem* window);
     // A slider's and a check box's own variable takes its value.
     int OnOptionsSliderChange(TUIItem* slider);
     int OnOptionsCheckBoxClick(TUIItem* checkBox);
@@ -380,15 +382,15 @@ public:
     TUILabel* pChipLabel = nullptr;
     TUILabel* aKeysLabel[KeyRowCount] = {};
     TUIMenu* aMenu[MenuCount] = {};
-    // The axe beside the current item of the main and the levels menu: the
-    // menu, its marker and the item the marker points at.
+    // The axe beside the current item of a menu (and of the menus sharing
+    // its keys): the menu, its marker and the item the marker points at.
     struct TMenuMarker
     {
         TUIMenu* menu = nullptr;
         TUIButton* marker = nullptr;
         TUIItem* item = nullptr;
     };
-    // 0 main menu, 1 levels, 2 options, 3 multiplayer, 4 the join screen's
+    // 0 main menu, 1 the New game window's three menus, 2 options, 3 multiplayer, 4 the join screen's
     // server types, 5 the load/save window.
     static constexpr int MultiPlayerMarker = 3;
     static constexpr int ServerTypeMarker = 4;
@@ -454,6 +456,7 @@ private:
     TMenuMarker* _FindMarker(const TUIItem* menuOrMarker);
     void _EnableLevelButtons(bool allOpen);
     void _ShowLevelMenus(int show);
+    void _ResetNewGameKeys();
     void _CreateNewGameWindow();
     TUIMenu* _CreateLevelMenu(TUIItem* parent, int columns, float centreY);
     // The axe marker beside a menu's selection (Enter clicks it), kept in

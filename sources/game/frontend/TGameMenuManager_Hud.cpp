@@ -24,6 +24,10 @@ namespace {
 const TColor BookBlack{0.0f, 0.0f, 0.0f, 1.0f};
 const TColor BackGlow{0.4f, 0.7764706f, 0.6509804f, 1.0f};
 
+// The chat box: its left edge clear of the camera lock and the help icon
+// (which end at 81), and its width.
+constexpr float ChatLeft = 96.0f;
+constexpr float ChatWidth = 384.0f;
 constexpr float RadarSize = 147.0f;
 constexpr float RadarRight = 48.0f;
 constexpr float RadarBottom = 35.0f;
@@ -190,8 +194,8 @@ void TGameMenuManager::CreateHud()
     pHelp = help;
 
     TUIItem* chat = hud->CreateChild("ChatMessages", "TUIChat");
-    chat->anchors.SetLeft(16.0f);
-    chat->anchors.SetRight(400.0f);
+    chat->anchors.SetLeft(ChatLeft);
+    chat->anchors.SetRight(ChatLeft + ChatWidth);
     chat->anchors.SetTop(0.0f);
     chat->anchors.SetBottom(192.0f);
     pChatMessages = chat;

@@ -185,7 +185,7 @@ TGameMenuManager::TMenuMarker* TGameMenuManager::_FindMarker(const TUIItem* menu
 {
     for (TMenuMarker& entry : aMarker)
     {
-        if (menuOrMarker && (entry.menu == menuOrMarker || entry.marker == menuOrMarker))
+        if (menuOrMarker && ((entry.menu && entry.menu->SharesKeysWith(menuOrMarker)) || entry.marker == menuOrMarker))
             return &entry;
     }
     return nullptr;

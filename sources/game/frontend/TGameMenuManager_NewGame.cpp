@@ -103,6 +103,7 @@ void TGameMenuManager::_CreateNewGameWindow()
 
     CreateTitleLabel(window, TitleLabels[0], "Tutorials", 120.0f);
     TUIMenu* tutorials = _CreateLevelMenu(window, 4, 0.2f);
+    tutorials->selectionList.Add(TrackedNew<TSelectionCallback>(this, &TGameMenuManager::OnMenuSelectionChanged));
     tutorials->itemClickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnTutorialChosen));
     addButtons(tutorials, "LevelTutorial%dTitle", 1, TutorialCount, 1, "Dila");
 
@@ -114,6 +115,7 @@ void TGameMenuManager::_CreateNewGameWindow()
     addButtons(levels, "Level%dTitle", 1, LevelCount, 1, "Wood");
 
     TUIMenu* bonus = _CreateLevelMenu(window, 3, 0.8f);
+    bonus->selectionList.Add(TrackedNew<TSelectionCallback>(this, &TGameMenuManager::OnMenuSelectionChanged));
     bonus->itemClickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnBonusChosen));
     CreateTitleLabel(window, TitleLabels[2], "Bonus", 840.0f);
     addButtons(bonus, "LevelBonus%dTitle", 4, 3, 4, "Dila");
@@ -121,6 +123,17 @@ void TGameMenuManager::_CreateNewGameWindow()
     aMenu[1] = tutorials;
     aMenu[2] = levels;
     aMenu[3] = bonus;
+    _ResetNewGameKeys();
+}
+
+// The three menus share one set of keys and the axe: the keys start in the
+// levels, go on past them into the bonus levels and round to the tutorials
+// above; Up from the levels reaches the tutorials.
+void TGameMenuManager::_ResetNewGameKeys()
+{
+    TUIMenu* ring[] = {aMenu[2], aMenu[3], aMenu[1]};
+    if (ring[0] && ring[1] && ring[2])
+        TUIMenu::ShareKeys(ring, static_cast<int>(std::size(ring)));
 }
 
 // From the profile (a missing one has reached no level), or all open.
@@ -152,6 +165,7 @@ int TGameMenuManager::OnNewGame(TUIItem* item)
 {
     (void)item;
     _EnableLevelButtons(LevelFlow()->AreAllLevelsOpen());
+    _ResetNewGameKeys();
     _ShowLevelMenus(1);
     ShowDialog(TName("NewGame"));
     return 0;
@@ -162,6 +176,7 @@ int TGameMenuManager::DoShowNewGameMenu(int argument)
     (void)argument;
     g_GameMenuState.toggleSuppressed = 0;
     _EnableLevelButtons(false);
+    _ResetNewGameKeys();
     ShowMenu(1, 0);
     HideFader();
     ShowDialog(TName("NewGame"));

@@ -291,6 +291,7 @@ void TGameMenuManager::_CreateAudioWindow()
     if (!stacker)
         return;
     window->showList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnOptionsAudioShown));
+    window->hideList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnOptionsAudioHidden));
     for (const char* rowName : VolumeRows)
         _CreateSliderRow(stacker, rowName, ValueBarMaximum, true, &TGameMenuManager::OnOptionsSliderChange);
 }
@@ -364,6 +365,16 @@ int TGameMenuManager::OnOptionsAudioShown(TUIItem* window)
         if (_FindOptionsItem("OptionsAudio", binding.control))
             _LoadSlider("OptionsAudio", binding.control, OptionVariables::ReadFloat(binding.variable));
     }
+    return 0;
+}
+
+// The volumes act at once; leaving the window keeps them for the next start,
+// as the video window's Apply keeps its settings.
+int TGameMenuManager::OnOptionsAudioHidden(TUIItem* window)
+{
+    (void)window;
+    if (g_CommandManager)
+        g_CommandManager->ExecuteString("command.save");
     return 0;
 }
 

@@ -71,8 +71,43 @@ int TUIMenu::OnItemClick(TUIItem* item)
 void TUIMenu::SelectItem(TUIItem* item)
 {
     const int index = IndexOfChild(item);
-    if (index >= 0 && !item->IsDisabled())
-        SetCurrent(index);
+    if (index < 0 || item->IsDisabled())
+        return;
+    TakeKeys();
+    SetCurrent(index);
+}
+
+void TUIMenu::ShareKeys(TUIMenu* const* menus, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        menus[i]->pNextKeyMenu = menus[(i + 1) % count];
+        menus[i]->holdsKeys = i == 0;
+        menus[i]->SetCurrent(-1);
+    }
+}
+
+void TUIMenu::TakeKeys()
+{
+    for (TUIMenu* other = pNextKeyMenu; other && other != this; other = other->pNextKeyMenu)
+    {
+        if (other->holdsKeys && other->currentIndex >= 0)
+            other->SetCurrent(-1);
+        other->holdsKeys = 0;
+    }
+    holdsKeys = 1;
+}
+
+bool TUIMenu::SharesKeysWith(const TUIItem* other) const
+{
+    if (other == this)
+        return true;
+    for (const TUIMenu* menu = pNextKeyMenu; menu && menu != this; menu = menu->pNextKeyMenu)
+    {
+        if (menu == other)
+            return true;
+    }
+    return false;
 }
 
 TUIItem* TUIMenu::GetCurrentItem()
@@ -94,37 +129,64 @@ void TUIMenu::SetCurrent(int index)
     selectionList.Fire(this, current);
 }
 
-bool TUIMenu::_HasEnabledChild() const
+int TUIMenu::_FirstEnabled(int direction) const
 {
-    for (int i = 0; i < children.Count(); ++i)
+    const int count = children.Count();
+    for (int i = 0; i < count; ++i)
     {
-        if (!children[i]->IsDisabled())
-            return true;
+        const int index = direction > 0 ? i : count - 1 - i;
+        if (!children[index]->IsDisabled())
+            return index;
     }
-    return false;
+    return -1;
+}
+
+TUIMenu* TUIMenu::_NextInRing(int direction) const
+{
+    // The ring from this menu on: the next one first, the previous one last.
+    constexpr int MaxRing = 8;
+    const TUIMenu* ring[MaxRing];
+    int count = 0;
+    for (const TUIMenu* menu = this; menu && count < MaxRing; menu = menu->pNextKeyMenu)
+    {
+        if (count > 0 && menu == this)
+            break;
+        ring[count++] = menu;
+    }
+    for (int step = 1; step < count; ++step)
+    {
+        const TUIMenu* candidate = ring[direction > 0 ? step : count - step];
+        if (candidate->IsVisible() && !candidate->IsDisabled() && candidate->_FirstEnabled(direction) >= 0)
+            return const_cast<TUIMenu*>(candidate);
+    }
+    return nullptr;
 }
 
 void TUIMenu::_Step(int direction)
 {
-    if (!_HasEnabledChild())
-        return;
     const int count = children.Count();
-    int index = currentIndex;
-    for (int i = 0; i < count; ++i)
+    for (int index = currentIndex + direction; index >= 0 && index < count; index += direction)
     {
-        index += direction;
-        if (index >= count)
-            index = 0;
-        else if (index < 0)
-            index = count - 1;
-        if (index == currentIndex)
-            return;
         if (!children[index]->IsDisabled())
         {
             SetCurrent(index);
             return;
         }
     }
+    // Past the end: the ring's next menu takes the keys; a menu that starts
+    // (nothing current) or keeps its keys alone goes round.
+    if (currentIndex >= 0)
+    {
+        if (TUIMenu* next = _NextInRing(direction))
+        {
+            next->TakeKeys();
+            next->SetCurrent(next->_FirstEnabled(direction));
+            return;
+        }
+    }
+    const int first = _FirstEnabled(direction);
+    if (first >= 0 && first != currentIndex)
+        SetCurrent(first);
 }
 
 void TUIMenu::SelectNext()
@@ -142,7 +204,7 @@ void TUIMenu::OnInput(float dt, int hovered, int* click)
     (void)dt, (void)hovered, (void)click;
     if (s_MenuConsoleShow.GetValue().ToInt() != 0)
         return;
-    if (!IsDisabled() && navigationActive && !g_UIState.selectLatch && g_UIManager)
+    if (!IsDisabled() && navigationActive && holdsKeys && !g_UIState.selectLatch && g_UIManager)
     {
         if (WasPressed(g_UIManager->pMenuDown))
             SelectNext();

@@ -4,6 +4,10 @@
 // focus. The current item is drawn selected (its state override, state 1).
 // Items are roots taken out of the manager's root list; their click makes
 // them current and fires the menu's item-click list.
+// Menus of one window may share their keys (ShareKeys): they form a ring in
+// which only the menu holding the keys reads them and has a current item;
+// stepping past its last (first) enabled item hands the keys and the current
+// item on to the next (previous) menu of the ring that has an enabled item.
 
 #include "game/frontend/TCallback.h"
 #include "game/frontend/TUIItem.h"
@@ -36,8 +40,16 @@ public:
     void SelectNext();
     void SelectPrevious();
     TUIItem* GetCurrentItem();
-    // Makes an enabled child current.
+    // Makes an enabled child current (the menu takes the keys of its ring).
     void SelectItem(TUIItem* item);
+    // Links the menus into one ring of keys held by the first of them; none
+    // is current afterwards.
+    static void ShareKeys(TUIMenu* const* menus, int count);
+    // This menu holds the keys of its ring; the others lose their current
+    // item.
+    void TakeKeys();
+    // The menu itself or a menu of its ring.
+    bool SharesKeysWith(const TUIItem* other) const;
 
     int32_t manualLayout = 0;
     int32_t columns = 1;
@@ -49,9 +61,18 @@ public:
     TUIMenuSelectionList selectionList;
     TUIItemList itemClickList;
     int32_t currentIndex = -1;
+    // The ring of menus sharing the keys (null: the menu keeps its own), and
+    // whether this one holds them.
+    TUIMenu* pNextKeyMenu = nullptr;
+    int32_t holdsKeys = 1;
 
 private:
-    bool _HasEnabledChild() const;
-    // Steps by direction (+1, -1) to the next enabled child.
+    // Steps by direction (+1, -1) to the next enabled child, past the end
+    // into the ring's next menu.
     void _Step(int direction);
+    // The first (direction +1) or last (-1) enabled child; -1 for none.
+    int _FirstEnabled(int direction) const;
+    // The ring's next menu in the direction with an enabled child, visible
+    // and enabled; null for none.
+    TUIMenu* _NextInRing(int direction) const;
 };

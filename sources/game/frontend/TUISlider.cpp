@@ -148,8 +148,11 @@ void TUISlider::_PlaceThumb(float trackStart, float track)
     // The thumb is the track, clipped to the part the value covers.
     thumb->SetSize(horizontal ? TVector(track, size.y, 0.0f, 1.0f) : TVector(size.x, track, 0.0f, 1.0f));
     thumb->SetPosition(horizontal ? TVector(trackStart, 0.0f, 0.0f, 1.0f) : TVector(0.0f, trackStart, 0.0f, 1.0f));
-    const float from = maximum > 0.0f ? value * track / maximum : 0.0f;
-    const float to = maximum > 0.0f ? (value + thumbSize) * track / maximum : track;
+    // In thumb mode 0 the value reaches the maximum, where the thumb's part
+    // must still lie on the track: it ends at the track's end there.
+    const float range = thumbMode == 0 ? maximum + thumbSize : maximum;
+    const float from = range > 0.0f ? value * track / range : 0.0f;
+    const float to = range > 0.0f ? (value + thumbSize) * track / range : track;
     thumb->clipEnabled = 1;
     if (horizontal)
     {

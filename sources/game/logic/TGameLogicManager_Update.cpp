@@ -234,7 +234,10 @@ void TGameLogicManager::_FinishLevel(bool succeeded)
     else
         GameMenu()->ShowGameOver();
     parameters.state = 5;
-    SetTutorialPage(1);
+    // A lost tutorial starts over at its first page; a completed one keeps
+    // the page it ended on behind the completion dialog.
+    if (!succeeded)
+        SetTutorialPage(1);
 }
 
 void TGameLogicManager::_CountDown()

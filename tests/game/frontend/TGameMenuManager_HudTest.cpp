@@ -501,6 +501,21 @@ TEST_F(HudTest, PicturesWhoseTextureIsMissingStayWithoutSizeAndNameIt)
     EXPECT_TRUE(Visible("GameUI"));
 }
 
+// The chat's lines, drawn upwards from its entry along its left edge, stand
+// clear of the icons at the HUD's left edge.
+TEST_F(HudTest, TheChatStandsRightOfTheCameraLockAndTheHelpIcon)
+{
+    StartHud(TGameLogicManager::MachineCutter);
+    TUIItem* chat = Item("ChatMessages");
+    ASSERT_NE(chat, nullptr);
+    for (const char* iconName : {"CameraLock", "HelpIcon"})
+    {
+        TUIItem* icon = Item(iconName);
+        ASSERT_NE(icon, nullptr) << iconName;
+        EXPECT_GE(chat->absolutePosition.x, icon->absolutePosition.x + icon->size.x) << iconName;
+    }
+}
+
 TEST_F(HudTest, TheChatKeyInASessionGivesTheInputToTheChatsEntryOnceTheChatHasMadeIt)
 {
     TMultiPlayerManager* previousMulti = g_MultiPlayerManager;

@@ -276,4 +276,59 @@ TEST_F(GameMenuNewGameTest, EscOnTheWindowClosesIt)
     EXPECT_TRUE(menu->pMainMenuLayer->IsVisible());
 }
 
+// One list takes the window's keys: Down starts in the levels and goes on
+// past the open ones into the open bonus levels and round to the tutorials;
+// Up from the first level reaches the tutorials above. The axe stands beside
+// the item Enter starts.
+TEST_F(GameMenuNewGameTest, TheKeysMoveOneAxeThroughTheThreeMenusAndEnterStartsWhatItShows)
+{
+    constexpr int Down = 1, Up = -1;
+    struct TCase
+    {
+        int highest;
+        std::vector<int> keys;
+        const char* marked;
+        const char* started;
+    };
+    const TCase cases[] = {
+        {0, {Down}, "Level1Title", "StartLevel 1 0"},
+        {0, {Down, Down}, "LevelTutorial1Title", "StartLevel 21 0"},
+        {0, {Down, Up}, "LevelTutorial4Title", "StartLevel 24 0"},
+        {0, {Down, Down, Down, Up}, "LevelTutorial1Title", "StartLevel 21 0"},
+        {4, {Down, Down, Down, Down, Down}, "Level5Title", "StartLevel 5 0"},
+        {4, {Down, Down, Down, Down, Down, Down}, "LevelBonus4Title", "StartLevel -4 0"},
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.marked);
+        profile->highestLevel = c.highest;
+        flow.calls.clear();
+        ClickMain("MainNewGame");
+        Run(0.5f);
+        for (int key : c.keys)
+        {
+            TUIMenu* holder = nullptr;
+            for (int i : {Tutorials, Levels, Bonus})
+                holder = Menu(i)->holdsKeys ? Menu(i) : holder;
+            ASSERT_NE(holder, nullptr);
+            key == Down ? holder->SelectNext() : holder->SelectPrevious();
+        }
+        const TGameMenuManager::TMenuMarker& axe = menu->aMarker[1];
+        ASSERT_NE(axe.item, nullptr);
+        EXPECT_STREQ(axe.item->name.asChar(), c.marked);
+        EXPECT_TRUE(axe.marker->IsVisible());
+        int menusWithACurrentItem = 0;
+        for (int i : {Tutorials, Levels, Bonus})
+            menusWithACurrentItem += Menu(i)->GetCurrentItem() ? 1 : 0;
+        EXPECT_EQ(menusWithACurrentItem, 1);
+        UITest::Press(Enter());
+        Fade();
+        EXPECT_EQ(flow.calls, (std::vector<std::string>{"LeaveLevel", c.started}));
+        while (menu->GetDialogDepth() > 0)
+            menu->CloseDialog();
+        menu->ShowMenu(1, 1);
+        LevelReady();
+    }
+}
+
 } // namespace

@@ -170,6 +170,24 @@ TEST_F(ChatBoxTest, EnterSendsTheTypedLineEmptiesTheEntryAndKeepsTheInput)
     EXPECT_EQ(g_SentChat, (std::vector<std::u16string>{u"hello", u"again"}));
 }
 
+// As the keyboard driver sends them: letters and Enter as characters alone
+// (their keys send no key event), each line in a frame of its own.
+TEST_F(ChatBoxTest, LinesTypedAsTheKeyboardSendsThemGoOutOneAfterTheOther)
+{
+    TUIEdit* entry = OpenEntry();
+    const auto typeLine = [this](const std::u16string& text) {
+        for (char16_t c : text)
+            manager->OnInputEvent(TInputBind{0, 30, c});
+        manager->OnInputEvent(TInputBind{0, TUIEdit::KeyEnter, u'\r'});
+        InputPass(chat);
+    };
+    typeLine(u"hello");
+    typeLine(u"again");
+    InputPass(chat);
+    EXPECT_EQ(g_SentChat, (std::vector<std::u16string>{u"hello", u"again"}));
+    EXPECT_TRUE(entry->HasInput());
+}
+
 TEST_F(ChatBoxTest, EnterOnAnEmptyEntrySendsNothingAndLeavesItShownWithoutInput)
 {
     TUIEdit* entry = OpenEntry();

@@ -143,6 +143,25 @@ TEST_F(SliderTest, TheThumbCoversItsPartOrSlidesAlongTheTrack)
     EXPECT_EQ(thumb->position.x, 10.0f + 80.0f * 4.0f / 8.0f);
 }
 
+// A value bar (thumb mode 0) reaches its maximum with its thumb still on the
+// track, at the track's end.
+TEST_F(SliderTest, AValueBarsThumbStaysOnTheTrackFromZeroToItsMaximum)
+{
+    TUISlider* slider = Horizontal(10.0f, 0.0f, 0);
+    TUIButton* thumb = slider->pButtonMiddle;
+    const float track = thumb->size.x;
+    ASSERT_GT(track, 0.0f);
+    for (const float value : {0.0f, 5.0f, 10.0f})
+    {
+        slider->value = value;
+        slider->UpdateLayout();
+        EXPECT_EQ(slider->value, value);
+        EXPECT_NEAR(thumb->aClip[0], value * track / 11.0f, 1e-4f) << value;
+        EXPECT_NEAR(thumb->aClip[2], (value + 1.0f) * track / 11.0f, 1e-4f) << value;
+        EXPECT_LE(thumb->aClip[2], track + 1e-4f) << value;
+    }
+}
+
 TEST_F(SliderTest, TicksEveryStepUpToFiveStepsAndEverySecondStepBeyond)
 {
     TTexture tick;

@@ -52,24 +52,31 @@ TEST_F(LevelFlowTest, RulesEndTheLevelByItsGameType)
 
 TEST_F(LevelFlowTest, FinishedLevelsStopTheSoundsAndShowTheirDialog)
 {
-    const std::pair<int32_t, const char*> cases[] = {{3, "ShowGameOver"}, {4, "ShowLevelCompleted"}};
-    for (const auto& [state, dialog] : cases)
+    // A lost tutorial goes back to its first page behind the dialog; a
+    // completed one keeps the page it ended on.
+    struct TCase
     {
+        int32_t state;
+        std::vector<std::string> calls;
+        int32_t page;
+    };
+    const TCase cases[] = {{3, {"ShowGameOver", "ShowTutorialPage 2 1"}, 1}, {4, {"ShowLevelCompleted"}, 3}};
+    for (const TCase& c : cases)
+    {
+        const std::string& dialog = c.calls.front();
         Run(5);
-        logic->parameters.state = state;
+        logic->parameters.state = c.state;
         logic->parameters.tutorialpage = 3;
         logic->parameters.elapsedtime = 10.0f;
         Calls().clear();
         Update(1.0f);
         EXPECT_EQ(logic->parameters.state, 5) << dialog;
-        // The tutorial goes back to its first page behind the dialog.
-        const std::vector<std::string> expected = {dialog, "ShowTutorialPage 2 1"};
-        EXPECT_EQ(Calls(), expected) << dialog;
-        EXPECT_EQ(logic->parameters.tutorialpage, 1) << dialog;
+        EXPECT_EQ(Calls(), c.calls) << dialog;
+        EXPECT_EQ(logic->parameters.tutorialpage, c.page) << dialog;
         // A finished level's clock stands.
         Update(1.0f);
         EXPECT_FLOAT_EQ(logic->parameters.elapsedtime, 10.0f);
-        EXPECT_EQ(Calls().size(), 2u);
+        EXPECT_EQ(Calls().size(), c.calls.size());
     }
 }
 

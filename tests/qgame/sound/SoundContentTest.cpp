@@ -80,4 +80,19 @@ TEST_F(SoundContentTest, AVehiclesEightGameSoundsPlayTheirOwnDataAtItsNode)
         EXPECT_EQ(again.sources[i].samples, content.sources[i].samples) << names[i];
 }
 
+// A vehicle's game sounds play among the game's effects where the content
+// has that group, so that the effects volume governs them.
+TEST_F(SoundContentTest, AVehiclesGameSoundsPlayInTheGamesEffectsGroup)
+{
+    content.groupNames = {"/master/game", GameEffectsSoundGroup};
+    AddVehicleSounds(content, "Tractor", nullptr);
+    StartContent();
+    for (int i = 0; i < g_GameSoundManager->GetSoundCount(); ++i)
+    {
+        const TSoundData* data = g_GameSoundManager->GetSound(i)->aSoundData[0];
+        ASSERT_GT(data->dependencies.Count(), 0);
+        EXPECT_EQ(data->dependencies[0].resource->name, TName(GameEffectsSoundGroup)) << data->name.asChar();
+    }
+}
+
 } // namespace

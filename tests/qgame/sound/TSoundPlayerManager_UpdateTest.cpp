@@ -1,9 +1,12 @@
 #include "SoundPlayerFixture.h"
+#include "engine/sound/TSoundGroup.h"
+#include "xaudio2/SoundVariables.h"
 
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -156,6 +159,59 @@ TEST_F(TPlayerUpdateTest, InAMultiplayerGameAControlledFellerIsHeardThroughItsTr
     EXPECT_NEAR(track->pitchFader.target, 0.75f + 0.11f * 2.0f, 1e-5f);
     EXPECT_FLOAT_EQ(track->volumeFader.target, 0.2f);
     EXPECT_NEAR(Handle(TSoundPlayerManager::HandleCutterEngine)->pitchFader.target, 0.75f + 0.11f, 1e-5f);
+}
+
+// The volume a sound data's voice plays at, before its own: its group's
+// with every parent's share.
+float DataGroupVolume(const char* name)
+{
+    TSoundData* data = g_SoundManager->FindSoundData(TName(name));
+    if (!data || data->dependencies.Count() == 0)
+        return -1.0f;
+    return static_cast<TSoundGroup*>(data->dependencies[0].resource)->GetVolume();
+}
+
+// The shipped sound content, in the menu and in a level: the music volume
+// silences the music and nothing else, the effects volume the effects and
+// nothing else.
+TEST_F(TPlayerUpdateTest, EachVolumeSilencesTheSoundsItsNameSaysInTheMenuAndInALevel)
+{
+    LoadLevel();
+    using namespace SoundVariables;
+    mainVolume.SetInt(10);
+    ambientVolume.SetFloat(4.0f);
+    struct TCase
+    {
+        int inGame;
+        const char* name;
+        const char* kind;
+    };
+    const TCase sounds[] = {{0, "Music1", "music"},         {0, "ButtonClick", "effects"},
+                            {0, "ButtonAxe01", "effects"},  {0, "DialogShown01", "effects"},
+                            {0, "Ambient01", "ambient"},    {1, "Music8", "music"},
+                            {1, "TreeFalling01", "effects"}, {1, "CutterEngine", "effects"},
+                            {1, "Ambient02", "ambient"}};
+    for (const int inGame : {0, 1})
+    {
+        game.inGame = inGame;
+        player->UpdateManager(0.1f);
+        for (const char* silenced : {"music", "effects"})
+        {
+            musicVolume.SetFloat(std::string(silenced) == "music" ? 0.0f : 4.0f);
+            effectsVolume.SetFloat(std::string(silenced) == "effects" ? 0.0f : 8.0f);
+            for (const TCase& sound : sounds)
+            {
+                if (sound.inGame != inGame)
+                    continue;
+                SCOPED_TRACE(std::string(sound.name) + (inGame ? " in a level" : " in the menu") + ", " + silenced +
+                             " off");
+                if (std::string(sound.kind) == silenced)
+                    EXPECT_EQ(DataGroupVolume(sound.name), 0.0f);
+                else
+                    EXPECT_GT(DataGroupVolume(sound.name), 0.3f);
+            }
+        }
+    }
 }
 
 TEST_F(TPlayerUpdateTest, EveryUpdateHoldsTheGroupsToTheInGameFlagAndTheMenuModeOnlyMovesTargets)

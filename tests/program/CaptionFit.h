@@ -1,0 +1,14 @@
+#pragma once
+// Every caption of the menu screens against its control, in the language the
+// program shows: the main menu's planks and every window and dialog of the
+// modal layer, each laid out as when it is shown. A caption is too wide when
+// its localized text (each word of it, where the control wraps its text) is
+// wider than the room the control prints it in; a control is out of place
+// when it lies outside the screen, when a control inside a window's frame
+// reaches past the frame, or when one beside the frame crosses its edge.
+
+#include <string>
+#include <vector>
+
+// One line per misfit: "<screen>/<item>: <what>".
+std::vector<std::string> FindCaptionMisfits();

@@ -63,13 +63,21 @@ protected:
             nodes[2].objectCount = 2;
         }
 
-        TClusterManager* linkArray = g_Cluster->GetType(TNodeLink::TypeId).manager;
-        linkArray->SetArray(TNodeLink::TypeId, nullptr, 0);
-        nodeManager->SetArray(TNode::TypeId, nodes.data(), 3);
-        particles->SetArray(TParticleEmitterData::TypeId, data.data(), 2);
         particles->SetArray(TParticleEmitter::TypeId, emitters.data(), 1);
         particles->SetArray(TParticleSystem::TypeId, systems.data(), 2);
-        particles->SetArray(TParticleNodeSystem::TypeId, nodeSystems.data(), 2);
+        return SaveWith(nodes, data, nodeSystems);
+    }
+
+    // The image of the nodes, the emitter data, the node systems and what
+    // the particle manager was given besides; the arrays are handed back.
+    std::vector<uint8_t> SaveWith(std::vector<TNode>& nodes, std::vector<TQParticleEmitterData>& data,
+                                  std::vector<TQParticleNodeSystem>& nodeSystems)
+    {
+        TClusterManager* linkArray = g_Cluster->GetType(TNodeLink::TypeId).manager;
+        linkArray->SetArray(TNodeLink::TypeId, nullptr, 0);
+        nodeManager->SetArray(TNode::TypeId, nodes.data(), static_cast<int32_t>(nodes.size()));
+        particles->SetArray(TParticleEmitterData::TypeId, data.data(), static_cast<int32_t>(data.size()));
+        particles->SetArray(TParticleNodeSystem::TypeId, nodeSystems.data(), static_cast<int32_t>(nodeSystems.size()));
         const std::vector<uint8_t> image = SaveClusterImage({nodeManager, linkArray, particles});
         nodeManager->SetArray(TNode::TypeId, nullptr, 0);
         for (uint32_t type = 85; type <= 90; ++type)
@@ -191,16 +199,7 @@ protected:
         nodes[0].aObject[0] = &nodeSystems[0];
         nodes[0].objectCount = 1;
 
-        TClusterManager* linkArray = g_Cluster->GetType(TNodeLink::TypeId).manager;
-        linkArray->SetArray(TNodeLink::TypeId, nullptr, 0);
-        nodeManager->SetArray(TNode::TypeId, nodes.data(), 1);
-        particles->SetArray(TParticleEmitterData::TypeId, data.data(), static_cast<int32_t>(count));
-        particles->SetArray(TParticleNodeSystem::TypeId, nodeSystems.data(), 1);
-        const std::vector<uint8_t> image = SaveClusterImage({nodeManager, linkArray, particles});
-        nodeManager->SetArray(TNode::TypeId, nullptr, 0);
-        for (uint32_t type = 85; type <= 90; ++type)
-            particles->SetArray(type, nullptr, 0);
-        return image;
+        return SaveWith(nodes, data, nodeSystems);
     }
 };
 

@@ -93,6 +93,12 @@ void Report(int64_t now)
 {
     if (s_AnyLine && now - s_LastLine < LinePeriod)
         return;
+    // Called every frame: nothing is formatted while nothing was dropped.
+    bool dropped = false;
+    for (const TCounter& counter : s_Counters)
+        dropped = dropped || counter.count != 0;
+    if (!dropped)
+        return;
     std::string text;
     const auto add = [&text](const TCounter& counter, const std::string& what) {
         if (counter.count == 0)
@@ -107,8 +113,6 @@ void Report(int64_t now)
             (s_LastError != 0 ? strerror(s_LastError)
                               : "a datagram larger than " + std::to_string(ENET_PROTOCOL_MAXIMUM_MTU) + " bytes") +
             ")");
-    if (text.empty())
-        return;
     LOG_ERROR("TNetworkManager::UpdateManager(): error: ", "%s", text.c_str());
     for (TCounter& counter : s_Counters)
         counter = {};

@@ -9,8 +9,8 @@
 #include "directx/render/TDxDynamicMeshManager.h"
 #include "directx/render/TDxEffectStateFilter.h"
 #include "directx/render/TDxShaderManager.h"
-#include "engine/render/TDynamicMeshData.h"
-#include "engine/render/TRenderManager.h"
+#include "engine/render/meshes/TDynamicMeshData.h"
+#include "engine/render/renderers/TRenderManager.h"
 #include "engine/system/TManagerManager.h"
 
 #include <benchmark/benchmark.h>

@@ -2,10 +2,10 @@
 // A dynamic mesh that only hands out memory and counts the vertices drawn
 // from it, with the manager that hands it out: batches written through it
 // cost their writer's work alone.
-#include "engine/render/TDynamicMeshData.h"
-#include "engine/render/TDynamicMeshManager.h"
-#include "engine/render/TShader.h"
-#include "engine/render/TPosTexColorVertex.h"
+#include "engine/render/meshes/TDynamicMeshData.h"
+#include "engine/render/meshes/TDynamicMeshManager.h"
+#include "engine/render/materials/TShader.h"
+#include "engine/render/meshes/TPosTexColorVertex.h"
 
 #include <benchmark/benchmark.h>
 

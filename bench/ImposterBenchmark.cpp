@@ -2,14 +2,14 @@
 // vertex buffer, against a plain copy of 2,000 packed quads (96 bytes each)
 // in the same run: the ratio is the cost of packing each quad.
 #include "core/math/TMatrix.h"
-#include "engine/render/ImposterQuad.h"
-#include "engine/render/TDynamicMeshData.h"
-#include "engine/render/TDynamicMeshManager.h"
-#include "engine/render/TImposterManager.h"
-#include "engine/render/TRenderQueue.h"
-#include "engine/render/TRenderScene.h"
-#include "engine/render/TRenderSceneManager.h"
-#include "engine/render/TShader.h"
+#include "engine/render/imposters/ImposterQuad.h"
+#include "engine/render/meshes/TDynamicMeshData.h"
+#include "engine/render/meshes/TDynamicMeshManager.h"
+#include "engine/render/imposters/TImposterManager.h"
+#include "engine/render/scene/TRenderQueue.h"
+#include "engine/render/scene/TRenderScene.h"
+#include "engine/render/scene/TRenderSceneManager.h"
+#include "engine/render/materials/TShader.h"
 #include "engine/system/TNode.h"
 
 #include <benchmark/benchmark.h>

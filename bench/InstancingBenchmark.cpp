@@ -14,8 +14,8 @@
 #include "directx/render/TDxMeshManager.h"
 #include "directx/render/TDxShader.h"
 #include "directx/render/TDxShaderManager.h"
-#include "engine/render/TMaterial.h"
-#include "engine/render/TVertexFormat.h"
+#include "engine/render/materials/TMaterial.h"
+#include "engine/render/meshes/TVertexFormat.h"
 #include "engine/system/TManagerManager.h"
 
 #include <benchmark/benchmark.h>

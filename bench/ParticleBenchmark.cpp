@@ -2,8 +2,8 @@
 // particles each, against a plain loop moving the same number of particles
 // in the same run: the ratio is the cost of the manager, the emitters, the
 // age modes, gravity and the bounding boxes.
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TNodeManager.h"
 #include "qfx/TQFXParticleManager.h"

@@ -4,9 +4,9 @@
 // a camera that jumps every frame each frame recomputes all keys and
 // merge-sorts every list. The ratio of the two is the price of a jump.
 #include "core/math/TMatrix.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TPropManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/props/TPropManager.h"
 #include "engine/system/TNode.h"
 
 #include <benchmark/benchmark.h>

@@ -2,10 +2,10 @@
 // against the same queue drawn in list order in the same run: the ratio is
 // the cost of collecting the distances and sorting.
 #include "core/math/TMatrix.h"
-#include "engine/render/TMeshManager.h"
-#include "engine/render/TRenderObject.h"
-#include "engine/render/TRenderQueue.h"
-#include "engine/render/TRenderSceneManager.h"
+#include "engine/render/meshes/TMeshManager.h"
+#include "engine/render/scene/TRenderObject.h"
+#include "engine/render/scene/TRenderQueue.h"
+#include "engine/render/scene/TRenderSceneManager.h"
 #include "engine/system/TNode.h"
 
 #include <benchmark/benchmark.h>

@@ -2,9 +2,9 @@
 // blend function layers two animations, against the same skeletons posed
 // from their bind pose (no instructions) in the same run: the ratio is the
 // cost of sampling, blending and building the bone matrices from keys.
-#include "engine/render/TAnimation.h"
-#include "engine/render/TAnimationData.h"
-#include "engine/render/TSkeletonManager.h"
+#include "engine/render/animation/TAnimation.h"
+#include "engine/render/animation/TAnimationData.h"
+#include "engine/render/animation/TSkeletonManager.h"
 
 #include <benchmark/benchmark.h>
 

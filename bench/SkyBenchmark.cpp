@@ -4,8 +4,8 @@
 // of the same vertex bytes into one buffer in the same run: the ratio is the
 // cost of transforming positions and directions and of the batching.
 #include "core/math/TMatrix.h"
-#include "engine/render/TDynamicMeshData.h"
-#include "engine/render/TDynamicMeshManager.h"
+#include "engine/render/meshes/TDynamicMeshData.h"
+#include "engine/render/meshes/TDynamicMeshManager.h"
 #include "qgame/atmosphere/TAtmosphereVertexPool.h"
 #include "qgame/atmosphere/TSkyBatch.h"
 #include "qgame/atmosphere/TSkyElement.h"

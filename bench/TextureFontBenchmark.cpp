@@ -2,7 +2,7 @@
 // stored at code - 32 (the direct look-up) against the same entries stored
 // in reverse order (every look-up searches) in the same run; the ratio is
 // what the direct look-up saves.
-#include "engine/render/TextureGlyphTable.h"
+#include "engine/render/text/TextureGlyphTable.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,7 +15,7 @@
 
 #include "core/math/TMatrix.h"
 #include "core/stream/TMemoryStream.h"
-#include "engine/render/TProp.h"
+#include "engine/render/props/TProp.h"
 #include "engine/system/TNode.h"
 #include "game/logic/TCrane.h"
 #include "game/logic/TGameLogicManager.h"

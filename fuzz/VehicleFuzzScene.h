@@ -8,7 +8,7 @@
 
 #include "PropTestDynamics.h"
 
-#include "engine/render/TLight.h"
+#include "engine/render/scene/TLight.h"
 #include "engine/system/TNode.h"
 #include "qgame/effects/TLensFlare.h"
 #include "qgame/vehicles/TVehicleManager.h"

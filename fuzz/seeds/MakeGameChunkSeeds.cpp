@@ -13,9 +13,9 @@
 
 #include "core/stream/TMemoryStream.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/render/TAnimation.h"
+#include "engine/render/animation/TAnimation.h"
 #include "engine/system/TNode.h"
-#include "engine/render/TProp.h"
+#include "engine/render/props/TProp.h"
 #include "engine/system/TStateManager.h"
 #include "game/logic/TCraneManager.h"
 #include "game/logic/TGameLogicManager.h"

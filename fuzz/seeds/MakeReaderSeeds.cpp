@@ -5,7 +5,7 @@
 #include "platform/xaudio2/XAudio2.h"
 #include "tools/content/SoundContent.h"
 #include "ageia/CollisionMeshBytes.h"
-#include "engine/render/TextureGlyphTable.h"
+#include "engine/render/text/TextureGlyphTable.h"
 #include "platform/d3d9/D3D9ShaderBlob.h"
 #include "platform/physx/TCookedMesh.h"
 

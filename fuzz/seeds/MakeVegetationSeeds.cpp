@@ -4,7 +4,7 @@
 // instances as the content library writes them (vegetation cluster target).
 #include "core/cluster/TCluster.h"
 #include "core/stream/TMemoryStream.h"
-#include "engine/render/ImposterQuad.h"
+#include "engine/render/imposters/ImposterQuad.h"
 #include "qgame/vegetation/TVegetationManager.h"
 
 #include <cstring>

@@ -9,7 +9,7 @@
 // bytes that follow, which are the repository's.
 #include "FuzzEnvironment.h"
 
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 #include "engine/system/TRepositoryHeader.h"
 #include "engine/system/TResourceManager.h"
 #include "platform/window/Gdi.h"

@@ -10,9 +10,9 @@
 // character of each measured text (half of the time in a profile).
 #include "FuzzEnvironment.h"
 
-#include "engine/render/TTextureFont.h"
-#include "engine/render/TTextureFontManager.h"
-#include "engine/render/TextureGlyphTable.h"
+#include "engine/render/text/TTextureFont.h"
+#include "engine/render/text/TTextureFontManager.h"
+#include "engine/render/text/TextureGlyphTable.h"
 
 #include <vector>
 

@@ -9,8 +9,8 @@
 // 0 to 255), that many block bytes, then the resource's bytes.
 #include "FuzzEnvironment.h"
 
-#include "engine/render/TMesh.h"
-#include "engine/render/TRenderQueue.h"
+#include "engine/render/meshes/TMesh.h"
+#include "engine/render/scene/TRenderQueue.h"
 #include "engine/system/TRepositoryHeader.h"
 #include "engine/system/TResourceManager.h"
 #include "qgame/vegetation/TVegetationManager.h"

@@ -27,7 +27,7 @@
 #include "core/cluster/TClusterMethods.h"
 #include "core/system/templates/DArray.h"
 #include "engine/dynamics/TDynamicsManager.h"
-#include "engine/render/TDynamicsPropProxy.h"
+#include "engine/render/props/TDynamicsPropProxy.h"
 #include "engine/system/TResourceMethods.h"
 #include "engine/system/TStateMethods.h"
 #include "platform/physx/NxPhysicsSDK.h"

@@ -4,9 +4,9 @@
 #include "ageia/TNxPose.h"
 #include "core/system/TSystemLog.h"
 #include "core/system/TTimer.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TCanvasManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/text/TCanvasManager.h"
 #include "engine/system/TNode.h"
 #include "platform/physx/NxWheelShape.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/cluster/TCluster.h"
 #include "core/system/TSystemLog.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TDeviceManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/device/TDeviceManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TStateManager.h"

@@ -1,9 +1,9 @@
 // The render step: the listed systems drawn through the one batch, after the
 // render manager moved to the post chain's next target.
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TCanvasManager.h"
-#include "engine/render/TRenderManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/text/TCanvasManager.h"
+#include "engine/render/renderers/TRenderManager.h"
 #include "qfx/ParticleLock.h"
 #include "qfx/TQFXParticleManager.h"
 

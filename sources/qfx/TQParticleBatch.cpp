@@ -1,9 +1,9 @@
 #include "qfx/TQParticleBatch.h"
 
-#include "engine/render/TDynamicMeshData.h"
-#include "engine/render/TDynamicMeshManager.h"
-#include "engine/render/TShader.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/meshes/TDynamicMeshData.h"
+#include "engine/render/meshes/TDynamicMeshManager.h"
+#include "engine/render/materials/TShader.h"
+#include "engine/render/materials/TTexture.h"
 
 void TQParticleBatch::SetUp()
 {

@@ -16,8 +16,8 @@
 //   vertices, the texture and the shader, which may belong to a cluster that
 //   is gone.
 
-#include "engine/render/TPosTexColorVertex.h"
-#include "engine/render/TVertexFormat.h"
+#include "engine/render/meshes/TPosTexColorVertex.h"
+#include "engine/render/meshes/TVertexFormat.h"
 
 #include <cstdint>
 

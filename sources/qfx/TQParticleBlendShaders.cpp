@@ -1,6 +1,6 @@
 #include "qfx/TQParticleBlendShaders.h"
 
-#include "engine/render/TShader.h"
+#include "engine/render/materials/TShader.h"
 
 TShader* TQParticleBlendShaders::Get(int mode)
 {

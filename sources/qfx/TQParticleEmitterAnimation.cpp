@@ -2,7 +2,7 @@
 
 #include "core/cluster/TClassDescription.h"
 #include "core/system/Abort.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 #include "engine/sound/TSoundData.h"
 
 #include <cstddef>

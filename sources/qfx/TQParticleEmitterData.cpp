@@ -3,7 +3,7 @@
 #include "core/cluster/TClassDescription.h"
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 #include "engine/sound/TSoundData.h"
 
 #include <climits>

@@ -4,7 +4,7 @@
 #include "core/cluster/TClassDescription.h"
 #include "core/math/TMatrix.h"
 #include "engine/particle/TParticleManager.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 #include "core/system/TSystemLog.h"
 #include "engine/system/TNode.h"
 #include "qfx/TQFXParticleManager.h"

@@ -2,9 +2,9 @@
 
 #include "core/cluster/TClassDescription.h"
 #include "core/math/TMatrix.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/materials/TTexture.h"
 #include "engine/system/TNode.h"
 #include "qfx/ParticleRandom.h"
 #include "qfx/TQParticleEmitter.h"

@@ -1,7 +1,7 @@
 #include "ux/ControlText.h"
 
-#include "engine/render/CanvasRecords.h"
-#include "engine/render/TTextureFontManager.h"
+#include "engine/render/text/CanvasRecords.h"
+#include "engine/render/text/TTextureFontManager.h"
 
 namespace UX {
 

@@ -1,8 +1,8 @@
 #include "ux/LocalizedImage.h"
 
 #include "core/system/TName.h"
-#include "engine/render/TTexture.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/materials/TTexture.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "engine/system/TLocalizationManager.h"
 
 #include <cstdio>

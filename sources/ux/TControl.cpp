@@ -3,7 +3,7 @@
 #include "ux/TControl.h"
 
 #include "core/system/TSystemLog.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 #include "ux/TUXManager.h"
 
 #include <algorithm>

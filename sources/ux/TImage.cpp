@@ -1,8 +1,8 @@
 #include "ux/TImage.h"
 
-#include "engine/render/CanvasRecords.h"
-#include "engine/render/TCanvasManager.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/text/CanvasRecords.h"
+#include "engine/render/text/TCanvasManager.h"
+#include "engine/render/materials/TTexture.h"
 
 namespace UX {
 

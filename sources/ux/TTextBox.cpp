@@ -2,7 +2,7 @@
 #include "ux/TTextBox.h"
 
 #include "engine/input/TInputManager.h"
-#include "engine/render/TTextureFontManager.h"
+#include "engine/render/text/TTextureFontManager.h"
 #include "ux/ControlDescription.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "xaudio2/TDefaultSoundListenerHandler.h"
 
 #include "core/math/TMatrix.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
 #include "engine/system/TVariableValue.h"
 #include "xaudio2/SoundVariables.h"
 

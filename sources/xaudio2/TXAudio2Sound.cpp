@@ -6,7 +6,7 @@
 #include "core/math/TRandom.h"
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
-#include "engine/render/ScriptObjectArgument.h"
+#include "engine/render/scene/ScriptObjectArgument.h"
 #include "engine/system/TNode.h"
 #include "engine/system/TScript.h"
 #include "xaudio2/SoundDataBytes.h"

@@ -1,5 +1,5 @@
 #include "DynamicsFixture.h"
-#include "engine/render/TDynamicsPropProxy.h"
+#include "engine/render/props/TDynamicsPropProxy.h"
 
 #include <vector>
 

@@ -2,9 +2,9 @@
 
 #include "DynamicsFixture.h"
 #include "FatalMatcher.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TCanvasManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/text/TCanvasManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "engine/render/TSkeletonDynamicsAccess.h"
+#include "engine/render/animation/TSkeletonDynamicsAccess.h"
 
 #include "DynamicsFixture.h"
 #include "ageia/TNxDynamicsBody.h"
-#include "engine/render/TSkeletonManager.h"
+#include "engine/render/animation/TSkeletonManager.h"
 #include "engine/system/TResourceManager.h"
 
 #include <gtest/gtest.h>

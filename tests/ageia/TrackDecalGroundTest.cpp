@@ -4,7 +4,7 @@
 
 #include "CollisionMeshFixture.h"
 
-#include "engine/render/TDecalManager.h"
+#include "engine/render/decals/TDecalManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "CaptionFit.h"
 
-#include "engine/render/TTextureFontManager.h"
+#include "engine/render/text/TTextureFontManager.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUILabel.h"

@@ -5,7 +5,7 @@
 #include "ShippedStartUp.h"
 #include "TemporaryFolder.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/render/TProp.h"
+#include "engine/render/props/TProp.h"
 #include "engine/system/TNode.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/logic/TGameLogicManager.h"

@@ -6,7 +6,7 @@
 #include "TemporaryFolder.h"
 #include "core/system/TTimer.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/render/TProp.h"
+#include "engine/render/props/TProp.h"
 #include "engine/system/TNode.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIManager.h"

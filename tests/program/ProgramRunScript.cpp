@@ -6,7 +6,7 @@
 #include "ScriptSlot.h"
 #include "core/system/TSystemLog.h"
 #include "directx/render/DeviceVariables.h"
-#include "engine/render/TDeviceManager.h"
+#include "engine/render/device/TDeviceManager.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIMenu.h"

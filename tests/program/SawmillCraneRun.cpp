@@ -7,7 +7,7 @@
 #include "ageia/TNxDynamicsJoint.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
-#include "engine/render/TSkeleton.h"
+#include "engine/render/animation/TSkeleton.h"
 #include "engine/system/TNode.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/logic/TCraneManager.h"

@@ -3,7 +3,7 @@
 #include "CaptionFit.h"
 #include "InProcessRun.h"
 #include "directx/render/DxState.h"
-#include "engine/render/TDeviceManager.h"
+#include "engine/render/device/TDeviceManager.h"
 #include "engine/input/TInputCursor.h"
 #include "engine/system/TConsoleManager.h"
 #include "engine/system/TLocalizationManager.h"

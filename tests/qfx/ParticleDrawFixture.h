@@ -7,8 +7,8 @@
 // sees exactly the particles a test made.
 #include "TRecordingDynamicMesh.h"
 #include "engine/render/FrameFixture.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
 #include "qfx/TQFXParticleManager.h"
 
 #include <deque>

@@ -7,8 +7,8 @@
 
 #include "core/math/TRandom.h"
 #include "engine/render/SceneFixture.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
 #include "qfx/ParticleLock.h"
 #include "qfx/TQFXParticleManager.h"
 

@@ -3,12 +3,12 @@
 // them ("Mesh.*", "DynamicMesh.*") and keep every draw: the shader, the
 // texture in the batch's slot at that moment and the vertices drawn.
 #include "engine/render/RenderJournal.h"
-#include "engine/render/TDynamicMeshData.h"
-#include "engine/render/TDynamicMeshManager.h"
-#include "engine/render/TPosTexColorVertex.h"
-#include "engine/render/TShader.h"
-#include "engine/render/TTexture.h"
-#include "engine/render/TVertexFormat.h"
+#include "engine/render/meshes/TDynamicMeshData.h"
+#include "engine/render/meshes/TDynamicMeshManager.h"
+#include "engine/render/meshes/TPosTexColorVertex.h"
+#include "engine/render/materials/TShader.h"
+#include "engine/render/materials/TTexture.h"
+#include "engine/render/meshes/TVertexFormat.h"
 #include "qfx/TQParticleBatch.h"
 
 #include <memory>

@@ -12,7 +12,7 @@
 #include "directx/render/TDxShaderManager.h"
 #include "directx/render/TDxTextureManager.h"
 #include "directx/render/TDxViewportManager.h"
-#include "engine/render/TRenderSceneManager.h"
+#include "engine/render/scene/TRenderSceneManager.h"
 
 #include <functional>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 // Cameras for scene tests: the square camera most of them look through, and
 // a camera manager over a fixed set of cameras.
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
 #include "engine/system/TNode.h"
 
 // 90 degrees across and up, clipping at 1 and 1000, on the node.

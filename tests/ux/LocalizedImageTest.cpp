@@ -1,7 +1,7 @@
 // Language variants of images: the variant's name of a language-dependent
 // image's texture, and the image taking the variant when it exists.
 #include "UXLocalizationFixture.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 #include "ux/LocalizedImage.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // space: scale modes, anchors, rectangles set at run time, and the colour a
 // child takes from its parent.
 #include "UXControlFixture.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // ids, wide texts, textures answered by the records themselves).
 #include "UXFormsFixture.h"
 #include "core/system/FileTime.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 #include "ux/TDataSet.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // rectangle, or three or nine slices whose end pieces keep a third of the
 // texture's pixel size and show a third of the texture rectangle each.
 #include "directx/render/CanvasFixture.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 #include "ux/TImage.h"
 
 #include <vector>

@@ -5,8 +5,8 @@
 // that finds textures by name.
 #include "core/system/PlatformFixture.h"
 #include "core/system/TrackedMemory.h"
-#include "engine/render/TTexture.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/materials/TTexture.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "engine/system/TLanguagePack.h"
 #include "engine/system/TLocalizationManager.h"
 

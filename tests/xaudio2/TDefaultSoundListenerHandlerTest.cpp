@@ -1,7 +1,7 @@
 #include "SoundFixture.h"
 #include "core/system/TTimer.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
 #include "engine/system/TNode.h"
 #include "xaudio2/TDefaultSoundListenerHandler.h"
 

@@ -1,5 +1,5 @@
 #include "SoundPoolFixture.h"
-#include "engine/render/ScriptObjectArgument.h"
+#include "engine/render/scene/ScriptObjectArgument.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "core/cluster/TCluster.h"
 #include "engine/input/TInputManager.h"
-#include "engine/render/TTextureFontManager.h"
+#include "engine/render/text/TTextureFontManager.h"
 #include "engine/sound/TSoundManager.h"
 #include "engine/system/TResourceLink.h"
 #include "engine/system/TLocalizationManager.h"

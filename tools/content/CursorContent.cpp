@@ -1,8 +1,8 @@
 #include "tools/content/CursorContent.h"
 
 #include "engine/input/TInputManager.h"
-#include "engine/render/TTexture.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/materials/TTexture.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "tools/content/ContentLines.h"
 #include "tools/content/ZeroedRecords.h"
 

@@ -1,6 +1,6 @@
 #include "tools/content/DamageContent.h"
 
-#include "engine/render/TProp.h"
+#include "engine/render/props/TProp.h"
 #include "engine/system/TNode.h"
 #include "qgame/damage/TDamageManager.h"
 

@@ -22,9 +22,9 @@
 #include "tools/content/RepositoryBuilder.h"
 #include "tools/content/ShaderContent.h"
 
-#include "engine/render/TRenderQueue.h"
-#include "engine/render/TRenderScene.h"
-#include "engine/render/TViewportSet.h"
+#include "engine/render/scene/TRenderQueue.h"
+#include "engine/render/scene/TRenderScene.h"
+#include "engine/render/scene/TViewportSet.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "tools/content/HelpContent.h"
 
 #include "core/system/TName.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "game/logic/TGameLogicManager.h"
 #include "tools/content/ContentLines.h"
 #include "tools/content/TextureContent.h"

@@ -1,8 +1,8 @@
 #include "tools/content/IntroContent.h"
 
 #include "core/cluster/TCluster.h"
-#include "engine/render/TTexture.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/materials/TTexture.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "qgame/loading/TLoadingManager.h"
 #include "tools/content/TextureContent.h"
 

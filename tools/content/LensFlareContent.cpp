@@ -1,7 +1,7 @@
 #include "tools/content/LensFlareContent.h"
 
 #include "core/cluster/TCluster.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 #include "engine/system/TNode.h"
 #include "qgame/effects/TLensFlareManager.h"
 #include "qgame/terrain/TTerrainManager.h"

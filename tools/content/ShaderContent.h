@@ -16,7 +16,7 @@
 // "plugin" is fed by the plug-in of its name.
 
 #include "directx/render/TDxShaderManager.h"
-#include "engine/render/TVertexFormat.h"
+#include "engine/render/meshes/TVertexFormat.h"
 
 #include <cstdint>
 #include <map>

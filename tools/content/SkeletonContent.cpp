@@ -1,8 +1,8 @@
 #include "tools/content/SkeletonContent.h"
 
 #include "core/math/TQuaternion.h"
-#include "engine/render/TAnimationData.h"
-#include "engine/render/TSkeletonData.h"
+#include "engine/render/animation/TAnimationData.h"
+#include "engine/render/animation/TSkeletonData.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 // f + t x (length + 1), each key four little-endian 16-bit rotation
 // components, then the position and the scale as little-endian floats.
 #include "core/math/TMatrix.h"
-#include "engine/render/TAnimationKey.h"
+#include "engine/render/animation/TAnimationKey.h"
 #include "tools/content/RepositoryBuilder.h"
 
 #include <cstdint>

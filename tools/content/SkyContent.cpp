@@ -5,10 +5,10 @@
 
 #include "core/cluster/ClassNames.h"
 #include "core/math/HalfFloat.h"
-#include "engine/render/TLightManager.h"
-#include "engine/render/TMeshManager.h"
-#include "engine/render/TShaderManager.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/scene/TLightManager.h"
+#include "engine/render/meshes/TMeshManager.h"
+#include "engine/render/materials/TShaderManager.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "engine/system/TNode.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
 

@@ -12,7 +12,7 @@
 // added folders. The level's cluster image is then saved from the managers;
 // the same description gives the same bytes.
 
-#include "engine/render/TLight.h"
+#include "engine/render/scene/TLight.h"
 #include "qgame/atmosphere/TAtmosphere.h"
 #include "qgame/atmosphere/TAtmosphereVertexPool.h"
 #include "qgame/atmosphere/TSkyElement.h"

@@ -1,10 +1,10 @@
 #include "tools/content/SpectatorContent.h"
 
 #include "core/math/TMatrix.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TViewport.h"
-#include "engine/render/TViewportManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/scene/TViewport.h"
+#include "engine/render/scene/TViewportManager.h"
 #include "engine/system/TNode.h"
 
 #include <cstdint>

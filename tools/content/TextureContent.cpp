@@ -4,7 +4,7 @@
 #include "core/system/SystemServices.h"
 
 #include "directx/render/TDxTexture.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "engine/system/TCommandManager.h"
 
 #include "tools/content/FontContent.h"

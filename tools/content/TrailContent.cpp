@@ -1,11 +1,11 @@
 #include "tools/content/TrailContent.h"
 
 #include "core/cluster/TCluster.h"
-#include "engine/render/TMaterial.h"
-#include "engine/render/TMaterialManager.h"
-#include "engine/render/TShaderManager.h"
-#include "engine/render/TTexture.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/materials/TMaterial.h"
+#include "engine/render/materials/TMaterialManager.h"
+#include "engine/render/materials/TShaderManager.h"
+#include "engine/render/materials/TTexture.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "tools/content/TextureContent.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include "tools/content/ContentLines.h"
 #include "tools/content/ZeroedRecords.h"
 
-#include "engine/render/TTextureFont.h"
-#include "engine/render/TTextureFontManager.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/text/TTextureFont.h"
+#include "engine/render/text/TTextureFontManager.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "game/frontend/TUIManager.h"
 
 #include <cerrno>

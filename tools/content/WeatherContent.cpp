@@ -1,6 +1,6 @@
 #include "tools/content/WeatherContent.h"
 
-#include "engine/render/TTextureManager.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "engine/system/TNode.h"
 #include "qgame/weather/TDynamicWeatherManager.h"
 #include "tools/content/TextureContent.h"

@@ -10,12 +10,12 @@
 #include "engine/dynamics/TDynamicsGeometry.h"
 #include "engine/particle/TParticleEmitterData.h"
 #include "engine/particle/TParticleManager.h"
-#include "engine/render/TAnimation.h"
-#include "engine/render/TSkeleton.h"
-#include "engine/render/TSkeletonPose.h"
+#include "engine/render/animation/TAnimation.h"
+#include "engine/render/animation/TSkeleton.h"
+#include "engine/render/animation/TSkeletonPose.h"
 #include "engine/system/TNode.h"
 #include "tools/content/SkeletonContent.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/materials/TTextureManager.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "tools/level-builder/LevelRigs.h"
 
-#include "engine/render/TAnimationManager.h"
-#include "engine/render/TSkeletonManager.h"
+#include "engine/render/animation/TAnimationManager.h"
+#include "engine/render/animation/TSkeletonManager.h"
 
 TSkeleton* TLevelRigs::AddSkeleton(TSkeletonPose** pose)
 {

@@ -3,11 +3,11 @@
 // one array per class the skeleton and animation managers hold: each
 // statement takes its records here. Made value-initialised in one piece:
 // the image holds the unused bytes as zeros.
-#include "engine/render/TAnimation.h"
-#include "engine/render/TAnimationData.h"
-#include "engine/render/TSkeleton.h"
-#include "engine/render/TSkeletonData.h"
-#include "engine/render/TSkeletonPose.h"
+#include "engine/render/animation/TAnimation.h"
+#include "engine/render/animation/TAnimationData.h"
+#include "engine/render/animation/TSkeleton.h"
+#include "engine/render/animation/TSkeletonData.h"
+#include "engine/render/animation/TSkeletonPose.h"
 
 struct TLevelRigs
 {

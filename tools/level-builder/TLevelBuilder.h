@@ -5,8 +5,8 @@
 // of the game logic, the terrain, the sawmill, the sun, and the main
 // camera's place. Resource bytes (mesh data, pictures) go into the level's
 // repository. The same statements give the same objects in the same order.
-#include "engine/render/TLight.h"
-#include "engine/render/TLightSet.h"
+#include "engine/render/scene/TLight.h"
+#include "engine/render/scene/TLightSet.h"
 #include "engine/system/TNode.h"
 #include "engine/system/TResourceLink.h"
 #include "tools/content/RepositoryBuilder.h"

@@ -11,8 +11,8 @@
 #include "tools/level-builder/TLevelBuilder.h"
 
 #include "engine/particle/TParticleManager.h"
-#include "engine/render/TAnimationManager.h"
-#include "engine/render/TSkeletonManager.h"
+#include "engine/render/animation/TAnimationManager.h"
+#include "engine/render/animation/TSkeletonManager.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"

@@ -21,7 +21,7 @@
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsManager.h"
 #include "engine/input/TInputManager.h"
-#include "engine/render/TSkeletonManager.h"
+#include "engine/render/animation/TSkeletonManager.h"
 #include "game/logic/TCraneManager.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameVehicle.h"

@@ -20,7 +20,7 @@
 #include "engine/dynamics/TDynamicsManager.h"
 #include "engine/input/TInputManager.h"
 #include "engine/particle/TParticleManager.h"
-#include "engine/render/TSkeletonManager.h"
+#include "engine/render/animation/TSkeletonManager.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"

@@ -11,9 +11,9 @@
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
 #include "engine/dynamics/TDynamicsManager.h"
-#include "engine/render/TProp.h"
-#include "engine/render/TPropData.h"
-#include "engine/render/TPropManager.h"
+#include "engine/render/props/TProp.h"
+#include "engine/render/props/TPropData.h"
+#include "engine/render/props/TPropManager.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TTrunk.h"
 

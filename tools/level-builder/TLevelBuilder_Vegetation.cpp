@@ -4,10 +4,10 @@
 // records point into).
 #include "tools/level-builder/TLevelBuilder.h"
 
-#include "engine/render/TMeshData.h"
-#include "engine/render/TMeshManager.h"
-#include "engine/render/TRenderScene.h"
-#include "engine/render/TRenderSceneManager.h"
+#include "engine/render/meshes/TMeshData.h"
+#include "engine/render/meshes/TMeshManager.h"
+#include "engine/render/scene/TRenderScene.h"
+#include "engine/render/scene/TRenderSceneManager.h"
 #include "tools/content/VegetationContent.h"
 
 #include <filesystem>

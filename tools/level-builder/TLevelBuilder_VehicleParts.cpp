@@ -7,7 +7,7 @@
 #include "ageia/TNxDynamicsGeometry.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
-#include "engine/render/TLight.h"
+#include "engine/render/scene/TLight.h"
 
 using namespace LevelMachine;
 

@@ -2,11 +2,11 @@
 // camera's matrices and the main camera's node. They write nothing while no
 // viewport is being drawn, so a parameter keeps its value there.
 #include "directx/render/DxShaderPlugins.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TShaderParameter.h"
-#include "engine/render/TShaderParameterPlugin.h"
-#include "engine/render/TViewportManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/materials/TShaderParameter.h"
+#include "engine/render/materials/TShaderParameterPlugin.h"
+#include "engine/render/scene/TViewportManager.h"
 #include "engine/system/TNode.h"
 
 namespace {

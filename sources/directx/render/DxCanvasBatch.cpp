@@ -2,9 +2,9 @@
 
 #include "core/system/TSystemLog.h"
 #include "directx/render/DxScreenMatrix.h"
-#include "engine/render/TDynamicMeshData.h"
-#include "engine/render/TShader.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/meshes/TDynamicMeshData.h"
+#include "engine/render/materials/TShader.h"
+#include "engine/render/materials/TTexture.h"
 
 TCanvasVertex* TDxCanvasBatch::Add(int n)
 {

@@ -4,9 +4,9 @@
 // publish on the mesh manager and keep no state of their own.
 #include "directx/render/DxShaderPlugins.h"
 #include "directx/render/TDxMeshManager.h"
-#include "engine/render/TRenderObject.h"
-#include "engine/render/TShaderParameter.h"
-#include "engine/render/TShaderParameterPlugin.h"
+#include "engine/render/scene/TRenderObject.h"
+#include "engine/render/materials/TShaderParameter.h"
+#include "engine/render/materials/TShaderParameterPlugin.h"
 #include "engine/system/TNode.h"
 
 namespace {

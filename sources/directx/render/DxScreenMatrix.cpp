@@ -1,7 +1,7 @@
 #include "directx/render/DxScreenMatrix.h"
 
-#include "engine/render/TShaderParameter.h"
-#include "engine/render/TShaderParameterPlugin.h"
+#include "engine/render/materials/TShaderParameter.h"
+#include "engine/render/materials/TShaderParameterPlugin.h"
 
 namespace {
 

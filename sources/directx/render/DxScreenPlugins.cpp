@@ -7,9 +7,9 @@
 #include "directx/render/DxShaderPlugins.h"
 #include "directx/render/TDxRenderTarget.h"
 #include "directx/render/TDxRenderTargetManager.h"
-#include "engine/render/TDeviceManager.h"
-#include "engine/render/TShaderParameter.h"
-#include "engine/render/TShaderParameterPlugin.h"
+#include "engine/render/device/TDeviceManager.h"
+#include "engine/render/materials/TShaderParameter.h"
+#include "engine/render/materials/TShaderParameterPlugin.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // advancing by its type's size, then the end marker. A type outside 1..16
 // leaves the element's type 0 and advances nothing.
 
-#include "engine/render/TVertexFormat.h"
+#include "engine/render/meshes/TVertexFormat.h"
 #include "platform/d3d9/D3D9.h"
 
 #include <cstddef>

@@ -6,8 +6,8 @@
 
 #include "core/cluster/TClusterMethods.h"
 #include "core/system/templates/DArray.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
 #include "engine/system/TResourceMethods.h"
 
 class TDxCameraManager : public TCameraManager, public TClusterMethods, public TResourceMethods

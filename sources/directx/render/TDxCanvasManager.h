@@ -11,9 +11,9 @@
 #include "core/cluster/TClusterMethods.h"
 #include "core/cluster/TClusterReference.h"
 #include "directx/render/DxCanvasBatch.h"
-#include "engine/render/TCanvasManager.h"
-#include "engine/render/TDeviceMethods.h"
-#include "engine/render/TVertexFormat.h"
+#include "engine/render/text/TCanvasManager.h"
+#include "engine/render/device/TDeviceMethods.h"
+#include "engine/render/meshes/TVertexFormat.h"
 #include "engine/system/TResourceMethods.h"
 
 class TFontData;

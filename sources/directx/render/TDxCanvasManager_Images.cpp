@@ -5,9 +5,9 @@
 #include "core/math/TMatrix.h"
 #include "directx/render/DxScreenMatrix.h"
 #include "directx/render/TDxCanvasManager.h"
-#include "engine/render/TMeshData.h"
-#include "engine/render/TShader.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/meshes/TMeshData.h"
+#include "engine/render/materials/TShader.h"
+#include "engine/render/materials/TTexture.h"
 
 #include <cstring>
 

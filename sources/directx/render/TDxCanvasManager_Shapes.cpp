@@ -4,9 +4,9 @@
 // in the vertices.
 #include "directx/render/DxCanvasSphere.h"
 #include "directx/render/TDxCanvasManager.h"
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TDynamicMeshData.h"
-#include "engine/render/TViewportManager.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/meshes/TDynamicMeshData.h"
+#include "engine/render/scene/TViewportManager.h"
 
 #include <algorithm>
 #include <cmath>

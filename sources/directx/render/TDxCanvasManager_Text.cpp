@@ -4,8 +4,8 @@
 #include "directx/render/TDxCanvasManager.h"
 
 #include "core/system/TSystemLog.h"
-#include "engine/render/TFontData.h"
-#include "engine/render/TFontManager.h"
+#include "engine/render/text/TFontData.h"
+#include "engine/render/text/TFontManager.h"
 #include "engine/system/TLocalizationManager.h"
 
 #include <string>

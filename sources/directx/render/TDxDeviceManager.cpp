@@ -18,7 +18,7 @@
 #include "directx/render/DxState.h"
 #include "directx/render/TDxDeviceInt.h"
 #include "directx/render/TDxEffectStateFilter.h"
-#include "engine/render/TRenderer.h"
+#include "engine/render/renderers/TRenderer.h"
 #include "engine/system/TDeferredVariable.h"
 #include "engine/system/TManagerManager.h"
 #include "platform/window/MessageBox.h"

@@ -5,7 +5,7 @@
 #include "directx/render/DxVertexDeclaration.h"
 #include "directx/render/TDxDynamicMeshManager.h"
 #include "directx/render/TDxEffectStateFilter.h"
-#include "engine/render/TShader.h"
+#include "engine/render/materials/TShader.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 // since loads again at its next lock, unless its manager deleted it or
 // ended.
 
-#include "engine/render/TDynamicMeshData.h"
-#include "engine/render/TVertexFormat.h"
+#include "engine/render/meshes/TDynamicMeshData.h"
+#include "engine/render/meshes/TVertexFormat.h"
 #include "platform/d3d9/D3D9.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "core/system/Abort.h"
 #include "directx/render/DxState.h"
 #include "directx/render/TDxEffectStateFilter.h"
-#include "engine/render/TRenderSceneManager.h"
+#include "engine/render/scene/TRenderSceneManager.h"
 #include "engine/system/TManagerManager.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // locked is fatal.
 
 #include "directx/render/TDxDynamicMeshData.h"
-#include "engine/render/TDynamicMeshManager.h"
+#include "engine/render/meshes/TDynamicMeshManager.h"
 #include "engine/system/TManager.h"
 #include "platform/d3d9/D3D9.h"
 

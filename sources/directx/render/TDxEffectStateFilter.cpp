@@ -1,7 +1,7 @@
 #include "directx/render/TDxEffectStateFilter.h"
 
 #include "directx/render/DxState.h"
-#include "engine/render/TRenderSceneManager.h"
+#include "engine/render/scene/TRenderSceneManager.h"
 #include "engine/system/TManager.h"
 
 #include <algorithm>

@@ -20,7 +20,7 @@
 
 #include "core/math/TColor.h"
 #include "core/system/TName.h"
-#include "engine/render/TFontData.h"
+#include "engine/render/text/TFontData.h"
 #include "engine/system/TResource.h"
 #include "platform/d3d9/D3DX9Font.h"
 #include "platform/window/GdiText.h"

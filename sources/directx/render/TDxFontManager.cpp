@@ -1,8 +1,8 @@
 #include "directx/render/TDxFontManager.h"
 
-#include "engine/render/TDeviceManager.h"
-#include "engine/render/TRenderTarget.h"
-#include "engine/render/TRenderTargetManager.h"
+#include "engine/render/device/TDeviceManager.h"
+#include "engine/render/renderers/TRenderTarget.h"
+#include "engine/render/renderers/TRenderTargetManager.h"
 #include "engine/system/TManagerManager.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "directx/render/TDxMaterialManager.h"
 
 #include "core/cluster/TCluster.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 #include "engine/system/TManagerManager.h"
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 
 #include "core/cluster/TClassDescription.h"
 #include "core/system/templates/DArray.h"
-#include "engine/render/TMaterialManager.h"
+#include "engine/render/materials/TMaterialManager.h"
 
 class TDxMaterial : public TMaterial
 {

@@ -6,8 +6,8 @@
 #include "directx/render/TDxEffectStateFilter.h"
 #include "directx/render/TDxMeshDataInstancing.h"
 #include "directx/render/TDxMeshManager.h"
-#include "engine/render/TMaterial.h"
-#include "engine/render/TShader.h"
+#include "engine/render/materials/TMaterial.h"
+#include "engine/render/materials/TShader.h"
 #include "engine/system/TRepository.h"
 #include "engine/system/TResourceManager.h"
 

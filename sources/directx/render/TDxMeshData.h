@@ -15,9 +15,9 @@
 // with none.
 
 #include "directx/render/DxVertexDeclaration.h"
-#include "engine/render/TMeshData.h"
-#include "engine/render/TMeshSurface.h"
-#include "engine/render/TVertexFormat.h"
+#include "engine/render/meshes/TMeshData.h"
+#include "engine/render/meshes/TMeshSurface.h"
+#include "engine/render/meshes/TVertexFormat.h"
 #include "platform/d3d9/D3D9.h"
 
 #include <cstdint>

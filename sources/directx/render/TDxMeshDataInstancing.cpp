@@ -2,8 +2,8 @@
 
 #include "directx/render/TDxMeshData.h"
 #include "directx/render/TDxMeshManager.h"
-#include "engine/render/TMesh.h"
-#include "engine/render/TShader.h"
+#include "engine/render/meshes/TMesh.h"
+#include "engine/render/materials/TShader.h"
 
 #include <algorithm>
 #include <cstddef>

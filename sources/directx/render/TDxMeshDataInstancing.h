@@ -8,7 +8,7 @@
 #include "core/cluster/TClassDescription.h"
 #include "core/math/TMatrix.h"
 #include "core/system/TName.h"
-#include "engine/render/TMeshDataInstancing.h"
+#include "engine/render/meshes/TMeshDataInstancing.h"
 
 #include <cstdint>
 

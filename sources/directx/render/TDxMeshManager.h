@@ -19,8 +19,8 @@
 #include "core/system/templates/DArray.h"
 #include "directx/render/TDxMeshData.h"
 #include "directx/render/TDxMeshDataInstancing.h"
-#include "engine/render/TMesh.h"
-#include "engine/render/TMeshManager.h"
+#include "engine/render/meshes/TMesh.h"
+#include "engine/render/meshes/TMeshManager.h"
 #include "engine/system/TManager.h"
 #include "platform/d3d9/D3D9.h"
 

@@ -5,7 +5,7 @@
 // begin only gets one from Begin. Engine types map to Direct3D's as the
 // table in the source says; types 1 and past 13 are fatal.
 
-#include "engine/render/TRenderQuery.h"
+#include "engine/render/device/TRenderQuery.h"
 #include "platform/d3d9/D3D9.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 // with the device.
 
 #include "directx/render/TDxTexture.h"
-#include "engine/render/TRenderTarget.h"
+#include "engine/render/renderers/TRenderTarget.h"
 #include "platform/d3d9/D3D9.h"
 
 #include <cstdint>

@@ -7,8 +7,8 @@
 
 #include "core/system/templates/SArray.h"
 #include "directx/render/TDxRenderTarget.h"
-#include "engine/render/TDeviceMethods.h"
-#include "engine/render/TRenderTargetManager.h"
+#include "engine/render/device/TDeviceMethods.h"
+#include "engine/render/renderers/TRenderTargetManager.h"
 
 class TDxRenderTargetManager : public TRenderTargetManager, public TDeviceMethods
 {

@@ -5,10 +5,10 @@
 #include "directx/render/DxNativeTexture.h"
 #include "directx/render/TDxEffectStateFilter.h"
 #include "directx/render/TDxShaderManager.h"
-#include "engine/render/TMaterial.h"
-#include "engine/render/TRenderObject.h"
-#include "engine/render/TShaderParameterPlugin.h"
-#include "engine/render/TVertexFormat.h"
+#include "engine/render/materials/TMaterial.h"
+#include "engine/render/scene/TRenderObject.h"
+#include "engine/render/materials/TShaderParameterPlugin.h"
+#include "engine/render/meshes/TVertexFormat.h"
 #include "engine/system/TNode.h"
 
 #include <algorithm>

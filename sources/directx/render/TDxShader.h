@@ -8,7 +8,7 @@
 #include "core/system/templates/DArray.h"
 #include "directx/render/TDxShaderParameter.h"
 #include "directx/render/TDxShaderProgram.h"
-#include "engine/render/TShader.h"
+#include "engine/render/materials/TShader.h"
 
 #include <cstdint>
 

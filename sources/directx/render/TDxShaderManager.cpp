@@ -6,9 +6,9 @@
 #include "core/system/TSystemLog.h"
 #include "directx/render/DxState.h"
 #include "directx/render/TDxEffectStateFilter.h"
-#include "engine/render/TShaderParameterPlugin.h"
-#include "engine/render/TTexture.h"
-#include "engine/render/TDeviceManager.h"
+#include "engine/render/materials/TShaderParameterPlugin.h"
+#include "engine/render/materials/TTexture.h"
+#include "engine/render/device/TDeviceManager.h"
 #include "engine/system/TManagerManager.h"
 
 #include <cassert>

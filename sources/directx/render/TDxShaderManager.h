@@ -16,8 +16,8 @@
 #include "core/system/templates/DArray.h"
 #include "directx/render/TDxShader.h"
 #include "directx/render/TDxShaderParameter.h"
-#include "engine/render/TDeviceMethods.h"
-#include "engine/render/TShaderManager.h"
+#include "engine/render/device/TDeviceMethods.h"
+#include "engine/render/materials/TShaderManager.h"
 
 #include <memory>
 #include <vector>

@@ -6,7 +6,7 @@
 // every variant of the shader.
 
 #include "core/system/TName.h"
-#include "engine/render/TShaderParameter.h"
+#include "engine/render/materials/TShaderParameter.h"
 #include "platform/d3d9/D3DX9Effect.h"
 
 #include <cstdint>

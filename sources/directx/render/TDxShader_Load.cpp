@@ -6,7 +6,7 @@
 #include "directx/render/TDxEffectStateFilter.h"
 #include "directx/render/TDxShader.h"
 #include "directx/render/TDxShaderManager.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 #include "engine/system/TResourceManager.h"
 
 #include <algorithm>

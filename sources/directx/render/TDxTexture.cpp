@@ -7,7 +7,7 @@
 #include "directx/render/TDxDeviceManager.h"
 #include "directx/render/TDxTextureManager.h"
 #include "directx/render/TextureLevelSkip.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/materials/TTextureManager.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 // level table and are loaded as soon as they exist.
 
 #include "core/cluster/TClassDescription.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 #include "platform/d3d9/D3D9.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "directx/render/TDxTextureAnimation.h"
 
 #include "directx/render/TDxTexture.h"
-#include "engine/render/TShaderParameter.h"
+#include "engine/render/materials/TShaderParameter.h"
 
 #include <cmath>
 #include <cstddef>

@@ -4,7 +4,7 @@
 // frame's Direct3D texture through the placeholder texture.
 
 #include "core/cluster/TClassDescription.h"
-#include "engine/render/TTextureAnimation.h"
+#include "engine/render/materials/TTextureAnimation.h"
 
 class TDxTextureAnimation : public TTextureAnimation
 {

@@ -8,7 +8,7 @@
 #include "core/system/templates/DArray.h"
 #include "directx/render/TDxTexture.h"
 #include "directx/render/TDxTextureAnimation.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "engine/system/TVariable.h"
 
 class TDxTextureManager : public TTextureManager

@@ -2,10 +2,10 @@
 
 #include "core/cluster/TClassDescription.h"
 #include "directx/render/DxState.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TShaderManager.h"
-#include "engine/render/TViewportSet.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/materials/TShaderManager.h"
+#include "engine/render/scene/TViewportSet.h"
 
 TDxViewport::TDxViewport()
 {

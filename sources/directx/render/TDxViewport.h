@@ -5,7 +5,7 @@
 // device viewport, makes the camera the active one and has the shader
 // manager update its global parameters.
 
-#include "engine/render/TViewport.h"
+#include "engine/render/scene/TViewport.h"
 
 class TClassDescription;
 

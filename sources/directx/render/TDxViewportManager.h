@@ -9,8 +9,8 @@
 
 #include "core/system/templates/DArray.h"
 #include "directx/render/TDxViewport.h"
-#include "engine/render/TViewportManagerBase.h"
-#include "engine/render/TViewportSet.h"
+#include "engine/render/scene/TViewportManagerBase.h"
+#include "engine/render/scene/TViewportSet.h"
 
 class TDxViewportManager : public TViewportManagerBase
 {

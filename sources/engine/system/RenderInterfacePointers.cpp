@@ -2,10 +2,10 @@
 // engine runtime calls (the console draws through the canvas and the fonts)
 // live with the engine runtime, which calls them without linking the render
 // library.
-#include "engine/render/TCanvasManager.h"
-#include "engine/render/TDeviceManager.h"
-#include "engine/render/TFontManager.h"
-#include "engine/render/TViewportManager.h"
+#include "engine/render/text/TCanvasManager.h"
+#include "engine/render/device/TDeviceManager.h"
+#include "engine/render/text/TFontManager.h"
+#include "engine/render/scene/TViewportManager.h"
 
 TDeviceManager* g_DeviceManager = nullptr;
 TCanvasManager* g_CanvasManager = nullptr;

@@ -7,9 +7,9 @@
 #include "core/system/TTimer.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputManager.h"
-#include "engine/render/TCanvasManager.h"
-#include "engine/render/TDeviceManager.h"
-#include "engine/render/TFontManager.h"
+#include "engine/render/text/TCanvasManager.h"
+#include "engine/render/device/TDeviceManager.h"
+#include "engine/render/text/TFontManager.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 
 #include "core/math/TRandom.h"
 #include "core/system/templates/SString.h"
-#include "engine/render/TTexture.h"
-#include "engine/render/TTextureFontManager.h"
+#include "engine/render/materials/TTexture.h"
+#include "engine/render/text/TTextureFontManager.h"
 #include "engine/system/TLocalizationManager.h"
 #include "game/frontend/TUIIcon.h"
 #include "game/frontend/TUIManager.h"

@@ -4,7 +4,7 @@
 // steps on textures, items, the pause and the current level.
 #include "core/system/TName.h"
 #include "core/system/TTimer.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "game/frontend/TUIItem.h"
 #include "game/logic/TGameLogicManager.h"
 

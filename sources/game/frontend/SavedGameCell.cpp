@@ -1,8 +1,8 @@
 #include "game/frontend/SavedGameCell.h"
 
 #include "core/system/FileTime.h"
-#include "engine/render/TCanvasManager.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/text/TCanvasManager.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIGrid.h"

@@ -8,7 +8,7 @@
 #include "core/system/TTimer.h"
 #include "engine/input/TInputAction.h"
 #include "engine/input/TInputCursor.h"
-#include "engine/render/TDeviceManager.h"
+#include "engine/render/device/TDeviceManager.h"
 #include "engine/sound/TSoundManager.h"
 #include "engine/system/TCommand.h"
 #include "engine/system/TManagerManager.h"

@@ -20,7 +20,7 @@
 #include "core/math/TColor.h"
 #include "core/system/TName.h"
 #include "core/system/templates/DArray.h"
-#include "engine/render/TDeviceMethods.h"
+#include "engine/render/device/TDeviceMethods.h"
 #include "engine/sound/TSound.h"
 #include "engine/system/TManager.h"
 #include "game/logic/TGameMenuMethods.h"

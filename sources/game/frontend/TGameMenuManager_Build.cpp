@@ -4,8 +4,8 @@
 
 #include "core/system/TSystemLog.h"
 #include "engine/input/TInputCursor.h"
-#include "engine/render/TTexture.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/materials/TTexture.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "engine/system/TVariable.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"

@@ -4,9 +4,9 @@
 
 #include "core/system/TSystemLog.h"
 #include "core/system/TTimer.h"
-#include "engine/render/TTexture.h"
-#include "engine/render/TTextureFontManager.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/materials/TTexture.h"
+#include "engine/render/text/TTextureFontManager.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "engine/system/TLocalizationManager.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"

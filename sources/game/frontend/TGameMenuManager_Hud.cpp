@@ -2,8 +2,8 @@
 #include "game/frontend/TGameMenuManager.h"
 
 #include "core/system/TSystemLog.h"
-#include "engine/render/TTexture.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/materials/TTexture.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "engine/system/TLocalizationManager.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/TUIButton.h"
@@ -12,7 +12,7 @@
 #include "game/frontend/TUIManager.h"
 #include "game/frontend/TUIStacker.h"
 #include "game/frontend/UIText.h"
-#include "engine/render/TTextureFontManager.h"
+#include "engine/render/text/TTextureFontManager.h"
 #include "game/logic/TGameLogicManager.h"
 
 #include <algorithm>

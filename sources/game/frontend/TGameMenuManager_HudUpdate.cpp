@@ -4,9 +4,9 @@
 
 #include "core/system/TTimer.h"
 #include "engine/input/TInputAction.h"
-#include "engine/render/TDeviceManager.h"
-#include "engine/render/TTexture.h"
-#include "engine/render/TTextureFontManager.h"
+#include "engine/render/device/TDeviceManager.h"
+#include "engine/render/materials/TTexture.h"
+#include "engine/render/text/TTextureFontManager.h"
 #include "engine/system/TLocalizationManager.h"
 #include "game/frontend/OptionVariables.h"
 #include "game/frontend/TLevelFlowMethods.h"

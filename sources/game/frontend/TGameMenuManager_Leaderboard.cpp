@@ -2,9 +2,9 @@
 // grid draws the chosen level's list cell by cell.
 #include "game/frontend/TGameMenuManager.h"
 
-#include "engine/render/TTexture.h"
-#include "engine/render/TTextureFontManager.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/materials/TTexture.h"
+#include "engine/render/text/TTextureFontManager.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "game/frontend/LeaderboardCell.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"

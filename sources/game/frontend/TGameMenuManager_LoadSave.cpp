@@ -2,7 +2,7 @@
 // profile's saved games, saving, loading, deleting and continuing.
 #include "game/frontend/TGameMenuManager.h"
 
-#include "engine/render/TTextureFontManager.h"
+#include "engine/render/text/TTextureFontManager.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/SavedGameCell.h"

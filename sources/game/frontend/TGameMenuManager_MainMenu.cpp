@@ -4,8 +4,8 @@
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/UIText.h"
 
-#include "engine/render/TDeviceManager.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/device/TDeviceManager.h"
+#include "engine/render/materials/TTexture.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"

@@ -2,7 +2,7 @@
 // chopped tree) and the tutorial window's pages.
 #include "game/frontend/TGameMenuManager.h"
 
-#include "engine/render/TTextureManager.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUILabel.h"
 #include "game/frontend/UIText.h"

@@ -3,8 +3,8 @@
 #include "game/frontend/TGameMenuManager.h"
 
 #include "core/system/TSystemLog.h"
-#include "engine/render/TTexture.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/materials/TTexture.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/ServerGridCell.h"

@@ -2,7 +2,7 @@
 // the window size, full screen, detail and gamma, applied and saved at once.
 #include "game/frontend/TGameMenuManager.h"
 
-#include "engine/render/TDeviceManager.h"
+#include "engine/render/device/TDeviceManager.h"
 #include "engine/system/TCommandManager.h"
 #include "game/frontend/OptionVariables.h"
 #include "game/frontend/TDisplayModeGroups.h"

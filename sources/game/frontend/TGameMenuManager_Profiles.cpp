@@ -4,8 +4,8 @@
 #include "game/frontend/TGameMenuManager.h"
 
 #include "core/system/SystemServices.h"
-#include "engine/render/TTexture.h"
-#include "engine/render/TTextureFontManager.h"
+#include "engine/render/materials/TTexture.h"
+#include "engine/render/text/TTextureFontManager.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/SavedGameCell.h"

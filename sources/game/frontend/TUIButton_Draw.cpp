@@ -1,8 +1,8 @@
 // TUIButton: the look (icon layers, glow, texture and text).
 #include "game/frontend/TUIButton.h"
 
-#include "engine/render/TCanvasManager.h"
-#include "engine/render/TTextureFontManager.h"
+#include "engine/render/text/TCanvasManager.h"
+#include "engine/render/text/TTextureFontManager.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/TUIIcon.h"
 #include "game/frontend/TUIStyle.h"

@@ -2,7 +2,7 @@
 
 #include "core/system/TTimer.h"
 #include "core/system/templates/TextLength.h"
-#include "engine/render/TTextureFontManager.h"
+#include "engine/render/text/TTextureFontManager.h"
 #include "game/frontend/TUIEdit.h"
 #include "game/frontend/UIItemPlugin.h"
 #include "game/frontend/UIText.h"

@@ -2,8 +2,8 @@
 #include "game/frontend/TUIEdit.h"
 
 #include "core/system/TTimer.h"
-#include "engine/render/TCanvasManager.h"
-#include "engine/render/TTextureFontManager.h"
+#include "engine/render/text/TCanvasManager.h"
+#include "engine/render/text/TTextureFontManager.h"
 #include "game/frontend/UIText.h"
 
 #include <algorithm>

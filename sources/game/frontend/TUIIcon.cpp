@@ -1,8 +1,8 @@
 #include "game/frontend/TUIIcon.h"
 
 #include "core/math/TColor.h"
-#include "engine/render/TCanvasManager.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/text/TCanvasManager.h"
+#include "engine/render/materials/TTexture.h"
 #include "game/frontend/MenuParts.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include "game/frontend/TUIItem.h"
 
 #include "core/system/TPluginRegistry.h"
-#include "engine/render/TCanvasManager.h"
-#include "engine/render/TDeviceManager.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/text/TCanvasManager.h"
+#include "engine/render/device/TDeviceManager.h"
+#include "engine/render/materials/TTexture.h"
 #include "game/frontend/TUIManager.h"
 
 TUIItem::TUIItem()

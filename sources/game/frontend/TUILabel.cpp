@@ -1,6 +1,6 @@
 #include "game/frontend/TUILabel.h"
 
-#include "engine/render/TTextureFontManager.h"
+#include "engine/render/text/TTextureFontManager.h"
 #include "game/frontend/TUIManager.h"
 #include "game/frontend/UIItemPlugin.h"
 #include "game/frontend/UIText.h"

@@ -5,8 +5,8 @@
 #include "engine/input/TInput.h"
 #include "engine/input/TInputAction.h"
 #include "engine/input/TInputCursor.h"
-#include "engine/render/TCanvasManager.h"
-#include "engine/render/TDeviceManager.h"
+#include "engine/render/text/TCanvasManager.h"
+#include "engine/render/device/TDeviceManager.h"
 #include "game/frontend/TUIItem.h"
 
 #include <cfloat>

@@ -3,7 +3,7 @@
 
 #include "engine/input/TInputAction.h"
 #include "engine/system/TDeferredVariable.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIIcon.h"
 #include "game/frontend/TUIManager.h"

@@ -3,7 +3,7 @@
 #include "game/frontend/TUIStyle.h"
 
 #include "core/cluster/TClassDescription.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 
 #include <cstddef>
 

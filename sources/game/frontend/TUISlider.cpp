@@ -2,7 +2,7 @@
 #include "game/frontend/TUISlider.h"
 
 #include "core/system/TSystemLog.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIManager.h"
 #include "game/frontend/UIItemPlugin.h"

@@ -1,9 +1,9 @@
 // TUISlider: the value label and the tick marks.
 #include "game/frontend/TUISlider.h"
 
-#include "engine/render/TCanvasManager.h"
-#include "engine/render/TTextureFontManager.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/text/TCanvasManager.h"
+#include "engine/render/text/TTextureFontManager.h"
+#include "engine/render/materials/TTexture.h"
 #include "game/frontend/TUIIcon.h"
 #include "game/frontend/UIText.h"
 

@@ -1,7 +1,7 @@
 #include "game/frontend/Tdevice_detaillevelVariable.h"
 
 #include "core/system/TSystemLog.h"
-#include "engine/render/TRenderer.h"
+#include "engine/render/renderers/TRenderer.h"
 #include "engine/system/TCommandManager.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "game/frontend/UIText.h"
 
 #include "core/system/WideText.h"
-#include "engine/render/TTextureFontManager.h"
+#include "engine/render/text/TTextureFontManager.h"
 #include "engine/system/TLocalizationManager.h"
 #include "game/frontend/TUIItem.h"
 

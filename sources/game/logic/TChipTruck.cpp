@@ -2,8 +2,8 @@
 
 #include "core/cluster/TClassDescription.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/render/TAnimation.h"
-#include "engine/render/TSkeleton.h"
+#include "engine/render/animation/TAnimation.h"
+#include "engine/render/animation/TSkeleton.h"
 #include "engine/system/TNode.h"
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include "game/logic/TChipTruck.h"
 
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/render/TAnimation.h"
+#include "engine/render/animation/TAnimation.h"
 #include "engine/system/TNode.h"
 #include "game/logic/BodyDynamics.h"
 #include "game/logic/FigureNodes.h"

@@ -6,7 +6,7 @@
 
 #include "core/math/MathFunctions.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/render/TAnimation.h"
+#include "engine/render/animation/TAnimation.h"
 #include "engine/system/TNode.h"
 #include "game/logic/FigureNodes.h"
 #include "game/logic/GameSession.h"

@@ -1,8 +1,8 @@
 #include "game/logic/TCutter.h"
 
 #include "core/cluster/TClassDescription.h"
-#include "engine/render/TAnimation.h"
-#include "engine/render/TSkeleton.h"
+#include "engine/render/animation/TAnimation.h"
+#include "engine/render/animation/TSkeleton.h"
 #include "engine/system/TNode.h"
 #include "game/logic/SaveFields.h"
 

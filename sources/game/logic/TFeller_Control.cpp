@@ -3,9 +3,9 @@
 // animations.
 #include "game/logic/TFeller.h"
 
-#include "engine/render/TAnimation.h"
-#include "engine/render/TSkeleton.h"
-#include "engine/render/TSkeletonPose.h"
+#include "engine/render/animation/TAnimation.h"
+#include "engine/render/animation/TSkeleton.h"
+#include "engine/render/animation/TSkeletonPose.h"
 #include "game/logic/MachineInput.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameVehicle.h"

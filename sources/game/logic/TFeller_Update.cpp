@@ -5,8 +5,8 @@
 
 #include "core/math/MathFunctions.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/render/TAnimation.h"
-#include "engine/render/TProp.h"
+#include "engine/render/animation/TAnimation.h"
+#include "engine/render/props/TProp.h"
 #include "engine/system/TNode.h"
 #include "game/logic/BodyDynamics.h"
 #include "game/logic/FigureNodes.h"

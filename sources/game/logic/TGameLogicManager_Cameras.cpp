@@ -3,8 +3,8 @@
 #include "game/logic/TGameLogicManager.h"
 
 #include "core/system/TSystemLog.h"
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TViewport.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/scene/TViewport.h"
 #include "qgame/debug/TDebugManager.h"
 
 int TGameLogicManager::FindOrbitCamera(TName name) const

@@ -6,7 +6,7 @@
 #include "game/logic/TGameLogicManager.h"
 
 #include "core/system/TSystemLog.h"
-#include "engine/render/TDecalManager.h"
+#include "engine/render/decals/TDecalManager.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/SaveFields.h"
 #include "qgame/effects/TEffectsManager.h"

@@ -13,7 +13,7 @@
 #include "core/system/TSystemLog.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
-#include "engine/render/TProp.h"
+#include "engine/render/props/TProp.h"
 #include "qgame/savegame/TGameSaveContext.h"
 
 #include <iterator>

@@ -6,7 +6,7 @@
 
 #include "core/cluster/TCluster.h"
 #include "engine/dynamics/TDynamicsManager.h"
-#include "engine/render/TPropManager.h"
+#include "engine/render/props/TPropManager.h"
 #include "game/logic/TCraneManager.h"
 #include "qgame/vehicles/TVehicleManager.h"
 

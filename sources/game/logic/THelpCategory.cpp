@@ -1,7 +1,7 @@
 #include "game/logic/THelpCategory.h"
 
 #include "core/cluster/TClassDescription.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 
 #include <cstddef>
 

@@ -2,7 +2,7 @@
 
 #include "core/cluster/TClassDescription.h"
 #include "engine/dynamics/TDynamicsJoint.h"
-#include "engine/render/TSkeleton.h"
+#include "engine/render/animation/TSkeleton.h"
 #include "engine/system/TNode.h"
 #include "game/logic/SaveFields.h"
 

@@ -3,7 +3,7 @@
 #include "core/cluster/TClassDescription.h"
 #include "core/system/NameHash.h"
 #include "engine/input/TInputAction.h"
-#include "engine/render/TCamera.h"
+#include "engine/render/scene/TCamera.h"
 #include "engine/system/TNode.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 // program's: a loaded tree starts without them, whatever the image holds.
 
 #include "core/math/TMatrix.h"
-#include "engine/render/TPropProxy.h"
+#include "engine/render/props/TPropProxy.h"
 #include "network/TSyncObject.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 
 #include "core/system/TSystemLog.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/render/TProp.h"
+#include "engine/render/props/TProp.h"
 #include "engine/system/TNode.h"
 #include "game/logic/GameSession.h"
 #include "qgame/sound/TSoundPlayerManager.h"

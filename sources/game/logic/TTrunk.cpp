@@ -4,9 +4,9 @@
 #include "core/system/NameHash.h"
 #include "core/system/TSystemLog.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/render/TProp.h"
+#include "engine/render/props/TProp.h"
 
-#include "engine/render/TPropData.h"
+#include "engine/render/props/TPropData.h"
 #include "engine/system/TNode.h"
 #include "game/logic/BodyDynamics.h"
 #include "game/logic/GameSession.h"

@@ -6,7 +6,7 @@
 // is synchronised between the players of a game.
 
 #include "core/math/TMatrix.h"
-#include "engine/render/TPropProxy.h"
+#include "engine/render/props/TPropProxy.h"
 #include "network/TSyncObject.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "game/logic/TTrunk.h"
 
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/render/TProp.h"
+#include "engine/render/props/TProp.h"
 #include "engine/system/TNode.h"
 #include "game/logic/SaveFields.h"
 

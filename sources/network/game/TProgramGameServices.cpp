@@ -1,8 +1,8 @@
 #include "network/game/TProgramGameServices.h"
 
 #include "core/system/WideText.h"
-#include "engine/render/TAnimation.h"
-#include "engine/render/TProp.h"
+#include "engine/render/animation/TAnimation.h"
+#include "engine/render/props/TProp.h"
 #include "engine/system/TLocalizationManager.h"
 #include "engine/system/TNode.h"
 #include "engine/system/TResourceManager.h"

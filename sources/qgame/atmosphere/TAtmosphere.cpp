@@ -1,9 +1,9 @@
 #include "qgame/atmosphere/TAtmosphere.h"
 
 #include "core/cluster/TClassDescription.h"
-#include "engine/render/TMeshData.h"
-#include "engine/render/TShader.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/meshes/TMeshData.h"
+#include "engine/render/materials/TShader.h"
+#include "engine/render/materials/TTexture.h"
 #include "engine/system/TNode.h"
 #include "qgame/atmosphere/TSkyElement.h"
 

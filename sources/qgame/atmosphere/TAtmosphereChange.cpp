@@ -1,8 +1,8 @@
 #include "qgame/atmosphere/TAtmosphereChange.h"
 
 #include "core/cluster/TClassDescription.h"
-#include "engine/render/TLight.h"
-#include "engine/render/TMesh.h"
+#include "engine/render/scene/TLight.h"
+#include "engine/render/meshes/TMesh.h"
 #include "qgame/atmosphere/TAtmosphere.h"
 
 #include <algorithm>

@@ -2,10 +2,10 @@
 #include "qgame/atmosphere/TAtmosphereManager.h"
 
 #include "core/cluster/ClassNames.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TLight.h"
-#include "engine/render/TLightManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/scene/TLight.h"
+#include "engine/render/scene/TLightManager.h"
 #include "engine/system/TNode.h"
 #include "qgame/atmosphere/AtmosphereParameters.h"
 

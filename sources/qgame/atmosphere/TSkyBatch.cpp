@@ -2,8 +2,8 @@
 
 #include "core/math/HalfFloat.h"
 #include "core/math/TMatrix.h"
-#include "engine/render/TDynamicMeshData.h"
-#include "engine/render/TDynamicMeshManager.h"
+#include "engine/render/meshes/TDynamicMeshData.h"
+#include "engine/render/meshes/TDynamicMeshManager.h"
 #include "qgame/atmosphere/TAtmosphereVertexPool.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 // shader. Sprites are gathered until the locked buffer is full or the shader
 // changes; each kind of sprite ends with a draw.
 
-#include "engine/render/TVertexFormat.h"
+#include "engine/render/meshes/TVertexFormat.h"
 
 #include <cstdint>
 

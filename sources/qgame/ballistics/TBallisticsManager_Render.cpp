@@ -2,10 +2,10 @@
 // last bounce until the trail has passed it.
 #include "core/cluster/TCluster.h"
 #include "core/system/TSystemLog.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TMaterial.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/materials/TMaterial.h"
+#include "engine/render/materials/TTexture.h"
 #include "engine/system/TNode.h"
 #include "qgame/ballistics/TBallisticsManager.h"
 

@@ -1,9 +1,9 @@
 #include "qgame/ballistics/TTrailMesh.h"
 
-#include "engine/render/TDynamicMeshData.h"
-#include "engine/render/TDynamicMeshManager.h"
-#include "engine/render/TMaterial.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/meshes/TDynamicMeshData.h"
+#include "engine/render/meshes/TDynamicMeshManager.h"
+#include "engine/render/materials/TMaterial.h"
+#include "engine/render/materials/TTexture.h"
 
 bool TTrailMesh::Create()
 {

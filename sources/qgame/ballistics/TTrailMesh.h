@@ -13,8 +13,8 @@
 // - Forget (cluster unload) drops the region, the pending vertices, the
 //   material and the texture, which belong to the cluster that goes.
 
-#include "engine/render/TPosTexColorVertex.h"
-#include "engine/render/TVertexFormat.h"
+#include "engine/render/meshes/TPosTexColorVertex.h"
+#include "engine/render/meshes/TVertexFormat.h"
 
 #include <cstdint>
 

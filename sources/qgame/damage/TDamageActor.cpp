@@ -3,7 +3,7 @@
 #include "core/cluster/ClassNames.h"
 #include "core/cluster/TClassDescription.h"
 #include "engine/particle/TParticleManager.h"
-#include "engine/render/TProp.h"
+#include "engine/render/props/TProp.h"
 #include "engine/system/TNode.h"
 #include "qgame/damage/TDamageEvent.h"
 #include "qgame/damage/TDamageManager.h"

@@ -1,9 +1,9 @@
 #include "qgame/debug/DebugVariables.h"
 
 #include "core/system/TSystemLog.h"
-#include "engine/render/TRenderManager.h"
-#include "engine/render/TShader.h"
-#include "engine/render/TShaderManager.h"
+#include "engine/render/renderers/TRenderManager.h"
+#include "engine/render/materials/TShader.h"
+#include "engine/render/materials/TShaderManager.h"
 #include "engine/system/TCommand.h"
 #include "engine/system/TVariable.h"
 #include "network/TMultiPlayerManager.h"

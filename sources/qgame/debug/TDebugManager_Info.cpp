@@ -2,9 +2,9 @@
 // and the performance table.
 #include "core/system/TTimer.h"
 #include "core/system/TrackedMemory.h"
-#include "engine/render/TCanvasManager.h"
-#include "engine/render/TDeviceManager.h"
-#include "engine/render/TRenderSceneManager.h"
+#include "engine/render/text/TCanvasManager.h"
+#include "engine/render/device/TDeviceManager.h"
+#include "engine/render/scene/TRenderSceneManager.h"
 #include "engine/system/TManagerManager.h"
 #include "qgame/debug/DebugText.h"
 #include "qgame/debug/TDebugManager.h"

@@ -1,9 +1,9 @@
 // The shader-parameter plug-ins of the effect passes: each copies a value
 // that the effects manager keeps for the frame.
-#include "engine/render/TShader.h"
-#include "engine/render/TShaderParameter.h"
-#include "engine/render/TShaderParameterPlugin.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TShader.h"
+#include "engine/render/materials/TShaderParameter.h"
+#include "engine/render/materials/TShaderParameterPlugin.h"
+#include "engine/render/materials/TTexture.h"
 #include "qgame/effects/EffectsParameters.h"
 #include "qgame/effects/TEffectsManager.h"
 

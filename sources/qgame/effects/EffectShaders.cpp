@@ -2,7 +2,7 @@
 
 #include "core/cluster/TCluster.h"
 #include "core/cluster/TClusterReference.h"
-#include "engine/render/TShader.h"
+#include "engine/render/materials/TShader.h"
 
 namespace {
 

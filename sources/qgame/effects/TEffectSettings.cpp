@@ -2,7 +2,7 @@
 
 #include "core/cluster/TClassDescription.h"
 #include "core/cluster/TClusterHandle.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 
 #include <cstring>
 

@@ -12,7 +12,7 @@
 #include "core/cluster/TClusterMethods.h"
 #include "core/system/TName.h"
 #include "core/system/templates/DArray.h"
-#include "engine/render/TDeviceMethods.h"
+#include "engine/render/device/TDeviceMethods.h"
 #include "engine/system/TManager.h"
 #include "engine/system/TResourceMethods.h"
 #include "engine/system/TStateMethods.h"

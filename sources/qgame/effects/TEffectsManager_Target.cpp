@@ -4,12 +4,12 @@
 #include "qgame/effects/TEffectsManager.h"
 
 #include "core/system/TSystemLog.h"
-#include "engine/render/TDeferredRendering.h"
-#include "engine/render/TDeviceManager.h"
-#include "engine/render/TRenderManager.h"
-#include "engine/render/TRenderTarget.h"
-#include "engine/render/TRenderTargetManager.h"
-#include "engine/render/TShader.h"
+#include "engine/render/renderers/TDeferredRendering.h"
+#include "engine/render/device/TDeviceManager.h"
+#include "engine/render/renderers/TRenderManager.h"
+#include "engine/render/renderers/TRenderTarget.h"
+#include "engine/render/renderers/TRenderTargetManager.h"
+#include "engine/render/materials/TShader.h"
 #include "qgame/effects/EffectShaders.h"
 #include "qgame/effects/EffectsVariables.h"
 

@@ -1,7 +1,7 @@
 #include "qgame/effects/TLensFlare.h"
 
 #include "core/cluster/TClassDescription.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 #include "engine/system/TNode.h"
 #include "qgame/GameNames.h"
 

@@ -6,7 +6,7 @@
 // delta in fractions of a turn.
 
 #include "core/math/TVector.h"
-#include "engine/render/TRenderObject.h"
+#include "engine/render/scene/TRenderObject.h"
 
 #include <cstdint>
 

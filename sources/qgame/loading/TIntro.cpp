@@ -1,8 +1,8 @@
 #include "qgame/loading/TIntro.h"
 
 #include "core/system/TSystemLog.h"
-#include "engine/render/TDeviceManager.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/device/TDeviceManager.h"
+#include "engine/render/materials/TTexture.h"
 #include "qgame/loading/TUIIntro.h"
 
 #include <climits>

@@ -2,8 +2,8 @@
 
 #include "core/cluster/TCluster.h"
 #include "core/system/TSystemLog.h"
-#include "engine/render/TShaderParameter.h"
-#include "engine/render/TShaderParameterPlugin.h"
+#include "engine/render/materials/TShaderParameter.h"
+#include "engine/render/materials/TShaderParameterPlugin.h"
 #include "engine/system/TManagerManager.h"
 
 #include <cstring>

@@ -2,9 +2,9 @@
 
 #include "core/cluster/TClassDescription.h"
 #include "core/system/TSystemLog.h"
-#include "engine/render/TMesh.h"
-#include "engine/render/TRenderQueue.h"
-#include "engine/render/Unimplemented.h"
+#include "engine/render/meshes/TMesh.h"
+#include "engine/render/scene/TRenderQueue.h"
+#include "engine/render/device/Unimplemented.h"
 #include "engine/system/TNode.h"
 #include "qgame/vegetation/TVegetationManager.h"
 

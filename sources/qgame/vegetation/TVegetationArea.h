@@ -12,7 +12,7 @@
 
 #include "core/math/TBox.h"
 #include "core/math/TVector.h"
-#include "engine/render/TRenderObject.h"
+#include "engine/render/scene/TRenderObject.h"
 
 #include <cstdint>
 

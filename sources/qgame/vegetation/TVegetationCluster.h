@@ -15,8 +15,8 @@
 //   image may hold no resource links: such an image is refused.
 
 #include "core/math/TBox.h"
-#include "engine/render/ImposterQuad.h"
-#include "engine/render/TImposterRenderObject.h"
+#include "engine/render/imposters/ImposterQuad.h"
+#include "engine/render/imposters/TImposterRenderObject.h"
 #include "engine/system/TResource.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // cluster: the first draw of a frame evaluates the cluster, later ones replay
 // its full-detail list (TVegetationManager::DrawCluster).
 
-#include "engine/render/TRenderObject.h"
+#include "engine/render/scene/TRenderObject.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 
 #include "core/cluster/TCluster.h"
 #include "core/system/TSystemLog.h"
-#include "engine/render/TImposterManager.h"
-#include "engine/render/TMaterial.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/imposters/TImposterManager.h"
+#include "engine/render/materials/TMaterial.h"
+#include "engine/render/materials/TTexture.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TNode.h"
 #include "engine/system/TResourceManager.h"

@@ -3,8 +3,8 @@
 #include "core/math/TMatrix.h"
 #include "core/system/TSystemLog.h"
 #include "engine/dynamics/TCollisionManager.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
 #include "engine/system/TNode.h"
 #include "qgame/vegetation/TVegetationManager.h"
 

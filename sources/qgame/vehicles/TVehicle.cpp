@@ -6,7 +6,7 @@
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
 #include "engine/dynamics/TDynamicsJoint.h"
-#include "engine/render/TLight.h"
+#include "engine/render/scene/TLight.h"
 #include "engine/system/TNode.h"
 #include "qgame/effects/TLensFlare.h"
 

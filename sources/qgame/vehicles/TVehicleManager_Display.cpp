@@ -1,8 +1,8 @@
 // The drive-data display of the active vehicle: a developer's view, drawn
 // when the manager stands in the render list.
 #include "core/math/TColor.h"
-#include "engine/render/CanvasPrintf.h"
-#include "engine/render/TCanvasManager.h"
+#include "engine/render/text/CanvasPrintf.h"
+#include "engine/render/text/TCanvasManager.h"
 #include "qgame/vehicles/TVehicleManager.h"
 
 #include <algorithm>

@@ -3,12 +3,12 @@
 #include "qgame/weather/TDynamicWeatherManager.h"
 
 #include "core/system/NameHash.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TLight.h"
-#include "engine/render/TRenderManager.h"
-#include "engine/render/TShader.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/scene/TLight.h"
+#include "engine/render/renderers/TRenderManager.h"
+#include "engine/render/materials/TShader.h"
+#include "engine/render/materials/TTexture.h"
 #include "engine/system/TNode.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
 

@@ -2,8 +2,8 @@
 // clocks, the layers' drift and the roofed area nearest the camera.
 #include "qgame/weather/TDynamicWeatherManager.h"
 
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
 #include "engine/system/TNode.h"
 #include "qgame/weather/WeatherNoise.h"
 

@@ -1,8 +1,8 @@
 #include "qgame/weather/TWeatherDropMesh.h"
 
 #include "core/math/TRandom.h"
-#include "engine/render/TDynamicMeshData.h"
-#include "engine/render/TDynamicMeshManager.h"
+#include "engine/render/meshes/TDynamicMeshData.h"
+#include "engine/render/meshes/TDynamicMeshManager.h"
 
 namespace {
 

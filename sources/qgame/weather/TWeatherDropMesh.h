@@ -12,7 +12,7 @@
 // - A mesh whose buffers could not be locked is left unfilled and is not
 //   drawn; the next build fills it again.
 
-#include "engine/render/TVertexFormat.h"
+#include "engine/render/meshes/TVertexFormat.h"
 
 #include <cstdint>
 

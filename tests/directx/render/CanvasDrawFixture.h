@@ -12,11 +12,11 @@
 #include "directx/render/TDxDynamicMeshManager.h"
 #include "directx/render/TDxMeshData.h"
 #include "directx/render/TDxMeshManager.h"
-#include "engine/render/TFontManager.h"
-#include "engine/render/TMeshManager.h"
-#include "engine/render/TRenderManager.h"
-#include "engine/render/TShaderManager.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/text/TFontManager.h"
+#include "engine/render/meshes/TMeshManager.h"
+#include "engine/render/renderers/TRenderManager.h"
+#include "engine/render/materials/TShaderManager.h"
+#include "engine/render/materials/TTexture.h"
 
 #include <fstream>
 #include <memory>

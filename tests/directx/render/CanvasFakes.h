@@ -3,15 +3,15 @@
 // that hand out a plain vertex array and keep every draw, fonts that keep
 // the sizes asked for and the texts drawn, and a shader manager with a
 // "CanvasColor" parameter and shaders by name.
-#include "engine/render/CanvasRecords.h"
-#include "engine/render/TDynamicMeshData.h"
-#include "engine/render/TDynamicMeshManager.h"
-#include "engine/render/TFontData.h"
-#include "engine/render/TFontManager.h"
-#include "engine/render/TShader.h"
-#include "engine/render/TShaderManager.h"
-#include "engine/render/TShaderParameter.h"
-#include "engine/render/TVertexFormat.h"
+#include "engine/render/text/CanvasRecords.h"
+#include "engine/render/meshes/TDynamicMeshData.h"
+#include "engine/render/meshes/TDynamicMeshManager.h"
+#include "engine/render/text/TFontData.h"
+#include "engine/render/text/TFontManager.h"
+#include "engine/render/materials/TShader.h"
+#include "engine/render/materials/TShaderManager.h"
+#include "engine/render/materials/TShaderParameter.h"
+#include "engine/render/meshes/TVertexFormat.h"
 
 #include <cstring>
 #include <map>

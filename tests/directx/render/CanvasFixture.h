@@ -6,7 +6,7 @@
 #include "engine/render/RenderFixture.h"
 
 #include "directx/render/TDxCanvasManager.h"
-#include "engine/render/TRenderManager.h"
+#include "engine/render/renderers/TRenderManager.h"
 
 #include <vector>
 

@@ -4,8 +4,8 @@
 
 #include "directx/render/TDxCanvasManager.h"
 #include "directx/render/TDxMeshData.h"
-#include "engine/render/CanvasRecords.h"
-#include "engine/render/TMeshManager.h"
+#include "engine/render/text/CanvasRecords.h"
+#include "engine/render/meshes/TMeshManager.h"
 
 #include <cstring>
 

@@ -8,11 +8,11 @@
 #include "DxHalfTargetPixels.h"
 #include "DxLitSceneFixture.h"
 
-#include "engine/render/TDeferredRendering.h"
-#include "engine/render/TImposterData.h"
-#include "engine/render/TImposterManager.h"
-#include "engine/render/TViewport.h"
-#include "engine/render/TViewportManager.h"
+#include "engine/render/renderers/TDeferredRendering.h"
+#include "engine/render/imposters/TImposterData.h"
+#include "engine/render/imposters/TImposterManager.h"
+#include "engine/render/scene/TViewport.h"
+#include "engine/render/scene/TViewportManager.h"
 
 #include <array>
 #include <utility>

@@ -7,7 +7,7 @@
 #include "DxShaderFixture.h"
 
 #include "core/cluster/TCluster.h"
-#include "engine/render/TVertexFormat.h"
+#include "engine/render/meshes/TVertexFormat.h"
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TResourceThreadLoad.h"
 

@@ -6,9 +6,9 @@
 #include "DxShaderFixture.h"
 
 #include "directx/render/DxNativeTexture.h"
-#include "engine/render/TMaterial.h"
-#include "engine/render/TTexture.h"
-#include "engine/render/TVertexFormat.h"
+#include "engine/render/materials/TMaterial.h"
+#include "engine/render/materials/TTexture.h"
+#include "engine/render/meshes/TVertexFormat.h"
 
 #include <memory>
 #include <string>

@@ -20,11 +20,11 @@
 #include "directx/render/TDxDynamicMeshManager.h"
 #include "directx/render/TDxMeshManager.h"
 #include "directx/render/TDxTexture.h"
-#include "engine/render/TDeviceManager.h"
-#include "engine/render/TFontManager.h"
-#include "engine/render/TRenderManager.h"
-#include "engine/render/TRenderTargetManager.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/device/TDeviceManager.h"
+#include "engine/render/text/TFontManager.h"
+#include "engine/render/renderers/TRenderManager.h"
+#include "engine/render/renderers/TRenderTargetManager.h"
+#include "engine/render/materials/TTexture.h"
 #include "engine/system/TNodeManager.h"
 
 #include <cstring>

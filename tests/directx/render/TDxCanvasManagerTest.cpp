@@ -7,8 +7,8 @@
 
 #include "core/system/TPluginRegistry.h"
 #include "directx/render/DxScreenMatrix.h"
-#include "engine/render/TShaderParameterPlugin.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TShaderParameterPlugin.h"
+#include "engine/render/materials/TTexture.h"
 #include "engine/system/TLocalizationManager.h"
 
 #include <functional>

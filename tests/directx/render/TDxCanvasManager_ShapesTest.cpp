@@ -1,9 +1,9 @@
 // The canvas's shapes: the vertices each one puts into its line batch.
 #include "CanvasFixture.h"
 
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TViewport.h"
-#include "engine/render/TViewportManager.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/scene/TViewport.h"
+#include "engine/render/scene/TViewportManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,11 +6,11 @@
 
 #include "directx/render/TDxRenderTargetManager.h"
 #include "directx/render/TDxViewportManager.h"
-#include "engine/render/TViewportSet.h"
+#include "engine/render/scene/TViewportSet.h"
 #include "engine/system/TVariable.h"
-#include "engine/render/TDeferredRendering.h"
-#include "engine/render/TRenderManager.h"
-#include "engine/render/TShadowManager.h"
+#include "engine/render/renderers/TDeferredRendering.h"
+#include "engine/render/renderers/TRenderManager.h"
+#include "engine/render/shadows/TShadowManager.h"
 #include "platform/d3d9/D3D9Log.h"
 
 #include <array>

@@ -4,9 +4,9 @@
 // is read back.
 #include "DxForwardSceneFixture.h"
 
-#include "engine/render/TImposter.h"
-#include "engine/render/TImposterData.h"
-#include "engine/render/TImposterManager.h"
+#include "engine/render/imposters/TImposter.h"
+#include "engine/render/imposters/TImposterData.h"
+#include "engine/render/imposters/TImposterManager.h"
 
 #include <cmath>
 #include <vector>

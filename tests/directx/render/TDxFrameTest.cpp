@@ -3,9 +3,9 @@
 #include "DxDeviceFixture.h"
 
 #include "directx/render/TDxViewportManager.h"
-#include "engine/render/TRenderManager.h"
-#include "engine/render/TRenderer.h"
-#include "engine/render/TViewportSet.h"
+#include "engine/render/renderers/TRenderManager.h"
+#include "engine/render/renderers/TRenderer.h"
+#include "engine/render/scene/TViewportSet.h"
 #include "engine/system/TVariable.h"
 
 #include <algorithm>

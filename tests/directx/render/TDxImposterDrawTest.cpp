@@ -6,11 +6,11 @@
 #include "directx/render/TDxDynamicMeshData.h"
 #include "core/math/TMatrix.h"
 #include "directx/render/TDxDynamicMeshManager.h"
-#include "engine/render/ImposterQuad.h"
-#include "engine/render/TImposterManager.h"
-#include "engine/render/TRenderQueue.h"
-#include "engine/render/TRenderScene.h"
-#include "engine/render/TRenderSceneManager.h"
+#include "engine/render/imposters/ImposterQuad.h"
+#include "engine/render/imposters/TImposterManager.h"
+#include "engine/render/scene/TRenderQueue.h"
+#include "engine/render/scene/TRenderScene.h"
+#include "engine/render/scene/TRenderSceneManager.h"
 
 #include <cstring>
 #include <memory>

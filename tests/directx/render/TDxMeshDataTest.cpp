@@ -9,9 +9,9 @@
 #include "directx/render/TDxMeshData.h"
 #include "directx/render/TDxMeshDataInstancing.h"
 #include "directx/render/TDxMeshManager.h"
-#include "engine/render/TMaterial.h"
-#include "engine/render/TMesh.h"
-#include "engine/render/TVertexFormat.h"
+#include "engine/render/materials/TMaterial.h"
+#include "engine/render/meshes/TMesh.h"
+#include "engine/render/meshes/TVertexFormat.h"
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TResourceThreadLoad.h"
 

@@ -7,8 +7,8 @@
 #include "directx/render/TDxMeshManager.h"
 #include "core/cluster/TCluster.h"
 #include "core/stream/TMemoryStream.h"
-#include "engine/render/TMaterial.h"
-#include "engine/render/TRenderQueue.h"
+#include "engine/render/materials/TMaterial.h"
+#include "engine/render/scene/TRenderQueue.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TNode.h"
 

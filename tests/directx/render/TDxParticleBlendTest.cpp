@@ -5,10 +5,10 @@
 #include "ParticlePlacement.h"
 
 #include "directx/render/TDxViewportManager.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TCanvasManager.h"
-#include "engine/render/TViewport.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/text/TCanvasManager.h"
+#include "engine/render/scene/TViewport.h"
 #include "platform/d3d9/D3D9Log.h"
 
 #include <algorithm>

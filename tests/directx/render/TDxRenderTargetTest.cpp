@@ -1,7 +1,7 @@
 #include "TextureFormatCodes.h"
 #include "DxTargetsFixture.h"
 #include "directx/render/TDxEffectStateFilter.h"
-#include "engine/render/TRenderSceneManager.h"
+#include "engine/render/scene/TRenderSceneManager.h"
 
 #include <cstring>
 

@@ -2,11 +2,11 @@
 
 #include "FatalMatcher.h"
 #include "directx/render/DxNativeTexture.h"
-#include "engine/render/TMaterial.h"
-#include "engine/render/TShaderParameterPlugin.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TMaterial.h"
+#include "engine/render/materials/TShaderParameterPlugin.h"
+#include "engine/render/materials/TTexture.h"
 #include "core/system/TrackedMemory.h"
-#include "engine/render/TVertexFormat.h"
+#include "engine/render/meshes/TVertexFormat.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "core/cluster/TClassDescription.h"
 #include "core/cluster/TClusterHandle.h"
 #include "directx/render/TDxRenderTarget.h"
-#include "engine/render/TLightManager.h"
-#include "engine/render/TRenderManager.h"
-#include "engine/render/TRenderer.h"
-#include "engine/render/TShader.h"
-#include "engine/render/TShadowManager.h"
+#include "engine/render/scene/TLightManager.h"
+#include "engine/render/renderers/TRenderManager.h"
+#include "engine/render/renderers/TRenderer.h"
+#include "engine/render/materials/TShader.h"
+#include "engine/render/shadows/TShadowManager.h"
 #include "engine/system/TVariable.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "TextureFormatCodes.h"
 #include "DxTextureFixture.h"
 #include "directx/render/TDxMaterialManager.h"
-#include "engine/render/TShaderParameter.h"
+#include "engine/render/materials/TShaderParameter.h"
 
 #include <array>
 

@@ -5,7 +5,7 @@
 #include "FatalMatcher.h"
 #include "directx/render/TDxCameraManager.h"
 #include "directx/render/TDxViewportManager.h"
-#include "engine/render/TShaderManager.h"
+#include "engine/render/materials/TShaderManager.h"
 #include "engine/system/TNode.h"
 
 namespace {

@@ -6,10 +6,10 @@
 // before SetUp).
 #include "CanvasDrawFixture.h"
 
-#include "engine/render/TCanvasManager.h"
-#include "engine/render/TTextureFont.h"
-#include "engine/render/TTextureFontManager.h"
-#include "engine/render/TextureGlyphTable.h"
+#include "engine/render/text/TCanvasManager.h"
+#include "engine/render/text/TTextureFont.h"
+#include "engine/render/text/TTextureFontManager.h"
+#include "engine/render/text/TextureGlyphTable.h"
 
 #include <memory>
 #include <vector>

@@ -4,8 +4,8 @@
 // helpers that write animation keys into a repository byte for byte and load
 // them.
 #include "ResourceSceneFixture.h"
-#include "engine/render/TAnimationManager.h"
-#include "engine/render/TSkeletonManager.h"
+#include "engine/render/animation/TAnimationManager.h"
+#include "engine/render/animation/TSkeletonManager.h"
 
 #include <cmath>
 #include <cstring>

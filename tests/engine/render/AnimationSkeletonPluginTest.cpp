@@ -1,10 +1,10 @@
 // The skinning plug-in TAnimationSkeleton and the boxes of skinned meshes.
 #include "SkeletonFixture.h"
 #include "core/system/TPluginRegistry.h"
-#include "engine/render/TMesh.h"
-#include "engine/render/TMeshData.h"
-#include "engine/render/TShaderParameter.h"
-#include "engine/render/TShaderParameterPlugin.h"
+#include "engine/render/meshes/TMesh.h"
+#include "engine/render/meshes/TMeshData.h"
+#include "engine/render/materials/TShaderParameter.h"
+#include "engine/render/materials/TShaderParameterPlugin.h"
 
 namespace {
 

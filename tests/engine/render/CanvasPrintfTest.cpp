@@ -1,9 +1,9 @@
-#include "engine/render/CanvasPrintf.h"
+#include "engine/render/text/CanvasPrintf.h"
 
 #include "TextureFontFixture.h"
 #include "core/system/Format.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
 
 #include <string>
 

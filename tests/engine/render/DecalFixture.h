@@ -11,10 +11,10 @@
 #include "core/cluster/TClusterHandle.h"
 #include "engine/dynamics/TCollisionManager.h"
 #include "engine/dynamics/TCollisionMesh.h"
-#include "engine/render/TDecalManager.h"
-#include "engine/render/TDynamicMeshData.h"
-#include "engine/render/TDynamicMeshManager.h"
-#include "engine/render/TRenderManager.h"
+#include "engine/render/decals/TDecalManager.h"
+#include "engine/render/meshes/TDynamicMeshData.h"
+#include "engine/render/meshes/TDynamicMeshManager.h"
+#include "engine/render/renderers/TRenderManager.h"
 #include "engine/system/TRepositoryHeader.h"
 
 #include <array>

@@ -7,11 +7,11 @@
 // and defines. With the capture on, every captured pass enters the journal
 // as "Capture(<pass>,<shader>)" where it happened.
 #include "FrameFixture.h"
-#include "engine/render/LightSettings.h"
-#include "engine/render/TDeferredRendering.h"
-#include "engine/render/TRenderQueue.h"
-#include "engine/render/TRenderScene.h"
-#include "engine/render/TShadowManager.h"
+#include "engine/render/scene/LightSettings.h"
+#include "engine/render/renderers/TDeferredRendering.h"
+#include "engine/render/scene/TRenderQueue.h"
+#include "engine/render/scene/TRenderScene.h"
+#include "engine/render/shadows/TShadowManager.h"
 #include "engine/system/TVariable.h"
 
 #include <string>

@@ -1,11 +1,11 @@
 // The deferred renderer's imposter passes: before each G-buffer pass the
 // imposter manager takes the imposter shader, and the imposters the pass
 // queues are drawn with it (and its defines) when their queue ends.
-#include "engine/render/TDeferredRendering.h"
+#include "engine/render/renderers/TDeferredRendering.h"
 
 #include "DeferredFixture.h"
 #include "ImposterFixture.h"
-#include "engine/render/TImposter.h"
+#include "engine/render/imposters/TImposter.h"
 #include "engine/system/TNode.h"
 
 #include <gtest/gtest.h>

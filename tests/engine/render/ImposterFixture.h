@@ -5,14 +5,14 @@
 // textures. The buffer keeps a CPU copy of what was locked and, for every
 // draw, the quads drawn and the colour texture bound at that moment.
 #include "FrameFixture.h"
-#include "engine/render/ImposterQuad.h"
-#include "engine/render/TDynamicMeshData.h"
-#include "engine/render/TDynamicMeshManager.h"
-#include "engine/render/TImposterManager.h"
-#include "engine/render/TImposterRenderObject.h"
-#include "engine/render/TRenderQueue.h"
-#include "engine/render/TRenderScene.h"
-#include "engine/render/TVertexFormat.h"
+#include "engine/render/imposters/ImposterQuad.h"
+#include "engine/render/meshes/TDynamicMeshData.h"
+#include "engine/render/meshes/TDynamicMeshManager.h"
+#include "engine/render/imposters/TImposterManager.h"
+#include "engine/render/imposters/TImposterRenderObject.h"
+#include "engine/render/scene/TRenderQueue.h"
+#include "engine/render/scene/TRenderScene.h"
+#include "engine/render/meshes/TVertexFormat.h"
 
 #include <cstring>
 #include <deque>

@@ -1,7 +1,7 @@
-#include "engine/render/ImposterQuad.h"
+#include "engine/render/imposters/ImposterQuad.h"
 
 #include "ImposterFixture.h"
-#include "engine/render/TVertexFormat.h"
+#include "engine/render/meshes/TVertexFormat.h"
 
 #include <gtest/gtest.h>
 

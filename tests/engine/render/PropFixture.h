@@ -8,10 +8,10 @@
 #include "ImposterFixture.h"
 #include "PropTestParticles.h"
 #include "engine/particle/TParticleManager.h"
-#include "engine/render/ScriptObjectArgument.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TPropManager.h"
+#include "engine/render/scene/ScriptObjectArgument.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/props/TPropManager.h"
 #include "engine/system/TScript.h"
 
 #include <string>

@@ -4,15 +4,15 @@
 // own code can be driven through the interfaces. Extend it with the
 // operations later code calls.
 #include "RenderJournal.h"
-#include "engine/render/TMaterial.h"
-#include "engine/render/TMaterialManager.h"
-#include "engine/render/TMesh.h"
-#include "engine/render/TMeshData.h"
-#include "engine/render/TMeshManager.h"
-#include "engine/render/TRenderer.h"
-#include "engine/render/TShader.h"
-#include "engine/render/TTexture.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/materials/TMaterial.h"
+#include "engine/render/materials/TMaterialManager.h"
+#include "engine/render/meshes/TMesh.h"
+#include "engine/render/meshes/TMeshData.h"
+#include "engine/render/meshes/TMeshManager.h"
+#include "engine/render/renderers/TRenderer.h"
+#include "engine/render/materials/TShader.h"
+#include "engine/render/materials/TTexture.h"
+#include "engine/render/materials/TTextureManager.h"
 
 #include <memory>
 #include <string>

@@ -6,10 +6,10 @@
 #include "SceneFixture.h"
 #include "core/cluster/ClassNames.h"
 #include "core/math/TBox.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TRenderObject.h"
-#include "engine/render/TRenderSceneManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/scene/TRenderObject.h"
+#include "engine/render/scene/TRenderSceneManager.h"
 
 #include <string>
 

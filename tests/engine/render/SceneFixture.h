@@ -7,7 +7,7 @@
 #include "NodeChildLinks.h"
 #include "RenderFixture.h"
 #include "core/cluster/TCluster.h"
-#include "engine/render/TLightManager.h"
+#include "engine/render/scene/TLightManager.h"
 #include "engine/system/TNodeManager.h"
 
 #include <cstring>

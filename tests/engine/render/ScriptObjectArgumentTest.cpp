@@ -1,4 +1,4 @@
-#include "engine/render/ScriptObjectArgument.h"
+#include "engine/render/scene/ScriptObjectArgument.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "DeferredFixture.h"
 #include "TestCameras.h"
 #include "core/system/TTimer.h"
-#include "engine/render/TLight.h"
-#include "engine/render/TLightSet.h"
-#include "engine/render/TShadowManager.h"
+#include "engine/render/scene/TLight.h"
+#include "engine/render/scene/TLightSet.h"
+#include "engine/render/shadows/TShadowManager.h"
 
 #include <deque>
 #include <memory>

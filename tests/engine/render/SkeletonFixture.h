@@ -3,9 +3,9 @@
 // loaded pose and helpers that give it bones and animations whose keys come
 // from a repository.
 #include "AnimationFixture.h"
-#include "engine/render/TSkeleton.h"
-#include "engine/render/TSkeletonData.h"
-#include "engine/render/TSkeletonPose.h"
+#include "engine/render/animation/TSkeleton.h"
+#include "engine/render/animation/TSkeletonData.h"
+#include "engine/render/animation/TSkeletonPose.h"
 
 #include <memory>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "engine/render/TAnimation.h"
+#include "engine/render/animation/TAnimation.h"
 
 #include "AnimationFixture.h"
 #include "core/system/TTimer.h"
-#include "engine/render/ScriptObjectArgument.h"
-#include "engine/render/TAnimationData.h"
-#include "engine/render/TAnimationManager.h"
+#include "engine/render/scene/ScriptObjectArgument.h"
+#include "engine/render/animation/TAnimationData.h"
+#include "engine/render/animation/TAnimationManager.h"
 #include "engine/system/TRepository.h"
 #include "engine/system/TScript.h"
 

@@ -1,4 +1,4 @@
-#include "engine/render/TAutomatManager.h"
+#include "engine/render/animation/TAutomatManager.h"
 
 #include "DescriptionExpectations.h"
 #include "SceneFixture.h"

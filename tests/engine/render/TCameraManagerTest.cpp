@@ -1,8 +1,8 @@
-#include "engine/render/TCameraManager.h"
+#include "engine/render/scene/TCameraManager.h"
 
 #include "SceneFixture.h"
 #include "core/math/MathReference.h"
-#include "engine/render/TCamera.h"
+#include "engine/render/scene/TCamera.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/render/TCamera.h"
+#include "engine/render/scene/TCamera.h"
 
 #include "SceneFixture.h"
 #include "core/cluster/ClassNames.h"

@@ -1,4 +1,4 @@
-#include "engine/render/TDecalManager.h"
+#include "engine/render/decals/TDecalManager.h"
 
 #include "DecalFixture.h"
 #include "core/system/TSystemLog.h"

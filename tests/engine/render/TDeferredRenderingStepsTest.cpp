@@ -1,8 +1,8 @@
-#include "engine/render/TDeferredRendering.h"
+#include "engine/render/renderers/TDeferredRendering.h"
 
 #include "DeferredFixture.h"
-#include "engine/render/TLight.h"
-#include "engine/render/TLightSet.h"
+#include "engine/render/scene/TLight.h"
+#include "engine/render/scene/TLightSet.h"
 #include "engine/system/TNode.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "engine/render/TDeferredRendering.h"
+#include "engine/render/renderers/TDeferredRendering.h"
 
 #include "DeferredFixture.h"
 #include "TRecordingDeviceListener.h"
 #include "core/system/TPluginRegistry.h"
-#include "engine/render/DeferredPlugins.h"
-#include "engine/render/TShaderParameter.h"
-#include "engine/render/TShaderParameterPlugin.h"
+#include "engine/render/renderers/DeferredPlugins.h"
+#include "engine/render/materials/TShaderParameter.h"
+#include "engine/render/materials/TShaderParameterPlugin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/render/TDeviceManager.h"
+#include "engine/render/device/TDeviceManager.h"
 
 #include "FatalMatcher.h"
 #include "RenderFixture.h"

@@ -1,6 +1,6 @@
 #include "PropFixture.h"
 #include "PropTestDynamics.h"
-#include "engine/render/TDynamicsPropProxy.h"
+#include "engine/render/props/TDynamicsPropProxy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "engine/render/TEnvironmentManager.h"
+#include "engine/render/scene/TEnvironmentManager.h"
 
 #include "RecordingBackEnd.h"
 #include "SceneFixture.h"
 #include "core/cluster/TClassDescription.h"
 #include "core/system/TPluginRegistry.h"
-#include "engine/render/TRenderObject.h"
-#include "engine/render/TShaderParameter.h"
-#include "engine/render/TShaderParameterPlugin.h"
+#include "engine/render/scene/TRenderObject.h"
+#include "engine/render/materials/TShaderParameter.h"
+#include "engine/render/materials/TShaderParameterPlugin.h"
 #include "engine/system/TNode.h"
 
 #include <gtest/gtest.h>

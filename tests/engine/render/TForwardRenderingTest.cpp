@@ -1,16 +1,16 @@
-#include "engine/render/TForwardRendering.h"
+#include "engine/render/renderers/TForwardRendering.h"
 
 #include "FrameFixture.h"
 #include "core/system/TPluginRegistry.h"
-#include "engine/render/LightSettings.h"
-#include "engine/render/TLight.h"
-#include "engine/render/TLightSet.h"
-#include "engine/render/TRenderQueue.h"
-#include "engine/render/TRenderScene.h"
-#include "engine/render/TShaderParameter.h"
-#include "engine/render/TShaderParameterPlugin.h"
+#include "engine/render/scene/LightSettings.h"
+#include "engine/render/scene/TLight.h"
+#include "engine/render/scene/TLightSet.h"
+#include "engine/render/scene/TRenderQueue.h"
+#include "engine/render/scene/TRenderScene.h"
+#include "engine/render/materials/TShaderParameter.h"
+#include "engine/render/materials/TShaderParameterPlugin.h"
 
-#include "engine/render/TShadowManager.h"
+#include "engine/render/shadows/TShadowManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "engine/render/TImposterManager.h"
+#include "engine/render/imposters/TImposterManager.h"
 
 #include "ImposterFixture.h"
 #include "core/system/TPluginRegistry.h"
-#include "engine/render/TForwardRendering.h"
-#include "engine/render/TShaderParameter.h"
-#include "engine/render/TShaderParameterPlugin.h"
+#include "engine/render/renderers/TForwardRendering.h"
+#include "engine/render/materials/TShaderParameter.h"
+#include "engine/render/materials/TShaderParameterPlugin.h"
 #include "engine/system/TResourceManager.h"
 #include "FatalMatcher.h"
 

@@ -1,9 +1,9 @@
-#include "engine/render/TImposter.h"
+#include "engine/render/imposters/TImposter.h"
 
 #include "ImposterFixture.h"
 #include "core/cluster/TClassDescription.h"
 #include "core/math/TBox.h"
-#include "engine/render/TMesh.h"
+#include "engine/render/meshes/TMesh.h"
 
 #include <gtest/gtest.h>
 

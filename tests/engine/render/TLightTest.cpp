@@ -1,9 +1,9 @@
-#include "engine/render/TLight.h"
+#include "engine/render/scene/TLight.h"
 
 #include "SceneFixture.h"
 #include "core/cluster/ClassNames.h"
-#include "engine/render/TLightManager.h"
-#include "engine/render/TLightSet.h"
+#include "engine/render/scene/TLightManager.h"
+#include "engine/render/scene/TLightSet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "engine/render/TMesh.h"
+#include "engine/render/meshes/TMesh.h"
 
 #include "RenderSceneFixture.h"
 #include "core/cluster/ClassNames.h"
 #include "core/system/TPluginRegistry.h"
-#include "engine/render/TShaderParameter.h"
-#include "engine/render/TShaderParameterPlugin.h"
+#include "engine/render/materials/TShaderParameter.h"
+#include "engine/render/materials/TShaderParameterPlugin.h"
 #include "engine/system/TVariable.h"
 
 #include <gtest/gtest.h>

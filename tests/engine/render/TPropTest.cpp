@@ -1,6 +1,6 @@
 #include "PropFixture.h"
 #include "core/cluster/TClassDescription.h"
-#include "engine/render/PropDistance.h"
+#include "engine/render/props/PropDistance.h"
 #include "engine/system/TVariable.h"
 
 #include <gtest/gtest.h>

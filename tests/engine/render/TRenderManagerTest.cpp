@@ -1,4 +1,4 @@
-#include "engine/render/TRenderManager.h"
+#include "engine/render/renderers/TRenderManager.h"
 
 #include "FrameFixture.h"
 #include "engine/system/TCommand.h"

@@ -1,9 +1,9 @@
-#include "engine/render/TRenderObject.h"
+#include "engine/render/scene/TRenderObject.h"
 
 #include "RenderSceneFixture.h"
 #include "core/cluster/ClassNames.h"
-#include "engine/render/TRenderQueue.h"
-#include "engine/render/TRenderScene.h"
+#include "engine/render/scene/TRenderQueue.h"
+#include "engine/render/scene/TRenderScene.h"
 
 #include <gtest/gtest.h>
 

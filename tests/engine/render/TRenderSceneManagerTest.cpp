@@ -1,10 +1,10 @@
-#include "engine/render/TRenderSceneManager.h"
+#include "engine/render/scene/TRenderSceneManager.h"
 
 #include "FatalMatcher.h"
 #include "RenderSceneFixture.h"
 #include "core/stream/TMemoryStream.h"
-#include "engine/render/TLightSet.h"
-#include "engine/render/TRenderSceneMethods.h"
+#include "engine/render/scene/TLightSet.h"
+#include "engine/render/scene/TRenderSceneMethods.h"
 
 #include <gtest/gtest.h>
 

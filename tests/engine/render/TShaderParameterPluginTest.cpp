@@ -1,9 +1,9 @@
-#include "engine/render/TShaderParameterPlugin.h"
+#include "engine/render/materials/TShaderParameterPlugin.h"
 
 #include "RecordingBackEnd.h"
 #include "RenderFixture.h"
 #include "core/system/TPluginRegistry.h"
-#include "engine/render/TShaderParameter.h"
+#include "engine/render/materials/TShaderParameter.h"
 
 namespace {
 

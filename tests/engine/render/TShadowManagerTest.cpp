@@ -1,7 +1,7 @@
 // The shadow manager: variables, targets, mask channels and the point and
 // spot shadow maps, on the recording back end.
 #include "ShadowFixture.h"
-#include "engine/render/TImposterManager.h"
+#include "engine/render/imposters/TImposterManager.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "engine/render/TSkeletonManager.h"
+#include "engine/render/animation/TSkeletonManager.h"
 
 #include "SkeletonFixture.h"
 #include "core/stream/TMemoryStream.h"

@@ -1,4 +1,4 @@
-#include "engine/render/TSkeleton.h"
+#include "engine/render/animation/TSkeleton.h"
 
 #include "SkeletonFixture.h"
 

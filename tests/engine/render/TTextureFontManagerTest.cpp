@@ -1,4 +1,4 @@
-#include "engine/render/TTextureFontManager.h"
+#include "engine/render/text/TTextureFontManager.h"
 
 #include "FatalMatcher.h"
 #include "TextureFontFixture.h"

@@ -1,7 +1,7 @@
-#include "engine/render/TTextureFont.h"
+#include "engine/render/text/TTextureFont.h"
 
 #include "TextureFontFixture.h"
-#include "engine/render/TTextureFontManager.h"
+#include "engine/render/text/TTextureFontManager.h"
 #include "engine/system/TLocalizationManager.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/render/TTrackDecal.h"
+#include "engine/render/decals/TTrackDecal.h"
 
 #include "DecalFixture.h"
 #include "PythonReader.h"

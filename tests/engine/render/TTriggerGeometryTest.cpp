@@ -1,4 +1,4 @@
-#include "engine/render/TTriggerGeometry.h"
+#include "engine/render/triggers/TTriggerGeometry.h"
 
 #include "core/cluster/ClassNames.h"
 #include "engine/system/TNode.h"

@@ -1,4 +1,4 @@
-#include "engine/render/TTriggerManager.h"
+#include "engine/render/triggers/TTriggerManager.h"
 
 #include "DescriptionExpectations.h"
 #include "TriggerFixture.h"

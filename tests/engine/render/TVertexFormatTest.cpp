@@ -1,5 +1,5 @@
-#include "engine/render/TVertexFormat.h"
-#include "engine/render/TPosTexColorVertex.h"
+#include "engine/render/meshes/TVertexFormat.h"
+#include "engine/render/meshes/TPosTexColorVertex.h"
 
 #include "FatalMatcher.h"
 #include "RenderFixture.h"

@@ -1,10 +1,10 @@
 // The viewport manager's engine code: drawing the flagged viewports, the
 // renderer steps, the overlays and the listener hooks.
-#include "engine/render/TViewportManagerBase.h"
+#include "engine/render/scene/TViewportManagerBase.h"
 
 #include "FrameFixture.h"
-#include "engine/render/TRenderQueue.h"
-#include "engine/render/TRenderScene.h"
+#include "engine/render/scene/TRenderQueue.h"
+#include "engine/render/scene/TRenderScene.h"
 
 #include <gtest/gtest.h>
 

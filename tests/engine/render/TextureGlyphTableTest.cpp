@@ -1,4 +1,4 @@
-#include "engine/render/TextureGlyphTable.h"
+#include "engine/render/text/TextureGlyphTable.h"
 
 #include "core/system/PlatformFixture.h"
 

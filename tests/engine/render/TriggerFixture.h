@@ -4,8 +4,8 @@
 // journal that geometries and scripts write their calls into, naming the
 // actor and geometry they were handed.
 #include "SceneFixture.h"
-#include "engine/render/ScriptObjectArgument.h"
-#include "engine/render/TTriggerManager.h"
+#include "engine/render/scene/ScriptObjectArgument.h"
+#include "engine/render/triggers/TTriggerManager.h"
 #include "engine/system/TScript.h"
 
 #include <cmath>

@@ -12,10 +12,10 @@
 #include "engine/input/TInputDriver.h"
 #include "engine/input/TInputManager.h"
 #include "engine/render/RenderJournal.h"
-#include "engine/render/TCanvasManager.h"
-#include "engine/render/TDeviceManager.h"
-#include "engine/render/TFontManager.h"
-#include "engine/render/TViewportManager.h"
+#include "engine/render/text/TCanvasManager.h"
+#include "engine/render/device/TDeviceManager.h"
+#include "engine/render/text/TFontManager.h"
+#include "engine/render/scene/TViewportManager.h"
 #include "engine/system/TConsoleManager.h"
 
 #include <gtest/gtest.h>

@@ -9,9 +9,9 @@
 #include "GameMenuFixture.h"
 #include "WidgetFixture.h"
 
-#include "engine/render/TTextureFont.h"
-#include "engine/render/TTextureFontManager.h"
-#include "engine/render/TextureGlyphTable.h"
+#include "engine/render/text/TTextureFont.h"
+#include "engine/render/text/TTextureFontManager.h"
+#include "engine/render/text/TextureGlyphTable.h"
 #include "engine/system/TLocalizationManager.h"
 #include "game/frontend/TUIChat.h"
 #include "game/frontend/TUIEdit.h"

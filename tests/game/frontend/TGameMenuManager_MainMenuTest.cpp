@@ -2,7 +2,7 @@
 // profile's name.
 #include "MenuScreensFixture.h"
 
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 #include "game/frontend/TUIIcon.h"
 #include "game/frontend/TUILabel.h"
 

@@ -5,7 +5,7 @@
 // across a rebuild.
 #include "HudFixture.h"
 
-#include "engine/render/TTextureManager.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "game/frontend/TUIButton.h"
 #include "game/logic/TFeller.h"
 #include "game/logic/TFernhollowPlayerProfile.h"

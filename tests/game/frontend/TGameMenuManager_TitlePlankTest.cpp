@@ -2,9 +2,9 @@
 // that fits the caption in the new language, in its place.
 #include "OptionsFixture.h"
 
-#include "engine/render/TTextureFont.h"
-#include "engine/render/TTextureFontManager.h"
-#include "engine/render/TextureGlyphTable.h"
+#include "engine/render/text/TTextureFont.h"
+#include "engine/render/text/TTextureFontManager.h"
+#include "engine/render/text/TextureGlyphTable.h"
 #include "engine/system/TLanguagePack.h"
 #include "game/frontend/TUIStyle.h"
 

@@ -2,7 +2,7 @@
 // fallback without the deferred renderer and the levels that set nothing.
 #include "UIFixture.h"
 
-#include "engine/render/TRenderer.h"
+#include "engine/render/renderers/TRenderer.h"
 #include "game/frontend/Tdevice_detaillevelVariable.h"
 
 #include <string>

@@ -9,9 +9,9 @@
 #include "InputFixture.h"
 
 #include "core/system/TPluginRegistry.h"
-#include "engine/render/TCanvasManager.h"
-#include "engine/render/TDeviceManager.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/text/TCanvasManager.h"
+#include "engine/render/device/TDeviceManager.h"
+#include "engine/render/materials/TTexture.h"
 #include "engine/system/TCommand.h"
 #include "engine/system/TCommandManager.h"
 #include "game/frontend/TUIItem.h"

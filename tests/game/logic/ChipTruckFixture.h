@@ -10,7 +10,7 @@
 #include "MachineChoiceFixture.h"
 #include "TreeFixture.h"
 
-#include "engine/render/TAnimation.h"
+#include "engine/render/animation/TAnimation.h"
 #include "game/logic/TChipTruck.h"
 #include "game/logic/TGameVehicle.h"
 #include "qgame/vehicles/TVehicle.h"

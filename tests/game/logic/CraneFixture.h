@@ -16,8 +16,8 @@
 
 #include "ageia/TNxDynamicsJoint.h"
 #include "engine/input/TInputState.h"
-#include "engine/render/TSkeleton.h"
-#include "engine/render/TSkeletonPose.h"
+#include "engine/render/animation/TSkeleton.h"
+#include "engine/render/animation/TSkeletonPose.h"
 #include "game/logic/TCrane.h"
 #include "game/logic/TCraneManager.h"
 #include "game/logic/TGameVehicle.h"

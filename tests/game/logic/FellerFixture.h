@@ -9,9 +9,9 @@
 #include "TreeFixture.h"
 
 #include "engine/input/TInputState.h"
-#include "engine/render/TAnimation.h"
-#include "engine/render/TSkeleton.h"
-#include "engine/render/TSkeletonPose.h"
+#include "engine/render/animation/TAnimation.h"
+#include "engine/render/animation/TSkeleton.h"
+#include "engine/render/animation/TSkeletonPose.h"
 #include "game/logic/TFeller.h"
 #include "game/logic/TGameVehicle.h"
 #include "qgame/vehicles/TVehicle.h"

@@ -12,10 +12,10 @@
 #include "TestKey.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputAction.h"
-#include "engine/render/TAnimation.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCanvasManager.h"
-#include "engine/render/TSkeleton.h"
+#include "engine/render/animation/TAnimation.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/text/TCanvasManager.h"
+#include "engine/render/animation/TSkeleton.h"
 #include "game/logic/TFPPlayer.h"
 
 #include <memory>

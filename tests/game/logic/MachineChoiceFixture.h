@@ -6,7 +6,7 @@
 // panel.
 #include "GameLogicManagerFixture.h"
 #include "engine/particle/TParticleNodeSystem.h"
-#include "engine/render/TAnimation.h"
+#include "engine/render/animation/TAnimation.h"
 #include "engine/system/TNode.h"
 #include "game/logic/TCrane.h"
 #include "game/logic/TGameMenuMethods.h"

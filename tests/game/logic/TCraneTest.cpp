@@ -9,7 +9,7 @@
 #include "GameLogicFixture.h"
 
 #include "core/system/TTimer.h"
-#include "engine/render/TCanvasManager.h"
+#include "engine/render/text/TCanvasManager.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "SoundPlayerFixture.h"
 #include "PropTestDynamics.h"
 #include "engine/input/TInputState.h"
-#include "engine/render/TSkeleton.h"
+#include "engine/render/animation/TSkeleton.h"
 #include "game/logic/TCrane.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameVehicle.h"

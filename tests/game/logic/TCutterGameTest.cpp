@@ -4,7 +4,7 @@
 #include "LevelFlowFixture.h"
 #include "MachineChoiceGameFixture.h"
 
-#include "engine/render/TAnimation.h"
+#include "engine/render/animation/TAnimation.h"
 #include "game/logic/TCutter.h"
 #include "qgame/vehicles/TVehicle.h"
 

@@ -5,7 +5,7 @@
 #include "GameLogicFixture.h"
 #include "TreeFixture.h"
 
-#include "engine/render/TAnimation.h"
+#include "engine/render/animation/TAnimation.h"
 #include "game/logic/TCutter.h"
 #include "game/logic/TGameVehicle.h"
 #include "qgame/vehicles/TVehicle.h"

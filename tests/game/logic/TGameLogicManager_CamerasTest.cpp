@@ -1,8 +1,8 @@
 #include "GameLogicManagerFixture.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TViewport.h"
-#include "engine/render/TViewportManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/scene/TViewport.h"
+#include "engine/render/scene/TViewportManager.h"
 #include "engine/system/TNode.h"
 
 #include <gtest/gtest.h>

@@ -11,9 +11,9 @@
 // detail is the test's to decide through Activate and Deactivate.
 #include "DynamicsFixture.h"
 #include "MachineChoiceFixture.h"
-#include "engine/render/TProp.h"
-#include "engine/render/TPropData.h"
-#include "engine/render/TPropManager.h"
+#include "engine/render/props/TProp.h"
+#include "engine/render/props/TPropData.h"
+#include "engine/render/props/TPropManager.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TOrbitCamera.h"

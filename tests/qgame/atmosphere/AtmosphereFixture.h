@@ -7,9 +7,9 @@
 // for the dome, the sun and the sky elements. Attach hands the records to the
 // manager as a cluster load would.
 #include "FrameFixture.h"
-#include "engine/render/TDynamicMeshData.h"
-#include "engine/render/TDynamicMeshManager.h"
-#include "engine/render/TLight.h"
+#include "engine/render/meshes/TDynamicMeshData.h"
+#include "engine/render/meshes/TDynamicMeshManager.h"
+#include "engine/render/scene/TLight.h"
 #include "qgame/atmosphere/AtmosphereParameters.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
 

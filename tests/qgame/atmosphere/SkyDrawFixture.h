@@ -6,10 +6,10 @@
 // installed as the program's. Derived fixtures give the manager its sky.
 #include "DxShippedShaderFixture.h"
 
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TViewport.h"
-#include "engine/render/TViewportManagerBase.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/scene/TViewport.h"
+#include "engine/render/scene/TViewportManagerBase.h"
 #include "engine/system/TNode.h"
 #include "qgame/atmosphere/AtmosphereParameters.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"

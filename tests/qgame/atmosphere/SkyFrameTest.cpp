@@ -6,8 +6,8 @@
 #include "SkyDrawFixture.h"
 
 #include "TemporaryFolder.h"
-#include "engine/render/TLightManager.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/scene/TLightManager.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "engine/system/TNode.h"
 #include "tools/content/SkyContent.h"
 

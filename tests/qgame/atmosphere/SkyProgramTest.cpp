@@ -5,9 +5,9 @@
 // colour would be, without an error line.
 #include "DecodedJpeg.h"
 #include "LevelProgramFixture.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TLightManager.h"
-#include "engine/render/TViewport.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TLightManager.h"
+#include "engine/render/scene/TViewport.h"
 #include "engine/system/TNode.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
 #include "tools/content/SkyContent.h"

@@ -5,7 +5,7 @@
 #include "InstalledManagers.h"
 #include "core/cluster/TCluster.h"
 #include "directx/render/TDxMaterialManager.h"
-#include "engine/render/TMaterial.h"
+#include "engine/render/materials/TMaterial.h"
 #include "qgame/ballistics/TBallisticsManager.h"
 #include "tools/content/EngineContent.h"
 #include "tools/content/TrailContent.h"

@@ -5,8 +5,8 @@
 // (its pass 3 written and read back by the damage manager) gives the same
 // state, which holds the prop's health.
 #include "LevelProgramFixture.h"
-#include "engine/render/TProp.h"
-#include "engine/render/TPropManager.h"
+#include "engine/render/props/TProp.h"
+#include "engine/render/props/TPropManager.h"
 #include "engine/system/TNode.h"
 #include "qgame/damage/TDamageActor.h"
 #include "qgame/damage/TDamageManager.h"

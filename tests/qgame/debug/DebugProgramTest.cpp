@@ -5,8 +5,8 @@
 // the level's spectator camera, and says so in the log when there is none.
 #include "DecodedJpeg.h"
 #include "LevelProgramFixture.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TViewport.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TViewport.h"
 #include "engine/system/TNode.h"
 #include "tools/content/SpectatorContent.h"
 

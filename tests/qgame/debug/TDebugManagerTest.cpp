@@ -1,9 +1,9 @@
 // The debug manager's frame, its text helpers, the render switches it owns
 // and the small overlays, on the recording canvas.
 #include "DebugFixture.h"
-#include "engine/render/TRenderTarget.h"
-#include "engine/render/TShader.h"
-#include "engine/render/TShaderManager.h"
+#include "engine/render/renderers/TRenderTarget.h"
+#include "engine/render/materials/TShader.h"
+#include "engine/render/materials/TShaderManager.h"
 #include "network/TMultiPlayerManager.h"
 #include "qgame/debug/DebugText.h"
 

@@ -2,8 +2,8 @@
 // on the test's clock, worker times summed per processor, the totals and
 // the device's memory lines.
 #include "DebugFixture.h"
-#include "engine/render/TDeviceManager.h"
-#include "engine/render/TRenderSceneManager.h"
+#include "engine/render/device/TDeviceManager.h"
+#include "engine/render/scene/TRenderSceneManager.h"
 #include "engine/system/TManagerManager.h"
 
 #include <cstdio>

@@ -2,14 +2,14 @@
 // list with its shapes, the prop pools and the shadow-map thumbnails.
 #include "DebugFixture.h"
 #include "engine/input/TInputManager.h"
-#include "engine/render/TLight.h"
-#include "engine/render/TLightManager.h"
-#include "engine/render/TMesh.h"
-#include "engine/render/TMeshData.h"
-#include "engine/render/TMeshManager.h"
-#include "engine/render/TPropData.h"
-#include "engine/render/TPropManager.h"
-#include "engine/render/TShadowManager.h"
+#include "engine/render/scene/TLight.h"
+#include "engine/render/scene/TLightManager.h"
+#include "engine/render/meshes/TMesh.h"
+#include "engine/render/meshes/TMeshData.h"
+#include "engine/render/meshes/TMeshManager.h"
+#include "engine/render/props/TPropData.h"
+#include "engine/render/props/TPropManager.h"
+#include "engine/render/shadows/TShadowManager.h"
 
 #include <memory>
 

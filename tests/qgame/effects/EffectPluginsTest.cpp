@@ -2,8 +2,8 @@
 
 #include "core/system/TPlugin.h"
 #include "core/system/TPluginRegistry.h"
-#include "engine/render/TShaderParameter.h"
-#include "engine/render/TShaderParameterPlugin.h"
+#include "engine/render/materials/TShaderParameter.h"
+#include "engine/render/materials/TShaderParameterPlugin.h"
 #include "engine/system/TResource.h"
 #include "qgame/effects/EffectsParameters.h"
 

@@ -3,7 +3,7 @@
 #include "ClusterImage.h"
 #include "TemporaryFolder.h"
 #include "directx/render/TDxTextureManager.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 #include "qgame/atmosphere/AtmosphereFixture.h"
 #include "qgame/effects/TEffectsManager.h"
 #include "tools/content/TextureContent.h"

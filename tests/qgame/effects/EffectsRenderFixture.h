@@ -8,9 +8,9 @@
 #include "DeferredFixture.h"
 #include "FixedClusterArray.h"
 #include "RenderSceneFixture.h"
-#include "engine/render/TTexture.h"
-#include "engine/render/TTextureAnimation.h"
-#include "engine/render/TTextureManager.h"
+#include "engine/render/materials/TTexture.h"
+#include "engine/render/materials/TTextureAnimation.h"
+#include "engine/render/materials/TTextureManager.h"
 #include "qgame/effects/EffectShaders.h"
 #include "qgame/effects/TEffectsManager.h"
 

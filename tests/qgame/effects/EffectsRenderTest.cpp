@@ -1,6 +1,6 @@
 #include "EffectsRenderFixture.h"
 
-#include "engine/render/TCamera.h"
+#include "engine/render/scene/TCamera.h"
 #include "qgame/effects/EffectsParameters.h"
 
 #include <algorithm>

@@ -7,11 +7,11 @@
 // over flares that the test places.
 #include "engine/render/FrameFixture.h"
 #include "engine/render/TRecordingDeviceManager.h"
-#include "engine/render/TRenderQuery.h"
+#include "engine/render/device/TRenderQuery.h"
 #include "qfx/TRecordingDynamicMesh.h"
 #include "core/system/TTimer.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
 #include "qgame/effects/TLensFlare.h"
 #include "qgame/effects/TLensFlareManager.h"
 

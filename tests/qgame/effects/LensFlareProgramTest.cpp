@@ -6,8 +6,8 @@
 // picture; with "set effect.lensflares 0" it does not.
 #include "DecodedJpeg.h"
 #include "LevelProgramFixture.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TViewport.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TViewport.h"
 #include "engine/system/TNode.h"
 #include "qgame/effects/TLensFlareManager.h"
 #include "tools/content/LensFlareContent.h"

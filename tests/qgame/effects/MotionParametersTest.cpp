@@ -5,7 +5,7 @@
 #include "core/math/TBox.h"
 #include "core/system/TTimer.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
-#include "engine/render/TMesh.h"
+#include "engine/render/meshes/TMesh.h"
 #include "engine/system/TNode.h"
 #include "qgame/atmosphere/AtmosphereFixture.h"
 #include "qgame/effects/EffectsParameters.h"

@@ -5,8 +5,8 @@
 #include "core/cluster/TClusterHandle.h"
 #include "core/system/PlatformFixture.h"
 #include "core/system/TName.h"
-#include "engine/render/TMesh.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/meshes/TMesh.h"
+#include "engine/render/materials/TTexture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "qgame/effects/TMotionBlurObject.h"
 
 #include "core/cluster/TClassDescription.h"
-#include "engine/render/TMesh.h"
+#include "engine/render/meshes/TMesh.h"
 #include "engine/system/TNode.h"
 #include "qgame/atmosphere/AtmosphereFixture.h"
 #include "qgame/effects/TEffectsManager.h"

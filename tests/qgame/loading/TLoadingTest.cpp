@@ -2,8 +2,8 @@
 // what a frame draws where, when the loading manager starts it and how the
 // upload ends it.
 #include "LoadingFixture.h"
-#include "engine/render/TMeshManager.h"
-#include "engine/render/TShaderManager.h"
+#include "engine/render/meshes/TMeshManager.h"
+#include "engine/render/materials/TShaderManager.h"
 #include "platform/window/FontFace.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "core/cluster/TCluster.h"
 #include "tools/content/LensFlareContent.h"
 #include "core/system/TPluginRegistry.h"
-#include "engine/render/TShaderParameter.h"
-#include "engine/render/TShaderParameterPlugin.h"
+#include "engine/render/materials/TShaderParameter.h"
+#include "engine/render/materials/TShaderParameterPlugin.h"
 #include "qgame/terrain/TTerrainManager.h"
 
 #include <gtest/gtest.h>

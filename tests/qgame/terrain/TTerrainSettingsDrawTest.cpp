@@ -4,7 +4,7 @@
 #include "DxShippedShaderFixture.h"
 
 #include "directx/render/TDxDynamicMeshManager.h"
-#include "engine/render/TDynamicMeshData.h"
+#include "engine/render/meshes/TDynamicMeshData.h"
 #include "qgame/terrain/TTerrainManager.h"
 
 #include <gtest/gtest.h>

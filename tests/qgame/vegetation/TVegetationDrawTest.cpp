@@ -2,7 +2,7 @@
 // within a frame, the imposter list and the full-detail pool.
 #include "VegetationFixture.h"
 
-#include "engine/render/TShader.h"
+#include "engine/render/materials/TShader.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 #include "VegetationFixture.h"
 
 #include "core/system/TPluginRegistry.h"
-#include "engine/render/TShaderParameter.h"
-#include "engine/render/TShaderParameterPlugin.h"
+#include "engine/render/materials/TShaderParameter.h"
+#include "engine/render/materials/TShaderParameterPlugin.h"
 #include "qgame/vegetation/TVegetationHeightCache.h"
 
 #include <vector>

@@ -2,8 +2,8 @@
 #include "VegetationFixture.h"
 
 #include "FixedClusterArray.h"
-#include "engine/render/TMaterial.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TMaterial.h"
+#include "engine/render/materials/TTexture.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "EngineCoreFixture.h"
 #include "FatalMatcher.h"
 #include "core/cluster/TClassDescription.h"
-#include "engine/render/TLight.h"
+#include "engine/render/scene/TLight.h"
 #include "engine/system/TNode.h"
 #include "qgame/effects/TLensFlare.h"
 #include "qgame/vehicles/TVehicle.h"

@@ -1,8 +1,8 @@
 #include "EngineCoreFixture.h"
 #include "VehicleTestDynamics.h"
 #include "core/system/TPluginRegistry.h"
-#include "engine/render/TShaderParameter.h"
-#include "engine/render/TShaderParameterPlugin.h"
+#include "engine/render/materials/TShaderParameter.h"
+#include "engine/render/materials/TShaderParameterPlugin.h"
 #include "qgame/vehicles/TVehicle.h"
 
 #include <gtest/gtest.h>

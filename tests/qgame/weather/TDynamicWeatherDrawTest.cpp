@@ -3,8 +3,8 @@
 // and the cases that draw nothing.
 #include "WeatherFixture.h"
 
-#include "engine/render/TLight.h"
-#include "engine/render/TShaderParameter.h"
+#include "engine/render/scene/TLight.h"
+#include "engine/render/materials/TShaderParameter.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "core/cluster/TCluster.h"
 #include "core/system/TNameManager.h"
 #include "directx/render/TDxTextureManager.h"
-#include "engine/render/TTexture.h"
+#include "engine/render/materials/TTexture.h"
 #include "engine/system/TNode.h"
 #include "qgame/weather/TDynamicWeatherManager.h"
 #include "tools/content/WeatherContent.h"

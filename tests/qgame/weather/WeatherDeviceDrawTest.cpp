@@ -5,8 +5,8 @@
 #include "DxShippedShaderFixture.h"
 
 #include "core/math/TRandom.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TCameraManager.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
 #include "engine/system/TNode.h"
 #include "engine/system/TVariable.h"
 #include "qgame/weather/TDynamicWeatherManager.h"

@@ -4,7 +4,7 @@
 #include "TemporaryFolder.h"
 
 #include "directx/render/TDxShader.h"
-#include "engine/render/TVertexFormat.h"
+#include "engine/render/meshes/TVertexFormat.h"
 #include "tools/content/ShaderContent.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // names the engine's default format "default".
 #include "TemporaryFolder.h"
 
-#include "engine/render/ImposterQuad.h"
-#include "engine/render/TVertexFormat.h"
+#include "engine/render/imposters/ImposterQuad.h"
+#include "engine/render/meshes/TVertexFormat.h"
 #include "tools/content/ShaderContent.h"
 
 #include <gtest/gtest.h>

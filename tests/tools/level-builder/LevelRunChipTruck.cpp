@@ -4,9 +4,9 @@
 
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/particle/TParticleNodeSystem.h"
-#include "engine/render/TAnimation.h"
-#include "engine/render/TSkeleton.h"
-#include "engine/render/TSkeletonData.h"
+#include "engine/render/animation/TAnimation.h"
+#include "engine/render/animation/TSkeleton.h"
+#include "engine/render/animation/TSkeletonData.h"
 #include "engine/system/TNodeManager.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameVehicle.h"

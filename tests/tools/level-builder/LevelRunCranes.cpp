@@ -3,8 +3,8 @@
 
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsJoint.h"
-#include "engine/render/TSkeleton.h"
-#include "engine/render/TSkeletonPose.h"
+#include "engine/render/animation/TSkeleton.h"
+#include "engine/render/animation/TSkeletonPose.h"
 #include "engine/system/TNode.h"
 #include "engine/system/TNodeManager.h"
 #include "game/logic/TCraneManager.h"

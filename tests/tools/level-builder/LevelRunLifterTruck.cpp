@@ -3,9 +3,9 @@
 
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsJoint.h"
-#include "engine/render/TCameraManager.h"
-#include "engine/render/TSkeleton.h"
-#include "engine/render/TSkeletonData.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/animation/TSkeleton.h"
+#include "engine/render/animation/TSkeletonData.h"
 #include "engine/system/TNodeManager.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameVehicle.h"

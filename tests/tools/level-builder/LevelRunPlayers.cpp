@@ -3,9 +3,9 @@
 
 #include "ageia/TNxDynamicsBody.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
-#include "engine/render/TAnimation.h"
-#include "engine/render/TCamera.h"
-#include "engine/render/TSkeleton.h"
+#include "engine/render/animation/TAnimation.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/animation/TSkeleton.h"
 #include "engine/system/TNode.h"
 #include "game/logic/TGameLogicManager.h"
 

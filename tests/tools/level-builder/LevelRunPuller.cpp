@@ -4,7 +4,7 @@
 
 #include "ageia/TNxDynamicsBody.h"
 #include "ageia/TNxDynamicsJoint.h"
-#include "engine/render/TCameraManager.h"
+#include "engine/render/scene/TCameraManager.h"
 #include "engine/system/TNodeManager.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameVehicle.h"

@@ -1,8 +1,8 @@
 // The content library's skeleton and animation writers: bones with their
 // inverse bind matrices, keys in the repository as the engine reads them in
 // place, and the limits of both records.
-#include "engine/render/TAnimationData.h"
-#include "engine/render/TSkeletonData.h"
+#include "engine/render/animation/TAnimationData.h"
+#include "engine/render/animation/TSkeletonData.h"
 #include "tools/content/SkeletonContent.h"
 
 #include <gtest/gtest.h>

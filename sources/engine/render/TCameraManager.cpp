@@ -1,3 +1,0 @@
-#include "engine/render/TCameraManager.h"
-
-TCameraManager* g_CameraManager = nullptr;

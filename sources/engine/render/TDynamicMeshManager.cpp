@@ -1,3 +1,0 @@
-#include "engine/render/TDynamicMeshManager.h"
-
-TDynamicMeshManager* g_DynamicMeshManager = nullptr;

@@ -1,3 +1,0 @@
-#include "engine/render/TMaterialManager.h"
-
-TMaterialManager* g_MaterialManager = nullptr;

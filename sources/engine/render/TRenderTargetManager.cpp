@@ -1,3 +1,0 @@
-#include "engine/render/TRenderTargetManager.h"
-
-TRenderTargetManager* g_RenderTargetManager = nullptr;

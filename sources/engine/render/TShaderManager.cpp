@@ -1,3 +1,0 @@
-#include "engine/render/TShaderManager.h"
-
-TShaderManager* g_ShaderManager = nullptr;

@@ -1,0 +1,3 @@
+#include "engine/render/materials/TMaterialManager.h"
+
+TMaterialManager* g_MaterialManager = nullptr;

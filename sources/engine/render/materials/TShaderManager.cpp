@@ -1,0 +1,3 @@
+#include "engine/render/materials/TShaderManager.h"
+
+TShaderManager* g_ShaderManager = nullptr;

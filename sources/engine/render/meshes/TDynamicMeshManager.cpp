@@ -1,0 +1,3 @@
+#include "engine/render/meshes/TDynamicMeshManager.h"
+
+TDynamicMeshManager* g_DynamicMeshManager = nullptr;

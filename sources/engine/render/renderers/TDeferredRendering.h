@@ -1,0 +1,133 @@
+#pragma once
+// TDeferredRendering: the renderer with index 1. Opaque geometry is drawn
+// into a G-buffer of four screen-sized targets ("Color", "Position",
+// "Normal", "Temp1"); every light is then drawn as a full-screen pass into
+// the light-accumulation target "Temp2", and a combine shader merges colour
+// and light into the post chain ("Temp3" and "Temp2"). The render queue
+// "Alpha blend" is drawn twice: as an A-buffer merged into "Color" before
+// the lighting, and again after the opaque image is finished, with a second
+// lighting and a transparency combine (chain "Temp1" and "Temp2").
+//
+// Render steps: 0 G-buffer, 1 opaque lighting and combine, 20 transparent
+// G-buffer, 21 transparent lighting and combine. A step does nothing while
+// the targets are missing (no device yet, disabled, or unsupported).
+//
+// The program has one static object, held in g_DeferredRenderer and
+// registered by the render manager. The console variable
+// deferredrendering_disable switches between it and the forward renderer:
+// nonzero disables it (releasing the targets), 0 enables it when the device
+// supports it and otherwise prints "Deferred renderer not supported.";
+// values other than numbers and texts disable it.
+// Shaders are named cluster objects resolved on first use; while one is
+// missing the passes that need it draw nothing. Main thread only.
+
+#include "core/cluster/TClusterReference.h"
+#include "engine/render/renderers/TRenderer.h"
+
+class TLight;
+class TRenderTarget;
+struct TRenderQueue;
+class TShader;
+class TTexture;
+
+class TDeferredRendering : public TRenderer
+{
+public:
+    // What the device must offer.
+    static constexpr int32_t RequiredRenderTargets = 4;
+    static constexpr int32_t RequiredPixelShader = 3000;
+    // A16B16G16R16F in the engine's format numbering.
+    static constexpr int TargetFormat = 1027;
+
+    // The targets, in this order; their pipeline entries are index + 1.
+    enum TTarget
+    {
+        Color = 0,
+        Position,
+        Normal,
+        Temp1,
+        Temp2,
+        Temp3,
+        TargetCount
+    };
+
+    // Texture slots of the light shaders.
+    static constexpr int SlotPosition = 0;
+    static constexpr int SlotTemp1 = 2;
+    static constexpr int SlotShadowMask = 6;
+    static constexpr int SlotProjection = 13;
+    // Texture slots of the combine shader.
+    static constexpr int SlotColor = 0;
+    static constexpr int SlotLight = 1;
+    // The finished opaque picture, under the transparent one.
+    static constexpr int SlotOpaque = 6;
+
+    TDeferredRendering();
+
+    // The shader defines and the queue name the steps use.
+    static void InternNames();
+
+    // Unsupported below 4 render targets, pixel shader 3.0 or without
+    // floating-point targets (each logged); an unsupported renderer is
+    // disabled, and a nonzero deferredrendering_disable is set back to 0.
+    void CheckSupport(const TRendererCapabilities* capabilities) override;
+    // Targets, shader references and slots, the alpha-blend queue, then
+    // OnRenderTargetsCreated for every device listener. Nothing without a
+    // native device or while disabled.
+    void CreateResources() override;
+    // Gives the targets back to the render-target manager.
+    void ReleaseResources() override;
+    void RefreshResources() override;
+    // Publishes the targets as pipeline entries 1 to 6.
+    void BeginFrame() override;
+    void EndFrame() override {}
+    // Clears "Color" with the flags (the colour only with flag 1), the other
+    // G-buffer targets and "Temp2" to 0, then "Position" to 0x00FFFFFF.
+    void ClearFrame(int flags, const uint32_t* color) override;
+    void Render(TViewport* viewport, int step) override;
+
+    // All six targets exist.
+    bool HasTargets() const;
+    TTexture* TargetTexture(int target) const;
+
+    TRenderTarget* aTarget[TargetCount] = {};
+    // Cleared together with the targets; nothing fills them yet.
+    void* aSpare[TargetCount] = {};
+    // "Alpha blend" of the first render scene, or null.
+    TRenderQueue* pAlphaQueue = nullptr;
+
+    TClusterReference gbufferShader{TName{NameHash("Shader_deferredrendering_gbuffer")}};
+    TClusterReference imposterShader{TName{NameHash("Shader_imposter_deferredrendering")}};
+    TClusterReference directionalShader{TName{NameHash("Shader_deferredrendering_light_directional")}};
+    TClusterReference pointShader{TName{NameHash("Shader_deferredrendering_light_point")}};
+    TClusterReference spotShader{TName{NameHash("Shader_deferredrendering_light_spot")}};
+    TClusterReference combineShader{TName{NameHash("Shader_deferredrendering_combine")}};
+
+private:
+    void _CreateRenderTargets();
+    void _ReleaseTargets();
+
+    // The steps.
+    void _RenderGBuffer(TViewport* viewport);
+    void _RenderOpaqueLighting();
+    void _RenderTransparentGBuffer();
+    void _RenderTransparentLighting();
+    // Every light into the bound target; mask is the shadow mask's index.
+    void _LightPass(int mask);
+    // Shadowed: vector 6 keeps the light's own first component.
+    void _DrawLight(TLight& light, int number, int directionalCount, bool shadowed);
+    // "Temp3" filled with the positions, then the shadow masks drawn.
+    void _RenderShadowPositions();
+
+    // Binds the target with up to three more and the device depth-stencil
+    // (TRenderManager::TargetDepth), clearing what the flags ask.
+    void _Bind(int target, int second, int third, int fourth, int flags, uint32_t clearColor = 0);
+    // Ends an open scene and forgets the chain, so the next bind starts
+    // from nothing.
+    void _ResetChain();
+    void _Capture(const char* pass, TShader* shader);
+    // The canvas draws the shader (with its slot-0 texture) over the target.
+    void _DrawQuad(TShader* shader);
+    // The canvas copies a target's picture over the bound target.
+    void _DrawTarget(int target);
+};

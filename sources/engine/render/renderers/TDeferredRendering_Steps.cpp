@@ -1,0 +1,347 @@
+// The deferred renderer's steps: the G-buffers, the light passes and the
+// combines, and the shadow masks the light passes read. Before each G-buffer
+// pass the imposter manager draws what it holds with the imposter shader and
+// takes it as the shader of the imposters the pass queues.
+#include "engine/render/renderers/TDeferredRendering.h"
+
+#include "core/math/TColor.h"
+#include "core/math/TMatrix.h"
+#include "core/system/TTimer.h"
+#include "engine/render/scene/LightSettings.h"
+#include "engine/render/text/TCanvasManager.h"
+#include "engine/render/device/TDeviceManager.h"
+#include "engine/render/imposters/TImposterManager.h"
+#include "engine/render/scene/TLight.h"
+#include "engine/render/scene/TLightManager.h"
+#include "engine/render/scene/TLightSet.h"
+#include "engine/render/renderers/TRenderManager.h"
+#include "engine/render/scene/TRenderSceneManager.h"
+#include "engine/render/renderers/TRenderTarget.h"
+#include "engine/render/materials/TShader.h"
+#include "engine/render/shadows/TShadowManager.h"
+#include "engine/render/materials/TTexture.h"
+#include "engine/render/scene/TViewportManager.h"
+#include "engine/system/TNode.h"
+
+namespace {
+
+constexpr TColor White(1.0f, 1.0f, 1.0f, 1.0f);
+constexpr TName One{NameHash("1")};
+constexpr TName AlphaPass{NameHash("DAlphaBlendAlphaPass")};
+constexpr TName AlphaCombine{NameHash("DAlphaBlendAlphaCombine")};
+constexpr TName AlphaCombine2{NameHash("DAlphaBlendAlphaCombine2")};
+constexpr TName Transparent{NameHash("DTransparent")};
+constexpr TName PositionOutput{NameHash("DPositionOutput")};
+
+// The chain's pipeline entries (target index + 1).
+constexpr int EntryTemp1 = 4;
+constexpr int EntryTemp2 = 5;
+constexpr int EntryTemp3 = 6;
+
+constexpr int ChainFlags = TRenderManager::TargetDepth | TRenderManager::TargetClearColor;
+
+void SetDefine(TShader* shader, TName define)
+{
+    if (shader)
+        shader->SetDefine(define, One);
+}
+
+void RemoveDefine(TShader* shader, TName define)
+{
+    if (shader)
+        shader->RemoveDefine(define);
+}
+
+void SetTexture(TShader* shader, int slot, TTexture* texture)
+{
+    if (shader)
+        shader->SetTexture(slot, texture);
+}
+
+bool ShadowsEnabled()
+{
+    return g_ShadowManager && g_ShadowManager->enabled;
+}
+
+void BeginImposters(TShader* imposter)
+{
+    if (imposter && g_ImposterManager)
+        g_ImposterManager->BeginPass(imposter, 0);
+}
+
+bool IsLit(const TLight& light)
+{
+    return light.pNode && light.pNode->IsEnabled() && light.pLightSet && light.pLightSet->IsActive();
+}
+
+} // namespace
+
+void TDeferredRendering::InternNames()
+{
+    for (const char* text : {"1", "DAlphaBlendAlphaPass", "DAlphaBlendAlphaCombine", "DAlphaBlendAlphaCombine2",
+                             "DTransparent", "DPositionOutput", "Alpha blend"})
+        TName(text, 1);
+}
+
+void TDeferredRendering::Render(TViewport* viewport, int step)
+{
+    // Without its targets (no device yet, disabled) the renderer draws
+    // nothing.
+    if (!HasTargets() || !g_RenderManager)
+        return;
+    switch (step)
+    {
+    case 0:
+        _RenderGBuffer(viewport);
+        break;
+    case 1:
+        _RenderOpaqueLighting();
+        break;
+    case 20:
+        _RenderTransparentGBuffer();
+        break;
+    case 21:
+        _RenderTransparentLighting();
+        break;
+    default:
+        break;
+    }
+}
+
+void TDeferredRendering::_RenderGBuffer(TViewport* viewport)
+{
+    _ResetChain();
+    _Bind(Color, Position, Normal, Temp1,
+          TRenderManager::TargetDepth | TRenderManager::TargetClearDepth | TRenderManager::TargetClearStencil);
+    TShader* gbuffer = gbufferShader.GetAs<TShader>();
+    BeginImposters(imposterShader.GetAs<TShader>());
+    if (viewport && gbuffer)
+        TViewportManager::DrawViewportScenes(viewport, gbuffer);
+    _Capture("G-Buffer create (opaque)", gbuffer);
+}
+
+void TDeferredRendering::_RenderOpaqueLighting()
+{
+    TShader* gbuffer = gbufferShader.GetAs<TShader>();
+    TShader* imposter = imposterShader.GetAs<TShader>();
+    TShader* combine = combineShader.GetAs<TShader>();
+
+    _Bind(Temp2, -1, -1, -1, TRenderManager::TargetDepth | TRenderManager::TargetClearColor);
+    if (pAlphaQueue)
+    {
+        // The A-buffer: the alpha-blended objects into "Temp2".
+        SetDefine(gbuffer, AlphaPass);
+        SetDefine(imposter, AlphaPass);
+        BeginImposters(imposter);
+        if (gbuffer && g_RenderSceneManager)
+            g_RenderSceneManager->__DrawRenderQueue(gbuffer, pAlphaQueue);
+        _Capture("A-Buffer create", gbuffer);
+        RemoveDefine(gbuffer, AlphaPass);
+        RemoveDefine(imposter, AlphaPass);
+    }
+
+    _Bind(Color, -1, -1, -1, 0);
+    SetDefine(combine, AlphaCombine);
+    SetTexture(combine, SlotColor, TargetTexture(Temp2));
+    _DrawQuad(combine);
+    _Capture("Alpha blend combine", combine);
+    RemoveDefine(combine, AlphaCombine);
+
+    if (ShadowsEnabled())
+        _RenderShadowPositions();
+    _Bind(Temp2, -1, -1, -1, TRenderManager::TargetDepth);
+    _LightPass(0);
+
+    g_RenderManager->chainA = EntryTemp3;
+    g_RenderManager->chainB = EntryTemp2;
+    _ResetChain();
+    g_RenderManager->SwapPipelineTarget(ChainFlags);
+    SetTexture(combine, SlotColor, TargetTexture(Color));
+    SetTexture(combine, SlotLight, TargetTexture(Temp2));
+    _DrawTarget(Color);
+    _DrawQuad(combine);
+    _Capture("Opaque combine", combine);
+    SetTexture(combine, SlotLight, nullptr);
+}
+
+void TDeferredRendering::_RenderShadowPositions()
+{
+    // "Temp3" takes the positions the shadows are projected on: the opaque
+    // ones, then the transparent objects' over them.
+    _Bind(Temp3, -1, -1, -1, TRenderManager::TargetDepth);
+    _DrawTarget(Position);
+    if (pAlphaQueue)
+    {
+        TShader* gbuffer = gbufferShader.GetAs<TShader>();
+        TShader* imposter = imposterShader.GetAs<TShader>();
+        SetDefine(gbuffer, PositionOutput);
+        SetDefine(imposter, PositionOutput);
+        BeginImposters(imposter);
+        if (gbuffer && g_RenderSceneManager)
+            g_RenderSceneManager->__DrawRenderQueue(gbuffer, pAlphaQueue);
+        _Capture("Render transparency position", gbuffer);
+        RemoveDefine(gbuffer, PositionOutput);
+        RemoveDefine(imposter, PositionOutput);
+    }
+    // The shadow passes bind their own targets; the chain starts afresh.
+    _ResetChain();
+    g_ShadowManager->RenderShadows();
+}
+
+void TDeferredRendering::_RenderTransparentGBuffer()
+{
+    TShader* gbuffer = gbufferShader.GetAs<TShader>();
+    TShader* imposter = imposterShader.GetAs<TShader>();
+    TShader* combine = combineShader.GetAs<TShader>();
+
+    _ResetChain();
+    _Bind(Temp3, -1, -1, -1, 0);
+    SetDefine(combine, AlphaCombine2);
+    SetTexture(combine, SlotColor, TargetTexture(Color));
+    _DrawQuad(combine);
+    _Capture("A-Buffer alpha combine 2", combine);
+    RemoveDefine(combine, AlphaCombine2);
+
+    _Bind(Color, Position, Normal, Temp1, TRenderManager::TargetDepth | TRenderManager::TargetClearStencil);
+    if (pAlphaQueue)
+    {
+        BeginImposters(imposter);
+        if (gbuffer && g_RenderSceneManager)
+            g_RenderSceneManager->__DrawRenderQueue(gbuffer, pAlphaQueue);
+        _Capture("G-Buffer create (transparent)", gbuffer);
+    }
+}
+
+void TDeferredRendering::_RenderTransparentLighting()
+{
+    TShader* combine = combineShader.GetAs<TShader>();
+
+    _Bind(Temp2, -1, -1, -1, TRenderManager::TargetDepth | TRenderManager::TargetClearColor);
+    _LightPass(1);
+
+    g_RenderManager->chainA = EntryTemp1;
+    g_RenderManager->chainB = EntryTemp2;
+    _ResetChain();
+    g_RenderManager->SwapPipelineTarget(ChainFlags);
+    SetDefine(combine, Transparent);
+    SetTexture(combine, SlotColor, TargetTexture(Color));
+    SetTexture(combine, SlotLight, TargetTexture(Temp2));
+    SetTexture(combine, SlotOpaque, TargetTexture(Temp3));
+    _DrawTarget(Temp3);
+    _DrawQuad(combine);
+    _Capture("Transparency combine", combine);
+    RemoveDefine(combine, Transparent);
+    SetTexture(combine, SlotLight, nullptr);
+    SetTexture(combine, SlotOpaque, nullptr);
+}
+
+void TDeferredRendering::_LightPass(int mask)
+{
+    if (g_DeviceManager)
+    {
+        const uint32_t black = 0;
+        g_DeviceManager->Clear(TDeviceManager::ClearColor, &black, 1.0f, 0);
+    }
+    TTexture* temp1 = TargetTexture(Temp1);
+    TRenderTarget* maskTarget = ShadowsEnabled() ? g_ShadowManager->GetTarget(mask) : nullptr;
+    TTexture* maskTexture = maskTarget ? maskTarget->GetTexture() : nullptr;
+    for (TClusterReference* reference : {&directionalShader, &pointShader, &spotShader})
+    {
+        TShader* shader = reference->GetAs<TShader>();
+        SetTexture(shader, SlotShadowMask, maskTexture);
+        SetTexture(shader, SlotTemp1, temp1);
+    }
+    if (!g_LightManager)
+        return;
+
+    int number = 0;
+    int directionalCount = 0;
+    int shadowCasting = 0;
+    for (int i = 0; i < g_LightManager->GetLightCount(); ++i)
+    {
+        TLight& light = *g_LightManager->GetLight(i);
+        if (!IsLit(light))
+            continue;
+        if (light.castsShadow)
+            ++shadowCasting;
+        const bool shadowed = ShadowsEnabled() && shadowCasting <= TShadowManager::MaxShadows;
+        _DrawLight(light, number++, directionalCount, shadowed);
+        if (light.kind == TLight::KindDirectional)
+            ++directionalCount;
+    }
+}
+
+void TDeferredRendering::_DrawLight(TLight& light, int number, int directionalCount, bool shadowed)
+{
+    LightSettings::Fill(light);
+    TVector* block = g_LightSettings;
+    if (!shadowed)
+        block[LightSettings::LightingVector3].x = 0.0f;
+    const TMatrix inverse = TMatrix::InvertRigid(light.pNode->worldMatrix);
+    for (int row = 0; row < 4; ++row)
+        block[LightSettings::InverseWorld + row] = inverse.GetRow(row);
+    const float time = g_Timer ? g_Timer->GetGameTime() : 0.0f;
+    block[LightSettings::PassVector] =
+        TVector(static_cast<float>(number), static_cast<float>(directionalCount), time, time);
+    if (light.pProjection)
+        light.pProjection->Request();
+
+    switch (light.kind)
+    {
+    case TLight::KindDirectional:
+    {
+        TShader* shader = directionalShader.GetAs<TShader>();
+        SetTexture(shader, SlotProjection, light.pProjection);
+        _DrawQuad(shader);
+        _Capture("Lighting (directional light)", shader);
+        break;
+    }
+    case TLight::KindPoint:
+        _DrawQuad(pointShader.GetAs<TShader>());
+        break;
+    case TLight::KindSpot:
+    {
+        TShader* shader = spotShader.GetAs<TShader>();
+        SetTexture(shader, SlotProjection, light.pProjection);
+        _DrawQuad(shader);
+        _Capture("Lighting (spot light)", shader);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TDeferredRendering::_Bind(int target, int second, int third, int fourth, int flags, uint32_t clearColor)
+{
+    auto at = [this](int index) { return index >= 0 ? aTarget[index] : nullptr; };
+    g_RenderManager->SetTarget(aTarget[target], at(second), at(third), at(fourth), &clearColor, flags);
+}
+
+void TDeferredRendering::_ResetChain()
+{
+    // The reset forgets the open scene; end it, so the next bind does not
+    // begin a second one.
+    if (g_RenderManager->sceneOpen && g_DeviceManager)
+        g_DeviceManager->EndScene();
+    g_RenderManager->ResetChainState();
+}
+
+void TDeferredRendering::_Capture(const char* pass, TShader* shader)
+{
+    g_RenderManager->__CapturePipelineStep(TName(pass), shader);
+}
+
+void TDeferredRendering::_DrawQuad(TShader* shader)
+{
+    if (shader && g_CanvasManager)
+        g_CanvasManager->DrawFullScreenQuad(shader, White);
+}
+
+void TDeferredRendering::_DrawTarget(int target)
+{
+    if (!g_CanvasManager)
+        return;
+    TShader* shader = g_CanvasManager->GetTextureShader(TargetTexture(target), TRenderManager::CanvasDefaultKind);
+    g_CanvasManager->DrawFullScreenQuad(shader, White);
+}

@@ -1,0 +1,3 @@
+#include "engine/render/renderers/TRenderTargetManager.h"
+
+TRenderTargetManager* g_RenderTargetManager = nullptr;

@@ -1,0 +1,3 @@
+#include "engine/render/scene/TCameraManager.h"
+
+TCameraManager* g_CameraManager = nullptr;

@@ -4,6 +4,7 @@
 #include "InProcessRun.h"
 #include "SavedVariables.h"
 #include "ScriptSlot.h"
+#include "TemporaryFolder.h"
 #include "core/system/TSystemLog.h"
 #include "directx/render/DeviceVariables.h"
 #include "engine/render/device/TDeviceManager.h"
@@ -112,7 +113,10 @@ bool TProgramRunScript::StartLevel(TGameMenuManager* menu, TGameLogicManager* lo
     case 1:
         if (Settled(menu->aMenu[1]) && menu->GetDialogDepth() == 1 && frame > stepFrame + 3)
         {
-            TUIItem* plank = menu->aMenu[1]->FindItem(TName(entry.plank));
+            // The tutorials', the levels' and the bonus levels' menus.
+            TUIItem* plank = nullptr;
+            for (int i = 1; i <= 3 && !plank; ++i)
+                plank = menu->aMenu[i] ? menu->aMenu[i]->FindItem(TName(entry.plank)) : nullptr;
             click(plank ? plank : menu->aMenu[1]->GetChild(entry.fallbackChild));
             Next();
         }
@@ -193,6 +197,14 @@ void TProgramRunScript::Close()
     UserInput::Window(SDL_WINDOWEVENT_FOCUS_LOST);
     closing = true;
     stepFrame = frame;
+}
+
+void InsertStartUpLines(const std::filesystem::path& folder, const std::string& lines)
+{
+    const std::filesystem::path script = folder / "system/system.qcom";
+    std::string text = ReadWholeFile(script);
+    text.insert(text.find("device.run\n"), lines);
+    std::ofstream(script, std::ios::trunc) << text;
 }
 
 std::string BuildProgramLevel(const std::filesystem::path& folder, const std::string& name, const std::string& source)

@@ -27,8 +27,9 @@ class TUIItem;
 class TProgramRunScript : public TTestManager
 {
 public:
-    // A level of the "New game" window, entered through its plank and the
-    // start dialog's OK once the level is loaded and ready.
+    // A level of the "New game" window (a tutorial, level or bonus level),
+    // entered through its plank and the start dialog's OK once the level is
+    // loaded and ready.
     struct TLevelEntry
     {
         const char* plank = nullptr;
@@ -107,6 +108,12 @@ private:
     SDL_Scancode pressed = SDL_SCANCODE_UNKNOWN;
     std::vector<SDL_Scancode> held;
 };
+
+// The console's lines with which a player opens every level of the "New
+// game" window and the create screen's map.
+inline constexpr const char* OpenAllLevelsLines = "cheating.login QuTeMoLaVinoRedaxa\ncheating.openalllevels\n";
+// Puts the lines into the folder's start-up script, before its main loop.
+void InsertStartUpLines(const std::filesystem::path& folder, const std::string& lines);
 
 // A level of the test's own in the folder's data, built by the level
 // builder from its source text as content/levels/NAME.level in a copy of

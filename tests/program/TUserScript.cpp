@@ -17,6 +17,7 @@
 #include "engine/system/TResourceManager.h"
 #include "platform/d3d9/D3D9Control.h"
 #include "game/frontend/TGameMenuManager.h"
+#include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIItem.h"
 #include "game/frontend/TUIHelpWindow.h"
 #include "game/logic/TGameLogicManager.h"

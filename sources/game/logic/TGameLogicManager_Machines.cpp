@@ -369,8 +369,12 @@ void TGameLogicManager::SwitchMachine(int machine, int force)
     const bool inGame = InGame();
     if (inGame && machine != previous)
     {
-        if (TGameVehicle* record = GetMachineRecord(previous))
-            g_MultiPlayerManager->ReleaseControl(record);
+        // Only a record this player holds is given up: a joiner leaves the
+        // host's machine, a level's start a machine nobody held, and the
+        // host would refuse either with an error.
+        TGameVehicle* left = GetMachineRecord(previous);
+        if (left && left->IsLocallyControlled())
+            g_MultiPlayerManager->ReleaseControl(left);
         if (TGameVehicle* record = GetMachineRecord(machine))
             g_MultiPlayerManager->RequestControl(record);
     }

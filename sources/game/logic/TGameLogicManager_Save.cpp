@@ -142,10 +142,10 @@ void TGameLogicManager::_EnterLoadedMachine()
         TGameVehicle& record = machineRecords[i];
         if (record.IsRemoteControlled() || !_IsMachineFreeToEnter(i))
             continue;
+        // The switch asks the host for the record.
         SwitchMachine(i, 0);
         if (parameters.machine != i)
             continue;
-        g_MultiPlayerManager->RequestControl(&record);
         record.SetControlPlayerId(GameSession::LocalPlayerId());
         return;
     }

@@ -36,6 +36,33 @@ TEST_F(MachineChoiceGameTest, ClientTellsTheHostAndMovesControlOnce)
     EXPECT_EQ(Specials(), expected);
 }
 
+// The machine left is given up only when this player holds it: a joiner
+// leaving the host's machine, or a level's start leaving a machine nobody
+// held, asks the host for nothing it would refuse.
+TEST_F(MachineChoiceGameTest, ASwitchGivesUpOnlyTheRecordThisPlayerHolds)
+{
+    struct TCase
+    {
+        int holder;
+        size_t released;
+    };
+    for (const TCase& item : {TCase{2, 1}, TCase{0, 0}, TCase{-1, 0}})
+    {
+        SCOPED_TRACE("cutter held by " + std::to_string(item.holder));
+        mp->SetLocalPlayerId(2);
+        logic->parameters.machine = TGameLogicManager::MachineCutter;
+        for (TGameVehicle& record : level.records)
+            record.controlPlayerId = -1;
+        level.records[TGameLogicManager::MachineCutter].controlPlayerId = item.holder;
+        const size_t releases = CallCount("OnReleaseControl");
+        const size_t requests = CallCount("OnRequestControl");
+        logic->SwitchMachine(TGameLogicManager::MachinePuller, 0);
+        EXPECT_EQ(logic->GetActiveMachine(), TGameLogicManager::MachinePuller);
+        EXPECT_EQ(CallCount("OnReleaseControl"), releases + item.released);
+        EXPECT_EQ(CallCount("OnRequestControl"), requests + 1);
+    }
+}
+
 TEST_F(MachineChoiceGameTest, SameMachineAgainMovesNoControl)
 {
     mp->SetLocalPlayerId(2);

@@ -134,6 +134,8 @@ bool TFrameScript::_TimeScene(bool menu)
 
 void TFrameScript::_StartLevel(int code)
 {
+    // As a level plank of the New game window chooses it.
+    g_GameMenuManager->showMenuAfterRebuild = 0;
     g_GameMenuManager->chosenLevel = code;
     g_GameMenuManager->freePlayChoice = 0;
     g_GameMenuManager->StartNewGame(nullptr);

@@ -149,6 +149,10 @@ public:
     int32_t clearFlags = 7;
     // Chosen per frame; null between frames.
     TRenderer* pCurrentRenderer = nullptr;
+    // Set while an opaque screen (a menu) covers the whole frame: the frame
+    // takes the forward renderer and draws no viewport, no post effect and
+    // nothing else of the scene, only what is drawn over it.
+    int32_t sceneHidden = 0;
     // TargetStay and TargetDepth of the last activation.
     int32_t activationFlags = 0;
     TRenderer* aRenderer[RendererCount] = {};
@@ -159,11 +163,6 @@ public:
     // Passes scrolled off the top of the overlay; not bounded.
     int32_t scrollOffset = 0;
     TRenderTarget* pCaptureTexture = nullptr;
-
-    // Set while an opaque screen (a menu) covers the whole frame: the frame
-    // takes the forward renderer and draws no viewport, no post effect and
-    // nothing else of the scene, only what is drawn over it.
-    int32_t sceneHidden = 0;
 
 private:
     void _DrawCopy(TTexture* texture);

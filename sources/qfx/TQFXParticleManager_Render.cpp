@@ -21,7 +21,7 @@ void TQFXParticleManager::RenderManager()
         return;
     std::lock_guard<std::recursive_mutex> guard(ParticleLock());
     // Without a loaded cluster there is neither a shader nor a batch set up.
-    if (!loaded)
+    if (!loaded || !SceneShown())
         return;
     if (g_RenderManager)
         g_RenderManager->SwapPipelineTarget(TRenderManager::TargetStay | TRenderManager::TargetDepth);

@@ -4,7 +4,7 @@
 #include "ShippedStartUp.h"
 #include "TemporaryFolder.h"
 #include "directx/render/DxState.h"
-#include "engine/render/TSkeleton.h"
+#include "engine/render/animation/TSkeleton.h"
 #include "engine/system/TNode.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/logic/TCraneManager.h"

@@ -9,6 +9,7 @@
 #include "engine/input/TInputAction.h"
 #include "engine/input/TInputCursor.h"
 #include "engine/render/device/TDeviceManager.h"
+#include "engine/render/renderers/TRenderManager.h"
 #include "engine/sound/TSoundManager.h"
 #include "engine/system/TCommand.h"
 #include "engine/system/TManagerManager.h"
@@ -206,6 +207,8 @@ void TGameMenuManager::UpdateManager(float dt)
     }
     if (pKeysMainBG)
         pKeysMainBG->SetVisible(pInfoOpen && !pInfoOpen->IsVisible() && GetVehicleKeys() != 0 ? 1 : 0, 0);
+    if (g_RenderManager)
+        g_RenderManager->sceneHidden = MenuHidesScene() ? 1 : 0;
 }
 
 void TGameMenuManager::_StartUp()

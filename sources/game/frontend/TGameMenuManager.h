@@ -164,6 +164,9 @@ public:
     int OnMainUpdate(TUIItem* item);
     // Covers "MainUI" with the background, its aspect kept, centred.
     void FitMenuBackground();
+    // The background, an opaque picture, shows settled at full opacity over
+    // the whole screen: nothing drawn behind the menu can be seen.
+    bool MenuHidesScene() const;
     int OnMenuSelectionChanged(TUIItem* menu, TUIItem* item);
     // Clicks the item the marker points at; 1 (refused) while more than one
     // dialog or window is open.

@@ -181,6 +181,26 @@ void TGameMenuManager::FitMenuBackground()
     }
 }
 
+bool TGameMenuManager::MenuHidesScene() const
+{
+    const auto* background = static_cast<const TUIButton*>(pMainMenuBackground);
+    if (!background || !background->pIcon || !background->pIcon->pNormal)
+        return false;
+    // Its place on the root, and every item up to the root shown and opaque.
+    float left = 0.0f, top = 0.0f;
+    const TUIItem* root = background;
+    for (TUIItem* item = pMainMenuBackground; item; item = item->pParent)
+    {
+        if (!item->IsVisible() || item->IsFading() || item->opacity < 1.0f)
+            return false;
+        left += item->position.x;
+        top += item->position.y;
+        root = item;
+    }
+    return left <= 0.0f && top <= 0.0f && left + background->size.x >= root->size.x &&
+           top + background->size.y >= root->size.y;
+}
+
 TGameMenuManager::TMenuMarker* TGameMenuManager::_FindMarker(const TUIItem* menuOrMarker)
 {
     for (TMenuMarker& entry : aMarker)

@@ -44,6 +44,8 @@ void TAtmosphereManager::RenderManager()
         g_CameraManager->SetActiveCamera(g_CameraManager->GetMainCamera());
     if (g_ShaderManager)
         g_ShaderManager->UpdateGlobalParameters();
+    if (!SceneShown())
+        return;
 
     TRenderManager* render = g_RenderManager;
     const bool deferred = render && g_DeferredRenderer && render->pCurrentRenderer == g_DeferredRenderer;

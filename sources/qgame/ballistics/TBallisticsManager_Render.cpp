@@ -5,6 +5,7 @@
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/materials/TMaterial.h"
+#include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/materials/TTexture.h"
 #include "engine/system/TNode.h"
 #include "qgame/ballistics/TBallisticsManager.h"
@@ -84,7 +85,7 @@ bool TBallisticsManager::_ResolveTrail()
 void TBallisticsManager::RenderManager()
 {
     std::lock_guard<std::mutex> guard(projectileLock);
-    if (projectiles.Count() == 0 || !trail.GetMesh() || !_ResolveTrail())
+    if (projectiles.Count() == 0 || !trail.GetMesh() || !_ResolveTrail() || !SceneShown())
         return;
     const TCamera* camera = g_CameraManager ? g_CameraManager->GetActiveCamera() : nullptr;
     if (!camera || !camera->pNode)

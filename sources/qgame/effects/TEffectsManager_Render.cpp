@@ -108,7 +108,7 @@ void TEffectsManager::RenderManager()
         return;
     if (!DeferredFrame())
     {
-        if (currentStep == 3)
+        if (currentStep == 3 && SceneShown())
             _RenderForwardWater();
         return;
     }

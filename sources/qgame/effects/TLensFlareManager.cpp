@@ -98,7 +98,7 @@ void TLensFlareManager::OnClusterUnload()
 
 void TLensFlareManager::RenderManager()
 {
-    if (!IsEnabled())
+    if (!IsEnabled() || !SceneShown())
         return;
     if (g_CanvasManager)
         g_CanvasManager->Flush();

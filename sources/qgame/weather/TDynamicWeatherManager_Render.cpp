@@ -38,7 +38,7 @@ TTexture* TDynamicWeatherManager::_Texture()
 
 void TDynamicWeatherManager::RenderManager()
 {
-    if (!_IsActive() || block.current.textureName == 0)
+    if (!_IsActive() || block.current.textureName == 0 || !SceneShown())
         return;
     // Before the first update no time has passed to measure motion by.
     if (!(lastDt > 0.0f))

@@ -145,7 +145,8 @@ protected:
 
     // One frame of the renderer's opaque steps, and with transparent its
     // transparent ones; the picture the last combine left in the post chain
-    // ("Temp3", or "Temp1" after the transparent steps).
+    // ("Temp3", or "Temp1" after transparent steps that drew, which they do
+    // only over transparent objects).
     THalfPixels Frame(bool transparent = false)
     {
         const uint32_t background = DeferredSceneBackground;
@@ -159,12 +160,13 @@ protected:
             deferred->Render(nullptr, 20);
             deferred->Render(nullptr, 21);
         }
-        const int last = transparent ? TDeferredRendering::Temp1 : TDeferredRendering::Temp3;
-        EXPECT_EQ(render.pActiveTarget, deferred->aTarget[last]);
+        TRenderTarget* last = render.pActiveTarget;
+        EXPECT_TRUE(last == deferred->aTarget[TDeferredRendering::Temp3] ||
+                    (transparent && last == deferred->aTarget[TDeferredRendering::Temp1]));
         if (render.sceneOpen)
             deviceManager->EndScene();
         render.ResetChainState();
-        return ReadHalfTarget(device, static_cast<TDxRenderTarget*>(deferred->aTarget[last]));
+        return ReadHalfTarget(device, static_cast<TDxRenderTarget*>(last));
     }
 
     // The pixel the drawing camera puts a world point on.

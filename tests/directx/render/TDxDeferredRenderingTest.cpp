@@ -172,8 +172,9 @@ TEST_F(TDxDeferredRenderingTest, AWholeFrameOfItsStepsRunsOnTheDeviceWithoutAnEr
     EXPECT_EQ(render->pCurrentRenderer, deferred);
     for (int step : {0, 1, 20, 21, 2})
         viewports->__RenderStep(step);
-    // The transparent combine ends on the chain's "Temp1".
-    EXPECT_EQ(render->pActiveTarget, deferred->aTarget[TDeferredRendering::Temp1]);
+    // With nothing transparent the transparent steps draw nothing: the frame
+    // ends on the opaque combine's "Temp3".
+    EXPECT_EQ(render->pActiveTarget, deferred->aTarget[TDeferredRendering::Temp3]);
     render->currentStep = 1;
     render->RenderManager();
     EXPECT_EQ(manager->Present(), D3D_OK);

@@ -37,7 +37,7 @@ const Calls ABuffer = {
     "Imposter.RemoveDefine(DAlphaBlendAlphaPass)",
 };
 
-// Step 1 around the A-buffer.
+// Step 1: the A-buffer and its combine, with transparent objects only.
 const Calls StepOneBefore = {
     "Device.EndScene",
     "Device.GetDepthStencil",
@@ -45,7 +45,7 @@ const Calls StepOneBefore = {
     "Device.Clear(1,0,1,0)",
     "Device.BeginScene",
 };
-const Calls StepOneAfter = {
+const Calls AlphaCombine = {
     "Device.EndScene",
     "Color.Activate(null)",
     "Device.BeginScene",
@@ -53,6 +53,8 @@ const Calls StepOneAfter = {
     "Canvas.DrawFullScreenQuad(Combine[0=Temp2 1=Temp2]{DAlphaBlendAlphaCombine=1|})",
     "Capture(Alpha blend combine,Combine)",
     "Combine.RemoveDefine(DAlphaBlendAlphaCombine)",
+};
+const Calls StepOneAfter = {
     // The light pass into "Temp2".
     "Device.EndScene",
     "Device.GetDepthStencil",
@@ -71,14 +73,8 @@ const Calls StepOneAfter = {
     "Capture(Opaque combine,Combine)",
 };
 
+// The second alpha combine writes no colour: it is not drawn.
 const Calls StepTwenty = {
-    "Device.EndScene",
-    "Temp3.Activate(null)",
-    "Device.BeginScene",
-    "Combine.SetDefine(DAlphaBlendAlphaCombine2,1)",
-    "Canvas.DrawFullScreenQuad(Combine[0=Color]{DAlphaBlendAlphaCombine2=1|})",
-    "Capture(A-Buffer alpha combine 2,Combine)",
-    "Combine.RemoveDefine(DAlphaBlendAlphaCombine2)",
     "Device.EndScene",
     "Device.GetDepthStencil",
     "Color.ActivateMultiple(Position,Normal,Temp1,DepthStencil)",
@@ -191,7 +187,7 @@ TEST_F(TDeferredStepsTest, EachStepBindsClearsDrawsAndCapturesInOrder)
     Ready(true);
     EXPECT_EQ(Step(0), StepZero);
     EXPECT_EQ(render->chainIndex, -1);
-    EXPECT_EQ(Step(1), Join({StepOneBefore, ABuffer, StepOneAfter}));
+    EXPECT_EQ(Step(1), Join({StepOneBefore, ABuffer, AlphaCombine, StepOneAfter}));
     EXPECT_EQ(render->chainIndex, 6);
     EXPECT_EQ(render->pActiveTarget, deferred.aTarget[TDeferredRendering::Temp3]);
     // The combine shader's light slot is cleared again.
@@ -206,13 +202,28 @@ TEST_F(TDeferredStepsTest, EachStepBindsClearsDrawsAndCapturesInOrder)
     EXPECT_TRUE(Step(2).empty());
 }
 
-TEST_F(TDeferredStepsTest, WithoutAnAlphaBlendQueueTheABufferPassesAreSkipped)
+// Without transparent objects the A-buffer, its combine and the transparent
+// steps would leave the picture as it is: they are skipped, and the chain
+// goes on from the opaque combine in "Temp3".
+TEST_F(TDeferredStepsTest, WithoutAnAlphaBlendQueueTheTransparentPassesAreSkipped)
 {
     Ready(false);
     EXPECT_EQ(Step(0), StepZero);
-    EXPECT_EQ(Step(1), Join({StepOneBefore, StepOneAfter}));
-    EXPECT_EQ(Step(20), StepTwenty);
-    EXPECT_EQ(Step(21), StepTwentyOne);
+    EXPECT_EQ(Step(1), StepOneAfter);
+    EXPECT_TRUE(Step(20).empty());
+    EXPECT_TRUE(Step(21).empty());
+    EXPECT_EQ(render->chainIndex, 6);
+    EXPECT_EQ(render->pActiveTarget, deferred.aTarget[TDeferredRendering::Temp3]);
+}
+
+TEST_F(TDeferredStepsTest, AnEmptyAlphaBlendQueueSkipsTheTransparentPasses)
+{
+    Ready(true);
+    objects.back()->SetRenderQueue(nullptr);
+    Step(0);
+    EXPECT_EQ(Step(1), StepOneAfter);
+    EXPECT_TRUE(Step(20).empty());
+    EXPECT_TRUE(Step(21).empty());
 }
 
 TEST_F(TDeferredStepsTest, WithoutTargetsNoStepDraws)
@@ -241,7 +252,8 @@ TEST_F(TDeferredStepsTest, TheLightPassDrawsDirectionalPointAndSpotLights)
     hidden.pNode->flags &= ~TNode::FlagEnabled;
     TLight& last = AddLight(TLight::KindDirectional, 7.0f);
     last.castsShadow = 1;
-    Ready(false);
+    // With a transparent object, so that step 21 draws its light pass.
+    Ready(true);
     lightManager->SetArray(TLight::TypeId, lights.data(), static_cast<int32_t>(lights.size()));
 
     Step(1);

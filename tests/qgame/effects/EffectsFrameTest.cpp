@@ -1,6 +1,7 @@
 // The effect passes on the real back end with the shipped effect shaders:
-// the deferred scene (a box over a plane, lit from behind) is drawn through
-// the renderer's opaque and transparent steps, then one step of the effects
+// the deferred scene (a box over a plane, lit from behind, nothing
+// transparent) is drawn through the renderer's opaque and transparent steps
+// (the latter draw nothing for it), then one step of the effects
 // manager runs with the pipeline capture on. The capture names the pass and
 // the target it drew into; that target is read back and compared with the
 // picture the pass started from.
@@ -199,7 +200,9 @@ TEST_F(EffectsFrameTest, HazeMovesFarPixelsTowardsItsColourMoreThanNearOnesAndLe
     current.haze[0] = TVector(0.1f, 0.0f, 0.0f, 1.0f);
     current.haze[3] = TVector(1.0f, 0.0f, 0.0f, 1.0f);
     const TEffectPass pass = Pass(1);
-    EXPECT_EQ(pass.captures, (PassCaptures{"Haze", "Temp1"}));
+    // The scene has no transparent object: the chain goes on from the opaque
+    // combine's target, and the haze blends over it there.
+    EXPECT_EQ(pass.captures, (PassCaptures{"Haze", "Temp3"}));
     // The share of the way to the haze's red each point went.
     const auto towardsRed = [&](const TVector& world) {
         const std::array<float, 3> before = At(pass.before, world), after = At(pass.after, world);
@@ -264,7 +267,8 @@ TEST_F(EffectsFrameTest, MotionBlurLeavesAStillCameraSharpAndBlursWhenTheCameraM
     const TMatrix still = cameras.cameras[1].viewProjection;
     g_FinalMatrixPrevious = still;
     const TEffectPass stillPass = Pass(6);
-    EXPECT_EQ(stillPass.captures, (PassCaptures{"Motion blur (object)", "Temp2", "Motion blur (SS)", "Temp1"}));
+    // From the opaque combine's "Temp3" the chain moves to "Temp2" and back.
+    EXPECT_EQ(stillPass.captures, (PassCaptures{"Motion blur (object)", "Temp2", "Motion blur (SS)", "Temp3"}));
     EXPECT_LT(LargestChange(stillPass.before, stillPass.after), 0.01f);
 
     // Last frame's camera stood a metre to the left.

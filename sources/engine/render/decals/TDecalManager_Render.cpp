@@ -40,7 +40,7 @@ void SetSlot(TMaterial* material, int slot, TTexture* texture)
 
 void TDecalManager::RenderManager()
 {
-    if (currentStep != 0 || !g_RenderManager || !g_RenderManager->pCurrentRenderer)
+    if (currentStep != 0 || !g_RenderManager || !g_RenderManager->pCurrentRenderer || !SceneShown())
         return;
     if (g_TrackDecals.GetValue().ToInt() == 0 || !pMesh)
         return;

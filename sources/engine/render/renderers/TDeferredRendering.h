@@ -10,7 +10,10 @@
 //
 // Render steps: 0 G-buffer, 1 opaque lighting and combine, 20 transparent
 // G-buffer, 21 transparent lighting and combine. A step does nothing while
-// the targets are missing (no device yet, disabled, or unsupported).
+// the targets are missing (no device yet, disabled, or unsupported). While
+// the "Alpha blend" queue holds no object the A-buffer, its combine and
+// steps 20 and 21 are skipped: they would leave the picture as it is, and
+// the post chain goes on from the opaque combine.
 //
 // The program has one static object, held in g_DeferredRenderer and
 // registered by the render manager. The console variable
@@ -118,6 +121,8 @@ private:
     void _DrawLight(TLight& light, int number, int directionalCount, bool shadowed);
     // "Temp3" filled with the positions, then the shadow masks drawn.
     void _RenderShadowPositions();
+    // The "Alpha blend" queue holds an object this frame.
+    bool _HasTransparency() const;
 
     // Binds the target with up to three more and the device depth-stencil
     // (TRenderManager::TargetDepth), clearing what the flags ask.

@@ -15,6 +15,7 @@
 #include "engine/render/scene/TLightManager.h"
 #include "engine/render/scene/TLightSet.h"
 #include "engine/render/renderers/TRenderManager.h"
+#include "engine/render/scene/TRenderQueue.h"
 #include "engine/render/scene/TRenderSceneManager.h"
 #include "engine/render/renderers/TRenderTarget.h"
 #include "engine/render/materials/TShader.h"
@@ -29,7 +30,6 @@ constexpr TColor White(1.0f, 1.0f, 1.0f, 1.0f);
 constexpr TName One{NameHash("1")};
 constexpr TName AlphaPass{NameHash("DAlphaBlendAlphaPass")};
 constexpr TName AlphaCombine{NameHash("DAlphaBlendAlphaCombine")};
-constexpr TName AlphaCombine2{NameHash("DAlphaBlendAlphaCombine2")};
 constexpr TName Transparent{NameHash("DTransparent")};
 constexpr TName PositionOutput{NameHash("DPositionOutput")};
 
@@ -126,10 +126,11 @@ void TDeferredRendering::_RenderOpaqueLighting()
     TShader* imposter = imposterShader.GetAs<TShader>();
     TShader* combine = combineShader.GetAs<TShader>();
 
-    _Bind(Temp2, -1, -1, -1, TRenderManager::TargetDepth | TRenderManager::TargetClearColor);
-    if (pAlphaQueue)
+    // The A-buffer: the alpha-blended objects into "Temp2", blended over
+    // "Color". An empty one would blend nothing.
+    if (_HasTransparency())
     {
-        // The A-buffer: the alpha-blended objects into "Temp2".
+        _Bind(Temp2, -1, -1, -1, TRenderManager::TargetDepth | TRenderManager::TargetClearColor);
         SetDefine(gbuffer, AlphaPass);
         SetDefine(imposter, AlphaPass);
         BeginImposters(imposter);
@@ -138,14 +139,14 @@ void TDeferredRendering::_RenderOpaqueLighting()
         _Capture("A-Buffer create", gbuffer);
         RemoveDefine(gbuffer, AlphaPass);
         RemoveDefine(imposter, AlphaPass);
-    }
 
-    _Bind(Color, -1, -1, -1, 0);
-    SetDefine(combine, AlphaCombine);
-    SetTexture(combine, SlotColor, TargetTexture(Temp2));
-    _DrawQuad(combine);
-    _Capture("Alpha blend combine", combine);
-    RemoveDefine(combine, AlphaCombine);
+        _Bind(Color, -1, -1, -1, 0);
+        SetDefine(combine, AlphaCombine);
+        SetTexture(combine, SlotColor, TargetTexture(Temp2));
+        _DrawQuad(combine);
+        _Capture("Alpha blend combine", combine);
+        RemoveDefine(combine, AlphaCombine);
+    }
 
     if (ShadowsEnabled())
         _RenderShadowPositions();
@@ -190,30 +191,25 @@ void TDeferredRendering::_RenderShadowPositions()
 
 void TDeferredRendering::_RenderTransparentGBuffer()
 {
+    if (!_HasTransparency())
+        return;
     TShader* gbuffer = gbufferShader.GetAs<TShader>();
     TShader* imposter = imposterShader.GetAs<TShader>();
-    TShader* combine = combineShader.GetAs<TShader>();
 
+    // The second alpha combine writes no colour ("Temp3" already holds the
+    // A-buffer's tint): it is not drawn.
     _ResetChain();
-    _Bind(Temp3, -1, -1, -1, 0);
-    SetDefine(combine, AlphaCombine2);
-    SetTexture(combine, SlotColor, TargetTexture(Color));
-    _DrawQuad(combine);
-    _Capture("A-Buffer alpha combine 2", combine);
-    RemoveDefine(combine, AlphaCombine2);
-
     _Bind(Color, Position, Normal, Temp1, TRenderManager::TargetDepth | TRenderManager::TargetClearStencil);
-    if (pAlphaQueue)
-    {
-        BeginImposters(imposter);
-        if (gbuffer && g_RenderSceneManager)
-            g_RenderSceneManager->__DrawRenderQueue(gbuffer, pAlphaQueue);
-        _Capture("G-Buffer create (transparent)", gbuffer);
-    }
+    BeginImposters(imposter);
+    if (gbuffer && g_RenderSceneManager)
+        g_RenderSceneManager->__DrawRenderQueue(gbuffer, pAlphaQueue);
+    _Capture("G-Buffer create (transparent)", gbuffer);
 }
 
 void TDeferredRendering::_RenderTransparentLighting()
 {
+    if (!_HasTransparency())
+        return;
     TShader* combine = combineShader.GetAs<TShader>();
 
     _Bind(Temp2, -1, -1, -1, TRenderManager::TargetDepth | TRenderManager::TargetClearColor);
@@ -310,6 +306,11 @@ void TDeferredRendering::_DrawLight(TLight& light, int number, int directionalCo
     default:
         break;
     }
+}
+
+bool TDeferredRendering::_HasTransparency() const
+{
+    return pAlphaQueue && pAlphaQueue->lObject.pFirst;
 }
 
 void TDeferredRendering::_Bind(int target, int second, int third, int fourth, int flags, uint32_t clearColor)

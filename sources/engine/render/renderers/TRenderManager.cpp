@@ -160,7 +160,9 @@ void TRenderManager::BeginFrame()
     if (captureOn)
         ResetCapture();
     const TViewportSet* set = g_ViewportManager ? g_ViewportManager->pCurrentSet : nullptr;
-    if (clearFlags != 0 && set && set->count >= 1)
+    if (sceneHidden && aRenderer[TRenderer::IndexForward])
+        pCurrentRenderer = aRenderer[TRenderer::IndexForward];
+    else if (clearFlags != 0 && set && set->count >= 1)
     {
         const TViewport* first = set->aViewport[0];
         if (first && first->pRenderer)

@@ -149,6 +149,10 @@ public:
     int32_t clearFlags = 7;
     // Chosen per frame; null between frames.
     TRenderer* pCurrentRenderer = nullptr;
+    // Set while an opaque screen (a menu) covers the whole frame: the frame
+    // takes the forward renderer and draws no viewport, no post effect and
+    // nothing else of the scene, only what is drawn over it.
+    int32_t sceneHidden = 0;
     // TargetStay and TargetDepth of the last activation.
     int32_t activationFlags = 0;
     TRenderer* aRenderer[RendererCount] = {};
@@ -172,6 +176,13 @@ private:
 
 // The program's render manager.
 extern TRenderManager* g_RenderManager;
+
+// The frame shows its scene: false while an opaque screen hides it, when
+// the scene's own drawing is skipped.
+inline bool SceneShown()
+{
+    return !g_RenderManager || !g_RenderManager->sceneHidden;
+}
 // The post effects' render target, written by the effects service; null
 // while it has none.
 extern TRenderTarget* g_EffectTarget;

@@ -34,6 +34,9 @@ int ViewportCount(const TViewportSet* set)
 
 void TViewportManager::__RenderStep(int step)
 {
+    // Behind an opaque screen neither the viewports nor their overlays show.
+    if (!SceneShown() && (step == 0 || step == 2 || step == 10))
+        return;
     switch (step)
     {
     case 0:

@@ -1,0 +1,87 @@
+#pragma once
+// The "Test" manager of the frame benchmark: as a player, it waits for the
+// main menu's fade-in and times its frames, then starts tutorial 1 and level
+// 12 as New game starts them and times their running frames at the default
+// detail level and at the lowest one the video options offer. Beside each
+// scene, in the same run, it draws that scene's floor straight through the
+// device and times it: for the menu its visible items as textured quads in
+// one pass, for a level the view's visible meshes in one forward pass with
+// one directional light, no shadows and no post effects. It ends the main
+// loop when done.
+#include "engine/system/TTestManager.h"
+
+#include <string>
+#include <vector>
+
+struct TFrameSample
+{
+    // Milliseconds of wall time and of CPU time over all threads.
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+struct TFrameScene
+{
+    std::string name;
+    std::vector<TFrameSample> frames;
+    std::vector<TFrameSample> floor;
+    // Per frame of the scene: the game's own update (managers and workers)
+    // and the render-target changes of its drawing.
+    double gameMs = 0.0;
+    double renderTargetChanges = 0.0;
+};
+
+class TFrameScript : public TTestManager
+{
+public:
+    // Frames drawn before timing, frames timed, floor frames timed.
+    static constexpr int WarmFrames = 5;
+    static constexpr int TimedFrames = 10;
+    static constexpr int FloorFrames = 10;
+    // Frames a level start may take before the run gives up.
+    static constexpr int LevelFrameLimit = 1500;
+
+    TFrameScript() { flags = 0; }
+    void UpdateManager(float dt) override;
+
+    std::vector<TFrameScene> scenes;
+    std::string failure;
+
+private:
+    enum TStep
+    {
+        StepMenuFade,
+        StepMenu,
+        StepLevelStart,
+        StepLevelDialog,
+        StepLevelRunning,
+        StepDone,
+    };
+    void _Next(TStep next);
+    void _Fail(const std::string& why);
+    // Times the frames of the current scene; true once its floor is timed.
+    bool _TimeScene(bool menu);
+    void _StartLevel(int code);
+    void _NoteGame(TFrameScene& scene);
+
+    TStep step = StepMenuFade;
+    int frame = 0;
+    int stepFrame = 0;
+    int levelIndex = 0;
+    int detailIndex = 0;
+    double lastWall = 0.0;
+    double lastCpu = 0.0;
+};
+
+// Frame times of floors drawn straight through the device.
+namespace FrameFloor {
+TFrameSample MenuFrame();
+TFrameSample LevelFrame();
+} // namespace FrameFloor
+
+// The mean of the samples.
+TFrameSample MeanSample(const std::vector<TFrameSample>& samples);
+
+// Wall and process CPU clocks in milliseconds.
+double WallMs();
+double CpuMs();

@@ -23,6 +23,9 @@
 #include "engine/render/TDeviceMethods.h"
 #include "engine/sound/TSound.h"
 #include "engine/system/TManager.h"
+#include "game/frontend/TCreditsScreen.h"
+#include "game/frontend/TLeaderboardScreen.h"
+#include "game/frontend/TOptionsScreen.h"
 #include "game/logic/TGameMenuMethods.h"
 
 #include <cstdint>
@@ -37,7 +40,6 @@ class TUISlider;
 class TUIStacker;
 class TUIWindow;
 struct TUIGridCell;
-class TFernhollowLeaderboardItem;
 class TFernhollowPlayerProfile;
 class TFernhollowSavedGame;
 struct TServerInfo;
@@ -142,6 +144,12 @@ public:
     // time has run out while the game is shown, and does not pause the game.
     int ShowDialogWithAutoClose(TName dialogName, float seconds);
     int GetDialogDepth() const { return modalStack.Count(); }
+    // The item of that name in the window of that name under "ModalLayer";
+    // null when either is missing.
+    TUIItem* FindWindowItem(const char* windowName, const char* itemName);
+    // The axe marker beside a menu's selection (Enter clicks it), kept in
+    // aMarker[slot].
+    void CreateMenuMarker(TUIItem* parent, const char* name, TUIMenu* menu, int slot);
     TUIItem* GetTopDialog() const { return modalStack.Count() ? modalStack[modalStack.Count() - 1] : nullptr; }
 
     // "TutorialCompleted" for 21-23, "LastTutorialCompleted" for 24,
@@ -192,37 +200,9 @@ public:
     // The profile whose uid the settings select; null when none.
     static TFernhollowPlayerProfile* SelectedProfile();
 
-    // Credits and leaderboard.
-    void CreateCredits();
-    void CreateLeaderboard();
-    int RefreshLeaderboard(TUIItem* item);
-    int OnLeaderboardLevelChosen(TUIItem* item);
-    int OnLeaderboardCell(TUIGridCell* cell);
-    static const TFernhollowLeaderboardItem* GetLeaderboardEntry(int listIndex, int entryIndex);
-
-    // The options menu and its controls, video and audio windows, whose
-    // rows show and write console variables.
+    // The options menu and the menu of the video window's Apply.
     static constexpr int OptionsMenu = 11;
     static constexpr int OptionsApplyMenu = 12;
-    void CreateOptions();
-    int OnOptionsControls(TUIItem* item);
-    int OnOptionsVideo(TUIItem* item);
-    int OnOptionsAudio(TUIItem* item);
-    int OnOptionsControlsShown(TUIItem* window);
-    int OnOptionsVideoShown(TUIItem* window);
-    int OnOptionsAudioShown(TUIItem* window);
-    // Saves the settings scripts, the volumes with them.
-    int OnOptionsAudioHidden(TUIItem* window);
-    // A slider's and a check box's own variable takes its value.
-    int OnOptionsSliderChange(TUIItem* slider);
-    int OnOptionsCheckBoxClick(TUIItem* checkBox);
-    // Switches to the slider's language, re-labels the menus and keeps the
-    // choice for the next start in "system/language.qcom".
-    int OnOptionsControlsLanguageChange(TUIItem* slider);
-    // The resolution slider offers the aspect group's modes.
-    int OnOptionsAspectChange(TUIItem* slider);
-    // Applies the window size, full screen, detail and gamma and saves them.
-    int OnOptionsVideoApply(TUIItem* item);
 
     // The load/save window, the saved-games list and the profiles window.
     // Every action acts only on a valid row of a selected profile; without
@@ -333,6 +313,11 @@ public:
     // A copy of the listed server at the position; false when there is none.
     bool GetListedServer(int position, TServerInfo* server);
 
+    // The screens, each with its own items and handlers.
+    TCreditsScreen credits{*this};
+    TLeaderboardScreen leaderboard{*this};
+    TOptionsScreen options{*this};
+
     // Layers.
     TUIButton* pMainUI = nullptr;
     TUIButton* pGameUI = nullptr;
@@ -390,13 +375,16 @@ public:
         TUIButton* marker = nullptr;
         TUIItem* item = nullptr;
     };
-    // 0 main menu, 1 the New game window's three menus, 2 options, 3 multiplayer, 4 the join screen's
-    // server types, 5 the load/save window.
+    // The markers: of the main menu, of the New game window's three menus,
+    // of the options, of the multiplayer menu, of the join screen's server
+    // types and of the load/save window.
+    static constexpr int MainMarker = 0;
+    static constexpr int NewGameMarker = 1;
+    static constexpr int OptionsMarker = 2;
     static constexpr int MultiPlayerMarker = 3;
     static constexpr int ServerTypeMarker = 4;
     static constexpr int LoadSaveMarker = 5;
     TMenuMarker aMarker[6];
-    TUIGrid* pLeaderboardGrid = nullptr;
     // "LoadSaveSave", "LoadSaveLoad", "LoadSaveLeaderboard", "LoadSaveProfiles".
     TUIItem* aLoadSaveButton[4] = {};
     // "New", "Delete", "Rename", "Select".
@@ -459,29 +447,11 @@ private:
     void _ResetNewGameKeys();
     void _CreateNewGameWindow();
     TUIMenu* _CreateLevelMenu(TUIItem* parent, int columns, float centreY);
-    // The axe marker beside a menu's selection (Enter clicks it), kept in
-    // aMarker[slot].
-    void _CreateMenuMarker(TUIItem* parent, const char* name, TUIMenu* menu, int slot);
-    void _CreateOptionsMenu();
-    void _CreateControlsWindow();
-    void _CreateVideoWindow();
-    void _CreateAudioWindow();
-    TUIItem* _FindOptionsItem(const char* windowName, const char* itemName);
-    // A captioned row with its control; a null handler binds nothing.
-    TUISlider* _CreateSliderRow(TUIStacker* stacker, const char* rowName, float maximum, bool valueBar,
-                                TItemHandler changed);
-    TUIButton* _CreateCheckBoxRow(TUIStacker* stacker, const char* rowName, TItemHandler clicked);
-    // The window's vertically centred stack of captioned rows.
-    TUIStacker* _CreateRowStacker(TUIItem* window, const char* stackerName);
-    // A captioned row with a text box of at most maxLength characters.
-    TUIEdit* _CreateEditRow(TUIStacker* stacker, const char* rowName, int maxLength);
     TUIItem* _FindJoinItem(const char* itemName);
     TUIItem* _FindCreateItem(const char* itemName);
     // Shows "JoinServerError" over the join screen and ends the join.
     void _FailJoin();
     void _CloseDialogsAboveJoinScreen();
-    // Sets the slider, arranges it and fires its value-changed list.
-    void _LoadSlider(const char* windowName, const char* sliderName, float value);
     void _CreateLoadSaveWindow();
     void _CreateProfilesWindow();
     void _CreateLoadGameWindow();

@@ -114,7 +114,7 @@ void TGameMenuManager::BuildUI()
     pModalLayer->pTexture = FindTexture("ui.darken");
     pModalLayer->flags |= TUIItem::FlagModal;
     pModalLayer->fadeOutTime = 0.75f;
-    pModalLayer->SetVisible(0, 1);
+    pModalLayer->Hide(TUIItem::AtOnce);
 
     CreateMenuScreens();
     CreateHud();

@@ -413,7 +413,7 @@ int TGameMenuManager::OnMultiPlayerJoinUpdate(TUIItem* item)
     for (const char* name : {"Filter", "FilterFrame"})
     {
         if (TUIItem* shown = _FindJoinItem(name))
-            shown->SetVisible(lanMode ? 0 : 1, 1);
+            shown->SetVisible(!lanMode, TUIItem::AtOnce);
     }
     if (TUIMenu* actions = aMenu[JoinActionMenu])
     {

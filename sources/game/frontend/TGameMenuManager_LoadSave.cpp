@@ -63,7 +63,7 @@ void TGameMenuManager::_CreateLoadSaveWindow()
     menu->anchors.SetTopCentre(0.5f);
     menu->selectionList.Add(TrackedNew<TSelectionCallback>(this, &TGameMenuManager::OnMenuSelectionChanged));
     aMenu[LoadSaveMenu] = menu;
-    _CreateMenuMarker(window, "ButtonAxeLoadSave", menu, LoadSaveMarker);
+    CreateMenuMarker(window, "ButtonAxeLoadSave", menu, LoadSaveMarker);
     for (size_t i = 0; i < std::size(LoadSaveButtons); ++i)
     {
         const TSavePlank& plank = LoadSaveButtons[i];

@@ -7,6 +7,7 @@
 #include "engine/render/TTextureManager.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
+#include "game/frontend/OptionRows.h"
 #include "game/frontend/ServerGridCell.h"
 #include "game/frontend/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
@@ -98,12 +99,12 @@ int SliderValue(const TUIItem* slider)
 
 TUIItem* TGameMenuManager::_FindJoinItem(const char* itemName)
 {
-    return _FindOptionsItem("MultiPlayerJoinServer", itemName);
+    return FindWindowItem("MultiPlayerJoinServer", itemName);
 }
 
 TUIItem* TGameMenuManager::_FindCreateItem(const char* itemName)
 {
-    return _FindOptionsItem("MultiPlayerCreateServer", itemName);
+    return FindWindowItem("MultiPlayerCreateServer", itemName);
 }
 
 // A plank menu of the multiplayer screens with the axe beside its current
@@ -144,7 +145,7 @@ void TGameMenuManager::CreateMultiPlayerScreens()
         holder->anchors.SetTopCentre(0.45f);
         TUIMenu* menu = CreatePlankMenu(this, holder, 1, 0.5f, 0.5f);
         aMenu[MultiPlayerMenu] = menu;
-        _CreateMenuMarker(window, "ButtonAxeMultiPlayer", menu, MultiPlayerMarker);
+        CreateMenuMarker(window, "ButtonAxeMultiPlayer", menu, MultiPlayerMarker);
         AddPlanks(this, menu, MultiPlayerButtons, "Wood");
     }
 
@@ -162,7 +163,7 @@ void TGameMenuManager::CreateMultiPlayerScreens()
 
         TUIMenu* types = CreatePlankMenu(this, window, 2, 0.41f, 0.165f);
         aMenu[ServerTypeMenu] = types;
-        _CreateMenuMarker(window, "ButtonAxeSelectServerType", types, ServerTypeMarker);
+        CreateMenuMarker(window, "ButtonAxeSelectServerType", types, ServerTypeMarker);
         AddPlanks(this, types, ServerTypeButtons, "Wood");
 
         auto* grid = static_cast<TUIGrid*>(frame->CreateChild("Grid", "TUIGrid"));
@@ -218,15 +219,15 @@ void TGameMenuManager::CreateMultiPlayerScreens()
 
     // The create screen.
     TUIButton* window = CreateMenuWindow("MultiPlayerCreateServer", 1, "CreateServer");
-    TUIStacker* stacker = _CreateRowStacker(window, "StackerCreateServer");
+    TUIStacker* stacker = OptionRows::CreateRowStacker(window, "StackerCreateServer");
     if (!stacker)
         return;
     window->showList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnCreateServerShow));
     const TGameSettings* settings = GameSettings();
-    TUIEdit* name = _CreateEditRow(stacker, "ServerName", GameTextLength);
+    TUIEdit* name = OptionRows::CreateEditRow(stacker, "ServerName", GameTextLength);
     name->pParent->text = "MPServerName";
     name->textMargins.y = 4.0f;
-    TUIEdit* password = _CreateEditRow(stacker, "Password", GameTextLength);
+    TUIEdit* password = OptionRows::CreateEditRow(stacker, "Password", GameTextLength);
     password->pParent->text = "MPPassword";
     password->password = 1;
     if (settings)
@@ -235,11 +236,11 @@ void TGameMenuManager::CreateMultiPlayerScreens()
         SetEditText(password, settings->serverPassword.Data());
     }
 
-    TUISlider* players = _CreateSliderRow(stacker, "NumPlayers", 2.0f, false, nullptr);
+    TUISlider* players = OptionRows::CreateSliderRow(stacker, "NumPlayers", 2.0f, false, nullptr);
     players->pParent->text = "MPNumPlayers";
     for (const char* label : {"2", "3", "4"})
         players->AddValueLabel(label);
-    TUISlider* map = _CreateSliderRow(stacker, "Map", LevelCount - 1.0f, false, nullptr);
+    TUISlider* map = OptionRows::CreateSliderRow(stacker, "Map", LevelCount - 1.0f, false, nullptr);
     map->pParent->text = "MPMap";
     char titleId[32];
     for (int i = 1; i <= LevelCount; ++i)
@@ -247,7 +248,7 @@ void TGameMenuManager::CreateMultiPlayerScreens()
         snprintf(titleId, sizeof(titleId), "Level%dTitle", i);
         map->AddValueLabel(titleId);
     }
-    TUISlider* network = _CreateSliderRow(stacker, "LANWAN", 1.0f, false, nullptr);
+    TUISlider* network = OptionRows::CreateSliderRow(stacker, "LANWAN", 1.0f, false, nullptr);
     network->pParent->text = "MPLANWAN";
     network->AddValueLabel("MPLanOnly");
     network->AddValueLabel("MPInternet");
@@ -260,7 +261,8 @@ void TGameMenuManager::CreateMultiPlayerScreens()
         slider->valueChangedList.Fire(slider);
     }
 
-    TUIButton* box = _CreateCheckBoxRow(stacker, "Freeplay", &TGameMenuManager::OnFreePlayClick);
+    TUIButton* box = OptionRows::CreateCheckBoxRow(
+        stacker, "Freeplay", TrackedNew<TItemCallback>(this, &TGameMenuManager::OnFreePlayClick));
     box->pParent->FindItem(TName("FreeplayLabel"))->text = "MPFreeplay";
     box->SetSize(TVector(CheckBoxSize, CheckBoxSize, 0.0f, 1.0f));
     static_cast<TUILabel*>(box->pParent->FindItem(TName("FreeplayLabel")))->attachedX =

@@ -111,7 +111,7 @@ void TGameMenuManager::_CreateNewGameWindow()
     TUIMenu* levels = _CreateLevelMenu(window, 3, 0.5f);
     levels->selectionList.Add(TrackedNew<TSelectionCallback>(this, &TGameMenuManager::OnMenuSelectionChanged));
     levels->itemClickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnLevelChosen));
-    _CreateMenuMarker(window, "ButtonAxeNewGame", levels, 1);
+    CreateMenuMarker(window, "ButtonAxeNewGame", levels, NewGameMarker);
     addButtons(levels, "Level%dTitle", 1, LevelCount, 1, "Wood");
 
     TUIMenu* bonus = _CreateLevelMenu(window, 3, 0.8f);
@@ -157,7 +157,7 @@ void TGameMenuManager::_ShowLevelMenus(int show)
     for (int i = 1; i <= 3; ++i)
     {
         if (aMenu[i])
-            aMenu[i]->SetVisible(show, 1);
+            aMenu[i]->SetVisible(show, TUIItem::AtOnce);
     }
 }
 
@@ -251,11 +251,11 @@ int TGameMenuManager::StartNewGame(TUIItem* item)
         for (const char* labelName : TitleLabels)
         {
             if (TUIItem* label = window->FindItem(TName(labelName)))
-                label->SetVisible(0, 0);
+                label->Hide(TUIItem::Faded);
         }
     }
-    if (aMarker[1].marker)
-        aMarker[1].marker->SetVisible(0, 1);
+    if (aMarker[NewGameMarker].marker)
+        aMarker[NewGameMarker].marker->Hide(TUIItem::AtOnce);
     FadeAndCall(&TGameMenuManager::OnNewGameFinallyStart, 0, 0, 1, 0);
     return 0;
 }

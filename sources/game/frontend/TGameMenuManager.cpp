@@ -151,16 +151,9 @@ void TGameMenuManager::ResetItems()
     for (TMenuMarker& marker : aMarker)
         marker = TMenuMarker{};
     leaderboard.ResetItems();
-    for (TUIItem*& button : aLoadSaveButton)
-        button = nullptr;
-    for (TUIItem*& button : aProfileButton)
-        button = nullptr;
-    for (TUILabel*& label : aProfileInfo)
-        label = nullptr;
-    for (TUIItem*& button : aSavedGameButton)
-        button = nullptr;
-    pProfilesGrid = pSavedGamesGrid = nullptr;
-    pProfileEdit = nullptr;
+    loadSave.ResetItems();
+    loadGame.ResetItems();
+    profiles.ResetItems();
     pSavedListener = nullptr;
     listenerReset = 0;
     warningTimeLeft = 0.0f;

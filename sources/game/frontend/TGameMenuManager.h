@@ -25,7 +25,10 @@
 #include "engine/system/TManager.h"
 #include "game/frontend/TCreditsScreen.h"
 #include "game/frontend/TLeaderboardScreen.h"
+#include "game/frontend/TLoadGameScreen.h"
+#include "game/frontend/TLoadSaveScreen.h"
 #include "game/frontend/TOptionsScreen.h"
+#include "game/frontend/TProfilesScreen.h"
 #include "game/logic/TGameMenuMethods.h"
 
 #include <cstdint>
@@ -204,42 +207,23 @@ public:
     static constexpr int OptionsMenu = 11;
     static constexpr int OptionsApplyMenu = 12;
 
-    // The load/save window, the saved-games list and the profiles window.
-    // Every action acts only on a valid row of a selected profile; without
-    // one its button stays disabled.
+    // The load/save, profiles and saved-games windows (their screens), and
+    // what they share with "MainContinue": the saved game to load.
     static constexpr int LoadSaveMenu = 9;
     static constexpr int ProfilesMenu = 10;
     static constexpr int LoadGameMenu = 13;
     // A profile name's characters without the terminator.
     static constexpr int ProfileNameLength = 31;
     void CreateLoadSaveScreens();
-    int OnLoadSaveShown(TUIItem* item);
-    int OnSaveGame(TUIItem* item);
     void ShowSaveFailed();
-    int RefreshSavedGames(TUIItem* item);
-    int OnSavedGameSelected(int row, int oldRow);
-    int OnSavedGameCell(TUIGridCell* cell);
-    int OnDeleteGameConfirmed(TUIItem* item);
-    int OnLoadSelectedGame(TUIItem* item);
     int DoLoadGame(int argument);
     // The selected profile's saved game a row of the saved-games grid
     // shows; null for the header and for rows past the list.
     TFernhollowSavedGame* GetSavedGameOfRow(int row);
-    int OnProfileCell(TUIGridCell* cell);
-    int OnProfileSelected(int row, int oldRow);
-    int OnProfilesShown(TUIItem* item);
-    int OnProfilesHidden(TUIItem* item);
-    int OnNewProfile(TUIItem* item);
-    int OnDeleteProfileConfirmed(TUIItem* item);
-    int OnSelectProfile(TUIItem* item);
-    int OnRenameProfileClick(TUIItem* item);
-    int OnRenameProfile(TUIItem* item);
-    int OnRenameCancelled(TUIItem* item);
-    int ShowLoadGameWindow(TUIItem* item);
-    int ShowLeaderboardWindow(TUIItem* item);
-    int ShowProfilesWindow(TUIItem* item);
-    int ShowGameDeleteConfirm(TUIItem* item);
-    int ShowProfilesDeleteConfirm(TUIItem* item);
+    // Closes every dialog and window and returns to the game.
+    void ReturnToGame();
+    // Puts the menu's top edge on the frame's bottom edge, centred across.
+    static void PlaceBelowFrame(TUIItem* menu, TUIItem* frame);
 
     // The HUD over a running level (the layer "GameUI"): machine avatars,
     // the level book, counters, alignment radars, state icons, the warning
@@ -317,6 +301,9 @@ public:
     TCreditsScreen credits{*this};
     TLeaderboardScreen leaderboard{*this};
     TOptionsScreen options{*this};
+    TLoadSaveScreen loadSave{*this};
+    TLoadGameScreen loadGame{*this};
+    TProfilesScreen profiles{*this};
 
     // Layers.
     TUIButton* pMainUI = nullptr;
@@ -385,17 +372,6 @@ public:
     static constexpr int ServerTypeMarker = 4;
     static constexpr int LoadSaveMarker = 5;
     TMenuMarker aMarker[6];
-    // "LoadSaveSave", "LoadSaveLoad", "LoadSaveLeaderboard", "LoadSaveProfiles".
-    TUIItem* aLoadSaveButton[4] = {};
-    // "New", "Delete", "Rename", "Select".
-    TUIItem* aProfileButton[4] = {};
-    TUIGrid* pProfilesGrid = nullptr;
-    TUIEdit* pProfileEdit = nullptr;
-    // Total time, total counts, games.
-    TUILabel* aProfileInfo[3] = {};
-    TUIGrid* pSavedGamesGrid = nullptr;
-    // "Delete", "Load".
-    TUIItem* aSavedGameButton[2] = {};
     // Shared by "MainContinue" and "Load".
     int32_t savedGameToLoad = 0;
     // The handler installed before the menu took over the listener.
@@ -452,18 +428,6 @@ private:
     // Shows "JoinServerError" over the join screen and ends the join.
     void _FailJoin();
     void _CloseDialogsAboveJoinScreen();
-    void _CreateLoadSaveWindow();
-    void _CreateProfilesWindow();
-    void _CreateLoadGameWindow();
-    // Puts the menu's top edge on the frame's bottom edge, centred across.
-    static void PlaceBelowFrame(TUIItem* menu, TUIItem* frame);
-    // The profile of a row of the profiles grid; null outside the list.
-    TFernhollowPlayerProfile* _ProfileOfRow(int row);
-    // The profiles grid holds a row per profile and selects the row of the
-    // given profile index.
-    void _RefreshProfiles(int selectRow);
-    // Closes every dialog and window and returns to the game.
-    void _ReturnToGame();
 
     void _CreateAvatars(TUIItem* hud);
     void _CreateBook(TUIItem* hud);

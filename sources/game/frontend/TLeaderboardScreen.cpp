@@ -33,8 +33,8 @@ constexpr int ColumnCount = 5;
 constexpr float ColumnShares[ColumnCount] = {2.0f, 5.0f, 2.0f, 3.0f, 1.0f};
 constexpr float ScoreCellInset = 6.0f;
 
-using TOwnItemCallback = TScreenItemCallback<TLeaderboardScreen>;
-using TOwnCellCallback = TScreenCellCallback<TLeaderboardScreen>;
+using TLeaderboardItemCallback = TScreenItemCallback<TLeaderboardScreen>;
+using TLeaderboardCellCallback = TScreenCellCallback<TLeaderboardScreen>;
 
 } // namespace
 
@@ -43,7 +43,7 @@ void TLeaderboardScreen::Create()
     TUIButton* window = manager.CreateMenuWindow("Leaderboard", 1, "Leaderboard");
     if (!window)
         return;
-    window->showList.Add(TrackedNew<TOwnItemCallback>(this, &TLeaderboardScreen::RefreshLeaderboard));
+    window->showList.Add(TrackedNew<TLeaderboardItemCallback>(this, &TLeaderboardScreen::RefreshLeaderboard));
 
     auto* menu = static_cast<TUIMenu*>(window->CreateChild("Menu", "TUIMenu"));
     menu->columns = 2;
@@ -51,7 +51,7 @@ void TLeaderboardScreen::Create()
     menu->rowSpacing = -12.0f;
     menu->anchors.SetLeftCentre(0.5f);
     menu->anchors.SetTopCentre(0.5f);
-    menu->itemClickList.Add(TrackedNew<TOwnItemCallback>(this, &TLeaderboardScreen::OnLeaderboardLevelChosen));
+    menu->itemClickList.Add(TrackedNew<TLeaderboardItemCallback>(this, &TLeaderboardScreen::OnLeaderboardLevelChosen));
     char textId[32];
     for (int i = 1; i <= LevelCount; ++i)
     {
@@ -71,7 +71,7 @@ void TLeaderboardScreen::Create()
     grid->anchors.SetTop(92.0f);
     grid->anchors.SetRightFromRight(160.0f);
     grid->anchors.SetBottomFromBottom(80.0f);
-    grid->cellList.Add(TrackedNew<TOwnCellCallback>(this, &TLeaderboardScreen::OnLeaderboardCell));
+    grid->cellList.Add(TrackedNew<TLeaderboardCellCallback>(this, &TLeaderboardScreen::OnLeaderboardCell));
     TUISlider* bar = TUISlider::Create(grid, "ScrollBar", 20.0f, 0.0f, "Arrow Up", "Arrow Down", "Bar Vertical",
                                        "Bar Vertical Overlay", 5.0f, 1.0f, nullptr, 20.0f, 0.0f, TUISlider::Vertical);
     grid->SetScrollBar(bar, 0.0f, 0.0f);

@@ -82,7 +82,14 @@ const char* BoundVariable(const TBinding* bindings, size_t count, const TUIItem*
     return nullptr;
 }
 
+using TOptionsItemCallback = TScreenItemCallback<TOptionsScreen>;
+
 } // namespace
+
+TCallback<TUIItem*>* TOptionsScreen::Bind(THandler handler)
+{
+    return TrackedNew<TOptionsItemCallback>(this, handler);
+}
 
 void TOptionsScreen::Create()
 {
@@ -117,7 +124,7 @@ void TOptionsScreen::_CreateOptionsMenu()
         if (!button)
             continue;
         button->clickList.Add(TrackedNew<TItemCallback>(&manager, &TGameMenuManager::OnMenuItemClick));
-        button->clickList.Add(TrackedNew<TOwnItemCallback>(this, entry.open));
+        button->clickList.Add(TrackedNew<TOptionsItemCallback>(this, entry.open));
     }
 }
 
@@ -127,7 +134,7 @@ void TOptionsScreen::_CreateControlsWindow()
     TUIStacker* stacker = OptionRows::CreateRowStacker(window, "StackerControls");
     if (!stacker)
         return;
-    window->showList.Add(TrackedNew<TOwnItemCallback>(this, &TOptionsScreen::OnOptionsControlsShown));
+    window->showList.Add(TrackedNew<TOptionsItemCallback>(this, &TOptionsScreen::OnOptionsControlsShown));
     const int languages = g_LocalizationManager ? g_LocalizationManager->GetLanguageCount() : 0;
     const float lastLanguage = static_cast<float>(languages > 0 ? languages - 1 : 0);
     TUISlider* language = OptionRows::CreateSliderRow(stacker, "LanguageSelect", lastLanguage, false,
@@ -146,7 +153,7 @@ void TOptionsScreen::_CreateVideoWindow()
     TUIStacker* stacker = OptionRows::CreateRowStacker(window, "StackerVideo");
     if (!stacker)
         return;
-    window->showList.Add(TrackedNew<TOwnItemCallback>(this, &TOptionsScreen::OnOptionsVideoShown));
+    window->showList.Add(TrackedNew<TOptionsItemCallback>(this, &TOptionsScreen::OnOptionsVideoShown));
     TUISlider* aspect =
         OptionRows::CreateSliderRow(stacker, "AspectRatio", static_cast<float>(std::size(AspectLabels) - 1), false,
                                     Bind(&TOptionsScreen::OnOptionsAspectChange));
@@ -165,7 +172,7 @@ void TOptionsScreen::_CreateVideoWindow()
     menu->anchors.SetTopFromBottom(ApplyFromBottom);
     manager.aMenu[TGameMenuManager::OptionsApplyMenu] = menu;
     if (TUIButton* apply = menu->AddButton("Apply", ChooseCaptionStyle("Apply", "Dila"), TUIItem::FlagSilent))
-        apply->clickList.Add(TrackedNew<TOwnItemCallback>(this, &TOptionsScreen::OnOptionsVideoApply));
+        apply->clickList.Add(TrackedNew<TOptionsItemCallback>(this, &TOptionsScreen::OnOptionsVideoApply));
 }
 
 void TOptionsScreen::_CreateAudioWindow()
@@ -174,8 +181,8 @@ void TOptionsScreen::_CreateAudioWindow()
     TUIStacker* stacker = OptionRows::CreateRowStacker(window, "StackerAudio");
     if (!stacker)
         return;
-    window->showList.Add(TrackedNew<TOwnItemCallback>(this, &TOptionsScreen::OnOptionsAudioShown));
-    window->hideList.Add(TrackedNew<TOwnItemCallback>(this, &TOptionsScreen::OnOptionsAudioHidden));
+    window->showList.Add(TrackedNew<TOptionsItemCallback>(this, &TOptionsScreen::OnOptionsAudioShown));
+    window->hideList.Add(TrackedNew<TOptionsItemCallback>(this, &TOptionsScreen::OnOptionsAudioHidden));
     for (const char* rowName : VolumeRows)
         OptionRows::CreateSliderRow(stacker, rowName, ValueBarMaximum, true,
                                     Bind(&TOptionsScreen::OnOptionsSliderChange));

@@ -154,6 +154,7 @@ void TGameMenuManager::ResetItems()
     loadSave.ResetItems();
     loadGame.ResetItems();
     profiles.ResetItems();
+    createServer.ResetItems();
     pSavedListener = nullptr;
     listenerReset = 0;
     warningTimeLeft = 0.0f;

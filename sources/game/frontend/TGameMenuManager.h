@@ -23,10 +23,13 @@
 #include "engine/render/TDeviceMethods.h"
 #include "engine/sound/TSound.h"
 #include "engine/system/TManager.h"
+#include "game/frontend/TCreateServerScreen.h"
 #include "game/frontend/TCreditsScreen.h"
+#include "game/frontend/TJoinServerScreen.h"
 #include "game/frontend/TLeaderboardScreen.h"
 #include "game/frontend/TLoadGameScreen.h"
 #include "game/frontend/TLoadSaveScreen.h"
+#include "game/frontend/TMultiPlayerScreen.h"
 #include "game/frontend/TOptionsScreen.h"
 #include "game/frontend/TProfilesScreen.h"
 #include "game/logic/TGameMenuMethods.h"
@@ -35,17 +38,11 @@
 
 class TUIItem;
 class TUIButton;
-class TUIEdit;
-class TUIGrid;
 class TUILabel;
 class TUIMenu;
-class TUISlider;
-class TUIStacker;
 class TUIWindow;
-struct TUIGridCell;
 class TFernhollowPlayerProfile;
 class TFernhollowSavedGame;
-struct TServerInfo;
 
 class TGameMenuManager : public TManager,
                          public TClusterMethods,
@@ -267,35 +264,7 @@ public:
     static constexpr int JoinActionMenu = 7;
     static constexpr int CreateActionMenu = 8;
     void CreateMultiPlayerScreens();
-    int OnMultiPlayerJoinClick(TUIItem* item);
-    int OnMultiPlayerCreateClick(TUIItem* item);
-    int OnMultiPlayerDisconnect(TUIItem* item);
-    // A fresh show clears the join and refreshes the list; the show as a
-    // dialog over the screen closes keeps both.
-    int OnJoinServerShow(TUIItem* item);
-    int OnJoinServerHide(TUIItem* item);
-    int OnInternetClick(TUIItem* item);
-    int OnLanClick(TUIItem* item);
-    int OnRefreshClick(TUIItem* item);
-    // 1 when the click was on no header cell, or in LAN mode.
-    int OnServerGridHeaderClick(TUIItem* item);
-    int DrawServerGridHeader(TUIItem* item);
-    int DrawServerGridCell(TUIGridCell* cell);
-    int OnFilterChanged(TUIItem* item);
-    int OnJoinClick(TUIItem* item);
-    void JoinSelectedServer();
-    int OnJoinPasswordEntered(TUIItem* item);
-    int OnJoinPasswordShow(TUIItem* item);
-    int OnJoinCancel(TUIItem* item);
-    int OnMultiPlayerJoinUpdate(TUIItem* item);
-    int OnCreateServerShow(TUIItem* item);
-    int OnCreateServerClick(TUIItem* item);
-    int OnFreePlayClick(TUIItem* item);
     int DoStartServerLevel(int argument);
-    // The number of servers the join screen lists in its mode.
-    int GetListedServerCount();
-    // A copy of the listed server at the position; false when there is none.
-    bool GetListedServer(int position, TServerInfo* server);
 
     // The screens, each with its own items and handlers.
     TCreditsScreen credits{*this};
@@ -304,6 +273,9 @@ public:
     TLoadSaveScreen loadSave{*this};
     TLoadGameScreen loadGame{*this};
     TProfilesScreen profiles{*this};
+    TMultiPlayerScreen multiPlayer{*this};
+    TJoinServerScreen joinServer{*this};
+    TCreateServerScreen createServer{*this};
 
     // Layers.
     TUIButton* pMainUI = nullptr;
@@ -381,7 +353,6 @@ public:
     float warningTimeLeft = 0.0f;
     DArray<TUIItem*, 0> modalStack;
     int32_t freePlayChoice = 0;
-    TUIItem* pFreePlayCheckBox = nullptr;
     int32_t tutorialMachine = 0;
     int32_t tutorialPage = 0;
     int32_t multiplayerSession = 0;
@@ -397,14 +368,6 @@ public:
     // The dialog the auto-close time was set for.
     TUIItem* pAutoCloseDialog = nullptr;
 
-    // The join screen's state.
-    int32_t lanMode = 0;
-    int32_t joinRequested = 0;
-    int32_t joinPosition = -1;
-    uint32_t joinTarget = 0;
-    char16_t joinPassword[32] = {};
-    uint32_t passwordTarget = 0;
-    int32_t joinScreenCovered = 0;
     // The free-play flag of a hosted game.
     int32_t serverFreePlay = 0;
 
@@ -423,11 +386,6 @@ private:
     void _ResetNewGameKeys();
     void _CreateNewGameWindow();
     TUIMenu* _CreateLevelMenu(TUIItem* parent, int columns, float centreY);
-    TUIItem* _FindJoinItem(const char* itemName);
-    TUIItem* _FindCreateItem(const char* itemName);
-    // Shows "JoinServerError" over the join screen and ends the join.
-    void _FailJoin();
-    void _CloseDialogsAboveJoinScreen();
 
     void _CreateAvatars(TUIItem* hud);
     void _CreateBook(TUIItem* hud);

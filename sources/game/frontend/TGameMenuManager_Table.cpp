@@ -64,8 +64,8 @@ const TDialogEntry FixedDialogs[] = {
     {"ProfilesRenameFailDisk", 0, 0, 0, {{"TooBad", nullptr}}},
     {"ProfilesSelectFail", 0, 0, 0, {{"TooBad", nullptr}}},
     // The password dialog's "Cancel" only closes it.
-    {"JoinServerPassword", 0, 2, 0, {{"OK", Own<&TGameMenuManager::OnJoinPasswordEntered>}, {"Cancel", nullptr}}},
-    {"JoinServer", 0, 0, 0, {{"Cancel", Own<&TGameMenuManager::OnJoinCancel>}}},
+    {"JoinServerPassword", 0, 2, 0, {{"OK", Of<&TGameMenuManager::joinServer, &TJoinServerScreen::OnJoinPasswordEntered>}, {"Cancel", nullptr}}},
+    {"JoinServer", 0, 0, 0, {{"Cancel", Of<&TGameMenuManager::joinServer, &TJoinServerScreen::OnJoinCancel>}}},
     {"JoinServerError", 0, 0, 0, {{"TooBad", nullptr}}},
     {"GameOver", 1, 0, 0, {{"Restart", Own<&TGameMenuManager::OnRestart>}, {"QuitToMainMenu", Own<&TGameMenuManager::OnQuitToMainMenu>}}},
     {"MissionCompleted", 1, 0, 0, {{"OK", Own<&TGameMenuManager::OnLevelFinished>}}},
@@ -132,7 +132,8 @@ void TGameMenuManager::CreateDialogs()
     for (int i = 0; i < count; ++i)
         bind(briefings[i], levels[i]);
     if (TUIItem* password = pModalLayer ? pModalLayer->FindItem(TName("JoinServerPassword")) : nullptr)
-        password->showList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnJoinPasswordShow));
+        password->showList.Add(
+            TrackedNew<TScreenItemCallback<TJoinServerScreen>>(&joinServer, &TJoinServerScreen::OnJoinPasswordShow));
 }
 
 int TGameMenuManager::OnNextTutorial(TUIItem* item)

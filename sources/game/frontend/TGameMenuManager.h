@@ -8,6 +8,12 @@
 // windows, starts the profiles and the leaderboard on its first update and
 // rebuilds the tree after every cluster load and on "ui_reset".
 //
+// The windows of the main menu (New game, credits, leaderboard, options,
+// load/save, saved games, profiles and the multiplayer screens) are screens
+// of their own (TMenuScreen), members of the manager; the manager keeps what
+// they share: the layers, the modal stack, the menus and their markers, the
+// fader and its pending action, the chosen level and the saved game to load.
+//
 // Rules:
 // - Item references are non-owning: the items belong to the UI manager's
 //   tree and die with it; every cluster unload forgets them.
@@ -30,6 +36,7 @@
 #include "game/frontend/TLoadGameScreen.h"
 #include "game/frontend/TLoadSaveScreen.h"
 #include "game/frontend/TMultiPlayerScreen.h"
+#include "game/frontend/TNewGameScreen.h"
 #include "game/frontend/TOptionsScreen.h"
 #include "game/frontend/TProfilesScreen.h"
 #include "game/logic/TGameMenuMethods.h"
@@ -56,6 +63,16 @@ public:
     using TItemHandler = int (TGameMenuManager::*)(TUIItem*);
 
     static constexpr int MenuCount = 14;
+    // The menus of aMenu: the main menu, then the "NewGame" window's
+    // tutorials, levels and bonus levels (the other screens' follow beside
+    // them).
+    static constexpr int MainMenu = 0;
+    static constexpr int TutorialsMenu = 1;
+    static constexpr int LevelsMenu = 2;
+    static constexpr int BonusMenu = 3;
+    // The "NewGame" window's titles over its three menus.
+    static constexpr const char* NewGameTitleLabels[] = {"Title Label Tutorials", "Title Label Levels",
+                                                         "Title Label Bonus"};
     // Dialog button geometry of the localized layout.
     static constexpr float ButtonTextMargin = 18.0f;
     static constexpr float ButtonMinimumWidth = 144.0f;
@@ -185,9 +202,6 @@ public:
     int OnCredits(TUIItem* item);
     int OnQuit(TUIItem* item);
     int DoShowNewGameMenu(int argument);
-    int OnTutorialChosen(TUIItem* item);
-    int OnLevelChosen(TUIItem* item);
-    int OnBonusChosen(TUIItem* item);
     int ChooseGameType(TUIItem* item);
     int OnFreePlay(TUIItem* item);
     int StartNewGame(TUIItem* item);
@@ -276,6 +290,7 @@ public:
     TMultiPlayerScreen multiPlayer{*this};
     TJoinServerScreen joinServer{*this};
     TCreateServerScreen createServer{*this};
+    TNewGameScreen newGame{*this};
 
     // Layers.
     TUIButton* pMainUI = nullptr;
@@ -381,11 +396,6 @@ private:
     void _AddLevelGoals();
     void _CloseDialog(bool byPlayer);
     TMenuMarker* _FindMarker(const TUIItem* menuOrMarker);
-    void _EnableLevelButtons(bool allOpen);
-    void _ShowLevelMenus(int show);
-    void _ResetNewGameKeys();
-    void _CreateNewGameWindow();
-    TUIMenu* _CreateLevelMenu(TUIItem* parent, int columns, float centreY);
 
     void _CreateAvatars(TUIItem* hud);
     void _CreateBook(TUIItem* hud);

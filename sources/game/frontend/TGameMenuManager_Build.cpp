@@ -237,7 +237,7 @@ void TGameMenuManager::UpdateLocalizedItems()
     for (int i = 1; i < MenuCount; ++i)
     {
         TUIMenu* menu = aMenu[i];
-        if (!menu || menu == aMenu[0])
+        if (!menu || menu == aMenu[MainMenu])
             continue;
         for (int b = 0; b < menu->GetChildCount(); ++b)
         {

@@ -305,7 +305,7 @@ int TGameMenuManager::OnDialogButton(TUIItem* item)
 {
     (void)item;
     // The level menus hide while a confirmation sits over "NewGame".
-    _ShowLevelMenus(1);
+    newGame.ShowLevelMenus(1);
     SetPause(GameMenuStyle::PauseModal, 1.0f);
     if (g_SoundPlayerManager)
         g_SoundPlayerManager->PlayDialogHidden();
@@ -317,7 +317,7 @@ int TGameMenuManager::OnMenuWindowBack(TUIItem* item)
 {
     (void)item;
     // The level menus hide while a confirmation sits over "NewGame".
-    _ShowLevelMenus(1);
+    newGame.ShowLevelMenus(1);
     _CloseDialog(true);
     return 0;
 }

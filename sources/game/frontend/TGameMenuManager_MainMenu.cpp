@@ -116,7 +116,7 @@ void TGameMenuManager::CreateMainMenu()
     menu->anchors.SetLeftCentre(0.5f);
     menu->anchors.SetTopCentre(0.66f);
     menu->selectionList.Add(TrackedNew<TSelectionCallback>(this, &TGameMenuManager::OnMenuSelectionChanged));
-    aMenu[0] = menu;
+    aMenu[MainMenu] = menu;
 
     CreateMenuMarker(layer, "ButtonAxeMain", menu, MainMarker);
 
@@ -135,7 +135,7 @@ void TGameMenuManager::CreateMainMenu()
         }
     }
 
-    _CreateNewGameWindow();
+    newGame.Create();
     credits.Create();
 }
 

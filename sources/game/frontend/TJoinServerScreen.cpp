@@ -33,7 +33,6 @@ using MenuParts::AlignLeft;
 using MenuParts::AlignRight;
 using MenuParts::TexturedKind;
 
-using MultiPlayerParts::AddPlanks;
 using MultiPlayerParts::CreatePlankMenu;
 using MultiPlayerParts::GameTextLength;
 using TJoinServerItemCallback = TScreenItemCallback<TJoinServerScreen>;
@@ -57,11 +56,11 @@ constexpr float LevelNumberWidth = 24.0f;
 constexpr float LevelTitleGap = 4.0f;
 constexpr int DrawStateHover = 2;
 
-constexpr MultiPlayerParts::TPlank<TJoinServerScreen> ServerTypeButtons[] = {
+constexpr TScreenPlank<TJoinServerScreen> ServerTypeButtons[] = {
     {"InternetTitle", &TJoinServerScreen::OnInternetClick},
     {"LANTitle", &TJoinServerScreen::OnLanClick},
 };
-constexpr MultiPlayerParts::TPlank<TJoinServerScreen> JoinActionButtons[] = {
+constexpr TScreenPlank<TJoinServerScreen> JoinActionButtons[] = {
     {"RefreshTitle", &TJoinServerScreen::OnRefreshClick},
     {"JoinTitle", &TJoinServerScreen::OnJoinClick},
 };

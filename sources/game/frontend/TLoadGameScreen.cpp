@@ -5,6 +5,7 @@
 #include "engine/render/TTextureFontManager.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
+#include "game/frontend/ScreenPlanks.h"
 #include "game/frontend/SavedGameCell.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"
@@ -23,13 +24,7 @@ using MenuParts::Enable;
 using MenuParts::ScrollBarRoom;
 using TLoadGameItemCallback = TScreenItemCallback<TLoadGameScreen>;
 
-struct TSavedGamePlank
-{
-    const char* textId;
-    TLoadGameScreen::THandler action;
-};
-
-constexpr TSavedGamePlank SavedGameButtons[] = {
+constexpr TScreenPlank<TLoadGameScreen> SavedGameButtons[] = {
     {"Delete", &TLoadGameScreen::ShowGameDeleteConfirm},
     {"Load", &TLoadGameScreen::OnLoadSelectedGame},
 };
@@ -51,7 +46,7 @@ void TLoadGameScreen::Create()
     manager.aMenu[TGameMenuManager::LoadGameMenu] = menu;
     for (size_t i = 0; i < std::size(SavedGameButtons); ++i)
     {
-        const TSavedGamePlank& plank = SavedGameButtons[i];
+        const TScreenPlank<TLoadGameScreen>& plank = SavedGameButtons[i];
         TUIButton* button = menu->AddButton(plank.textId, ChooseCaptionStyle(plank.textId, "Dila"), TUIItem::FlagSilent);
         if (!button)
             continue;

@@ -13,7 +13,6 @@ struct TUIGridCell;
 class TLoadGameScreen : public TMenuScreen
 {
 public:
-    using THandler = int (TLoadGameScreen::*)(TUIItem*);
     using TMenuScreen::TMenuScreen;
 
     void Create();

@@ -4,6 +4,7 @@
 
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
+#include "game/frontend/ScreenPlanks.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
@@ -17,13 +18,7 @@ namespace {
 using MenuParts::Enable;
 using TLoadSaveItemCallback = TScreenItemCallback<TLoadSaveScreen>;
 
-struct TLoadSavePlank
-{
-    const char* textId;
-    TLoadSaveScreen::THandler action;
-};
-
-constexpr TLoadSavePlank LoadSaveButtons[] = {
+constexpr TScreenPlank<TLoadSaveScreen> LoadSaveButtons[] = {
     {"LoadSaveSave", &TLoadSaveScreen::OnSaveGame},
     {"LoadSaveLoad", &TLoadSaveScreen::ShowLoadGameWindow},
     {"LoadSaveLeaderboard", &TLoadSaveScreen::ShowLeaderboardWindow},
@@ -49,7 +44,7 @@ void TLoadSaveScreen::Create()
     manager.CreateMenuMarker(window, "ButtonAxeLoadSave", menu, TGameMenuManager::LoadSaveMarker);
     for (size_t i = 0; i < std::size(LoadSaveButtons); ++i)
     {
-        const TLoadSavePlank& plank = LoadSaveButtons[i];
+        const TScreenPlank<TLoadSaveScreen>& plank = LoadSaveButtons[i];
         TUIButton* button = menu->AddButton(plank.textId, ChooseCaptionStyle(plank.textId, "Wood"), TUIItem::FlagSilent);
         if (!button)
             continue;

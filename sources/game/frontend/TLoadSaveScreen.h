@@ -11,7 +11,6 @@ class TUIItem;
 class TLoadSaveScreen : public TMenuScreen
 {
 public:
-    using THandler = int (TLoadSaveScreen::*)(TUIItem*);
     using TMenuScreen::TMenuScreen;
 
     void Create();

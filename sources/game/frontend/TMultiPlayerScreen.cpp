@@ -8,10 +8,9 @@
 
 namespace {
 
-using MultiPlayerParts::AddPlanks;
 using MultiPlayerParts::CreatePlankMenu;
 
-constexpr MultiPlayerParts::TPlank<TMultiPlayerScreen> MultiPlayerButtons[] = {
+constexpr TScreenPlank<TMultiPlayerScreen> MultiPlayerButtons[] = {
     {"MultiPlayerJoinServer", &TMultiPlayerScreen::OnMultiPlayerJoinClick},
     {"MultiPlayerCreateServer", &TMultiPlayerScreen::OnMultiPlayerCreateClick},
     {"MultiPlayerDisconnect", &TMultiPlayerScreen::OnMultiPlayerDisconnect},

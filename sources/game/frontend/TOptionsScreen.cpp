@@ -10,6 +10,7 @@
 #include "engine/system/TVariable.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/OptionRows.h"
+#include "game/frontend/ScreenPlanks.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/OptionVariables.h"
 #include "game/frontend/TUIButton.h"
@@ -36,13 +37,7 @@ int32_t s_LanguageGuard = 0;
 constexpr const char* LanguageChangePrefix = "TGameMenuManager::OnOptionsControlsLanguageChange(): ";
 constexpr const char* LanguageScript = "system/language.qcom";
 
-struct TOptionsButton
-{
-    const char* name;
-    TOptionsScreen::THandler open;
-};
-
-constexpr TOptionsButton OptionsButtons[] = {
+constexpr TScreenPlank<TOptionsScreen> OptionsButtons[] = {
     {"OptionsControls", &TOptionsScreen::OnOptionsControls},
     {"OptionsVideo", &TOptionsScreen::OnOptionsVideo},
     {"OptionsAudio", &TOptionsScreen::OnOptionsAudio},
@@ -118,14 +113,7 @@ void TOptionsScreen::_CreateOptionsMenu()
 
     manager.CreateMenuMarker(window, "ButtonAxeOptions", menu, TGameMenuManager::OptionsMarker);
 
-    for (const TOptionsButton& entry : OptionsButtons)
-    {
-        TUIButton* button = menu->AddButton(entry.name, ChooseCaptionStyle(entry.name, "Wood"), TUIItem::FlagSilent);
-        if (!button)
-            continue;
-        button->clickList.Add(TrackedNew<TItemCallback>(&manager, &TGameMenuManager::OnMenuItemClick));
-        button->clickList.Add(TrackedNew<TOptionsItemCallback>(this, entry.open));
-    }
+    AddPlanks(manager, this, menu, OptionsButtons, "Wood");
 }
 
 void TOptionsScreen::_CreateControlsWindow()

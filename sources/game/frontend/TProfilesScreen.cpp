@@ -9,6 +9,7 @@
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/SavedGameCell.h"
+#include "game/frontend/ScreenPlanks.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIEdit.h"
@@ -48,13 +49,7 @@ constexpr float NameInset = 6.0f;
 
 using TProfilesItemCallback = TScreenItemCallback<TProfilesScreen>;
 
-struct TProfilePlank
-{
-    const char* textId;
-    TProfilesScreen::THandler action;
-};
-
-constexpr TProfilePlank ProfileButtons[] = {
+constexpr TScreenPlank<TProfilesScreen> ProfileButtons[] = {
     {"New", &TProfilesScreen::OnNewProfile},
     {"Delete", &TProfilesScreen::ShowProfilesDeleteConfirm},
     {"Rename", &TProfilesScreen::OnRenameProfileClick},
@@ -90,7 +85,7 @@ void TProfilesScreen::Create()
     manager.aMenu[TGameMenuManager::ProfilesMenu] = menu;
     for (size_t i = 0; i < std::size(ProfileButtons); ++i)
     {
-        const TProfilePlank& plank = ProfileButtons[i];
+        const TScreenPlank<TProfilesScreen>& plank = ProfileButtons[i];
         TUIButton* button = menu->AddButton(plank.textId, ChooseCaptionStyle(plank.textId, "Dila"), TUIItem::FlagSilent);
         if (!button)
             continue;

@@ -16,7 +16,6 @@ struct TUIGridCell;
 class TProfilesScreen : public TMenuScreen
 {
 public:
-    using THandler = int (TProfilesScreen::*)(TUIItem*);
     using TMenuScreen::TMenuScreen;
 
     void Create();

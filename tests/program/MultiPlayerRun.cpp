@@ -353,9 +353,9 @@ private:
         case StepListed:
         {
             TServerInfo server{};
-            if (menu->lanMode && menu->GetListedServerCount() > 0 && menu->GetListedServer(0, &server))
+            if (menu->joinServer.lanMode && menu->joinServer.GetListedServerCount() > 0 && menu->joinServer.GetListedServer(0, &server))
             {
-                run->listedCount = menu->GetListedServerCount();
+                run->listedCount = menu->joinServer.GetListedServerCount();
                 run->listedName = server.game.name;
                 run->listedPlayers = server.game.playerCount;
                 // The first row, left of the scroll bar.

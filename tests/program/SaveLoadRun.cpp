@@ -116,8 +116,8 @@ private:
         case StepLoadSave:
             if (Settled(menu->aMenu[TGameMenuManager::LoadSaveMenu]->pParent) && frame > stepFrame + 3)
             {
-                run->saveEnabled = !menu->aLoadSaveButton[0]->IsDisabled();
-                SaveLoadClick(menu->aLoadSaveButton[0]);
+                run->saveEnabled = !menu->loadSave.aLoadSaveButton[0]->IsDisabled();
+                SaveLoadClick(menu->loadSave.aLoadSaveButton[0]);
                 Next();
             }
             break;
@@ -140,12 +140,12 @@ private:
         case StepLoadSaveAgain:
             if (Settled(menu->aMenu[TGameMenuManager::LoadSaveMenu]->pParent) && frame > stepFrame + 3)
             {
-                SaveLoadClick(menu->aLoadSaveButton[1]);
+                SaveLoadClick(menu->loadSave.aLoadSaveButton[1]);
                 Next();
             }
             break;
         case StepLoadGame:
-            if (TUIGrid* grid = menu->pSavedGamesGrid; Settled(grid) && frame > stepFrame + 3)
+            if (TUIGrid* grid = menu->loadGame.pSavedGamesGrid; Settled(grid) && frame > stepFrame + 3)
             {
                 run->listedRows = grid->rowCount;
                 // The saved game's row, below the header.
@@ -156,7 +156,7 @@ private:
         case StepRowChosen:
             if (frame > stepFrame + 3)
             {
-                SaveLoadClick(menu->aSavedGameButton[1]);
+                SaveLoadClick(menu->loadGame.aSavedGameButton[1]);
                 Next();
             }
             break;

@@ -151,17 +151,11 @@ void TGameMenuManager::ResetItems()
         menu = nullptr;
     for (TMenuMarker& marker : aMarker)
         marker = TMenuMarker{};
-    pLeaderboardGrid = nullptr;
-    for (TUIItem*& button : aLoadSaveButton)
-        button = nullptr;
-    for (TUIItem*& button : aProfileButton)
-        button = nullptr;
-    for (TUILabel*& label : aProfileInfo)
-        label = nullptr;
-    for (TUIItem*& button : aSavedGameButton)
-        button = nullptr;
-    pProfilesGrid = pSavedGamesGrid = nullptr;
-    pProfileEdit = nullptr;
+    leaderboard.ResetItems();
+    loadSave.ResetItems();
+    loadGame.ResetItems();
+    profiles.ResetItems();
+    createServer.ResetItems();
     pSavedListener = nullptr;
     listenerReset = 0;
     warningTimeLeft = 0.0f;
@@ -206,7 +200,7 @@ void TGameMenuManager::UpdateManager(float dt)
         }
     }
     if (pKeysMainBG)
-        pKeysMainBG->SetVisible(pInfoOpen && !pInfoOpen->IsVisible() && GetVehicleKeys() != 0 ? 1 : 0, 0);
+        pKeysMainBG->SetVisible(pInfoOpen && !pInfoOpen->IsVisible() && GetVehicleKeys() != 0, TUIItem::Faded);
     if (g_RenderManager)
         g_RenderManager->sceneHidden = MenuHidesScene() ? 1 : 0;
 }
@@ -296,9 +290,9 @@ int TGameMenuManager::ShowMenuResult(int show, int force)
         return 0;
     const bool wasVisible = pMainUI->IsVisible();
     state.toggleSuppressed = force;
-    pMainUI->SetVisible(show, 0);
+    pMainUI->SetVisible(show, TUIItem::Faded);
     if (pGameUI)
-        pGameUI->SetVisible(!show, 0);
+        pGameUI->SetVisible(!show, TUIItem::Faded);
     SetPause(GameMenuStyle::PauseMenu, show ? 0.0f : 1.0f);
     if (g_SoundPlayerManager)
         g_SoundPlayerManager->SetMenuMode(show);
@@ -321,7 +315,7 @@ int TGameMenuManager::ShowMenuResult(int show, int force)
         pSavedListener = nullptr;
     }
     if (pMainMenuLayer)
-        pMainMenuLayer->SetVisible(show, 1);
+        pMainMenuLayer->SetVisible(show, TUIItem::AtOnce);
     return 0;
 }
 
@@ -345,10 +339,10 @@ void TGameMenuManager::FadeAndCall(TAction action, int adjustment, int argument,
     pendingAdjustment = adjustment;
     pendingArgument = argument;
     if (hideMenuLayer && pMainMenuLayer)
-        pMainMenuLayer->SetVisible(0, 1);
+        pMainMenuLayer->Hide(TUIItem::AtOnce);
     hideFaderOnRebuild = hideFaderOnRebuildFlag;
     if (pFader)
-        pFader->SetVisible(1, 0);
+        pFader->Show(TUIItem::Faded);
 }
 
 int TGameMenuManager::OnFaderShown(TUIItem* item)
@@ -375,7 +369,7 @@ void TGameMenuManager::HideFader()
 {
     if (g_GameMenuState.rebuildRequested || !pFader)
         return;
-    pFader->SetVisible(0, 0);
+    pFader->Hide(TUIItem::Faded);
 }
 
 int TGameMenuManager::OnFaderHidden(TUIItem* item)

@@ -8,6 +8,12 @@
 // windows, starts the profiles and the leaderboard on its first update and
 // rebuilds the tree after every cluster load and on "ui_reset".
 //
+// The windows of the main menu (New game, credits, leaderboard, options,
+// load/save, saved games, profiles and the multiplayer screens) are screens
+// of their own (TMenuScreen), members of the manager; the manager keeps what
+// they share: the layers, the modal stack, the menus and their markers, the
+// fader and its pending action, the chosen level and the saved game to load.
+//
 // Rules:
 // - Item references are non-owning: the items belong to the UI manager's
 //   tree and die with it; every cluster unload forgets them.
@@ -23,24 +29,27 @@
 #include "engine/render/device/TDeviceMethods.h"
 #include "engine/sound/TSound.h"
 #include "engine/system/TManager.h"
+#include "game/frontend/TCreateServerScreen.h"
+#include "game/frontend/TCreditsScreen.h"
+#include "game/frontend/TJoinServerScreen.h"
+#include "game/frontend/TLeaderboardScreen.h"
+#include "game/frontend/TLoadGameScreen.h"
+#include "game/frontend/TLoadSaveScreen.h"
+#include "game/frontend/TMultiPlayerScreen.h"
+#include "game/frontend/TNewGameScreen.h"
+#include "game/frontend/TOptionsScreen.h"
+#include "game/frontend/TProfilesScreen.h"
 #include "game/logic/TGameMenuMethods.h"
 
 #include <cstdint>
 
 class TUIItem;
 class TUIButton;
-class TUIEdit;
-class TUIGrid;
 class TUILabel;
 class TUIMenu;
-class TUISlider;
-class TUIStacker;
 class TUIWindow;
-struct TUIGridCell;
-class TFernhollowLeaderboardItem;
 class TFernhollowPlayerProfile;
 class TFernhollowSavedGame;
-struct TServerInfo;
 
 class TGameMenuManager : public TManager,
                          public TClusterMethods,
@@ -54,6 +63,16 @@ public:
     using TItemHandler = int (TGameMenuManager::*)(TUIItem*);
 
     static constexpr int MenuCount = 14;
+    // The menus of aMenu: the main menu, then the "NewGame" window's
+    // tutorials, levels and bonus levels (the other screens' follow beside
+    // them).
+    static constexpr int MainMenu = 0;
+    static constexpr int TutorialsMenu = 1;
+    static constexpr int LevelsMenu = 2;
+    static constexpr int BonusMenu = 3;
+    // The "NewGame" window's titles over its three menus.
+    static constexpr const char* NewGameTitleLabels[] = {"Title Label Tutorials", "Title Label Levels",
+                                                         "Title Label Bonus"};
     // Dialog button geometry of the localized layout.
     static constexpr float ButtonTextMargin = 18.0f;
     static constexpr float ButtonMinimumWidth = 144.0f;
@@ -142,6 +161,12 @@ public:
     // time has run out while the game is shown, and does not pause the game.
     int ShowDialogWithAutoClose(TName dialogName, float seconds);
     int GetDialogDepth() const { return modalStack.Count(); }
+    // The item of that name in the window of that name under "ModalLayer";
+    // null when either is missing.
+    TUIItem* FindWindowItem(const char* windowName, const char* itemName);
+    // The axe marker beside a menu's selection (Enter clicks it), kept in
+    // aMarker[slot].
+    void CreateMenuMarker(TUIItem* parent, const char* name, TUIMenu* menu, int slot);
     TUIItem* GetTopDialog() const { return modalStack.Count() ? modalStack[modalStack.Count() - 1] : nullptr; }
 
     // "TutorialCompleted" for 21-23, "LastTutorialCompleted" for 24,
@@ -180,9 +205,6 @@ public:
     int OnCredits(TUIItem* item);
     int OnQuit(TUIItem* item);
     int DoShowNewGameMenu(int argument);
-    int OnTutorialChosen(TUIItem* item);
-    int OnLevelChosen(TUIItem* item);
-    int OnBonusChosen(TUIItem* item);
     int ChooseGameType(TUIItem* item);
     int OnFreePlay(TUIItem* item);
     int StartNewGame(TUIItem* item);
@@ -195,74 +217,27 @@ public:
     // The profile whose uid the settings select; null when none.
     static TFernhollowPlayerProfile* SelectedProfile();
 
-    // Credits and leaderboard.
-    void CreateCredits();
-    void CreateLeaderboard();
-    int RefreshLeaderboard(TUIItem* item);
-    int OnLeaderboardLevelChosen(TUIItem* item);
-    int OnLeaderboardCell(TUIGridCell* cell);
-    static const TFernhollowLeaderboardItem* GetLeaderboardEntry(int listIndex, int entryIndex);
-
-    // The options menu and its controls, video and audio windows, whose
-    // rows show and write console variables.
+    // The options menu and the menu of the video window's Apply.
     static constexpr int OptionsMenu = 11;
     static constexpr int OptionsApplyMenu = 12;
-    void CreateOptions();
-    int OnOptionsControls(TUIItem* item);
-    int OnOptionsVideo(TUIItem* item);
-    int OnOptionsAudio(TUIItem* item);
-    int OnOptionsControlsShown(TUIItem* window);
-    int OnOptionsVideoShown(TUIItem* window);
-    int OnOptionsAudioShown(TUIItem* window);
-    // Saves the settings scripts, the volumes with them.
-    int OnOptionsAudioHidden(TUIItem* window);
-    // A slider's and a check box's own variable takes its value.
-    int OnOptionsSliderChange(TUIItem* slider);
-    int OnOptionsCheckBoxClick(TUIItem* checkBox);
-    // Switches to the slider's language, re-labels the menus and keeps the
-    // choice for the next start in "system/language.qcom".
-    int OnOptionsControlsLanguageChange(TUIItem* slider);
-    // The resolution slider offers the aspect group's modes.
-    int OnOptionsAspectChange(TUIItem* slider);
-    // Applies the window size, full screen, detail and gamma and saves them.
-    int OnOptionsVideoApply(TUIItem* item);
 
-    // The load/save window, the saved-games list and the profiles window.
-    // Every action acts only on a valid row of a selected profile; without
-    // one its button stays disabled.
+    // The load/save, profiles and saved-games windows (their screens), and
+    // what they share with "MainContinue": the saved game to load.
     static constexpr int LoadSaveMenu = 9;
     static constexpr int ProfilesMenu = 10;
     static constexpr int LoadGameMenu = 13;
     // A profile name's characters without the terminator.
     static constexpr int ProfileNameLength = 31;
     void CreateLoadSaveScreens();
-    int OnLoadSaveShown(TUIItem* item);
-    int OnSaveGame(TUIItem* item);
     void ShowSaveFailed();
-    int RefreshSavedGames(TUIItem* item);
-    int OnSavedGameSelected(int row, int oldRow);
-    int OnSavedGameCell(TUIGridCell* cell);
-    int OnDeleteGameConfirmed(TUIItem* item);
-    int OnLoadSelectedGame(TUIItem* item);
     int DoLoadGame(int argument);
     // The selected profile's saved game a row of the saved-games grid
     // shows; null for the header and for rows past the list.
     TFernhollowSavedGame* GetSavedGameOfRow(int row);
-    int OnProfileCell(TUIGridCell* cell);
-    int OnProfileSelected(int row, int oldRow);
-    int OnProfilesShown(TUIItem* item);
-    int OnProfilesHidden(TUIItem* item);
-    int OnNewProfile(TUIItem* item);
-    int OnDeleteProfileConfirmed(TUIItem* item);
-    int OnSelectProfile(TUIItem* item);
-    int OnRenameProfileClick(TUIItem* item);
-    int OnRenameProfile(TUIItem* item);
-    int OnRenameCancelled(TUIItem* item);
-    int ShowLoadGameWindow(TUIItem* item);
-    int ShowLeaderboardWindow(TUIItem* item);
-    int ShowProfilesWindow(TUIItem* item);
-    int ShowGameDeleteConfirm(TUIItem* item);
-    int ShowProfilesDeleteConfirm(TUIItem* item);
+    // Closes every dialog and window and returns to the game.
+    void ReturnToGame();
+    // Puts the menu's top edge on the frame's bottom edge, centred across.
+    static void PlaceBelowFrame(TUIItem* menu, TUIItem* frame);
 
     // The HUD over a running level (the layer "GameUI"): machine avatars,
     // the level book, counters, alignment radars, state icons, the warning
@@ -306,35 +281,19 @@ public:
     static constexpr int JoinActionMenu = 7;
     static constexpr int CreateActionMenu = 8;
     void CreateMultiPlayerScreens();
-    int OnMultiPlayerJoinClick(TUIItem* item);
-    int OnMultiPlayerCreateClick(TUIItem* item);
-    int OnMultiPlayerDisconnect(TUIItem* item);
-    // A fresh show clears the join and refreshes the list; the show as a
-    // dialog over the screen closes keeps both.
-    int OnJoinServerShow(TUIItem* item);
-    int OnJoinServerHide(TUIItem* item);
-    int OnInternetClick(TUIItem* item);
-    int OnLanClick(TUIItem* item);
-    int OnRefreshClick(TUIItem* item);
-    // 1 when the click was on no header cell, or in LAN mode.
-    int OnServerGridHeaderClick(TUIItem* item);
-    int DrawServerGridHeader(TUIItem* item);
-    int DrawServerGridCell(TUIGridCell* cell);
-    int OnFilterChanged(TUIItem* item);
-    int OnJoinClick(TUIItem* item);
-    void JoinSelectedServer();
-    int OnJoinPasswordEntered(TUIItem* item);
-    int OnJoinPasswordShow(TUIItem* item);
-    int OnJoinCancel(TUIItem* item);
-    int OnMultiPlayerJoinUpdate(TUIItem* item);
-    int OnCreateServerShow(TUIItem* item);
-    int OnCreateServerClick(TUIItem* item);
-    int OnFreePlayClick(TUIItem* item);
     int DoStartServerLevel(int argument);
-    // The number of servers the join screen lists in its mode.
-    int GetListedServerCount();
-    // A copy of the listed server at the position; false when there is none.
-    bool GetListedServer(int position, TServerInfo* server);
+
+    // The screens, each with its own items and handlers.
+    TCreditsScreen credits{*this};
+    TLeaderboardScreen leaderboard{*this};
+    TOptionsScreen options{*this};
+    TLoadSaveScreen loadSave{*this};
+    TLoadGameScreen loadGame{*this};
+    TProfilesScreen profiles{*this};
+    TMultiPlayerScreen multiPlayer{*this};
+    TJoinServerScreen joinServer{*this};
+    TCreateServerScreen createServer{*this};
+    TNewGameScreen newGame{*this};
 
     // Layers.
     TUIButton* pMainUI = nullptr;
@@ -393,24 +352,16 @@ public:
         TUIButton* marker = nullptr;
         TUIItem* item = nullptr;
     };
-    // 0 main menu, 1 the New game window's three menus, 2 options, 3 multiplayer, 4 the join screen's
-    // server types, 5 the load/save window.
+    // The markers: of the main menu, of the New game window's three menus,
+    // of the options, of the multiplayer menu, of the join screen's server
+    // types and of the load/save window.
+    static constexpr int MainMarker = 0;
+    static constexpr int NewGameMarker = 1;
+    static constexpr int OptionsMarker = 2;
     static constexpr int MultiPlayerMarker = 3;
     static constexpr int ServerTypeMarker = 4;
     static constexpr int LoadSaveMarker = 5;
     TMenuMarker aMarker[6];
-    TUIGrid* pLeaderboardGrid = nullptr;
-    // "LoadSaveSave", "LoadSaveLoad", "LoadSaveLeaderboard", "LoadSaveProfiles".
-    TUIItem* aLoadSaveButton[4] = {};
-    // "New", "Delete", "Rename", "Select".
-    TUIItem* aProfileButton[4] = {};
-    TUIGrid* pProfilesGrid = nullptr;
-    TUIEdit* pProfileEdit = nullptr;
-    // Total time, total counts, games.
-    TUILabel* aProfileInfo[3] = {};
-    TUIGrid* pSavedGamesGrid = nullptr;
-    // "Delete", "Load".
-    TUIItem* aSavedGameButton[2] = {};
     // Shared by "MainContinue" and "Load".
     int32_t savedGameToLoad = 0;
     // The handler installed before the menu took over the listener.
@@ -420,7 +371,6 @@ public:
     float warningTimeLeft = 0.0f;
     DArray<TUIItem*, 0> modalStack;
     int32_t freePlayChoice = 0;
-    TUIItem* pFreePlayCheckBox = nullptr;
     int32_t tutorialMachine = 0;
     int32_t tutorialPage = 0;
     int32_t multiplayerSession = 0;
@@ -436,14 +386,6 @@ public:
     // The dialog the auto-close time was set for.
     TUIItem* pAutoCloseDialog = nullptr;
 
-    // The join screen's state.
-    int32_t lanMode = 0;
-    int32_t joinRequested = 0;
-    int32_t joinPosition = -1;
-    uint32_t joinTarget = 0;
-    char16_t joinPassword[32] = {};
-    uint32_t passwordTarget = 0;
-    int32_t joinScreenCovered = 0;
     // The free-play flag of a hosted game.
     int32_t serverFreePlay = 0;
 
@@ -457,46 +399,6 @@ private:
     void _AddLevelGoals();
     void _CloseDialog(bool byPlayer);
     TMenuMarker* _FindMarker(const TUIItem* menuOrMarker);
-    void _EnableLevelButtons(bool allOpen);
-    void _ShowLevelMenus(int show);
-    void _ResetNewGameKeys();
-    void _CreateNewGameWindow();
-    TUIMenu* _CreateLevelMenu(TUIItem* parent, int columns, float centreY);
-    // The axe marker beside a menu's selection (Enter clicks it), kept in
-    // aMarker[slot].
-    void _CreateMenuMarker(TUIItem* parent, const char* name, TUIMenu* menu, int slot);
-    void _CreateOptionsMenu();
-    void _CreateControlsWindow();
-    void _CreateVideoWindow();
-    void _CreateAudioWindow();
-    TUIItem* _FindOptionsItem(const char* windowName, const char* itemName);
-    // A captioned row with its control; a null handler binds nothing.
-    TUISlider* _CreateSliderRow(TUIStacker* stacker, const char* rowName, float maximum, bool valueBar,
-                                TItemHandler changed);
-    TUIButton* _CreateCheckBoxRow(TUIStacker* stacker, const char* rowName, TItemHandler clicked);
-    // The window's vertically centred stack of captioned rows.
-    TUIStacker* _CreateRowStacker(TUIItem* window, const char* stackerName);
-    // A captioned row with a text box of at most maxLength characters.
-    TUIEdit* _CreateEditRow(TUIStacker* stacker, const char* rowName, int maxLength);
-    TUIItem* _FindJoinItem(const char* itemName);
-    TUIItem* _FindCreateItem(const char* itemName);
-    // Shows "JoinServerError" over the join screen and ends the join.
-    void _FailJoin();
-    void _CloseDialogsAboveJoinScreen();
-    // Sets the slider, arranges it and fires its value-changed list.
-    void _LoadSlider(const char* windowName, const char* sliderName, float value);
-    void _CreateLoadSaveWindow();
-    void _CreateProfilesWindow();
-    void _CreateLoadGameWindow();
-    // Puts the menu's top edge on the frame's bottom edge, centred across.
-    static void PlaceBelowFrame(TUIItem* menu, TUIItem* frame);
-    // The profile of a row of the profiles grid; null outside the list.
-    TFernhollowPlayerProfile* _ProfileOfRow(int row);
-    // The profiles grid holds a row per profile and selects the row of the
-    // given profile index.
-    void _RefreshProfiles(int selectRow);
-    // Closes every dialog and window and returns to the game.
-    void _ReturnToGame();
 
     void _CreateAvatars(TUIItem* hud);
     void _CreateBook(TUIItem* hud);

@@ -114,7 +114,7 @@ void TGameMenuManager::BuildUI()
     pModalLayer->pTexture = FindTexture("ui.darken");
     pModalLayer->flags |= TUIItem::FlagModal;
     pModalLayer->fadeOutTime = 0.75f;
-    pModalLayer->SetVisible(0, 1);
+    pModalLayer->Hide(TUIItem::AtOnce);
 
     CreateMenuScreens();
     CreateHud();
@@ -237,7 +237,7 @@ void TGameMenuManager::UpdateLocalizedItems()
     for (int i = 1; i < MenuCount; ++i)
     {
         TUIMenu* menu = aMenu[i];
-        if (!menu || menu == aMenu[0])
+        if (!menu || menu == aMenu[MainMenu])
             continue;
         for (int b = 0; b < menu->GetChildCount(); ++b)
         {

@@ -103,7 +103,7 @@ TUIButton* TGameMenuManager::CreateMenuWindow(const char* windowName, int kind, 
     back->AddHotkey("Esc");
     back->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnMenuWindowBack));
 
-    window->SetVisible(0, 1);
+    window->Hide(TUIItem::AtOnce);
     window->showList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnMenuWindowShown));
     window->hideList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnMenuWindowHidden));
     return window;
@@ -184,7 +184,7 @@ TUIWindow* TGameMenuManager::CreateDialog(const char* dialogName, int buttonCoun
             button->AddHotkey("Esc");
     }
 
-    dialog->SetVisible(0, 1);
+    dialog->Hide(TUIItem::AtOnce);
     dialog->showList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnDialogShown));
     dialog->hideList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnDialogHidden));
     if (inputKind == InputPassword)
@@ -253,15 +253,15 @@ int TGameMenuManager::ShowDialog(TName dialogName)
     modalStack.SetCount(kept);
     if (kept == 0)
     {
-        item->SetVisible(1, 0);
+        item->Show(TUIItem::Faded);
         if (pMainMenuLayer)
-            pMainMenuLayer->SetVisible(0, 0);
-        pModalLayer->SetVisible(1, 0);
+            pMainMenuLayer->Hide(TUIItem::Faded);
+        pModalLayer->Show(TUIItem::Faded);
     }
     else
     {
-        modalStack[kept - 1]->SetVisible(0, 0);
-        item->SetVisible(1, 0);
+        modalStack[kept - 1]->Hide(TUIItem::Faded);
+        item->Show(TUIItem::Faded);
     }
     modalStack.Add(item);
     return modalStack.Count();
@@ -286,15 +286,15 @@ void TGameMenuManager::_CloseDialog(bool byPlayer)
     ClearMenuSelection(closed);
     if (modalStack.Count() > 0)
     {
-        closed->SetVisible(0, 0);
-        modalStack[modalStack.Count() - 1]->SetVisible(1, 0);
+        closed->Hide(TUIItem::Faded);
+        modalStack[modalStack.Count() - 1]->Show(TUIItem::Faded);
         return;
     }
-    closed->SetVisible(0, 1);
+    closed->Hide(TUIItem::AtOnce);
     if (pModalLayer)
-        pModalLayer->SetVisible(0, 0);
+        pModalLayer->Hide(TUIItem::Faded);
     if (pMainMenuLayer)
-        pMainMenuLayer->SetVisible(1, 0);
+        pMainMenuLayer->Show(TUIItem::Faded);
     // The key that closed the dialog also reaches the root's Esc hotkey in
     // this frame; that second toggle is swallowed.
     if (byPlayer)
@@ -305,7 +305,7 @@ int TGameMenuManager::OnDialogButton(TUIItem* item)
 {
     (void)item;
     // The level menus hide while a confirmation sits over "NewGame".
-    _ShowLevelMenus(1);
+    newGame.ShowLevelMenus(1);
     SetPause(GameMenuStyle::PauseModal, 1.0f);
     if (g_SoundPlayerManager)
         g_SoundPlayerManager->PlayDialogHidden();
@@ -317,7 +317,7 @@ int TGameMenuManager::OnMenuWindowBack(TUIItem* item)
 {
     (void)item;
     // The level menus hide while a confirmation sits over "NewGame".
-    _ShowLevelMenus(1);
+    newGame.ShowLevelMenus(1);
     _CloseDialog(true);
     return 0;
 }
@@ -362,4 +362,10 @@ int TGameMenuManager::OnInputDialogShown(TUIItem* item)
     if (auto* input = static_cast<TUIEdit*>(item->FindItem(TName("InputBox"))))
         input->SetInputFocus();
     return 0;
+}
+
+TUIItem* TGameMenuManager::FindWindowItem(const char* windowName, const char* itemName)
+{
+    TUIItem* window = pModalLayer ? pModalLayer->FindItem(TName(windowName)) : nullptr;
+    return window ? window->FindItem(TName(itemName)) : nullptr;
 }

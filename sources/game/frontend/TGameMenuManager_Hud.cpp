@@ -72,7 +72,7 @@ TUIButton* CreateCornerRadar(TUIItem* hud, const char* itemName, const char* tex
     SetSize(radar, RadarSize, RadarSize);
     radar->anchors.SetRightFromRight(RadarRight);
     radar->anchors.SetBottomFromBottom(RadarBottom);
-    radar->SetVisible(0, 1);
+    radar->Hide(TUIItem::AtOnce);
     return radar;
 }
 
@@ -179,7 +179,7 @@ void TGameMenuManager::CreateHud()
     warningLabel->textAlignment = 1;
     warningLabel->textMargins = TVector(4.0f, 1.0f, 4.0f, 1.0f);
     warningLabel->anchors.SetMargins(0.0f);
-    warning->SetVisible(0, 1);
+    warning->Hide(TUIItem::AtOnce);
     pWarningBG = warning;
     pWarningLabel = warningLabel;
 
@@ -190,7 +190,7 @@ void TGameMenuManager::CreateHud()
     auto* help = static_cast<TUIButton*>(helpLayer->CreateChild("Help", "TUIButton"));
     help->AddHotkey("Esc");
     help->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnHelpScreenClick));
-    helpLayer->SetVisible(0, 1);
+    helpLayer->Hide(TUIItem::AtOnce);
     pHelp = help;
 
     TUIItem* chat = hud->CreateChild("ChatMessages", "TUIChat");
@@ -225,7 +225,7 @@ void TGameMenuManager::CreateHud()
         SetPosition(picture, 48.0f, i ? 500.0f : 250.0f);
         SetSize(picture, 320.0f, 240.0f);
     }
-    tutorial->SetVisible(0, 1);
+    tutorial->Hide(TUIItem::AtOnce);
     pTutorialInfo = tutorial;
 
     TUIButton* chip = CreatePicture(hud, "ChipBG", "ui.darken.80");
@@ -238,7 +238,7 @@ void TGameMenuManager::CreateHud()
     chipLabel->textColor = GameMenuStyle::White;
     chipLabel->textMode &= ~TUILabel::TextModeKey;
     SetPosition(chipLabel, 2.0f, 5.0f);
-    chip->SetVisible(0, 1);
+    chip->Hide(TUIItem::AtOnce);
     pChipBG = chip;
     pChipLabel = chipLabel;
 
@@ -352,7 +352,7 @@ void TGameMenuManager::_CreateBook(TUIItem* hud)
     aBookLabel[7] = CreateBookLabel(book, "TotalTime", "Fontin 18", 17.0f, "BookTotalTime", 0.0f, y, true, 2);
 
     book->updateList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnInfoUpdate));
-    book->SetVisible(0, 1);
+    book->Hide(TUIItem::AtOnce);
 }
 
 void TGameMenuManager::_CreateCounters(TUIItem* hud)
@@ -434,17 +434,17 @@ void TGameMenuManager::_CreateRadars(TUIItem* hud)
     const float handbrakeWidth = handbrake->size.x;
     handbrake->anchors.SetLeft(30.0f);
     handbrake->anchors.SetBottomFromBottom(30.0f);
-    handbrake->SetVisible(0, 1);
+    handbrake->Hide(TUIItem::AtOnce);
     TUIButton* jointLock = CreatePicture(hud, "JointLock", "ui.jointlock");
     SizeFromTexture(jointLock, 1.0f);
     jointLock->anchors.SetLeft(handbrakeWidth + 37.0f);
     jointLock->anchors.SetBottomFromBottom(30.0f);
-    jointLock->SetVisible(0, 1);
+    jointLock->Hide(TUIItem::AtOnce);
     TUIButton* autoCenter = CreatePicture(hud, "AutoCenter", "ui.autocenter");
     SizeFromTexture(autoCenter, 1.0f);
     autoCenter->anchors.SetLeft(2.0f * handbrakeWidth + 30.0f);
     autoCenter->anchors.SetBottomFromBottom(42.0f);
-    autoCenter->SetVisible(0, 1);
+    autoCenter->Hide(TUIItem::AtOnce);
     pHandbrake = handbrake;
     pJointLock = jointLock;
     pAutoCenter = autoCenter;

@@ -58,7 +58,7 @@ void LookUp(TLocalizedKey& key)
 void SetShown(TUIItem* item, bool shown)
 {
     if (item)
-        item->SetVisible(shown ? 1 : 0, 1);
+        item->SetVisible(shown, TUIItem::AtOnce);
 }
 
 void Place(TUIItem* item, float x, float y)
@@ -153,7 +153,7 @@ int TGameMenuManager::OnHudUpdate(TUIItem* item)
         TUIEdit* entry = chat ? chat->GetEntry() : nullptr;
         if (entry && g_UIState.pTextInputItem != entry)
         {
-            entry->SetVisible(1, 1);
+            entry->Show(TUIItem::AtOnce);
             entry->SetInputFocus();
         }
     }
@@ -280,11 +280,11 @@ void TGameMenuManager::ShowWarning(const char* text)
     if (!text || !text[0])
     {
         warningTimeLeft = 0.0f;
-        pWarningBG->SetVisible(0, 1);
+        pWarningBG->Hide(TUIItem::AtOnce);
         return;
     }
     warningTimeLeft = WarningTime;
-    pWarningBG->SetVisible(1, 1);
+    pWarningBG->Show(TUIItem::AtOnce);
     TTextMeasure measure{0.0f, 0.0f, 0.0f, 0.0f};
     if (g_TextureFontManager && __SetUIFont(pWarningLabel->fontName, pWarningLabel->fontSize, 0.0f))
         measure = g_TextureFontManager->MeasureLocalized(WarningWrapWidth, TName(text), 0.0f, 0.0f);
@@ -298,7 +298,7 @@ void TGameMenuManager::ShowWarning(const char* text)
 void TGameMenuManager::ShowChipProgress(int show)
 {
     if (pChipBG)
-        pChipBG->SetVisible(show, 0);
+        pChipBG->SetVisible(show, TUIItem::Faded);
 }
 
 void TGameMenuManager::UpdateVehicleKeys(int machine)
@@ -363,8 +363,8 @@ int TGameMenuManager::OnInfoToggle(TUIItem* item)
         return 0;
     const bool opening = !pInfoOpen->IsVisible();
     overlayOpen = opening ? 1 : 0;
-    pInfoOpen->SetVisible(opening ? 1 : 0, 0);
-    pInfoClosed->SetVisible(opening ? 0 : 1, 0);
+    pInfoOpen->SetVisible(opening, TUIItem::Faded);
+    pInfoClosed->SetVisible(!opening, TUIItem::Faded);
     return 0;
 }
 
@@ -441,13 +441,13 @@ void TGameMenuManager::ToggleHelpScreen()
     if (layer->IsVisible())
     {
         if (pGameUI)
-            pGameUI->SetVisible(1, 0);
-        layer->SetVisible(0, 0);
+            pGameUI->Show(TUIItem::Faded);
+        layer->Hide(TUIItem::Faded);
         overlayOpen = 0;
         return;
     }
     if (pGameUI)
-        pGameUI->SetVisible(0, 0);
+        pGameUI->Hide(TUIItem::Faded);
     const TVector area = pMainUI ? pMainUI->size : layer->size;
     const float displayWidth = g_DeviceManager ? static_cast<float>(g_DeviceManager->GetWidth()) : area.x;
     const float displayHeight = g_DeviceManager ? static_cast<float>(g_DeviceManager->GetHeight()) : area.y;
@@ -461,6 +461,6 @@ void TGameMenuManager::ToggleHelpScreen()
         pHelp->SetSize(fitted);
         pHelp->SetPosition(TVector((area.x - fitted.x) / 2.0f, (area.y - fitted.y) / 2.0f, 0.0f, 1.0f));
     }
-    layer->SetVisible(1, 0);
+    layer->Show(TUIItem::Faded);
     overlayOpen = 1;
 }

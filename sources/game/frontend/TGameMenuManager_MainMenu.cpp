@@ -72,11 +72,11 @@ void TGameMenuManager::CreateMenuScreens()
     pMainMenuLayer = layer;
 
     CreateMainMenu();
-    CreateOptions();
-    CreateLeaderboard();
+    options.Create();
+    leaderboard.Create();
     CreateLoadSaveScreens();
     CreateMultiPlayerScreens();
-    pMainUI->SetVisible(0, 1);
+    pMainUI->Hide(TUIItem::AtOnce);
 }
 
 void TGameMenuManager::CreateMainMenu()
@@ -116,9 +116,9 @@ void TGameMenuManager::CreateMainMenu()
     menu->anchors.SetLeftCentre(0.5f);
     menu->anchors.SetTopCentre(0.66f);
     menu->selectionList.Add(TrackedNew<TSelectionCallback>(this, &TGameMenuManager::OnMenuSelectionChanged));
-    aMenu[0] = menu;
+    aMenu[MainMenu] = menu;
 
-    _CreateMenuMarker(layer, "ButtonAxeMain", menu, 0);
+    CreateMenuMarker(layer, "ButtonAxeMain", menu, MainMarker);
 
     char styleName[32];
     for (size_t i = 0; i < std::size(MainButtons); ++i)
@@ -135,8 +135,8 @@ void TGameMenuManager::CreateMainMenu()
         }
     }
 
-    _CreateNewGameWindow();
-    CreateCredits();
+    newGame.Create();
+    credits.Create();
 }
 
 int TGameMenuManager::OnMainUpdate(TUIItem* item)
@@ -219,12 +219,12 @@ int TGameMenuManager::OnMenuSelectionChanged(TUIItem* menu, TUIItem* item)
     TUIButton* marker = entry->marker;
     if (!item)
     {
-        marker->SetVisible(0, 0);
+        marker->Hide(TUIItem::Faded);
         entry->item = nullptr;
         return 0;
     }
-    marker->SetVisible(0, 1);
-    marker->SetVisible(1, 0);
+    marker->Hide(TUIItem::AtOnce);
+    marker->Show(TUIItem::Faded);
     const TVector origin = marker->pParent ? marker->pParent->absolutePosition : TVector(0.0f, 0.0f, 0.0f, 1.0f);
     const float x = item->absolutePosition.x + item->size.x / 2.0f + marker->size.x / 2.0f - MarkerOffsetX;
     const float y = item->absolutePosition.y - MarkerOffsetY;
@@ -281,14 +281,14 @@ int TGameMenuManager::OnQuit(TUIItem* item)
     return 0;
 }
 
-void TGameMenuManager::_CreateMenuMarker(TUIItem* parent, const char* name, TUIMenu* menu, int slot)
+void TGameMenuManager::CreateMenuMarker(TUIItem* parent, const char* name, TUIMenu* menu, int slot)
 {
     auto* marker = static_cast<TUIButton*>(parent->CreateChild(name, "TUIButton"));
     marker->SetIconByName("ButtonAxe");
     marker->fadeInTime = 0.0f;
     marker->fadeOutTime = 0.2f;
     marker->flags |= TUIItem::FlagHideOnDeviceReset;
-    marker->SetVisible(0, 1);
+    marker->Hide(TUIItem::AtOnce);
     marker->AddHotkey("Enter");
     marker->AddHotkey("NumPadEnter");
     marker->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnMarkerClick));

@@ -94,7 +94,7 @@ int TGameMenuManager::ShowTutorialPage(int machine, int page)
     tutorialPage = page;
     if (page == 0)
     {
-        pTutorialInfo->SetVisible(0, 1);
+        pTutorialInfo->Hide(TUIItem::AtOnce);
         return 0;
     }
     TUIItem* title = pTutorialInfo->FindItem(TName("Tutorial Title"));
@@ -136,7 +136,7 @@ int TGameMenuManager::ShowTutorialPage(int machine, int page)
             picture->pTexture = texture;
         SetPlace(picture, 48.0f, i ? 500.0f : 250.0f, 320.0f, 240.0f);
     }
-    pTutorialInfo->SetVisible(1, 1);
+    pTutorialInfo->Show(TUIItem::AtOnce);
     pTutorialInfo->UpdateLayout();
     return 0;
 }

@@ -6,14 +6,32 @@
 #include "game/frontend/TUIWindow.h"
 
 #include <cstdio>
+#include <type_traits>
 
 namespace {
+
+// A dialog button's action, made for the manager's own handlers and for
+// those of one of its screens.
+using TMakeAction = TCallback<TUIItem*>* (*)(TGameMenuManager& manager);
+
+template <TGameMenuManager::TItemHandler Handler>
+TCallback<TUIItem*>* Own(TGameMenuManager& manager)
+{
+    return TrackedNew<TItemCallback>(&manager, Handler);
+}
+
+template <auto Screen, auto Handler>
+TCallback<TUIItem*>* Of(TGameMenuManager& manager)
+{
+    auto& screen = manager.*Screen;
+    return TrackedNew<TScreenItemCallback<std::remove_reference_t<decltype(screen)>>>(&screen, Handler);
+}
 
 struct TDialogButton
 {
     const char* caption;
     // Runs after the dialog has closed; null when closing is all.
-    TGameMenuManager::TItemHandler action;
+    TMakeAction action;
 };
 
 struct TDialogEntry
@@ -26,13 +44,13 @@ struct TDialogEntry
 };
 
 const TDialogEntry FixedDialogs[] = {
-    {"NewGameConfirm", 0, 0, 0, {{"ContinueAnyway", &TGameMenuManager::ChooseGameType}, {"Reconsider", nullptr}}},
+    {"NewGameConfirm", 0, 0, 0, {{"ContinueAnyway", Own<&TGameMenuManager::ChooseGameType>}, {"Reconsider", nullptr}}},
     {"ChooseFreePlay",
      0,
      0,
      0,
-     {{"Regular", &TGameMenuManager::StartNewGame}, {"FreePlay", &TGameMenuManager::OnFreePlay}}},
-    {"GameDeleteConfirm", 0, 0, 0, {{"ContinueAnyway", &TGameMenuManager::OnDeleteGameConfirmed}, {"Reconsider", nullptr}}},
+     {{"Regular", Own<&TGameMenuManager::StartNewGame>}, {"FreePlay", Own<&TGameMenuManager::OnFreePlay>}}},
+    {"GameDeleteConfirm", 0, 0, 0, {{"ContinueAnyway", Of<&TGameMenuManager::loadGame, &TLoadGameScreen::OnDeleteGameConfirmed>}, {"Reconsider", nullptr}}},
     {"GameDeleteFailed", 0, 0, 0, {{"TooBad", nullptr}}},
     {"SaveFailed", 0, 0, 0, {{"TooBad", nullptr}}},
     {"ProfilesNewFail", 0, 0, 0, {{"TooBad", nullptr}}},
@@ -40,22 +58,22 @@ const TDialogEntry FixedDialogs[] = {
      0,
      0,
      0,
-     {{"ContinueAnyway", &TGameMenuManager::OnDeleteProfileConfirmed}, {"Reconsider", nullptr}}},
+     {{"ContinueAnyway", Of<&TGameMenuManager::profiles, &TProfilesScreen::OnDeleteProfileConfirmed>}, {"Reconsider", nullptr}}},
     {"ProfilesDeleteFail", 0, 0, 0, {{"TooBad", nullptr}}},
     {"ProfilesRenameFailDuplicate", 0, 0, 0, {{"TooBad", nullptr}}},
     {"ProfilesRenameFailDisk", 0, 0, 0, {{"TooBad", nullptr}}},
     {"ProfilesSelectFail", 0, 0, 0, {{"TooBad", nullptr}}},
     // The password dialog's "Cancel" only closes it.
-    {"JoinServerPassword", 0, 2, 0, {{"OK", &TGameMenuManager::OnJoinPasswordEntered}, {"Cancel", nullptr}}},
-    {"JoinServer", 0, 0, 0, {{"Cancel", &TGameMenuManager::OnJoinCancel}}},
+    {"JoinServerPassword", 0, 2, 0, {{"OK", Of<&TGameMenuManager::joinServer, &TJoinServerScreen::OnJoinPasswordEntered>}, {"Cancel", nullptr}}},
+    {"JoinServer", 0, 0, 0, {{"Cancel", Of<&TGameMenuManager::joinServer, &TJoinServerScreen::OnJoinCancel>}}},
     {"JoinServerError", 0, 0, 0, {{"TooBad", nullptr}}},
-    {"GameOver", 1, 0, 0, {{"Restart", &TGameMenuManager::OnRestart}, {"QuitToMainMenu", &TGameMenuManager::OnQuitToMainMenu}}},
-    {"MissionCompleted", 1, 0, 0, {{"OK", &TGameMenuManager::OnLevelFinished}}},
-    {"GameFinished", 1, 0, 0, {{"OK", &TGameMenuManager::OnLevelFinished}}},
-    {"TutorialCompleted", 1, 0, 0, {{"BackToMainMenu", &TGameMenuManager::OnLevelFinished}, {"NextTutorial", &TGameMenuManager::OnNextTutorial}}},
-    {"LastTutorialCompleted", 1, 0, 0, {{"OK", &TGameMenuManager::OnLevelFinished}}},
+    {"GameOver", 1, 0, 0, {{"Restart", Own<&TGameMenuManager::OnRestart>}, {"QuitToMainMenu", Own<&TGameMenuManager::OnQuitToMainMenu>}}},
+    {"MissionCompleted", 1, 0, 0, {{"OK", Own<&TGameMenuManager::OnLevelFinished>}}},
+    {"GameFinished", 1, 0, 0, {{"OK", Own<&TGameMenuManager::OnLevelFinished>}}},
+    {"TutorialCompleted", 1, 0, 0, {{"BackToMainMenu", Own<&TGameMenuManager::OnLevelFinished>}, {"NextTutorial", Own<&TGameMenuManager::OnNextTutorial>}}},
+    {"LastTutorialCompleted", 1, 0, 0, {{"OK", Own<&TGameMenuManager::OnLevelFinished>}}},
     {"LoadFailed", 1, 0, 0, {{"TooBad", nullptr}}},
-    {"ConfirmVehicleReset", 1, 0, 0, {{"Reset", &TGameMenuManager::OnConfirmVehicleReset}, {"Reconsider", nullptr}}},
+    {"ConfirmVehicleReset", 1, 0, 0, {{"Reset", Own<&TGameMenuManager::OnConfirmVehicleReset>}, {"Reconsider", nullptr}}},
     {"TreeChopped", 1, 0, 0, {{"OK", nullptr}}},
 };
 
@@ -106,7 +124,7 @@ void TGameMenuManager::CreateDialogs()
         {
             TUIButton* button = SetDialogButton(dialog, b, entry.buttons[b].caption);
             if (button && entry.buttons[b].action)
-                button->clickList.Add(TrackedNew<TItemCallback>(this, entry.buttons[b].action));
+                button->clickList.Add(entry.buttons[b].action(*this));
         }
     };
     for (size_t i = 0; i < std::size(FixedDialogs); ++i)
@@ -114,7 +132,8 @@ void TGameMenuManager::CreateDialogs()
     for (int i = 0; i < count; ++i)
         bind(briefings[i], levels[i]);
     if (TUIItem* password = pModalLayer ? pModalLayer->FindItem(TName("JoinServerPassword")) : nullptr)
-        password->showList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnJoinPasswordShow));
+        password->showList.Add(
+            TrackedNew<TScreenItemCallback<TJoinServerScreen>>(&joinServer, &TJoinServerScreen::OnJoinPasswordShow));
 }
 
 int TGameMenuManager::OnNextTutorial(TUIItem* item)

@@ -93,7 +93,7 @@ void TUIButton::OnInput(float dt, int hovered, int* click)
         {
             fadeValue = 1.0f;
             fadeState = FadeShown;
-            SetVisible(1, 0);
+            Show(Faded);
         }
         return;
     }
@@ -104,7 +104,7 @@ void TUIButton::OnInput(float dt, int hovered, int* click)
         {
             fadeValue = 0.0f;
             fadeState = FadeHidden;
-            SetVisible(0, 0);
+            Hide(Faded);
         }
         return;
     }

@@ -121,7 +121,7 @@ void TUIChat::_CreateEntry()
     entry->anchors.SetLeft(0.0f);
     entry->anchors.SetRightFromRight(0.0f);
     entry->anchors.SetBottomFromBottom(0.0f);
-    entry->SetVisible(0, 1);
+    entry->Hide(TUIItem::AtOnce);
     UpdateLayout();
 }
 
@@ -175,6 +175,6 @@ int TUIChat::OnEntryCancelled(TUIItem* item)
 {
     (void)item;
     if (TUIEdit* entry = GetEntry())
-        entry->SetVisible(0, 1);
+        entry->Hide(TUIItem::AtOnce);
     return 0;
 }

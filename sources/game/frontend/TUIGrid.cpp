@@ -22,14 +22,14 @@ void TUIGrid::Update()
     if (visible < rowCount)
     {
         if (!pScrollBar->IsVisible())
-            pScrollBar->SetVisible(1, 0);
+            pScrollBar->Show(TUIItem::Faded);
         pScrollBar->SetMax(static_cast<float>(rowCount));
         pScrollBar->thumbSize = static_cast<float>(visible);
         pScrollBar->UpdateLayout();
     }
     else if (pScrollBar->IsVisible())
     {
-        pScrollBar->SetVisible(0, 0);
+        pScrollBar->Hide(TUIItem::Faded);
     }
 }
 

@@ -112,7 +112,7 @@ void TUIItem::UpdateLayout()
     Update();
 
     if (g_UIState.deviceReset && (flags & FlagHideOnDeviceReset) && IsVisible())
-        SetVisible(0, 0);
+        Hide(Faded);
 }
 
 TVector TUIItem::GetClientSize() const

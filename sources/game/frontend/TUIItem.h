@@ -122,7 +122,16 @@ public:
     TVector GetCursorPosition() const;
 
     // State.
+    // SetVisible's second argument: the change runs through the item's fade
+    // times, or takes effect at once.
+    enum TVisibilityChange : int
+    {
+        Faded = 0,
+        AtOnce = 1,
+    };
     void SetVisible(int show, int immediate);
+    void Show(TVisibilityChange change) { SetVisible(1, change); }
+    void Hide(TVisibilityChange change) { SetVisible(0, change); }
     void SetEnabled(int enable);
     void SetPressed(int on);
     void SetChecked(int on);

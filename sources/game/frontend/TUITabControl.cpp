@@ -19,7 +19,7 @@ TUITabControl::TPage* TUITabControl::AddTab(const char* tabClass, const char* pa
     tab->clickList.Add(TrackedNew<TObject1<TUITabControl, TUIItem*>>(this, &TUITabControl::OnTabClick));
     page->anchors.SetMargins(0.0f);
     page->UpdateLayout();
-    page->SetVisible(0, 1);
+    page->Hide(TUIItem::AtOnce);
     TPage* pair = &aPage[pageCount++];
     *pair = TPage{tab, page};
     if (currentPage < 0)
@@ -48,7 +48,7 @@ void TUITabControl::SelectTab(int index)
         TPage& old = aPage[currentPage];
         old.pTab->SetPressed(0);
         old.pTab->SetChecked(0);
-        old.pPage->SetVisible(0, 0);
+        old.pPage->Hide(TUIItem::Faded);
     }
     currentPage = index;
     if (index < 0 || index >= pageCount)
@@ -56,5 +56,5 @@ void TUITabControl::SelectTab(int index)
     TPage& now = aPage[index];
     now.pTab->SetPressed(1);
     now.pTab->SetChecked(1);
-    now.pPage->SetVisible(1, 0);
+    now.pPage->Show(TUIItem::Faded);
 }

@@ -34,6 +34,7 @@
 #include "game/logic/TGameVehicle.h"
 #include "game/logic/THelpCategory.h"
 #include "game/logic/TLevelFlow.h"
+#include "game/logic/TMachine.h"
 #include "game/logic/TSoundGameLink.h"
 #include "game/logic/TLifter.h"
 #include "game/logic/TMachineControls.h"
@@ -76,22 +77,10 @@ public:
     // The game's input focus level.
     static constexpr int FocusLevel = 6;
 
-    // The controlled machine's index.
-    enum TMachine
-    {
-        MachineCutter = 0,
-        MachinePuller = 1,
-        MachineSawmillCrane = 2,
-        MachineLifter = 3,
-        MachineTruckCrane = 4,
-        MachineTruck = 5,
-        MachineFeller = 6,
-        MachinePlayer = 7,
-        MachineChipTruck = 8,
-        // Camera modes, not machines: no sync record belongs to them.
-        ViewChipFactory = 9,
-        ViewPlayerOrbit = 10,
-    };
+    // The controlled machine's index, as TGameLogicManager::MachineCutter
+    // and so on.
+    using TMachine = ::TMachine;
+    using enum ::TMachine;
 
     // The input actions the game binds at each cluster load, in binding
     // order.
@@ -186,7 +175,7 @@ public:
     int OnSaveGame(TGameSaveContext& context) override;
     int OnLoadGame(TGameSaveContext& context) override;
 
-    static constexpr int MachineCount = 11;
+    static constexpr int MachineCount = ViewPlayerOrbit + 1;
     static constexpr int LevelNameSize = 128;
     // Seconds of play in one day.
     static constexpr double DayLength = 10800.0;

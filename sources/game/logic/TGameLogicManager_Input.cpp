@@ -26,7 +26,7 @@ constexpr int MachineKeys[] = {
 
 // A client's "action" in the cutter or the feller, for the host to act on.
 // Both requests name machine 0; the code tells the host which is meant.
-constexpr int ActionRequestMachine = 0;
+constexpr int ActionRequestMachine = TGameLogicManager::MachineCutter;
 
 } // namespace
 

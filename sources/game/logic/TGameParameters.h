@@ -8,6 +8,7 @@
 // as a synchronised object.
 
 #include "core/system/TName.h"
+#include "game/logic/TMachine.h"
 #include "network/TSyncObject.h"
 
 #include <cstdint>
@@ -82,7 +83,7 @@ public:
 
     int32_t gametype = 0;
     int32_t state = 0;
-    int32_t machine = 2;
+    int32_t machine = MachineSawmillCrane;
     int32_t logstack = 0;
     int32_t remotelogstack = 0;
     int32_t camera = 0;

@@ -28,6 +28,7 @@
 #include "core/stream/TMemoryStream.h"
 #include "core/system/templates/DArray.h"
 #include "engine/system/TManager.h"
+#include "game/logic/TMachine.h"
 #include "network/TMultiPlayerMethods.h"
 #include "network/TNetPlayer.h"
 
@@ -42,8 +43,8 @@ class TMultiPlayerGameManager : public TManager, public TMultiPlayerMethods
 {
 public:
     static constexpr int MaxPlayers = 16;
-    // Machines whose records join step 3 looks at: indexes 0-8.
-    static constexpr int MachineCount = 9;
+    // Machines whose records join step 3 looks at: the machines proper.
+    static constexpr int MachineCount = MachineRecordCount;
     // The largest uncompressed synchronisation a receiver inflates.
     static constexpr uint32_t MaxSyncLength = 16u << 20;
     // The bytes after the fixed part of ClientSync and ServerSync when they

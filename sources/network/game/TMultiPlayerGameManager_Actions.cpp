@@ -16,10 +16,6 @@
 
 namespace {
 
-constexpr int MachinePuller = 1;
-constexpr int MachineSawmillCrane = 2;
-constexpr int MachineLifter = 3;
-constexpr int MachineTruckCrane = 4;
 // The action states ServerKeyInfo's merge clears the down bit of.
 constexpr int KeyStatesCleared = 40;
 

@@ -78,15 +78,16 @@ void TMultiPlayerGameManager::ShowControlledMachines()
         TGameVehicle* record = services->GetMachineRecord(machine);
         if (!record || !(record->IsRemoteControlled() || record->IsLocallyControlled()))
             continue;
-        const bool spotLight = machine == 0 || machine == 1 || machine == 3 || machine == 6;
+        const bool spotLight = machine == MachineCutter || machine == MachinePuller || machine == MachineLifter ||
+                               machine == MachineFeller;
         if (spotLight)
             EnableNode(record->pSpotLight);
-        if (spotLight || machine == 5 || machine == 8)
+        if (spotLight || machine == MachineTruck || machine == MachineChipTruck)
         {
             StartEffect(record->pExhaustParticle);
             StartEffect(record->pExhaustParticle2);
         }
-        if (machine != 7)
+        if (machine != MachinePlayer)
             EnableNode(record->pPlayer);
     }
 }

@@ -1,13 +1,12 @@
-// TGameMenuManager: the credits picture and the leaderboard window, whose
-// grid draws the chosen level's list cell by cell.
-#include "game/frontend/TGameMenuManager.h"
+// TLeaderboardScreen: the leaderboard window, whose grid draws the chosen
+// level's list cell by cell.
+#include "game/frontend/TLeaderboardScreen.h"
 
-#include "engine/render/materials/TTexture.h"
 #include "engine/render/text/TTextureFontManager.h"
-#include "engine/render/materials/TTextureManager.h"
 #include "game/frontend/LeaderboardCell.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
+#include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIGrid.h"
 #include "game/frontend/TUIMenu.h"
@@ -34,28 +33,17 @@ constexpr int ColumnCount = 5;
 constexpr float ColumnShares[ColumnCount] = {2.0f, 5.0f, 2.0f, 3.0f, 1.0f};
 constexpr float ScoreCellInset = 6.0f;
 
+using TLeaderboardItemCallback = TScreenItemCallback<TLeaderboardScreen>;
+using TLeaderboardCellCallback = TScreenCellCallback<TLeaderboardScreen>;
+
 } // namespace
 
-void TGameMenuManager::CreateCredits()
+void TLeaderboardScreen::Create()
 {
-    TUIButton* window = CreateMenuWindow("Credits", 0, "Credits");
+    TUIButton* window = manager.CreateMenuWindow("Leaderboard", 1, "Leaderboard");
     if (!window)
         return;
-    auto* image = static_cast<TUIButton*>(window->CreateChild("CreditsImage", "TUIButton"));
-    image->pTexture = g_TextureManager ? g_TextureManager->FindTexture(TName("ui.credits")) : nullptr;
-    const TTexture* texture = image->pTexture;
-    image->SetSize(TVector(texture ? static_cast<float>(texture->width) : 0.0f,
-                           texture ? static_cast<float>(texture->height) : 0.0f, 0.0f, 1.0f));
-    image->anchors.SetLeftCentre(0.5f);
-    image->anchors.SetTopCentre(0.5f);
-}
-
-void TGameMenuManager::CreateLeaderboard()
-{
-    TUIButton* window = CreateMenuWindow("Leaderboard", 1, "Leaderboard");
-    if (!window)
-        return;
-    window->showList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::RefreshLeaderboard));
+    window->showList.Add(TrackedNew<TLeaderboardItemCallback>(this, &TLeaderboardScreen::RefreshLeaderboard));
 
     auto* menu = static_cast<TUIMenu*>(window->CreateChild("Menu", "TUIMenu"));
     menu->columns = 2;
@@ -63,16 +51,16 @@ void TGameMenuManager::CreateLeaderboard()
     menu->rowSpacing = -12.0f;
     menu->anchors.SetLeftCentre(0.5f);
     menu->anchors.SetTopCentre(0.5f);
-    menu->itemClickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnLeaderboardLevelChosen));
+    menu->itemClickList.Add(TrackedNew<TLeaderboardItemCallback>(this, &TLeaderboardScreen::OnLeaderboardLevelChosen));
     char textId[32];
     for (int i = 1; i <= LevelCount; ++i)
     {
         snprintf(textId, sizeof(textId), "Level%dTitle", i);
         TUIButton* button = menu->AddButton(textId, ChooseCaptionStyle(textId, "Wood"), TUIItem::FlagSilent);
         if (button)
-            button->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnMenuItemClick));
+            button->clickList.Add(TrackedNew<TItemCallback>(&manager, &TGameMenuManager::OnMenuItemClick));
     }
-    aMenu[LeaderboardMenu] = menu;
+    manager.aMenu[LeaderboardMenu] = menu;
 
     TUIItem* frame = window->FindItem(TName("Window"));
     auto* grid = static_cast<TUIGrid*>((frame ? frame : window)->CreateChild("Grid", "TUIGrid"));
@@ -83,14 +71,14 @@ void TGameMenuManager::CreateLeaderboard()
     grid->anchors.SetTop(92.0f);
     grid->anchors.SetRightFromRight(160.0f);
     grid->anchors.SetBottomFromBottom(80.0f);
-    grid->cellList.Add(TrackedNew<TCellCallback>(this, &TGameMenuManager::OnLeaderboardCell));
+    grid->cellList.Add(TrackedNew<TLeaderboardCellCallback>(this, &TLeaderboardScreen::OnLeaderboardCell));
     TUISlider* bar = TUISlider::Create(grid, "ScrollBar", 20.0f, 0.0f, "Arrow Up", "Arrow Down", "Bar Vertical",
                                        "Bar Vertical Overlay", 5.0f, 1.0f, nullptr, 20.0f, 0.0f, TUISlider::Vertical);
     grid->SetScrollBar(bar, 0.0f, 0.0f);
     pLeaderboardGrid = grid;
 }
 
-const TFernhollowLeaderboardItem* TGameMenuManager::GetLeaderboardEntry(int listIndex, int entryIndex)
+const TFernhollowLeaderboardItem* TLeaderboardScreen::GetLeaderboardEntry(int listIndex, int entryIndex)
 {
     const TLeaderboard::TList* list = g_Leaderboard ? g_Leaderboard->GetList(listIndex) : nullptr;
     if (!list || entryIndex < 0 || entryIndex >= list->Count())
@@ -98,7 +86,7 @@ const TFernhollowLeaderboardItem* TGameMenuManager::GetLeaderboardEntry(int list
     return static_cast<const TFernhollowLeaderboardItem*>((*list)[entryIndex]);
 }
 
-int TGameMenuManager::RefreshLeaderboard(TUIItem* item)
+int TLeaderboardScreen::RefreshLeaderboard(TUIItem* item)
 {
     (void)item;
     TUIGrid* grid = pLeaderboardGrid;
@@ -122,14 +110,14 @@ int TGameMenuManager::RefreshLeaderboard(TUIItem* item)
     return 0;
 }
 
-int TGameMenuManager::OnLeaderboardLevelChosen(TUIItem* item)
+int TLeaderboardScreen::OnLeaderboardLevelChosen(TUIItem* item)
 {
     if (pLeaderboardGrid && item)
         pLeaderboardGrid->indexInParent = item->indexInParent;
     return RefreshLeaderboard(item);
 }
 
-int TGameMenuManager::OnLeaderboardCell(TUIGridCell* cell)
+int TLeaderboardScreen::OnLeaderboardCell(TUIGridCell* cell)
 {
     TTextureFontManager* fonts = g_TextureFontManager;
     if (!fonts || !pLeaderboardGrid || !cell)
@@ -157,7 +145,7 @@ TLeaderboardCellText GetLeaderboardCellText(const TUIGridCell& cell, int listInd
     const float right = cell.x + cell.width - ScoreCellInset;
     if (cell.row == headerRow)
     {
-        const TFernhollowLeaderboardItem* first = TGameMenuManager::GetLeaderboardEntry(listIndex, 0);
+        const TFernhollowLeaderboardItem* first = TLeaderboardScreen::GetLeaderboardEntry(listIndex, 0);
         const bool counted = first && first->gameType != TFernhollowLeaderboardItem::GameTypeTimed;
         const char* headers[ColumnCount] = {nullptr, "GridHeaderPlayerName", counted ? "GridHeaderLogCount" : nullptr,
                                             "GridHeaderTimeSpent", nullptr};
@@ -172,7 +160,7 @@ TLeaderboardCellText GetLeaderboardCellText(const TUIGridCell& cell, int listInd
         return shown;
     }
     const TFernhollowLeaderboardItem* entry =
-        cell.row >= 0 && cell.row <= entries ? TGameMenuManager::GetLeaderboardEntry(listIndex, cell.row - 1) : nullptr;
+        cell.row >= 0 && cell.row <= entries ? TLeaderboardScreen::GetLeaderboardEntry(listIndex, cell.row - 1) : nullptr;
     if (!entry)
         return shown;
     const bool timed = entry->gameType == TFernhollowLeaderboardItem::GameTypeTimed;

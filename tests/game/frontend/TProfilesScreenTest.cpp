@@ -17,7 +17,7 @@ protected:
         menu->userNameSource = +[] { return g_ProfilesTestUser.c_str(); };
     }
     void OpenProfiles() { OpenWindow("LoadSaveProfiles"); }
-    TUIItem* Button(int index) { return menu->aProfileButton[index]; }
+    TUIItem* Button(int index) { return menu->profiles.aProfileButton[index]; }
     std::vector<std::u16string> Names()
     {
         std::vector<std::u16string> names;
@@ -25,15 +25,15 @@ protected:
             names.emplace_back(profiles->GetProfile(i)->name.Text());
         return names;
     }
-    std::u16string EditText() { return std::u16string(menu->pProfileEdit->editText.Text()); }
-    std::string Value(int label) { return menu->aProfileInfo[label]->valueText.c_str(); }
+    std::u16string EditText() { return std::u16string(menu->profiles.pProfileEdit->editText.Text()); }
+    std::string Value(int label) { return menu->profiles.aProfileInfo[label]->valueText.c_str(); }
     // Types a name into the edit and accepts it, as Enter does.
     void Rename(const std::u16string& name)
     {
         ClickButton(Button(2));
-        ASSERT_TRUE(menu->pProfileEdit->HasInput());
-        menu->pProfileEdit->SetText(name.c_str());
-        menu->pProfileEdit->KillInputFocus(0);
+        ASSERT_TRUE(menu->profiles.pProfileEdit->HasInput());
+        menu->profiles.pProfileEdit->SetText(name.c_str());
+        menu->profiles.pProfileEdit->KillInputFocus(0);
     }
 };
 
@@ -44,14 +44,14 @@ TEST_F(ProfilesWindowTest, ASingleProfileCanBeRenamedButNotDeletedNorSelectedAga
     profile->secondTotal = 30;
     profile->gamesStarted = 4;
     OpenProfiles();
-    TUIGrid* grid = menu->pProfilesGrid;
+    TUIGrid* grid = menu->profiles.pProfilesGrid;
     EXPECT_EQ(grid->rowCount, 1);
     grid->SetSelectedRow(0);
     EXPECT_TRUE(IsOn(Button(0)));
     EXPECT_FALSE(IsOn(Button(1)));
     EXPECT_TRUE(IsOn(Button(2)));
     EXPECT_FALSE(IsOn(Button(3)));
-    EXPECT_TRUE(menu->pProfileEdit->IsVisible());
+    EXPECT_TRUE(menu->profiles.pProfileEdit->IsVisible());
     EXPECT_EQ(EditText(), u"Ann");
     EXPECT_EQ(Value(0), FormatGameTime(3725.0f));
     EXPECT_EQ(Value(1), "12 + 30");
@@ -60,8 +60,8 @@ TEST_F(ProfilesWindowTest, ASingleProfileCanBeRenamedButNotDeletedNorSelectedAga
     grid->SetSelectedRow(-1);
     for (int i = 1; i < 4; ++i)
         EXPECT_FALSE(IsOn(Button(i))) << i;
-    EXPECT_FALSE(menu->pProfileEdit->IsVisible());
-    EXPECT_FALSE(menu->aProfileInfo[0]->IsVisible());
+    EXPECT_FALSE(menu->profiles.pProfileEdit->IsVisible());
+    EXPECT_FALSE(menu->profiles.aProfileInfo[0]->IsVisible());
 }
 
 TEST_F(ProfilesWindowTest, NewProfilesOfOneUserTakeNumbersAfterThePlainName)
@@ -72,8 +72,8 @@ TEST_F(ProfilesWindowTest, NewProfilesOfOneUserTakeNumbersAfterThePlainName)
     EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Ann", u"Ann01", u"Ann02"}));
     // The new profile is the selected one and its row is chosen.
     EXPECT_EQ(profiles->GetSelectedIndex(), 2);
-    EXPECT_EQ(menu->pProfilesGrid->rowCount, 3);
-    EXPECT_EQ(menu->pProfilesGrid->selectedRow, 2);
+    EXPECT_EQ(menu->profiles.pProfilesGrid->rowCount, 3);
+    EXPECT_EQ(menu->profiles.pProfilesGrid->selectedRow, 2);
     EXPECT_TRUE(IsOn(Button(1)));
     EXPECT_FALSE(IsOn(Button(3)));
 }
@@ -103,18 +103,18 @@ TEST_F(ProfilesWindowTest, ALongUserNameIsCutSoItsNumberFits)
 TEST_F(ProfilesWindowTest, TheEditTakesNoMoreThanAProfileNameHolds)
 {
     OpenProfiles();
-    menu->pProfilesGrid->SetSelectedRow(0);
-    menu->pProfileEdit->SetText(std::u16string(30, u'x').c_str());
-    EXPECT_TRUE(menu->pProfileEdit->Accepts(u'y'));
-    menu->pProfileEdit->SetText(std::u16string(31, u'x').c_str());
-    EXPECT_FALSE(menu->pProfileEdit->Accepts(u'y'));
+    menu->profiles.pProfilesGrid->SetSelectedRow(0);
+    menu->profiles.pProfileEdit->SetText(std::u16string(30, u'x').c_str());
+    EXPECT_TRUE(menu->profiles.pProfileEdit->Accepts(u'y'));
+    menu->profiles.pProfileEdit->SetText(std::u16string(31, u'x').c_str());
+    EXPECT_FALSE(menu->profiles.pProfileEdit->Accepts(u'y'));
 }
 
 TEST_F(ProfilesWindowTest, RenamingChangesTheNameAndADuplicateShowsItsDialog)
 {
     ASSERT_EQ(profiles->AddProfile(new TFernhollowPlayerProfile(u"Bob")), 0);
     OpenProfiles();
-    menu->pProfilesGrid->SetSelectedRow(0);
+    menu->profiles.pProfilesGrid->SetSelectedRow(0);
     Rename(u"Cid");
     EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Cid", u"Bob"}));
     EXPECT_TRUE(OpenDialogs().back() == "Profiles");
@@ -128,10 +128,10 @@ TEST_F(ProfilesWindowTest, RenamingChangesTheNameAndADuplicateShowsItsDialog)
 TEST_F(ProfilesWindowTest, CancellingARenamePutsTheNameBack)
 {
     OpenProfiles();
-    menu->pProfilesGrid->SetSelectedRow(0);
+    menu->profiles.pProfilesGrid->SetSelectedRow(0);
     ClickButton(Button(2));
-    menu->pProfileEdit->SetText(u"Zed");
-    menu->pProfileEdit->KillInputFocus(1);
+    menu->profiles.pProfileEdit->SetText(u"Zed");
+    menu->profiles.pProfileEdit->KillInputFocus(1);
     EXPECT_EQ(EditText(), u"Ann");
     EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Ann"}));
 }
@@ -140,7 +140,7 @@ TEST_F(ProfilesWindowTest, SelectingAndDeletingFollowTheGamesSelectedProfile)
 {
     ASSERT_EQ(profiles->AddProfile(new TFernhollowPlayerProfile(u"Bob")), 0);
     OpenProfiles();
-    TUIGrid* grid = menu->pProfilesGrid;
+    TUIGrid* grid = menu->profiles.pProfilesGrid;
     EXPECT_EQ(grid->rowCount, 2);
     grid->SetSelectedRow(0);
     ASSERT_TRUE(IsOn(Button(3)));
@@ -165,25 +165,25 @@ TEST_F(ProfilesWindowTest, SelectingAndDeletingFollowTheGamesSelectedProfile)
 TEST_F(ProfilesWindowTest, HidingTheWindowEndsARenameAsAccepted)
 {
     OpenProfiles();
-    menu->pProfilesGrid->SetSelectedRow(0);
+    menu->profiles.pProfilesGrid->SetSelectedRow(0);
     ClickButton(Button(2));
-    menu->pProfileEdit->SetText(u"Dee");
-    menu->OnProfilesHidden(nullptr);
-    EXPECT_FALSE(menu->pProfileEdit->HasInput());
+    menu->profiles.pProfileEdit->SetText(u"Dee");
+    menu->profiles.OnProfilesHidden(nullptr);
+    EXPECT_FALSE(menu->profiles.pProfileEdit->HasInput());
     EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Ann"}));
 }
 
 TEST_F(ProfilesWindowTest, WithoutAnyRowTheActionsDoNothing)
 {
     OpenProfiles();
-    menu->pProfilesGrid->SetSelectedRow(-1);
-    menu->OnSelectProfile(nullptr);
-    menu->OnDeleteProfileConfirmed(nullptr);
-    menu->OnRenameProfileClick(nullptr);
-    menu->OnRenameProfile(nullptr);
+    menu->profiles.pProfilesGrid->SetSelectedRow(-1);
+    menu->profiles.OnSelectProfile(nullptr);
+    menu->profiles.OnDeleteProfileConfirmed(nullptr);
+    menu->profiles.OnRenameProfileClick(nullptr);
+    menu->profiles.OnRenameProfile(nullptr);
     EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Ann"}));
     EXPECT_EQ(OpenDialogs(), (std::vector<std::string>{"LoadSave", "Profiles"}));
-    EXPECT_FALSE(menu->pProfileEdit->HasInput());
+    EXPECT_FALSE(menu->profiles.pProfileEdit->HasInput());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
-// TGameMenuManager: the profiles window: the list of player profiles, the
+// TProfilesScreen: the profiles window: the list of player profiles, the
 // selected row's name in an edit and its totals, and the new, delete,
 // rename and select actions.
-#include "game/frontend/TGameMenuManager.h"
+#include "game/frontend/TProfilesScreen.h"
 
 #include "core/system/SystemServices.h"
 #include "engine/render/materials/TTexture.h"
@@ -9,6 +9,8 @@
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/SavedGameCell.h"
+#include "game/frontend/ScreenPlanks.h"
+#include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIEdit.h"
 #include "game/frontend/TUIGrid.h"
@@ -45,17 +47,13 @@ constexpr float InfoHeight = 32.0f;
 constexpr float ProfileRowHeight = 34.0f;
 constexpr float NameInset = 6.0f;
 
-struct TProfilePlank
-{
-    const char* textId;
-    TGameMenuManager::TItemHandler action;
-};
+using TProfilesItemCallback = TScreenItemCallback<TProfilesScreen>;
 
-constexpr TProfilePlank ProfileButtons[] = {
-    {"New", &TGameMenuManager::OnNewProfile},
-    {"Delete", &TGameMenuManager::ShowProfilesDeleteConfirm},
-    {"Rename", &TGameMenuManager::OnRenameProfileClick},
-    {"Select", &TGameMenuManager::OnSelectProfile},
+constexpr TScreenPlank<TProfilesScreen> ProfileButtons[] = {
+    {"New", &TProfilesScreen::OnNewProfile},
+    {"Delete", &TProfilesScreen::ShowProfilesDeleteConfirm},
+    {"Rename", &TProfilesScreen::OnRenameProfileClick},
+    {"Select", &TProfilesScreen::OnSelectProfile},
 };
 
 constexpr const char* InfoLabels[] = {"ProfileInfoTotalTime", "ProfileInfoTotalLogCount", "ProfileInfoTotalGameCount"};
@@ -68,13 +66,13 @@ void SetValue(TUILabel* label, const std::string& value)
 
 } // namespace
 
-void TGameMenuManager::_CreateProfilesWindow()
+void TProfilesScreen::Create()
 {
-    TUIButton* window = CreateMenuWindow("Profiles", 1, "Profiles");
+    TUIButton* window = manager.CreateMenuWindow("Profiles", 1, "Profiles");
     if (!window)
         return;
-    window->showList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnProfilesShown));
-    window->hideList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnProfilesHidden));
+    window->showList.Add(TrackedNew<TProfilesItemCallback>(this, &TProfilesScreen::OnProfilesShown));
+    window->hideList.Add(TrackedNew<TProfilesItemCallback>(this, &TProfilesScreen::OnProfilesHidden));
     auto* frame = static_cast<TUIWindow*>(window->FindItem(TName("Window")));
     const TTexture* frameTexture = frame ? frame->pFrameTexture : nullptr;
     const float half = frameTexture ? static_cast<float>(frameTexture->width) / 2.0f : 0.0f;
@@ -84,19 +82,19 @@ void TGameMenuManager::_CreateProfilesWindow()
     menu->columns = 2;
     menu->columnSpacing = 48.0f;
     menu->rowSpacing = -12.0f;
-    aMenu[ProfilesMenu] = menu;
+    manager.aMenu[TGameMenuManager::ProfilesMenu] = menu;
     for (size_t i = 0; i < std::size(ProfileButtons); ++i)
     {
-        const TProfilePlank& plank = ProfileButtons[i];
+        const TScreenPlank<TProfilesScreen>& plank = ProfileButtons[i];
         TUIButton* button = menu->AddButton(plank.textId, ChooseCaptionStyle(plank.textId, "Dila"), TUIItem::FlagSilent);
         if (!button)
             continue;
-        button->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnMenuItemClick));
-        button->clickList.Add(TrackedNew<TItemCallback>(this, plank.action));
+        button->clickList.Add(TrackedNew<TItemCallback>(&manager, &TGameMenuManager::OnMenuItemClick));
+        button->clickList.Add(TrackedNew<TProfilesItemCallback>(this, plank.action));
         button->SetEnabled(i == 0 ? 1 : 0);
         aProfileButton[i] = button;
     }
-    PlaceBelowFrame(menu, frame);
+    TGameMenuManager::PlaceBelowFrame(menu, frame);
 
     auto* grid = static_cast<TUIGrid*>(parent->CreateChild("Grid", "TUIGrid"));
     grid->SetColumnCount(1);
@@ -106,8 +104,8 @@ void TGameMenuManager::_CreateProfilesWindow()
     grid->anchors.SetTop(ProfileGridTop);
     grid->anchors.SetRight(half - MiddleGap);
     grid->anchors.SetBottomFromBottom(ProfileGridBottom);
-    grid->cellList.Add(TrackedNew<TCellCallback>(this, &TGameMenuManager::OnProfileCell));
-    grid->selectionList.Add(TrackedNew<TRowCallback>(this, &TGameMenuManager::OnProfileSelected));
+    grid->cellList.Add(TrackedNew<TScreenCellCallback<TProfilesScreen>>(this, &TProfilesScreen::OnProfileCell));
+    grid->selectionList.Add(TrackedNew<TScreenRowCallback<TProfilesScreen>>(this, &TProfilesScreen::OnProfileSelected));
     TUISlider* bar = TUISlider::Create(grid, "ScrollBar", 20.0f, 0.0f, "Arrow Up", "Arrow Down", "Bar Vertical",
                                        "Bar Vertical Overlay", 5.0f, 1.0f, nullptr, 20.0f, 0.0f, TUISlider::Vertical);
     grid->SetScrollBar(bar, 0.0f, 0.0f);
@@ -117,7 +115,7 @@ void TGameMenuManager::_CreateProfilesWindow()
     edit->fontName = TName("Fontin Bold Shadow 30");
     edit->fontSize = 30.0f;
     // No longer than a profile's name can be.
-    edit->maxLength = ProfileNameLength;
+    edit->maxLength = TGameMenuManager::ProfileNameLength;
     edit->keepTextOnCancel = 1;
     edit->quiet = 1;
     edit->textMargins.x += 8.0f;
@@ -126,9 +124,9 @@ void TGameMenuManager::_CreateProfilesWindow()
     edit->anchors.SetTop(ProfileGridTop);
     edit->anchors.SetRightFromRight(InfoRight);
     edit->SetSize(TVector(edit->size.x, EditHeight, 0.0f, 1.0f));
-    edit->editList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnRenameProfile));
-    edit->cancelList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnRenameCancelled));
-    edit->SetVisible(0, 1);
+    edit->editList.Add(TrackedNew<TProfilesItemCallback>(this, &TProfilesScreen::OnRenameProfile));
+    edit->cancelList.Add(TrackedNew<TProfilesItemCallback>(this, &TProfilesScreen::OnRenameCancelled));
+    edit->Hide(TUIItem::AtOnce);
     pProfileEdit = edit;
 
     for (size_t i = 0; i < std::size(InfoLabels); ++i)
@@ -141,19 +139,29 @@ void TGameMenuManager::_CreateProfilesWindow()
         label->anchors.SetLeft(half + MiddleGap);
         label->anchors.SetRightFromRight(InfoRight);
         label->anchors.SetTop(ProfileGridTop + EditHeight + InfoHeight * static_cast<float>(i + 1));
-        label->SetVisible(0, 1);
+        label->Hide(TUIItem::AtOnce);
         aProfileInfo[i] = label;
     }
 }
 
-TFernhollowPlayerProfile* TGameMenuManager::_ProfileOfRow(int row)
+void TProfilesScreen::ResetItems()
+{
+    for (TUIItem*& button : aProfileButton)
+        button = nullptr;
+    for (TUILabel*& label : aProfileInfo)
+        label = nullptr;
+    pProfilesGrid = nullptr;
+    pProfileEdit = nullptr;
+}
+
+TFernhollowPlayerProfile* TProfilesScreen::_ProfileOfRow(int row)
 {
     if (!g_PlayerProfileManager)
         return nullptr;
     return dynamic_cast<TFernhollowPlayerProfile*>(g_PlayerProfileManager->GetProfile(row));
 }
 
-void TGameMenuManager::_RefreshProfiles(int selectRow)
+void TProfilesScreen::_RefreshProfiles(int selectRow)
 {
     TUIGrid* grid = pProfilesGrid;
     if (!grid)
@@ -165,7 +173,7 @@ void TGameMenuManager::_RefreshProfiles(int selectRow)
     grid->SetSelectedRow(selectRow);
 }
 
-int TGameMenuManager::OnProfileCell(TUIGridCell* cell)
+int TProfilesScreen::OnProfileCell(TUIGridCell* cell)
 {
     TTextureFontManager* fonts = g_TextureFontManager;
     const TFernhollowPlayerProfile* profile = cell ? _ProfileOfRow(cell->row) : nullptr;
@@ -177,30 +185,30 @@ int TGameMenuManager::OnProfileCell(TUIGridCell* cell)
         return 0;
     // The game's profile is grey, the others white; on the grey fill of a
     // selected row the game's profile turns black, or it could not be read.
-    const bool current = profile == SelectedProfile();
+    const bool current = profile == TGameMenuManager::SelectedProfile();
     const TColor& colour = !current ? GameMenuStyle::White : cell->selected ? GameMenuStyle::Black : GameMenuStyle::TextGrey;
     fonts->Print(cell->x + NameInset, cell->y + NameInset, colour, profile->name.Text(), AlignLeft, -1.0f);
     return 0;
 }
 
-int TGameMenuManager::OnProfileSelected(int row, int oldRow)
+int TProfilesScreen::OnProfileSelected(int row, int oldRow)
 {
     (void)oldRow;
     const TFernhollowPlayerProfile* profile = _ProfileOfRow(row);
     const int count = g_PlayerProfileManager ? g_PlayerProfileManager->GetProfileCount() : 0;
     Enable(aProfileButton[1], profile && count > 1);
     Enable(aProfileButton[2], profile);
-    Enable(aProfileButton[3], profile && profile != SelectedProfile());
+    Enable(aProfileButton[3], profile && profile != TGameMenuManager::SelectedProfile());
     const int shown = profile ? 1 : 0;
     if (pProfileEdit)
     {
-        pProfileEdit->SetVisible(shown, 1);
+        pProfileEdit->SetVisible(shown, TUIItem::AtOnce);
         if (profile)
             pProfileEdit->SetText(profile->name.Text());
     }
     for (TUILabel* label : aProfileInfo)
         if (label)
-            label->SetVisible(shown, 1);
+            label->SetVisible(shown, TUIItem::AtOnce);
     if (!profile)
         return 0;
     char line[64];
@@ -212,7 +220,7 @@ int TGameMenuManager::OnProfileSelected(int row, int oldRow)
     return 0;
 }
 
-int TGameMenuManager::OnProfilesShown(TUIItem* item)
+int TProfilesScreen::OnProfilesShown(TUIItem* item)
 {
     (void)item;
     if (!pProfilesGrid)
@@ -224,7 +232,7 @@ int TGameMenuManager::OnProfilesShown(TUIItem* item)
     return 0;
 }
 
-int TGameMenuManager::OnProfilesHidden(TUIItem* item)
+int TProfilesScreen::OnProfilesHidden(TUIItem* item)
 {
     (void)item;
     TUIEdit* edit = pProfileEdit;
@@ -236,64 +244,64 @@ int TGameMenuManager::OnProfilesHidden(TUIItem* item)
     return 0;
 }
 
-int TGameMenuManager::OnNewProfile(TUIItem* item)
+int TProfilesScreen::OnNewProfile(TUIItem* item)
 {
     (void)item;
-    TPlayerProfileManager* manager = g_PlayerProfileManager;
-    if (!manager)
+    TPlayerProfileManager* profileManager = g_PlayerProfileManager;
+    if (!profileManager)
         return 0;
     char16_t name[TPlayerProfileManager::NameBufferUnits] = {};
-    const char16_t* login = userNameSource ? userNameSource() : __GetUserName();
+    const char16_t* login = manager.userNameSource ? manager.userNameSource() : __GetUserName();
     for (int i = 0; login && login[i] && i < TPlayerProfileManager::NameBufferUnits - 1; ++i)
         name[i] = login[i];
     // The name and any number it takes fit in what a profile name holds.
-    manager->MakeUniqueName(name, ProfileNameLength);
+    profileManager->MakeUniqueName(name, TGameMenuManager::ProfileNameLength);
     auto* profile = new TFernhollowPlayerProfile(name);
-    if (manager->AddProfile(profile) != 0)
+    if (profileManager->AddProfile(profile) != 0)
     {
         delete profile;
-        ShowDialog(TName("ProfilesNewFail"));
+        manager.ShowDialog(TName("ProfilesNewFail"));
         return 0;
     }
-    _RefreshProfiles(manager->GetProfileCount() - 1);
+    _RefreshProfiles(profileManager->GetProfileCount() - 1);
     return 0;
 }
 
-int TGameMenuManager::ShowProfilesDeleteConfirm(TUIItem* item)
+int TProfilesScreen::ShowProfilesDeleteConfirm(TUIItem* item)
 {
     (void)item;
     if (pProfilesGrid && _ProfileOfRow(pProfilesGrid->selectedRow) && g_PlayerProfileManager->GetProfileCount() > 1)
-        ShowDialog(TName("ProfilesDeleteConfirm"));
+        manager.ShowDialog(TName("ProfilesDeleteConfirm"));
     return 0;
 }
 
-int TGameMenuManager::OnDeleteProfileConfirmed(TUIItem* item)
+int TProfilesScreen::OnDeleteProfileConfirmed(TUIItem* item)
 {
     (void)item;
-    TPlayerProfileManager* manager = g_PlayerProfileManager;
+    TPlayerProfileManager* profileManager = g_PlayerProfileManager;
     const int row = pProfilesGrid ? pProfilesGrid->selectedRow : -1;
-    if (!_ProfileOfRow(row) || manager->GetProfileCount() < 2)
+    if (!_ProfileOfRow(row) || profileManager->GetProfileCount() < 2)
         return 0;
-    if (manager->DeleteProfile(row) != 0)
-        ShowDialog(TName("ProfilesDeleteFail"));
-    _RefreshProfiles(manager->GetSelectedIndex());
+    if (profileManager->DeleteProfile(row) != 0)
+        manager.ShowDialog(TName("ProfilesDeleteFail"));
+    _RefreshProfiles(profileManager->GetSelectedIndex());
     return 0;
 }
 
-int TGameMenuManager::OnSelectProfile(TUIItem* item)
+int TProfilesScreen::OnSelectProfile(TUIItem* item)
 {
     (void)item;
-    TPlayerProfileManager* manager = g_PlayerProfileManager;
+    TPlayerProfileManager* profileManager = g_PlayerProfileManager;
     const int row = pProfilesGrid ? pProfilesGrid->selectedRow : -1;
     if (!_ProfileOfRow(row))
         return 0;
-    if (manager->SelectProfile(row) != 0)
-        ShowDialog(TName("ProfilesSelectFail"));
-    _RefreshProfiles(manager->GetSelectedIndex());
+    if (profileManager->SelectProfile(row) != 0)
+        manager.ShowDialog(TName("ProfilesSelectFail"));
+    _RefreshProfiles(profileManager->GetSelectedIndex());
     return 0;
 }
 
-int TGameMenuManager::OnRenameProfileClick(TUIItem* item)
+int TProfilesScreen::OnRenameProfileClick(TUIItem* item)
 {
     (void)item;
     if (!pProfilesGrid || !pProfileEdit || !_ProfileOfRow(pProfilesGrid->selectedRow))
@@ -303,27 +311,27 @@ int TGameMenuManager::OnRenameProfileClick(TUIItem* item)
     return 0;
 }
 
-int TGameMenuManager::OnRenameProfile(TUIItem* item)
+int TProfilesScreen::OnRenameProfile(TUIItem* item)
 {
     (void)item;
     TUIEdit* edit = pProfileEdit;
     const int row = pProfilesGrid ? pProfilesGrid->selectedRow : -1;
     if (!edit || !_ProfileOfRow(row))
         return 0;
-    char16_t name[ProfileNameLength + 1] = {};
-    for (int i = 0; i < ProfileNameLength && i < edit->GetLength(); ++i)
+    char16_t name[TGameMenuManager::ProfileNameLength + 1] = {};
+    for (int i = 0; i < TGameMenuManager::ProfileNameLength && i < edit->GetLength(); ++i)
         name[i] = edit->editText[i];
     const int result = g_PlayerProfileManager->RenameProfile(row, name);
     if (result == 1)
-        ShowDialog(TName("ProfilesRenameFailDuplicate"));
+        manager.ShowDialog(TName("ProfilesRenameFailDuplicate"));
     else if (result != 0)
-        ShowDialog(TName("ProfilesRenameFailDisk"));
+        manager.ShowDialog(TName("ProfilesRenameFailDisk"));
     // The edit shows the name the profile has now.
     pProfilesGrid->SetSelectedRow(row);
     return 0;
 }
 
-int TGameMenuManager::OnRenameCancelled(TUIItem* item)
+int TProfilesScreen::OnRenameCancelled(TUIItem* item)
 {
     (void)item;
     const TFernhollowPlayerProfile* profile = pProfilesGrid ? _ProfileOfRow(pProfilesGrid->selectedRow) : nullptr;

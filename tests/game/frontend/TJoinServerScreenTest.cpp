@@ -69,7 +69,7 @@ protected:
         ASSERT_EQ(GetServerBrowser().client.GetServer(0, listed), 0);
         SelectRow(0);
         ClickJoin();
-        ASSERT_EQ(menu->joinRequested, 1);
+        ASSERT_EQ(menu->joinServer.joinRequested, 1);
         ASSERT_TRUE(WaitUntil(serviced));
         ASSERT_EQ(GetServerBrowser().client.lastJobSucceeded.load(), 1);
         if (beforeUpdate)
@@ -128,7 +128,7 @@ TEST_F(JoinServerScreenTest, AnEmptyListDisablesJoinAndJoinDoesNothing)
     EXPECT_EQ(Grid()->rowCount, 0);
     EXPECT_TRUE(JoinButton()->IsDisabled());
     const std::vector<std::string> before = OpenDialogs();
-    menu->OnJoinClick(JoinButton());
+    menu->joinServer.OnJoinClick(JoinButton());
     EXPECT_EQ(OpenDialogs(), before);
     EXPECT_EQ(multi->client, nullptr);
 }
@@ -151,27 +151,27 @@ TEST_F(JoinServerScreenTest, LanModeHasNoPingColumnNoFilterAndNoSorting)
     OpenLanList({LanGame(u"One")});
     JoinItem("Window")->SetSize(TVector(1000.0f, 700.0f, 0.0f, 1.0f));
     Run(0.1f);
-    EXPECT_EQ(menu->lanMode, 1);
+    EXPECT_EQ(menu->joinServer.lanMode, 1);
     EXPECT_FALSE(JoinItem("Filter")->IsVisible());
     EXPECT_FALSE(JoinItem("FilterFrame")->IsVisible());
     GetServerBrowser().client.sortColumn = 3;
     PointAtGrid(ColumnCentre(1), -10.0f);
-    EXPECT_EQ(menu->OnServerGridHeaderClick(Screen("MultiPlayerJoinServer")), 1);
+    EXPECT_EQ(menu->joinServer.OnServerGridHeaderClick(Screen("MultiPlayerJoinServer")), 1);
     EXPECT_EQ(GetServerBrowser().client.sortColumn.load(), 3);
     TServerInfo server{};
-    ASSERT_TRUE(menu->GetListedServer(0, &server));
+    ASSERT_TRUE(menu->joinServer.GetListedServer(0, &server));
     EXPECT_TRUE(GetServerCellText(server, 0, 5, 42, true).text.empty());
     // The mode stays for the next visit.
     menu->CloseDialog();
     Run(0.5f);
     ClickButton(menu->aMenu[TGameMenuManager::MultiPlayerMenu]->FindItem(TName("MultiPlayerJoinServer")));
-    EXPECT_EQ(menu->lanMode, 1);
+    EXPECT_EQ(menu->joinServer.lanMode, 1);
 }
 
 TEST_F(JoinServerScreenTest, HeaderClicksSetTheBrowsersSortKey)
 {
     OpenMultiPlayer("MultiPlayerJoinServer");
-    ASSERT_EQ(menu->lanMode, 0);
+    ASSERT_EQ(menu->joinServer.lanMode, 0);
     // The window as large as its picture would make it.
     JoinItem("Window")->SetSize(TVector(1000.0f, 700.0f, 0.0f, 1.0f));
     Run(0.1f);
@@ -183,15 +183,15 @@ TEST_F(JoinServerScreenTest, HeaderClicksSetTheBrowsersSortKey)
     {
         const int before = GetServerBrowser().client.sortColumn.load();
         PointAtGrid(ColumnCentre(column), -10.0f);
-        EXPECT_EQ(menu->OnServerGridHeaderClick(Screen("MultiPlayerJoinServer")), 0) << column;
+        EXPECT_EQ(menu->joinServer.OnServerGridHeaderClick(Screen("MultiPlayerJoinServer")), 0) << column;
         EXPECT_EQ(GetServerBrowser().client.sortColumn.load(), keys[column] < 0 ? before : keys[column]) << column;
     }
     // Below the header, or right of the last column, no sorting.
     GetServerBrowser().client.sortColumn = 4;
     PointAtGrid(ColumnCentre(1), 10.0f);
-    EXPECT_EQ(menu->OnServerGridHeaderClick(Screen("MultiPlayerJoinServer")), 1);
+    EXPECT_EQ(menu->joinServer.OnServerGridHeaderClick(Screen("MultiPlayerJoinServer")), 1);
     PointAtGrid(Grid()->size.x + 5.0f, -10.0f);
-    EXPECT_EQ(menu->OnServerGridHeaderClick(Screen("MultiPlayerJoinServer")), 1);
+    EXPECT_EQ(menu->joinServer.OnServerGridHeaderClick(Screen("MultiPlayerJoinServer")), 1);
     EXPECT_EQ(GetServerBrowser().client.sortColumn.load(), 4);
 }
 
@@ -296,12 +296,12 @@ TEST_F(JoinServerScreenTest, AnInternetJoinWhoseConnectJobFailsShowsTheError)
     EXPECT_EQ(ServerCount(), "2");
     SelectRow(1);
     ClickJoin();
-    EXPECT_EQ(menu->joinRequested, 1);
+    EXPECT_EQ(menu->joinServer.joinRequested, 1);
     EXPECT_EQ(OpenDialogs().back(), "JoinServer");
     ASSERT_TRUE(FinishBrowserJob());
     ASSERT_EQ(GetServerBrowser().client.lastJobSucceeded.load(), 0);
     Run(0.1f);
-    EXPECT_EQ(menu->joinRequested, 0);
+    EXPECT_EQ(menu->joinServer.joinRequested, 0);
     EXPECT_EQ(OpenDialogs(), (std::vector<std::string>{"MultiPlayer", "MultiPlayerJoinServer", "JoinServerError"}));
     EXPECT_EQ(multi->client, nullptr);
 }
@@ -317,8 +317,8 @@ TEST_F(JoinServerScreenTest, CancellingAnInternetJoinStopsTheJobAndClearsTheRequ
     ASSERT_EQ(OpenDialogs().back(), "JoinServer");
     PressCaption("JoinServer", "Cancel");
     EXPECT_TRUE(WaitUntil([] { return GetServerBrowser().client.job.load() == nullptr; }));
-    EXPECT_EQ(menu->joinRequested, 0);
-    EXPECT_EQ(menu->joinTarget, 0u);
+    EXPECT_EQ(menu->joinServer.joinRequested, 0);
+    EXPECT_EQ(menu->joinServer.joinTarget, 0u);
     Run(0.1f);
     EXPECT_EQ(OpenDialogs().back(), "MultiPlayerJoinServer");
 }
@@ -329,7 +329,7 @@ TEST_F(JoinServerScreenTest, AnInternetJoinWhoseServerAnswersJoinsIt)
     TTestGameServer game(&BrowserClock);
     TServerListEntry listed;
     ASSERT_NO_FATAL_FAILURE(ConnectThroughMaster(game, &listed));
-    EXPECT_EQ(menu->joinRequested, 0);
+    EXPECT_EQ(menu->joinServer.joinRequested, 0);
     EXPECT_EQ(menu->GetDialogDepth(), 0);
     char line[160];
     snprintf(line, sizeof(line),
@@ -350,7 +350,7 @@ TEST_F(JoinServerScreenTest, AnInternetJoinRefusedLocallyShowsTheError)
     // The browser's own socket is on that port while its jobs run.
     ASSERT_NO_FATAL_FAILURE(
         ConnectThroughMaster(game, &listed, [&] { NetworkVariables::gamePortClient.SetInt(taken.port); }));
-    EXPECT_EQ(menu->joinRequested, 0);
+    EXPECT_EQ(menu->joinServer.joinRequested, 0);
     EXPECT_EQ(OpenDialogs(), (std::vector<std::string>{"MultiPlayer", "MultiPlayerJoinServer", "JoinServerError"}));
 }
 

@@ -1,5 +1,7 @@
-// TGameMenuManager: the video options: the display modes grouped by aspect,
+// TOptionsScreen: the video options: the display modes grouped by aspect,
 // the window size, full screen, detail and gamma, applied and saved at once.
+#include "game/frontend/TOptionsScreen.h"
+
 #include "game/frontend/TGameMenuManager.h"
 
 #include "engine/render/device/TDeviceManager.h"
@@ -21,7 +23,7 @@ TDisplayModeGroups s_DisplayModes;
 
 } // namespace
 
-int TGameMenuManager::OnOptionsVideoShown(TUIItem* window)
+int TOptionsScreen::OnOptionsVideoShown(TUIItem* window)
 {
     (void)window;
     if (!g_DeviceManager)
@@ -33,16 +35,16 @@ int TGameMenuManager::OnOptionsVideoShown(TUIItem* window)
     _LoadSlider(VideoWindow, "AspectRatioSlider", 1.0f);
     _LoadSlider(VideoWindow, "AspectRatioSlider", static_cast<float>(group));
     _LoadSlider(VideoWindow, "ResolutionSlider", static_cast<float>(index));
-    if (TUIItem* box = _FindOptionsItem(VideoWindow, "FullScreenCheckBox"))
+    if (TUIItem* box = manager.FindWindowItem(VideoWindow, "FullScreenCheckBox"))
         box->SetChecked(g_DeviceManager->GetDeviceState() == 1);
     _LoadSlider(VideoWindow, "DetailLevelSlider", OptionVariables::ReadFloat("device_detaillevel"));
     _LoadSlider(VideoWindow, "GammaLevelSlider", OptionVariables::ReadFloat("game_gamma"));
     return 0;
 }
 
-int TGameMenuManager::OnOptionsAspectChange(TUIItem* item)
+int TOptionsScreen::OnOptionsAspectChange(TUIItem* item)
 {
-    auto* resolution = static_cast<TUISlider*>(_FindOptionsItem(VideoWindow, "ResolutionSlider"));
+    auto* resolution = static_cast<TUISlider*>(manager.FindWindowItem(VideoWindow, "ResolutionSlider"));
     if (!item || !resolution)
         return 0;
     const int group = static_cast<int>(static_cast<TUISlider*>(item)->value);
@@ -57,16 +59,16 @@ int TGameMenuManager::OnOptionsAspectChange(TUIItem* item)
     return 0;
 }
 
-int TGameMenuManager::OnOptionsVideoApply(TUIItem* item)
+int TOptionsScreen::OnOptionsVideoApply(TUIItem* item)
 {
     (void)item;
     if (g_SoundPlayerManager)
         g_SoundPlayerManager->PlayButtonClick();
-    auto* aspect = static_cast<TUISlider*>(_FindOptionsItem(VideoWindow, "AspectRatioSlider"));
-    auto* resolution = static_cast<TUISlider*>(_FindOptionsItem(VideoWindow, "ResolutionSlider"));
-    TUIItem* fullScreen = _FindOptionsItem(VideoWindow, "FullScreenCheckBox");
-    auto* detail = static_cast<TUISlider*>(_FindOptionsItem(VideoWindow, "DetailLevelSlider"));
-    auto* gamma = static_cast<TUISlider*>(_FindOptionsItem(VideoWindow, "GammaLevelSlider"));
+    auto* aspect = static_cast<TUISlider*>(manager.FindWindowItem(VideoWindow, "AspectRatioSlider"));
+    auto* resolution = static_cast<TUISlider*>(manager.FindWindowItem(VideoWindow, "ResolutionSlider"));
+    TUIItem* fullScreen = manager.FindWindowItem(VideoWindow, "FullScreenCheckBox");
+    auto* detail = static_cast<TUISlider*>(manager.FindWindowItem(VideoWindow, "DetailLevelSlider"));
+    auto* gamma = static_cast<TUISlider*>(manager.FindWindowItem(VideoWindow, "GammaLevelSlider"));
     if (!aspect || !resolution || !fullScreen || !detail || !gamma)
         return 0;
     if (g_DeviceManager)

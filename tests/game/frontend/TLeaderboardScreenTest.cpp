@@ -18,7 +18,7 @@ protected:
     {
         ASSERT_EQ(board->AddItem(list, new TFernhollowLeaderboardItem(profile, gameType, time, logs, trees)), 0);
     }
-    TUIGrid* Grid() { return menu->pLeaderboardGrid; }
+    TUIGrid* Grid() { return menu->leaderboard.pLeaderboardGrid; }
     TLeaderboardCellText Cell(int row, int column, int headerRow = 0)
     {
         const TUIGridCell cell{column, row, 100.0f, 200.0f, 130.0f, 34.0f, 0};
@@ -29,7 +29,7 @@ protected:
 
 TEST_F(GameMenuLeaderboardTest, AnEmptyListShowsOnlyTheHeaderWithoutTheCountColumn)
 {
-    menu->RefreshLeaderboard(nullptr);
+    menu->leaderboard.RefreshLeaderboard(nullptr);
     EXPECT_EQ(Grid()->rowCount, 1);
     EXPECT_TRUE(Cell(0, 0).IsEmpty());
     EXPECT_EQ(TextId(Cell(0, 1)), "GridHeaderPlayerName");
@@ -48,7 +48,7 @@ TEST_F(GameMenuLeaderboardTest, AnEmptyListShowsOnlyTheHeaderWithoutTheCountColu
 TEST_F(GameMenuLeaderboardTest, EntryRowsShowRankNameCountsAndTime)
 {
     AddEntry(0, 3, 75.0f, 4, 2);
-    menu->RefreshLeaderboard(nullptr);
+    menu->leaderboard.RefreshLeaderboard(nullptr);
     EXPECT_EQ(Grid()->rowCount, 2);
     EXPECT_EQ(TextId(Cell(0, 2)), "GridHeaderLogCount");
     const TLeaderboardCellText rank = Cell(1, 0);
@@ -69,7 +69,7 @@ TEST_F(GameMenuLeaderboardTest, EntryRowsShowRankNameCountsAndTime)
 TEST_F(GameMenuLeaderboardTest, ATimedListHasNoCountsAndWhiteTimes)
 {
     AddEntry(2, 1, 300.0f, 4, 2);
-    menu->OnLeaderboardLevelChosen(Menu(5)->GetChild(2));
+    menu->leaderboard.OnLeaderboardLevelChosen(Menu(5)->GetChild(2));
     EXPECT_EQ(Grid()->indexInParent, 2);
     EXPECT_EQ(Grid()->rowCount, 2);
     EXPECT_TRUE(Cell(0, 2).IsEmpty());
@@ -81,12 +81,12 @@ TEST_F(GameMenuLeaderboardTest, TheHeaderFollowsTheFirstVisibleRowAndAnotherLeve
 {
     for (int i = 0; i < 12; ++i)
         AddEntry(0, 3, 10.0f, i, 0);
-    menu->RefreshLeaderboard(nullptr);
+    menu->leaderboard.RefreshLeaderboard(nullptr);
     EXPECT_EQ(TextId(Cell(3, 1, 3)), "GridHeaderPlayerName");
     EXPECT_EQ(Cell(4, 0, 3).text, u"4.");
     Grid()->pScrollBar->value = 3.0f;
     Grid()->SetSelectedRow(12);
-    menu->OnLeaderboardLevelChosen(Menu(5)->GetChild(1));
+    menu->leaderboard.OnLeaderboardLevelChosen(Menu(5)->GetChild(1));
     EXPECT_FLOAT_EQ(Grid()->pScrollBar->value, 0.0f);
     // The shorter list moves the selection to its last row.
     EXPECT_EQ(Grid()->rowCount, 1);
@@ -101,12 +101,12 @@ TEST_F(GameMenuLeaderboardTest, AListLongerThanTheGridGetsTheScrollBar)
     frame->UpdateLayout();
     for (int i = 0; i < 13; ++i)
         AddEntry(0, 3, 10.0f, i, 0);
-    menu->RefreshLeaderboard(nullptr);
+    menu->leaderboard.RefreshLeaderboard(nullptr);
     Run(0.5f);
     ASSERT_EQ(Grid()->GetVisibleRowCount(), 12);
     EXPECT_TRUE(Grid()->pScrollBar->IsVisible());
     EXPECT_FLOAT_EQ(Grid()->pScrollBar->maximum, 14.0f);
-    menu->OnLeaderboardLevelChosen(Menu(5)->GetChild(3));
+    menu->leaderboard.OnLeaderboardLevelChosen(Menu(5)->GetChild(3));
     Run(0.5f);
     EXPECT_FALSE(Grid()->pScrollBar->IsVisible());
 }
@@ -114,11 +114,11 @@ TEST_F(GameMenuLeaderboardTest, AListLongerThanTheGridGetsTheScrollBar)
 TEST_F(GameMenuLeaderboardTest, EntriesOutsideTheListsAreNull)
 {
     AddEntry(0, 3, 10.0f, 1, 1);
-    EXPECT_NE(TGameMenuManager::GetLeaderboardEntry(0, 0), nullptr);
-    EXPECT_EQ(TGameMenuManager::GetLeaderboardEntry(0, 1), nullptr);
-    EXPECT_EQ(TGameMenuManager::GetLeaderboardEntry(0, -1), nullptr);
-    EXPECT_EQ(TGameMenuManager::GetLeaderboardEntry(12, 0), nullptr);
-    EXPECT_EQ(TGameMenuManager::GetLeaderboardEntry(-1, 0), nullptr);
+    EXPECT_NE(TLeaderboardScreen::GetLeaderboardEntry(0, 0), nullptr);
+    EXPECT_EQ(TLeaderboardScreen::GetLeaderboardEntry(0, 1), nullptr);
+    EXPECT_EQ(TLeaderboardScreen::GetLeaderboardEntry(0, -1), nullptr);
+    EXPECT_EQ(TLeaderboardScreen::GetLeaderboardEntry(12, 0), nullptr);
+    EXPECT_EQ(TLeaderboardScreen::GetLeaderboardEntry(-1, 0), nullptr);
 }
 
 TEST_F(GameMenuLeaderboardTest, TheWindowsMenuHoldsTheTwelveLevelsAndTheGridItsColumns)

@@ -19,8 +19,8 @@ TEST_F(LoadSaveScreensTest, TheWindowsAreBuiltWithSaveAndLoadDisabled)
     EXPECT_FALSE(IsOn(LoadSaveButton("LoadSaveLoad")));
     EXPECT_TRUE(IsOn(LoadSaveButton("LoadSaveLeaderboard")));
     EXPECT_TRUE(IsOn(LoadSaveButton("LoadSaveProfiles")));
-    EXPECT_FALSE(IsOn(menu->aSavedGameButton[0]));
-    EXPECT_FALSE(IsOn(menu->aSavedGameButton[1]));
+    EXPECT_FALSE(IsOn(menu->loadGame.aSavedGameButton[0]));
+    EXPECT_FALSE(IsOn(menu->loadGame.aSavedGameButton[1]));
 }
 
 TEST_F(LoadSaveScreensTest, SaveNeedsARunningGameAndLoadASavedGame)
@@ -88,7 +88,7 @@ TEST_F(LoadSaveScreensTest, TheListHasAHeaderAndARowPerSavedGameAndOnlyGameRowsE
     SaveAt(3);
     SaveAt(-8);
     OpenWindow("LoadSaveLoad");
-    TUIGrid* grid = menu->pSavedGamesGrid;
+    TUIGrid* grid = menu->loadGame.pSavedGamesGrid;
     ASSERT_EQ(OpenDialogs(), (std::vector<std::string>{"LoadSave", "LoadGame"}));
     EXPECT_EQ(grid->rowCount, 3);
     struct TCase
@@ -99,8 +99,8 @@ TEST_F(LoadSaveScreensTest, TheListHasAHeaderAndARowPerSavedGameAndOnlyGameRowsE
     for (const TCase& entry : {TCase{0, false}, TCase{1, true}, TCase{2, true}, TCase{3, false}, TCase{-1, false}})
     {
         grid->SetSelectedRow(entry.row);
-        EXPECT_EQ(IsOn(menu->aSavedGameButton[0]), entry.enabled) << entry.row;
-        EXPECT_EQ(IsOn(menu->aSavedGameButton[1]), entry.enabled) << entry.row;
+        EXPECT_EQ(IsOn(menu->loadGame.aSavedGameButton[0]), entry.enabled) << entry.row;
+        EXPECT_EQ(IsOn(menu->loadGame.aSavedGameButton[1]), entry.enabled) << entry.row;
     }
     // The newest comes first.
     ASSERT_NE(menu->GetSavedGameOfRow(1), nullptr);
@@ -115,14 +115,14 @@ TEST_F(LoadSaveScreensTest, WithoutASelectedProfileTheListHasNoRowsAndTheActions
     OpenWindow("LoadSaveLeaderboard");
     menu->ShowDialog(TName("LoadGame"));
     Run(0.5f);
-    EXPECT_EQ(menu->pSavedGamesGrid->rowCount, 0);
-    menu->pSavedGamesGrid->selectedRow = 1;
-    menu->OnDeleteGameConfirmed(nullptr);
-    menu->OnLoadSelectedGame(nullptr);
+    EXPECT_EQ(menu->loadGame.pSavedGamesGrid->rowCount, 0);
+    menu->loadGame.pSavedGamesGrid->selectedRow = 1;
+    menu->loadGame.OnDeleteGameConfirmed(nullptr);
+    menu->loadGame.OnLoadSelectedGame(nullptr);
     Run(3.0f);
     EXPECT_EQ(SaveFileCount(u"Ann"), 1);
     EXPECT_TRUE(flow.calls.empty());
-    EXPECT_FALSE(IsOn(menu->aSavedGameButton[0]));
+    EXPECT_FALSE(IsOn(menu->loadGame.aSavedGameButton[0]));
 }
 
 TEST_F(LoadSaveScreensTest, DeletingAsksAndRemovesTheFileAndTheRow)
@@ -130,9 +130,9 @@ TEST_F(LoadSaveScreensTest, DeletingAsksAndRemovesTheFileAndTheRow)
     SaveAt(3);
     SaveAt(4);
     OpenWindow("LoadSaveLoad");
-    TUIGrid* grid = menu->pSavedGamesGrid;
+    TUIGrid* grid = menu->loadGame.pSavedGamesGrid;
     grid->SetSelectedRow(2);
-    ClickButton(menu->aSavedGameButton[0]);
+    ClickButton(menu->loadGame.aSavedGameButton[0]);
     ASSERT_EQ(OpenDialogs().back(), "GameDeleteConfirm");
     PressCaption("GameDeleteConfirm", "ContinueAnyway");
     Run(0.5f);
@@ -143,7 +143,7 @@ TEST_F(LoadSaveScreensTest, DeletingAsksAndRemovesTheFileAndTheRow)
     EXPECT_EQ(menu->GetSavedGameOfRow(1)->levelCode, 4);
     // A confirmation on the header deletes nothing.
     grid->SetSelectedRow(0);
-    menu->OnDeleteGameConfirmed(nullptr);
+    menu->loadGame.OnDeleteGameConfirmed(nullptr);
     EXPECT_EQ(SaveFileCount(u"Ann"), 1);
 }
 
@@ -152,8 +152,8 @@ TEST_F(LoadSaveScreensTest, LoadingFadesLeavesTheLevelAndJoinsTheSavedOne)
     SaveAt(3);
     SaveAt(5);
     OpenWindow("LoadSaveLoad");
-    menu->pSavedGamesGrid->SetSelectedRow(2);
-    ClickButton(menu->aSavedGameButton[1]);
+    menu->loadGame.pSavedGamesGrid->SetSelectedRow(2);
+    ClickButton(menu->loadGame.aSavedGameButton[1]);
     EXPECT_EQ(menu->showMenuAfterRebuild, 0);
     Run(2.5f);
     EXPECT_EQ(flow.calls, (std::vector<std::string>{"LeaveLevel", "JoinLevel"}));
@@ -168,8 +168,8 @@ TEST_F(LoadSaveScreensTest, ASavedGameGoneBeforeTheFadeEndsInLoadFailed)
 {
     SaveAt(3);
     OpenWindow("LoadSaveLoad");
-    menu->pSavedGamesGrid->SetSelectedRow(1);
-    ClickButton(menu->aSavedGameButton[1]);
+    menu->loadGame.pSavedGamesGrid->SetSelectedRow(1);
+    ClickButton(menu->loadGame.aSavedGameButton[1]);
     ASSERT_EQ(profile->DeleteSavedGame(0), 0);
     Run(2.5f);
     EXPECT_TRUE(flow.calls.empty());

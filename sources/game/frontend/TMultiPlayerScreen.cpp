@@ -1,0 +1,76 @@
+// TMultiPlayerScreen: the multiplayer menu and its three planks.
+#include "game/frontend/TMultiPlayerScreen.h"
+
+#include "game/frontend/MultiPlayerParts.h"
+#include "game/frontend/TLevelFlowMethods.h"
+#include "network/TMultiPlayerManager.h"
+#include "qgame/sound/TSoundPlayerManager.h"
+
+namespace {
+
+using MultiPlayerParts::CreatePlankMenu;
+
+constexpr TScreenPlank<TMultiPlayerScreen> MultiPlayerButtons[] = {
+    {"MultiPlayerJoinServer", &TMultiPlayerScreen::OnMultiPlayerJoinClick},
+    {"MultiPlayerCreateServer", &TMultiPlayerScreen::OnMultiPlayerCreateClick},
+    {"MultiPlayerDisconnect", &TMultiPlayerScreen::OnMultiPlayerDisconnect},
+};
+
+} // namespace
+
+void TMultiPlayerScreen::Create()
+{
+    TUIButton* window = manager.CreateMenuWindow("MultiPlayer", 0, nullptr);
+    if (!window)
+        return;
+    auto* holder = static_cast<TUIButton*>(window->CreateChild("MultiPlayerMenuStacker", "TUIButton"));
+    holder->anchors.SetLeftCentre(0.5f);
+    holder->anchors.SetTopCentre(0.45f);
+    TUIMenu* menu = CreatePlankMenu(manager, holder, 1, 0.5f, 0.5f);
+    manager.aMenu[TGameMenuManager::MultiPlayerMenu] = menu;
+    manager.CreateMenuMarker(window, "ButtonAxeMultiPlayer", menu, TGameMenuManager::MultiPlayerMarker);
+    AddPlanks(manager, this, menu, MultiPlayerButtons, "Wood");
+}
+
+int TMultiPlayerScreen::ShowMultiPlayerMenu(TUIItem* item)
+{
+    (void)item;
+    const bool connected = g_MultiPlayerManager && g_MultiPlayerManager->IsConnected();
+    if (TUIMenu* menu = manager.aMenu[TGameMenuManager::MultiPlayerMenu])
+    {
+        for (const auto& entry : MultiPlayerButtons)
+        {
+            if (TUIItem* button = menu->FindItem(TName(entry.textId)))
+                button->SetEnabled(entry.action == &TMultiPlayerScreen::OnMultiPlayerDisconnect ? connected : !connected);
+        }
+    }
+    manager.ShowDialog(TName("MultiPlayer"));
+    return 0;
+}
+
+int TMultiPlayerScreen::OnMultiPlayerJoinClick(TUIItem* item)
+{
+    (void)item;
+    manager.ShowDialog(TName("MultiPlayerJoinServer"));
+    return 0;
+}
+
+int TMultiPlayerScreen::OnMultiPlayerCreateClick(TUIItem* item)
+{
+    (void)item;
+    manager.ShowDialog(TName("MultiPlayerCreateServer"));
+    return 0;
+}
+
+// The game clock stands still under the menu, so a leave timed by it would
+// never end: the connection closes at once.
+int TMultiPlayerScreen::OnMultiPlayerDisconnect(TUIItem* item)
+{
+    if (g_MultiPlayerManager)
+        g_MultiPlayerManager->Disconnect(1);
+    manager.multiplayerSession = 0;
+    LevelFlow()->LeaveLevel();
+    if (g_SoundPlayerManager)
+        g_SoundPlayerManager->StopAllVehicleSounds();
+    return ShowMultiPlayerMenu(item);
+}

@@ -17,9 +17,27 @@
 
 #include <algorithm>
 
+namespace {
+
+// The contact and pair-algorithm pools every scene starts with. Bullet's
+// default of 4,096 of each is megabytes written at every scene creation (a
+// level load makes a scene); past the pool, Bullet takes each further one
+// from the heap, so a smaller pool only changes where a crowded scene's
+// contacts live.
+std::unique_ptr<btCollisionConfiguration> MakeCollisionConfiguration()
+{
+    constexpr int PoolSize = 512;
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = PoolSize;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = PoolSize;
+    return std::make_unique<btDefaultCollisionConfiguration>(info);
+}
+
+} // namespace
+
 TBulletScene::TBulletScene(TBulletSdk& owner, const NxSceneDesc& desc)
     : sdk(owner),
-      configuration(std::make_unique<btDefaultCollisionConfiguration>()),
+      configuration(MakeCollisionConfiguration()),
       dispatcher(std::make_unique<btCollisionDispatcher>(configuration.get())),
       broadphase(std::make_unique<btDbvtBroadphase>()),
       solver(MakeDominanceSolver()),

@@ -9,7 +9,6 @@
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
-#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
 #include <BulletDynamics/ConstraintSolver/btConstraintSolver.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
@@ -17,28 +16,9 @@
 
 #include <algorithm>
 
-namespace {
-
-// The contact and pair-algorithm pools every scene starts with. Bullet's
-// default of 4,096 of each is megabytes written at every scene creation (a
-// level load makes a scene); past the pool, Bullet takes each further one
-// from the heap, so a smaller pool only changes where a crowded scene's
-// contacts live.
-std::unique_ptr<btCollisionConfiguration> MakeCollisionConfiguration()
-{
-    constexpr int PoolSize = 512;
-    btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = PoolSize;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = PoolSize;
-    return std::make_unique<btDefaultCollisionConfiguration>(info);
-}
-
-} // namespace
-
 TBulletScene::TBulletScene(TBulletSdk& owner, const NxSceneDesc& desc)
     : sdk(owner),
-      configuration(MakeCollisionConfiguration()),
-      dispatcher(std::make_unique<btCollisionDispatcher>(configuration.get())),
+      dispatcher(std::make_unique<btCollisionDispatcher>(&owner.CollisionConfiguration())),
       broadphase(std::make_unique<btDbvtBroadphase>()),
       solver(MakeDominanceSolver()),
       filter(MakeOverlapFilter(*this))
@@ -46,7 +26,7 @@ TBulletScene::TBulletScene(TBulletSdk& owner, const NxSceneDesc& desc)
     InstallContactCallbacks();
     btGImpactCollisionAlgorithm::registerAlgorithm(dispatcher.get());
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                      configuration.get());
+                                                      &owner.CollisionConfiguration());
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     userData = desc.userData;
     userNotify = desc.userNotify;

@@ -4,15 +4,18 @@
 // settings block (the collision manager adds its meshes' actors), and a
 // request and release of every loaded resource.
 //
-// Slower than most targets (a few hundred runs a second) by its reader's own
-// work. A profile over the saved inputs: a third of the time is the
-// kernel's, page faults in the memory each load sets up and frees (three
-// fifths of the faults in the physics scene's pools, which the dynamics
-// manager builds for every load, most of the rest in the particle arrays); a
-// fifth is presimulation, which runs up to the particle manager's bound of
-// particle steps for an image whose systems presimulate; a quarter is
-// libFuzzer's own feature collection over this large program. The target
-// itself (copying the input, one frame, the requests) takes almost nothing.
+// Slower than most targets (about 300 runs a second alone on one core) by
+// its reader's own work. A profile over the saved inputs: about a third of
+// the time goes to the particle systems' arrays, which every active placed
+// system gets whole at load (its emitter data's particle count, up to
+// 65,536 particles of 80 bytes, 5 MB, cleared and linked into the free
+// list), mostly the kernel's page faults in that fresh memory; a seventh is
+// presimulation, which runs up to the particle manager's bound of particle
+// steps for an image whose systems presimulate; a tenth is libFuzzer's own
+// feature collection over this large program. The physics scene the
+// dynamics manager builds for every load costs little since its pools are
+// small. The target itself (copying the input, one frame, the requests)
+// takes almost nothing.
 #include "FuzzEnvironment.h"
 #include "FuzzResource.h"
 

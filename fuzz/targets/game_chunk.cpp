@@ -5,6 +5,12 @@
 // chunks (the puller's among them) and the cranes. The level's own chunk,
 // written once after the load, is read back before every input, so that no
 // run carries over into the next.
+//
+// Under 1,000 runs a second (about 100 to 300 alone on one core on a busy
+// machine) mostly by that read-back: a profile shows over half of the time
+// reading chunks, the level's and the input's, and over half of that in
+// the physics stand-in, which rebuilds a body's collision shape whenever a
+// chunk sets the pose of one of its shapes.
 #include "FuzzEnvironment.h"
 #include "GameChunkLevel.h"
 

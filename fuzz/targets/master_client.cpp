@@ -7,6 +7,7 @@
 #include "network/TServerBrowserClient.h"
 
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -43,7 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzStart();
     auto client = std::make_unique<TServerBrowserClient>();
-    auto socket = std::make_unique<TServerBrowserSocket>();
+    // The socket's 128 KB of buffers are built afresh every run in one block
+    // kept for the process: a new allocation of that size is mapped, faulted
+    // in and unmapped by the sanitizer's allocator each time, most of a
+    // run's cost.
+    alignas(TServerBrowserSocket) static unsigned char socketBlock[sizeof(TServerBrowserSocket)];
+    TServerBrowserSocket* socket = new (socketBlock) TServerBrowserSocket();
     client->masterEndpoint = FuzzMaster;
     client->pageCount = 4;
     ListServers(*client, *socket);
@@ -57,5 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
         }
     }
+    socket->~TServerBrowserSocket();
     return 0;
 }

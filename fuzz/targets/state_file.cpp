@@ -5,7 +5,10 @@
 // design: the load keeps the level's present state to put back, and its
 // last pass and the load of the start state after it each build the
 // level's physics scene again (about 6 ms a run in the test build, against
-// well under 1 ms for inputs refused before the passes).
+// well under 1 ms for inputs refused before the passes). A profile over the
+// saved inputs: half of the time writes the level's present state (its
+// whole cluster image) into memory, a quarter reads states back; the
+// target's own work is the one input file it rewrites.
 #include "FuzzEnvironment.h"
 #include "GameChunkLevel.h"
 

@@ -8,6 +8,12 @@
 // (32-bit each, at most 128 read), then the resource's bytes. Sizes, types
 // and formats are folded into those the device creates: a texture the
 // device cannot make is fatal on purpose ("unable to create").
+//
+// Under 1,000 runs a second (about 400 alone on one core) by the device's
+// own work: a profile shows seven tenths of a run in making the texture, the
+// headless device's zero-filled memory copy of its levels and the software
+// renderer's storage for it, at sizes up to 256 x 256 (six faces for a
+// cube). The table checks and the loader's reads take little.
 #include "FuzzDevice.h"
 #include "FuzzEnvironment.h"
 

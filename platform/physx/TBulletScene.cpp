@@ -9,7 +9,6 @@
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
-#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
 #include <BulletDynamics/ConstraintSolver/btConstraintSolver.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
@@ -19,8 +18,7 @@
 
 TBulletScene::TBulletScene(TBulletSdk& owner, const NxSceneDesc& desc)
     : sdk(owner),
-      configuration(std::make_unique<btDefaultCollisionConfiguration>()),
-      dispatcher(std::make_unique<btCollisionDispatcher>(configuration.get())),
+      dispatcher(std::make_unique<btCollisionDispatcher>(&owner.CollisionConfiguration())),
       broadphase(std::make_unique<btDbvtBroadphase>()),
       solver(MakeDominanceSolver()),
       filter(MakeOverlapFilter(*this))
@@ -28,7 +26,7 @@ TBulletScene::TBulletScene(TBulletSdk& owner, const NxSceneDesc& desc)
     InstallContactCallbacks();
     btGImpactCollisionAlgorithm::registerAlgorithm(dispatcher.get());
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                      configuration.get());
+                                                      &owner.CollisionConfiguration());
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     userData = desc.userData;
     userNotify = desc.userNotify;

@@ -184,7 +184,6 @@ private:
     void ReleaseJoints();
 
     TBulletSdk& sdk;
-    std::unique_ptr<btCollisionConfiguration> configuration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btConstraintSolver> solver;

@@ -4,6 +4,8 @@
 #include "platform/physx/TRefusals.h"
 #include "platform/physx/TSdkReport.h"
 
+#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
+
 #include <algorithm>
 
 NxPhysicsSDK* NxCreatePhysicsSDK(NxU32 sdkVersion, NxUserAllocator*, NxUserOutputStream* outputStream,
@@ -44,6 +46,13 @@ TBulletSdk::TBulletSdk(NxUserOutputStream* outputStream) : output(outputStream)
 TBulletSdk::~TBulletSdk()
 {
     scenes.clear();
+}
+
+btCollisionConfiguration& TBulletSdk::CollisionConfiguration()
+{
+    if (!collisionConfiguration)
+        collisionConfiguration = std::make_unique<btDefaultCollisionConfiguration>();
+    return *collisionConfiguration;
 }
 
 void TBulletSdk::release()

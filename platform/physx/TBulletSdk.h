@@ -8,6 +8,7 @@
 #include <vector>
 
 class TBulletScene;
+class btCollisionConfiguration;
 
 class TBulletSdk : public NxPhysicsSDK
 {
@@ -33,11 +34,18 @@ public:
 
     NxUserOutputStream* getOutputStream() const override { return output; }
 
+    // The collision configuration every scene of the SDK uses: its pools of
+    // contacts and pair algorithms (megabytes, cleared when made) are made
+    // once, not at every scene creation (every level load makes a scene). A
+    // scene gives back what it took from them when it is released.
+    btCollisionConfiguration& CollisionConfiguration();
+
 private:
     bool ReadMesh(const NxStream& stream, TCookedMeshKind kind, TCookedMesh& mesh);
 
     NxUserOutputStream* output;
     NxReal parameters[NX_PARAMS_NUM_VALUES];
+    std::unique_ptr<btCollisionConfiguration> collisionConfiguration;
     std::vector<std::unique_ptr<TBulletScene>> scenes;
     std::vector<std::unique_ptr<TBulletConvexMesh>> convexMeshes;
     std::vector<std::unique_ptr<TBulletTriangleMesh>> triangleMeshes;

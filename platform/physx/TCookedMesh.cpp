@@ -176,9 +176,17 @@ bool TCookedMesh::Read(const NxStream& stream, TCookedMesh& mesh, std::string& e
     if (!ParseHeader(bytes.data(), kind, vertices, triangles, flags, error))
         return false;
     uint64_t body = BodySize(vertices, triangles, flags);
+    auto* memory = dynamic_cast<const TMemoryNxStream*>(&stream);
+    // A header may announce a hundred megabytes: bytes the stream does not
+    // hold are not made room for.
+    if (memory && memory->Remaining() < body)
+    {
+        error = Format("%" PRIu64 " bytes expected, the stream ended early", HeaderSize + body);
+        return false;
+    }
     bytes.resize(HeaderSize + body);
     stream.readBuffer(bytes.data() + HeaderSize, NxU32(body));
-    if (auto* memory = dynamic_cast<const TMemoryNxStream*>(&stream))
+    if (memory)
     {
         if (memory->ReadPastEnd())
         {

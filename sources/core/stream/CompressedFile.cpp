@@ -2,12 +2,15 @@
 #include "core/stream/CompressedFile.h"
 
 #include "core/stream/TFileStream.h"
+#include "core/stream/TMemoryStream.h"
+#include "core/stream/WholeFile.h"
 #include "core/stream/WholeInflate.h"
 #include "core/system/TSystemLog.h"
 #include "core/system/TrackedMemory.h"
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstring>
 
 TFileProgressHook g_FileProgressHook = nullptr;
@@ -21,6 +24,14 @@ z_stream MakeStream()
     z_stream stream;
     memset(&stream, 0, sizeof(stream));
     return stream;
+}
+
+// Whether a whole-file write failed because no file can be made at the
+// path (rather than while writing or storing it).
+bool CannotCreate(int error)
+{
+    return error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM || error == EROFS ||
+           error == EISDIR || error == ENAMETOOLONG;
 }
 
 int InitDeflate(z_stream* stream)
@@ -117,10 +128,17 @@ int __CompressFile(const char* sourcePath, const char* destinationPath)
     TFileStream source;
     if (source.Open(TName(sourcePath), FileStreamModeRead) != FileStreamOpened)
         return CompressSourceNotOpened;
-    TFileStream destination;
-    if (destination.Open(TName(destinationPath), FileStreamModeWrite) != FileStreamOpened)
-        return CompressDestinationNotOpened;
-    return __CompressStream(&source, &destination);
+    // The packed bytes are made whole in memory first and then written
+    // through a temporary file, so that a failure or a kill on the way
+    // leaves the old destination as it was.
+    TMemoryStream packed;
+    if (const int result = __CompressStream(&source, &packed); result != CompressDone)
+        return result;
+    const int error = __WriteWholeFile(destinationPath, packed.GetBuffer(0), static_cast<size_t>(packed.GetSize()));
+    if (error == 0)
+        return CompressDone;
+    LOG_ERROR("__CompressFile(): error: ", "unable to write '%s': %s", destinationPath, __WholeFileReason(error));
+    return CannotCreate(error) ? CompressDestinationNotOpened : CompressFailed;
 }
 
 int __CompressStream(TStream* source, TStream* destination)

@@ -23,6 +23,7 @@ class TStream;
 // Results of the packer.
 constexpr int CompressDone = 0;
 constexpr int CompressSourceNotOpened = 1;
+// No file can be made at the destination's path.
 constexpr int CompressDestinationNotOpened = 2;
 // Reading the source, deflating or writing failed.
 constexpr int CompressFailed = 3;
@@ -44,8 +45,11 @@ constexpr int CompressChunkSize = 1000000;
 using TFileProgressHook = void (*)(int phase, float fraction);
 extern TFileProgressHook g_FileProgressHook;
 
-// Packs the file at one path into an "INDA" file at another, both opened as
-// file streams with the paths as given (so the file system must be unlocked).
+// Packs the file at one path into an "INDA" file at another, paths as given.
+// The source is opened as a file stream (so the file system must be
+// unlocked); the destination is written whole (core/stream/WholeFile.h): on
+// any failure, or a kill on the way, an existing destination is left as it
+// was.
 int __CompressFile(const char* sourcePath, const char* destinationPath);
 
 // Packs the rest of the source stream into the destination stream.

@@ -8,6 +8,8 @@
 #include "core/stream/TMemoryStream.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -197,6 +199,25 @@ TEST_F(CompressedFileTest, MissingFilesAreReported)
     EXPECT_EQ(__CompressFile("missing.bin", "packed.inda"), CompressSourceNotOpened);
     WriteFile("source.bin", SampleData(10));
     EXPECT_EQ(__CompressFile("source.bin", "no/such/folder/packed.inda"), CompressDestinationNotOpened);
+}
+
+TEST_F(CompressedFileTest, AFailedPackingLeavesTheOldDestinationAsItWas)
+{
+    WriteFile("source.bin", SampleData(300000));
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    WriteFile("packed.inda", old);
+    // The temporary file the packed bytes go through cannot be made.
+    ASSERT_EQ(mkdir("packed.inda.tmp", 0755), 0);
+    EXPECT_EQ(__CompressFile("source.bin", "packed.inda"), CompressDestinationNotOpened);
+    EXPECT_EQ(ReadFile("packed.inda"), old);
+
+    // Once it can, the packing replaces the old file whole.
+    ASSERT_EQ(rmdir("packed.inda.tmp"), 0);
+    ASSERT_EQ(__CompressFile("source.bin", "packed.inda"), CompressDone);
+    DArray<uint8_t, 0> read;
+    ASSERT_EQ(__ReadFileOverlapped("packed.inda", &read), ReadDone);
+    EXPECT_TRUE(Contents(read) == SampleData(300000));
+    EXPECT_NE(access("packed.inda.tmp", F_OK), 0);
 }
 
 TEST_F(CompressedFileTest, PackingWhileTheFileSystemIsLockedIsFatalButReadingIsNot)

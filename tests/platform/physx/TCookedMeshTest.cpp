@@ -128,10 +128,16 @@ TEST_F(NxMeshTest, StreamsThatDoNotHoldExactlyOneMeshAreRefused)
     };
     std::vector<uint8_t> longer = bytes;
     longer.push_back(7);
+    // A header announcing the most vertices there may be, over the square's
+    // few bytes.
+    std::vector<uint8_t> announcingMore = bytes;
+    const uint32_t most = TCookedMesh::MaxCount;
+    memcpy(announcingMore.data() + 12, &most, sizeof(most));
     const Case cases[] = {
         {std::vector<uint8_t>(bytes.begin(), bytes.end() - 5),
          "createTriangleMesh: cooked mesh: 116 bytes expected, the stream ended early"},
         {longer, "createTriangleMesh: cooked mesh: 1 bytes follow the mesh"},
+        {announcingMore, "createTriangleMesh: cooked mesh: 50331716 bytes expected, the stream ended early"},
         {CookedCube(), "createTriangleMesh: cooked mesh: kind 1 where 2 was expected"},
         {std::vector<uint8_t>(bytes.begin(), bytes.begin() + 3), "createTriangleMesh: cooked mesh: bad magic"},
     };

@@ -485,7 +485,8 @@ private:
     void _CreateLoadSaveWindow();
     void _CreateProfilesWindow();
     void _CreateLoadGameWindow();
-    // Puts the menu's top edge on the frame's bottom edge, centred across.
+    // Puts the menu's top edge a little below the frame's bottom edge,
+    // centred across.
     static void PlaceBelowFrame(TUIItem* menu, TUIItem* frame);
     // The profile of a row of the profiles grid; null outside the list.
     TFernhollowPlayerProfile* _ProfileOfRow(int row);

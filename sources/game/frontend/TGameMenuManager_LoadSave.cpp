@@ -22,6 +22,10 @@ namespace {
 using MenuParts::Enable;
 using MenuParts::ScrollBarRoom;
 
+// Room between a window's frame and the row of planks below it: the planks
+// stand clear of the frame's border.
+constexpr float BelowFrameGap = 24.0f;
+
 struct TSavePlank
 {
     const char* textId;
@@ -129,7 +133,7 @@ void TGameMenuManager::PlaceBelowFrame(TUIItem* menu, TUIItem* frame)
         menu->pParent->UpdateLayout();
     menu->anchors.SetLeftCentre(0.5f);
     if (frame)
-        menu->anchors.SetTop(frame->position.y + frame->size.y);
+        menu->anchors.SetTop(frame->position.y + frame->size.y + BelowFrameGap);
     menu->UpdateLayout();
 }
 

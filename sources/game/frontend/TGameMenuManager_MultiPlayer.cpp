@@ -276,6 +276,7 @@ void TGameMenuManager::CreateMultiPlayerScreens()
         create->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnMenuItemClick));
         create->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnCreateServerClick));
     }
+    PlaceBelowFrame(actions, window->FindItem(TName("Window")));
 }
 
 int TGameMenuManager::ShowMultiPlayerMenu(TUIItem* item)

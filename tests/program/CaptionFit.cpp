@@ -17,22 +17,44 @@ namespace {
 
 // Room for rounding in the layout's units.
 constexpr float FitSlack = 1.0f;
+// The band along a frame's edges that its picture draws its border in (the
+// widest of the frames' borders): a control that is not the frame's own and
+// reaches into it covers the border.
+constexpr float FrameBorder = 6.0f;
 
 struct TFitBox
 {
     float left, top, right, bottom;
 };
 
+// Where the item is drawn, added up from its layout as a render pass adds
+// it: a hidden window's items are never rendered, so their absolute
+// positions do not tell where its showing puts them.
 TFitBox FitBoxOf(const TUIItem* item)
 {
-    return {item->absolutePosition.x, item->absolutePosition.y, item->absolutePosition.x + item->size.x,
-            item->absolutePosition.y + item->size.y};
+    float x = item->position.x, y = item->position.y;
+    for (const TUIItem* parent = item->pParent; parent; parent = parent->pParent)
+    {
+        x += parent->position.x;
+        y += parent->position.y;
+        if (parent->pStyle && (parent->pStyle->flags & TUIStyle::FlagChildOffset))
+        {
+            x += parent->pStyle->childOffset.x;
+            y += parent->pStyle->childOffset.y;
+        }
+    }
+    return {x, y, x + item->size.x, y + item->size.y};
 }
 
 bool FitInside(const TFitBox& inner, const TFitBox& outer)
 {
     return inner.left >= outer.left - FitSlack && inner.top >= outer.top - FitSlack && inner.right <= outer.right + FitSlack &&
            inner.bottom <= outer.bottom + FitSlack;
+}
+
+TFitBox FitInner(const TFitBox& box)
+{
+    return {box.left + FrameBorder, box.top + FrameBorder, box.right - FrameBorder, box.bottom - FrameBorder};
 }
 
 bool FitOverlaps(const TFitBox& a, const TFitBox& b)
@@ -167,7 +189,7 @@ void FitCheckItem(TUIItem* item, const std::string& screen, const TFitBox& layer
             note("outside the screen");
         else if (frame && inFrame && !FitInside(box, FitBoxOf(frame)))
             note("reaches past its frame");
-        else if (frame && !inFrame && FitOverlaps(box, FitBoxOf(frame)) && !FitInside(box, FitBoxOf(frame)))
+        else if (frame && !inFrame && FitOverlaps(box, FitBoxOf(frame)) && !FitInside(box, FitInner(FitBoxOf(frame))))
         {
             const TFitBox edge = FitBoxOf(frame);
             char where[128];

@@ -7,7 +7,8 @@
 // when it is wider than the track between the slider's arrows; a control is
 // out of place when it lies outside the screen, when a control inside a
 // window's frame reaches past the frame, or when one beside the frame
-// reaches into the border the frame draws along its edges.
+// reaches into the border the frame draws along its edges. Boxes are added
+// up from the items' layout, as a render pass places them.
 
 #include <string>
 #include <vector>

@@ -27,6 +27,10 @@ packages=(
     xvfb
     xauth
     xfonts-base
+    # A desktop to play the game on by hand: a window manager and a way to
+    # type into the game's window.
+    twm
+    xdotool
     libx11-dev
     libfreetype-dev
     libfontconfig-dev

@@ -4,6 +4,7 @@
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUILabel.h"
+#include "game/frontend/TUISlider.h"
 #include "game/frontend/TUIManager.h"
 #include "game/frontend/TUIStyle.h"
 #include "game/frontend/TUIWindow.h"
@@ -16,22 +17,44 @@ namespace {
 
 // Room for rounding in the layout's units.
 constexpr float FitSlack = 1.0f;
+// The band along a frame's edges that its picture draws its border in (the
+// widest of the frames' borders): a control that is not the frame's own and
+// reaches into it covers the border.
+constexpr float FrameBorder = 6.0f;
 
 struct TFitBox
 {
     float left, top, right, bottom;
 };
 
+// Where the item is drawn, added up from its layout as a render pass adds
+// it: a hidden window's items are never rendered, so their absolute
+// positions do not tell where its showing puts them.
 TFitBox FitBoxOf(const TUIItem* item)
 {
-    return {item->absolutePosition.x, item->absolutePosition.y, item->absolutePosition.x + item->size.x,
-            item->absolutePosition.y + item->size.y};
+    float x = item->position.x, y = item->position.y;
+    for (const TUIItem* parent = item->pParent; parent; parent = parent->pParent)
+    {
+        x += parent->position.x;
+        y += parent->position.y;
+        if (parent->pStyle && (parent->pStyle->flags & TUIStyle::FlagChildOffset))
+        {
+            x += parent->pStyle->childOffset.x;
+            y += parent->pStyle->childOffset.y;
+        }
+    }
+    return {x, y, x + item->size.x, y + item->size.y};
 }
 
 bool FitInside(const TFitBox& inner, const TFitBox& outer)
 {
     return inner.left >= outer.left - FitSlack && inner.top >= outer.top - FitSlack && inner.right <= outer.right + FitSlack &&
            inner.bottom <= outer.bottom + FitSlack;
+}
+
+TFitBox FitInner(const TFitBox& box)
+{
+    return {box.left + FrameBorder, box.top + FrameBorder, box.right - FrameBorder, box.bottom - FrameBorder};
 }
 
 bool FitOverlaps(const TFitBox& a, const TFitBox& b)
@@ -107,6 +130,34 @@ std::string FitCaptionMisfit(TUIItem* item)
     return what;
 }
 
+// The widest of a slider's value labels that does not fit between its
+// arrows, where the label is printed, or an empty text.
+std::string FitValueLabelMisfit(TUIItem* item)
+{
+    auto* slider = dynamic_cast<TUISlider*>(item);
+    if (!slider || slider->valueLabelCount <= 0 || !g_TextureFontManager ||
+        !__SetUIFont(slider->fontName, slider->fontSize, 0.0f))
+        return {};
+    const float room = slider->GetTrackLength();
+    float widest = 0.0f;
+    std::string widestId;
+    for (int i = 0; i < slider->valueLabelCount; ++i)
+    {
+        const char16_t* label = __GetUIText(slider->aValueLabel[i]);
+        const float width = label ? g_TextureFontManager->GetTextWidthW(label, 0) : 0.0f;
+        if (width > widest)
+        {
+            widest = width;
+            widestId = slider->aValueLabel[i].asChar() ? slider->aValueLabel[i].asChar() : "?";
+        }
+    }
+    if (widest <= room + FitSlack)
+        return {};
+    char what[128];
+    snprintf(what, sizeof(what), "value %s %.0f wide in %.0f", widestId.c_str(), widest, room);
+    return what;
+}
+
 // The window's frame: a dialog is its own, a menu window has its "Window".
 TUIItem* FitFrameOf(TUIItem* window)
 {
@@ -128,6 +179,8 @@ void FitCheckItem(TUIItem* item, const std::string& screen, const TFitBox& layer
     const auto note = [&](const std::string& what) { misfits.push_back(screen + "/" + FitName(item) + ": " + what); };
     if (std::string caption = FitCaptionMisfit(item); !caption.empty())
         note(caption);
+    if (std::string value = FitValueLabelMisfit(item); !value.empty())
+        note(value);
     const TFitBox box = FitBoxOf(item);
     const bool control = dynamic_cast<TUIButton*>(item) || dynamic_cast<TUILabel*>(item);
     if (control && item != frame && item->size.x > 0.0f && item->size.y > 0.0f)
@@ -136,8 +189,14 @@ void FitCheckItem(TUIItem* item, const std::string& screen, const TFitBox& layer
             note("outside the screen");
         else if (frame && inFrame && !FitInside(box, FitBoxOf(frame)))
             note("reaches past its frame");
-        else if (frame && !inFrame && FitOverlaps(box, FitBoxOf(frame)) && !FitInside(box, FitBoxOf(frame)))
-            note("crosses its frame's edge");
+        else if (frame && !inFrame && FitOverlaps(box, FitBoxOf(frame)) && !FitInside(box, FitInner(FitBoxOf(frame))))
+        {
+            const TFitBox edge = FitBoxOf(frame);
+            char where[128];
+            snprintf(where, sizeof(where), "crosses its frame's edge (%.0f,%.0f-%.0f,%.0f on %.0f,%.0f-%.0f,%.0f)",
+                     box.left, box.top, box.right, box.bottom, edge.left, edge.top, edge.right, edge.bottom);
+            note(where);
+        }
     }
     for (int i = 0; i < item->GetChildCount(); ++i)
         FitCheckItem(item->GetChild(i), screen, layer, frame, inFrame || item == frame, misfits);

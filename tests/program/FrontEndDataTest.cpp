@@ -188,6 +188,27 @@ TEST(FrontEndDataTest, TheWoodPlankDrawsItsRecipesColours)
     }
 }
 
+// A check box is lit in the middle exactly while it is checked, dark like
+// the windows behind it otherwise: also under the cursor, and while the
+// pulse of the click that changed it runs.
+TEST(FrontEndDataTest, ACheckBoxIsLitInTheMiddleWhileCheckedAndOnlyThen)
+{
+    const TFrontEndProbe& probe = Probe();
+    ASSERT_TRUE(probe.read);
+    using namespace FrontEndSample;
+    const int top = static_cast<int>(CheckBoxTop + CheckBoxSize / 2);
+    float left = CheckBoxLeft;
+    for (const TCheckBoxSample& sample : CheckBoxes)
+    {
+        const TRgb middle = FrontEndPixel(probe, static_cast<int>(left + CheckBoxSize / 2), top);
+        if (sample.checked)
+            EXPECT_GT(Light(middle), 3 * 0xA0) << sample.name;
+        else
+            EXPECT_LT(Light(middle), 3 * 0x40) << sample.name;
+        left += CheckBoxStep;
+    }
+}
+
 TEST(FrontEndDataTest, TheMenuBackgroundDrawsItsForestAtAnEighthOfItsSize)
 {
     const TFrontEndProbe& probe = Probe();

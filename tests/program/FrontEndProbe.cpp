@@ -13,6 +13,7 @@
 #include "engine/render/materials/TTextureManager.h"
 #include "engine/system/TCommandManager.h"
 #include "engine/system/TLocalizationManager.h"
+#include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIIcon.h"
 #include "game/frontend/TUIManager.h"
 
@@ -194,6 +195,33 @@ void ProbeFrontEnd(TFrontEndProbe& probe)
     ProbeLanguages(probe);
 }
 
+namespace {
+
+// Each sample as the options windows' check boxes are made: the icon, toggle
+// mode 2, the toggle blend where it settles.
+void DrawCheckBoxes()
+{
+    using namespace FrontEndSample;
+    TUIIcon* icon = g_UIManager->__FindIcon("Check Box");
+    float left = CheckBoxLeft;
+    for (const TCheckBoxSample& sample : CheckBoxes)
+    {
+        TUIButton box;
+        box.pIcon = icon;
+        box.toggleMode = TUIButton::CheckBox;
+        box.SetChecked(sample.checked ? 1 : 0);
+        box.toggleBlend = sample.checked ? 1.0f : 0.0f;
+        box.highlight = sample.highlight;
+        box.pulsePhase = sample.pulsePhase;
+        box.SetPosition(TVector(left, CheckBoxTop, 0.0f, 1.0f));
+        box.SetSize(TVector(CheckBoxSize, CheckBoxSize, 0.0f, 1.0f));
+        box.Render(TVector(0.0f, 0.0f, 0.0f, 1.0f), 1.0f);
+        left += CheckBoxStep;
+    }
+}
+
+} // namespace
+
 bool DrawFrontEndSample()
 {
     using namespace FrontEndSample;
@@ -208,6 +236,7 @@ bool DrawFrontEndSample()
     plank->Draw(PlankLeft, PlankTop, PlankRight, PlankBottom, 0, nullptr, 1.0f, 1.0f, 1.0f, 1.0f, nullptr, 1.0f);
     g_TextureFontManager->SetFont(TName("Fontin Shadow 20"), 20.0f, 0.0f);
     g_TextureFontManager->Print(TextX, TextY, TColor(1.0f, 1.0f, 1.0f, 1.0f), u"II", 0, -1.0f);
+    DrawCheckBoxes();
     g_CanvasManager->Flush();
     return true;
 }

@@ -3,8 +3,8 @@
 // program, looked at by the user script (TUserScript) once the loop runs:
 // the fonts through the texture-font manager, the icons and styles through
 // the UI manager, the cursor and actions through the input manager, the
-// languages through the console command, and a frame with a shadow text and
-// a plank drawn through the canvas.
+// languages through the console command, and a frame with a shadow text, a
+// plank and check boxes drawn through the canvas.
 
 #include <cstdint>
 #include <map>
@@ -77,6 +77,29 @@ constexpr float BackgroundRight = 1200.0f;
 constexpr float BackgroundBottom = 450.0f;
 // The screen around them.
 constexpr uint32_t Background = 0x808080;
+
+// "Check Box" buttons in a row, each CheckBoxSize square and CheckBoxStep
+// apart from the next: checked or not, with the cursor's highlight at full
+// or none, and part way through the pulse a click starts.
+struct TCheckBoxSample
+{
+    const char* name;
+    bool checked;
+    float highlight;
+    float pulsePhase;
+};
+constexpr TCheckBoxSample CheckBoxes[] = {
+    {"unchecked", false, 0.0f, 0.0f},
+    {"checked", true, 0.0f, 0.0f},
+    {"unchecked under the cursor", false, 1.0f, 0.0f},
+    {"checked under the cursor", true, 1.0f, 0.0f},
+    {"unchecked by a click", false, 1.0f, 0.75f},
+    {"checked by a click", true, 1.0f, 0.75f},
+};
+constexpr float CheckBoxLeft = 700.0f;
+constexpr float CheckBoxTop = 500.0f;
+constexpr float CheckBoxSize = 32.0f;
+constexpr float CheckBoxStep = 48.0f;
 } // namespace FrontEndSample
 
 // The icons, styles and actions the front end's screens look up.

@@ -99,7 +99,7 @@ TEST(GameMenuOnScreenTest, EveryTextOfTheMenusScreensIsInTheLanguage)
 
 // Every caption of every menu screen fits its control, and every control
 // stands on the screen and inside (or clear of) its window's frame, in every
-// language, at 1280 x 800 and at 800 x 600.
+// language, at 1280 x 800 and at the smallest sizes the video options offer.
 TEST(GameMenuOnScreenTest, EveryCaptionFitsItsControlInEveryLanguageAndSize)
 {
     ASSERT_EQ(RunProgram().result, 0);

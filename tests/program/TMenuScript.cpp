@@ -7,6 +7,7 @@
 #include "engine/input/TInputCursor.h"
 #include "engine/system/TConsoleManager.h"
 #include "engine/system/TLocalizationManager.h"
+#include "game/frontend/TDisplayModeGroups.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
@@ -15,7 +16,9 @@
 #include "game/logic/TGameLogicManager.h"
 #include "platform/d3d9/D3D9Control.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -46,9 +49,43 @@ void CollectMissingIds(TUIItem* item, std::vector<std::string>& missing)
         CollectMissingIds(item->GetChild(i), missing);
 }
 
-// The captions' misfits in every language, at the window's size and at the
-// smallest the video options offer (600 rows, 4:3); the language and the
-// layout are put back afterwards.
+// The shipped window's size, the run's, and the smallest the video options
+// offer: the lowest and the narrowest of the modes their list holds on this
+// display, and the least any display can be offered (the fewest rows the
+// list takes, at 4:3, the narrowest shape with a group of its own).
+std::vector<std::pair<int, int>> CaptionFitSizes(TDeviceManager& device)
+{
+    std::vector<std::pair<int, int>> sizes = {{1280, 800}, {device.GetWidth(), device.GetHeight()}};
+    const int floorHeight = TDisplayModeGroups::MinimumHeight;
+    sizes.emplace_back(floorHeight * 4 / 3, floorHeight);
+    TDisplayModeGroups offered;
+    int group = 0, index = 0;
+    offered.Fill(device, &group, &index);
+    const TDisplayMode* lowest = nullptr;
+    const TDisplayMode* narrowest = nullptr;
+    for (int g = 0; g < TDisplayModeGroups::GroupCount; ++g)
+    {
+        for (int i = 0; i < offered.GetCount(g); ++i)
+        {
+            const TDisplayMode* mode = offered.GetMode(g, i);
+            if (!lowest || mode->height < lowest->height)
+                lowest = mode;
+            if (!narrowest || mode->width < narrowest->width)
+                narrowest = mode;
+        }
+    }
+    for (const TDisplayMode* mode : {lowest, narrowest})
+    {
+        if (mode)
+            sizes.emplace_back(static_cast<int>(mode->width), static_cast<int>(mode->height));
+    }
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    return sizes;
+}
+
+// The captions' misfits in every language, at every size above; the
+// language and the layout are put back afterwards.
 std::vector<std::string> CaptionMisfitsEverywhere()
 {
     std::vector<std::string> misfits;
@@ -57,7 +94,7 @@ std::vector<std::string> CaptionMisfitsEverywhere()
     if (!g_LocalizationManager || !root || !g_DeviceManager)
         return {"no localization or root"};
     const TName current = g_LocalizationManager->GetCurrentLanguageName();
-    const int sizes[][2] = {{1280, 800}, {800, 600}};
+    const std::vector<std::pair<int, int>> sizes = CaptionFitSizes(*g_DeviceManager);
     for (int i = 0; i < g_LocalizationManager->GetLanguageCount(); ++i)
     {
         const TName language = g_LocalizationManager->GetLanguageName(i);
@@ -65,9 +102,9 @@ std::vector<std::string> CaptionMisfitsEverywhere()
         menu->UpdateLocalizedItems();
         for (const auto& size : sizes)
         {
-            root->__UpdateVirtualResolution(size[0], size[1]);
+            root->__UpdateVirtualResolution(size.first, size.second);
             char where[64];
-            snprintf(where, sizeof(where), "%s %dx%d ", language.asChar(), size[0], size[1]);
+            snprintf(where, sizeof(where), "%s %dx%d ", language.asChar(), size.first, size.second);
             for (const std::string& misfit : FindCaptionMisfits())
                 misfits.push_back(where + misfit);
         }

@@ -236,7 +236,8 @@ public:
     TFernhollowSavedGame* GetSavedGameOfRow(int row);
     // Closes every dialog and window and returns to the game.
     void ReturnToGame();
-    // Puts the menu's top edge on the frame's bottom edge, centred across.
+    // Puts the menu's top edge a little below the frame's bottom edge,
+    // centred across.
     static void PlaceBelowFrame(TUIItem* menu, TUIItem* frame);
 
     // The HUD over a running level (the layer "GameUI"): machine avatars,

@@ -18,6 +18,14 @@
 
 #include <iterator>
 
+namespace {
+
+// Room between a window's frame and the row of planks below it: the planks
+// stand clear of the frame's border.
+constexpr float BelowFrameGap = 24.0f;
+
+} // namespace
+
 void TGameMenuManager::CreateLoadSaveScreens()
 {
     loadSave.Create();
@@ -33,7 +41,7 @@ void TGameMenuManager::PlaceBelowFrame(TUIItem* menu, TUIItem* frame)
         menu->pParent->UpdateLayout();
     menu->anchors.SetLeftCentre(0.5f);
     if (frame)
-        menu->anchors.SetTop(frame->position.y + frame->size.y);
+        menu->anchors.SetTop(frame->position.y + frame->size.y + BelowFrameGap);
     menu->UpdateLayout();
 }
 

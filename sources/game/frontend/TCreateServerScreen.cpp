@@ -115,7 +115,8 @@ void TCreateServerScreen::Create()
     {
         create->clickList.Add(TrackedNew<TItemCallback>(&manager, &TGameMenuManager::OnMenuItemClick));
         create->clickList.Add(TrackedNew<TCreateServerItemCallback>(this, &TCreateServerScreen::OnCreateServerClick));
-    }    TGameMenuManager::PlaceBelowFrame(actions, window->FindItem(TName("Window")));
+    }
+    TGameMenuManager::PlaceBelowFrame(actions, window->FindItem(TName("Window")));
 }
 
 TUIItem* TCreateServerScreen::_FindCreateItem(const char* itemName)

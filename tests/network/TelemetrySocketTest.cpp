@@ -60,7 +60,7 @@ TEST_F(TelemetrySocketTest, AHostThatNeverReadsIsLeftAfterOneSecondEach)
 {
     TUpdateHostExchange silent;
     silent.readRequest = false;
-    silent.steps = {TUpdateHostStep{{}, 0, 4000}};
+    silent.steps = {TUpdateHostStep{{}, 0, HoldUntilFinish}};
     Serve({silent});
     sockaddr_in address;
     ASSERT_TRUE(TSocket::ResolveUpdateHost(&address));

@@ -7,24 +7,30 @@
 // closes after the last step (bytes sent stay readable for the client). Everything it waits
 // for is bounded, so a broken client fails the test instead of hanging it.
 
+#include "WaitUntil.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+constexpr int HoldUntilFinish = -1;
+
 struct TUpdateHostStep
 {
     std::vector<uint8_t> bytes;
     // Bytes per write; 0 sends them in one write.
     int piece = 0;
-    // Milliseconds after each write (or alone, without bytes).
+    // Milliseconds after each write (or alone, without bytes);
+    // HoldUntilFinish alone keeps the connection until the test calls Finish.
     int pauseMs = 0;
     // Closes the connection after this step.
     bool close = false;
@@ -63,8 +69,11 @@ public:
     }
 
     // Waits until the host has played every exchange (or given up on one).
+    // Called once the client is done: from then on a connection not yet made
+    // is waited for at most WaitMs.
     void Finish()
     {
+        finishing = true;
         if (worker.joinable())
             worker.join();
     }
@@ -100,12 +109,30 @@ private:
         return true;
     }
 
+    // True once a connection waits on the listener within the milliseconds.
+    bool Queued(int milliseconds) const
+    {
+        pollfd entry = {listener, POLLIN, 0};
+        return poll(&entry, 1, milliseconds) > 0;
+    }
+
+    // Waits for the client's next connection. While the test still runs the
+    // client, its way there may take long (the system report it gathers
+    // first takes over ten seconds under the thread sanitizer on a loaded
+    // machine): only a hang reaches the bound. After Finish the host gives
+    // a connection still to come WaitMs.
+    bool AwaitConnection() const
+    {
+        if (!WaitUntil([this] { return finishing || Queued(0); }, ProgramStateBound))
+            return false;
+        return Queued(WaitMs);
+    }
+
     void Run()
     {
         for (const TUpdateHostExchange& exchange : exchanges)
         {
-            pollfd entry = {listener, POLLIN, 0};
-            if (poll(&entry, 1, WaitMs) <= 0)
+            if (!AwaitConnection())
                 return;
             const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (connection < 0)
@@ -141,6 +168,8 @@ private:
                 }
                 if (step.bytes.empty() && step.pauseMs > 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(step.pauseMs));
+                if (step.bytes.empty() && step.pauseMs == HoldUntilFinish)
+                    WaitUntil([this] { return finishing.load(); }, ProgramStateBound);
                 if (step.close)
                     open = false;
             }
@@ -166,6 +195,7 @@ private:
     std::vector<TUpdateHostExchange> exchanges;
     int listener = -1;
     uint16_t port = 0;
+    std::atomic<bool> finishing{false};
     std::thread worker;
     std::mutex lock;
     std::vector<std::vector<uint8_t>> requests;

@@ -112,8 +112,8 @@ bool TProgramRunScript::StartLevel(TGameMenuManager* menu, TGameLogicManager* lo
     case 1:
         if (Settled(menu->aMenu[1]) && menu->GetDialogDepth() == 1 && frame > stepFrame + 3)
         {
-            TUIItem* plank = menu->aMenu[1]->FindItem(TName(entry.plank));
-            click(plank ? plank : menu->aMenu[1]->GetChild(entry.fallbackChild));
+            TUIItem* plank = menu->aMenu[entry.menu]->FindItem(TName(entry.plank));
+            click(plank ? plank : menu->aMenu[entry.menu]->GetChild(entry.fallbackChild));
             Next();
         }
         return true;

@@ -38,6 +38,9 @@ public:
         bool (*ready)(TGameLogicManager& logic) = nullptr;
         // How a click reaches an item.
         void (*click)(TUIItem* item) = nullptr;
+        // The window's menu that holds the plank: 1 the tutorials, 2 the
+        // levels, 3 the bonus levels.
+        int menu = 1;
     };
 
     // name prefixes the log's step lines; a step waits at most stepFrames

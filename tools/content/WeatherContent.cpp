@@ -18,10 +18,12 @@ bool BuildWeather(const std::string& picturePath, const std::string& file, const
         if (!(box.sizeX > 0.0f && box.sizeY > 0.0f && box.sizeZ > 0.0f))
             return FailContent(error, file, box.line, "a roofed area's sizes are numbers above 0");
     }
-    if (!BuildTextures(picturePath, repository, error))
+    // An empty path: the drops were painted with the engine's content.
+    if (!picturePath.empty() && !BuildTextures(picturePath, repository, error))
         return false;
     if (!g_TextureManager->FindTexture(TName(WeatherDropTexture)))
-        return FailContent(error, picturePath, 0, std::string("the pictures hold no '") + WeatherDropTexture + "'");
+        return FailContent(error, picturePath.empty() ? file : picturePath, 0,
+                           std::string("the pictures hold no '") + WeatherDropTexture + "'");
 
     TWeatherBlock block;
     block.current = current;

@@ -66,7 +66,11 @@ private:
         if (!levelsOpened)
         {
             // The console's cheats open every level of the "New game" window.
+            // In the menus every pass lasts a hundredth of a second for the
+            // game, as on a machine that draws them that fast: the menus'
+            // fades take many passes.
             levelsOpened = true;
+            FixedStepClock::Start();
             g_CommandManager->ExecuteString("cheating.login \"QuTeMoLaVinoRedaxa\"");
             g_CommandManager->ExecuteString("cheating.openalllevels");
         }
@@ -77,6 +81,9 @@ private:
         switch (step)
         {
         case StepRunning:
+            // The level starts in the machine's own time, then its passes
+            // are a hundredth of a second again.
+            FixedStepClock::Stop();
             if (LevelRunning(menu, logic))
             {
                 FixedStepClock::Start();

@@ -2,9 +2,10 @@
 // Level 5 played from the main menu, in the program's own start-up in this
 // process (the shipped start-up script, binds and default profile on a copy
 // of the shipped data): the console opens every level, "New game" and the
-// level's plank start it, the start dialog's OK closes. Once it runs, each
-// pass lasts a hundredth of a second for the game, so that frames read a
-// few passes apart show the same world. The script reads the level's hazy
+// level's plank start it, the start dialog's OK closes. In the menus and
+// once the level runs, each pass lasts a hundredth of a second for the game:
+// the menus' fades take many passes, and frames read a few passes apart
+// show the same world. The script reads the level's hazy
 // frame with the haze pass on and off; then it drives the level's weather
 // cycle through the game parameters (the clouds come at once and stay),
 // reads the clouded frame from the machine's camera and from the spectator

@@ -1,6 +1,7 @@
 #include "ChipTruckRun.h"
 
 #include "FixedStepClock.h"
+#include "FramePixels.h"
 #include "ProgramRunScript.h"
 #include "ShippedStartUp.h"
 #include "TemporaryFolder.h"
@@ -49,21 +50,6 @@ const char* const ChipTruckLevel =
 constexpr int ChipsGoneFrames = 15;
 constexpr int DustGoneFrames = 45;
 
-// The pixels of two frames of one size that differ visibly.
-int ChangedPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int changed = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        int difference = 0;
-        for (int shift = 0; shift < 24; shift += 8)
-            difference += std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF));
-        changed += difference > 24;
-    }
-    return changed;
-}
 
 bool ChipTruckLatched(TGameLogicManager& logic)
 {
@@ -256,8 +242,8 @@ private:
             FigureNodes::RunExhaust(effect, false);
         if (frames.size() < 3)
             return false;
-        look.changed = ChangedPixels(frames[0], frames[1]);
-        look.still = ChangedPixels(frames[1], frames[2]);
+        look.changed = FramePixels::Changed(frames[0], frames[1]);
+        look.still = FramePixels::Changed(frames[1], frames[2]);
         FigureNodes::RunExhaust(effect, true);
         FigureNodes::RunExhaust(truck.pExhaustParticle1, true);
         FigureNodes::RunExhaust(truck.pExhaustParticle2, true);

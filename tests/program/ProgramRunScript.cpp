@@ -93,6 +93,16 @@ bool TProgramRunScript::Settled(TUIItem* item)
     return item && item->IsVisible() && !item->IsFading();
 }
 
+bool TProgramRunScript::TakesClicks(TUIItem* item)
+{
+    for (TUIItem* above = item; above; above = above->pParent)
+    {
+        if (!Settled(above))
+            return false;
+    }
+    return item && !item->IsDisabled();
+}
+
 bool TProgramRunScript::MainMenuReady(TGameMenuManager* menu) const
 {
     return menu && Settled(menu->aMenu[0]) && frame > 10 && !(menu->pFader && menu->pFader->IsVisible());
@@ -104,29 +114,37 @@ bool TProgramRunScript::StartLevel(TGameMenuManager* menu, TGameLogicManager* lo
     switch (step)
     {
     case 0:
-        if (MainMenuReady(menu))
+    {
+        TUIItem* newGame = menu && menu->aMenu[0] ? menu->aMenu[0]->FindItem(TName("MainNewGame")) : nullptr;
+        if (MainMenuReady(menu) && TakesClicks(newGame))
         {
-            click(menu->aMenu[0]->FindItem(TName("MainNewGame")));
+            click(newGame);
             Next();
         }
         return true;
+    }
     case 1:
-        if (Settled(menu->aMenu[1]) && menu->GetDialogDepth() == 1 && frame > stepFrame + 3)
+    {
+        // The entry's own menu first, then the tutorials', the levels' and
+        // the bonus levels' menus.
+        TUIItem* plank = nullptr;
+        for (int i : {entry.menu, 1, 2, 3})
+            plank = !plank && menu->aMenu[i] ? menu->aMenu[i]->FindItem(TName(entry.plank)) : plank;
+        if (!plank && menu->aMenu[entry.menu])
+            plank = menu->aMenu[entry.menu]->GetChild(entry.fallbackChild);
+        if (menu->GetDialogDepth() == 1 && TakesClicks(plank) && frame > stepFrame + 3)
         {
-            // The tutorials', the levels' and the bonus levels' menus.
-            TUIItem* plank = nullptr;
-            for (int i = 1; i <= 3 && !plank; ++i)
-                plank = menu->aMenu[i] ? menu->aMenu[i]->FindItem(TName(entry.plank)) : nullptr;
-            click(plank ? plank : menu->aMenu[1]->GetChild(entry.fallbackChild));
+            click(plank);
             Next();
         }
         return true;
+    }
     case 2:
     {
         TUIItem* dialog = menu->GetDialogDepth() > 0 ? menu->GetTopDialog() : nullptr;
         TUIItem* ok = dialog ? dialog->FindItem(TName("Button0")) : nullptr;
-        if (logic->GetLevel() == entry.levelCode && (!entry.ready || entry.ready(*logic)) && ok &&
-            Settled(dialog) && frame > stepFrame + 3)
+        if (logic->GetLevel() == entry.levelCode && (!entry.ready || entry.ready(*logic)) && TakesClicks(ok) &&
+            frame > stepFrame + 3)
         {
             click(ok);
             Next();

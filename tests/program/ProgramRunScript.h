@@ -39,6 +39,9 @@ public:
         bool (*ready)(TGameLogicManager& logic) = nullptr;
         // How a click reaches an item.
         void (*click)(TUIItem* item) = nullptr;
+        // The window's menu that holds the plank: 1 the tutorials, 2 the
+        // levels, 3 the bonus levels.
+        int menu = 1;
     };
 
     // name prefixes the log's step lines; a step waits at most stepFrames
@@ -67,6 +70,11 @@ protected:
     // The level runs: state 2 without a dialog, for a few passes.
     bool LevelRunning(TGameMenuManager* menu, TGameLogicManager* logic) const;
     static bool Settled(TUIItem* item);
+    // A click reaches the item: it and every item above it are shown and
+    // done fading (the UI passes no input through a hidden or fading-in
+    // item, and a window fades in over a time, not over a number of
+    // passes), and it is enabled.
+    static bool TakesClicks(TUIItem* item);
     // The main menu is up and still, past the program's first passes.
     bool MainMenuReady(TGameMenuManager* menu) const;
 

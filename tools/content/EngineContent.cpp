@@ -394,6 +394,9 @@ bool BuildEngineContent(const std::string& folder, TEngineContent& content, TCon
         if (fs::exists(added + "/textures.txt") && !BuildTextures(added + "/textures.txt", content.repository, error))
             return false;
     }
+    for (const std::string& pictures : content.addedPictures)
+        if (!BuildTextures(pictures, content.repository, error))
+            return false;
     // Shaders and mesh data are found by their names as user ids as well
     // (cluster references), like the textures; every record is in place now.
     TShaderManager* shaders = g_ShaderManager;

@@ -50,6 +50,11 @@ struct TEngineContent
     // textures.txt. A game system's content (the sky's shaders, dome and
     // textures) comes in this way.
     std::vector<std::string> addedFolders;
+    // Picture files (TextureContent.h) painted after every other texture of
+    // the content, before anything keeps a pointer to one: the textures a
+    // game system's content finds by their user ids (the rain's drops, the
+    // projectile trails).
+    std::vector<std::string> addedPictures;
     RepositoryBuilder repository;
     // Storage the managers' arrays refer to until the image is saved.
     std::vector<TDxShaderProgramData> variants;

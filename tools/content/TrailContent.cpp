@@ -23,7 +23,8 @@ bool BuildTrailContent(const std::string& path, RepositoryBuilder& repository, T
     TShader* shader = g_ShaderManager->FindShader(TName(TrailEffect));
     if (!shader)
         return FailContent(error, path, 0, std::string("the trail material needs the shader '") + TrailEffect + "'");
-    if (!BuildTextures(path, repository, error))
+    // An empty path: the picture was painted with the engine's content.
+    if (!path.empty() && !BuildTextures(path, repository, error))
         return false;
     TTexture* texture = g_TextureManager->FindTexture(TName(TrailTexture));
     if (!texture)

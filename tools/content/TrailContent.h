@@ -19,6 +19,9 @@
 class TClusterManager;
 
 // Builds both from the picture file at path; false with the first error.
+// An empty path paints nothing: the texture was made with the engine's
+// content (TEngineContent::addedPictures), before anything kept a pointer
+// into the texture array.
 bool BuildTrailContent(const std::string& path, RepositoryBuilder& repository, TContentError& error);
 
 // The manager whose array holds the material; the texture is in the texture

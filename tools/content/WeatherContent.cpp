@@ -4,6 +4,7 @@
 #include "engine/system/TNode.h"
 #include "qgame/weather/TDynamicWeatherManager.h"
 #include "tools/content/TextureContent.h"
+#include "tools/content/ZeroedRecords.h"
 
 bool BuildWeather(const std::string& picturePath, const std::string& file, const TWeatherSettings& current,
                   const std::vector<TWeatherBoxSource>& boxes, RepositoryBuilder& repository,
@@ -18,10 +19,12 @@ bool BuildWeather(const std::string& picturePath, const std::string& file, const
         if (!(box.sizeX > 0.0f && box.sizeY > 0.0f && box.sizeZ > 0.0f))
             return FailContent(error, file, box.line, "a roofed area's sizes are numbers above 0");
     }
-    if (!BuildTextures(picturePath, repository, error))
+    // An empty path: the drops were painted with the engine's content.
+    if (!picturePath.empty() && !BuildTextures(picturePath, repository, error))
         return false;
     if (!g_TextureManager->FindTexture(TName(WeatherDropTexture)))
-        return FailContent(error, picturePath, 0, std::string("the pictures hold no '") + WeatherDropTexture + "'");
+        return FailContent(error, picturePath.empty() ? file : picturePath, 0,
+                           std::string("the pictures hold no '") + WeatherDropTexture + "'");
 
     TWeatherBlock block;
     block.current = current;
@@ -30,8 +33,10 @@ bool BuildWeather(const std::string& picturePath, const std::string& file, const
     if (g_DynamicWeatherManager->SetBlock(0, &block, TWeatherBlock::Size) != 0)
         return FailContent(error, file, 0, "the weather block was refused");
 
-    // Sized once: the nodes keep pointers to the records.
+    // Sized once: the nodes keep pointers to the records, which the image
+    // holds with their padding, so they are made over zeros.
     content.boxes = std::vector<TWeatherOcclusionBox>(boxes.size());
+    RemakeOverZeros(content.boxes.data(), content.boxes.size());
     for (size_t i = 0; i < boxes.size(); ++i)
     {
         TWeatherOcclusionBox& box = content.boxes[i];

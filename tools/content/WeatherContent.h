@@ -43,7 +43,9 @@ struct TWeatherContent
 inline constexpr const char* WeatherDropTexture = "Texture_raindrop";
 
 // Fills the texture and weather managers; false with the first error,
-// reported against picturePath or file (the level's source).
+// reported against picturePath or file (the level's source). An empty
+// picturePath paints nothing: the drop texture was made with the engine's
+// content (TEngineContent::addedPictures).
 bool BuildWeather(const std::string& picturePath, const std::string& file, const TWeatherSettings& current,
                   const std::vector<TWeatherBoxSource>& boxes, RepositoryBuilder& repository,
                   TWeatherContent& content, TContentError& error);

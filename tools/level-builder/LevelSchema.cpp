@@ -83,6 +83,27 @@ const std::vector<TLevelStatementRule>& Rules()
         {"vegetation", {{"file", S::Text, true}}},
         // The dynamic sky's description, relative to the source's folder.
         {"sky", {{"file", S::Text, true}}},
+        // The weather cycle: the drops' picture file, relative to the
+        // source's folder (its shader beside it), and the cycle's timings in
+        // seconds: clear sky before the first turn, clouding over, the rain
+        // coming and going, raining; firstrain 0 lets the first turn clear up.
+        {"weather",
+         {{"file", S::Text, true},
+          {"next", S::Real, false},
+          {"clouding", S::Real, false},
+          {"transition", S::Real, false},
+          {"rain", S::Real, false},
+          {"firstrain", S::Integer, false}}},
+        // A shelter on four posts at position, turned by yaw degrees, size
+        // its full width, height and length: no rain falls under it.
+        {"roof", {{"position", S::Vector, true}, {"size", S::Vector, true}, {"yaw", S::Real, false}}},
+        // The level's clear-weather look: the distance haze's density and
+        // colour, the sky's cloud density, depth of field on or off.
+        {"effects",
+         {{"haze", S::Real, false}, {"hazecolor", S::Vector, false}, {"clouds", S::Real, false}, {"dof", S::Integer, false}}},
+        // The projectile trails' picture file, relative to the source's
+        // folder.
+        {"trails", {{"file", S::Text, true}}},
         // The cutter on the ground, turned by yaw degrees (at 0 it faces
         // -z); presets: its orbit camera's arm offsets, "x,y,z x,y,z ...".
         {"cutter", {{"position", S::Vector, true}, {"yaw", S::Real, false}, {"presets", S::Text, false}}},

@@ -56,7 +56,9 @@
 #include "tools/content/SoundPlayerContent.h"
 #include "tools/content/SpectatorContent.h"
 #include "tools/content/VegetationContent.h"
+#include "tools/content/WeatherContent.h"
 #include "qgame/vegetation/TVegetationManager.h"
+#include "qgame/weather/TDynamicWeatherManager.h"
 #include "xaudio2/TXAudio2SoundObjects.h"
 #include "tools/level-builder/LevelNames.h"
 
@@ -154,6 +156,10 @@ std::vector<TClusterManager*> TLevelBuilder::Managers()
     // A level without cranes leaves the crane manager out of its image.
     if (g_CraneManager && g_CraneManager->GetCraneCount() > 0)
         managers.push_back(g_CraneManager);
+    // Every level carries the dynamic weather's block, so that a clear one
+    // replaces the drops and roofed areas of a rainy one loaded before it.
+    if (g_DynamicWeatherManager)
+        managers.push_back(g_DynamicWeatherManager);
     // A level without a sky leaves the atmosphere manager out of its image.
     if (g_AtmosphereManager && g_AtmosphereManager->atmospheres.Count() > 0)
         managers.push_back(g_AtmosphereManager);
@@ -209,6 +215,14 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
             built = _Vegetation(statement, error);
         else if (statement.kind == "sky")
             built = _Sky(statement, error);
+        else if (statement.kind == "weather")
+            built = _Weather(statement, error);
+        else if (statement.kind == "roof")
+            built = _Roof(statement, error);
+        else if (statement.kind == "effects")
+            built = _Effects(statement, error);
+        else if (statement.kind == "trails")
+            built = _Trails(statement, error);
         else if (statement.kind == "cutter")
             built = _Cutter(statement, error);
         else if (statement.kind == "puller")
@@ -235,7 +249,7 @@ bool TLevelBuilder::Build(const std::vector<TLevelStatement>& statements, TConte
     if (!_MakeTrees(error) || !_MakeLogs(error) || !_MakeCutter(error) || !_MakePuller(error) ||
         !_MakeFeller(error) || !_MakeLifter(error) || !_MakeTruck(error) || !_MakeCranes(error) || !_MakeFactory(error) ||
         !_MakeChipTruck(error) || !_MakePlayers(error) || !_MakeVehicles(error) ||
-        !_MakeMeshes(error) || !_MakeVegetation(error) || !_MakeSky(error))
+        !_MakeMeshes(error) || !_MakeVegetation(error) || !_MakeSky(error) || !_MakeWeather(error))
         return false;
     _SetPropArrays();
     GatherResourceLinks(linked, links);
@@ -426,6 +440,12 @@ bool TLevelBuilder::_Sawmill(const TLevelStatement& statement, TContentError& er
     float entrance[3], lamps[3];
     local(0.0f, 0.0f, 23.0f, entrance);
     local(0.0f, 7.5f, 12.5f, lamps);
+    // No rain falls in the hall and under its roof's overhang: the roofed
+    // area's centre halfway up the hall, its half sizes.
+    float shelter[3];
+    local(0.0f, 3.0f, 0.0f, shelter);
+    const float shelterHalf[3] = {8.0f, 5.0f, 13.0f};
+    _AddRoofedArea(shelter, yaw, shelterHalf);
     // Trees are delivered lying on the ground before the entrance, which
     // may lie lower or higher than the hall's foot.
     entrance[1] = above + terrain.HeightAt(entrance[0], entrance[2]);
@@ -492,7 +512,8 @@ bool TLevelBuilder::_MakeMeshes(TContentError& error)
         // Drawing requests the mesh data; it holds its materials, and they
         // their pictures, so that all of them load with it.
         TResource::AddDependency(material, texture);
-        g_Cluster->AddUserId(material->name, g_Cluster->GetHandle(material));
+        // Reached through the meshes that draw it, never by name: no user
+        // id, which keeps the registry's 256 for what the game looks up.
         materials[name] = material;
     }
 

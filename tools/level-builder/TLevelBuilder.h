@@ -31,6 +31,8 @@ class TDynamicsBody;
 struct TBush;
 struct TVegetationContent;
 struct TSkyContent;
+struct TEffectsContent;
+struct TWeatherContent;
 class TGameVehicle;
 class TNxCollisionMeshData;
 class TNxDynamicsJoint;
@@ -128,6 +130,19 @@ public:
     // one.
     static std::string SkyFolder(const std::vector<TLevelStatement>& statements);
 
+    // The folder of the weather's drop picture (its shader and vertex
+    // format beside it join the engine's content); empty without weather.
+    static std::string WeatherFolder(const std::vector<TLevelStatement>& statements);
+    // The picture files the "weather" and "trails" statements name, painted
+    // with the engine's content before anything keeps a texture pointer.
+    static std::vector<std::string> PictureFiles(const std::vector<TLevelStatement>& statements);
+    // The level's own look on the post-effect presets built after the level
+    // (TLevelBuilder_Weather.cpp): without weather only the clear preset
+    // stays, so the cycle has nothing to turn to; the "effects" statement's
+    // haze, clouds and depth of field. The starting preset stays the
+    // effects manager's block. False with the error.
+    bool ApplyEffects(TEffectsContent& effects, TContentError& error);
+
     // The cutter's and the puller's eight engine and brake game sounds, made
     // with the common content (AddVehicleSounds) for a source with the
     // machine.
@@ -195,6 +210,16 @@ private:
     // node "Sky", driving the sun's light.
     bool _Sky(const TLevelStatement& statement, TContentError& error);
     bool _MakeSky(TContentError& error);
+    // The weather cycle's timings, its drops and roofed areas, the shelters,
+    // the clear-weather look and the trails (TLevelBuilder_Weather.cpp).
+    bool _Weather(const TLevelStatement& statement, TContentError& error);
+    bool _Roof(const TLevelStatement& statement, TContentError& error);
+    bool _Effects(const TLevelStatement& statement, TContentError& error);
+    bool _Trails(const TLevelStatement& statement, TContentError& error);
+    // A roofed area over the box of the half sizes whose centre stands at
+    // centre, turned by yaw (radians).
+    void _AddRoofedArea(const float centre[3], float yaw, const float half[3]);
+    bool _MakeWeather(TContentError& error);
     bool _MakeVegetation(TContentError& error);
     // The names of a tractor's parts: its node and vehicle, the prefix of
     // its wheels' and lamps' nodes, and of its meshes.
@@ -477,6 +502,21 @@ private:
     std::string skyFile;
     TLevelStatement skyStatement;
     std::unique_ptr<TSkyContent> sky;
+    // The weather statement (empty file: none), the roofed areas (centre,
+    // yaw, half sizes) and what the weather content made of them.
+    TLevelStatement weatherStatement;
+    struct TRoofedArea
+    {
+        float centre[3];
+        float yaw;
+        float half[3];
+    };
+    std::vector<TRoofedArea> roofedAreas;
+    int roofCount = 0;
+    std::unique_ptr<TWeatherContent> weather;
+    // The effects statement (empty kind: none) and the trails statement.
+    TLevelStatement effectsStatement;
+    TLevelStatement trailsStatement;
     bool hasEye = false;
     float eye[3] = {};
     float look[3] = {};

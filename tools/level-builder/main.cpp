@@ -108,6 +108,12 @@ int main(int argc, char** argv)
     const std::string skyFolder = TLevelBuilder::SkyFolder(source.Statements());
     if (!skyFolder.empty())
         common.engine.addedFolders.push_back(skyFolder);
+    // So do the rain's shader and vertex format beside its drops' picture;
+    // the drops and the trails are painted with the engine's textures.
+    const std::string weatherFolder = TLevelBuilder::WeatherFolder(source.Statements());
+    if (!weatherFolder.empty())
+        common.engine.addedFolders.push_back(weatherFolder);
+    common.engine.addedPictures = TLevelBuilder::PictureFiles(source.Statements());
     // Each machine's engine and brake sounds join the
     // common content's sounds, which are installed with it.
     int cutterSounds = -1;
@@ -155,7 +161,7 @@ int main(int argc, char** argv)
     // The presets name the engine's textures, made with the common content.
     TEffectsContent effects;
     if (result != 0 || !builder.Build(source.Statements(), error) ||
-        !BuildEffects(content + "/effects/presets.txt", effects, error))
+        !BuildEffects(content + "/effects/presets.txt", effects, error) || !builder.ApplyEffects(effects, error))
     {
         std::fprintf(stderr, "%s\n", error.Format().c_str());
         result = 1;

@@ -22,8 +22,12 @@
 //
 // Mesh vertex: POSITION0, NORMAL0, TEXCOORD0; canvas vertex: POSITION0,
 // TEXCOORD0, COLOR0; the default format carries nothing the program reads.
+// With the vegetation's texture in slot 9 (User3, which the vegetation
+// manager puts into the materials its block lists) the base colour takes
+// that texture's hue, sampled over the ground every 24 metres, so that the
+// ground cover and what grows on it change colour together in patches.
 //! vertex default canvas mesh
-//! textures 0 1
+//! textures 0 1 512 513
 //! define DAlphaBlendAlphaPass=1
 //! define DPositionOutput=1
 
@@ -44,6 +48,7 @@ parameter float4x4 TFinalMatrix
 // The specular amount every surface gets.
 parameter float SpecularAmount = 0.25
 parameter shared texture Color0
+parameter shared texture User3
 
 technique defaultshader
 {
@@ -77,9 +82,15 @@ technique defaultshader
             out vec3 viewPosition;
             out vec3 viewNormal;
             out vec2 uv;
+//! if User3
+            out vec2 ground;
+//! endif
             void main()
             {
                 vec4 world = TObjectMatrix * vec4(POSITION0.xyz, 1.0);
+//! if User3
+                ground = world.xz / 24.0;
+//! endif
                 gl_Position = TFinalMatrix * world;
                 viewPosition = (TDeferredMatrix * world).xyz;
                 viewNormal = (TDeferredMatrix * (TObjectMatrix * vec4(NORMAL0.xyz, 0.0))).xyz;
@@ -90,6 +101,9 @@ technique defaultshader
             in vec3 viewPosition;
             in vec3 viewNormal;
             in vec2 uv;
+//! if User3
+            in vec2 ground;
+//! endif
             out vec4 COLOR0;
             out vec4 COLOR1;
             out vec4 COLOR2;
@@ -100,6 +114,10 @@ technique defaultshader
                 vec4 albedo = texture(Color0, uv);
 //! else
                 vec4 albedo = vec4(1.0);
+//! endif
+//! if User3
+                vec3 hue = texture(User3, ground).rgb;
+                albedo.rgb *= mix(vec3(1.0), hue / max(dot(hue, vec3(1.0 / 3.0)), 0.05), 0.3);
 //! endif
 //! if DAlphaBlendAlphaPass
                 COLOR0 = vec4(albedo.rgb * albedo.a, albedo.a);

@@ -14,8 +14,12 @@
 // Color0) where the material has one, white elsewhere, its alpha weighting
 // the light as in the directional pass.
 // Mesh vertex: POSITION0, NORMAL0, TEXCOORD0.
+// With the vegetation's texture in slot 9 (User3, which the vegetation
+// manager puts into the materials its block lists) the base colour takes
+// that texture's hue, sampled over the ground every 24 metres, so that the
+// ground cover and what grows on it change colour together in patches.
 //! vertex mesh
-//! textures 0 1
+//! textures 0 1 512 513
 
 parameter float4x4 TObjectMatrix
 {
@@ -30,6 +34,7 @@ parameter float4 TLightSettings[20]
     string plugin = "yes"
 }
 parameter shared texture Color0
+parameter shared texture User3
 
 technique defaultshader
 {
@@ -51,9 +56,15 @@ technique defaultshader
             out vec3 place;
             out vec3 normal;
             out vec2 uv;
+//! if User3
+            out vec2 ground;
+//! endif
             void main()
             {
                 vec4 world = TObjectMatrix * vec4(POSITION0.xyz, 1.0);
+//! if User3
+                ground = world.xz / 24.0;
+//! endif
                 gl_Position = TFinalMatrix * world;
                 place = world.xyz;
                 normal = (TObjectMatrix * vec4(NORMAL0, 0.0)).xyz;
@@ -64,6 +75,9 @@ technique defaultshader
             in vec3 place;
             in vec3 normal;
             in vec2 uv;
+//! if User3
+            in vec2 ground;
+//! endif
             out vec4 COLOR0;
             void main()
             {
@@ -71,6 +85,10 @@ technique defaultshader
                 vec4 base = texture(Color0, uv);
 //! else
                 vec4 base = vec4(1.0);
+//! endif
+//! if User3
+                vec3 hue = texture(User3, ground).rgb;
+                base.rgb *= mix(vec3(1.0), hue / max(dot(hue, vec3(1.0 / 3.0)), 0.05), 0.3);
 //! endif
                 vec4 backwards = TLightSettings(1);
                 vec3 towards = TLightSettings(0).xyz - place;

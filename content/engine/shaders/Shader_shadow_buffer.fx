@@ -7,7 +7,7 @@
 // texture masks are those of the casters' materials; only the depth is
 // written, so every variant shares the one program.
 //! vertex default canvas mesh
-//! textures 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15
+//! textures 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 512 513
 
 // The caster's world matrix, written by its plug-in at each caster's draw
 // (the global one is written only once a frame).

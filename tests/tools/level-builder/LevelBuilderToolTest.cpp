@@ -216,6 +216,29 @@ TEST(LevelBuilderToolTest, FaultsOfTheObjectsAreReportedAtTheirStatement)
         {"level code=2 type=0\nsawmill position=5,0,50\ncrane name=\"SawmillCrane1\" position=5,0,57\n",
          "content/levels/level2.level(3): error: camera preset 1 of 'SawmillCrane_Orbit_Camera' sees its machine "
          "through 'Sawmill'"},
+        // The weather, its shelters, the level's look and the trails.
+        {"weather file=\"../weather/drops.txt\"\nlevel code=2 type=0\n",
+         "content/levels/level2.level(1): error: missing statement 'level'"},
+        {"level code=2 type=0\nweather file=\"../weather/drops.txt\" next=-1\n",
+         "content/levels/level2.level(2): error: bad value '-1' for 'next'"},
+        {"level code=2 type=0\nweather file=\"../weather/drops.txt\" rain=100000\n",
+         "content/levels/level2.level(2): error: bad value '100000' for 'rain'"},
+        {"level code=2 type=0\nweather file=\"../weather/drops.txt\" firstrain=2\n",
+         "content/levels/level2.level(2): error: bad value '2' for 'firstrain'"},
+        {"level code=2 type=0\nweather file=\"../weather/drops.txt\"\nweather file=\"../weather/drops.txt\"\n",
+         "content/levels/level2.level(3): error: duplicate name 'weather'"},
+        {"level code=2 type=0\nweather file=\"../ballistics/trail.txt\"\n",
+         "content/levels/level2.level(2): error: the pictures hold no 'Texture_raindrop'"},
+        {"level code=2 type=0\nroof position=0,0,0 size=4,0,4\n",
+         "content/levels/level2.level(2): error: bad value '4,0,4' for 'size'"},
+        {"level code=2 type=0\neffects haze=1.5\n", "content/levels/level2.level(2): error: bad value '1.5' for 'haze'"},
+        {"level code=2 type=0\neffects hazecolor=1,2,0\n",
+         "content/levels/level2.level(2): error: bad value '1,2,0' for 'hazecolor'"},
+        {"level code=2 type=0\neffects clouds=-0.1\n",
+         "content/levels/level2.level(2): error: bad value '-0.1' for 'clouds'"},
+        {"level code=2 type=0\neffects dof=3\n", "content/levels/level2.level(2): error: bad value '3' for 'dof'"},
+        {"level code=2 type=0\ntrails file=\"../weather/drops.txt\"\n",
+         "content/levels/level2.level(2): error: the pictures hold no 'TrailTexture'"},
     };
     TemporaryFolder folder;
     fs::copy(QUELLARY_CONTENT_ROOT, "content", fs::copy_options::recursive);
@@ -277,9 +300,10 @@ TEST(LevelBuilderToolTest, AnIncludeCycleStopsAtTheEighthLevel)
 
 // Tutorial 4's machines park props while they are made, each at a place
 // drawn from the shared generator.
-TEST(LevelBuilderToolTest, TheShippedTutorialsGiveTheSameRepositoryEveryRun)
+TEST(LevelBuilderToolTest, TheShippedLevelsGiveTheSameRepositoryEveryRun)
 {
-    for (const char* level : {"level_tutorial1", "level_tutorial4"})
+    // Level 5 carries the weather, haze and the heath's slot-9 materials.
+    for (const char* level : {"level_tutorial1", "level_tutorial4", "level5"})
     {
         SCOPED_TRACE(level);
         TemporaryFolder folder;

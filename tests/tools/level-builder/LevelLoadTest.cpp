@@ -112,8 +112,13 @@ TEST(LevelLoadTest, TheRoundTripLevelsObjectsStandInTheGamesManagers)
     EXPECT_EQ(trip.parameters.camera, 0);
     EXPECT_EQ(trip.parameters.state, defaults.state);
     EXPECT_FLOAT_EQ(trip.parameters.timeofday, 0.4f);
-    EXPECT_FLOAT_EQ(trip.parameters.nextweatherchange, defaults.nextweatherchange);
-    EXPECT_EQ(trip.parameters.rainnext, defaults.rainnext);
+    // The weather statement's timings.
+    EXPECT_FLOAT_EQ(trip.parameters.nextweatherchange, 45.0f);
+    EXPECT_FLOAT_EQ(trip.parameters.cloudtransition, 12.5f);
+    EXPECT_FLOAT_EQ(trip.parameters.raintransition, 6.0f);
+    EXPECT_FLOAT_EQ(trip.parameters.raintime, 90.0f);
+    EXPECT_EQ(trip.parameters.rainnext, 0);
+    EXPECT_FLOAT_EQ(trip.parameters.transitiontime, defaults.transitiontime);
     EXPECT_EQ(trip.missingActions, std::vector<std::string>{});
     for (const auto& [name, found] : trip.nodes)
         EXPECT_TRUE(found) << name;
@@ -383,6 +388,117 @@ TEST(LevelLoadTest, FilmGrainChangesTutorialOnesFrameAllOver)
     for (size_t i = 0; i < run.plainFrame.size(); ++i)
         changed += (run.grainFrame[i] & 0xFFFFFF) != (run.plainFrame[i] & 0xFFFFFF);
     EXPECT_GT(changed, run.plainFrame.size() / 4);
+}
+
+
+// One row of the level builder's README table of the levels' weather, time
+// of day and effects.
+struct TLookRow
+{
+    std::string level;
+    bool rainCycle = false;
+    float next = 0.0f, rain = 0.0f;
+    float timeOfDay = 0.0f, haze = 0.0f, hazeColor[3] = {}, clouds = 0.0f;
+    bool depthOfField = false;
+    bool shelter = false, heath = false;
+};
+
+std::vector<TLookRow> ReadLookTable()
+{
+    std::ifstream readme(std::string(QUELLARY_CONTENT_ROOT) + "/../tools/level-builder/README.md");
+    std::vector<TLookRow> rows;
+    for (std::string line; std::getline(readme, line);)
+    {
+        if (line.rfind("| `level", 0) != 0)
+            continue;
+        std::vector<std::string> cells;
+        std::istringstream parts(line.substr(1));
+        for (std::string cell; std::getline(parts, cell, '|');)
+            cells.push_back(cell.substr(1, cell.size() - 2));
+        if (cells.size() != 8)
+            continue;
+        TLookRow row;
+        row.level = cells[0].substr(1, cells[0].size() - 2);
+        row.rainCycle = cells[1] != "clear";
+        if (row.rainCycle)
+            std::sscanf(cells[1].c_str(), "rain cycle: clouds after %f s, rain %f s", &row.next, &row.rain);
+        row.timeOfDay = std::stof(cells[2]);
+        row.haze = std::stof(cells[3]);
+        std::sscanf(cells[4].c_str(), "%f,%f,%f", &row.hazeColor[0], &row.hazeColor[1], &row.hazeColor[2]);
+        row.clouds = std::stof(cells[5]);
+        row.depthOfField = cells[6] == "on";
+        row.shelter = cells[7].find("a shelter") != std::string::npos;
+        row.heath = cells[7].find("heath") != std::string::npos;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(LevelLoadTest, EveryBuiltLevelCarriesTheWeatherTimeOfDayAndEffectsTheReadmeTableGives)
+{
+    const TLevelRun& run = RunLevels();
+    ASSERT_EQ(run.result, 0);
+    const std::vector<TLookRow> rows = ReadLookTable();
+    ASSERT_EQ(rows.size(), std::size(LevelFiles));
+    std::set<std::string> systems;
+    for (const TLookRow& row : rows)
+    {
+        SCOPED_TRACE(row.level);
+        ASSERT_EQ(run.looks.count(row.level), 1u);
+        const TLevelLook& look = run.looks.at(row.level);
+        EXPECT_EQ(look.rainCycle, row.rainCycle);
+        EXPECT_EQ(look.drops, row.rainCycle);
+        if (row.rainCycle)
+        {
+            EXPECT_FLOAT_EQ(look.nextWeatherChange, row.next);
+            EXPECT_FLOAT_EQ(look.rainTime, row.rain);
+            // The sawmill's roof, and the shelter's.
+            EXPECT_EQ(look.roofedAreas, row.shelter ? 2 : 1);
+        }
+        EXPECT_FLOAT_EQ(look.timeOfDay, row.timeOfDay);
+        EXPECT_FLOAT_EQ(look.haze, row.haze);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(look.hazeColor[k], row.hazeColor[k]) << k;
+        EXPECT_FLOAT_EQ(look.clouds, row.clouds);
+        EXPECT_EQ(look.depthOfField, row.depthOfField);
+        EXPECT_TRUE(look.trails);
+        EXPECT_EQ(look.vegetationMaterials, row.heath ? 2 : 0);
+        if (row.rainCycle)
+            systems.insert("rain");
+        if (row.timeOfDay > 0.68f)
+            systems.insert("dusk");
+        if (row.haze > 0.005f)
+            systems.insert("haze");
+        if (row.depthOfField)
+            systems.insert("depth of field");
+        if (row.heath)
+            systems.insert("slot 9");
+        if (row.shelter)
+            systems.insert("shelter");
+        if (row.level.rfind("level_tutorial", 0) == 0)
+        {
+            EXPECT_FALSE(row.rainCycle) << "the tutorials stay clear";
+        }
+    }
+    EXPECT_EQ(systems.size(), 6u);
+}
+
+TEST(LevelLoadTest, TheRoundTripLevelsWeatherRoofsEffectsAndTrailsStandInTheGamesManagers)
+{
+    const TLevelRun& run = RunLevels();
+    ASSERT_EQ(run.looks.count("roundtrip"), 1u);
+    const TLevelLook& look = run.looks.at("roundtrip");
+    EXPECT_TRUE(look.rainCycle);
+    EXPECT_TRUE(look.drops);
+    // The sawmill's roof and the shelter.
+    EXPECT_EQ(look.roofedAreas, 2);
+    EXPECT_FLOAT_EQ(look.haze, 0.02f);
+    EXPECT_FLOAT_EQ(look.hazeColor[0], 0.5f);
+    EXPECT_FLOAT_EQ(look.hazeColor[1], 0.4f);
+    EXPECT_FLOAT_EQ(look.hazeColor[2], 0.3f);
+    EXPECT_FLOAT_EQ(look.clouds, 0.5f);
+    EXPECT_TRUE(look.depthOfField);
+    EXPECT_TRUE(look.trails);
 }
 
 } // namespace

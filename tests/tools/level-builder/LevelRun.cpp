@@ -85,7 +85,11 @@ const char* const RoundTripSource =
     "cutter position=20,0,0 yaw=45 presets=\"0,2,-12 0,3,-18\"\n"
 
     "vegetation file=\"../vegetation/meadow.txt\"\n"
-    "sky file=\"../atmosphere/sky.txt\"\n";
+    "sky file=\"../atmosphere/sky.txt\"\n"
+    "weather file=\"../weather/drops.txt\" next=45 clouding=12.5 transition=6 rain=90 firstrain=0\n"
+    "roof position=-10,0,20 size=4,3,5 yaw=30\n"
+    "effects haze=0.02 hazecolor=0.5,0.4,0.3 clouds=0.5 dof=1\n"
+    "trails file=\"../ballistics/trail.txt\"\n";
 
 namespace {
 
@@ -518,6 +522,8 @@ public:
             run->loads.push_back({path, g_ResourceManager->LoadRepository(path.c_str(), 0)});
             if (!HasSpectator())
                 run->withoutSpectator.push_back(path);
+            if (path.rfind("data/", 0) == 0 || path == roundTripPath)
+                NoteLook(run->looks[fs::path(path).stem().string()]);
             if (path.find("level_tutorial3.data") != std::string::npos)
                 NotePuller(run->tutorialThreePuller);
             if (path.find("level11.data") != std::string::npos)

@@ -281,6 +281,30 @@ struct TSkyNote
     int lightsOnSkyLightNode = 0;
 };
 
+// A level's weather and look right after its load: the weather cycle's
+// first turn (with the clouding and rain presets the cycle turns to), the
+// time of day, the starting preset's haze, clouds and depth of field, the
+// dynamic weather's drops and roofed areas, the trails' objects and the
+// vegetation block's slot-9 materials.
+struct TLevelLook
+{
+    bool rainCycle = false;
+    float nextWeatherChange = 0.0f;
+    float rainTime = 0.0f;
+    float timeOfDay = -1.0f;
+    float haze = -1.0f;
+    float hazeColor[3] = {};
+    float clouds = -1.0f;
+    bool depthOfField = false;
+    bool drops = false;
+    int roofedAreas = 0;
+    bool trails = false;
+    int vegetationMaterials = 0;
+};
+
+// The loaded level's look (LevelRunLook.cpp).
+void NoteLook(TLevelLook& look);
+
 // A shipped level started as a new game starts it, running, and the keys
 // 1 to 9 pressed one after another on the keyboard's inputs: what each key
 // left (LevelRunMachineKeys.cpp).
@@ -322,6 +346,8 @@ struct TLevelRun
     TChipTruckNote levelNineChipTruck;
     // Level 2's players on foot.
     TPlayersNote levelTwoPlayers;
+    // Every shipped level's look, by its file's stem ("level5").
+    std::map<std::string, TLevelLook> looks;
     // The repositories whose load left no free "spectator" camera on its
     // own node with the main camera's lens (the debug manager flies it).
     std::vector<std::string> withoutSpectator;

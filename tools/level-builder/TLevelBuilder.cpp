@@ -525,23 +525,26 @@ bool TLevelBuilder::_MakeMeshes(TContentError& error)
     for (const TMeshSource& mesh : meshes)
     {
         TLevelGeometry whole;
-        std::vector<TMeshSurface> surfaces;
-        for (const TPart& part : mesh.parts)
+        // The mesh data copies the surfaces whole, padding and all.
+        const size_t surfaceCount = mesh.parts.size();
+        std::unique_ptr<TMeshSurface[]> surfaces = ZeroedArray<TMeshSurface>(surfaceCount);
+        for (size_t i = 0; i < surfaceCount; ++i)
         {
+            const TPart& part = mesh.parts[i];
             const auto base = static_cast<uint16_t>(whole.vertices.size());
-            TMeshSurface surface{0, 0, 0, static_cast<int32_t>(whole.indices.size()),
-                                 static_cast<int32_t>(part.geometry.indices.size() / 3), materials[part.material]};
+            surfaces[i].startIndex = static_cast<int32_t>(whole.indices.size());
+            surfaces[i].primitiveCount = static_cast<int32_t>(part.geometry.indices.size() / 3);
+            surfaces[i].pMaterial = materials[part.material];
             whole.vertices.insert(whole.vertices.end(), part.geometry.vertices.begin(), part.geometry.vertices.end());
             for (uint16_t index : part.geometry.indices)
                 whole.indices.push_back(static_cast<uint16_t>(base + index));
-            surfaces.push_back(surface);
         }
-        for (TMeshSurface& surface : surfaces)
-            surface.vertexCount = static_cast<int32_t>(whole.vertices.size());
+        for (size_t i = 0; i < surfaceCount; ++i)
+            surfaces[i].vertexCount = static_cast<int32_t>(whole.vertices.size());
         auto* data = static_cast<TDxMeshData*>(g_MeshManager->CreateMeshData(TName(mesh.name.c_str(), 1)));
         data->SetVertexFormat(&format->second);
         data->SetGeometry(static_cast<int32_t>(whole.vertices.size()), static_cast<int32_t>(whole.indices.size()),
-                          surfaces.data(), static_cast<int32_t>(surfaces.size()));
+                          surfaces.get(), static_cast<int32_t>(surfaceCount));
         for (const TMeshVertex& vertex : whole.vertices)
             data->boundingBox.AddPoint(TVector(vertex.position[0], vertex.position[1], vertex.position[2], 1.0f));
         data->boundingBox.Update();

@@ -2,6 +2,7 @@
 
 #include "FixedStepClock.h"
 #include "InProcessRun.h"
+#include "MenuInput.h"
 #include "SavedVariables.h"
 #include "ScriptSlot.h"
 #include "TemporaryFolder.h"
@@ -90,17 +91,12 @@ bool TProgramRunScript::OutOfTime() const
 
 bool TProgramRunScript::Settled(TUIItem* item)
 {
-    return item && item->IsVisible() && !item->IsFading();
+    return MenuInput::Ready(item);
 }
 
 bool TProgramRunScript::TakesClicks(TUIItem* item)
 {
-    for (TUIItem* above = item; above; above = above->pParent)
-    {
-        if (!Settled(above))
-            return false;
-    }
-    return item && !item->IsDisabled();
+    return MenuInput::Ready(item) && !item->IsDisabled();
 }
 
 bool TProgramRunScript::MainMenuReady(TGameMenuManager* menu) const

@@ -69,11 +69,10 @@ protected:
     bool StartLevel(TGameMenuManager* menu, TGameLogicManager* logic, const TLevelEntry& entry);
     // The level runs: state 2 without a dialog, for a few passes.
     bool LevelRunning(TGameMenuManager* menu, TGameLogicManager* logic) const;
+    // The item and every item above it are shown and done fading
+    // (MenuInput.h).
     static bool Settled(TUIItem* item);
-    // A click reaches the item: it and every item above it are shown and
-    // done fading (the UI passes no input through a hidden or fading-in
-    // item, and a window fades in over a time, not over a number of
-    // passes), and it is enabled.
+    // A click reaches the item: it is settled and enabled.
     static bool TakesClicks(TUIItem* item);
     // The main menu is up and still, past the program's first passes.
     bool MainMenuReady(TGameMenuManager* menu) const;

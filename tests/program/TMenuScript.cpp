@@ -2,6 +2,7 @@
 
 #include "CaptionFit.h"
 #include "InProcessRun.h"
+#include "MenuInput.h"
 #include "directx/render/DxState.h"
 #include "engine/render/device/TDeviceManager.h"
 #include "engine/input/TInputCursor.h"
@@ -22,14 +23,15 @@
 
 namespace {
 
-// Frames the script lets a screen settle (its textures arrive, its fades
-// end) before it reads it back.
+// Frames the script lets a settled screen's textures arrive before it
+// reads it back.
 constexpr int SettleFrames = 3;
+// Frames after which a step that never came about is noted and passed: the
+// fades run in time, and quick frames take many passes over them.
+constexpr int GiveUpFrames = 600;
 
-bool Settled(TUIItem* item)
-{
-    return item && item->IsVisible() && !item->IsFading();
-}
+using MenuInput::HoldsKeys;
+using MenuInput::Ready;
 
 TUIItem* MainPlank(const char* textId)
 {
@@ -196,7 +198,7 @@ bool TMenuScript::Update(int frame)
         }
         break;
     case StepMenuFrame:
-        if (Settled(menu->pMainMenuLayer) && frame > stepFrame + SettleFrames &&
+        if (Ready(menu->pMainMenuLayer) && frame > stepFrame + SettleFrames &&
             D3D9Control::ReadWindow(g_Dx.device, menuPixels, width, height))
         {
             TUIItem* root = g_UIManager->GetRoot(0);
@@ -230,7 +232,7 @@ bool TMenuScript::Update(int frame)
     case StepClickNewGame:
     {
         TUIItem* window = menu->pModalLayer ? menu->pModalLayer->FindItem(TName("NewGame")) : nullptr;
-        if (Settled(window) && Settled(menu->pModalLayer) && frame > stepFrame + SettleFrames &&
+        if (HoldsKeys(menu, window) && frame > stepFrame + SettleFrames &&
             D3D9Control::ReadWindow(g_Dx.device, newGamePixels, width, height))
         {
             newGameOpened = menu->GetTopDialog() == window;
@@ -253,17 +255,19 @@ bool TMenuScript::Update(int frame)
         break;
     case StepEscape:
         // The modal layer takes the clicks until its fade-out has ended.
-        if (frame > stepFrame + 1 && menu->GetDialogDepth() == 0 && Settled(menu->pMainMenuLayer) &&
+        if (frame > stepFrame + 1 && menu->GetDialogDepth() == 0 && Ready(menu->pMainMenuLayer) &&
             menu->pModalLayer && !menu->pModalLayer->IsVisible())
         {
             closedByEscape = true;
             _Next(frame);
         }
-        else if (frame > stepFrame + 100)
+        else if (frame > stepFrame + GiveUpFrames)
             _Next(frame);
         break;
     case StepOptions:
-        if (options.Update(frame, *this))
+        // The credits' plank is clicked once the main menu is back.
+        optionsDone = optionsDone || options.Update(frame, *this);
+        if (optionsDone && Ready(MainPlank("MainCredits")))
         {
             _Click(MainPlank("MainCredits"));
             _Next(frame);
@@ -273,7 +277,7 @@ bool TMenuScript::Update(int frame)
     {
         TUIItem* window = menu->pModalLayer ? menu->pModalLayer->FindItem(TName("Credits")) : nullptr;
         TUIItem* picture = window ? window->FindItem(TName("CreditsImage")) : nullptr;
-        if (Settled(window) && Settled(menu->pModalLayer) && frame > stepFrame + SettleFrames &&
+        if (Ready(window) && Ready(menu->pModalLayer) && frame > stepFrame + SettleFrames &&
             D3D9Control::ReadWindow(g_Dx.device, creditsPixels, width, height))
         {
             creditsShown = menu->GetTopDialog() == window;
@@ -281,21 +285,21 @@ bool TMenuScript::Update(int frame)
             _Click(window->FindItem(TName("Back")));
             _Next(frame);
         }
-        else if (frame > stepFrame + 100)
+        else if (frame > stepFrame + GiveUpFrames)
             _Next(frame);
         break;
     }
     case StepCreditsShown:
         // The credits' "Back" closes them; whatever is still open after a
         // while is noted and closed, so that the run goes on.
-        if (menu->GetDialogDepth() > 0 && frame < stepFrame + 100)
+        if (menu->GetDialogDepth() > 0 && frame < stepFrame + GiveUpFrames)
             break;
-        if (frame > stepFrame + SettleFrames && Settled(menu->pMainMenuLayer))
+        for (int i = 0; i < menu->GetDialogDepth(); ++i)
+            openAfterCredits.emplace_back(menu->modalStack[i]->name.asChar());
+        while (menu->GetDialogDepth() > 0)
+            menu->CloseDialog();
+        if (frame > stepFrame + SettleFrames && Ready(MainPlank("MainNewGame")))
         {
-            for (int i = 0; i < menu->GetDialogDepth(); ++i)
-                openAfterCredits.emplace_back(menu->modalStack[i]->name.asChar());
-            while (menu->GetDialogDepth() > 0)
-                menu->CloseDialog();
             _Click(MainPlank("MainNewGame"));
             _Next(frame);
         }
@@ -303,7 +307,7 @@ bool TMenuScript::Update(int frame)
     case StepOpenAgain:
     {
         TUIMenu* levels = menu->aMenu[2];
-        if (levels && Settled(levels) && menu->GetDialogDepth() == 1 && frame > stepFrame + SettleFrames)
+        if (HoldsKeys(menu, levels) && menu->GetDialogDepth() == 1 && frame > stepFrame + SettleFrames)
         {
             UserInput::Tap(SDL_SCANCODE_DOWN, nullptr);
             _Next(frame);
@@ -339,11 +343,11 @@ bool TMenuScript::Update(int frame)
     case StepStartDialog:
     {
         TUIItem* dialog = menu->pModalLayer ? menu->pModalLayer->FindItem(TName("Level1")) : nullptr;
-        if (Settled(dialog) && menu->GetTopDialog() == dialog && frame > stepFrame + SettleFrames)
+        if (Ready(dialog) && menu->GetTopDialog() == dialog && frame > stepFrame + SettleFrames)
         {
             startDialogShown = true;
             for (TUIItem* icon : {menu->pLevelNumTrees, menu->pLevelNumLogs, menu->pLevelNumChips})
-                goalIconsShown += Settled(icon) && static_cast<TUIButton*>(icon)->pTexture ? 1 : 0;
+                goalIconsShown += Ready(icon) && static_cast<TUIButton*>(icon)->pTexture ? 1 : 0;
             startDialog = _Rect(dialog);
             startDialogTitle = _Rect(dialog->FindItem(TName("Title Label")));
             startDialogOk = _Rect(dialog->FindItem(TName("Button0")));
@@ -381,7 +385,7 @@ void TMenuScript::Quit(int frame)
         // The level shows its start dialog once its countdown has run; the
         // menu toggle waits for the running level behind it.
         TUIItem* dialog = menu->GetTopDialog();
-        if (dialog && Settled(dialog) && frame > stepFrame + SettleFrames)
+        if (dialog && Ready(dialog) && frame > stepFrame + SettleFrames)
         {
             _Click(dialog->FindItem(TName("Button0")));
             stepFrame = frame;
@@ -404,7 +408,7 @@ void TMenuScript::Quit(int frame)
     case QuitStepMenu:
     {
         TUIItem* quit = MainPlank("MainQuit");
-        if (Settled(menu->pMainUI) && Settled(menu->pMainMenuLayer) && Settled(quit) &&
+        if (Ready(menu->pMainUI) && Ready(menu->pMainMenuLayer) && Ready(quit) &&
             frame > stepFrame + SettleFrames)
         {
             menuOverLevel = LevelFlow()->IsInGame() && menu->GetDialogDepth() == 0;

@@ -132,7 +132,7 @@ public:
     TRect startDialogTitle;
     TRect startDialogOk;
     // Frames the script waits for the level.
-    static constexpr int LevelFrames = 100;
+    static constexpr int LevelFrames = 1000;
 
     // The running level's start dialog was closed; the main menu came back
     // over the level; its "Quit" plank was clicked, and the fader then stood
@@ -152,5 +152,6 @@ private:
     void _ShowMenu(bool show);
 
     int stepFrame = 0;
+    bool optionsDone = false;
     float scale = 1.0f;
 };

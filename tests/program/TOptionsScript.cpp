@@ -1,6 +1,7 @@
 #include "TOptionsScript.h"
 
 #include "InProcessRun.h"
+#include "MenuInput.h"
 #include "TMenuScript.h"
 #include "directx/render/DxState.h"
 #include "engine/system/TCommand.h"
@@ -37,7 +38,7 @@ TUIItem* OptionsWindow(const char* windowName)
 bool OptionsShownOnTop(const char* windowName)
 {
     TUIItem* window = OptionsWindow(windowName);
-    return window && window->IsVisible() && !window->IsFading() && g_GameMenuManager->GetTopDialog() == window;
+    return MenuInput::HoldsKeys(g_GameMenuManager, window) && g_GameMenuManager->GetTopDialog() == window;
 }
 
 // A volume's left (ButtonUp) or right (ButtonDown) arrow.
@@ -54,7 +55,10 @@ TUIItem* VolumeArrow(bool right, const char* sliderName = "TotalVolumeSlider")
 
 bool TOptionsScript::_Choose(int frame, int marker, TUIItem* item)
 {
-    if (frame < lastTap + OptionsTapFrames)
+    // The main menu's keys wait for its planks; a window's, for the main
+    // menu behind it to have faded out.
+    const bool takesKeys = marker == 0 ? MenuInput::Ready(item) : MenuInput::HoldsKeys(g_GameMenuManager, item);
+    if (frame < lastTap + OptionsTapFrames || !takesKeys)
         return false;
     lastTap = frame;
     if (item && g_GameMenuManager->aMarker[marker].item == item)
@@ -104,8 +108,8 @@ bool TOptionsScript::Update(int frame, const TMenuScript& script)
         break;
     }
     case StepAudioShown:
-        if (OptionsShownOnTop("OptionsAudio") && frame > stepFrame + OptionsSettleFrames &&
-            D3D9Control::ReadWindow(g_Dx.device, audioPixels, width, height))
+        if (OptionsShownOnTop("OptionsAudio") && MenuInput::Ready(VolumeArrow(false)) &&
+            frame > stepFrame + OptionsSettleFrames && D3D9Control::ReadWindow(g_Dx.device, audioPixels, width, height))
         {
             audioOpened = true;
             for (const char* sliderName :
@@ -121,8 +125,11 @@ bool TOptionsScript::Update(int frame, const TMenuScript& script)
             _Next(frame);
         }
         break;
+    // Each click is read back once its volume has changed (or the step
+    // gives up), and the next arrow clicked once it takes clicks.
     case StepVolumeLowered:
-        if (frame > stepFrame + OptionsSettleFrames)
+        if (OptionsMainVolume() != volumeShown && MenuInput::Ready(VolumeArrow(true)) &&
+            frame > stepFrame + OptionsSettleFrames)
         {
             volumeBefore = OptionsMainVolume();
             script._Click(VolumeArrow(true));
@@ -130,15 +137,17 @@ bool TOptionsScript::Update(int frame, const TMenuScript& script)
         }
         break;
     case StepVolumeClicked:
-        if (frame > stepFrame + OptionsSettleFrames)
+        if (OptionsMainVolume() != volumeBefore && MenuInput::Ready(VolumeArrow(false, "MusicVolumeSlider")) &&
+            frame > stepFrame + OptionsSettleFrames)
         {
             volumeAfter = OptionsMainVolume();
+            musicShown = OptionsVolume("device_audio_musicvolume");
             script._Click(VolumeArrow(false, "MusicVolumeSlider"));
             _Next(frame);
         }
         break;
     case StepMusicLowered:
-        if (frame > stepFrame + OptionsSettleFrames)
+        if (OptionsVolume("device_audio_musicvolume") != musicShown && frame > stepFrame + OptionsSettleFrames)
         {
             musicLowered = OptionsVolume("device_audio_musicvolume");
             UserInput::Tap(SDL_SCANCODE_ESCAPE, nullptr);
@@ -152,7 +161,8 @@ bool TOptionsScript::Update(int frame, const TMenuScript& script)
             closedByEscape = true;
             _Next(frame);
         }
-        else if (menu->GetDialogDepth() == 1 && frame > lastTap + OptionsTapFrames)
+        else if (menu->GetDialogDepth() == 1 && MenuInput::HoldsKeys(menu, menu->GetTopDialog()) &&
+                 frame > lastTap + OptionsTapFrames)
         {
             UserInput::Tap(SDL_SCANCODE_ESCAPE, nullptr);
             lastTap = frame;

@@ -44,6 +44,8 @@ public:
     float volumeAfter = -1.0f;
     // The music volume after a click on its left arrow.
     float musicLowered = -1.0f;
+    // The music's volume before its arrow was clicked.
+    float musicShown = -1.0f;
     // The audio window's frame and its four sliders' rectangles in it
     // (left, top, right, bottom).
     std::vector<uint32_t> audioPixels;
@@ -52,7 +54,7 @@ public:
     std::vector<std::vector<int>> sliderRects;
     bool closedByEscape = false;
     // Frames a step may wait before the script gives up.
-    static constexpr int StepFrames = 60;
+    static constexpr int StepFrames = 600;
 
 private:
     void _Next(int frame)

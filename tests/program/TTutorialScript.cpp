@@ -2,6 +2,7 @@
 
 #include "FixedStepClock.h"
 #include "InProcessRun.h"
+#include "MenuInput.h"
 #include "TMenuScript.h"
 #include "core/system/TTimer.h"
 #include "engine/dynamics/TDynamicsBody.h"
@@ -22,16 +23,13 @@ namespace {
 
 constexpr int TutorialSettleFrames = 3;
 
-bool TutorialSettled(TUIItem* item)
-{
-    return item && item->IsVisible() && !item->IsFading();
-}
+using MenuInput::Ready;
 
 TUIItem* TutorialDialog(const char* name)
 {
     TGameMenuManager* menu = g_GameMenuManager;
     TUIItem* dialog = menu->pModalLayer ? menu->pModalLayer->FindItem(TName(name)) : nullptr;
-    return dialog && menu->GetTopDialog() == dialog && TutorialSettled(dialog) ? dialog : nullptr;
+    return dialog && menu->GetTopDialog() == dialog && Ready(dialog) ? dialog : nullptr;
 }
 
 TVector TutorialPosition(const TMatrix& matrix)
@@ -143,7 +141,7 @@ bool TTutorialScript::Update(int frame, const TMenuScript& script)
     case StepMainMenu:
     {
         TUIItem* newGame = menu->aMenu[0] ? menu->aMenu[0]->FindItem(TName("MainNewGame")) : nullptr;
-        if (TutorialSettled(menu->pMainUI) && TutorialSettled(menu->pMainMenuLayer) && TutorialSettled(newGame) &&
+        if (Ready(menu->pMainUI) && Ready(menu->pMainMenuLayer) && Ready(newGame) &&
             waited > TutorialSettleFrames)
         {
             script._Click(newGame);
@@ -154,16 +152,18 @@ bool TTutorialScript::Update(int frame, const TMenuScript& script)
     case StepNewGame:
     {
         TUIMenu* tutorials = menu->aMenu[1];
-        if (tutorials && TutorialSettled(tutorials) && menu->GetDialogDepth() == 1 && waited > TutorialSettleFrames)
+        TUIItem* tutorialOne = tutorials ? tutorials->FindItem(TName("LevelTutorial1Title")) : nullptr;
+        if (Ready(tutorialOne) && menu->GetDialogDepth() == 1 && waited > TutorialSettleFrames)
         {
-            script._Click(tutorials->FindItem(TName("LevelTutorial1Title")));
+            script._Click(tutorialOne);
             _Next(frame);
         }
         break;
     }
     case StepConfirm:
         // Leaving the running game is asked first.
-        if (TUIItem* confirm = TutorialDialog("NewGameConfirm"); confirm && waited > TutorialSettleFrames)
+        if (TUIItem* confirm = TutorialDialog("NewGameConfirm");
+            confirm && Ready(confirm->FindItem(TName("Button0"))) && waited > TutorialSettleFrames)
         {
             script._Click(confirm->FindItem(TName("Button0")));
             _Next(frame);

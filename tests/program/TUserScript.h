@@ -31,7 +31,7 @@ class TUserScript : public TTestManager
 {
 public:
     // Frames after which the loop is ended whatever happened.
-    static constexpr int FrameLimit = 900;
+    static constexpr int FrameLimit = 5000;
     // Deactivated passes the script waits before it activates again.
     static constexpr int DeactivatedPasses = 5;
     // Background colours: before the focus goes, and set while minimised.

@@ -97,16 +97,17 @@ TEST(WeatherInProgramTest, OnceTheCycleTurnsToRainDropsAreDrawnAndTheRainIsHeard
     EXPECT_FALSE(run.rainSoundBeforeRain);
     EXPECT_TRUE(run.rainSoundPlaying);
     ASSERT_FALSE(run.rainOpen.empty());
-    ASSERT_EQ(run.rainOpen.size(), run.cloudOpen.size());
-    // Pale streaks over the picture: many pixels got lighter, few darker.
+    ASSERT_EQ(run.rainOpen.size(), run.dryOpen.size());
+    // Pale streaks over the picture, against the same light without the
+    // weather drawn: many pixels got lighter, few darker.
     int lighter = 0, darker = 0;
     for (size_t i = 0; i < run.rainOpen.size(); ++i)
     {
-        if (FramePixels::Difference(run.rainOpen[i], run.cloudOpen[i]) <= 24)
+        if (FramePixels::Difference(run.rainOpen[i], run.dryOpen[i]) <= 24)
             continue;
         int sum = 0;
         for (int k = 0; k < 3; ++k)
-            sum += Channel(run.rainOpen[i], k) - Channel(run.cloudOpen[i], k);
+            sum += Channel(run.rainOpen[i], k) - Channel(run.dryOpen[i], k);
         (sum > 0 ? lighter : darker) += 1;
     }
     EXPECT_GT(lighter, static_cast<int>(run.rainOpen.size() / 100));
@@ -117,13 +118,14 @@ TEST(WeatherInProgramTest, UnderTheSawmillsRoofNoDropIsDrawn)
 {
     const TWeatherRun& run = RunWeather();
     EXPECT_TRUE(run.spectatorUnderRoof);
-    ASSERT_FALSE(run.rainRoof.empty()) << "stopped at step " << run.lastStep;
-    ASSERT_EQ(run.rainRoof.size(), run.cloudRoof.size());
-    // The hall is drawn, and the rain changes nothing in it (a few pixels
-    // at most, where the game's hundredths of a second between the frames
-    // moved something; drops in the open change a hundredth of the frame).
+    ASSERT_FALSE(run.dryRoof.empty()) << "stopped at step " << run.lastStep;
+    ASSERT_EQ(run.rainRoof.size(), run.dryRoof.size());
+    // The hall is drawn, and the rain changes nothing in it against the same
+    // light without the weather drawn (a few pixels at most, where the
+    // game's hundredths of a second between the frames moved something;
+    // drops in the open change a hundredth of the frame).
     EXPECT_GT(FramePixels::Changed(run.cloudRoof, run.cloudOpen), static_cast<int>(run.cloudRoof.size() / 10));
-    EXPECT_LT(FramePixels::Changed(run.rainRoof, run.cloudRoof), static_cast<int>(run.rainRoof.size() / 2000));
+    EXPECT_LT(FramePixels::Changed(run.rainRoof, run.dryRoof), static_cast<int>(run.rainRoof.size() / 2000));
 }
 
 } // namespace

@@ -49,7 +49,9 @@ public:
         StepCloudRoof,
         StepRaining,
         StepRainOpen,
+        StepDryOpen,
         StepRainRoof,
+        StepDryRoof,
     };
 
     TWeatherScript() : TProgramRunScript("Weather: ", WeatherStepFrames)
@@ -84,7 +86,7 @@ private:
             // The level starts in the machine's own time, then its passes
             // are a hundredth of a second again.
             FixedStepClock::Stop();
-            if (LevelRunning(menu, logic))
+            if (LevelRunning(menu, logic) && !g_EffectsManager->transition.IsRunning())
             {
                 FixedStepClock::Start();
                 run->levelRunning = true;
@@ -130,7 +132,8 @@ private:
             parameters.transitiontime = 0.0f;
             break;
         case StepRaining:
-            if (parameters.weatherstate == 3 && g_DynamicWeatherManager->block.current.intensity > FullRain)
+            if (parameters.weatherstate == 3 && g_DynamicWeatherManager->block.current.intensity > FullRain &&
+                !g_EffectsManager->transition.IsRunning())
             {
                 run->rainState = parameters.weatherstate;
                 run->rainIntensity = g_DynamicWeatherManager->block.current.intensity;
@@ -140,11 +143,22 @@ private:
             break;
         case StepRainOpen:
             if (Read(run->rainOpen))
-                Spectate(true);
+                DrawWeather(false);
+            break;
+        case StepDryOpen:
+            if (!Read(run->dryOpen))
+                break;
+            DrawWeather(true);
+            Spectate(true);
             break;
         case StepRainRoof:
             if (Read(run->rainRoof))
+                DrawWeather(false);
+            break;
+        case StepDryRoof:
+            if (Read(run->dryRoof))
             {
+                DrawWeather(true);
                 Spectate(false);
                 Close();
             }
@@ -163,6 +177,11 @@ private:
             return false;
         Next();
         return true;
+    }
+
+    static void DrawWeather(bool on)
+    {
+        g_CommandManager->ExecuteString(on ? "set effect.dynamicweather 1" : "set effect.dynamicweather 0");
     }
 
     static bool RainPlaying()

@@ -10,7 +10,9 @@
 // cycle through the game parameters (the clouds come at once and stay),
 // reads the clouded frame from the machine's camera and from the spectator
 // camera standing in the sawmill hall, lets the rain start and reads both
-// again, and closes the window.
+// again, each with the rain drawn and with the weather's drawing switched
+// off in the same light, and closes the window. Frames are read once the
+// weather's light has stopped changing.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,12 +38,15 @@ struct TWeatherRun
     bool rainSoundPlaying = false;
     // The spectator's camera stood inside the sawmill's roofed area.
     bool spectatorUnderRoof = false;
-    // The frames before and after the rain started: from the machine's
-    // orbit camera in the open and from the spectator in the hall.
+    // The frames before and after the rain started, and in the rain with
+    // the weather's drawing off: from the machine's orbit camera in the
+    // open and from the spectator in the hall.
     std::vector<uint32_t> cloudOpen;
     std::vector<uint32_t> cloudRoof;
     std::vector<uint32_t> rainOpen;
+    std::vector<uint32_t> dryOpen;
     std::vector<uint32_t> rainRoof;
+    std::vector<uint32_t> dryRoof;
     int lastStep = 0;
 };
 

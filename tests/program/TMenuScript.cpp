@@ -4,6 +4,7 @@
 #include "InProcessRun.h"
 #include "MenuInput.h"
 #include "directx/render/DxState.h"
+#include "directx/render/TDxTexture.h"
 #include "engine/render/device/TDeviceManager.h"
 #include "engine/input/TInputCursor.h"
 #include "engine/system/TConsoleManager.h"
@@ -32,6 +33,13 @@ constexpr int GiveUpFrames = 600;
 
 using MenuInput::HoldsKeys;
 using MenuInput::Ready;
+
+// The loader copies a texture's levels in over later frames.
+bool PictureArrived(TUIItem* picture)
+{
+    auto* texture = picture ? static_cast<TDxTexture*>(static_cast<TUIButton*>(picture)->pTexture) : nullptr;
+    return texture && texture->pTexture && texture->pendingLevels == 0;
+}
 
 TUIItem* MainPlank(const char* textId)
 {
@@ -277,7 +285,11 @@ bool TMenuScript::Update(int frame)
     {
         TUIItem* window = menu->pModalLayer ? menu->pModalLayer->FindItem(TName("Credits")) : nullptr;
         TUIItem* picture = window ? window->FindItem(TName("CreditsImage")) : nullptr;
-        if (Ready(window) && Ready(menu->pModalLayer) && frame > stepFrame + SettleFrames &&
+        // The picture is read back a few frames after its texture's levels
+        // have all arrived on the device.
+        if (!creditsArrivedFrame && Ready(window) && PictureArrived(picture))
+            creditsArrivedFrame = frame;
+        if (creditsArrivedFrame && frame > creditsArrivedFrame + SettleFrames &&
             D3D9Control::ReadWindow(g_Dx.device, creditsPixels, width, height))
         {
             creditsShown = menu->GetTopDialog() == window;

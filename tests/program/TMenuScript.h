@@ -153,5 +153,6 @@ private:
 
     int stepFrame = 0;
     bool optionsDone = false;
+    int creditsArrivedFrame = 0;
     float scale = 1.0f;
 };

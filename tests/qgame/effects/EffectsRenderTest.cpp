@@ -1,6 +1,8 @@
 #include "EffectsRenderFixture.h"
 
+#include "engine/render/meshes/TMesh.h"
 #include "engine/render/scene/TCamera.h"
+#include "engine/system/TNode.h"
 #include "qgame/effects/EffectsParameters.h"
 
 #include <algorithm>
@@ -30,6 +32,10 @@ protected:
         current.overlayTexture[0] = TextureHandle(2);
         animations.animation.time = 2.25f;
         effects->RebuildAmbientOcclusionTarget();
+        // One motion-blur object over a shown mesh.
+        blurMesh.pNode = &blurNode;
+        blurRecord.pMesh = &blurMesh;
+        effects->SetArray(TMotionBlurObject::TypeId, &blurRecord, 1);
         journal.Clear();
     }
     void SetFactor(float factor)
@@ -47,6 +53,10 @@ protected:
         effects->ReleaseAmbientOcclusionTarget();
         EffectsRenderTest::TearDown();
     }
+
+    TNode blurNode;
+    TMesh blurMesh;
+    TMotionBlurObject blurRecord;
 };
 
 TEST_F(EffectsPassesTest, EveryPassDrawsItsSlotsAndCapturesInTheListOrder)
@@ -134,6 +144,28 @@ TEST_F(EffectsPassesTest, ScreenSpaceBlurRunsWithoutTheObjectPassAndAloneKeepsTh
     SetSwitch("effect_motionblur", 0);
     EXPECT_EQ(Drawn(6), (Calls{"Canvas.DrawFullScreenQuad(BlurScreen[0=Temp2 1=Position 2=Normal])",
                                "Capture(Motion blur (SS),BlurScreen)"}));
+    EXPECT_EQ(g_FinalMatrixPrevious.m[0], 3.0f);
+    cameras->SetMainCamera(nullptr);
+}
+
+// Passes that would leave the picture as it is are not drawn, and the chain
+// stays on its target: the object pass without a shown object, the screen
+// pass while the camera stands where it stood last frame.
+TEST_F(EffectsPassesTest, MotionBlurDrawsNothingWithoutShownObjectsForAStillCamera)
+{
+    AllOn();
+    TCamera camera;
+    camera.viewProjection = TMatrix(3.0f);
+    cameras->SetMainCamera(&camera);
+    g_FinalMatrixPrevious = TMatrix(1.0f);
+    blurNode.flags &= ~TNode::FlagEnabled;
+    EXPECT_EQ(Drawn(6), (Calls{"Canvas.DrawFullScreenQuad(BlurScreen[0=Temp1 1=Position 2=Normal])",
+                               "Capture(Motion blur (SS),BlurScreen)"}));
+
+    blurRecord.pMesh = nullptr;
+    const TRenderTarget* picture = render->pActiveTarget;
+    EXPECT_EQ(Step(6), Calls{});
+    EXPECT_EQ(render->pActiveTarget, picture);
     EXPECT_EQ(g_FinalMatrixPrevious.m[0], 3.0f);
     cameras->SetMainCamera(nullptr);
 }

@@ -168,11 +168,14 @@ void TDeferredRendering::_RenderOpaqueLighting()
 void TDeferredRendering::_RenderShadowPositions()
 {
     // "Temp3" takes the positions the shadows are projected on: the opaque
-    // ones, then the transparent objects' over them.
-    _Bind(Temp3, -1, -1, -1, TRenderManager::TargetDepth);
-    _DrawTarget(Position);
-    if (pAlphaQueue)
+    // ones, then the transparent objects' over them. Without transparent
+    // objects it would be a copy of "Position", which the shadows read
+    // instead.
+    const bool transparent = _HasTransparency();
+    if (transparent)
     {
+        _Bind(Temp3, -1, -1, -1, TRenderManager::TargetDepth);
+        _DrawTarget(Position);
         TShader* gbuffer = gbufferShader.GetAs<TShader>();
         TShader* imposter = imposterShader.GetAs<TShader>();
         SetDefine(gbuffer, PositionOutput);
@@ -186,7 +189,7 @@ void TDeferredRendering::_RenderShadowPositions()
     }
     // The shadow passes bind their own targets; the chain starts afresh.
     _ResetChain();
-    g_ShadowManager->RenderShadows();
+    g_ShadowManager->RenderShadows(transparent);
 }
 
 void TDeferredRendering::_RenderTransparentGBuffer()

@@ -61,11 +61,10 @@ const Calls StepOneAfter = {
     "Temp2.Activate(DepthStencil)",
     "Device.BeginScene",
     "Device.Clear(1,0,1,0)",
-    // The chain: A "Temp3", B "Temp2".
+    // The chain: A "Temp3", B "Temp2"; the copy of "Color" covers it.
     "Device.EndScene",
     "Device.GetDepthStencil",
     "Temp3.Activate(DepthStencil)",
-    "Device.Clear(1,0,1,0)",
     "Device.BeginScene",
     "Canvas.GetTextureShader(Color,0)",
     "Canvas.DrawFullScreenQuad([0=Color])",
@@ -94,11 +93,10 @@ const Calls StepTwentyOne = {
     "Device.Clear(1,0,1,0)",
     "Device.BeginScene",
     "Device.Clear(1,0,1,0)",
-    // The chain: A "Temp1", B "Temp2".
+    // The chain: A "Temp1", B "Temp2"; the copy of "Temp3" covers it.
     "Device.EndScene",
     "Device.GetDepthStencil",
     "Temp1.Activate(DepthStencil)",
-    "Device.Clear(1,0,1,0)",
     "Device.BeginScene",
     "Combine.SetDefine(DTransparent,1)",
     "Canvas.GetTextureShader(Temp3,0)",

@@ -38,7 +38,8 @@ constexpr int EntryTemp1 = 4;
 constexpr int EntryTemp2 = 5;
 constexpr int EntryTemp3 = 6;
 
-constexpr int ChainFlags = TRenderManager::TargetDepth | TRenderManager::TargetClearColor;
+// Uncleared: each combine first copies a whole picture over the target.
+constexpr int ChainFlags = TRenderManager::TargetDepth;
 
 void SetDefine(TShader* shader, TName define)
 {

@@ -210,9 +210,12 @@ void TEffectsManager::_RenderWater()
     TShader* shader = GetEffectShader(TEffectShader::WaterDeferred);
     if (!shader)
         return;
-    g_RenderManager->SwapPipelineTarget(SwapWithPicture);
-    // A scene without water draws nothing; the swaps keep the chain's picture.
+    // Without water the pass would copy the picture and leave the positions:
+    // the chain goes on from the picture as it is.
     TRenderQueue* queue = FindWaterQueue();
+    if (!queue || !queue->lObject.pFirst)
+        return;
+    g_RenderManager->SwapPipelineTarget(SwapWithPicture);
 
     TTextureAnimation* animation = g_TextureManager ? g_TextureManager->FindTextureAnimation(WaterAnimation) : nullptr;
     if (animation)

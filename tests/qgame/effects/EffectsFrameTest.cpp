@@ -224,14 +224,14 @@ TEST_F(EffectsFrameTest, DepthOfFieldKeepsTheNearSceneSharp)
         EXPECT_LT(ChangeAt(pass, world), 0.01f) << world.z;
 }
 
-// The scene has no water: both draws draw nothing, the second into the
-// positions, and the chain goes on with the picture.
+// The scene has no water: nothing is drawn, and the chain goes on with the
+// picture where it is.
 TEST_F(EffectsFrameTest, WaterWithoutAWaterQueueKeepsThePicture)
 {
     const TEffectPass pass = Pass(3);
-    EXPECT_EQ(pass.captures, (PassCaptures{"Water", "Temp2", "Water", "Position"}));
-    EXPECT_EQ(pass.target, "Temp2");
-    EXPECT_LT(LargestChange(pass.before, pass.after), 0.002f);
+    EXPECT_EQ(pass.captures, PassCaptures{});
+    EXPECT_EQ(pass.target, "Temp3");
+    EXPECT_EQ(LargestChange(pass.before, pass.after), 0.0f);
 }
 
 TEST_F(EffectsFrameTest, TheOverlayLaysItsTextureOverThePictureByItsAlpha)

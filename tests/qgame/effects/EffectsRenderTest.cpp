@@ -5,8 +5,6 @@
 #include "engine/system/TNode.h"
 #include "qgame/effects/EffectsParameters.h"
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -208,14 +206,17 @@ TEST_F(EffectsPassesTest, AnOverlayThatDoesNotResolveOrOcclusionWithoutTargetIsS
     EXPECT_EQ(render->chainIndex, 4);
 }
 
-TEST_F(EffectsPassesTest, WaterWithoutAQueueStillSwapsSoTheChainKeepsThePicture)
+// Without a water queue, or with an empty one, the chain keeps its target.
+TEST_F(EffectsPassesTest, WaterWithoutWaterObjectsDrawsNothingAndKeepsTheChain)
 {
     AllOn();
     scene.renderQueueCount = 1;
-    const Calls water = Step(3);
-    EXPECT_EQ(journal.Matching("Pond."), Calls{});
-    EXPECT_NE(std::find(water.begin(), water.end(), "Canvas.DrawFullScreenQuad([0=Temp1])"), water.end());
-    EXPECT_EQ(render->pActiveTarget, render->aPipeline[5]);
+    EXPECT_EQ(Step(3), Calls{});
+    EXPECT_EQ(render->pActiveTarget, render->aPipeline[4]);
+    scene.renderQueueCount = 2;
+    pond->SetRenderQueue(nullptr);
+    EXPECT_EQ(Step(3), Calls{});
+    EXPECT_EQ(render->pActiveTarget, render->aPipeline[4]);
 }
 
 // A level lacking a pass's shader stops at the pass's first use; the

@@ -52,6 +52,15 @@ protected:
         EffectsRenderTest::TearDown();
     }
 
+    // The main camera's matrix 3, last frame's 1.
+    void MoveCamera()
+    {
+        camera.viewProjection = TMatrix(3.0f);
+        cameras->SetMainCamera(&camera);
+        g_FinalMatrixPrevious = TMatrix(1.0f);
+    }
+
+    TCamera camera;
     TNode blurNode;
     TMesh blurMesh;
     TMotionBlurObject blurRecord;
@@ -129,10 +138,7 @@ TEST_F(EffectsPassesTest, TheForwardRendererDrawsOnlyTheWaterWithItsOwnShader)
 TEST_F(EffectsPassesTest, ScreenSpaceBlurRunsWithoutTheObjectPassAndAloneKeepsTheFinalMatrix)
 {
     AllOn();
-    TCamera camera;
-    camera.viewProjection = TMatrix(3.0f);
-    cameras->SetMainCamera(&camera);
-    g_FinalMatrixPrevious = TMatrix(1.0f);
+    MoveCamera();
     SetSwitch("effect_motionblurss", 0);
     EXPECT_EQ(Drawn(6), (Calls{"Canvas.DrawFullScreenQuad([0=Temp1])", "Mesh.FlushInstancing",
                                "Capture(Motion blur (object),BlurObject)"}));
@@ -152,10 +158,7 @@ TEST_F(EffectsPassesTest, ScreenSpaceBlurRunsWithoutTheObjectPassAndAloneKeepsTh
 TEST_F(EffectsPassesTest, MotionBlurDrawsNothingWithoutShownObjectsForAStillCamera)
 {
     AllOn();
-    TCamera camera;
-    camera.viewProjection = TMatrix(3.0f);
-    cameras->SetMainCamera(&camera);
-    g_FinalMatrixPrevious = TMatrix(1.0f);
+    MoveCamera();
     blurNode.flags &= ~TNode::FlagEnabled;
     EXPECT_EQ(Drawn(6), (Calls{"Canvas.DrawFullScreenQuad(BlurScreen[0=Temp1 1=Position 2=Normal])",
                                "Capture(Motion blur (SS),BlurScreen)"}));

@@ -32,6 +32,7 @@ constexpr TName AlphaPass{NameHash("DAlphaBlendAlphaPass")};
 constexpr TName AlphaCombine{NameHash("DAlphaBlendAlphaCombine")};
 constexpr TName Transparent{NameHash("DTransparent")};
 constexpr TName PositionOutput{NameHash("DPositionOutput")};
+constexpr TName Background{NameHash("DBackground")};
 
 // The chain's pipeline entries (target index + 1).
 constexpr int EntryTemp1 = 4;
@@ -80,7 +81,7 @@ bool IsLit(const TLight& light)
 void TDeferredRendering::InternNames()
 {
     for (const char* text : {"1", "DAlphaBlendAlphaPass", "DAlphaBlendAlphaCombine", "DAlphaBlendAlphaCombine2",
-                             "DTransparent", "DPositionOutput", "Alpha blend"})
+                             "DTransparent", "DPositionOutput", "DBackground", "Alpha blend"})
         TName(text, 1);
 }
 
@@ -160,7 +161,10 @@ void TDeferredRendering::_RenderOpaqueLighting()
     g_RenderManager->SwapPipelineTarget(ChainFlags);
     SetTexture(combine, SlotColor, TargetTexture(Color));
     SetTexture(combine, SlotLight, TargetTexture(Temp2));
-    _DrawTarget(Color);
+    // "Color" where the G-buffer drew nothing, the lit albedo where it drew.
+    SetDefine(combine, Background);
+    _DrawQuad(combine);
+    RemoveDefine(combine, Background);
     _DrawQuad(combine);
     _Capture("Opaque combine", combine);
     SetTexture(combine, SlotLight, nullptr);

@@ -98,7 +98,6 @@ private:
     void _RenderOverlay();
     void _RenderEdgeAntialiasing();
     void _RenderMotionBlur();
-    bool _AnyMotionBlurObjectShown() const;
     void _RenderFilmGrain();
     void _RenderAmbientOcclusion();
 };

@@ -18,14 +18,18 @@ TMotionBlurObject::TMotionBlurObject() : TRenderObject(TName("TMotionBlurObject"
 {
 }
 
-bool TMotionBlurObject::IsShown() const
+namespace {
+
+bool MeshNodeEnabled(const TMesh* mesh)
 {
-    return pMesh && pMesh->pNode && pMesh->pNode->IsEnabled();
+    return mesh && mesh->pNode && mesh->pNode->IsEnabled();
 }
+
+} // namespace
 
 void TMotionBlurObject::Render(TShader* shader)
 {
-    if (!IsShown())
+    if (!MeshNodeEnabled(pMesh))
         return;
     ComputeMotionParameters();
     pMesh->Render(shader);
@@ -33,7 +37,7 @@ void TMotionBlurObject::Render(TShader* shader)
 
 void TMotionBlurObject::RenderInstanced()
 {
-    if (!IsShown())
+    if (!MeshNodeEnabled(pMesh))
         return;
     ComputeMotionParameters();
     pMesh->RenderInstanced();

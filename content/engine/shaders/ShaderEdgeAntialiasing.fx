@@ -22,15 +22,18 @@ technique defaultshader
         state ZEnable = 0
         state ZWriteEnable = false
         state AlphaBlendEnable = false
+        // Every sample lies on a texel's centre (the quad maps each pixel
+        // onto its texel, the neighbours a whole texel away): point sampling
+        // reads the same values as filtering would, at a fraction of its cost.
         texture 0 = Color0
-        sampler 0 MinFilter = 2
-        sampler 0 MagFilter = 2
+        sampler 0 MinFilter = 1
+        sampler 0 MagFilter = 1
         texture 1 = Color1
-        sampler 1 MinFilter = 2
-        sampler 1 MagFilter = 2
+        sampler 1 MinFilter = 1
+        sampler 1 MagFilter = 1
         texture 2 = Normal0
-        sampler 2 MinFilter = 2
-        sampler 2 MagFilter = 2
+        sampler 2 MinFilter = 1
+        sampler 2 MagFilter = 1
         vertex <<<
             in vec4 POSITION0;
             in vec2 TEXCOORD0;

@@ -1,6 +1,6 @@
 // The deferred renderer's combines, full-screen quads over the bound target.
-// - Without defines (the opaque combine, into the post chain over a copy of
-//   "Color"): the albedo (slot 0, "Color") times the accumulated light (slot
+// - Without defines (the opaque combine, into the post chain after
+//   "DBackground"): the albedo (slot 0, "Color") times the accumulated light (slot
 //   1, "Temp2": each light's diffuse, specular and ambient share). Only the
 //   pixels the G-buffer drew (stencil 1) are covered, so the background
 //   keeps the colour "Color" was cleared to. No light means black geometry.
@@ -13,12 +13,16 @@
 // - "DTransparent" (into the post chain over a copy of the opaque picture):
 //   the transparent surfaces the second G-buffer drew (stencil 1), lit by the
 //   second light pass, blended over the picture by their alpha.
+// - "DBackground" (into the post chain before the opaque combine): "Color"
+//   (slot 0) copied wherever the opaque combine does not draw (stencil not
+//   1), so that the two passes together write every pixel once.
 // Canvas vertex: POSITION0 (x, y, z), TEXCOORD0, COLOR0.
 //! vertex canvas
 //! textures 1 3 67
 //! define DAlphaBlendAlphaCombine=1
 //! define DAlphaBlendAlphaCombine2=1
 //! define DTransparent=1
+//! define DBackground=1
 
 // Written at every draw: the quad's rectangle and texture mapping.
 parameter float4 TScreenMatrix[3]
@@ -59,8 +63,12 @@ technique defaultshader
 //! else
         state AlphaBlendEnable = false
         state StencilEnable = true
-        state StencilFunc = 3
         state StencilRef = 1
+//! if DBackground
+        state StencilFunc = 6
+//! else
+        state StencilFunc = 3
+//! endif
 //! endif
 //! endif
 //! endif
@@ -94,9 +102,13 @@ technique defaultshader
 //! if DAlphaBlendAlphaCombine2
                 discard;
 //! else
+//! if DBackground
+                COLOR0 = texture(Color0, uv);
+//! else
                 vec4 albedo = texture(Color0, uv);
                 vec3 light = texture(Color1, uv).rgb;
                 COLOR0 = vec4(albedo.rgb * light, albedo.a);
+//! endif
 //! endif
 //! endif
             }

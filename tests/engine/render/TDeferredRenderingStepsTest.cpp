@@ -61,14 +61,15 @@ const Calls StepOneAfter = {
     "Temp2.Activate(DepthStencil)",
     "Device.BeginScene",
     "Device.Clear(1,0,1,0)",
-    // The chain: A "Temp3", B "Temp2".
+    // The chain: A "Temp3", B "Temp2"; "Color" where the G-buffer drew
+    // nothing and the combine where it drew cover it.
     "Device.EndScene",
     "Device.GetDepthStencil",
     "Temp3.Activate(DepthStencil)",
-    "Device.Clear(1,0,1,0)",
     "Device.BeginScene",
-    "Canvas.GetTextureShader(Color,0)",
-    "Canvas.DrawFullScreenQuad([0=Color])",
+    "Combine.SetDefine(DBackground,1)",
+    "Canvas.DrawFullScreenQuad(Combine[0=Color 1=Temp2]{DBackground=1|})",
+    "Combine.RemoveDefine(DBackground)",
     "Canvas.DrawFullScreenQuad(Combine[0=Color 1=Temp2])",
     "Capture(Opaque combine,Combine)",
 };
@@ -94,11 +95,11 @@ const Calls StepTwentyOne = {
     "Device.Clear(1,0,1,0)",
     "Device.BeginScene",
     "Device.Clear(1,0,1,0)",
-    // The chain: A "Temp1", B "Temp2".
+    // The chain: A "Temp1", B "Temp2"; the copy of the opaque picture
+    // covers it.
     "Device.EndScene",
     "Device.GetDepthStencil",
     "Temp1.Activate(DepthStencil)",
-    "Device.Clear(1,0,1,0)",
     "Device.BeginScene",
     "Combine.SetDefine(DTransparent,1)",
     "Canvas.GetTextureShader(Temp3,0)",

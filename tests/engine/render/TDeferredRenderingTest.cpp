@@ -243,7 +243,7 @@ TEST_F(TDeferredRenderingTest, BeginFramePublishesTheTargetsAndClearFrameClearsT
                                  "Device.Clear(7," + Color(background) + ",1,0)",
                                  "Device.BeginScene",
                                  "Device.EndScene",
-                                 "Position.ActivateMultiple(Normal,Temp1,Temp2,null)",
+                                 "Normal.ActivateMultiple(Temp1,null,null,null)",
                                  "Device.Clear(1,0,1,0)",
                                  "Device.BeginScene",
                                  "Device.EndScene",

@@ -335,14 +335,35 @@ TEST_F(ShadowManagerTest, TheDeferredRendererDrawsTheShadowsBeforeTheLightsAndBi
     };
     journal.Clear();
     deferred.Render(nullptr, 1);
-    const int positions = journal.IndexOf("Temp3.Activate(DepthStencil)");
+    // Without transparent objects "Temp3" would copy "Position": the
+    // projection reads "Position" in its place, and "Temp3" is first bound
+    // by the combine after the lights.
     const int casters = journal.IndexOf("Caster.Render");
     const int firstLight = journal.IndexOf("Canvas.DrawFullScreenQuad(Spot[0=Position 2=Temp1 6=Shadow Mask 0])");
-    EXPECT_NE(positions, -1);
-    EXPECT_LT(positions, casters);
+    EXPECT_NE(casters, -1);
     EXPECT_LT(casters, firstLight);
+    EXPECT_GT(journal.IndexOf("Temp3.Activate(DepthStencil)"), firstLight);
+    EXPECT_EQ(journal.IndexOf("Canvas.DrawFullScreenQuad([0=Position])"), -1);
+    EXPECT_EQ(TDeferredCanvas::Describe(projection), "Projection[0=Position 1=Position 3=Shadow RT]");
     // The fifth and sixth shadow-casting lights are unshadowed.
     EXPECT_EQ(shadowSwitch, (std::vector<float>{7.0f, 7.0f, 7.0f, 7.0f, 0.0f, 0.0f}));
+
+    // A transparent object: its positions go over a copy of "Position" in
+    // "Temp3" before the casters are drawn, and the projection reads them.
+    AddScene(true);
+    deferred.CreateResources();
+    TTestRenderObject glass(journal, "Glass");
+    nodes.emplace_back();
+    nodes.back().AddObject(&glass);
+    glass.SetRenderQueue(&alpha);
+    journal.Clear();
+    deferred.Render(nullptr, 1);
+    const int positions = journal.IndexOf("Temp3.Activate(DepthStencil)");
+    EXPECT_NE(positions, -1);
+    EXPECT_LT(positions, journal.IndexOf("Canvas.DrawFullScreenQuad([0=Position])"));
+    EXPECT_LT(journal.IndexOf("Canvas.DrawFullScreenQuad([0=Position])"), journal.IndexOf("Caster.Render"));
+    EXPECT_EQ(TDeferredCanvas::Describe(projection), "Projection[0=Position 1=Temp3 3=Shadow RT]");
+    glass.SetRenderQueue(nullptr);
 
     // With shadows off, every light is unshadowed and slot 6 is empty.
     shadow.enabled = 0;

@@ -244,6 +244,8 @@ void TDeferredRendering::ClearFrame(int flags, const uint32_t* color)
     if (flags & TDeviceManager::ClearStencil)
         clear |= TRenderManager::TargetClearStencil;
     _Bind(Color, -1, -1, -1, TRenderManager::TargetDepth | clear, clearColor);
-    _Bind(Position, Normal, Temp1, Temp2, TRenderManager::TargetClearColor, 0u);
+    // The G-buffer leaves these as cleared where it draws nothing. "Temp2"
+    // is cleared by each binding that draws into it.
+    _Bind(Normal, Temp1, -1, -1, TRenderManager::TargetClearColor, 0u);
     _Bind(Position, -1, -1, -1, TRenderManager::TargetClearColor, 0x00FFFFFFu);
 }

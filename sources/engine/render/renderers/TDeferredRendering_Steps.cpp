@@ -32,13 +32,15 @@ constexpr TName AlphaPass{NameHash("DAlphaBlendAlphaPass")};
 constexpr TName AlphaCombine{NameHash("DAlphaBlendAlphaCombine")};
 constexpr TName Transparent{NameHash("DTransparent")};
 constexpr TName PositionOutput{NameHash("DPositionOutput")};
+constexpr TName Background{NameHash("DBackground")};
 
 // The chain's pipeline entries (target index + 1).
 constexpr int EntryTemp1 = 4;
 constexpr int EntryTemp2 = 5;
 constexpr int EntryTemp3 = 6;
 
-constexpr int ChainFlags = TRenderManager::TargetDepth | TRenderManager::TargetClearColor;
+// Uncleared: each combine first copies a whole picture over the target.
+constexpr int ChainFlags = TRenderManager::TargetDepth;
 
 void SetDefine(TShader* shader, TName define)
 {
@@ -79,7 +81,7 @@ bool IsLit(const TLight& light)
 void TDeferredRendering::InternNames()
 {
     for (const char* text : {"1", "DAlphaBlendAlphaPass", "DAlphaBlendAlphaCombine", "DAlphaBlendAlphaCombine2",
-                             "DTransparent", "DPositionOutput", "Alpha blend"})
+                             "DTransparent", "DPositionOutput", "DBackground", "Alpha blend"})
         TName(text, 1);
 }
 
@@ -159,7 +161,10 @@ void TDeferredRendering::_RenderOpaqueLighting()
     g_RenderManager->SwapPipelineTarget(ChainFlags);
     SetTexture(combine, SlotColor, TargetTexture(Color));
     SetTexture(combine, SlotLight, TargetTexture(Temp2));
-    _DrawTarget(Color);
+    // "Color" where the G-buffer drew nothing, the lit albedo where it drew.
+    SetDefine(combine, Background);
+    _DrawQuad(combine);
+    RemoveDefine(combine, Background);
     _DrawQuad(combine);
     _Capture("Opaque combine", combine);
     SetTexture(combine, SlotLight, nullptr);
@@ -168,11 +173,14 @@ void TDeferredRendering::_RenderOpaqueLighting()
 void TDeferredRendering::_RenderShadowPositions()
 {
     // "Temp3" takes the positions the shadows are projected on: the opaque
-    // ones, then the transparent objects' over them.
-    _Bind(Temp3, -1, -1, -1, TRenderManager::TargetDepth);
-    _DrawTarget(Position);
-    if (pAlphaQueue)
+    // ones, then the transparent objects' over them. Without transparent
+    // objects it would be a copy of "Position", which the shadows read
+    // instead.
+    const bool transparent = _HasTransparency();
+    if (transparent)
     {
+        _Bind(Temp3, -1, -1, -1, TRenderManager::TargetDepth);
+        _DrawTarget(Position);
         TShader* gbuffer = gbufferShader.GetAs<TShader>();
         TShader* imposter = imposterShader.GetAs<TShader>();
         SetDefine(gbuffer, PositionOutput);
@@ -186,7 +194,7 @@ void TDeferredRendering::_RenderShadowPositions()
     }
     // The shadow passes bind their own targets; the chain starts afresh.
     _ResetChain();
-    g_ShadowManager->RenderShadows();
+    g_ShadowManager->RenderShadows(transparent);
 }
 
 void TDeferredRendering::_RenderTransparentGBuffer()

@@ -369,7 +369,7 @@ void TShadowManager::SetDistanceFactor(float factor)
     enabled = 0;
 }
 
-void TShadowManager::RenderShadows()
+void TShadowManager::RenderShadows(bool transparentPositions)
 {
     if (!enabled)
         return;
@@ -390,7 +390,8 @@ void TShadowManager::RenderShadows()
     shadowCount = 0;
     TShader* projection = ProjectionShader();
     SetShaderTexture(projection, SlotPosition, g_RenderManager ? g_RenderManager->aPipeline[EntryPosition] : nullptr);
-    SetShaderTexture(projection, SlotTemp3, g_RenderManager ? g_RenderManager->aPipeline[EntryTemp3] : nullptr);
+    const int transparent = transparentPositions ? EntryTemp3 : EntryPosition;
+    SetShaderTexture(projection, SlotTemp3, g_RenderManager ? g_RenderManager->aPipeline[transparent] : nullptr);
 
     for (int i = 0; i < g_LightManager->GetLightCount(); ++i)
     {

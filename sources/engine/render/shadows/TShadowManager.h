@@ -91,8 +91,10 @@ public:
     void OnClusterUnload() override;
     void OnClusterLoad() override;
 
-    // The frame's shadows, from the deferred lighting step.
-    void RenderShadows();
+    // The frame's shadows, from the deferred lighting step. Slot 1 of the
+    // projection takes "Temp3", the positions with the transparent objects'
+    // over them, or "Position" when no transparent object was drawn there.
+    void RenderShadows(bool transparentPositions = true);
     // -1 the shadow map, -2 its depth buffer, 0 and 1 the masks; else null.
     TRenderTarget* GetTarget(int index) const;
     // Handler of shadow_enable.

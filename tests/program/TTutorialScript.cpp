@@ -225,7 +225,7 @@ bool TTutorialScript::Update(int frame, const TMenuScript& script)
             animationTimeAtEnd = cutter.pAniCutting->time;
             const TUIItem* top = menu->GetTopDialog();
             dialogAtEnd = top ? top->name.asChar() : "";
-            tutorialWindowAtEnd = menu->pTutorialInfo && menu->pTutorialInfo->IsVisible();
+            tutorialWindowAtEnd = menu->tutorial.pTutorialInfo && menu->tutorial.pTutorialInfo->IsVisible();
             _NoteLanding();
             _Next(frame);
         }

@@ -135,7 +135,7 @@ void TGameMenuManager::ResetItems()
     pRadar = pRadarPlayer = pRadarDot = pRadarPlayerDot = pFellerRadar = nullptr;
     pHandbrake = pJointLock = pAutoCenter = pHelpIcon = nullptr;
     pCameraLock = nullptr;
-    pChatMessages = pTutorialInfo = pChipBG = nullptr;
+    pChatMessages = pChipBG = nullptr;
     pChipLabel = nullptr;
     for (TUIItem*& label : aCounterLabel)
         label = nullptr;
@@ -156,6 +156,7 @@ void TGameMenuManager::ResetItems()
     loadGame.ResetItems();
     profiles.ResetItems();
     createServer.ResetItems();
+    tutorial.ResetItems();
     pSavedListener = nullptr;
     listenerReset = 0;
     warningTimeLeft = 0.0f;

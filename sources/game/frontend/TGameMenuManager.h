@@ -39,6 +39,7 @@
 #include "game/frontend/TNewGameScreen.h"
 #include "game/frontend/TOptionsScreen.h"
 #include "game/frontend/TProfilesScreen.h"
+#include "game/frontend/TTutorialScreen.h"
 #include "game/logic/TGameMenuMethods.h"
 
 #include <cstdint>
@@ -113,10 +114,8 @@ public:
     void ShowTreeChopped() override;
     // Shows or hides "ChipBG"; nothing before the HUD is built.
     void ShowChipProgress(int show) override;
-    // Fills and shows the HUD's tutorial window with the machine's page, or
-    // hides it for page 0; the request is kept for the next rebuild. 1, and
-    // nothing kept, while the HUD has no tutorial window.
-    int ShowTutorialPage(int machine, int page) override;
+    // The HUD's tutorial window (its screen) shows the machine's page.
+    int ShowTutorialPage(int machine, int page) override { return tutorial.ShowPage(machine, page); }
     // Shows the localized text of the id in the warning box for 4 s (a
     // second warning restarts the time); an empty or null id hides it.
     void ShowWarning(const char* text) override;
@@ -295,6 +294,7 @@ public:
     TJoinServerScreen joinServer{*this};
     TCreateServerScreen createServer{*this};
     TNewGameScreen newGame{*this};
+    TTutorialScreen tutorial{*this};
 
     // Layers.
     TUIButton* pMainUI = nullptr;
@@ -340,7 +340,6 @@ public:
     TUIButton* pCameraLock = nullptr;
     TUIItem* pHelpIcon = nullptr;
     TUIItem* pChatMessages = nullptr;
-    TUIItem* pTutorialInfo = nullptr;
     TUIItem* pChipBG = nullptr;
     TUILabel* pChipLabel = nullptr;
     TUILabel* aKeysLabel[KeyRowCount] = {};
@@ -372,8 +371,6 @@ public:
     float warningTimeLeft = 0.0f;
     DArray<TUIItem*, 0> modalStack;
     int32_t freePlayChoice = 0;
-    int32_t tutorialMachine = 0;
-    int32_t tutorialPage = 0;
     int32_t multiplayerSession = 0;
     // The level chosen last: 1..12, -4, -8, -12, or 21..24 the tutorials.
     int32_t chosenLevel = 0;
@@ -440,7 +437,3 @@ inline const TColor TextGrey{190.0f / 255.0f, 184.0f / 255.0f, 175.0f / 255.0f, 
 // localized text: one of the two whose text margin is nearest 40, never the
 // name of the previous call. The answer is overwritten by the next call.
 const char* ChooseCaptionStyle(const char* textId, const char* prefix);
-
-// The name the tutorial pages of a machine index are formed with ("Cutter",
-// "Puller", ...); "UNDEFINED" outside 0..8.
-TName GetTutorialMachineName(int machine);

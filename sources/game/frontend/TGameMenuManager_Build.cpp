@@ -192,7 +192,7 @@ void TGameMenuManager::UpdateLocalizedItems()
 {
     UpdateHelpPicture();
     // The tutorial page survives the rebuild and follows the language.
-    ShowTutorialPage(tutorialMachine, tutorialPage);
+    tutorial.ShowPage(tutorial.machine, tutorial.page);
     if (auto* title = static_cast<TUIButton*>(pMainMenuLayer ? pMainMenuLayer->FindItem(TName("Title")) : nullptr))
     {
         char iconName[64];

@@ -5,6 +5,7 @@
 #include "engine/render/materials/TTexture.h"
 #include "engine/render/materials/TTextureManager.h"
 #include "engine/system/TLocalizationManager.h"
+#include "game/frontend/HudParts.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUILabel.h"
@@ -32,37 +33,10 @@ constexpr float RadarSize = 147.0f;
 constexpr float RadarRight = 48.0f;
 constexpr float RadarBottom = 35.0f;
 
-// A button that only shows a texture found by name. A texture the texture
-// manager lacks leaves the picture without texture (and, where it would be
-// sized from it, without size), with one error line naming it.
-TUIButton* CreatePicture(TUIItem* parent, const char* itemName, const char* textureName)
-{
-    auto* picture = static_cast<TUIButton*>(parent->CreateChild(itemName, "TUIButton"));
-    picture->pTexture = g_TextureManager ? g_TextureManager->FindTexture(TName(textureName)) : nullptr;
-    if (!picture->pTexture)
-        LOG_ERROR("TGameMenuManager::CreateHud(): error: ", "missing texture %s", textureName);
-    return picture;
-}
-
-// The picture takes its texture's size divided by the factor; 0 x 0 without
-// a texture.
-void SizeFromTexture(TUIItem* item, float divisor)
-{
-    const TTexture* texture = static_cast<TUIButton*>(item)->pTexture;
-    const float width = texture ? static_cast<float>(texture->width) / divisor : 0.0f;
-    const float height = texture ? static_cast<float>(texture->height) / divisor : 0.0f;
-    item->SetSize(TVector(width, height, 0.0f, 1.0f));
-}
-
-void SetSize(TUIItem* item, float width, float height)
-{
-    item->SetSize(TVector(width, height, 0.0f, 1.0f));
-}
-
-void SetPosition(TUIItem* item, float x, float y)
-{
-    item->SetPosition(TVector(x, y, 0.0f, 1.0f));
-}
+using HudParts::CreatePicture;
+using HudParts::SetPosition;
+using HudParts::SetSize;
+using HudParts::SizeFromTexture;
 
 // The radars, the feller's gauge and the state pictures sit in the HUD's
 // bottom corners.
@@ -204,29 +178,7 @@ void TGameMenuManager::CreateHud()
     players->anchors.SetTop(220.0f);
     SetSize(players, 400.0f, 192.0f);
 
-    TUIButton* tutorial = CreatePicture(hud, "Tutorial Info", "tutorial.bg");
-    tutorial->anchors.SetLeft(0.0f);
-    tutorial->anchors.SetTop(200.0f);
-    SizeFromTexture(tutorial, 1.0f);
-    TUILabel* tutorialTitle = TUILabel::Create(tutorial, "Tutorial Title", 0.0f, 0.0f, 0.0f, "", nullptr, 1, 0, 30.0f);
-    tutorialTitle->fontName = TName("Fontin Bold Shadow 30");
-    // A title too long for the window takes a second line above the text
-    // rather than running past the window's edge.
-    tutorialTitle->flags |= TUIItem::FlagWrap;
-    tutorialTitle->anchors.SetMargins(0.0f);
-    TUILabel* tutorialText =
-        TUILabel::Create(tutorial, "Tutorial Description", 0.0f, 0.0f, 0.0f, "", nullptr, 1, 0, 17.0f);
-    tutorialText->fontName = TName("Fontin 18");
-    tutorialText->flags |= TUIItem::FlagWrap;
-    tutorialText->anchors.SetMargins(0.0f);
-    for (int i = 0; i < 2; ++i)
-    {
-        auto* picture = static_cast<TUIButton*>(tutorial->CreateChild(i ? "Tutorial Pic 2" : "Tutorial Pic 1", "TUIButton"));
-        SetPosition(picture, 48.0f, i ? 500.0f : 250.0f);
-        SetSize(picture, 320.0f, 240.0f);
-    }
-    tutorial->Hide(TUIItem::AtOnce);
-    pTutorialInfo = tutorial;
+    tutorial.Create(hud);
 
     TUIButton* chip = CreatePicture(hud, "ChipBG", "ui.darken.80");
     chip->anchors.SetLeftCentre(0.5f);

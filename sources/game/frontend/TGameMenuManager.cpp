@@ -125,8 +125,8 @@ void TGameMenuManager::OnClusterLoad()
 void TGameMenuManager::ResetItems()
 {
     pMainUI = pGameUI = pModalLayer = pFader = nullptr;
-    pMainMenuBackground = pHelp = pMainMenuLayer = pMainContinue = nullptr;
-    pInfoOpen = pInfoClosed = pPlayerProfileLabel = nullptr;
+    pMainMenuBackground = pHelp = pMainMenuLayer = nullptr;
+    pInfoOpen = pInfoClosed = nullptr;
     pLevelNumTrees = pLevelNumLogs = pLevelNumChips = nullptr;
     pLabelLevelTrees = pLabelLevelLogs = pLabelLevelChips = nullptr;
     pKeysMainBG = nullptr;
@@ -151,6 +151,7 @@ void TGameMenuManager::ResetItems()
         menu = nullptr;
     for (TMenuMarker& marker : aMarker)
         marker = TMenuMarker{};
+    mainMenu.ResetItems();
     leaderboard.ResetItems();
     loadSave.ResetItems();
     loadGame.ResetItems();

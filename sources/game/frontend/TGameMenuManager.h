@@ -8,11 +8,12 @@
 // windows, starts the profiles and the leaderboard on its first update and
 // rebuilds the tree after every cluster load and on "ui_reset".
 //
-// The windows of the main menu (New game, credits, leaderboard, options,
-// load/save, saved games, profiles and the multiplayer screens) are screens
-// of their own (TMenuScreen), members of the manager; the manager keeps what
-// they share: the layers, the modal stack, the menus and their markers, the
-// fader and its pending action, the chosen level and the saved game to load.
+// The main menu and its windows (New game, credits, leaderboard, options,
+// load/save, saved games, profiles and the multiplayer screens) and the
+// HUD's tutorial window are screens of their own (TMenuScreen), members of
+// the manager; the manager keeps what they share: the layers, the modal
+// stack, the menus and their markers, the fader and its pending action, the
+// chosen level and the saved game to load.
 //
 // Rules:
 // - Item references are non-owning: the items belong to the UI manager's
@@ -35,6 +36,7 @@
 #include "game/frontend/TLeaderboardScreen.h"
 #include "game/frontend/TLoadGameScreen.h"
 #include "game/frontend/TLoadSaveScreen.h"
+#include "game/frontend/TMainMenuScreen.h"
 #include "game/frontend/TMultiPlayerScreen.h"
 #include "game/frontend/TNewGameScreen.h"
 #include "game/frontend/TOptionsScreen.h"
@@ -184,8 +186,6 @@ public:
 
     // The main menu and the road into a level.
     void CreateMenuScreens();
-    void CreateMainMenu();
-    int OnMainUpdate(TUIItem* item);
     // Covers "MainUI" with the background, its aspect kept, centred.
     void FitMenuBackground();
     // The background, an opaque picture, shows settled at full opacity over
@@ -196,13 +196,6 @@ public:
     // dialog or window is open.
     int OnMarkerClick(TUIItem* marker);
     int OnMenuItemClick(TUIItem* item);
-    int OnContinue(TUIItem* item);
-    int OnNewGame(TUIItem* item);
-    int OnProfiles(TUIItem* item);
-    int ShowMultiPlayerMenu(TUIItem* item);
-    int OnOptionsClick(TUIItem* item);
-    int OnCredits(TUIItem* item);
-    int OnQuit(TUIItem* item);
     int DoShowNewGameMenu(int argument);
     int ChooseGameType(TUIItem* item);
     int OnFreePlay(TUIItem* item);
@@ -284,6 +277,7 @@ public:
     int DoStartServerLevel(int argument);
 
     // The screens, each with its own items and handlers.
+    TMainMenuScreen mainMenu{*this};
     TCreditsScreen credits{*this};
     TLeaderboardScreen leaderboard{*this};
     TOptionsScreen options{*this};
@@ -304,10 +298,8 @@ public:
     TUIItem* pMainMenuBackground = nullptr;
     TUIItem* pHelp = nullptr;
     TUIItem* pMainMenuLayer = nullptr;
-    TUIItem* pMainContinue = nullptr;
     TUIItem* pInfoOpen = nullptr;
     TUIItem* pInfoClosed = nullptr;
-    TUIItem* pPlayerProfileLabel = nullptr;
     // The level-start dialog's goal icons and their counts.
     TUIItem* pLevelNumTrees = nullptr;
     TUIItem* pLevelNumLogs = nullptr;

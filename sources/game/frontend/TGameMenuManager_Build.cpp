@@ -193,14 +193,7 @@ void TGameMenuManager::UpdateLocalizedItems()
     UpdateHelpPicture();
     // The tutorial page survives the rebuild and follows the language.
     tutorial.ShowPage(tutorial.machine, tutorial.page);
-    if (auto* title = static_cast<TUIButton*>(pMainMenuLayer ? pMainMenuLayer->FindItem(TName("Title")) : nullptr))
-    {
-        char iconName[64];
-        const TName language = g_LocalizationManager ? g_LocalizationManager->GetCurrentLanguageName() : TName();
-        snprintf(iconName, sizeof(iconName), "MenuTitle.%s", language.asChar() ? language.asChar() : "");
-        title->SetSize(TVector(0.0f, 0.0f, 0.0f, 1.0f));
-        title->SetIconByName(iconName);
-    }
+    mainMenu.UpdateTitle();
     FitMenuBackground();
     if (!pModalLayer)
         return;

@@ -15,7 +15,6 @@
 #include "game/frontend/TUIManager.h"
 #include "game/frontend/TUIMenu.h"
 #include "game/frontend/TUIStyle.h"
-#include "engine/system/TLocalizationManager.h"
 #include "game/logic/TGameLogicManager.h"
 
 #include <cstdio>
@@ -117,7 +116,7 @@ void TGameMenuManager::BuildUI()
     pModalLayer->Hide(TUIItem::AtOnce);
 
     CreateMenuScreens();
-    CreateHud();
+    hud.Create();
     CreateDialogs();
 
     // Created last, so it draws over every other layer; created shown.
@@ -190,7 +189,7 @@ void TGameMenuManager::_AddLevelGoals()
 
 void TGameMenuManager::UpdateLocalizedItems()
 {
-    UpdateHelpPicture();
+    hud.UpdateHelpPicture();
     // The tutorial page survives the rebuild and follows the language.
     tutorial.ShowPage(tutorial.machine, tutorial.page);
     mainMenu.UpdateTitle();

@@ -1,5 +1,5 @@
-// TGameMenuManager: the HUD's item tree under "GameUI".
-#include "game/frontend/TGameMenuManager.h"
+// THudScreen: the HUD's item tree under "GameUI".
+#include "game/frontend/THudScreen.h"
 
 #include "core/system/TSystemLog.h"
 #include "engine/render/materials/TTexture.h"
@@ -7,6 +7,7 @@
 #include "engine/system/TLocalizationManager.h"
 #include "game/frontend/HudParts.h"
 #include "game/frontend/MenuCallbacks.h"
+#include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUILabel.h"
 #include "game/frontend/TUILine.h"
@@ -21,6 +22,8 @@
 #include <iterator>
 
 namespace {
+
+using THudItemCallback = TScreenItemCallback<THudScreen>;
 
 const TColor BookBlack{0.0f, 0.0f, 0.0f, 1.0f};
 const TColor BackGlow{0.4f, 0.7764706f, 0.6509804f, 1.0f};
@@ -132,12 +135,35 @@ TUILabel* CreateBookLabel(TUIItem* book, const char* itemName, const char* fontN
 
 } // namespace
 
-void TGameMenuManager::CreateHud()
+void THudScreen::ResetItems()
 {
-    TUIItem* hud = pGameUI;
+    pHelp = pInfoOpen = pInfoClosed = pKeysMainBG = nullptr;
+    pSelectedAvatar = nullptr;
+    pWarningBG = pWarningLabel = nullptr;
+    pRadar = pRadarPlayer = pRadarDot = pRadarPlayerDot = pFellerRadar = nullptr;
+    pHandbrake = pJointLock = pAutoCenter = pHelpIcon = nullptr;
+    pCameraLock = nullptr;
+    pChatMessages = pChipBG = nullptr;
+    pChipLabel = nullptr;
+    for (TUIItem*& label : aCounterLabel)
+        label = nullptr;
+    for (TUILabel*& label : aBookLabel)
+        label = nullptr;
+    for (TUIItem*& picture : aBookPicture)
+        picture = nullptr;
+    for (TUIItem*& part : aFellerRadarPart)
+        part = nullptr;
+    for (TUILabel*& label : aKeysLabel)
+        label = nullptr;
+    warningTimeLeft = 0.0f;
+}
+
+void THudScreen::Create()
+{
+    TUIItem* hud = manager.pGameUI;
     if (!hud)
         return;
-    hud->updateList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnHudUpdate));
+    hud->updateList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::OnHudUpdate));
     _CreateAvatars(hud);
     _CreateBook(hud);
     _CreateCounters(hud);
@@ -163,7 +189,7 @@ void TGameMenuManager::CreateHud()
     helpLayer->anchors.SetMargins(0.0f);
     auto* help = static_cast<TUIButton*>(helpLayer->CreateChild("Help", "TUIButton"));
     help->AddHotkey("Esc");
-    help->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnHelpScreenClick));
+    help->clickList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::OnHelpScreenClick));
     helpLayer->Hide(TUIItem::AtOnce);
     pHelp = help;
 
@@ -178,7 +204,7 @@ void TGameMenuManager::CreateHud()
     players->anchors.SetTop(220.0f);
     SetSize(players, 400.0f, 192.0f);
 
-    tutorial.Create(hud);
+    manager.tutorial.Create(hud);
 
     TUIButton* chip = CreatePicture(hud, "ChipBG", "ui.darken.80");
     chip->anchors.SetLeftCentre(0.5f);
@@ -197,7 +223,7 @@ void TGameMenuManager::CreateHud()
     _CreateKeysPanel(hud);
 }
 
-void TGameMenuManager::_CreateAvatars(TUIItem* hud)
+void THudScreen::_CreateAvatars(TUIItem* hud)
 {
     const int current = g_GameLogicManager ? g_GameLogicManager->GetActiveMachine() : -1;
     TUIStacker* row = CreateAvatarRow(hud, "AvatarStacker");
@@ -209,8 +235,8 @@ void TGameMenuManager::_CreateAvatars(TUIItem* hud)
         avatar->SetIconByName(Avatars[i].iconName);
         avatar->stateOverride = 1;
         avatar->indexInParent = Avatars[i].machine;
-        avatar->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::SelectAvatar));
-        avatar->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnAvatarClick));
+        avatar->clickList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::SelectAvatar));
+        avatar->clickList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::OnAvatarClick));
         avatar->overrideState = 0;
         if (Avatars[i].machine == current)
             SelectAvatar(avatar);
@@ -227,13 +253,13 @@ void TGameMenuManager::_CreateAvatars(TUIItem* hud)
     }
 }
 
-void TGameMenuManager::_CreateBook(TUIItem* hud)
+void THudScreen::_CreateBook(TUIItem* hud)
 {
     auto* closed = static_cast<TUIButton*>(hud->CreateChild("Info Closed", "TUIButton"));
     closed->SetIconByName("InfoClosed");
     closed->anchors.SetRightFromRight(64.0f);
     closed->anchors.SetTop(48.0f);
-    closed->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnInfoToggle));
+    closed->clickList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::OnInfoToggle));
     pInfoClosed = closed;
 
     auto* book = static_cast<TUIButton*>(hud->CreateChild("Info Open", "TUIButton"));
@@ -249,16 +275,16 @@ void TGameMenuManager::_CreateBook(TUIItem* hud)
     back->fontSize = 20.0f;
     back->flags |= TUIItem::FlagGlow;
     back->glowColor = BackGlow;
-    float backWidth = ButtonMinimumWidth;
+    float backWidth = TGameMenuManager::ButtonMinimumWidth;
     if (g_TextureFontManager && __SetUIFont(back->fontName, back->fontSize, 0.0f) && g_LocalizationManager)
     {
         const float textWidth = g_TextureFontManager->GetTextWidthW(g_LocalizationManager->GetText(TName("back"), 1), 0);
-        backWidth = std::max(textWidth + 36.0f, ButtonMinimumWidth);
+        backWidth = std::max(textWidth + 36.0f, TGameMenuManager::ButtonMinimumWidth);
     }
     SetSize(back, backWidth, 36.0f);
     back->anchors.SetLeftCentre(0.5f);
     back->anchors.SetBottomFromBottom(-40.0f);
-    back->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnInfoToggle));
+    back->clickList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::OnInfoToggle));
 
     struct TBookPicture
     {
@@ -303,11 +329,11 @@ void TGameMenuManager::_CreateBook(TUIItem* hud)
     y += 24.0f;
     aBookLabel[7] = CreateBookLabel(book, "TotalTime", "Fontin 18", 17.0f, "BookTotalTime", 0.0f, y, true, 2);
 
-    book->updateList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnInfoUpdate));
+    book->updateList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::OnInfoUpdate));
     book->Hide(TUIItem::AtOnce);
 }
 
-void TGameMenuManager::_CreateCounters(TUIItem* hud)
+void THudScreen::_CreateCounters(TUIItem* hud)
 {
     auto* stacker = static_cast<TUIStacker*>(hud->CreateChild("InfoStacker", "TUIStacker"));
     stacker->vertical = 0;
@@ -348,7 +374,7 @@ void TGameMenuManager::_CreateCounters(TUIItem* hud)
     }
 }
 
-void TGameMenuManager::_CreateRadars(TUIItem* hud)
+void THudScreen::_CreateRadars(TUIItem* hud)
 {
     pRadar = CreateCornerRadar(hud, "Radar", "radar.bg");
     pRadarPlayer = CreateCornerRadar(hud, "Radar Player", "radar.bg");
@@ -406,7 +432,7 @@ void TGameMenuManager::_CreateRadars(TUIItem* hud)
     cameraLock->stateOverride = 1;
     cameraLock->anchors.SetLeft(30.0f);
     cameraLock->anchors.SetTop(30.0f);
-    cameraLock->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnCameraLockClick));
+    cameraLock->clickList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::OnCameraLockClick));
     pCameraLock = cameraLock;
     auto* helpIcon = static_cast<TUIButton*>(hud->CreateChild("HelpIcon", "TUIButton"));
     helpIcon->SetIconByName("HelpIcon");
@@ -414,11 +440,11 @@ void TGameMenuManager::_CreateRadars(TUIItem* hud)
     helpIcon->overrideState = 0;
     helpIcon->anchors.SetLeft(49.0f);
     helpIcon->anchors.SetTop(140.0f);
-    helpIcon->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnHelpIconClick));
+    helpIcon->clickList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::OnHelpIconClick));
     pHelpIcon = helpIcon;
 }
 
-void TGameMenuManager::_CreateKeysPanel(TUIItem* hud)
+void THudScreen::_CreateKeysPanel(TUIItem* hud)
 {
     auto* panel = static_cast<TUIButton*>(hud->CreateChild("KeysMainBG", "TUIButton"));
     panel->anchors.SetRightFromRight(16.0f);
@@ -444,7 +470,7 @@ void TGameMenuManager::_CreateKeysPanel(TUIItem* hud)
     }
 }
 
-void TGameMenuManager::UpdateHelpPicture()
+void THudScreen::UpdateHelpPicture()
 {
     auto* help = static_cast<TUIButton*>(pHelp);
     if (!help)

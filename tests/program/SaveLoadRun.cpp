@@ -172,7 +172,7 @@ private:
         case StepContinueMenu:
             if (MainMenuReady(menu))
             {
-                run->continueEnabled = menu->pMainContinue && !menu->pMainContinue->IsDisabled();
+                run->continueEnabled = menu->mainMenu.pMainContinue && !menu->mainMenu.pMainContinue->IsDisabled();
                 Close();
             }
             break;

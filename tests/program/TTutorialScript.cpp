@@ -48,15 +48,15 @@ bool CutterHandbrakeLatched()
 THudSeen SeeHud(const TGameMenuManager& menu)
 {
     THudSeen seen;
-    for (TUIItem* counter : menu.aCounterLabel)
+    for (TUIItem* counter : menu.hud.aCounterLabel)
     {
         seen.countersShown += counter && counter->IsVisible() ? 1 : 0;
         seen.countersWithText += counter && counter->text.Length() > 0 ? 1 : 0;
     }
     TUIItem* avatars = menu.pGameUI ? menu.pGameUI->FindItem(TName("AvatarStacker")) : nullptr;
     seen.avatarsShown = avatars && avatars->IsVisible();
-    seen.avatarSelected = menu.pSelectedAvatar && menu.pSelectedAvatar->IsVisible();
-    seen.keysShown = menu.pKeysMainBG && menu.pKeysMainBG->IsVisible();
+    seen.avatarSelected = menu.hud.pSelectedAvatar && menu.hud.pSelectedAvatar->IsVisible();
+    seen.keysShown = menu.hud.pKeysMainBG && menu.hud.pKeysMainBG->IsVisible();
     return seen;
 }
 
@@ -225,7 +225,7 @@ bool TTutorialScript::Update(int frame, const TMenuScript& script)
             animationTimeAtEnd = cutter.pAniCutting->time;
             const TUIItem* top = menu->GetTopDialog();
             dialogAtEnd = top ? top->name.asChar() : "";
-            tutorialWindowAtEnd = menu->pTutorialInfo && menu->pTutorialInfo->IsVisible();
+            tutorialWindowAtEnd = menu->tutorial.pTutorialInfo && menu->tutorial.pTutorialInfo->IsVisible();
             _NoteLanding();
             _Next(frame);
         }

@@ -347,7 +347,7 @@ void TUserScript::UpdateManager(float dt)
             const UX::TControl* form = HelpControl(TUIHelpWindow::FormReference);
             help.closedByButton = form && !form->IsVisible();
             // The HUD's help icon opens it again.
-            TUIItem* icon = g_GameMenuManager ? g_GameMenuManager->pHelpIcon : nullptr;
+            TUIItem* icon = g_GameMenuManager ? g_GameMenuManager->hud.pHelpIcon : nullptr;
             help.iconShown = icon && icon->IsVisible();
             if (help.iconShown)
                 menu._Click(icon);
@@ -393,8 +393,8 @@ void TUserScript::UpdateManager(float dt)
         {
             TGameMenuManager& game = *g_GameMenuManager;
             hud.seen = SeeHud(game);
-            if (game.pInfoClosed && game.pInfoClosed->IsVisible())
-                menu._Click(game.pInfoClosed);
+            if (game.hud.pInfoClosed && game.hud.pInfoClosed->IsVisible())
+                menu._Click(game.hud.pInfoClosed);
             _Next();
         }
         break;
@@ -404,11 +404,11 @@ void TUserScript::UpdateManager(float dt)
         if (frame > stepFrame + 3 && g_GameMenuManager)
         {
             TGameMenuManager& game = *g_GameMenuManager;
-            hud.bookOpened = game.pInfoOpen && game.pInfoOpen->IsVisible();
-            hud.keysHiddenByBook = game.pKeysMainBG && !game.pKeysMainBG->IsVisible();
+            hud.bookOpened = game.hud.pInfoOpen && game.hud.pInfoOpen->IsVisible();
+            hud.keysHiddenByBook = game.hud.pKeysMainBG && !game.hud.pKeysMainBG->IsVisible();
             if (!hud.keysHiddenByBook && frame <= stepFrame + HudSettleFrames)
                 break;
-            if (TUIItem* back = game.pInfoOpen ? game.pInfoOpen->FindItem(TName("Back")) : nullptr)
+            if (TUIItem* back = game.hud.pInfoOpen ? game.hud.pInfoOpen->FindItem(TName("Back")) : nullptr)
                 menu._Click(back);
             _Next();
         }
@@ -418,9 +418,9 @@ void TUserScript::UpdateManager(float dt)
         if (frame > stepFrame + 3 && g_GameMenuManager)
         {
             TGameMenuManager& game = *g_GameMenuManager;
-            hud.bookClosed = game.pInfoOpen && !game.pInfoOpen->IsVisible() && game.pInfoClosed &&
-                             game.pInfoClosed->IsVisible();
-            hud.keysShownAgain = game.pKeysMainBG && game.pKeysMainBG->IsVisible();
+            hud.bookClosed = game.hud.pInfoOpen && !game.hud.pInfoOpen->IsVisible() && game.hud.pInfoClosed &&
+                             game.hud.pInfoClosed->IsVisible();
+            hud.keysShownAgain = game.hud.pKeysMainBG && game.hud.pKeysMainBG->IsVisible();
             if (!hud.keysShownAgain && frame <= stepFrame + HudSettleFrames)
                 break;
             // Then the truck crane's avatar.
@@ -434,7 +434,7 @@ void TUserScript::UpdateManager(float dt)
         if (frame > stepFrame + 3 && g_GameMenuManager && g_GameLogicManager)
         {
             hud.machineAfterClick = g_GameLogicManager->GetActiveMachine();
-            const TUIItem* selected = g_GameMenuManager->pSelectedAvatar;
+            const TUIItem* selected = g_GameMenuManager->hud.pSelectedAvatar;
             hud.avatarAfterClick = selected ? selected->name.asChar() : "";
             _Next();
         }

@@ -16,7 +16,6 @@
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
-#include "game/frontend/TUIChat.h"
 #include "game/frontend/TUIManager.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
 #include "game/logic/TGameLogicManager.h"
@@ -125,40 +124,23 @@ void TGameMenuManager::OnClusterLoad()
 void TGameMenuManager::ResetItems()
 {
     pMainUI = pGameUI = pModalLayer = pFader = nullptr;
-    pMainMenuBackground = pHelp = pMainMenuLayer = pMainContinue = nullptr;
-    pInfoOpen = pInfoClosed = pPlayerProfileLabel = nullptr;
+    pMainMenuBackground = pMainMenuLayer = nullptr;
     pLevelNumTrees = pLevelNumLogs = pLevelNumChips = nullptr;
     pLabelLevelTrees = pLabelLevelLogs = pLabelLevelChips = nullptr;
-    pKeysMainBG = nullptr;
-    pSelectedAvatar = nullptr;
-    pWarningBG = pWarningLabel = nullptr;
-    pRadar = pRadarPlayer = pRadarDot = pRadarPlayerDot = pFellerRadar = nullptr;
-    pHandbrake = pJointLock = pAutoCenter = pHelpIcon = nullptr;
-    pCameraLock = nullptr;
-    pChatMessages = pTutorialInfo = pChipBG = nullptr;
-    pChipLabel = nullptr;
-    for (TUIItem*& label : aCounterLabel)
-        label = nullptr;
-    for (TUILabel*& label : aBookLabel)
-        label = nullptr;
-    for (TUIItem*& picture : aBookPicture)
-        picture = nullptr;
-    for (TUIItem*& part : aFellerRadarPart)
-        part = nullptr;
-    for (TUILabel*& label : aKeysLabel)
-        label = nullptr;
     for (TUIMenu*& menu : aMenu)
         menu = nullptr;
     for (TMenuMarker& marker : aMarker)
         marker = TMenuMarker{};
+    mainMenu.ResetItems();
     leaderboard.ResetItems();
     loadSave.ResetItems();
     loadGame.ResetItems();
     profiles.ResetItems();
     createServer.ResetItems();
+    hud.ResetItems();
+    tutorial.ResetItems();
     pSavedListener = nullptr;
     listenerReset = 0;
-    warningTimeLeft = 0.0f;
     // The open dialogs go with the old tree: the pause they held goes too,
     // or a level loaded over one would never run.
     if (modalStack.Count() > 0)
@@ -187,7 +169,7 @@ void TGameMenuManager::UpdateManager(float dt)
     }
     if (g_UIManager && !g_UIManager->HasInputFocus() && g_UIManager->pHelpToggle &&
         g_UIManager->pHelpToggle->WasPressed() && pMainUI && !pMainUI->IsVisible())
-        OnHelpIconClick(nullptr);
+        hud.OnHelpIconClick(nullptr);
     if (pMainUI && !pMainUI->IsVisible() && autoCloseTimeLeft != 0.0f)
     {
         autoCloseTimeLeft -= g_Timer ? g_Timer->GetSmoothedTime() : 0.0f;
@@ -199,8 +181,7 @@ void TGameMenuManager::UpdateManager(float dt)
             pAutoCloseDialog = nullptr;
         }
     }
-    if (pKeysMainBG)
-        pKeysMainBG->SetVisible(pInfoOpen && !pInfoOpen->IsVisible() && GetVehicleKeys() != 0, TUIItem::Faded);
+    hud.UpdateKeysPanel();
     if (g_RenderManager)
         g_RenderManager->sceneHidden = MenuHidesScene() ? 1 : 0;
 }
@@ -281,7 +262,7 @@ int TGameMenuManager::ShowMenuResult(int show, int force)
         state.toggleSuppressed = 0;
         return 0;
     }
-    if (pHelp && pHelp->pParent && pHelp->pParent->IsVisible())
+    if (hud.IsHelpScreenOpen())
     {
         state.toggleSuppressed = 0;
         return 0;
@@ -426,9 +407,3 @@ int TGameMenuManager::OnEscape(TUIItem* item)
 }
 
 
-void TGameMenuManager::AddChatLine(const char16_t* text, const char16_t* sender, int colourIndex)
-{
-    auto* chat = pGameUI ? dynamic_cast<TUIChat*>(pGameUI->FindItem(TName("ChatMessages"))) : nullptr;
-    if (chat)
-        chat->AddLine(text, sender, colourIndex);
-}

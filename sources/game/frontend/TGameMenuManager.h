@@ -8,11 +8,12 @@
 // windows, starts the profiles and the leaderboard on its first update and
 // rebuilds the tree after every cluster load and on "ui_reset".
 //
-// The windows of the main menu (New game, credits, leaderboard, options,
-// load/save, saved games, profiles and the multiplayer screens) are screens
-// of their own (TMenuScreen), members of the manager; the manager keeps what
-// they share: the layers, the modal stack, the menus and their markers, the
-// fader and its pending action, the chosen level and the saved game to load.
+// The main menu and its windows (New game, credits, leaderboard, options,
+// load/save, saved games, profiles and the multiplayer screens), the HUD
+// and its tutorial window are screens of their own (TMenuScreen), members
+// of the manager; the manager keeps what they share: the layers, the modal
+// stack, the menus and their markers, the fader and its pending action, the
+// chosen level and the saved game to load.
 //
 // Rules:
 // - Item references are non-owning: the items belong to the UI manager's
@@ -31,14 +32,17 @@
 #include "engine/system/TManager.h"
 #include "game/frontend/TCreateServerScreen.h"
 #include "game/frontend/TCreditsScreen.h"
+#include "game/frontend/THudScreen.h"
 #include "game/frontend/TJoinServerScreen.h"
 #include "game/frontend/TLeaderboardScreen.h"
 #include "game/frontend/TLoadGameScreen.h"
 #include "game/frontend/TLoadSaveScreen.h"
+#include "game/frontend/TMainMenuScreen.h"
 #include "game/frontend/TMultiPlayerScreen.h"
 #include "game/frontend/TNewGameScreen.h"
 #include "game/frontend/TOptionsScreen.h"
 #include "game/frontend/TProfilesScreen.h"
+#include "game/frontend/TTutorialScreen.h"
 #include "game/logic/TGameMenuMethods.h"
 
 #include <cstdint>
@@ -111,21 +115,18 @@ public:
     void ShowConfirmVehicleReset() override;
     // "TreeChopped" for 3 s of game, with the debranching sound.
     void ShowTreeChopped() override;
-    // Shows or hides "ChipBG"; nothing before the HUD is built.
-    void ShowChipProgress(int show) override;
-    // Fills and shows the HUD's tutorial window with the machine's page, or
-    // hides it for page 0; the request is kept for the next rebuild. 1, and
-    // nothing kept, while the HUD has no tutorial window.
-    int ShowTutorialPage(int machine, int page) override;
-    // Shows the localized text of the id in the warning box for 4 s (a
-    // second warning restarts the time); an empty or null id hides it.
-    void ShowWarning(const char* text) override;
+    // The HUD (its screen) shows the chip bar, the warning box, the chat.
+    void ShowChipProgress(int show) override { hud.ShowChipProgress(show); }
+    // The HUD's tutorial window (its screen) shows the machine's page.
+    int ShowTutorialPage(int machine, int page) override { return tutorial.ShowPage(machine, page); }
+    void ShowWarning(const char* text) override { hud.ShowWarning(text); }
     // "MainContinue" then follows the running game alone.
     void WithdrawContinue() override { showMenuAfterRebuild = 0; }
     bool IsGameUIShowing() override;
-    // Adds a line, arrived now, to the HUD's chat in the chat colour of the
-    // index; nothing while the HUD has no "ChatMessages" item.
-    void AddChatLine(const char16_t* text, const char16_t* sender, int colourIndex);
+    void AddChatLine(const char16_t* text, const char16_t* sender, int colourIndex)
+    {
+        hud.AddChatLine(text, sender, colourIndex);
+    }
 
     // Always 0.
     int ShowMenuResult(int show, int force);
@@ -183,10 +184,8 @@ public:
     int OnMenuWindowHidden(TUIItem* item);
     int OnInputDialogShown(TUIItem* item);
 
-    // The main menu and the road into a level.
+    // The layer "MainUI" with its screens, and the road into a level.
     void CreateMenuScreens();
-    void CreateMainMenu();
-    int OnMainUpdate(TUIItem* item);
     // Covers "MainUI" with the background, its aspect kept, centred.
     void FitMenuBackground();
     // The background, an opaque picture, shows settled at full opacity over
@@ -197,13 +196,6 @@ public:
     // dialog or window is open.
     int OnMarkerClick(TUIItem* marker);
     int OnMenuItemClick(TUIItem* item);
-    int OnContinue(TUIItem* item);
-    int OnNewGame(TUIItem* item);
-    int OnProfiles(TUIItem* item);
-    int ShowMultiPlayerMenu(TUIItem* item);
-    int OnOptionsClick(TUIItem* item);
-    int OnCredits(TUIItem* item);
-    int OnQuit(TUIItem* item);
     int DoShowNewGameMenu(int argument);
     int ChooseGameType(TUIItem* item);
     int OnFreePlay(TUIItem* item);
@@ -240,41 +232,6 @@ public:
     // centred across.
     static void PlaceBelowFrame(TUIItem* menu, TUIItem* frame);
 
-    // The HUD over a running level (the layer "GameUI"): machine avatars,
-    // the level book, counters, alignment radars, state icons, the warning
-    // box, the help picture, the chip bar and the keys panel. Every value
-    // comes from the game logic's read-only queries; every action goes back
-    // through its own operations. The callbacks answer 0.
-    static constexpr float WarningTime = 4.0f;
-    static constexpr int KeyRowCount = 7;
-    void CreateHud();
-    int OnHudUpdate(TUIItem* item);
-    // Fills the keys panel with the machine's rows; the truck, the chip
-    // truck and any other index get none.
-    void UpdateVehicleKeys(int machine);
-    // vehicle_keys as an integer (a float truncated, a name its hash, any
-    // other type -1).
-    static int GetVehicleKeys();
-    int SelectAvatar(TUIItem* item);
-    int OnAvatarClick(TUIItem* item);
-    int OnInfoToggle(TUIItem* item);
-    int OnInfoUpdate(TUIItem* item);
-    int OnCameraLockClick(TUIItem* item);
-    int OnHelpIconClick(TUIItem* item);
-    int OnHelpScreenClick(TUIItem* item);
-    // Opens the full-screen help picture fitted to the layer, or closes it.
-    void ToggleHelpScreen();
-    // The help picture takes the current language's texture and its size.
-    void UpdateHelpPicture();
-    // The dot's position in a radar for an alignment whose working window
-    // is 1..2 on each axis (1.5 centred), held within 0.8 of the radar's
-    // half-size.
-    static TVector PlaceRadarDot(const TVector& alignment, const TVector& radarSize, const TVector& dotSize);
-    // The localized chip-progress text with the fill: only the first "%d"
-    // and "%%" are conversions, anything else is printed as written; at most
-    // capacity - 1 units.
-    static void FormatChipProgress(const char16_t* format, int fill, char16_t* out, int capacity);
-
     // The multiplayer menu, the join-server screen with the Internet and
     // LAN server lists, and the create-server screen.
     static constexpr int MultiPlayerMenu = 4;
@@ -285,6 +242,7 @@ public:
     int DoStartServerLevel(int argument);
 
     // The screens, each with its own items and handlers.
+    TMainMenuScreen mainMenu{*this};
     TCreditsScreen credits{*this};
     TLeaderboardScreen leaderboard{*this};
     TOptionsScreen options{*this};
@@ -295,6 +253,8 @@ public:
     TJoinServerScreen joinServer{*this};
     TCreateServerScreen createServer{*this};
     TNewGameScreen newGame{*this};
+    THudScreen hud{*this};
+    TTutorialScreen tutorial{*this};
 
     // Layers.
     TUIButton* pMainUI = nullptr;
@@ -302,12 +262,7 @@ public:
     TUIButton* pModalLayer = nullptr;
     TUIButton* pFader = nullptr;
     TUIItem* pMainMenuBackground = nullptr;
-    TUIItem* pHelp = nullptr;
     TUIItem* pMainMenuLayer = nullptr;
-    TUIItem* pMainContinue = nullptr;
-    TUIItem* pInfoOpen = nullptr;
-    TUIItem* pInfoClosed = nullptr;
-    TUIItem* pPlayerProfileLabel = nullptr;
     // The level-start dialog's goal icons and their counts.
     TUIItem* pLevelNumTrees = nullptr;
     TUIItem* pLevelNumLogs = nullptr;
@@ -315,35 +270,6 @@ public:
     TUIItem* pLabelLevelTrees = nullptr;
     TUIItem* pLabelLevelLogs = nullptr;
     TUIItem* pLabelLevelChips = nullptr;
-    TUIItem* pKeysMainBG = nullptr;
-    // The HUD's items the update touches.
-    TUIButton* pSelectedAvatar = nullptr;
-    // Time, trees, logs, wood chips.
-    TUIItem* aCounterLabel[4] = {};
-    TUIItem* pWarningBG = nullptr;
-    TUIItem* pWarningLabel = nullptr;
-    // "LevelTitle", "LevelDescription", "LevelTreeCount", "LevelLogCount",
-    // "LevelChipCount", "LevelTimeLeft", "TotalLogCount", "TotalTime".
-    TUILabel* aBookLabel[8] = {};
-    TUIItem* aBookPicture[3] = {};
-    TUIItem* pRadar = nullptr;
-    TUIItem* pRadarPlayer = nullptr;
-    TUIItem* pRadarDot = nullptr;
-    TUIItem* pRadarPlayerDot = nullptr;
-    TUIItem* pFellerRadar = nullptr;
-    // "Feller Radar Dot", "Feller Radar Hand", "Feller Green Dot",
-    // "Feller Height BG", "Feller Height Red", "Feller Height Green".
-    TUIItem* aFellerRadarPart[6] = {};
-    TUIItem* pHandbrake = nullptr;
-    TUIItem* pJointLock = nullptr;
-    TUIItem* pAutoCenter = nullptr;
-    TUIButton* pCameraLock = nullptr;
-    TUIItem* pHelpIcon = nullptr;
-    TUIItem* pChatMessages = nullptr;
-    TUIItem* pTutorialInfo = nullptr;
-    TUIItem* pChipBG = nullptr;
-    TUILabel* pChipLabel = nullptr;
-    TUILabel* aKeysLabel[KeyRowCount] = {};
     TUIMenu* aMenu[MenuCount] = {};
     // The axe beside the current item of a menu (and of the menus sharing
     // its keys): the menu, its marker and the item the marker points at.
@@ -369,11 +295,8 @@ public:
     TSoundListenerMethods* pSavedListener = nullptr;
     int32_t listenerReset = 0;
     int32_t showMenuAfterRebuild = 1;
-    float warningTimeLeft = 0.0f;
     DArray<TUIItem*, 0> modalStack;
     int32_t freePlayChoice = 0;
-    int32_t tutorialMachine = 0;
-    int32_t tutorialPage = 0;
     int32_t multiplayerSession = 0;
     // The level chosen last: 1..12, -4, -8, -12, or 21..24 the tutorials.
     int32_t chosenLevel = 0;
@@ -400,14 +323,6 @@ private:
     void _AddLevelGoals();
     void _CloseDialog(bool byPlayer);
     TMenuMarker* _FindMarker(const TUIItem* menuOrMarker);
-
-    void _CreateAvatars(TUIItem* hud);
-    void _CreateBook(TUIItem* hud);
-    void _CreateCounters(TUIItem* hud);
-    void _CreateRadars(TUIItem* hud);
-    void _CreateKeysPanel(TUIItem* hud);
-    void _UpdateRadars(int machine);
-    void _UpdateFellerRadar();
 
 };
 
@@ -440,7 +355,3 @@ inline const TColor TextGrey{190.0f / 255.0f, 184.0f / 255.0f, 175.0f / 255.0f, 
 // localized text: one of the two whose text margin is nearest 40, never the
 // name of the previous call. The answer is overwritten by the next call.
 const char* ChooseCaptionStyle(const char* textId, const char* prefix);
-
-// The name the tutorial pages of a machine index are formed with ("Cutter",
-// "Puller", ...); "UNDEFINED" outside 0..8.
-TName GetTutorialMachineName(int machine);

@@ -15,7 +15,6 @@
 #include "game/frontend/TUIManager.h"
 #include "game/frontend/TUIMenu.h"
 #include "game/frontend/TUIStyle.h"
-#include "engine/system/TLocalizationManager.h"
 #include "game/logic/TGameLogicManager.h"
 
 #include <cstdio>
@@ -117,7 +116,7 @@ void TGameMenuManager::BuildUI()
     pModalLayer->Hide(TUIItem::AtOnce);
 
     CreateMenuScreens();
-    CreateHud();
+    hud.Create();
     CreateDialogs();
 
     // Created last, so it draws over every other layer; created shown.
@@ -190,17 +189,10 @@ void TGameMenuManager::_AddLevelGoals()
 
 void TGameMenuManager::UpdateLocalizedItems()
 {
-    UpdateHelpPicture();
+    hud.UpdateHelpPicture();
     // The tutorial page survives the rebuild and follows the language.
-    ShowTutorialPage(tutorialMachine, tutorialPage);
-    if (auto* title = static_cast<TUIButton*>(pMainMenuLayer ? pMainMenuLayer->FindItem(TName("Title")) : nullptr))
-    {
-        char iconName[64];
-        const TName language = g_LocalizationManager ? g_LocalizationManager->GetCurrentLanguageName() : TName();
-        snprintf(iconName, sizeof(iconName), "MenuTitle.%s", language.asChar() ? language.asChar() : "");
-        title->SetSize(TVector(0.0f, 0.0f, 0.0f, 1.0f));
-        title->SetIconByName(iconName);
-    }
+    tutorial.ShowPage(tutorial.machine, tutorial.page);
+    mainMenu.UpdateTitle();
     FitMenuBackground();
     if (!pModalLayer)
         return;

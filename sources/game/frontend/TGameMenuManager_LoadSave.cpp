@@ -1,6 +1,6 @@
-// TGameMenuManager: what the load/save screens share: the selected
-// profile's saved games by row, loading one behind the fader, continuing
-// and returning to the game.
+// TGameMenuManager: what the load/save screens and the main menu's
+// "Continue" share: the selected profile's saved games by row, loading one
+// behind the fader and returning to the game.
 #include "game/frontend/TGameMenuManager.h"
 
 #include "engine/render/text/TTextureFontManager.h"
@@ -82,20 +82,5 @@ int TGameMenuManager::DoLoadGame(int argument)
     LevelFlow()->LeaveLevel();
     LevelFlow()->JoinLevel(savedGame);
     ReturnToGame();
-    return 0;
-}
-
-int TGameMenuManager::OnContinue(TUIItem* item)
-{
-    (void)item;
-    const TFernhollowPlayerProfile* profile = SelectedProfile();
-    if (showMenuAfterRebuild && profile && profile->GetSavedGameCount() > 0)
-    {
-        showMenuAfterRebuild = 0;
-        savedGameToLoad = 0;
-        FadeAndCall(&TGameMenuManager::DoLoadGame, 0, 0, 1, 0);
-    }
-    if (LevelFlow()->IsInGame())
-        ShowMenu(0, 0);
     return 0;
 }

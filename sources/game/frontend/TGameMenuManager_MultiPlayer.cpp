@@ -12,11 +12,6 @@ void TGameMenuManager::CreateMultiPlayerScreens()
     createServer.Create();
 }
 
-int TGameMenuManager::ShowMultiPlayerMenu(TUIItem* item)
-{
-    return multiPlayer.ShowMultiPlayerMenu(item);
-}
-
 int TGameMenuManager::DoStartServerLevel(int argument)
 {
     g_GameMenuState.hideMenuAfterRebuild = 1;

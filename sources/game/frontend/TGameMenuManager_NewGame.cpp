@@ -1,5 +1,5 @@
-// TGameMenuManager: the road into a level: the main menu's "New game", the
-// choice of free play, the start of a level behind the fader and the chain
+// TGameMenuManager: the road into a level: the "NewGame" window shown again
+// after a level, the choice of free play, the start of a level behind the fader and the chain
 // of levels after one ends.
 #include "game/frontend/TGameMenuManager.h"
 
@@ -53,16 +53,6 @@ int TGameMenuManager::NextLevel(int levelCode)
             return link.next;
     }
     return EndOfChain;
-}
-
-int TGameMenuManager::OnNewGame(TUIItem* item)
-{
-    (void)item;
-    newGame.EnableLevelButtons(LevelFlow()->AreAllLevelsOpen());
-    newGame.ResetKeys();
-    newGame.ShowLevelMenus(1);
-    ShowDialog(TName("NewGame"));
-    return 0;
 }
 
 int TGameMenuManager::DoShowNewGameMenu(int argument)

@@ -76,9 +76,9 @@ protected:
     std::vector<std::u16string> ShownKeyRows()
     {
         std::vector<std::u16string> rows;
-        for (int i = 0; i < TGameMenuManager::KeyRowCount; ++i)
-            if (menu->aKeysLabel[i]->pParent->IsVisible())
-                rows.push_back(WideText(menu->aKeysLabel[i]));
+        for (int i = 0; i < THudScreen::KeyRowCount; ++i)
+            if (menu->hud.aKeysLabel[i]->pParent->IsVisible())
+                rows.push_back(WideText(menu->hud.aKeysLabel[i]));
         return rows;
     }
     // The shown items among the names.

@@ -173,8 +173,8 @@ TEST_F(MessagesTest, APageBeforeTheHudIsDroppedAndARebuildShowsTheLastStoredPage
     ASSERT_EQ(menu->ShowTutorialPage(6, 2), 0);
     menu->ResetItems();
     EXPECT_EQ(menu->ShowTutorialPage(0, 1), 1);
-    EXPECT_EQ(menu->tutorialMachine, 6);
-    EXPECT_EQ(menu->tutorialPage, 2);
+    EXPECT_EQ(menu->tutorial.machine, 6);
+    EXPECT_EQ(menu->tutorial.page, 2);
 
     Rebuild();
     EXPECT_TRUE(Visible("Tutorial Info"));
@@ -191,7 +191,7 @@ TEST_F(MessagesTest, ALongTutorialTitleAndTextWrapWithinTheWindow)
     Rebuild();
     ASSERT_EQ(menu->ShowTutorialPage(0, 1), 0);
     // The rebuilt window; the old tree may still be found by name.
-    TUIItem* window = menu->pTutorialInfo;
+    TUIItem* window = menu->tutorial.pTutorialInfo;
     ASSERT_FLOAT_EQ(window->size.x, 416.0f);
     const struct
     {

@@ -182,7 +182,7 @@ TEST_F(LoadSaveScreensTest, ContinueLoadsTheNewestSaveOnceAndThenFollowsTheRunni
     SaveAt(3);
     SaveAt(7);
     Run(0.2f);
-    ASSERT_FALSE(menu->pMainContinue->IsDisabled());
+    ASSERT_FALSE(menu->mainMenu.pMainContinue->IsDisabled());
     ClickMain("MainContinue");
     Run(2.5f);
     EXPECT_EQ(flow.calls, (std::vector<std::string>{"LeaveLevel", "JoinLevel"}));
@@ -190,7 +190,7 @@ TEST_F(LoadSaveScreensTest, ContinueLoadsTheNewestSaveOnceAndThenFollowsTheRunni
     EXPECT_EQ(flow.joined->levelCode, 7);
     EXPECT_EQ(menu->showMenuAfterRebuild, 0);
     flow.calls.clear();
-    menu->OnContinue(nullptr);
+    menu->mainMenu.OnContinue(nullptr);
     Run(2.5f);
     EXPECT_TRUE(flow.calls.empty());
 }

@@ -62,7 +62,7 @@ TEST_F(GameMenuNewGameTest, TheHighestLevelOpensTheNextLevelAndTheBonusLevelsItU
     for (const TCase& c : cases)
     {
         profile->highestLevel = c.highest;
-        menu->OnNewGame(nullptr);
+        menu->mainMenu.OnNewGame(nullptr);
         EXPECT_EQ(Enabled(Levels), LevelIds(c.levels)) << c.highest;
         EXPECT_EQ(Enabled(Bonus), c.bonus) << c.highest;
     }
@@ -71,7 +71,7 @@ TEST_F(GameMenuNewGameTest, TheHighestLevelOpensTheNextLevelAndTheBonusLevelsItU
 TEST_F(GameMenuNewGameTest, TheAllLevelsFlagOpensEveryLevelButNotAfterATutorial)
 {
     flow.allLevelsOpen = true;
-    menu->OnNewGame(nullptr);
+    menu->mainMenu.OnNewGame(nullptr);
     EXPECT_EQ(Enabled(Levels), LevelIds(12));
     EXPECT_EQ(Enabled(Bonus).size(), 3u);
     menu->CloseDialog();

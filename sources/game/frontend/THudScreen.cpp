@@ -1,11 +1,13 @@
-// TGameMenuManager: the HUD's item tree under "GameUI".
-#include "game/frontend/TGameMenuManager.h"
+// THudScreen: the HUD's item tree under "GameUI".
+#include "game/frontend/THudScreen.h"
 
 #include "core/system/TSystemLog.h"
 #include "engine/render/materials/TTexture.h"
 #include "engine/render/materials/TTextureManager.h"
 #include "engine/system/TLocalizationManager.h"
+#include "game/frontend/HudParts.h"
 #include "game/frontend/MenuCallbacks.h"
+#include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUILabel.h"
 #include "game/frontend/TUILine.h"
@@ -21,6 +23,8 @@
 
 namespace {
 
+using THudItemCallback = TScreenItemCallback<THudScreen>;
+
 const TColor BookBlack{0.0f, 0.0f, 0.0f, 1.0f};
 const TColor BackGlow{0.4f, 0.7764706f, 0.6509804f, 1.0f};
 
@@ -32,37 +36,10 @@ constexpr float RadarSize = 147.0f;
 constexpr float RadarRight = 48.0f;
 constexpr float RadarBottom = 35.0f;
 
-// A button that only shows a texture found by name. A texture the texture
-// manager lacks leaves the picture without texture (and, where it would be
-// sized from it, without size), with one error line naming it.
-TUIButton* CreatePicture(TUIItem* parent, const char* itemName, const char* textureName)
-{
-    auto* picture = static_cast<TUIButton*>(parent->CreateChild(itemName, "TUIButton"));
-    picture->pTexture = g_TextureManager ? g_TextureManager->FindTexture(TName(textureName)) : nullptr;
-    if (!picture->pTexture)
-        LOG_ERROR("TGameMenuManager::CreateHud(): error: ", "missing texture %s", textureName);
-    return picture;
-}
-
-// The picture takes its texture's size divided by the factor; 0 x 0 without
-// a texture.
-void SizeFromTexture(TUIItem* item, float divisor)
-{
-    const TTexture* texture = static_cast<TUIButton*>(item)->pTexture;
-    const float width = texture ? static_cast<float>(texture->width) / divisor : 0.0f;
-    const float height = texture ? static_cast<float>(texture->height) / divisor : 0.0f;
-    item->SetSize(TVector(width, height, 0.0f, 1.0f));
-}
-
-void SetSize(TUIItem* item, float width, float height)
-{
-    item->SetSize(TVector(width, height, 0.0f, 1.0f));
-}
-
-void SetPosition(TUIItem* item, float x, float y)
-{
-    item->SetPosition(TVector(x, y, 0.0f, 1.0f));
-}
+using HudParts::CreatePicture;
+using HudParts::SetPosition;
+using HudParts::SetSize;
+using HudParts::SizeFromTexture;
 
 // The radars, the feller's gauge and the state pictures sit in the HUD's
 // bottom corners.
@@ -158,12 +135,35 @@ TUILabel* CreateBookLabel(TUIItem* book, const char* itemName, const char* fontN
 
 } // namespace
 
-void TGameMenuManager::CreateHud()
+void THudScreen::ResetItems()
 {
-    TUIItem* hud = pGameUI;
+    pHelp = pInfoOpen = pInfoClosed = pKeysMainBG = nullptr;
+    pSelectedAvatar = nullptr;
+    pWarningBG = pWarningLabel = nullptr;
+    pRadar = pRadarPlayer = pRadarDot = pRadarPlayerDot = pFellerRadar = nullptr;
+    pHandbrake = pJointLock = pAutoCenter = pHelpIcon = nullptr;
+    pCameraLock = nullptr;
+    pChatMessages = pChipBG = nullptr;
+    pChipLabel = nullptr;
+    for (TUIItem*& label : aCounterLabel)
+        label = nullptr;
+    for (TUILabel*& label : aBookLabel)
+        label = nullptr;
+    for (TUIItem*& picture : aBookPicture)
+        picture = nullptr;
+    for (TUIItem*& part : aFellerRadarPart)
+        part = nullptr;
+    for (TUILabel*& label : aKeysLabel)
+        label = nullptr;
+    warningTimeLeft = 0.0f;
+}
+
+void THudScreen::Create()
+{
+    TUIItem* hud = manager.pGameUI;
     if (!hud)
         return;
-    hud->updateList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnHudUpdate));
+    hud->updateList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::OnHudUpdate));
     _CreateAvatars(hud);
     _CreateBook(hud);
     _CreateCounters(hud);
@@ -189,7 +189,7 @@ void TGameMenuManager::CreateHud()
     helpLayer->anchors.SetMargins(0.0f);
     auto* help = static_cast<TUIButton*>(helpLayer->CreateChild("Help", "TUIButton"));
     help->AddHotkey("Esc");
-    help->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnHelpScreenClick));
+    help->clickList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::OnHelpScreenClick));
     helpLayer->Hide(TUIItem::AtOnce);
     pHelp = help;
 
@@ -204,29 +204,7 @@ void TGameMenuManager::CreateHud()
     players->anchors.SetTop(220.0f);
     SetSize(players, 400.0f, 192.0f);
 
-    TUIButton* tutorial = CreatePicture(hud, "Tutorial Info", "tutorial.bg");
-    tutorial->anchors.SetLeft(0.0f);
-    tutorial->anchors.SetTop(200.0f);
-    SizeFromTexture(tutorial, 1.0f);
-    TUILabel* tutorialTitle = TUILabel::Create(tutorial, "Tutorial Title", 0.0f, 0.0f, 0.0f, "", nullptr, 1, 0, 30.0f);
-    tutorialTitle->fontName = TName("Fontin Bold Shadow 30");
-    // A title too long for the window takes a second line above the text
-    // rather than running past the window's edge.
-    tutorialTitle->flags |= TUIItem::FlagWrap;
-    tutorialTitle->anchors.SetMargins(0.0f);
-    TUILabel* tutorialText =
-        TUILabel::Create(tutorial, "Tutorial Description", 0.0f, 0.0f, 0.0f, "", nullptr, 1, 0, 17.0f);
-    tutorialText->fontName = TName("Fontin 18");
-    tutorialText->flags |= TUIItem::FlagWrap;
-    tutorialText->anchors.SetMargins(0.0f);
-    for (int i = 0; i < 2; ++i)
-    {
-        auto* picture = static_cast<TUIButton*>(tutorial->CreateChild(i ? "Tutorial Pic 2" : "Tutorial Pic 1", "TUIButton"));
-        SetPosition(picture, 48.0f, i ? 500.0f : 250.0f);
-        SetSize(picture, 320.0f, 240.0f);
-    }
-    tutorial->Hide(TUIItem::AtOnce);
-    pTutorialInfo = tutorial;
+    manager.tutorial.Create(hud);
 
     TUIButton* chip = CreatePicture(hud, "ChipBG", "ui.darken.80");
     chip->anchors.SetLeftCentre(0.5f);
@@ -245,7 +223,7 @@ void TGameMenuManager::CreateHud()
     _CreateKeysPanel(hud);
 }
 
-void TGameMenuManager::_CreateAvatars(TUIItem* hud)
+void THudScreen::_CreateAvatars(TUIItem* hud)
 {
     const int current = g_GameLogicManager ? g_GameLogicManager->GetActiveMachine() : -1;
     TUIStacker* row = CreateAvatarRow(hud, "AvatarStacker");
@@ -257,8 +235,8 @@ void TGameMenuManager::_CreateAvatars(TUIItem* hud)
         avatar->SetIconByName(Avatars[i].iconName);
         avatar->stateOverride = 1;
         avatar->indexInParent = Avatars[i].machine;
-        avatar->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::SelectAvatar));
-        avatar->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnAvatarClick));
+        avatar->clickList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::SelectAvatar));
+        avatar->clickList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::OnAvatarClick));
         avatar->overrideState = 0;
         if (Avatars[i].machine == current)
             SelectAvatar(avatar);
@@ -275,13 +253,13 @@ void TGameMenuManager::_CreateAvatars(TUIItem* hud)
     }
 }
 
-void TGameMenuManager::_CreateBook(TUIItem* hud)
+void THudScreen::_CreateBook(TUIItem* hud)
 {
     auto* closed = static_cast<TUIButton*>(hud->CreateChild("Info Closed", "TUIButton"));
     closed->SetIconByName("InfoClosed");
     closed->anchors.SetRightFromRight(64.0f);
     closed->anchors.SetTop(48.0f);
-    closed->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnInfoToggle));
+    closed->clickList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::OnInfoToggle));
     pInfoClosed = closed;
 
     auto* book = static_cast<TUIButton*>(hud->CreateChild("Info Open", "TUIButton"));
@@ -297,16 +275,16 @@ void TGameMenuManager::_CreateBook(TUIItem* hud)
     back->fontSize = 20.0f;
     back->flags |= TUIItem::FlagGlow;
     back->glowColor = BackGlow;
-    float backWidth = ButtonMinimumWidth;
+    float backWidth = TGameMenuManager::ButtonMinimumWidth;
     if (g_TextureFontManager && __SetUIFont(back->fontName, back->fontSize, 0.0f) && g_LocalizationManager)
     {
         const float textWidth = g_TextureFontManager->GetTextWidthW(g_LocalizationManager->GetText(TName("back"), 1), 0);
-        backWidth = std::max(textWidth + 36.0f, ButtonMinimumWidth);
+        backWidth = std::max(textWidth + 36.0f, TGameMenuManager::ButtonMinimumWidth);
     }
     SetSize(back, backWidth, 36.0f);
     back->anchors.SetLeftCentre(0.5f);
     back->anchors.SetBottomFromBottom(-40.0f);
-    back->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnInfoToggle));
+    back->clickList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::OnInfoToggle));
 
     struct TBookPicture
     {
@@ -351,11 +329,11 @@ void TGameMenuManager::_CreateBook(TUIItem* hud)
     y += 24.0f;
     aBookLabel[7] = CreateBookLabel(book, "TotalTime", "Fontin 18", 17.0f, "BookTotalTime", 0.0f, y, true, 2);
 
-    book->updateList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnInfoUpdate));
+    book->updateList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::OnInfoUpdate));
     book->Hide(TUIItem::AtOnce);
 }
 
-void TGameMenuManager::_CreateCounters(TUIItem* hud)
+void THudScreen::_CreateCounters(TUIItem* hud)
 {
     auto* stacker = static_cast<TUIStacker*>(hud->CreateChild("InfoStacker", "TUIStacker"));
     stacker->vertical = 0;
@@ -396,7 +374,7 @@ void TGameMenuManager::_CreateCounters(TUIItem* hud)
     }
 }
 
-void TGameMenuManager::_CreateRadars(TUIItem* hud)
+void THudScreen::_CreateRadars(TUIItem* hud)
 {
     pRadar = CreateCornerRadar(hud, "Radar", "radar.bg");
     pRadarPlayer = CreateCornerRadar(hud, "Radar Player", "radar.bg");
@@ -454,7 +432,7 @@ void TGameMenuManager::_CreateRadars(TUIItem* hud)
     cameraLock->stateOverride = 1;
     cameraLock->anchors.SetLeft(30.0f);
     cameraLock->anchors.SetTop(30.0f);
-    cameraLock->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnCameraLockClick));
+    cameraLock->clickList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::OnCameraLockClick));
     pCameraLock = cameraLock;
     auto* helpIcon = static_cast<TUIButton*>(hud->CreateChild("HelpIcon", "TUIButton"));
     helpIcon->SetIconByName("HelpIcon");
@@ -462,11 +440,11 @@ void TGameMenuManager::_CreateRadars(TUIItem* hud)
     helpIcon->overrideState = 0;
     helpIcon->anchors.SetLeft(49.0f);
     helpIcon->anchors.SetTop(140.0f);
-    helpIcon->clickList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnHelpIconClick));
+    helpIcon->clickList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::OnHelpIconClick));
     pHelpIcon = helpIcon;
 }
 
-void TGameMenuManager::_CreateKeysPanel(TUIItem* hud)
+void THudScreen::_CreateKeysPanel(TUIItem* hud)
 {
     auto* panel = static_cast<TUIButton*>(hud->CreateChild("KeysMainBG", "TUIButton"));
     panel->anchors.SetRightFromRight(16.0f);
@@ -492,7 +470,7 @@ void TGameMenuManager::_CreateKeysPanel(TUIItem* hud)
     }
 }
 
-void TGameMenuManager::UpdateHelpPicture()
+void THudScreen::UpdateHelpPicture()
 {
     auto* help = static_cast<TUIButton*>(pHelp);
     if (!help)

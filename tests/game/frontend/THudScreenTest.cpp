@@ -100,8 +100,8 @@ TEST_F(HudTest, TheCutterRadarShowsWhileATreeIsInReachWithItsDotHeldInsideTheDis
         logic->GetCutter()->guide2 = entry.y;
         Frame();
         EXPECT_EQ(Shown({"Radar", "Radar Player", "FellerRadar"}), std::vector<std::string>{"Radar"});
-        EXPECT_NEAR(menu->pRadarDot->position.x, entry.dotX, 1e-3f) << entry.x << ", " << entry.y;
-        EXPECT_NEAR(menu->pRadarDot->position.y, entry.dotY, 1e-3f) << entry.x << ", " << entry.y;
+        EXPECT_NEAR(menu->hud.pRadarDot->position.x, entry.dotX, 1e-3f) << entry.x << ", " << entry.y;
+        EXPECT_NEAR(menu->hud.pRadarDot->position.y, entry.dotY, 1e-3f) << entry.x << ", " << entry.y;
     }
     logic->GetCutter()->showclosestobjectinfo = 0;
     Frame();
@@ -174,12 +174,12 @@ TEST_F(HudTest, ASecondWarningResizesTheBoxAndRunsFourSecondsFromItsCall)
     EXPECT_TRUE(Visible("WarningBG"));
     Run(0.4f);
     EXPECT_FALSE(Visible("WarningBG"));
-    EXPECT_FLOAT_EQ(menu->warningTimeLeft, 0.0f);
+    EXPECT_FLOAT_EQ(menu->hud.warningTimeLeft, 0.0f);
 
     menu->ShowWarning("HUDWarningPosition");
     menu->ShowWarning("");
     EXPECT_FALSE(Visible("WarningBG"));
-    EXPECT_FLOAT_EQ(menu->warningTimeLeft, 0.0f);
+    EXPECT_FLOAT_EQ(menu->hud.warningTimeLeft, 0.0f);
 }
 
 TEST_F(HudTest, AClickOnAMachineTheLevelLacksSelectsItUntilTheNextFrame)
@@ -188,14 +188,14 @@ TEST_F(HudTest, AClickOnAMachineTheLevelLacksSelectsItUntilTheNextFrame)
     StartHud(TGameLogicManager::MachineCutter);
     TUIButton* cutter = Button("AvatarCutter");
     TUIButton* feller = Button("AvatarFeller");
-    EXPECT_EQ(menu->pSelectedAvatar, cutter);
+    EXPECT_EQ(menu->hud.pSelectedAvatar, cutter);
     int click = 1;
     feller->Click(&click);
     EXPECT_EQ(feller->overrideState, 1);
     EXPECT_EQ(cutter->overrideState, 0);
     EXPECT_EQ(logic->GetActiveMachine(), TGameLogicManager::MachineCutter);
     Frame();
-    EXPECT_EQ(menu->pSelectedAvatar, cutter);
+    EXPECT_EQ(menu->hud.pSelectedAvatar, cutter);
     EXPECT_EQ(cutter->overrideState, 1);
     EXPECT_EQ(feller->overrideState, 0);
 }
@@ -243,7 +243,7 @@ TEST_F(HudTest, TheHelpPictureFillsTheLayersHeightOnWiderDisplaysAndItsWidthOnNa
 {
     StartHud(TGameLogicManager::MachineCutter);
     THelpTexture texture;
-    static_cast<TUIButton*>(menu->pHelp)->pTexture = &texture;
+    static_cast<TUIButton*>(menu->hud.pHelp)->pTexture = &texture;
     const TVector layer = menu->pMainUI->size;
     struct TDisplay
     {
@@ -259,22 +259,22 @@ TEST_F(HudTest, TheHelpPictureFillsTheLayersHeightOnWiderDisplaysAndItsWidthOnNa
     {
         device.width = display.width;
         device.height = display.height;
-        menu->ToggleHelpScreen();
+        menu->hud.ToggleHelpScreen();
         EXPECT_EQ(menu->overlayOpen, 1);
-        EXPECT_NEAR(menu->pHelp->size.x, display.pictureWidth, 1e-2f) << display.width;
-        EXPECT_NEAR(menu->pHelp->size.y, display.pictureHeight, 1e-2f) << display.width;
-        EXPECT_NEAR(menu->pHelp->position.x, (layer.x - display.pictureWidth) / 2.0f, 1e-2f);
-        EXPECT_NEAR(menu->pHelp->position.y, (layer.y - display.pictureHeight) / 2.0f, 1e-2f);
+        EXPECT_NEAR(menu->hud.pHelp->size.x, display.pictureWidth, 1e-2f) << display.width;
+        EXPECT_NEAR(menu->hud.pHelp->size.y, display.pictureHeight, 1e-2f) << display.width;
+        EXPECT_NEAR(menu->hud.pHelp->position.x, (layer.x - display.pictureWidth) / 2.0f, 1e-2f);
+        EXPECT_NEAR(menu->hud.pHelp->position.y, (layer.y - display.pictureHeight) / 2.0f, 1e-2f);
         Run(1.0f);
         EXPECT_TRUE(Visible("HelpLayer"));
         EXPECT_FALSE(Visible("GameUI"));
-        menu->OnHelpScreenClick(menu->pHelp);
+        menu->hud.OnHelpScreenClick(menu->hud.pHelp);
         Run(1.0f);
         EXPECT_FALSE(Visible("HelpLayer"));
         EXPECT_TRUE(Visible("GameUI"));
         EXPECT_EQ(menu->overlayOpen, 0);
     }
-    static_cast<TUIButton*>(menu->pHelp)->pTexture = nullptr;
+    static_cast<TUIButton*>(menu->hud.pHelp)->pTexture = nullptr;
 }
 
 struct TStateIconCase
@@ -337,8 +337,8 @@ TEST_F(HudTest, ChipProgressBeforeTheHudIsBuiltDoesNothing)
 {
     menu->ShowChipProgress(1);
     menu->ShowWarning("HUDWarningPosition");
-    EXPECT_EQ(menu->pChipBG, nullptr);
-    EXPECT_FLOAT_EQ(menu->warningTimeLeft, 0.0f);
+    EXPECT_EQ(menu->hud.pChipBG, nullptr);
+    EXPECT_FLOAT_EQ(menu->hud.warningTimeLeft, 0.0f);
 }
 
 struct TChipTextCase
@@ -359,12 +359,12 @@ TEST(HudChipText, OnlyTheFirstFillAndThePercentSignAreConversions)
     for (const TChipTextCase& entry : cases)
     {
         char16_t out[64];
-        TGameMenuManager::FormatChipProgress(entry.format, 42, out, 64);
+        THudScreen::FormatChipProgress(entry.format, 42, out, 64);
         EXPECT_EQ(std::u16string(out), entry.text);
     }
     const std::u16string longFormat = std::u16string(70, u'x') + u"%d";
     char16_t out[64];
-    TGameMenuManager::FormatChipProgress(longFormat.c_str(), 42, out, 64);
+    THudScreen::FormatChipProgress(longFormat.c_str(), 42, out, 64);
     EXPECT_EQ(std::u16string(out), std::u16string(63, u'x'));
 }
 
@@ -412,7 +412,7 @@ TEST_F(HudTest, AvatarsSelectTheControlledMachineAndOverlaysMarkTheMachinesTheLe
     }
     logic->parameters.machine = TGameLogicManager::MachineCutter;
     Frame();
-    EXPECT_EQ(menu->pSelectedAvatar, Item("AvatarCutter"));
+    EXPECT_EQ(menu->hud.pSelectedAvatar, Item("AvatarCutter"));
     EXPECT_EQ(Button("AvatarPuller")->overrideState, 0);
 }
 
@@ -493,10 +493,10 @@ TEST_F(HudTest, PicturesWhoseTextureIsMissingStayWithoutSizeAndNameIt)
     EXPECT_EQ(LogLinesHolding("missing texture ui.handbrake").size(), 1u);
     EXPECT_EQ(LogLinesHolding("missing texture ui.helpscreen.English").size(), 1u);
     // Opening the help without its picture still hides the HUD and closes.
-    menu->ToggleHelpScreen();
+    menu->hud.ToggleHelpScreen();
     Run(1.0f);
     EXPECT_TRUE(Visible("HelpLayer"));
-    menu->ToggleHelpScreen();
+    menu->hud.ToggleHelpScreen();
     Run(1.0f);
     EXPECT_TRUE(Visible("GameUI"));
 }
@@ -530,10 +530,10 @@ TEST_F(HudTest, TheChatKeyInASessionGivesTheInputToTheChatsEntryOnceTheChatHasMa
 
     // Built, but no input pass has reached the chat yet: it has no entry.
     Rebuild();
-    auto* chat = static_cast<TUIChat*>(menu->pChatMessages);
+    auto* chat = static_cast<TUIChat*>(menu->hud.pChatMessages);
     ASSERT_EQ(chat->GetEntry(), nullptr);
     Enter()->Set(1.0f);
-    menu->OnHudUpdate(menu->pGameUI);
+    menu->hud.OnHudUpdate(menu->pGameUI);
     EXPECT_EQ(g_UIState.pTextInputItem, nullptr);
 
     Enter()->Set(0.0f);
@@ -541,7 +541,7 @@ TEST_F(HudTest, TheChatKeyInASessionGivesTheInputToTheChatsEntryOnceTheChatHasMa
     Run(1.0f);
     ASSERT_NE(chat->GetEntry(), nullptr);
     Enter()->Set(1.0f);
-    menu->OnHudUpdate(menu->pGameUI);
+    menu->hud.OnHudUpdate(menu->pGameUI);
     EXPECT_EQ(g_UIState.pTextInputItem, chat->GetEntry());
     EXPECT_TRUE(chat->GetEntry()->IsVisible());
 

@@ -37,18 +37,18 @@ TEST_F(GameMenuMainTest, TheMainMenuHasSevenSilentPlanksWithContinueDisabled)
 TEST_F(GameMenuMainTest, ContinueFollowsTheSavedGamesAndThenTheRunningGame)
 {
     Run(0.2f);
-    EXPECT_TRUE(menu->pMainContinue->IsDisabled());
+    EXPECT_TRUE(menu->mainMenu.pMainContinue->IsDisabled());
     profile->savedGames.Add(new TMenuTestSavedGame);
     Run(0.2f);
-    EXPECT_FALSE(menu->pMainContinue->IsDisabled());
+    EXPECT_FALSE(menu->mainMenu.pMainContinue->IsDisabled());
     // Once a level was chosen only the running game counts.
     menu->showMenuAfterRebuild = 0;
     Run(0.2f);
-    EXPECT_TRUE(menu->pMainContinue->IsDisabled());
+    EXPECT_TRUE(menu->mainMenu.pMainContinue->IsDisabled());
     flow.inGame = true;
     Run(0.2f);
-    EXPECT_FALSE(menu->pMainContinue->IsDisabled());
-    ClickButton(menu->pMainContinue);
+    EXPECT_FALSE(menu->mainMenu.pMainContinue->IsDisabled());
+    ClickButton(menu->mainMenu.pMainContinue);
     Run(1.0f);
     EXPECT_FALSE(Visible("MainUI"));
 }
@@ -60,23 +60,23 @@ TEST_F(GameMenuMainTest, AWithdrawnOfferGreysContinueDespiteTheSavedGames)
 {
     profile->savedGames.Add(new TMenuTestSavedGame);
     Run(0.2f);
-    EXPECT_FALSE(menu->pMainContinue->IsDisabled());
+    EXPECT_FALSE(menu->mainMenu.pMainContinue->IsDisabled());
     static_cast<TGameMenuMethods*>(menu)->WithdrawContinue();
     Run(0.2f);
-    EXPECT_TRUE(menu->pMainContinue->IsDisabled());
+    EXPECT_TRUE(menu->mainMenu.pMainContinue->IsDisabled());
     flow.inGame = true;
     Run(0.2f);
-    EXPECT_FALSE(menu->pMainContinue->IsDisabled());
+    EXPECT_FALSE(menu->mainMenu.pMainContinue->IsDisabled());
 }
 
 TEST_F(GameMenuMainTest, TheProfileLabelShowsTheSelectedProfilesName)
 {
     Run(0.2f);
-    const auto& shown = menu->pPlayerProfileLabel->wideText;
+    const auto& shown = menu->mainMenu.pPlayerProfileLabel->wideText;
     EXPECT_EQ(std::u16string(shown.Data()), u"Ann");
     profiles->GetSettings()->selectedUid = 0;
     Run(0.2f);
-    EXPECT_EQ(std::u16string(menu->pPlayerProfileLabel->wideText.Data()), u"");
+    EXPECT_EQ(std::u16string(menu->mainMenu.pPlayerProfileLabel->wideText.Data()), u"");
 }
 
 // The axe stands left of the current plank, 214 units left of where its

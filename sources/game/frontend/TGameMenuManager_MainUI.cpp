@@ -1,53 +1,23 @@
-// TGameMenuManager: the main menu's screens, its background, its seven
-// planks and the axe marker beside the current plank.
+// TGameMenuManager: the layer "MainUI" with its background and its screens,
+// and the axe markers beside the menus' current planks.
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/MenuCallbacks.h"
-#include "game/frontend/UIText.h"
 
 #include "engine/render/device/TDeviceManager.h"
 #include "engine/render/materials/TTexture.h"
-#include "game/frontend/MenuParts.h"
-#include "game/frontend/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIIcon.h"
-#include "game/frontend/TUILabel.h"
-#include "game/frontend/TUIManager.h"
 #include "game/frontend/TUIMenu.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
 #include "qgame/player/TPlayerProfileManager.h"
 #include "qgame/player/TPlayerSettings.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 
-#include <cstdio>
-#include <iterator>
-
 namespace {
 
-using MenuParts::AlignLeft;
-using MenuParts::AlignRight;
-
-constexpr float LabelFontSize = 30.0f;
-constexpr const char* LabelFont = "Fontin Bold Shadow 30";
 // The marker sits this far left of the item's centre line.
 constexpr float MarkerOffsetX = 214.0f;
 constexpr float MarkerOffsetY = 12.0f;
-
-struct TMainButton
-{
-    const char* textId;
-    TGameMenuManager::TItemHandler action;
-};
-
-// In the menu's order; "WoodStyle<n>" with n the position from 1.
-constexpr TMainButton MainButtons[] = {
-    {"MainContinue", &TGameMenuManager::OnContinue},
-    {"MainNewGame", &TGameMenuManager::OnNewGame},
-    {"MainProfiles", &TGameMenuManager::OnProfiles},
-    {"MainMultiPlayer", &TGameMenuManager::ShowMultiPlayerMenu},
-    {"MainOptions", &TGameMenuManager::OnOptionsClick},
-    {"MainCredits", &TGameMenuManager::OnCredits},
-    {"MainQuit", &TGameMenuManager::OnQuit},
-};
 
 } // namespace
 
@@ -63,7 +33,8 @@ void TGameMenuManager::CreateMenuScreens()
 {
     if (!pMainUI)
         return;
-    pMainUI->updateList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnMainUpdate));
+    pMainUI->updateList.Add(
+        TrackedNew<TScreenItemCallback<TMainMenuScreen>>(&mainMenu, &TMainMenuScreen::OnMainUpdate));
     auto* background = static_cast<TUIButton*>(pMainUI->CreateChild("MainMenuBackground", "TUIButton"));
     background->SetIconByName("MenuBackground");
     pMainMenuBackground = background;
@@ -71,86 +42,14 @@ void TGameMenuManager::CreateMenuScreens()
     layer->anchors.SetMargins(0.0f);
     pMainMenuLayer = layer;
 
-    CreateMainMenu();
+    mainMenu.Create();
+    newGame.Create();
+    credits.Create();
     options.Create();
     leaderboard.Create();
     CreateLoadSaveScreens();
     CreateMultiPlayerScreens();
     pMainUI->Hide(TUIItem::AtOnce);
-}
-
-void TGameMenuManager::CreateMainMenu()
-{
-    TUIItem* layer = pMainMenuLayer;
-    auto* title = static_cast<TUIButton*>(layer->CreateChild("Title", "TUIButton"));
-    title->anchors.SetLeftCentre(0.455f);
-    title->anchors.SetTopCentre(0.13f);
-
-    struct TCornerLabel
-    {
-        const char* name;
-        int32_t alignment;
-        const char* text;
-    };
-    const TCornerLabel labels[] = {{"PlayerProfileLabel", AlignLeft, ""}, {"WebPageLabel", AlignRight, " "}};
-    for (const TCornerLabel& entry : labels)
-    {
-        TUILabel* label = TUILabel::Create(layer, entry.name, 0.0f, 0.0f, 0.0f, entry.text, nullptr, entry.alignment,
-                                           0, LabelFontSize);
-        label->fontName = TName(LabelFont);
-        // Written as it stands (the profile's name), not looked up.
-        label->textMode = 0;
-        if (entry.alignment == AlignLeft)
-            label->anchors.SetLeft(22.0f);
-        else
-            label->anchors.SetRightFromRight(22.0f);
-        label->anchors.SetBottomFromBottom(50.0f);
-        if (entry.alignment == AlignLeft)
-            pPlayerProfileLabel = label;
-    }
-
-    auto* menu = static_cast<TUIMenu*>(layer->CreateChild("Menu", "TUIMenu"));
-    menu->columns = 1;
-    menu->columnSpacing = 48.0f;
-    menu->rowSpacing = -12.0f;
-    menu->anchors.SetLeftCentre(0.5f);
-    menu->anchors.SetTopCentre(0.66f);
-    menu->selectionList.Add(TrackedNew<TSelectionCallback>(this, &TGameMenuManager::OnMenuSelectionChanged));
-    aMenu[MainMenu] = menu;
-
-    CreateMenuMarker(layer, "ButtonAxeMain", menu, MainMarker);
-
-    char styleName[32];
-    for (size_t i = 0; i < std::size(MainButtons); ++i)
-    {
-        snprintf(styleName, sizeof(styleName), "WoodStyle%d", static_cast<int>(i) + 1);
-        TUIButton* button = menu->AddButton(MainButtons[i].textId, styleName, TUIItem::FlagSilent);
-        if (!button)
-            continue;
-        button->clickList.Add(TrackedNew<TItemCallback>(this, MainButtons[i].action));
-        if (i == 0)
-        {
-            button->SetEnabled(0);
-            pMainContinue = button;
-        }
-    }
-
-    newGame.Create();
-    credits.Create();
-}
-
-int TGameMenuManager::OnMainUpdate(TUIItem* item)
-{
-    (void)item;
-    const TFernhollowPlayerProfile* profile = SelectedProfile();
-    if (pMainContinue)
-    {
-        const bool savedGames = showMenuAfterRebuild && profile && profile->GetSavedGameCount() > 0;
-        pMainContinue->SetEnabled(savedGames || LevelFlow()->IsInGame());
-    }
-    if (pPlayerProfileLabel)
-        SetWideText(pPlayerProfileLabel, profile ? profile->name.Data() : u"");
-    return 0;
 }
 
 // The background keeps its texture's aspect and covers "MainUI", centred
@@ -250,34 +149,6 @@ int TGameMenuManager::OnMenuItemClick(TUIItem* item)
     (void)item;
     if (g_SoundPlayerManager)
         g_SoundPlayerManager->PlayButtonClick();
-    return 0;
-}
-
-int TGameMenuManager::OnProfiles(TUIItem* item)
-{
-    (void)item;
-    ShowDialog(TName("LoadSave"));
-    return 0;
-}
-
-int TGameMenuManager::OnOptionsClick(TUIItem* item)
-{
-    (void)item;
-    ShowDialog(TName("Options"));
-    return 0;
-}
-
-int TGameMenuManager::OnCredits(TUIItem* item)
-{
-    (void)item;
-    ShowDialog(TName("Credits"));
-    return 0;
-}
-
-int TGameMenuManager::OnQuit(TUIItem* item)
-{
-    (void)item;
-    FadeAndCall(&TGameMenuManager::DoQuit, 0, 0, 0, 1);
     return 0;
 }
 

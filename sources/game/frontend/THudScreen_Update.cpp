@@ -1,6 +1,6 @@
-// TGameMenuManager: the HUD's per-frame update, its warnings, keys panel,
-// level book, avatars and help picture.
-#include "game/frontend/TGameMenuManager.h"
+// THudScreen: the HUD's per-frame update, its warnings, keys panel, level
+// book, avatars, chat and help picture.
+#include "game/frontend/THudScreen.h"
 
 #include "core/system/TTimer.h"
 #include "engine/input/TInputAction.h"
@@ -9,6 +9,7 @@
 #include "engine/render/text/TTextureFontManager.h"
 #include "engine/system/TLocalizationManager.h"
 #include "game/frontend/OptionVariables.h"
+#include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIChat.h"
@@ -92,7 +93,7 @@ bool IsTimedGameType(int gametype)
 
 } // namespace
 
-TVector TGameMenuManager::PlaceRadarDot(const TVector& alignment, const TVector& radarSize, const TVector& dotSize)
+TVector THudScreen::PlaceRadarDot(const TVector& alignment, const TVector& radarSize, const TVector& dotSize)
 {
     float x = (alignment.x - AlignmentCentre) * AlignmentScale;
     float y = (alignment.y - AlignmentCentre) * AlignmentScale;
@@ -107,7 +108,7 @@ TVector TGameMenuManager::PlaceRadarDot(const TVector& alignment, const TVector&
                    radarSize.y / 2.0f - dotSize.y / 2.0f + radarSize.y / 2.0f * y, 0.0f, 1.0f);
 }
 
-void TGameMenuManager::FormatChipProgress(const char16_t* format, int fill, char16_t* out, int capacity)
+void THudScreen::FormatChipProgress(const char16_t* format, int fill, char16_t* out, int capacity)
 {
     if (capacity <= 0)
         return;
@@ -139,7 +140,7 @@ void TGameMenuManager::FormatChipProgress(const char16_t* format, int fill, char
     out[length] = u'\0';
 }
 
-int TGameMenuManager::OnHudUpdate(TUIItem* item)
+int THudScreen::OnHudUpdate(TUIItem* item)
 {
     (void)item;
     TGameLogicManager* logic = g_GameLogicManager;
@@ -202,7 +203,7 @@ int TGameMenuManager::OnHudUpdate(TUIItem* item)
 
     if (!pSelectedAvatar || pSelectedAvatar->indexInParent != machine)
     {
-        TUIItem* row = pGameUI ? pGameUI->FindItem(TName("AvatarStacker")) : nullptr;
+        TUIItem* row = manager.pGameUI ? manager.pGameUI->FindItem(TName("AvatarStacker")) : nullptr;
         for (int i = 0; row && i < row->GetChildCount(); ++i)
             if (row->GetChild(i)->indexInParent == machine)
                 SelectAvatar(row->GetChild(i));
@@ -212,7 +213,7 @@ int TGameMenuManager::OnHudUpdate(TUIItem* item)
     return 0;
 }
 
-void TGameMenuManager::_UpdateRadars(int machine)
+void THudScreen::_UpdateRadars(int machine)
 {
     TGameLogicManager* logic = g_GameLogicManager;
     TUIItem* shown = nullptr;
@@ -245,7 +246,7 @@ void TGameMenuManager::_UpdateRadars(int machine)
         SetShown(radar, radar == shown);
 }
 
-void TGameMenuManager::_UpdateFellerRadar()
+void THudScreen::_UpdateFellerRadar()
 {
     TGameLogicManager* logic = g_GameLogicManager;
     TUIItem* const* part = aFellerRadarPart;
@@ -273,7 +274,7 @@ void TGameMenuManager::_UpdateFellerRadar()
     part[1]->SetPosition(PlaceRadarDot(a, pFellerRadar->size, part[1]->size));
 }
 
-void TGameMenuManager::ShowWarning(const char* text)
+void THudScreen::ShowWarning(const char* text)
 {
     if (!pWarningBG || !pWarningLabel)
         return;
@@ -295,13 +296,26 @@ void TGameMenuManager::ShowWarning(const char* text)
     pWarningBG->UpdateLayout();
 }
 
-void TGameMenuManager::ShowChipProgress(int show)
+void THudScreen::AddChatLine(const char16_t* text, const char16_t* sender, int colourIndex)
+{
+    auto* chat = manager.pGameUI ? dynamic_cast<TUIChat*>(manager.pGameUI->FindItem(TName("ChatMessages"))) : nullptr;
+    if (chat)
+        chat->AddLine(text, sender, colourIndex);
+}
+
+void THudScreen::UpdateKeysPanel()
+{
+    if (pKeysMainBG)
+        pKeysMainBG->SetVisible(pInfoOpen && !pInfoOpen->IsVisible() && GetVehicleKeys() != 0, TUIItem::Faded);
+}
+
+void THudScreen::ShowChipProgress(int show)
 {
     if (pChipBG)
         pChipBG->SetVisible(show, TUIItem::Faded);
 }
 
-void TGameMenuManager::UpdateVehicleKeys(int machine)
+void THudScreen::UpdateVehicleKeys(int machine)
 {
     if (!aKeysLabel[0])
         return;
@@ -332,12 +346,12 @@ void TGameMenuManager::UpdateVehicleKeys(int machine)
     }
 }
 
-int TGameMenuManager::GetVehicleKeys()
+int THudScreen::GetVehicleKeys()
 {
     return OptionVariables::ReadInt("vehicle_keys");
 }
 
-int TGameMenuManager::SelectAvatar(TUIItem* item)
+int THudScreen::SelectAvatar(TUIItem* item)
 {
     auto* avatar = static_cast<TUIButton*>(item);
     if (!avatar || avatar == pSelectedAvatar)
@@ -349,26 +363,26 @@ int TGameMenuManager::SelectAvatar(TUIItem* item)
     return 0;
 }
 
-int TGameMenuManager::OnAvatarClick(TUIItem* item)
+int THudScreen::OnAvatarClick(TUIItem* item)
 {
     if (item && g_GameLogicManager)
         g_GameLogicManager->SwitchMachine(item->indexInParent, 0);
     return 0;
 }
 
-int TGameMenuManager::OnInfoToggle(TUIItem* item)
+int THudScreen::OnInfoToggle(TUIItem* item)
 {
     (void)item;
     if (!pInfoOpen || !pInfoClosed)
         return 0;
     const bool opening = !pInfoOpen->IsVisible();
-    overlayOpen = opening ? 1 : 0;
+    manager.overlayOpen = opening ? 1 : 0;
     pInfoOpen->SetVisible(opening, TUIItem::Faded);
     pInfoClosed->SetVisible(!opening, TUIItem::Faded);
     return 0;
 }
 
-int TGameMenuManager::OnInfoUpdate(TUIItem* item)
+int THudScreen::OnInfoUpdate(TUIItem* item)
 {
     (void)item;
     TGameLogicManager* logic = g_GameLogicManager;
@@ -401,7 +415,7 @@ int TGameMenuManager::OnInfoUpdate(TUIItem* item)
 
     const auto* profile = dynamic_cast<const TFernhollowPlayerProfile*>(logic->gameState.currentProfile);
     if (!profile)
-        profile = SelectedProfile();
+        profile = TGameMenuManager::SelectedProfile();
     const float totalTime = (profile ? profile->playTime : 0.0f) + parameters.elapsedtime;
     aBookLabel[7]->valueText.Set(FormatGameTime(totalTime).c_str());
     char totals[48];
@@ -411,14 +425,14 @@ int TGameMenuManager::OnInfoUpdate(TUIItem* item)
     return 0;
 }
 
-int TGameMenuManager::OnCameraLockClick(TUIItem* item)
+int THudScreen::OnCameraLockClick(TUIItem* item)
 {
     (void)item;
     OptionVariables::WriteInt("orbitcamera_lock", OptionVariables::ReadInt("orbitcamera_lock") == 0 ? 1 : 0);
     return 0;
 }
 
-int TGameMenuManager::OnHelpIconClick(TUIItem* item)
+int THudScreen::OnHelpIconClick(TUIItem* item)
 {
     (void)item;
     if (g_UXManager)
@@ -426,29 +440,34 @@ int TGameMenuManager::OnHelpIconClick(TUIItem* item)
     return 0;
 }
 
-int TGameMenuManager::OnHelpScreenClick(TUIItem* item)
+int THudScreen::OnHelpScreenClick(TUIItem* item)
 {
     (void)item;
     ToggleHelpScreen();
     return 0;
 }
 
-void TGameMenuManager::ToggleHelpScreen()
+bool THudScreen::IsHelpScreenOpen() const
+{
+    return pHelp && pHelp->pParent && pHelp->pParent->IsVisible();
+}
+
+void THudScreen::ToggleHelpScreen()
 {
     TUIItem* layer = pHelp ? pHelp->pParent : nullptr;
     if (!layer)
         return;
     if (layer->IsVisible())
     {
-        if (pGameUI)
-            pGameUI->Show(TUIItem::Faded);
+        if (manager.pGameUI)
+            manager.pGameUI->Show(TUIItem::Faded);
         layer->Hide(TUIItem::Faded);
-        overlayOpen = 0;
+        manager.overlayOpen = 0;
         return;
     }
-    if (pGameUI)
-        pGameUI->Hide(TUIItem::Faded);
-    const TVector area = pMainUI ? pMainUI->size : layer->size;
+    if (manager.pGameUI)
+        manager.pGameUI->Hide(TUIItem::Faded);
+    const TVector area = manager.pMainUI ? manager.pMainUI->size : layer->size;
     const float displayWidth = g_DeviceManager ? static_cast<float>(g_DeviceManager->GetWidth()) : area.x;
     const float displayHeight = g_DeviceManager ? static_cast<float>(g_DeviceManager->GetHeight()) : area.y;
     const TTexture* texture = static_cast<TUIButton*>(pHelp)->pTexture;
@@ -462,5 +481,5 @@ void TGameMenuManager::ToggleHelpScreen()
         pHelp->SetPosition(TVector((area.x - fitted.x) / 2.0f, (area.y - fitted.y) / 2.0f, 0.0f, 1.0f));
     }
     layer->Show(TUIItem::Faded);
-    overlayOpen = 1;
+    manager.overlayOpen = 1;
 }

@@ -10,6 +10,11 @@
 // Records are handed out in order and never returned. A callback may end
 // its own host; an UpdateManager called from inside a callback services
 // nothing.
+//
+// While the main thread is busy for long (a level's load), KeepAlive keeps
+// the connections: ENet acknowledges, pings and resends, but what happens
+// (connections, departures, packets) waits for the next UpdateManager, so
+// no callback runs in the middle of the busy work.
 
 #include "engine/system/TManager.h"
 #include "network/TNetworkBroadcast.h"
@@ -32,6 +37,9 @@ public:
     // Services every open host, then the LAN discovery sockets (the
     // querier's, then the host's); dt is not used.
     void UpdateManager(float dt) override;
+    // Services every open host without taking its events; from inside a
+    // callback it does nothing.
+    void KeepAlive();
 
     // The next record of the pool, without host, filter and peers; taking a
     // fifth is fatal.

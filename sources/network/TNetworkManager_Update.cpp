@@ -19,7 +19,8 @@ namespace {
 constexpr int MaxServiceErrors = 64;
 
 // One event of the host; 0 when there is none, -1 after an error (counted
-// for the frame's error line).
+// for the frame's error line). Without an event to fill, ENet only sends
+// and reads, and keeps what happened queued.
 int NextEvent(ENetHost* host, ENetEvent* event)
 {
     NetworkDrops::DrainOversized(host);
@@ -70,6 +71,17 @@ void ServiceHost(ENetHost* host, TDispatch&& dispatch)
     NetworkHosts::EndService();
 }
 
+// The host's datagrams sent and read with no event taken: ENet keeps each
+// one queued for the next ServiceHost.
+void KeepHostAlive(ENetHost* host)
+{
+    if (!host)
+        return;
+    NetworkHosts::BeginService(host);
+    NextEvent(host, nullptr);
+    NetworkHosts::EndService();
+}
+
 } // namespace
 
 void TNetworkManager::UpdateManager(float dt)
@@ -87,6 +99,18 @@ void TNetworkManager::UpdateManager(float dt)
     broadcast._Update(TNetworkBroadcast::ClientSide);
     broadcast._Update(TNetworkBroadcast::ServerSide);
     NetworkDrops::Report(TTimer::MonotonicNanoseconds());
+    servicing = false;
+}
+
+void TNetworkManager::KeepAlive()
+{
+    if (servicing)
+        return;
+    servicing = true;
+    for (int32_t i = 0; i < serverCount; ++i)
+        KeepHostAlive(servers[i].host);
+    for (int32_t i = 0; i < clientCount; ++i)
+        KeepHostAlive(clients[i].host);
     servicing = false;
 }
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 namespace {
 
 TEST_F(NetworkTest, TheUnitRegistersTheManagerEveryFrameWithoutSkipping)
@@ -125,5 +128,85 @@ TEST_F(NetworkTest, EnetMemoryIsTrackedAndReturnedWithTheHosts)
     server->Destroy();
     EXPECT_EQ(GetTrackedMemoryCounters().bytesInUse, before);
 }
+
+// A raw peer that gives up on a connection whose acknowledgements stop for a
+// second, and a spell of the main thread busy for longer than that.
+constexpr uint32_t KeptTimeoutMinimum = 200;
+constexpr uint32_t KeptTimeoutMaximum = 1000;
+constexpr std::chrono::milliseconds KeptBusySpell{2500};
+
+struct TKeptCase
+{
+    const char* record;
+    bool server;
+};
+
+class TKeepAliveTest : public NetworkTest, public ::testing::WithParamInterface<TKeptCase>
+{
+protected:
+    // A record of the case's kind connected to a raw peer of the other kind,
+    // which gives up soon, then sends it a reliable packet; the raw peer.
+    TNetPeer& Connected()
+    {
+        TNetPeer* raw = nullptr;
+        if (GetParam().server)
+        {
+            raw = &RawClient();
+            raw->Connect(PortOf(OpenServer()));
+        }
+        else
+        {
+            raw = &RawServer();
+            TNetworkClient* client = manager->AddClient();
+            client->callbacks = &clientMethods;
+            EXPECT_EQ(client->Connect(TName("127.0.0.1"), raw->Port(), 0), TNetworkClient::Connected);
+        }
+        EXPECT_TRUE(RunUntil([&] { return raw->IsConnected() && CallsOf("connect").size() == 1; }));
+        enet_peer_timeout(raw->connected.front(), ENET_PEER_TIMEOUT_LIMIT, KeptTimeoutMinimum, KeptTimeoutMaximum);
+        calls.clear();
+        raw->Send({1, 2, 3}, TNetPeer::ReliableChannel, true);
+        return *raw;
+    }
+
+    // The busy spell: the raw peer serviced, and the manager only through
+    // keep(), which may do nothing.
+    void Busy(TNetPeer& raw, const std::function<void()>& keep)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < KeptBusySpell && raw.IsConnected())
+        {
+            keep();
+            raw.Service(1);
+        }
+    }
+};
+
+// Nobody answering, the raw peer gives up within the spell: what a joining
+// player's host did while the player's level loaded.
+TEST_P(TKeepAliveTest, WithoutServiceThePeerDropsTheConnection)
+{
+    TNetPeer& raw = Connected();
+    Busy(raw, [] {});
+    EXPECT_EQ(raw.disconnects, 1) << GetParam().record;
+}
+
+// Kept alive through the spell, the connection holds; no callback runs in
+// it, and the next update hands on what came meanwhile.
+TEST_P(TKeepAliveTest, KeepAliveHoldsTheConnectionAndKeepsItsEventsForTheUpdate)
+{
+    TNetPeer& raw = Connected();
+    Busy(raw, [this] { manager->KeepAlive(); });
+    EXPECT_TRUE(raw.IsConnected()) << GetParam().record;
+    EXPECT_EQ(raw.disconnects, 0) << GetParam().record;
+    EXPECT_TRUE(calls.empty()) << GetParam().record;
+
+    ASSERT_TRUE(RunUntil([&] { return !CallsOf("receive").empty(); })) << GetParam().record;
+    EXPECT_EQ(Kinds(), std::vector<std::string>{"receive"}) << GetParam().record;
+    EXPECT_EQ(CallsOf("receive")[0].bytes, (std::vector<uint8_t>{1, 2, 3})) << GetParam().record;
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, TKeepAliveTest,
+                         ::testing::Values(TKeptCase{"server", true}, TKeptCase{"client", false}),
+                         [](const ::testing::TestParamInfo<TKeptCase>& info) { return info.param.record; });
 
 } // namespace

@@ -4,12 +4,15 @@
 // the host counts the joined player. Hosting, a raw peer moves the cutter
 // with its records and a third program joins; the second program, killed
 // outright, leaves its slot to the next joiner; the host and the third
-// program save the cutter where the peer put it.
+// program save the cutter where the peer put it. A joiner is given the
+// first machine, in the machines' order, that the level has and nobody
+// drives; in level 1, whose only machine is the host's cutter, none.
 #include "MultiPlayerRun.h"
 
 #include "PropTestDynamics.h"
 #include "core/stream/TMemoryStream.h"
 #include "engine/system/TNode.h"
+#include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameParameters.h"
 #include "network/TMultiPlayerManager.h"
 #include "qgame/effects/TEffectTransition.h"
@@ -123,6 +126,8 @@ float MultiPlayerDistance(const float (&a)[3], const float (&b)[3])
     return distance;
 }
 
+const std::string MultiPlayerNoMachine =
+    "TGameLogicManager::OnLoadGame(): no free machine for player 1; machine 0 stays player 0's";
 const std::string MultiPlayerLevelLoaded = "TResourceManager::LoadRepository(): 'data/level1.data'";
 
 TEST(MultiPlayerInProgramTest, TheCreateScreenHostsALanGameThatOthersJoinPlayInAndLeave)
@@ -137,6 +142,11 @@ TEST(MultiPlayerInProgramTest, TheCreateScreenHostsALanGameThatOthersJoinPlayInA
     EXPECT_NE(run.secondLog.find(MultiPlayerJoined), std::string::npos);
     EXPECT_NE(run.secondLog.find(MultiPlayerLevelLoaded), std::string::npos);
     EXPECT_EQ(run.secondExit, -1) << "killed outright";
+    // The level's one machine is the host's: the joiner drives none, and
+    // says so.
+    EXPECT_EQ(run.hostMachine, TGameLogicManager::MachineCutter);
+    EXPECT_EQ(run.secondMachine, -1);
+    EXPECT_NE(run.secondLog.find(MultiPlayerNoMachine), std::string::npos) << run.secondLog;
 
     // A raw peer, and a third program joining after it, play on.
     EXPECT_EQ(run.peerSlot, 2) << "stopped at step " << run.lastStep;
@@ -160,6 +170,20 @@ TEST(MultiPlayerInProgramTest, TheCreateScreenHostsALanGameThatOthersJoinPlayInA
         EXPECT_LT(MultiPlayerDistance(cutter->at, run.cutterTarget), 0.01f)
             << cutter->at[0] << " " << cutter->at[1] << " " << cutter->at[2];
     }
+}
+
+// Level 2 has the puller, the lifter, the truck and the truck crane; the
+// host starts in the puller. The joiner passes over the cutter and the
+// sawmill crane, which the level lacks, and takes the lifter.
+TEST(MultiPlayerInProgramTest, AJoinerTakesTheFirstMachineTheLevelHasThatNobodyDrives)
+{
+    const TMultiPlayerRun& run = MultiPlayerPart(TMultiPlayerPart::HostFreeMachine);
+    ASSERT_EQ(run.result, 0) << run.log;
+    EXPECT_EQ(run.hostedLevel, 2) << "stopped at step " << run.lastStep;
+    EXPECT_EQ(run.players, 2) << "stopped at step " << run.lastStep << "\n" << run.secondLog;
+    EXPECT_EQ(run.hostMachine, TGameLogicManager::MachinePuller);
+    EXPECT_EQ(run.secondMachine, TGameLogicManager::MachineLifter) << run.secondLog;
+    EXPECT_EQ(run.secondLog.find("no free machine"), std::string::npos) << run.secondLog;
 }
 
 TEST(MultiPlayerInProgramTest, TheJoinScreenListsASecondProgramsLanGameAndJoinsItsLevel)

@@ -47,8 +47,14 @@ namespace {
 // lacks the game.
 constexpr std::chrono::seconds MultiPlayerRefreshEvery{3};
 constexpr int MultiPlayerSettleFrames = 3;
-// The first level, which the create screen offers a fresh profile.
-constexpr int MultiPlayerLevel = 1;
+// The first level, which the create screen offers a fresh profile, and
+// level 2, which has machines for more than one player.
+int MultiPlayerLevel(TMultiPlayerPart part)
+{
+    return part == TMultiPlayerPart::HostFreeMachine ? 2 : 1;
+}
+// The joiner's line when the level leaves it no machine.
+const std::string MultiPlayerNoFreeMachine = "no free machine for player ";
 
 // The players slider's last step: four players.
 constexpr float MultiPlayerSliderMost = 2.0f;
@@ -176,7 +182,7 @@ private:
             TUIMenu* planks = menu->aMenu[TGameMenuManager::MultiPlayerMenu];
             if (Settled(planks) && menu->GetDialogDepth() == 1 && waited)
             {
-                const bool hosting = part == TMultiPlayerPart::Host;
+                const bool hosting = part != TMultiPlayerPart::Join;
                 UserInput::Click(
                     planks->FindItem(TName(hosting ? "MultiPlayerCreateServer" : "MultiPlayerJoinServer")));
                 GoTo(hosting ? StepCreate : StepJoinScreen);
@@ -197,6 +203,12 @@ private:
                     players->value = MultiPlayerSliderMost;
                     players->valueChangedList.Fire(players);
                 }
+                // The map slider's steps are the levels, the first at 0.
+                auto* map = static_cast<TUISlider*>(screen->FindItem(TName("MapSlider")));
+                if (!map || map->maximum < MultiPlayerLevel(part) - 1.0f)
+                    break;
+                map->value = MultiPlayerLevel(part) - 1.0f;
+                map->valueChangedList.Fire(map);
                 UserInput::Click(actions->FindItem(TName("CreateTitle")));
                 GoTo(StepHostLevel);
             }
@@ -204,7 +216,7 @@ private:
         }
         case StepHostLevel:
             // The level has loaded behind the fader, the game hosted here.
-            if (logic->GetLevel() == MultiPlayerLevel && !(menu->pFader && menu->pFader->IsVisible()) && waited)
+            if (logic->GetLevel() == MultiPlayerLevel(part) && !(menu->pFader && menu->pFader->IsVisible()) && waited)
             {
                 run->hostedLevel = logic->GetLevel();
                 run->hostState = multi->clientState;
@@ -219,9 +231,15 @@ private:
             // joiner logs its own.
             const TNetPlayer* joiner = multi->GetPlayer(1);
             if (multi->playerCount >= 2 && second->Logged("TMultiPlayerManager::SetClientState(): 5->6") && joiner &&
-                joiner->state == TNetPlayer::StatePlaying)
+                joiner->state == TNetPlayer::StatePlaying && _SecondsMachineKnown(logic))
             {
                 run->players = multi->playerCount;
+                run->hostMachine = logic->GetActiveMachine();
+                if (part == TMultiPlayerPart::HostFreeMachine)
+                {
+                    Close();
+                    break;
+                }
                 peer = TNetPeer::Client();
                 peer->Connect(static_cast<uint16_t>(gamePort));
                 Next();
@@ -396,6 +414,16 @@ private:
         }
     }
 
+    // The second program holds a machine's record, as the host sees it, or
+    // said that it found none.
+    bool _SecondsMachineKnown(TGameLogicManager* logic)
+    {
+        for (int i = 0; i < logic->GetMachineRecordCount(); ++i)
+            if (logic->GetMachineRecord(i)->GetControlPlayerId() == 1)
+                run->secondMachine = i;
+        return run->secondMachine >= 0 || second->Logged(MultiPlayerNoFreeMachine);
+    }
+
     static TUIItem* _Screen(const char* name)
     {
         TGameMenuManager* menu = g_GameMenuManager;
@@ -511,7 +539,7 @@ const TMultiPlayerRun& RunMultiPlayer(TMultiPlayerPart part)
         const int gamePort = MultiPlayerFreePort();
         const std::string ports = MultiPlayerPorts(gamePort, MultiPlayerFreePort());
         const std::string save = "game.save \"mp\"\n";
-        ShippedStartUp::CopyData(folder.Path(), {"data/level1.data"});
+        ShippedStartUp::CopyData(folder.Path(), {"data/level1.data", "data/level2.data"});
         {
             const std::filesystem::path script = folder.Path() / "system/system.qcom";
             std::string text = ReadWholeFile(script);
@@ -519,6 +547,8 @@ const TMultiPlayerRun& RunMultiPlayer(TMultiPlayerPart part)
             if (part == TMultiPlayerPart::Host)
                 text.insert(loop + std::string("device.run\n").size(), save);
             text.insert(loop, ports);
+            if (part == TMultiPlayerPart::HostFreeMachine)
+                text.insert(loop, OpenAllLevelsLines);
             std::ofstream(script, std::ios::trunc) << text;
         }
         s_MultiPlayerScript.run = &run;
@@ -529,7 +559,7 @@ const TMultiPlayerRun& RunMultiPlayer(TMultiPlayerPart part)
         s_MultiPlayerScript.thirdLines = ports + "network.join 127.0.0.1\n";
         s_MultiPlayerScript.afterLoop = save;
         s_MultiPlayerScript.secondLines =
-            ports + (part == TMultiPlayerPart::Host
+            ports + (part != TMultiPlayerPart::Join
                          ? "network.join 127.0.0.1\n"
                          : "resource.load \"data/level1.data\"\nnetwork.create \"Lan Host\"\n");
         const ShippedStartUp::TResult result = s_MultiPlayerScript.Run(folder.Path(), &run.lastStep);

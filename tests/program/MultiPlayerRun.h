@@ -27,6 +27,7 @@ enum class TMultiPlayerPart
 {
     Host,
     Join,
+    HostFreeMachine,
 };
 
 struct TMultiPlayerRun
@@ -46,6 +47,11 @@ struct TMultiPlayerRun
     int hostState = -1;
     // The host's player count once the second program had joined.
     int players = 0;
+    // The machines as the host saw them once the second program had taken
+    // one or said it found none: the host's player's, and the one whose
+    // record the second program holds (-1: none).
+    int hostMachine = -1;
+    int secondMachine = -1;
     // The raw peer's slot, and whether it got the cutter (its sync index).
     int peerSlot = -1;
     int cutterIndex = -1;

@@ -11,6 +11,7 @@
 #include "engine/render/materials/TTextureManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
+#include "network/TNetworkManager.h"
 #include "platform/window/Gdi.h"
 #include "qgame/loading/TLoading.h"
 #include "qgame/loading/TUIIntro.h"
@@ -40,8 +41,19 @@ struct TLoadingManagerInstance
 
 TLoadingManagerInstance s_LoadingManager;
 
+// The network's connections kept while the main thread loads: a peer drops
+// a connection whose acknowledgements stop for half a minute, and a level
+// can take longer than that to load on a busy machine (a joining player's
+// game would end before it began).
+void KeepConnections()
+{
+    if (g_NetworkManager)
+        g_NetworkManager->KeepAlive();
+}
+
 // The upload's requests one after the other, the phase's fraction going on
-// from one kind to the next, and the LOADING screen shown now and then.
+// from one kind to the next, and the LOADING screen shown and the
+// connections kept now and then.
 class TUpload
 {
 public:
@@ -65,6 +77,7 @@ public:
             // once; then whatever else waits for the window.
             g_Loading.DrawFrame();
             GdiFlush();
+            KeepConnections();
         }
     }
 
@@ -79,6 +92,7 @@ void CompleteJobs()
 {
     if (g_ResourceManager)
         g_ResourceManager->GetLoader().CompleteJobs();
+    KeepConnections();
 }
 
 } // namespace
@@ -120,6 +134,8 @@ int TLoadingManager::SetArray(uint32_t typeId, void* data, int32_t count)
 
 void TLoadingManager::OnRepositoryLoad(const char*)
 {
+    // What came before the load is answered before it begins.
+    KeepConnections();
     if (g_DeviceManager && g_DeviceManager->IsActive())
         g_Loading.Start();
 }

@@ -2,8 +2,10 @@
 // what a frame draws where, when the loading manager starts it and how the
 // upload ends it.
 #include "LoadingFixture.h"
+#include "NetPeer.h"
 #include "engine/render/meshes/TMeshManager.h"
 #include "engine/render/materials/TShaderManager.h"
+#include "network/TNetworkManager.h"
 #include "platform/window/FontFace.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +153,52 @@ TEST_F(LoadingScreenTest, TheUploadRequestsTheSharedTexturesInTheBarsLastHalf)
     EXPECT_NE(all[2]->state, TResource::StateUnloaded);
     EXPECT_FALSE(g_Loading.IsRunning());
     EXPECT_FALSE(g_Loading.IsSetUp());
+}
+
+// A level's load holds the main thread for long, and a peer drops a
+// connection whose packets stay unacknowledged: the upload keeps the
+// network's connections serviced, so a raw peer's packet sent as the load
+// began is acknowledged by its end, with no network update between.
+TEST_F(LoadingScreenTest, TheUploadKeepsTheNetworksConnections)
+{
+    TNetworkManager* previousNetwork = g_NetworkManager;
+    bool acknowledged = false;
+    TNetworkManager network;
+    ASSERT_EQ(network.InitializeManager(), 0);
+    g_NetworkManager = &network;
+    TNetworkServer* server = network.AddServer();
+    ASSERT_EQ(server->Open(0), 0);
+    std::unique_ptr<TNetPeer> peer = TNetPeer::Client();
+    peer->Connect(server->host->address.port);
+    EXPECT_TRUE(PumpUntil([&] { return peer->IsConnected() && server->peerCount == 1; },
+                          [&] {
+                              network.UpdateManager(0.0f);
+                              peer->Service(1);
+                          }));
+
+    builder = std::make_unique<RepositoryBuilder>(TLoadingManager::SharedRepositoryId, TRepositoryHeader::FlagMapped);
+    AddPicture("shared.a", 4, 4, [](int, int) { return 0x808080u; });
+    for (TDxTexture* texture : All())
+        texture->repositoryId = TLoadingManager::SharedRepositoryId;
+    StartAt(320, 200);
+    Load();
+    loading->OnRepositoryLoad("level.data");
+    ASSERT_TRUE(peer->IsConnected());
+    // ENet lets go of a reliable packet once the other side acknowledged it.
+    ENetPacket* packet = enet_packet_create("\x07", 1, ENET_PACKET_FLAG_RELIABLE);
+    packet->userData = &acknowledged;
+    packet->freeCallback = [](ENetPacket* gone) { *static_cast<bool*>(gone->userData) = true; };
+    ASSERT_EQ(enet_peer_send(peer->connected.front(), TNetPeer::ReliableChannel, packet), 0);
+    enet_host_flush(peer->host);
+    loading->OnClusterLoad();
+
+    EXPECT_TRUE(PumpUntil([&] { return acknowledged; }, [&] { peer->Service(1); })) << "the packet is unacknowledged";
+    EXPECT_EQ(server->peerCount, 1);
+
+    peer.reset();
+    server->Destroy();
+    network.FinalizeManager();
+    g_NetworkManager = previousNetwork;
 }
 
 } // namespace

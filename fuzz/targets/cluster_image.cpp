@@ -4,18 +4,11 @@
 // settings block (the collision manager adds its meshes' actors), and a
 // request and release of every loaded resource.
 //
-// Slower than most targets (about 300 runs a second alone on one core) by
-// its reader's own work. A profile over the saved inputs: about a third of
-// the time goes to the particle systems' arrays, which every active placed
-// system gets whole at load (its emitter data's particle count, up to
-// 65,536 particles of 80 bytes, 5 MB, cleared and linked into the free
-// list), mostly the kernel's page faults in that fresh memory; a seventh is
-// presimulation, which runs up to the particle manager's bound of particle
-// steps for an image whose systems presimulate; a tenth is libFuzzer's own
-// feature collection over this large program. The physics scene the
-// dynamics manager builds for every load costs little since its pools are
-// small. The target itself (copying the input, one frame, the requests)
-// takes almost nothing.
+// The costliest part of a load is the particle manager's: every active
+// placed system and every system its node systems spawn gets its whole
+// particle array, and spawns pre-warm. Both stay small whatever an image
+// asks for (the particle bound of a record, one pre-simulation bound for
+// the whole load, which counts force areas).
 #include "FuzzEnvironment.h"
 #include "FuzzResource.h"
 

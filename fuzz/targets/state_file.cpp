@@ -2,13 +2,11 @@
 // state objects, in tutorial 1 loaded headless (GameChunkLevel.h) with the
 // game logic among them: a state saved in that level reaches the game
 // logic's cluster image and summary passes. Such an input is costly by
-// design: the load keeps the level's present state to put back, and its
-// last pass and the load of the start state after it each build the
-// level's physics scene again (about 6 ms a run in the test build, against
-// well under 1 ms for inputs refused before the passes). A profile over the
-// saved inputs: half of the time writes the level's present state (its
-// whole cluster image) into memory, a quarter reads states back; the
-// target's own work is the one input file it rewrites.
+// design: the load keeps the level's present state (its whole cluster
+// image) to put back, in memory the state manager keeps from load to load,
+// and its last pass and the load of the start state after it each build
+// the level's physics scene again. The target's own work is the one input
+// file it rewrites.
 #include "FuzzEnvironment.h"
 #include "GameChunkLevel.h"
 

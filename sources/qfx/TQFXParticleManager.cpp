@@ -9,6 +9,7 @@
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TStateManager.h"
 #include "qfx/ParticleLock.h"
+#include "qfx/TQParticleEmitter.h"
 
 #include <algorithm>
 #include <new>
@@ -235,6 +236,9 @@ void TQFXParticleManager::OnClusterLoad()
     }
     _CheckSubEmitterChains();
     _CheckPlacedSystems();
+    // The node systems' spawns pre-simulate within one bound for the whole
+    // load, however many node systems the image holds.
+    TPresimulationScope presimulation;
     for (int32_t i = 0; i < nodeSystems.Count(); ++i)
     {
         TQParticleNodeSystem& nodeSystem = nodeSystems[i];

@@ -27,11 +27,13 @@ constexpr float HiddenStep = 0.5f;
 // Pre-simulation beyond this many steps (a pre-warm of hours from an image;
 // a thousand steps of 0.2 s outlast any particle's life) would stall the
 // frame, and so would more particle steps than the second bound (every step
-// walks the whole particle array, and under force areas a particle's step
-// costs a few dozen noise samples): a spawn pre-simulates for some tens of
-// milliseconds at the most.
+// walks the whole particle array, and a live particle's step costs a few
+// dozen noise samples for each force area): a spawn, or the load of an
+// image with all the systems it starts, pre-simulates for a few
+// milliseconds at the most. A system of up to 25 particles and no areas
+// still gets every step.
 constexpr int MaxPresimulationSteps = 1000;
-constexpr int MaxPresimulationParticleSteps = 1000000;
+constexpr int MaxPresimulationParticleSteps = 25000;
 
 // The particle steps left to the open presimulation scope of this thread;
 // -1 while none is open.
@@ -212,9 +214,21 @@ void TQParticleEmitter::Presimulate(float total, float step)
     if (!(step > 0.0f))
         return;
     TQParticleSystem* system = System();
-    const int32_t particles = system ? std::max(system->particles.Count(), 1) : 1;
+    // A step walks every particle, and a live one's step applies each force
+    // area of the data and each global area of the image.
+    const TQParticleEmitterData* data = Data();
+    const int64_t areas =
+        (data ? data->Areas() : 0) + (g_ParticleManager ? g_ParticleManager->GetGlobalAreaCount() : 0);
+    const int64_t particles = (system ? std::max(system->particles.Count(), 1) : 1) * (1 + areas);
     const int64_t bound = t_ScopedPresimulationStepsLeft >= 0 ? t_ScopedPresimulationStepsLeft
                                                               : MaxPresimulationParticleSteps;
+    if (particles > MaxPresimulationParticleSteps)
+    {
+        LOG_ERROR("TQParticleEmitter::Presimulate(): error: ",
+                  "%g seconds not simulated: one step (%lld particle and area steps) is beyond the bound of %d", total,
+                  static_cast<long long>(particles), MaxPresimulationParticleSteps);
+        return;
+    }
     if (bound < particles)
     {
         LOG_ERROR("TQParticleEmitter::Presimulate(): error: ",

@@ -50,8 +50,10 @@ public:
     int32_t RateStep(float dt);
     // Runs Update(step) and a particle step for every particle until total
     // seconds have passed (at least once), within the bound of particle
-    // steps; in an open TPresimulationScope whose bound is spent (less than
-    // one step left), not at all.
+    // steps (each force area a live particle's step applies counts as one
+    // more); in an open TPresimulationScope whose bound is spent (less than
+    // one step left), or when one step alone is beyond the bound, not at
+    // all.
     void Presimulate(float total, float step);
 
     TQParticleEmitterData* Data() const;

@@ -35,7 +35,11 @@ public:
     // as 0, at most MaxParticles (cut with a log line).
     int32_t ParticleCapacity() const;
 
-    static constexpr int32_t MaxParticles = 65536;
+    // Far above the game's own effects (60 at most). Every system of the
+    // data gets its whole array at its start, zeroed, chained and stepped
+    // every frame: a damaged record asking for more would make each system
+    // that the load of an image starts cost megabytes and milliseconds.
+    static constexpr int32_t MaxParticles = 1024;
     // Levels of sub-emitters that texture changes and spawns descend.
     static constexpr int MaxDepth = 16;
     // Levels of sub-emitters a loaded image may chain below a record; the

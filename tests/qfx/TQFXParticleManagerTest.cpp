@@ -45,7 +45,7 @@ TEST_F(TQFXParticleManagerTest, PoolOfFiveHundredTwelve)
 }
 
 // Emitter data naming itself as its sub-emitter fills the pool with one
-// spawn; the systems' pre-warms share the bound one system has (here 1000
+// spawn; the systems' pre-warms share the bound one system has (here 25
 // steps of 1000 particles), so the first takes all of it and the others are
 // not pre-warmed.
 TEST_F(TQFXParticleManagerTest, ASpawnAndItsSubSystemsPrewarmWithinOneBound)
@@ -58,7 +58,7 @@ TEST_F(TQFXParticleManagerTest, ASpawnAndItsSubSystemsPrewarmWithinOneBound)
     ASSERT_NE(Spawn(ring), nullptr);
     EXPECT_EQ(particles->GetLiveCount(), TQFXParticleManager::PoolSize);
     const char* cut = "TQParticleEmitter::Presimulate(): error: 1e+09 seconds cut to ";
-    EXPECT_EQ(LogLines(std::string(cut) + "1000 steps of 0.2").size(), 1u);
+    EXPECT_EQ(LogLines(std::string(cut) + "25 steps of 0.2").size(), 1u);
     EXPECT_EQ(LogLines("TQParticleEmitter::Presimulate(): error: 1e+09 seconds not simulated: the systems started "
                        "with this one took the bound")
                   .size(),
@@ -70,7 +70,7 @@ TEST_F(TQFXParticleManagerTest, ASpawnAndItsSubSystemsPrewarmWithinOneBound)
     particles->GetLiveSystem(0)->state = TParticleSystem::StateReleaseRequested;
     particles->UpdateManager(0.05f);
     ASSERT_NE(Spawn(ring), nullptr);
-    EXPECT_EQ(LogLines(std::string(cut) + "1000 steps of 0.2").size(), 2u);
+    EXPECT_EQ(LogLines(std::string(cut) + "25 steps of 0.2").size(), 2u);
 }
 
 TEST_F(TQFXParticleManagerTest, FinishedSystemIsReleasedInTheSameStep)

@@ -154,6 +154,43 @@ TEST_F(TQFXParticleManager_ClusterTest, ANodeDropsAnEmitterDataListedAsItsObject
     g_Cluster->__Unload();
 }
 
+// The node systems an image starts at its load pre-warm within one bound
+// together: here the first takes all of it (25 steps of 1000 particles),
+// the others are not pre-warmed, however many the image holds.
+TEST_F(TQFXParticleManager_ClusterTest, NodeSystemsStartedByALoadPrewarmWithinOneBound)
+{
+    constexpr int Count = 3;
+    std::vector<TNode> nodes(Count);
+    std::vector<TQParticleEmitterData> data(1);
+    data[0].name = TName("mist", 1);
+    data[0].particleCount = 1000;
+    data[0].preWarm = {1.0e9f, 0.0f};
+    data[0].rate = {10.0f, 0.0f};
+    data[0].lifetime = {10.0f, 0.0f};
+    data[0].timeScale = {1.0f, 0.0f};
+    std::vector<TQParticleNodeSystem> nodeSystems(Count);
+    for (int i = 0; i < Count; ++i)
+    {
+        nodes[i].name = TName(("mist" + std::to_string(i)).c_str(), 1);
+        nodeSystems[i].pNode = &nodes[i];
+        nodeSystems[i].pEmitterData = &data[0];
+        nodes[i].aObject[0] = &nodeSystems[i];
+        nodes[i].objectCount = 1;
+    }
+    std::vector<uint8_t> image = SaveWith(nodes, data, nodeSystems);
+
+    ASSERT_EQ(g_Cluster->Load(image.data(), image.size(), 0), 0) << LogText();
+    EXPECT_EQ(particles->GetLiveCount(), Count);
+    EXPECT_EQ(LogLines("TQParticleEmitter::Presimulate(): error: 1e+09 seconds cut to 25 steps of 0.2").size(), 1u)
+        << LogText();
+    EXPECT_EQ(LogLines("TQParticleEmitter::Presimulate(): error: 1e+09 seconds not simulated: the systems started "
+                       "with this one took the bound")
+                  .size(),
+              Count - 1u)
+        << LogText();
+    g_Cluster->__Unload();
+}
+
 // Sub-emitter links of an image that lead back into their own chain or make
 // it deeper than a record may chain are dropped at load, each with its line,
 // and the node system's spawn at load stays within what is left.

@@ -137,13 +137,13 @@ TEST_F(TQParticleEmitterDataTest, ParticleCapacity)
     {
         int32_t count;
         int32_t capacity;
-    } cases[] = {{64, 64}, {-64, 64}, {0, 0}, {INT_MIN, 0}, {65536, 65536}, {70000, 65536}, {-INT_MAX, 65536}};
+    } cases[] = {{64, 64}, {-64, 64}, {0, 0}, {INT_MIN, 0}, {1024, 1024}, {1025, 1024}, {70000, 1024}, {-INT_MAX, 1024}};
     for (const auto& c : cases)
     {
         data->particleCount = c.count;
         EXPECT_EQ(data->ParticleCapacity(), c.capacity) << c.count;
     }
-    EXPECT_NE(LogText().find("TQParticleEmitterData::ParticleCapacity(): error: 'data': 70000 particles cut to 65536"),
+    EXPECT_NE(LogText().find("TQParticleEmitterData::ParticleCapacity(): error: 'data': 70000 particles cut to 1024"),
               std::string::npos);
 }
 

@@ -1,7 +1,9 @@
 #include "ParticleFixture.h"
 #include "TRecordingSoundManager.h"
 
+#include <deque>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -196,12 +198,45 @@ TEST_F(TQParticleEmitterTest, PrewarmOfHoursIsCut)
 // gets fewer steps, so an image cannot stall the load.
 TEST_F(TQParticleEmitterTest, PrewarmOfALargeSystemIsCutToItsParticleSteps)
 {
-    data->particleCount = 10000;
+    data->particleCount = 1024;
     data->preWarm = {1.0e9f, 0.0f};
     data->rate = {10.0f, 0.0f};
     system->Start();
-    EXPECT_NEAR(emitter->time, 20.0f, 0.01f);
-    EXPECT_EQ(LogLines("TQParticleEmitter::Presimulate(): error: 1e+09 seconds cut to 100 steps of 0.2").size(), 1u);
+    EXPECT_NEAR(emitter->time, 4.8f, 0.01f);
+    EXPECT_EQ(LogLines("TQParticleEmitter::Presimulate(): error: 1e+09 seconds cut to 24 steps of 0.2").size(), 1u);
+}
+
+// A live particle's step also applies every force area of its data and every
+// global area: each counts as a particle step of its own.
+TEST_F(TQParticleEmitterTest, PrewarmWithForceAreasIsCutToTheirSteps)
+{
+    const struct
+    {
+        int32_t areas;
+        int globals;
+        const char* line;
+        float time;
+    } cases[] = {
+        {4, 0, "1e+09 seconds cut to 5 steps of 0.2", 1.0f},
+        {0, 3, "1e+09 seconds cut to 6 steps of 0.2", 1.2f},
+        {4, 21, "1e+09 seconds not simulated: one step (26000 particle and area steps) is beyond the bound of 25000",
+         0.0f},
+    };
+    std::deque<TNode> areaNodes;
+    for (const auto& c : cases)
+    {
+        TQParticleEmitterData* areaData = MakeData("areas", 1000);
+        areaData->preWarm = {1.0e9f, 0.0f};
+        areaData->rate = {10.0f, 0.0f};
+        areaData->areaCount = c.areas;
+        while (particles->GetGlobalAreaCount() < c.globals)
+            particles->CreateGlobalArea(&areaNodes.emplace_back());
+        TQParticleSystem* areaSystem = MakeSystem(node, areaData);
+        areaSystem->Start();
+        EXPECT_NEAR(areaSystem->Emitter()->time, c.time, 0.01f) << c.line;
+        EXPECT_EQ(LogLines(std::string("TQParticleEmitter::Presimulate(): error: ") + c.line).size(), 1u)
+            << LogText();
+    }
 }
 
 TEST_F(TQParticleEmitterTest, NothingWithoutAMainCamera)

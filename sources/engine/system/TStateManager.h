@@ -21,6 +21,7 @@
 //   only.
 
 #include "core/cluster/TClusterMethods.h"
+#include "core/stream/TMemoryStream.h"
 #include "core/system/templates/SArray.h"
 #include "core/system/templates/SString.h"
 #include "engine/system/TManager.h"
@@ -97,6 +98,10 @@ private:
 
     SString<PathSize> waitingStateFile;
     SString<PathSize> saveFolder;
+    // The objects' present state while a load runs, to put back when a part
+    // fails. A level's state is megabytes, written by every load: the
+    // memory stays from one load to the next.
+    TMemoryStream previousState;
     SArray<TStateMethods*, MaxMethods, 0> methods;
 };
 

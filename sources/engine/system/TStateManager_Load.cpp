@@ -90,9 +90,9 @@ int TStateManager::Load(const char* path)
     }
     waitingStateFile.Set(nullptr);
 
-    // The objects' present state, to put back when a part fails.
-    TMemoryStream previous;
-    previous.Open(TName(), 3);
+    TMemoryStream& previous = previousState;
+    previous.SetSize(0);
+    previous.Seek(0, StreamOriginStart);
     const int saved = _WriteParts(&previous, LoadPrefix, "previous state", 0);
 
     const int result = _ReadParts(&stream, LoadPrefix, path, 1);

@@ -205,9 +205,11 @@ private:
         const TLevelEntry entry{"LevelTutorial4Title", 3, SawmillCraneCode, [](TGameLogicManager&) {
                                     return g_CraneManager && g_CraneManager->GetCraneCount() == 2;
                                 }};
-        // A plank's click the window let pass unanswered is clicked again.
+        // A plank's click the window let pass unanswered is clicked again;
+        // an answered one has the fader up, fading in over its time.
         if (step == StepLevel && frame > stepFrame + SawmillCraneClickFrames &&
-            logic->gameState.levelCode != SawmillCraneCode)
+            logic->gameState.levelCode != SawmillCraneCode && !menu->pendingAction &&
+            !(menu->pFader && (menu->pFader->IsVisible() || menu->pFader->IsFading())))
             GoTo(StepNewGame);
         if (StartLevel(menu, logic, entry))
             return;

@@ -20,4 +20,25 @@ bool Ready(TUIItem* item);
 // dialogs has faded out.
 bool HoldsKeys(TGameMenuManager* menu, TUIItem* item);
 
+// Whether a condition has held for more than a number of frames in a row.
+// A frame read back was drawn before this frame's update, so a fade that
+// ended on a long frame still shows on it: a script reads a screen back
+// once it has been at rest for a few frames.
+class TSteady
+{
+public:
+    bool For(bool condition, int frame, int frames)
+    {
+        if (!condition)
+            since = 0;
+        else if (!since)
+            since = frame;
+        return since && frame > since + frames;
+    }
+    void Reset() { since = 0; }
+
+private:
+    int since = 0;
+};
+
 } // namespace MenuInput

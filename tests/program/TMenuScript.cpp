@@ -206,7 +206,7 @@ bool TMenuScript::Update(int frame)
         }
         break;
     case StepMenuFrame:
-        if (Ready(menu->pMainMenuLayer) && frame > stepFrame + SettleFrames &&
+        if (steady.For(Ready(menu->pMainMenuLayer), frame, SettleFrames) &&
             D3D9Control::ReadWindow(g_Dx.device, menuPixels, width, height))
         {
             TUIItem* root = g_UIManager->GetRoot(0);
@@ -240,7 +240,7 @@ bool TMenuScript::Update(int frame)
     case StepClickNewGame:
     {
         TUIItem* window = menu->pModalLayer ? menu->pModalLayer->FindItem(TName("NewGame")) : nullptr;
-        if (HoldsKeys(menu, window) && frame > stepFrame + SettleFrames &&
+        if (steady.For(HoldsKeys(menu, window), frame, SettleFrames) &&
             D3D9Control::ReadWindow(g_Dx.device, newGamePixels, width, height))
         {
             newGameOpened = menu->GetTopDialog() == window;
@@ -287,9 +287,7 @@ bool TMenuScript::Update(int frame)
         TUIItem* picture = window ? window->FindItem(TName("CreditsImage")) : nullptr;
         // The picture is read back a few frames after its texture's levels
         // have all arrived on the device.
-        if (!creditsArrivedFrame && Ready(window) && PictureArrived(picture))
-            creditsArrivedFrame = frame;
-        if (creditsArrivedFrame && frame > creditsArrivedFrame + SettleFrames &&
+        if (steady.For(Ready(window) && PictureArrived(picture), frame, SettleFrames) &&
             D3D9Control::ReadWindow(g_Dx.device, creditsPixels, width, height))
         {
             creditsShown = menu->GetTopDialog() == window;

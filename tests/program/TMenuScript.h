@@ -14,6 +14,7 @@
 // and a click on its "Quit" plank fades to black and ends the main loop.
 
 #include "TOptionsScript.h"
+#include "MenuInput.h"
 
 #include <cstdint>
 #include <string>
@@ -148,11 +149,12 @@ private:
     {
         ++step;
         stepFrame = frame;
+        steady.Reset();
     }
     void _ShowMenu(bool show);
 
     int stepFrame = 0;
     bool optionsDone = false;
-    int creditsArrivedFrame = 0;
+    MenuInput::TSteady steady;
     float scale = 1.0f;
 };

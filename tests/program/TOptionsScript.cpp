@@ -108,8 +108,9 @@ bool TOptionsScript::Update(int frame, const TMenuScript& script)
         break;
     }
     case StepAudioShown:
-        if (OptionsShownOnTop("OptionsAudio") && MenuInput::Ready(VolumeArrow(false)) &&
-            frame > stepFrame + OptionsSettleFrames && D3D9Control::ReadWindow(g_Dx.device, audioPixels, width, height))
+        if (steady.For(OptionsShownOnTop("OptionsAudio") && MenuInput::Ready(VolumeArrow(false)), frame,
+                       OptionsSettleFrames) &&
+            D3D9Control::ReadWindow(g_Dx.device, audioPixels, width, height))
         {
             audioOpened = true;
             for (const char* sliderName :

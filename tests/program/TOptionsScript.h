@@ -7,6 +7,8 @@
 // both windows, which keeps the volumes for the next start. The audio
 // window's frame is read back on the way.
 
+#include "MenuInput.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,10 +63,12 @@ private:
     {
         ++step;
         stepFrame = frame;
+        steady.Reset();
     }
     // Taps Down until the menu's axe points at the item, then Enter.
     bool _Choose(int frame, int marker, TUIItem* item);
 
     int stepFrame = 0;
     int lastTap = 0;
+    MenuInput::TSteady steady;
 };

@@ -15,15 +15,42 @@ struct TScreenPlank
     int (TScreen::*action)(TUIItem*);
 };
 
+// A menu "Menu" of planks under the parent, the given number of columns
+// wide, its planks 48 apart across and overlapping by 12 down; placed by the
+// caller.
+inline TUIMenu* CreatePlankMenu(TUIItem* parent, int columns)
+{
+    auto* menu = static_cast<TUIMenu*>(parent->CreateChild("Menu", "TUIMenu"));
+    menu->columns = columns;
+    menu->columnSpacing = 48.0f;
+    menu->rowSpacing = -12.0f;
+    return menu;
+}
+
+// The same, centred at (x, y) of the parent, its selection reported to the
+// manager (which moves the menu's marker).
+inline TUIMenu* CreatePlankMenu(TGameMenuManager& manager, TUIItem* parent, int columns, float x, float y)
+{
+    TUIMenu* menu = CreatePlankMenu(parent, columns);
+    menu->anchors.SetLeftCentre(x);
+    menu->anchors.SetTopCentre(y);
+    menu->selectionList.Add(TrackedNew<TSelectionCallback>(&manager, &TGameMenuManager::OnMenuSelectionChanged));
+    return menu;
+}
+
 // Adds the planks in their order, styled by ChooseCaptionStyle with the
-// prefix; a plank the menu refuses is left out.
+// prefix, into added when given (null where the menu refused one); a plank
+// the menu refuses is left out.
 template <class TScreen, size_t N>
 void AddPlanks(TGameMenuManager& manager, TScreen* screen, TUIMenu* menu, const TScreenPlank<TScreen> (&entries)[N],
-               const char* prefix)
+               const char* prefix, TUIItem* (*added)[N] = nullptr)
 {
-    for (const TScreenPlank<TScreen>& entry : entries)
+    for (size_t i = 0; i < N; ++i)
     {
+        const TScreenPlank<TScreen>& entry = entries[i];
         TUIButton* button = menu->AddButton(entry.textId, ChooseCaptionStyle(entry.textId, prefix), TUIItem::FlagSilent);
+        if (added)
+            (*added)[i] = button;
         if (!button)
             continue;
         button->clickList.Add(TrackedNew<TItemCallback>(&manager, &TGameMenuManager::OnMenuItemClick));

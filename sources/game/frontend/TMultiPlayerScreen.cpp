@@ -2,13 +2,13 @@
 #include "game/frontend/TMultiPlayerScreen.h"
 
 #include "game/frontend/MultiPlayerParts.h"
+#include "game/frontend/ScreenPlanks.h"
 #include "game/frontend/TLevelFlowMethods.h"
 #include "network/TMultiPlayerManager.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 
 namespace {
 
-using MultiPlayerParts::CreatePlankMenu;
 
 constexpr TScreenPlank<TMultiPlayerScreen> MultiPlayerButtons[] = {
     {"MultiPlayerJoinServer", &TMultiPlayerScreen::OnMultiPlayerJoinClick},
@@ -20,7 +20,7 @@ constexpr TScreenPlank<TMultiPlayerScreen> MultiPlayerButtons[] = {
 
 void TMultiPlayerScreen::Create()
 {
-    TUIButton* window = manager.CreateMenuWindow("MultiPlayer", 0, nullptr);
+    TUIButton* window = manager.CreateMenuWindow("MultiPlayer", TMenuWindowFrame::None, nullptr);
     if (!window)
         return;
     auto* holder = static_cast<TUIButton*>(window->CreateChild("MultiPlayerMenuStacker", "TUIButton"));
@@ -67,7 +67,7 @@ int TMultiPlayerScreen::OnMultiPlayerCreateClick(TUIItem* item)
 int TMultiPlayerScreen::OnMultiPlayerDisconnect(TUIItem* item)
 {
     if (g_MultiPlayerManager)
-        g_MultiPlayerManager->Disconnect(1);
+        g_MultiPlayerManager->Disconnect(TMultiPlayerManager::CloseNow);
     manager.multiplayerSession = 0;
     LevelFlow()->LeaveLevel();
     if (g_SoundPlayerManager)

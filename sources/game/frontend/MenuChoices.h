@@ -29,8 +29,8 @@ enum class TMenuWindowFrame : int32_t
     Big = 2,
 };
 
-// A named dialog: whether it is shown during play (its user value, its
-// window's index in the modal layer), what it asks (a message, or a password
+// A named dialog: whether it is shown during play (its user value, kept in
+// the window's indexInParent), what it asks (a message, or a password
 // typed into an input box) and its frame ("ui.window" or the medium
 // "ui.window.medium").
 enum class TDialogUse : int32_t

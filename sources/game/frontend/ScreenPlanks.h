@@ -1,6 +1,7 @@
 #pragma once
-// The planks of a screen's menu: each a text id with the screen's handler
-// its click runs after the manager's common menu-item click.
+// The plank menus of the screens, and their planks: each a text id with the
+// screen's handler its click runs after the manager's common menu-item
+// click.
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"
@@ -36,6 +37,16 @@ inline TUIMenu* CreatePlankMenu(TGameMenuManager& manager, TUIItem* parent, int 
     menu->anchors.SetTopCentre(y);
     menu->selectionList.Add(TrackedNew<TSelectionCallback>(&manager, &TGameMenuManager::OnMenuSelectionChanged));
     return menu;
+}
+
+// A window's one-column plank menu, centred in a holder item of that name
+// which sits centred a little above the window's middle.
+inline TUIMenu* CreateHeldPlankMenu(TGameMenuManager& manager, TUIItem* window, const char* holderName)
+{
+    auto* holder = static_cast<TUIButton*>(window->CreateChild(holderName, "TUIButton"));
+    holder->anchors.SetLeftCentre(0.5f);
+    holder->anchors.SetTopCentre(0.45f);
+    return CreatePlankMenu(manager, holder, 1, 0.5f, 0.5f);
 }
 
 // Adds the planks in their order, styled by ChooseCaptionStyle with the

@@ -23,10 +23,7 @@ void TMultiPlayerScreen::Create()
     TUIButton* window = manager.CreateMenuWindow("MultiPlayer", TMenuWindowFrame::None, nullptr);
     if (!window)
         return;
-    auto* holder = static_cast<TUIButton*>(window->CreateChild("MultiPlayerMenuStacker", "TUIButton"));
-    holder->anchors.SetLeftCentre(0.5f);
-    holder->anchors.SetTopCentre(0.45f);
-    TUIMenu* menu = CreatePlankMenu(manager, holder, 1, 0.5f, 0.5f);
+    TUIMenu* menu = CreateHeldPlankMenu(manager, window, "MultiPlayerMenuStacker");
     manager.aMenu[TGameMenuManager::MultiPlayerMenu] = menu;
     manager.CreateMenuMarker(window, "ButtonAxeMultiPlayer", menu, TGameMenuManager::MultiPlayerMarker);
     AddPlanks(manager, this, menu, MultiPlayerButtons, "Wood");

@@ -99,10 +99,7 @@ void TOptionsScreen::_CreateOptionsMenu()
     TUIButton* window = manager.CreateMenuWindow("Options", TMenuWindowFrame::None, nullptr);
     if (!window)
         return;
-    auto* holder = static_cast<TUIButton*>(window->CreateChild("OptionsMenuStacker", "TUIButton"));
-    holder->anchors.SetLeftCentre(0.5f);
-    holder->anchors.SetTopCentre(0.45f);
-    TUIMenu* menu = CreatePlankMenu(manager, holder, 1, 0.5f, 0.5f);
+    TUIMenu* menu = CreateHeldPlankMenu(manager, window, "OptionsMenuStacker");
     manager.aMenu[TGameMenuManager::OptionsMenu] = menu;
 
     manager.CreateMenuMarker(window, "ButtonAxeOptions", menu, TGameMenuManager::OptionsMarker);

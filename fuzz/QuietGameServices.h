@@ -55,8 +55,8 @@ public:
     void ReleaseMachine(int machine) override { Add(machine, 12); }
     void SwitchVehicleEngine(int machine, int previous) override { Add(machine, previous); }
     void StartTreeFall(int tree) override { Add(tree, 16); }
-    void ShowMenu(int, int) override {}
-    void SetMenuAfterRebuild(int) override {}
+    void ShowMenu(TMenuView, TMenuSwitch) override {}
+    void SetMenuAfterRebuild(TMenuView) override {}
     void AddChatLine(const char16_t* text, const char16_t* name, int colour) override
     {
         // Reads the whole of both texts.

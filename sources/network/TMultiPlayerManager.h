@@ -103,7 +103,11 @@ public:
                      TNetworkConnectionFilter* filter);
     // Joins a game; the result of TNetworkClient::Connect (0 connecting).
     int JoinServer(const char* hostName, int port, int localPort, const char16_t* joinPassword);
-    // Leaves the game; 1 when not in one.
+    // Leaves the game; 1 when not in one. With CloseNow the client closes
+    // and the state is reset at once; else a joiner closes once its leaving
+    // time has run out.
+    static constexpr int CloseLater = 0;
+    static constexpr int CloseNow = 1;
     int Disconnect(int closeNow);
     // Stops hosting; 1 without a server record, 2 without an open host.
     int DestroyServer();

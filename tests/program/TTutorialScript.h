@@ -39,7 +39,7 @@ THudSeen SeeHud(const TGameMenuManager& menu);
 class TTutorialMenus : public TGameMenuMethods
 {
 public:
-    void ShowMenu(int show, int second) override { next->ShowMenu(show, second); }
+    void ShowMenu(TMenuView view, TMenuSwitch force) override { next->ShowMenu(view, force); }
     void HideFader() override { next->HideFader(); }
     void ShowLevelStartDialog(int levelCode) override
     {

@@ -14,6 +14,8 @@ namespace MenuParts {
 
 // Text alignment codes: the units digit is the horizontal alignment.
 constexpr int32_t AlignLeft = 0;
+// Centred, and vertically centred in its rectangle.
+constexpr int32_t AlignCentre = 1;
 constexpr int32_t AlignRight = 2;
 // The canvas drawing kind of textured 2-D triangles.
 constexpr int TexturedKind = 5;

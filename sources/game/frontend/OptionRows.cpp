@@ -3,6 +3,7 @@
 // it labels.
 #include "game/frontend/OptionRows.h"
 
+#include "game/frontend/MenuParts.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIEdit.h"
 #include "game/frontend/TUILabel.h"
@@ -13,6 +14,9 @@
 #include <string>
 
 namespace {
+
+using MenuParts::AlignCentre;
+using MenuParts::AlignLeft;
 
 constexpr const char* RowFont = "Fontin Shadow 20";
 constexpr float RowFontSize = 20.0f;
@@ -40,7 +44,7 @@ TUILine* CreateRow(TUIStacker* stacker, const std::string& rowName, float height
 TUILabel* CreateCaption(TUIItem* parent, const std::string& rowName, float rowWidth)
 {
     TUILabel* label = TUILabel::Create(parent, (rowName + "Label").c_str(), rowWidth, LabelHeight, 0.0f,
-                                       rowName.c_str(), nullptr, 0, 0, RowFontSize);
+                                       rowName.c_str(), nullptr, AlignLeft, AlignLeft, RowFontSize);
     label->textMode = TUILabel::TextModeKey;
     label->fontName = TName(RowFont);
     label->textMargins.x = CaptionMargin;
@@ -57,7 +61,7 @@ TUISlider* CreateSlider(TUILabel* label, const std::string& rowName, float maxim
                                           valueBar ? "Bar" : "", maximum, 1.0f, nullptr, ArrowSize, 0.0f,
                                           TUISlider::Horizontal);
     slider->thumbMode = 0;
-    slider->textAlignment = 1;
+    slider->textAlignment = AlignCentre;
     slider->fontName = TName(RowFont);
     slider->fontSize = RowFontSize;
     label->pAttached = slider;
@@ -89,7 +93,7 @@ TUIEdit* CreateEditRow(TUIStacker* stacker, const char* rowName, int maxLength)
     edit->fontName = TName(EditFont);
     edit->fontSize = RowFontSize;
     edit->textMargins.y = EditTopMargin;
-    edit->textAlignment = 0;
+    edit->textAlignment = AlignLeft;
     edit->maxLength = maxLength;
     edit->SetSize(TVector(SliderWidth, LabelHeight + 2.0f, 0.0f, 1.0f));
     label->pAttached = edit;

@@ -4,6 +4,7 @@
 
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/MultiPlayerParts.h"
+#include "game/frontend/ScreenPlanks.h"
 #include "game/frontend/OptionRows.h"
 #include "game/frontend/TLevelFlowMethods.h"
 #include "game/frontend/TUIEdit.h"
@@ -21,7 +22,6 @@
 namespace {
 
 using MenuParts::LevelCount;
-using MultiPlayerParts::CreatePlankMenu;
 using MultiPlayerParts::GameSettings;
 using MultiPlayerParts::GameTextLength;
 using TCreateServerItemCallback = TScreenItemCallback<TCreateServerScreen>;
@@ -56,7 +56,7 @@ int SliderValue(const TUIItem* slider)
 
 void TCreateServerScreen::Create()
 {
-    TUIButton* window = manager.CreateMenuWindow("MultiPlayerCreateServer", 1, "CreateServer");
+    TUIButton* window = manager.CreateMenuWindow("MultiPlayerCreateServer", TMenuWindowFrame::Normal, "CreateServer");
     TUIStacker* stacker = OptionRows::CreateRowStacker(window, "StackerCreateServer");
     if (!stacker)
         return;
@@ -171,7 +171,8 @@ int TCreateServerScreen::OnCreateServerClick(TUIItem* item)
 
     while (manager.GetDialogDepth() > 0)
         manager.CloseDialog();
-    manager.FadeAndCall(&TGameMenuManager::DoStartServerLevel, 0, map, 1, 0);
+    manager.FadeAndCall(&TGameMenuManager::DoStartServerLevel, TGameMenuManager::OnManager, map,
+                        TPageOnFade::HideAtOnce, TFaderOnRebuild::Stay);
     return 0;
 }
 

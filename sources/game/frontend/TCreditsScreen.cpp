@@ -8,7 +8,7 @@
 
 void TCreditsScreen::Create()
 {
-    TUIButton* window = manager.CreateMenuWindow("Credits", 0, "Credits");
+    TUIButton* window = manager.CreateMenuWindow("Credits", TMenuWindowFrame::None, "Credits");
     if (!window)
         return;
     auto* image = static_cast<TUIButton*>(window->CreateChild("CreditsImage", "TUIButton"));

@@ -35,6 +35,14 @@ using MenuParts::CurrentLevel;
 
 constexpr const char* UpdatePrefix = "TGameMenuManager::UpdateManager(): ";
 constexpr const char* UpdateError = "TGameMenuManager::UpdateManager(): error: ";
+// The leaderboard: twelve lists of 40 scores, a player's every score kept.
+constexpr int32_t LeaderboardLists = 12;
+constexpr int32_t LeaderboardKeepsDuplicates = 1;
+constexpr int32_t LeaderboardListLength = 40;
+// TInputCursor::Show's set argument: 0 steps the cursor's nesting count.
+constexpr int CursorStep = 0;
+// The next tutorial starts as a regular game, not in free play.
+constexpr int NotFreePlay = 0;
 // The longest profile name the player files hold, in UTF-16 units.
 constexpr int MaxProfileNameUnits = 31;
 
@@ -69,18 +77,12 @@ public:
         g_GameMenuManager->BuildUI();
         g_UIManager->OnDeviceReset();
         g_GameMenuManager->OnDeviceReset();
-        g_GameMenuManager->ShowMenu(1, 0);
+        g_GameMenuManager->ShowMenu(TMenuView::Menu, TMenuSwitch::Unforced);
         g_GameMenuManager->HideFader();
     }
 };
 
 TCommandui_reset s_ui_reset;
-
-void ShowCursor(int show)
-{
-    if (g_UIManager && g_UIManager->pMouseCursor)
-        g_UIManager->pMouseCursor->Show(show, 0);
-}
 
 } // namespace
 
@@ -164,7 +166,7 @@ void TGameMenuManager::UpdateManager(float dt)
     if (pendingFirstHide)
     {
         pendingFirstHide = 0;
-        if (hideFaderOnRebuild)
+        if (faderOnRebuild == TFaderOnRebuild::Hide)
             HideFader();
     }
     if (g_UIManager && !g_UIManager->HasInputFocus() && g_UIManager->pHelpToggle &&
@@ -190,7 +192,8 @@ void TGameMenuManager::_StartUp()
 {
     if (!g_PlayerProfileManager || g_PlayerProfileManager->Initialize(TPlayerProfileManager::CurrentPatchLevel) != 0)
         LOG_ERROR(UpdateError, "Player profile manager init failed.");
-    if (!g_Leaderboard || g_Leaderboard->Initialize(12, 1, 40) != 0)
+    if (!g_Leaderboard ||
+        g_Leaderboard->Initialize(LeaderboardLists, LeaderboardKeepsDuplicates, LeaderboardListLength) != 0)
         LOG_ERROR(UpdateError, "Leaderboard init failed.");
     if (g_PlayerProfileManager && g_PlayerProfileManager->GetProfileCount() == 0)
         _CreateDefaultProfile();
@@ -240,24 +243,25 @@ void TGameMenuManager::_Rebuild()
     OnDeviceReset();
     if (g_SoundPlayerManager)
         g_SoundPlayerManager->LowerSuppression();
-    ShowMenu(showMenuAfterRebuild, 0);
+    ShowMenu(showMenuAfterRebuild ? TMenuView::Menu : TMenuView::Game, TMenuSwitch::Unforced);
     HideFader();
     if (g_GameMenuState.hideMenuAfterRebuild)
     {
         g_GameMenuState.hideMenuAfterRebuild = 0;
-        ShowMenu(0, 0);
+        ShowMenu(TMenuView::Game, TMenuSwitch::Unforced);
     }
 }
 
-int TGameMenuManager::ShowMenuResult(int show, int force)
+int TGameMenuManager::ShowMenuResult(TMenuView view, TMenuSwitch force)
 {
+    const int show = view == TMenuView::Menu ? 1 : 0;
     TGameMenuState& state = g_GameMenuState;
     if (modalStack.Count() > 0)
     {
         state.toggleSuppressed = 0;
         return 0;
     }
-    if (state.toggleSuppressed && !force)
+    if (state.toggleSuppressed && force == TMenuSwitch::Unforced)
     {
         state.toggleSuppressed = 0;
         return 0;
@@ -270,7 +274,7 @@ int TGameMenuManager::ShowMenuResult(int show, int force)
     if (!pMainUI)
         return 0;
     const bool wasVisible = pMainUI->IsVisible();
-    state.toggleSuppressed = force;
+    state.toggleSuppressed = force == TMenuSwitch::Forced ? 1 : 0;
     pMainUI->SetVisible(show, TUIItem::Faded);
     if (pGameUI)
         pGameUI->SetVisible(!show, TUIItem::Faded);
@@ -312,18 +316,24 @@ void TGameMenuManager::UpdateListener(float dt, TSoundListener* listener)
     listener->velocity = TVector{0.0f, 0.0f, 0.0f, 1.0f};
 }
 
-void TGameMenuManager::FadeAndCall(TAction action, int adjustment, int argument, int hideMenuLayer,
-                                   int hideFaderOnRebuildFlag)
+void TGameMenuManager::FadeAndCall(TAction action, int adjustment, int argument, TPageOnFade page,
+                                   TFaderOnRebuild fader)
 {
-    ShowCursor(0);
+    ShowMouseCursor(false);
     pendingAction = action;
     pendingAdjustment = adjustment;
     pendingArgument = argument;
-    if (hideMenuLayer && pMainMenuLayer)
+    if (page == TPageOnFade::HideAtOnce && pMainMenuLayer)
         pMainMenuLayer->Hide(TUIItem::AtOnce);
-    hideFaderOnRebuild = hideFaderOnRebuildFlag;
+    faderOnRebuild = fader;
     if (pFader)
         pFader->Show(TUIItem::Faded);
+}
+
+void TGameMenuManager::ShowMouseCursor(bool show)
+{
+    if (g_UIManager && g_UIManager->pMouseCursor)
+        g_UIManager->pMouseCursor->Show(show ? 1 : 0, CursorStep);
 }
 
 int TGameMenuManager::OnFaderShown(TUIItem* item)
@@ -356,7 +366,7 @@ void TGameMenuManager::HideFader()
 int TGameMenuManager::OnFaderHidden(TUIItem* item)
 {
     (void)item;
-    ShowCursor(1);
+    ShowMouseCursor(true);
     return 0;
 }
 
@@ -365,7 +375,7 @@ int TGameMenuManager::DoNextTutorial(int argument)
     (void)argument;
     LevelFlow()->LeaveLevel();
     const int level = CurrentLevel() + 1;
-    LevelFlow()->StartLevel(level, 0);
+    LevelFlow()->StartLevel(level, NotFreePlay);
     return 0;
 }
 
@@ -373,7 +383,7 @@ int TGameMenuManager::DoReturnToMainMenu(int argument)
 {
     (void)argument;
     g_GameMenuState.toggleSuppressed = 0;
-    ShowMenu(1, 0);
+    ShowMenu(TMenuView::Menu, TMenuSwitch::Unforced);
     HideFader();
     return 0;
 }
@@ -390,7 +400,7 @@ int TGameMenuManager::OnQuitToMainMenu(TUIItem* item)
 {
     (void)item;
     LevelFlow()->LeaveLevel();
-    FadeAndCall(&TGameMenuManager::DoReturnToMainMenu, 0, 0, 0, 1);
+    FadeAndCall(&TGameMenuManager::DoReturnToMainMenu, OnManager, NoArgument, TPageOnFade::Keep, TFaderOnRebuild::Hide);
     return 0;
 }
 
@@ -402,7 +412,7 @@ int TGameMenuManager::OnEscape(TUIItem* item)
     if (!g_UIManager || !g_UIManager->hotkeyClick)
         return 1;
     if (LevelFlow()->IsInGame())
-        ShowMenu(0, 0);
+        ShowMenu(TMenuView::Game, TMenuSwitch::Unforced);
     return 0;
 }
 

@@ -30,6 +30,7 @@
 #include "engine/render/device/TDeviceMethods.h"
 #include "engine/sound/TSound.h"
 #include "engine/system/TManager.h"
+#include "game/frontend/MenuChoices.h"
 #include "game/frontend/TCreateServerScreen.h"
 #include "game/frontend/TCreditsScreen.h"
 #include "game/frontend/THudScreen.h"
@@ -65,6 +66,11 @@ public:
     // An action run by the fader once it is fully shown.
     using TAction = int (TGameMenuManager::*)(int);
     using TItemHandler = int (TGameMenuManager::*)(TUIItem*);
+    // FadeAndCall's receiver adjustment: every action runs on the manager
+    // itself.
+    static constexpr int OnManager = 0;
+    // The argument of an action that takes none.
+    static constexpr int NoArgument = 0;
 
     static constexpr int MenuCount = 14;
     // The menus of aMenu: the main menu, then the "NewGame" window's
@@ -103,7 +109,7 @@ public:
     void OnDeviceReset() override { FitMenuBackground(); }
 
     // TGameMenuMethods.
-    void ShowMenu(int show, int force) override { (void)ShowMenuResult(show, force); }
+    void ShowMenu(TMenuView view, TMenuSwitch force) override { (void)ShowMenuResult(view, force); }
     void HideFader() override;
     void ShowLevelStartDialog(int levelCode) override;
     void ShowLoadFailed() override;
@@ -129,8 +135,8 @@ public:
     }
 
     // Always 0.
-    int ShowMenuResult(int show, int force);
-    void FadeAndCall(TAction action, int adjustment, int argument, int hideMenuLayer, int hideFaderOnRebuild);
+    int ShowMenuResult(TMenuView view, TMenuSwitch force);
+    void FadeAndCall(TAction action, int adjustment, int argument, TPageOnFade page, TFaderOnRebuild fader);
     int OnFaderShown(TUIItem* item);
     int OnFaderHidden(TUIItem* item);
 
@@ -146,8 +152,9 @@ public:
     int OnNextTutorial(TUIItem* item);
 
     // Dialogs and menu windows.
-    TUIButton* CreateMenuWindow(const char* windowName, int kind, const char* titleId);
-    TUIWindow* CreateDialog(const char* dialogName, int buttonCount, int userValue, int inputKind, int medium);
+    TUIButton* CreateMenuWindow(const char* windowName, TMenuWindowFrame frame, const char* titleId);
+    TUIWindow* CreateDialog(const char* dialogName, int buttonCount, TDialogUse use, TDialogInput input,
+                            TDialogFrame frame);
     TUIButton* SetDialogButton(TUIItem* dialog, int index, const char* captionId);
     void LayoutDialogButtons(TUIItem* dialog, int count);
     // The distance between the centres of neighbouring buttons of these
@@ -305,7 +312,7 @@ public:
     int32_t pendingAdjustment = 0;
     int32_t pendingArgument = 0;
     int32_t pendingFirstHide = 1;
-    int32_t hideFaderOnRebuild = 1;
+    TFaderOnRebuild faderOnRebuild = TFaderOnRebuild::Hide;
     float autoCloseTimeLeft = 0.0f;
     // The dialog the auto-close time was set for.
     TUIItem* pAutoCloseDialog = nullptr;
@@ -317,6 +324,8 @@ public:
     const char16_t* (*userNameSource)() = nullptr;
 
 private:
+    // Shows or hides the mouse cursor one step of its nesting count.
+    static void ShowMouseCursor(bool show);
     void _StartUp();
     void _CreateDefaultProfile();
     void _Rebuild();

@@ -22,6 +22,7 @@
 
 namespace {
 
+using MenuParts::AlignLeft;
 using MenuParts::FindTexture;
 
 TVariable s_game_startdialog("game_startdialog", "Show a dialog ", 0, TVariableValue::Int(1));
@@ -128,8 +129,7 @@ void TGameMenuManager::BuildUI()
     pFader->showList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnFaderShown));
     pFader->hideList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnFaderHidden));
 
-    if (g_UIManager->pMouseCursor)
-        g_UIManager->pMouseCursor->Show(0, 0);
+    ShowMouseCursor(false);
     UpdateLocalizedItems();
     _AddLevelGoals();
 }
@@ -179,7 +179,8 @@ void TGameMenuManager::_AddLevelGoals()
     {
         char count[16];
         snprintf(count, sizeof(count), "%d", goal.target);
-        TUILabel* label = TUILabel::Create(dialog, goal.labelName, 100.0f, 100.0f, 100.0f, count, nullptr, 0, 0, 30.0f);
+        TUILabel* label = TUILabel::Create(dialog, goal.labelName, 100.0f, 100.0f, 100.0f, count,
+                                           nullptr, AlignLeft, AlignLeft, 30.0f);
         label->fontName = TName(GameMenuStyle::TitleFont);
         label->textColor = GameMenuStyle::White;
         label->SetPosition(TVector(goal.labelX, 370.0f, 0.0f, 1.0f));

@@ -24,13 +24,12 @@
 
 namespace {
 
+using MenuParts::AlignCentre;
+using MenuParts::AlignLeft;
 using MenuParts::FindTexture;
 using MenuParts::SetPause;
 
-// Centred text, vertically centred in its rectangle.
-constexpr int32_t AlignCentre = 1;
-constexpr int32_t TextModeKey = 1;
-constexpr int InputPassword = 2;
+constexpr int32_t TextModeKey = TUILabel::TextModeKey;
 
 void SizeAfterTexture(TUIItem* item, const TTexture* texture)
 {
@@ -68,7 +67,7 @@ void PlaceButton(TUIItem* dialog, TUIItem* button, int index, float width, float
 
 } // namespace
 
-TUIButton* TGameMenuManager::CreateMenuWindow(const char* windowName, int kind, const char* titleId)
+TUIButton* TGameMenuManager::CreateMenuWindow(const char* windowName, TMenuWindowFrame frame, const char* titleId)
 {
     if (!pModalLayer)
         return nullptr;
@@ -86,12 +85,12 @@ TUIButton* TGameMenuManager::CreateMenuWindow(const char* windowName, int kind, 
     title->anchors.SetLeft(24.0f);
     title->anchors.SetTop(24.0f);
 
-    if (kind == 1 || kind == 2)
+    if (frame != TMenuWindowFrame::None)
     {
-        auto* frame = static_cast<TUIWindow*>(window->CreateChild("Window", "TUIWindow"));
-        frame->pFrameTexture = FindTexture(kind == 1 ? "ui.window" : "ui.window.big");
-        SizeAfterTexture(frame, frame->pFrameTexture);
-        CentreInParent(frame);
+        auto* drawn = static_cast<TUIWindow*>(window->CreateChild("Window", "TUIWindow"));
+        drawn->pFrameTexture = FindTexture(frame == TMenuWindowFrame::Normal ? "ui.window" : "ui.window.big");
+        SizeAfterTexture(drawn, drawn->pFrameTexture);
+        CentreInParent(drawn);
     }
 
     auto* back = static_cast<TUIButton*>(window->CreateChild("Back", "TUIButton"));
@@ -109,21 +108,22 @@ TUIButton* TGameMenuManager::CreateMenuWindow(const char* windowName, int kind, 
     return window;
 }
 
-TUIWindow* TGameMenuManager::CreateDialog(const char* dialogName, int buttonCount, int userValue, int inputKind,
-                                          int medium)
+TUIWindow* TGameMenuManager::CreateDialog(const char* dialogName, int buttonCount, TDialogUse use, TDialogInput input,
+                                          TDialogFrame frame)
 {
     if (!pModalLayer)
         return nullptr;
     auto* dialog = static_cast<TUIWindow*>(pModalLayer->CreateChild(dialogName, "TUIWindow"));
-    dialog->pFrameTexture = FindTexture(medium ? "ui.window.medium" : "ui.window");
+    dialog->pFrameTexture = FindTexture(frame == TDialogFrame::Medium ? "ui.window.medium" : "ui.window");
     dialog->flags |= TUIItem::FlagModal;
-    dialog->indexInParent = userValue;
+    dialog->indexInParent = static_cast<int>(use);
     SizeAfterTexture(dialog, dialog->pFrameTexture);
     CentreInParent(dialog);
 
     char key[TUIItem::TextCapacity];
     snprintf(key, sizeof(key), "%sTitle", dialogName);
-    TUILabel* title = TUILabel::Create(dialog, "Title Label", 0.0f, 0.0f, 0.0f, key, nullptr, AlignCentre, 0, 30.0f);
+    TUILabel* title = TUILabel::Create(dialog, "Title Label", 0.0f, 0.0f, 0.0f, key,
+                                       nullptr, AlignCentre, AlignLeft, 30.0f);
     title->textMode = TextModeKey;
     title->fontName = TName(GameMenuStyle::TitleFont);
     title->textColor = GameMenuStyle::White;
@@ -131,13 +131,13 @@ TUIWindow* TGameMenuManager::CreateDialog(const char* dialogName, int buttonCoun
     title->anchors.SetRightFromRight(144.0f);
     title->anchors.SetTop(108.0f);
 
-    if (inputKind == InputPassword)
+    if (input == TDialogInput::Password)
     {
         auto* input = static_cast<TUIEdit*>(dialog->CreateChild("InputBox", "TUIEdit"));
         input->fontName = TName(GameMenuStyle::TextFont);
         input->fontSize = 20.0f;
         input->textColor = GameMenuStyle::TextGrey;
-        input->textAlignment = 0;
+        input->textAlignment = AlignLeft;
         input->textMargins.y = 8.0f;
         input->password = 1;
         input->keepTextOnCancel = 1;
@@ -151,7 +151,8 @@ TUIWindow* TGameMenuManager::CreateDialog(const char* dialogName, int buttonCoun
     else
     {
         TUILabel* message =
-            TUILabel::Create(dialog, "Main Label", 0.0f, 0.0f, 0.0f, dialogName, nullptr, AlignCentre, 0, 20.0f);
+            TUILabel::Create(dialog, "Main Label", 0.0f, 0.0f, 0.0f, dialogName,
+                             nullptr, AlignCentre, AlignLeft, 20.0f);
         message->textMode = TextModeKey;
         message->fontName = TName(GameMenuStyle::TextFont);
         message->textColor = GameMenuStyle::TextGrey;
@@ -187,7 +188,7 @@ TUIWindow* TGameMenuManager::CreateDialog(const char* dialogName, int buttonCoun
     dialog->Hide(TUIItem::AtOnce);
     dialog->showList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnDialogShown));
     dialog->hideList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnDialogHidden));
-    if (inputKind == InputPassword)
+    if (input == TDialogInput::Password)
         dialog->showList.Add(TrackedNew<TItemCallback>(this, &TGameMenuManager::OnInputDialogShown));
     return dialog;
 }
@@ -305,7 +306,7 @@ int TGameMenuManager::OnDialogButton(TUIItem* item)
 {
     (void)item;
     // The level menus hide while a confirmation sits over "NewGame".
-    newGame.ShowLevelMenus(1);
+    newGame.ShowLevelMenus(true);
     SetPause(GameMenuStyle::PauseModal, 1.0f);
     if (g_SoundPlayerManager)
         g_SoundPlayerManager->PlayDialogHidden();
@@ -317,7 +318,7 @@ int TGameMenuManager::OnMenuWindowBack(TUIItem* item)
 {
     (void)item;
     // The level menus hide while a confirmation sits over "NewGame".
-    newGame.ShowLevelMenus(1);
+    newGame.ShowLevelMenus(true);
     _CloseDialog(true);
     return 0;
 }

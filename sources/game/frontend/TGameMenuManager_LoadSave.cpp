@@ -54,7 +54,7 @@ void TGameMenuManager::ReturnToGame()
 {
     while (GetDialogDepth() > 0)
         CloseDialog();
-    ShowMenu(0, 0);
+    ShowMenu(TMenuView::Game, TMenuSwitch::Unforced);
 }
 
 TFernhollowSavedGame* TGameMenuManager::GetSavedGameOfRow(int row)

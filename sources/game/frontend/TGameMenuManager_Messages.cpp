@@ -13,6 +13,10 @@ TFernhollowPlayerProfile* CurrentProfile()
     return dynamic_cast<TFernhollowPlayerProfile*>(TGameState::Program().currentProfile);
 }
 
+// The level's result as the profile records it.
+constexpr int LevelLost = 0;
+constexpr int LevelWon = 1;
+
 void RecordProfile(int success)
 {
     if (g_GameLogicManager)
@@ -34,13 +38,13 @@ const char* TGameMenuManager::CompletedDialogName(int levelCode)
 
 void TGameMenuManager::ShowGameOver()
 {
-    RecordProfile(0);
+    RecordProfile(LevelLost);
     ShowDialog(TName("GameOver"));
 }
 
 void TGameMenuManager::ShowLevelCompleted()
 {
-    RecordProfile(1);
+    RecordProfile(LevelWon);
     if (g_GameLogicManager)
         g_GameLogicManager->parameters.UpdateLeaderboard();
     ShowDialog(TName(CompletedDialogName(g_GameLogicManager ? g_GameLogicManager->GetLevel() : 0)));

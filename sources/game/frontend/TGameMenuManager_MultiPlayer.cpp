@@ -20,6 +20,6 @@ int TGameMenuManager::DoStartServerLevel(int argument)
     LevelFlow()->LeaveLevel();
     LevelFlow()->StartLevel(argument, serverFreePlay);
     multiplayerSession = 1;
-    ShowMenu(0, 0);
+    ShowMenu(TMenuView::Game, TMenuSwitch::Unforced);
     return 0;
 }

@@ -61,7 +61,7 @@ int TGameMenuManager::DoShowNewGameMenu(int argument)
     g_GameMenuState.toggleSuppressed = 0;
     newGame.EnableLevelButtons(false);
     newGame.ResetKeys();
-    ShowMenu(1, 0);
+    ShowMenu(TMenuView::Menu, TMenuSwitch::Unforced);
     HideFader();
     ShowDialog(TName("NewGame"));
     return 0;
@@ -77,7 +77,7 @@ int TGameMenuManager::ChooseGameType(TUIItem* item)
     if (chosenLevel >= 1 && chosenLevel <= highest && chosenLevel < 20)
     {
         ShowDialog(TName("ChooseFreePlay"));
-        newGame.ShowLevelMenus(0);
+        newGame.ShowLevelMenus(false);
         return 0;
     }
     return StartNewGame(item);
@@ -92,7 +92,7 @@ int TGameMenuManager::OnFreePlay(TUIItem* item)
 int TGameMenuManager::StartNewGame(TUIItem* item)
 {
     (void)item;
-    newGame.ShowLevelMenus(0);
+    newGame.ShowLevelMenus(false);
     if (TUIItem* window = pModalLayer ? pModalLayer->FindItem(TName("NewGame")) : nullptr)
     {
         for (const char* labelName : NewGameTitleLabels)
@@ -103,7 +103,8 @@ int TGameMenuManager::StartNewGame(TUIItem* item)
     }
     if (aMarker[NewGameMarker].marker)
         aMarker[NewGameMarker].marker->Hide(TUIItem::AtOnce);
-    FadeAndCall(&TGameMenuManager::OnNewGameFinallyStart, 0, 0, 1, 0);
+    FadeAndCall(&TGameMenuManager::OnNewGameFinallyStart, OnManager, NoArgument,
+                TPageOnFade::HideAtOnce, TFaderOnRebuild::Stay);
     return 0;
 }
 
@@ -114,13 +115,13 @@ int TGameMenuManager::OnNewGameFinallyStart(int argument)
     LOG_PRINT("TGameMenuManager::OnNewGameFinallyStart(): ", "Starting new game at level %d.%s", number,
               freePlayChoice ? " (Free Play)" : " (Regular)");
     if (g_MultiPlayerManager)
-        g_MultiPlayerManager->Disconnect(0);
+        g_MultiPlayerManager->Disconnect(TMultiPlayerManager::CloseLater);
     multiplayerSession = 0;
     LevelFlow()->LeaveLevel();
     LevelFlow()->StartLevel(chosenLevel, freePlayChoice);
     while (GetDialogDepth() > 0)
         CloseDialog();
-    ShowMenu(0, 0);
+    ShowMenu(TMenuView::Game, TMenuSwitch::Unforced);
     return 0;
 }
 
@@ -139,14 +140,15 @@ int TGameMenuManager::OnLevelFinished(TUIItem* item)
         while (GetDialogDepth() > 0)
             CloseDialog();
         LevelFlow()->LeaveLevel();
-        FadeAndCall(&TGameMenuManager::DoShowNewGameMenu, 0, 0, 0, 1);
+        FadeAndCall(&TGameMenuManager::DoShowNewGameMenu, OnManager, NoArgument,
+                    TPageOnFade::Keep, TFaderOnRebuild::Hide);
         return 0;
     }
     if ((g_MultiPlayerManager && g_MultiPlayerManager->IsConnected()) || multiplayerSession)
     {
         multiplayerSession = 0;
         if (g_MultiPlayerManager)
-            g_MultiPlayerManager->Disconnect(0);
+            g_MultiPlayerManager->Disconnect(TMultiPlayerManager::CloseLater);
         return OnQuitToMainMenu(item);
     }
     const int next = NextLevel(level);

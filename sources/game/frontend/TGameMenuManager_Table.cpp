@@ -34,47 +34,54 @@ struct TDialogButton
     TMakeAction action;
 };
 
+constexpr TDialogUse Menu = TDialogUse::Menu;
+constexpr TDialogUse Play = TDialogUse::Play;
+constexpr TDialogInput Message = TDialogInput::Message;
+constexpr TDialogInput Password = TDialogInput::Password;
+constexpr TDialogFrame Normal = TDialogFrame::Normal;
+constexpr TDialogFrame Medium = TDialogFrame::Medium;
+
 struct TDialogEntry
 {
     const char* name;
-    int userValue;
-    int inputKind;
-    int medium;
+    TDialogUse use;
+    TDialogInput input;
+    TDialogFrame frame;
     TDialogButton buttons[2];
 };
 
 const TDialogEntry FixedDialogs[] = {
-    {"NewGameConfirm", 0, 0, 0, {{"ContinueAnyway", Own<&TGameMenuManager::ChooseGameType>}, {"Reconsider", nullptr}}},
+    {"NewGameConfirm", Menu, Message, Normal, {{"ContinueAnyway", Own<&TGameMenuManager::ChooseGameType>}, {"Reconsider", nullptr}}},
     {"ChooseFreePlay",
-     0,
-     0,
-     0,
+     Menu,
+     Message,
+     Normal,
      {{"Regular", Own<&TGameMenuManager::StartNewGame>}, {"FreePlay", Own<&TGameMenuManager::OnFreePlay>}}},
-    {"GameDeleteConfirm", 0, 0, 0, {{"ContinueAnyway", Of<&TGameMenuManager::loadGame, &TLoadGameScreen::OnDeleteGameConfirmed>}, {"Reconsider", nullptr}}},
-    {"GameDeleteFailed", 0, 0, 0, {{"TooBad", nullptr}}},
-    {"SaveFailed", 0, 0, 0, {{"TooBad", nullptr}}},
-    {"ProfilesNewFail", 0, 0, 0, {{"TooBad", nullptr}}},
+    {"GameDeleteConfirm", Menu, Message, Normal, {{"ContinueAnyway", Of<&TGameMenuManager::loadGame, &TLoadGameScreen::OnDeleteGameConfirmed>}, {"Reconsider", nullptr}}},
+    {"GameDeleteFailed", Menu, Message, Normal, {{"TooBad", nullptr}}},
+    {"SaveFailed", Menu, Message, Normal, {{"TooBad", nullptr}}},
+    {"ProfilesNewFail", Menu, Message, Normal, {{"TooBad", nullptr}}},
     {"ProfilesDeleteConfirm",
-     0,
-     0,
-     0,
+     Menu,
+     Message,
+     Normal,
      {{"ContinueAnyway", Of<&TGameMenuManager::profiles, &TProfilesScreen::OnDeleteProfileConfirmed>}, {"Reconsider", nullptr}}},
-    {"ProfilesDeleteFail", 0, 0, 0, {{"TooBad", nullptr}}},
-    {"ProfilesRenameFailDuplicate", 0, 0, 0, {{"TooBad", nullptr}}},
-    {"ProfilesRenameFailDisk", 0, 0, 0, {{"TooBad", nullptr}}},
-    {"ProfilesSelectFail", 0, 0, 0, {{"TooBad", nullptr}}},
+    {"ProfilesDeleteFail", Menu, Message, Normal, {{"TooBad", nullptr}}},
+    {"ProfilesRenameFailDuplicate", Menu, Message, Normal, {{"TooBad", nullptr}}},
+    {"ProfilesRenameFailDisk", Menu, Message, Normal, {{"TooBad", nullptr}}},
+    {"ProfilesSelectFail", Menu, Message, Normal, {{"TooBad", nullptr}}},
     // The password dialog's "Cancel" only closes it.
-    {"JoinServerPassword", 0, 2, 0, {{"OK", Of<&TGameMenuManager::joinServer, &TJoinServerScreen::OnJoinPasswordEntered>}, {"Cancel", nullptr}}},
-    {"JoinServer", 0, 0, 0, {{"Cancel", Of<&TGameMenuManager::joinServer, &TJoinServerScreen::OnJoinCancel>}}},
-    {"JoinServerError", 0, 0, 0, {{"TooBad", nullptr}}},
-    {"GameOver", 1, 0, 0, {{"Restart", Own<&TGameMenuManager::OnRestart>}, {"QuitToMainMenu", Own<&TGameMenuManager::OnQuitToMainMenu>}}},
-    {"MissionCompleted", 1, 0, 0, {{"OK", Own<&TGameMenuManager::OnLevelFinished>}}},
-    {"GameFinished", 1, 0, 0, {{"OK", Own<&TGameMenuManager::OnLevelFinished>}}},
-    {"TutorialCompleted", 1, 0, 0, {{"BackToMainMenu", Own<&TGameMenuManager::OnLevelFinished>}, {"NextTutorial", Own<&TGameMenuManager::OnNextTutorial>}}},
-    {"LastTutorialCompleted", 1, 0, 0, {{"OK", Own<&TGameMenuManager::OnLevelFinished>}}},
-    {"LoadFailed", 1, 0, 0, {{"TooBad", nullptr}}},
-    {"ConfirmVehicleReset", 1, 0, 0, {{"Reset", Own<&TGameMenuManager::OnConfirmVehicleReset>}, {"Reconsider", nullptr}}},
-    {"TreeChopped", 1, 0, 0, {{"OK", nullptr}}},
+    {"JoinServerPassword", Menu, Password, Normal, {{"OK", Of<&TGameMenuManager::joinServer, &TJoinServerScreen::OnJoinPasswordEntered>}, {"Cancel", nullptr}}},
+    {"JoinServer", Menu, Message, Normal, {{"Cancel", Of<&TGameMenuManager::joinServer, &TJoinServerScreen::OnJoinCancel>}}},
+    {"JoinServerError", Menu, Message, Normal, {{"TooBad", nullptr}}},
+    {"GameOver", Play, Message, Normal, {{"Restart", Own<&TGameMenuManager::OnRestart>}, {"QuitToMainMenu", Own<&TGameMenuManager::OnQuitToMainMenu>}}},
+    {"MissionCompleted", Play, Message, Normal, {{"OK", Own<&TGameMenuManager::OnLevelFinished>}}},
+    {"GameFinished", Play, Message, Normal, {{"OK", Own<&TGameMenuManager::OnLevelFinished>}}},
+    {"TutorialCompleted", Play, Message, Normal, {{"BackToMainMenu", Own<&TGameMenuManager::OnLevelFinished>}, {"NextTutorial", Own<&TGameMenuManager::OnNextTutorial>}}},
+    {"LastTutorialCompleted", Play, Message, Normal, {{"OK", Own<&TGameMenuManager::OnLevelFinished>}}},
+    {"LoadFailed", Play, Message, Normal, {{"TooBad", nullptr}}},
+    {"ConfirmVehicleReset", Play, Message, Normal, {{"Reset", Own<&TGameMenuManager::OnConfirmVehicleReset>}, {"Reconsider", nullptr}}},
+    {"TreeChopped", Play, Message, Normal, {{"OK", nullptr}}},
 };
 
 int ButtonCount(const TDialogEntry& entry)
@@ -94,17 +101,17 @@ void TGameMenuManager::CreateDialogs()
     for (int i = 1; i <= 4; ++i, ++count)
     {
         snprintf(names[count], sizeof(names[count]), "LevelTutorial%d", i);
-        levels[count] = {names[count], 1, 0, 0, {{"OK", nullptr}}};
+        levels[count] = {names[count], Play, Message, Normal, {{"OK", nullptr}}};
     }
     for (int i = 1; i <= 12; ++i, ++count)
     {
         snprintf(names[count], sizeof(names[count]), "Level%d", i);
-        levels[count] = {names[count], 1, 0, 1, {{"OK", nullptr}}};
+        levels[count] = {names[count], Play, Message, Medium, {{"OK", nullptr}}};
     }
     for (int i = 4; i <= 12; i += 4, ++count)
     {
         snprintf(names[count], sizeof(names[count]), "LevelBonus%d", i);
-        levels[count] = {names[count], 1, 0, 0, {{"OK", nullptr}}};
+        levels[count] = {names[count], Play, Message, Normal, {{"OK", nullptr}}};
     }
 
     TUIWindow* fixed[std::size(FixedDialogs)] = {};
@@ -112,10 +119,10 @@ void TGameMenuManager::CreateDialogs()
     for (size_t i = 0; i < std::size(FixedDialogs); ++i)
     {
         const TDialogEntry& entry = FixedDialogs[i];
-        fixed[i] = CreateDialog(entry.name, ButtonCount(entry), entry.userValue, entry.inputKind, entry.medium);
+        fixed[i] = CreateDialog(entry.name, ButtonCount(entry), entry.use, entry.input, entry.frame);
     }
     for (int i = 0; i < count; ++i)
-        briefings[i] = CreateDialog(levels[i].name, 1, levels[i].userValue, 0, levels[i].medium);
+        briefings[i] = CreateDialog(levels[i].name, 1, levels[i].use, levels[i].input, levels[i].frame);
 
     auto bind = [this](TUIWindow* dialog, const TDialogEntry& entry) {
         if (!dialog)
@@ -139,6 +146,7 @@ void TGameMenuManager::CreateDialogs()
 int TGameMenuManager::OnNextTutorial(TUIItem* item)
 {
     (void)item;
-    FadeAndCall(&TGameMenuManager::DoNextTutorial, 0, 0, 1, 0);
+    FadeAndCall(&TGameMenuManager::DoNextTutorial, OnManager, NoArgument,
+                TPageOnFade::HideAtOnce, TFaderOnRebuild::Stay);
     return 0;
 }

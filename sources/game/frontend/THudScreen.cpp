@@ -7,6 +7,7 @@
 #include "engine/system/TLocalizationManager.h"
 #include "game/frontend/HudParts.h"
 #include "game/frontend/MenuCallbacks.h"
+#include "game/frontend/MenuParts.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUILabel.h"
@@ -23,6 +24,9 @@
 
 namespace {
 
+using MenuParts::AlignCentre;
+using MenuParts::AlignLeft;
+using MenuParts::AlignRight;
 using THudItemCallback = TScreenItemCallback<THudScreen>;
 
 const TColor BookBlack{0.0f, 0.0f, 0.0f, 1.0f};
@@ -123,7 +127,8 @@ void AddSeparator(TUIStacker* stacker)
 TUILabel* CreateBookLabel(TUIItem* book, const char* itemName, const char* fontName, float fontSize, const char* text,
                           float x, float y, bool wide, int valueAlignment)
 {
-    TUILabel* label = TUILabel::Create(book, itemName, 100.0f, 24.0f, 8.0f, text, nullptr, 0, valueAlignment, fontSize);
+    TUILabel* label = TUILabel::Create(book, itemName, 100.0f, 24.0f, 8.0f, text,
+                                       nullptr, AlignLeft, valueAlignment, fontSize);
     label->fontName = TName(fontName);
     label->textColor = BookBlack;
     label->valueColor = BookBlack;
@@ -176,7 +181,7 @@ void THudScreen::Create()
     auto* warningLabel = static_cast<TUIButton*>(warning->CreateChild("InfoLabel", "TUIButton"));
     warningLabel->fontName = TName("Fontin Bold Shadow 30");
     warningLabel->fontSize = 30.0f;
-    warningLabel->textAlignment = 1;
+    warningLabel->textAlignment = AlignCentre;
     warningLabel->textMargins = TVector(4.0f, 1.0f, 4.0f, 1.0f);
     warningLabel->anchors.SetMargins(0.0f);
     warning->Hide(TUIItem::AtOnce);
@@ -211,7 +216,8 @@ void THudScreen::Create()
     chip->anchors.SetTop(150.0f);
     SetSize(chip, 300.0f, 24.0f);
     TUILabel* chipLabel =
-        TUILabel::Create(chip, "ChipLabel", 300.0f, 24.0f, 0.0f, "WoodChip truck fill status: 0%", nullptr, 1, 0, 18.0f);
+        TUILabel::Create(chip, "ChipLabel", 300.0f, 24.0f, 0.0f, "WoodChip truck fill status: 0%",
+                         nullptr, AlignCentre, AlignLeft, 18.0f);
     chipLabel->fontName = TName("Fontin 18");
     chipLabel->textColor = GameMenuStyle::White;
     chipLabel->textMode &= ~TUILabel::TextModeKey;
@@ -307,17 +313,20 @@ void THudScreen::_CreateBook(TUIItem* hud)
 
     // One running height down the page.
     float y = 24.0f;
-    aBookLabel[0] = CreateBookLabel(book, "LevelTitle", "Fontin Bold 20", 20.0f, "BookLevelTitle", 0.0f, y, true, 2);
+    aBookLabel[0] = CreateBookLabel(book, "LevelTitle", "Fontin Bold 20", 20.0f, "BookLevelTitle",
+                                    0.0f, y, true, AlignRight);
     y += 40.0f;
     aBookLabel[1] =
-        CreateBookLabel(book, "LevelDescription", "Fontin 18", 17.0f, "BookLevelDescription", 0.0f, y, true, 2);
+        CreateBookLabel(book, "LevelDescription", "Fontin 18", 17.0f, "BookLevelDescription",
+                        0.0f, y, true, AlignRight);
     aBookLabel[1]->flags |= TUIItem::FlagWrap;
     SetSize(aBookLabel[1], aBookLabel[1]->size.x, 220.0f);
-    aBookLabel[2] = CreateBookLabel(book, "LevelTreeCount", "Fontin 18", 20.0f, " ", 85.0f, 310.0f, false, 0);
-    aBookLabel[3] = CreateBookLabel(book, "LevelLogCount", "Fontin 18", 20.0f, " ", 195.0f, 310.0f, false, 0);
-    aBookLabel[4] = CreateBookLabel(book, "LevelChipCount", "Fontin 18", 20.0f, " ", 305.0f, 310.0f, false, 0);
+    aBookLabel[2] = CreateBookLabel(book, "LevelTreeCount", "Fontin 18", 20.0f, " ", 85.0f, 310.0f, false, AlignLeft);
+    aBookLabel[3] = CreateBookLabel(book, "LevelLogCount", "Fontin 18", 20.0f, " ", 195.0f, 310.0f, false, AlignLeft);
+    aBookLabel[4] = CreateBookLabel(book, "LevelChipCount", "Fontin 18", 20.0f, " ", 305.0f, 310.0f, false, AlignLeft);
     y += 246.0f + 58.8f;
-    aBookLabel[5] = CreateBookLabel(book, "LevelTimeLeft", "Fontin 18", 17.0f, "BookLevelTimeLeft", 0.0f, y, true, 2);
+    aBookLabel[5] = CreateBookLabel(book, "LevelTimeLeft", "Fontin 18", 17.0f, "BookLevelTimeLeft",
+                                    0.0f, y, true, AlignRight);
     y += 38.4f;
     TUIButton* separator = CreatePicture(book, "Separator", "ui.darken.80");
     SetPosition(separator, 0.0f, y);
@@ -325,9 +334,10 @@ void THudScreen::_CreateBook(TUIItem* hud)
     separator->anchors.SetLeft(24.0f);
     separator->anchors.SetRightFromRight(24.0f);
     y += 24.0f;
-    aBookLabel[6] = CreateBookLabel(book, "TotalLogCount", "Fontin 18", 17.0f, "BookTotalLogCount", 0.0f, y, true, 2);
+    aBookLabel[6] = CreateBookLabel(book, "TotalLogCount", "Fontin 18", 17.0f, "BookTotalLogCount",
+                                    0.0f, y, true, AlignRight);
     y += 24.0f;
-    aBookLabel[7] = CreateBookLabel(book, "TotalTime", "Fontin 18", 17.0f, "BookTotalTime", 0.0f, y, true, 2);
+    aBookLabel[7] = CreateBookLabel(book, "TotalTime", "Fontin 18", 17.0f, "BookTotalTime", 0.0f, y, true, AlignRight);
 
     book->updateList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::OnInfoUpdate));
     book->Hide(TUIItem::AtOnce);
@@ -367,7 +377,7 @@ void THudScreen::_CreateCounters(TUIItem* hud)
         SetSize(label, 150.0f, 34.0f);
         label->fontName = TName("Fontin Bold Shadow 30");
         label->fontSize = 30.0f;
-        label->textAlignment = 2;
+        label->textAlignment = AlignRight;
         label->text = "0/0";
         label->textMargins = TVector(4.0f, 1.0f, 4.0f, 1.0f);
         aCounterLabel[i] = label;
@@ -460,7 +470,8 @@ void THudScreen::_CreateKeysPanel(TUIItem* hud)
         row->anchors.SetTop(25.0f * static_cast<float>(i));
         SetSize(row, 210.0f, 22.0f);
         snprintf(itemName, sizeof(itemName), "KeysLabel %d", i);
-        TUILabel* label = TUILabel::Create(row, itemName, 210.0f, 20.0f, 0.0f, "", nullptr, 0, 0, 15.0f);
+        TUILabel* label = TUILabel::Create(row, itemName, 210.0f, 20.0f, 0.0f, "",
+                                           nullptr, AlignLeft, AlignLeft, 15.0f);
         label->fontName = TName("Fontin 18");
         label->textColor = GameMenuStyle::White;
         label->textMargins = TVector(4.0f, 1.0f, 4.0f, 1.0f);

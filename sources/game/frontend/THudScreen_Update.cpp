@@ -33,6 +33,9 @@
 
 namespace {
 
+// A click on an avatar switches as the machine key does, never forced.
+constexpr int Unforced = 0;
+
 // The radars' working window on each axis is 1..2; the dot's disc is 0.8
 // of the radar's half-size.
 constexpr float AlignmentCentre = 1.5f;
@@ -366,7 +369,7 @@ int THudScreen::SelectAvatar(TUIItem* item)
 int THudScreen::OnAvatarClick(TUIItem* item)
 {
     if (item && g_GameLogicManager)
-        g_GameLogicManager->SwitchMachine(item->indexInParent, 0);
+        g_GameLogicManager->SwitchMachine(item->indexInParent, Unforced);
     return 0;
 }
 

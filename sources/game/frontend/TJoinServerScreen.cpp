@@ -9,6 +9,7 @@
 #include "engine/input/TInputAction.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/MultiPlayerParts.h"
+#include "game/frontend/ScreenPlanks.h"
 #include "game/frontend/ServerGridCell.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIEdit.h"
@@ -33,7 +34,6 @@ using MenuParts::AlignLeft;
 using MenuParts::AlignRight;
 using MenuParts::TexturedKind;
 
-using MultiPlayerParts::CreatePlankMenu;
 using MultiPlayerParts::GameTextLength;
 using TJoinServerItemCallback = TScreenItemCallback<TJoinServerScreen>;
 
@@ -70,7 +70,7 @@ constexpr TScreenPlank<TJoinServerScreen> JoinActionButtons[] = {
 void TJoinServerScreen::Create()
 {
     joinScreenCovered = 0;
-    if (TUIButton* window = manager.CreateMenuWindow("MultiPlayerJoinServer", 2, "JoinServer"))
+    if (TUIButton* window = manager.CreateMenuWindow("MultiPlayerJoinServer", TMenuWindowFrame::Big, "JoinServer"))
     {
         TUIItem* frame = window->FindItem(TName("Window"));
         window->showList.Add(TrackedNew<TJoinServerItemCallback>(this, &TJoinServerScreen::OnJoinServerShow));
@@ -104,7 +104,8 @@ void TJoinServerScreen::Create()
                                            TUISlider::Vertical);
         grid->SetScrollBar(bar, 50.0f, 0.0f);
 
-        TUILabel* filter = TUILabel::Create(frame, "Filter", 80.0f, 30.0f, 0.0f, "MultiPlayerFilter", nullptr, 0, 0, 20.0f);
+        TUILabel* filter = TUILabel::Create(frame, "Filter", 80.0f, 30.0f, 0.0f, "MultiPlayerFilter",
+                                            nullptr, AlignLeft, AlignLeft, 20.0f);
         filter->textMode = TUILabel::TextModeKey;
         filter->fontName = TName("Fontin 20");
         filter->anchors.SetTopFromBottom(80.0f + 30.0f);
@@ -124,7 +125,7 @@ void TJoinServerScreen::Create()
         edit->cancelList.Add(TrackedNew<TJoinServerItemCallback>(this, &TJoinServerScreen::OnFilterChanged));
 
         TUILabel* count = TUILabel::Create(frame, "ServerCount", 160.0f, 30.0f, 0.0f, "MultiPlayerServerCount", "500",
-                                           0, 2, 18.0f);
+                                           AlignLeft, AlignRight, 18.0f);
         count->textMode = TUILabel::TextModeKey;
         count->fontName = TName("Fontin 18");
         count->valueColor = GameMenuStyle::TextGrey;

@@ -40,7 +40,7 @@ using TLeaderboardCellCallback = TScreenCellCallback<TLeaderboardScreen>;
 
 void TLeaderboardScreen::Create()
 {
-    TUIButton* window = manager.CreateMenuWindow("Leaderboard", 1, "Leaderboard");
+    TUIButton* window = manager.CreateMenuWindow("Leaderboard", TMenuWindowFrame::Normal, "Leaderboard");
     if (!window)
         return;
     window->showList.Add(TrackedNew<TLeaderboardItemCallback>(this, &TLeaderboardScreen::RefreshLeaderboard));

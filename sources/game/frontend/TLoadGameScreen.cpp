@@ -16,8 +16,6 @@
 #include "game/logic/TFernhollowPlayerProfile.h"
 #include "game/logic/TFernhollowSavedGame.h"
 
-#include <iterator>
-
 namespace {
 
 using MenuParts::Enable;
@@ -34,27 +32,17 @@ constexpr TScreenPlank<TLoadGameScreen> SavedGameButtons[] = {
 void TLoadGameScreen::Create()
 {
     // The big frame: six columns of dates, names and counts need its room.
-    TUIButton* window = manager.CreateMenuWindow("LoadGame", 2, "LoadGame");
+    TUIButton* window = manager.CreateMenuWindow("LoadGame", TMenuWindowFrame::Big, "LoadGame");
     if (!window)
         return;
     window->showList.Add(TrackedNew<TLoadGameItemCallback>(this, &TLoadGameScreen::RefreshSavedGames));
     TUIItem* frame = window->FindItem(TName("Window"));
-    auto* menu = static_cast<TUIMenu*>(window->CreateChild("Menu", "TUIMenu"));
-    menu->columns = 2;
-    menu->columnSpacing = 48.0f;
-    menu->rowSpacing = -12.0f;
+    TUIMenu* menu = CreatePlankMenu(window, 2);
     manager.aMenu[TGameMenuManager::LoadGameMenu] = menu;
-    for (size_t i = 0; i < std::size(SavedGameButtons); ++i)
-    {
-        const TScreenPlank<TLoadGameScreen>& plank = SavedGameButtons[i];
-        TUIButton* button = menu->AddButton(plank.textId, ChooseCaptionStyle(plank.textId, "Dila"), TUIItem::FlagSilent);
-        if (!button)
-            continue;
-        button->clickList.Add(TrackedNew<TItemCallback>(&manager, &TGameMenuManager::OnMenuItemClick));
-        button->clickList.Add(TrackedNew<TLoadGameItemCallback>(this, plank.action));
-        button->SetEnabled(0);
-        aSavedGameButton[i] = button;
-    }
+    AddPlanks(manager, this, menu, SavedGameButtons, "Dila", &aSavedGameButton);
+    // Closed until a saved game is selected.
+    for (TUIItem* button : aSavedGameButton)
+        Enable(button, false);
     TGameMenuManager::PlaceBelowFrame(menu, frame);
 
     auto* grid = static_cast<TUIGrid*>((frame ? frame : window)->CreateChild("Grid", "TUIGrid"));
@@ -150,6 +138,7 @@ int TLoadGameScreen::OnLoadSelectedGame(TUIItem* item)
         return 0;
     manager.showMenuAfterRebuild = 0;
     manager.savedGameToLoad = row - 1;
-    manager.FadeAndCall(&TGameMenuManager::DoLoadGame, 0, 0, 1, 0);
+    manager.FadeAndCall(&TGameMenuManager::DoLoadGame, TGameMenuManager::OnManager, TGameMenuManager::NoArgument,
+                        TPageOnFade::HideAtOnce, TFaderOnRebuild::Stay);
     return 0;
 }

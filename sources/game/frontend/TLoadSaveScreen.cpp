@@ -11,12 +11,13 @@
 #include "game/frontend/TUIMenu.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
 
-#include <iterator>
-
 namespace {
 
 using MenuParts::Enable;
 using TLoadSaveItemCallback = TScreenItemCallback<TLoadSaveScreen>;
+
+// The game's saved games carry no user value.
+constexpr int32_t NoUserValue = 0;
 
 constexpr TScreenPlank<TLoadSaveScreen> LoadSaveButtons[] = {
     {"LoadSaveSave", &TLoadSaveScreen::OnSaveGame},
@@ -29,29 +30,14 @@ constexpr TScreenPlank<TLoadSaveScreen> LoadSaveButtons[] = {
 
 void TLoadSaveScreen::Create()
 {
-    TUIButton* window = manager.CreateMenuWindow("LoadSave", 0, "LoadSave");
+    TUIButton* window = manager.CreateMenuWindow("LoadSave", TMenuWindowFrame::None, "LoadSave");
     if (!window)
         return;
     window->showList.Add(TrackedNew<TLoadSaveItemCallback>(this, &TLoadSaveScreen::OnLoadSaveShown));
-    auto* menu = static_cast<TUIMenu*>(window->CreateChild("Menu", "TUIMenu"));
-    menu->columns = 1;
-    menu->columnSpacing = 48.0f;
-    menu->rowSpacing = -12.0f;
-    menu->anchors.SetLeftCentre(0.5f);
-    menu->anchors.SetTopCentre(0.5f);
-    menu->selectionList.Add(TrackedNew<TSelectionCallback>(&manager, &TGameMenuManager::OnMenuSelectionChanged));
+    TUIMenu* menu = CreatePlankMenu(manager, window, 1, 0.5f, 0.5f);
     manager.aMenu[TGameMenuManager::LoadSaveMenu] = menu;
     manager.CreateMenuMarker(window, "ButtonAxeLoadSave", menu, TGameMenuManager::LoadSaveMarker);
-    for (size_t i = 0; i < std::size(LoadSaveButtons); ++i)
-    {
-        const TScreenPlank<TLoadSaveScreen>& plank = LoadSaveButtons[i];
-        TUIButton* button = menu->AddButton(plank.textId, ChooseCaptionStyle(plank.textId, "Wood"), TUIItem::FlagSilent);
-        if (!button)
-            continue;
-        button->clickList.Add(TrackedNew<TItemCallback>(&manager, &TGameMenuManager::OnMenuItemClick));
-        button->clickList.Add(TrackedNew<TLoadSaveItemCallback>(this, plank.action));
-        aLoadSaveButton[i] = button;
-    }
+    AddPlanks(manager, this, menu, LoadSaveButtons, "Wood", &aLoadSaveButton);
     // Saving needs a running game and loading a saved game: the show
     // decides.
     Enable(aLoadSaveButton[0], false);
@@ -73,7 +59,7 @@ int TLoadSaveScreen::OnSaveGame(TUIItem* item)
     TFernhollowPlayerProfile* profile = TGameMenuManager::SelectedProfile();
     if (!profile || !LevelFlow()->IsInGame())
         return 0;
-    if (!profile->SaveGame(0))
+    if (!profile->SaveGame(NoUserValue))
     {
         manager.ShowSaveFailed();
         return 0;

@@ -5,6 +5,7 @@
 #include "engine/system/TLocalizationManager.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
+#include "game/frontend/ScreenPlanks.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
@@ -61,10 +62,10 @@ void TMainMenuScreen::Create()
     for (const TCornerLabel& entry : labels)
     {
         TUILabel* label = TUILabel::Create(layer, entry.name, 0.0f, 0.0f, 0.0f, entry.text, nullptr, entry.alignment,
-                                           0, LabelFontSize);
+                                           AlignLeft, LabelFontSize);
         label->fontName = TName(LabelFont);
         // Written as it stands (the profile's name), not looked up.
-        label->textMode = 0;
+        label->textMode = TUILabel::TextModeLiteral;
         if (entry.alignment == AlignLeft)
             label->anchors.SetLeft(22.0f);
         else
@@ -74,13 +75,7 @@ void TMainMenuScreen::Create()
             pPlayerProfileLabel = label;
     }
 
-    auto* menu = static_cast<TUIMenu*>(layer->CreateChild("Menu", "TUIMenu"));
-    menu->columns = 1;
-    menu->columnSpacing = 48.0f;
-    menu->rowSpacing = -12.0f;
-    menu->anchors.SetLeftCentre(0.5f);
-    menu->anchors.SetTopCentre(0.66f);
-    menu->selectionList.Add(TrackedNew<TSelectionCallback>(&manager, &TGameMenuManager::OnMenuSelectionChanged));
+    TUIMenu* menu = CreatePlankMenu(manager, layer, 1, 0.5f, 0.66f);
     manager.aMenu[TGameMenuManager::MainMenu] = menu;
 
     manager.CreateMenuMarker(layer, "ButtonAxeMain", menu, TGameMenuManager::MainMarker);
@@ -138,10 +133,11 @@ int TMainMenuScreen::OnContinue(TUIItem* item)
     {
         manager.showMenuAfterRebuild = 0;
         manager.savedGameToLoad = 0;
-        manager.FadeAndCall(&TGameMenuManager::DoLoadGame, 0, 0, 1, 0);
+        manager.FadeAndCall(&TGameMenuManager::DoLoadGame, TGameMenuManager::OnManager, TGameMenuManager::NoArgument,
+                            TPageOnFade::HideAtOnce, TFaderOnRebuild::Stay);
     }
     if (LevelFlow()->IsInGame())
-        manager.ShowMenu(0, 0);
+        manager.ShowMenu(TMenuView::Game, TMenuSwitch::Unforced);
     return 0;
 }
 
@@ -150,7 +146,7 @@ int TMainMenuScreen::OnNewGame(TUIItem* item)
     (void)item;
     manager.newGame.EnableLevelButtons(LevelFlow()->AreAllLevelsOpen());
     manager.newGame.ResetKeys();
-    manager.newGame.ShowLevelMenus(1);
+    manager.newGame.ShowLevelMenus(true);
     manager.ShowDialog(TName("NewGame"));
     return 0;
 }
@@ -184,6 +180,7 @@ int TMainMenuScreen::OnCredits(TUIItem* item)
 int TMainMenuScreen::OnQuit(TUIItem* item)
 {
     (void)item;
-    manager.FadeAndCall(&TGameMenuManager::DoQuit, 0, 0, 0, 1);
+    manager.FadeAndCall(&TGameMenuManager::DoQuit, TGameMenuManager::OnManager, TGameMenuManager::NoArgument,
+                        TPageOnFade::Keep, TFaderOnRebuild::Hide);
     return 0;
 }

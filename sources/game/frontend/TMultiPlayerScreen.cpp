@@ -2,13 +2,13 @@
 #include "game/frontend/TMultiPlayerScreen.h"
 
 #include "game/frontend/MultiPlayerParts.h"
+#include "game/frontend/ScreenPlanks.h"
 #include "game/frontend/TLevelFlowMethods.h"
 #include "network/TMultiPlayerManager.h"
 #include "qgame/sound/TSoundPlayerManager.h"
 
 namespace {
 
-using MultiPlayerParts::CreatePlankMenu;
 
 constexpr TScreenPlank<TMultiPlayerScreen> MultiPlayerButtons[] = {
     {"MultiPlayerJoinServer", &TMultiPlayerScreen::OnMultiPlayerJoinClick},
@@ -20,13 +20,10 @@ constexpr TScreenPlank<TMultiPlayerScreen> MultiPlayerButtons[] = {
 
 void TMultiPlayerScreen::Create()
 {
-    TUIButton* window = manager.CreateMenuWindow("MultiPlayer", 0, nullptr);
+    TUIButton* window = manager.CreateMenuWindow("MultiPlayer", TMenuWindowFrame::None, nullptr);
     if (!window)
         return;
-    auto* holder = static_cast<TUIButton*>(window->CreateChild("MultiPlayerMenuStacker", "TUIButton"));
-    holder->anchors.SetLeftCentre(0.5f);
-    holder->anchors.SetTopCentre(0.45f);
-    TUIMenu* menu = CreatePlankMenu(manager, holder, 1, 0.5f, 0.5f);
+    TUIMenu* menu = CreateHeldPlankMenu(manager, window, "MultiPlayerMenuStacker");
     manager.aMenu[TGameMenuManager::MultiPlayerMenu] = menu;
     manager.CreateMenuMarker(window, "ButtonAxeMultiPlayer", menu, TGameMenuManager::MultiPlayerMarker);
     AddPlanks(manager, this, menu, MultiPlayerButtons, "Wood");
@@ -67,7 +64,7 @@ int TMultiPlayerScreen::OnMultiPlayerCreateClick(TUIItem* item)
 int TMultiPlayerScreen::OnMultiPlayerDisconnect(TUIItem* item)
 {
     if (g_MultiPlayerManager)
-        g_MultiPlayerManager->Disconnect(1);
+        g_MultiPlayerManager->Disconnect(TMultiPlayerManager::CloseNow);
     manager.multiplayerSession = 0;
     LevelFlow()->LeaveLevel();
     if (g_SoundPlayerManager)

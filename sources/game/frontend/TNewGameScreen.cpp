@@ -4,6 +4,7 @@
 
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
+#include "game/frontend/ScreenPlanks.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
@@ -16,6 +17,8 @@
 
 namespace {
 
+using MenuParts::AlignCentre;
+using MenuParts::AlignLeft;
 using MenuParts::LevelCount;
 using TNewGameItemCallback = TScreenItemCallback<TNewGameScreen>;
 
@@ -27,7 +30,8 @@ constexpr int BonusUnlock[] = {4, 8, 12};
 
 TUILabel* CreateTitleLabel(TUIItem* parent, const char* labelName, const char* textId, float top)
 {
-    TUILabel* label = TUILabel::Create(parent, labelName, 0.0f, 0.0f, 0.0f, textId, nullptr, 1, 0, 30.0f);
+    TUILabel* label = TUILabel::Create(parent, labelName, 0.0f, 0.0f, 0.0f, textId,
+                                       nullptr, AlignCentre, AlignLeft, 30.0f);
     label->fontName = TName(GameMenuStyle::TitleFont);
     label->textColor = GameMenuStyle::White;
     label->textMode = TUILabel::TextModeKey;
@@ -39,20 +43,9 @@ TUILabel* CreateTitleLabel(TUIItem* parent, const char* labelName, const char* t
 
 } // namespace
 
-TUIMenu* TNewGameScreen::_CreateLevelMenu(TUIItem* parent, int columns, float centreY)
-{
-    auto* menu = static_cast<TUIMenu*>(parent->CreateChild("Menu", "TUIMenu"));
-    menu->columns = columns;
-    menu->columnSpacing = 48.0f;
-    menu->rowSpacing = -12.0f;
-    menu->anchors.SetLeftCentre(0.5f);
-    menu->anchors.SetTopCentre(centreY);
-    return menu;
-}
-
 void TNewGameScreen::Create()
 {
-    TUIButton* window = manager.CreateMenuWindow("NewGame", 0, nullptr);
+    TUIButton* window = manager.CreateMenuWindow("NewGame", TMenuWindowFrame::None, nullptr);
     if (!window)
         return;
     auto addButtons = [this](TUIMenu* menu, const char* format, int first, int count, int step, const char* prefix) {
@@ -67,20 +60,17 @@ void TNewGameScreen::Create()
     };
 
     CreateTitleLabel(window, TGameMenuManager::NewGameTitleLabels[0], "Tutorials", 120.0f);
-    TUIMenu* tutorials = _CreateLevelMenu(window, 4, 0.2f);
-    tutorials->selectionList.Add(TrackedNew<TSelectionCallback>(&manager, &TGameMenuManager::OnMenuSelectionChanged));
+    TUIMenu* tutorials = CreatePlankMenu(manager, window, 4, 0.5f, 0.2f);
     tutorials->itemClickList.Add(TrackedNew<TNewGameItemCallback>(this, &TNewGameScreen::OnTutorialChosen));
     addButtons(tutorials, "LevelTutorial%dTitle", 1, TutorialCount, 1, "Dila");
 
     CreateTitleLabel(window, TGameMenuManager::NewGameTitleLabels[1], "Levels", 345.0f);
-    TUIMenu* levels = _CreateLevelMenu(window, 3, 0.5f);
-    levels->selectionList.Add(TrackedNew<TSelectionCallback>(&manager, &TGameMenuManager::OnMenuSelectionChanged));
+    TUIMenu* levels = CreatePlankMenu(manager, window, 3, 0.5f, 0.5f);
     levels->itemClickList.Add(TrackedNew<TNewGameItemCallback>(this, &TNewGameScreen::OnLevelChosen));
     manager.CreateMenuMarker(window, "ButtonAxeNewGame", levels, TGameMenuManager::NewGameMarker);
     addButtons(levels, "Level%dTitle", 1, LevelCount, 1, "Wood");
 
-    TUIMenu* bonus = _CreateLevelMenu(window, 3, 0.8f);
-    bonus->selectionList.Add(TrackedNew<TSelectionCallback>(&manager, &TGameMenuManager::OnMenuSelectionChanged));
+    TUIMenu* bonus = CreatePlankMenu(manager, window, 3, 0.5f, 0.8f);
     bonus->itemClickList.Add(TrackedNew<TNewGameItemCallback>(this, &TNewGameScreen::OnBonusChosen));
     CreateTitleLabel(window, TGameMenuManager::NewGameTitleLabels[2], "Bonus", 840.0f);
     addButtons(bonus, "LevelBonus%dTitle", 4, 3, 4, "Dila");
@@ -116,12 +106,12 @@ void TNewGameScreen::EnableLevelButtons(bool allOpen)
     }
 }
 
-void TNewGameScreen::ShowLevelMenus(int show)
+void TNewGameScreen::ShowLevelMenus(bool show)
 {
     for (int i = TGameMenuManager::TutorialsMenu; i <= TGameMenuManager::BonusMenu; ++i)
     {
         if (manager.aMenu[i])
-            manager.aMenu[i]->SetVisible(show, TUIItem::AtOnce);
+            manager.aMenu[i]->SetVisible(show ? 1 : 0, TUIItem::AtOnce);
     }
 }
 
@@ -147,7 +137,7 @@ int TNewGameScreen::_Choose(TUIItem* item, int levelCode)
     if (LevelFlow()->IsInGame())
     {
         manager.ShowDialog(TName("NewGameConfirm"));
-        ShowLevelMenus(0);
+        ShowLevelMenus(false);
         return 0;
     }
     return manager.ChooseGameType(item);

@@ -24,14 +24,13 @@ public:
     // The levels and bonus levels the selected profile has reached (a
     // missing one has reached none) may be chosen, or all of them.
     void EnableLevelButtons(bool allOpen);
-    void ShowLevelMenus(int show);
+    void ShowLevelMenus(bool show);
     // The keys start in the levels, go on past them into the bonus levels
     // and round to the tutorials above; Up from the levels reaches the
     // tutorials.
     void ResetKeys();
 
 private:
-    TUIMenu* _CreateLevelMenu(TUIItem* parent, int columns, float centreY);
     // Over a running game "NewGameConfirm" asks first; else the game type.
     int _Choose(TUIItem* item, int levelCode);
 };

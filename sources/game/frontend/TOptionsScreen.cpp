@@ -96,19 +96,10 @@ void TOptionsScreen::Create()
 
 void TOptionsScreen::_CreateOptionsMenu()
 {
-    TUIButton* window = manager.CreateMenuWindow("Options", 0, nullptr);
+    TUIButton* window = manager.CreateMenuWindow("Options", TMenuWindowFrame::None, nullptr);
     if (!window)
         return;
-    auto* holder = static_cast<TUIButton*>(window->CreateChild("OptionsMenuStacker", "TUIButton"));
-    holder->anchors.SetLeftCentre(0.5f);
-    holder->anchors.SetTopCentre(0.45f);
-    auto* menu = static_cast<TUIMenu*>(holder->CreateChild("Menu", "TUIMenu"));
-    menu->columns = 1;
-    menu->columnSpacing = 48.0f;
-    menu->rowSpacing = -12.0f;
-    menu->anchors.SetLeftCentre(0.5f);
-    menu->anchors.SetTopCentre(0.5f);
-    menu->selectionList.Add(TrackedNew<TSelectionCallback>(&manager, &TGameMenuManager::OnMenuSelectionChanged));
+    TUIMenu* menu = CreateHeldPlankMenu(manager, window, "OptionsMenuStacker");
     manager.aMenu[TGameMenuManager::OptionsMenu] = menu;
 
     manager.CreateMenuMarker(window, "ButtonAxeOptions", menu, TGameMenuManager::OptionsMarker);
@@ -118,7 +109,7 @@ void TOptionsScreen::_CreateOptionsMenu()
 
 void TOptionsScreen::_CreateControlsWindow()
 {
-    TUIButton* window = manager.CreateMenuWindow("OptionsControls", 1, "Controls");
+    TUIButton* window = manager.CreateMenuWindow("OptionsControls", TMenuWindowFrame::Normal, "Controls");
     TUIStacker* stacker = OptionRows::CreateRowStacker(window, "StackerControls");
     if (!stacker)
         return;
@@ -137,7 +128,7 @@ void TOptionsScreen::_CreateControlsWindow()
 
 void TOptionsScreen::_CreateVideoWindow()
 {
-    TUIButton* window = manager.CreateMenuWindow("OptionsVideo", 1, "Video");
+    TUIButton* window = manager.CreateMenuWindow("OptionsVideo", TMenuWindowFrame::Normal, "Video");
     TUIStacker* stacker = OptionRows::CreateRowStacker(window, "StackerVideo");
     if (!stacker)
         return;
@@ -165,7 +156,7 @@ void TOptionsScreen::_CreateVideoWindow()
 
 void TOptionsScreen::_CreateAudioWindow()
 {
-    TUIButton* window = manager.CreateMenuWindow("OptionsAudio", 1, "Audio");
+    TUIButton* window = manager.CreateMenuWindow("OptionsAudio", TMenuWindowFrame::Normal, "Audio");
     TUIStacker* stacker = OptionRows::CreateRowStacker(window, "StackerAudio");
     if (!stacker)
         return;

@@ -68,7 +68,7 @@ void SetValue(TUILabel* label, const std::string& value)
 
 void TProfilesScreen::Create()
 {
-    TUIButton* window = manager.CreateMenuWindow("Profiles", 1, "Profiles");
+    TUIButton* window = manager.CreateMenuWindow("Profiles", TMenuWindowFrame::Normal, "Profiles");
     if (!window)
         return;
     window->showList.Add(TrackedNew<TProfilesItemCallback>(this, &TProfilesScreen::OnProfilesShown));
@@ -78,22 +78,12 @@ void TProfilesScreen::Create()
     const float half = frameTexture ? static_cast<float>(frameTexture->width) / 2.0f : 0.0f;
     TUIItem* parent = frame ? static_cast<TUIItem*>(frame) : window;
 
-    auto* menu = static_cast<TUIMenu*>(window->CreateChild("Menu", "TUIMenu"));
-    menu->columns = 2;
-    menu->columnSpacing = 48.0f;
-    menu->rowSpacing = -12.0f;
+    TUIMenu* menu = CreatePlankMenu(window, 2);
     manager.aMenu[TGameMenuManager::ProfilesMenu] = menu;
-    for (size_t i = 0; i < std::size(ProfileButtons); ++i)
-    {
-        const TScreenPlank<TProfilesScreen>& plank = ProfileButtons[i];
-        TUIButton* button = menu->AddButton(plank.textId, ChooseCaptionStyle(plank.textId, "Dila"), TUIItem::FlagSilent);
-        if (!button)
-            continue;
-        button->clickList.Add(TrackedNew<TItemCallback>(&manager, &TGameMenuManager::OnMenuItemClick));
-        button->clickList.Add(TrackedNew<TProfilesItemCallback>(this, plank.action));
-        button->SetEnabled(i == 0 ? 1 : 0);
-        aProfileButton[i] = button;
-    }
+    AddPlanks(manager, this, menu, ProfileButtons, "Dila", &aProfileButton);
+    // Only "New" is open until a profile is selected.
+    for (size_t i = 1; i < std::size(aProfileButton); ++i)
+        Enable(aProfileButton[i], false);
     TGameMenuManager::PlaceBelowFrame(menu, frame);
 
     auto* grid = static_cast<TUIGrid*>(parent->CreateChild("Grid", "TUIGrid"));
@@ -240,7 +230,7 @@ int TProfilesScreen::OnProfilesHidden(TUIItem* item)
         return 0;
     const TFernhollowPlayerProfile* profile = pProfilesGrid ? _ProfileOfRow(pProfilesGrid->selectedRow) : nullptr;
     edit->SetText(profile ? profile->name.Text() : u"");
-    edit->KillInputFocus(0);
+    edit->KillInputFocus(TUIEdit::TInputEnd::Accepted);
     return 0;
 }
 

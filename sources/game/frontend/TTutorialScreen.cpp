@@ -4,6 +4,7 @@
 
 #include "engine/render/materials/TTextureManager.h"
 #include "game/frontend/HudParts.h"
+#include "game/frontend/MenuParts.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUILabel.h"
@@ -14,6 +15,8 @@
 
 namespace {
 
+using MenuParts::AlignCentre;
+using MenuParts::AlignLeft;
 using HudParts::SetPosition;
 using HudParts::SetSize;
 
@@ -44,14 +47,16 @@ void TTutorialScreen::Create(TUIItem* hud)
     tutorial->anchors.SetLeft(0.0f);
     tutorial->anchors.SetTop(200.0f);
     HudParts::SizeFromTexture(tutorial, 1.0f);
-    TUILabel* tutorialTitle = TUILabel::Create(tutorial, "Tutorial Title", 0.0f, 0.0f, 0.0f, "", nullptr, 1, 0, 30.0f);
+    TUILabel* tutorialTitle = TUILabel::Create(tutorial, "Tutorial Title", 0.0f, 0.0f, 0.0f, "",
+                                               nullptr, AlignCentre, AlignLeft, 30.0f);
     tutorialTitle->fontName = TName("Fontin Bold Shadow 30");
     // A title too long for the window takes a second line above the text
     // rather than running past the window's edge.
     tutorialTitle->flags |= TUIItem::FlagWrap;
     tutorialTitle->anchors.SetMargins(0.0f);
     TUILabel* tutorialText =
-        TUILabel::Create(tutorial, "Tutorial Description", 0.0f, 0.0f, 0.0f, "", nullptr, 1, 0, 17.0f);
+        TUILabel::Create(tutorial, "Tutorial Description", 0.0f, 0.0f, 0.0f, "",
+                         nullptr, AlignCentre, AlignLeft, 17.0f);
     tutorialText->fontName = TName("Fontin 18");
     tutorialText->flags |= TUIItem::FlagWrap;
     tutorialText->anchors.SetMargins(0.0f);
@@ -98,7 +103,7 @@ int TTutorialScreen::ShowPage(int machine, int page)
         description->anchors.SetRightFromRight(48.0f);
         description->anchors.SetTop(110.0f);
         description->anchors.SetBottomFromBottom(40.0f);
-        description->textAlignment = 0;
+        description->textAlignment = AlignLeft;
         description->textColor = GameMenuStyle::Black;
     }
     for (int i = 0; i < 2; ++i)

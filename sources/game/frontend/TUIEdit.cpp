@@ -57,14 +57,14 @@ void TUIEdit::SetInputFocus()
     if (previous == this && hasInput)
         return;
     if (previous && previous != this)
-        static_cast<TUIEdit*>(previous)->KillInputFocus(0);
+        static_cast<TUIEdit*>(previous)->KillInputFocus(TInputEnd::Accepted);
     g_UIState.pTextInputItem = this;
     hasInput = 1;
     if (g_InputManager)
         g_InputManager->BufferedInputEnable();
 }
 
-void TUIEdit::KillInputFocus(int cancelled)
+void TUIEdit::KillInputFocus(TInputEnd end)
 {
     if (g_UIState.pTextInputItem == this)
         g_UIState.pTextInputItem = nullptr;
@@ -74,7 +74,7 @@ void TUIEdit::KillInputFocus(int cancelled)
     hasInput = 0;
     if (g_InputManager)
         g_InputManager->BufferedInputDisable();
-    if (cancelled)
+    if (end == TInputEnd::Cancelled)
         cancelList.Fire(this);
     else
         editList.Fire(this);
@@ -162,12 +162,12 @@ bool TUIEdit::_TakeKey(int32_t key, uint32_t modifiers, bool* changed)
             *changed = true;
         }
         g_UIState.selectLatch = 1;
-        KillInputFocus(1);
+        KillInputFocus(TInputEnd::Cancelled);
     }
     else if ((key == KeyEnter || key == KeyNumEnter) && modifiers == 0)
     {
         g_UIState.selectLatch = 1;
-        KillInputFocus(0);
+        KillInputFocus(TInputEnd::Accepted);
     }
     else if (key == KeyBackspace && modifiers == 0)
     {
@@ -204,7 +204,7 @@ void TUIEdit::OnInput(float dt, int hovered, int* click)
         }
         else if (!hovered && hasInput)
         {
-            KillInputFocus(0);
+            KillInputFocus(TInputEnd::Accepted);
         }
     }
 

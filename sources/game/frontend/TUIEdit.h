@@ -45,9 +45,16 @@ public:
 
     // Ends the input of the edit that holds it and takes it.
     void SetInputFocus();
+    // How the input ends: its text accepted (Enter, another edit taking the
+    // input) or cancelled (Esc).
+    enum class TInputEnd : int
+    {
+        Accepted = 0,
+        Cancelled = 1,
+    };
     // Gives the input up: the cancel list fires when cancelled, the edit list
     // when accepted.
-    void KillInputFocus(int cancelled);
+    void KillInputFocus(TInputEnd end);
     bool HasInput() const { return hasInput != 0; }
     // Whether the character would be typed into the text as it stands.
     bool Accepts(char16_t character) const;

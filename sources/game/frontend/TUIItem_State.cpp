@@ -17,9 +17,9 @@ void TUIItem::SetVisible(int show, int immediate)
     if (show && IsVisible())
     {
         if (immediate)
-            OnVisibilityChange(1, 1);
+            OnVisibilityChange(show, AtOnce);
         else if (IsFading())
-            OnVisibilityChange(1, 0); // a fade-out still under way turns back
+            OnVisibilityChange(show, Faded); // a fade-out still under way turns back
         return;
     }
     if (show)

@@ -20,6 +20,8 @@
 class TUILabel : public TUIItem
 {
 public:
+    // The caption as it stands; as a localization key; the value as one.
+    static constexpr int32_t TextModeLiteral = 0;
     static constexpr int32_t TextModeKey = 0x1;
     static constexpr int32_t TextModeValueKey = 0x2;
 

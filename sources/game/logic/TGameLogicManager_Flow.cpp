@@ -80,7 +80,7 @@ int TGameLogicManager::LeaveLevel()
     gameState.currentProfile = nullptr;
     gameState.inGame = 0;
     SetTutorialPage(0);
-    GameMenu()->ShowMenu(1, 0);
+    GameMenu()->ShowMenu(TMenuView::Menu, TMenuSwitch::Unforced);
     return 0;
 }
 

@@ -48,7 +48,7 @@ void TGameLogicManager::OnInput(float dt)
     if (orbitCameras.Count() == 0)
         return;
     if (_Down(ActionMenuToggle) && GameMenu()->IsGameUIShowing())
-        GameMenu()->ShowMenu(1, 1);
+        GameMenu()->ShowMenu(TMenuView::Menu, TMenuSwitch::Forced);
     if (TOrbitCamera* camera = GetCurrentOrbitCamera())
         camera->OnInput(dt);
     if (parameters.state == 2)

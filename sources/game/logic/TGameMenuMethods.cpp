@@ -10,7 +10,7 @@ namespace {
 class TAbsentGameMenu : public TGameMenuMethods
 {
 public:
-    void ShowMenu(int, int) override { _Skip(0, "ShowMenu"); }
+    void ShowMenu(TMenuView, TMenuSwitch) override { _Skip(0, "ShowMenu"); }
     void HideFader() override { _Skip(1, "HideFader"); }
     void ShowLevelStartDialog(int) override { _Skip(2, "ShowLevelStartDialog"); }
     void ShowGameOver() override { _Skip(3, "ShowGameOver"); }

@@ -5,13 +5,30 @@
 // operation then logs one line naming itself, the first time, and does
 // nothing.
 
+// What ShowMenu puts on screen.
+enum class TMenuView : int
+{
+    Game = 0, // the game's UI; game time runs
+    Menu = 1, // the main menu; game time stops
+};
+
+// Whether ShowMenu acts on a key the menus have already answered. The key
+// that closes the last dialog, or that opens the menu from the game, reaches
+// the menu root's Esc in the same frame: a forced switch always acts and
+// swallows the next unforced one.
+enum class TMenuSwitch : int
+{
+    Unforced = 0,
+    Forced = 1,
+};
+
 class TGameMenuMethods
 {
 public:
     virtual ~TGameMenuMethods() = default;
 
-    // Switches between the menu (show nonzero) and the game's UI.
-    virtual void ShowMenu(int show, int second) = 0;
+    // Switches between the menu and the game's UI.
+    virtual void ShowMenu(TMenuView view, TMenuSwitch force) = 0;
     // Hides the fader layer at the end of a level change.
     virtual void HideFader() = 0;
     virtual void ShowLevelStartDialog(int levelCode) = 0;

@@ -6,6 +6,8 @@
 // profile and the resource manager's repositories. The game-level multiplayer manager reaches them only through
 // this interface; the program's implementation is TProgramGameServices.
 
+#include "game/logic/TGameMenuMethods.h"
+
 #include <cstdint>
 
 class TGameVehicle;
@@ -78,10 +80,10 @@ public:
     virtual void SwitchVehicleEngine(int machine, int previous) = 0;
     virtual void StartTreeFall(int tree) = 0;
 
-    // The menus: ShowMenu as the game menu manager's, and the menu argument
-    // its next rebuild uses.
-    virtual void ShowMenu(int show, int second) = 0;
-    virtual void SetMenuAfterRebuild(int argument) = 0;
+    // The menus: ShowMenu as the game menu manager's, and what its next
+    // rebuild shows.
+    virtual void ShowMenu(TMenuView view, TMenuSwitch force) = 0;
+    virtual void SetMenuAfterRebuild(TMenuView view) = 0;
     // One line of the HUD's chat box; colour is the chat colour index 0-3.
     virtual void AddChatLine(const char16_t* text, const char16_t* name, int colour) = 0;
     // The localized text of a text id, valid until the next call.

@@ -208,8 +208,8 @@ void TMultiPlayerGameManager::OnClientStateChange(int oldState, int newState)
     {
         OnRequestFullSync();
         services->StartJoinedLevel();
-        services->SetMenuAfterRebuild(0);
-        services->ShowMenu(0, 0);
+        services->SetMenuAfterRebuild(TMenuView::Game);
+        services->ShowMenu(TMenuView::Game, TMenuSwitch::Unforced);
     }
     TServerStatusChange change = NewMessage<TServerStatusChange>();
     change.slot = static_cast<uint32_t>(multi->localPlayerId);

@@ -72,15 +72,15 @@ TGameVehicle* TProgramGameServices::GetMachineRecord(int machine)
     return g_GameLogicManager ? g_GameLogicManager->GetMachineRecord(machine) : nullptr;
 }
 
-void TProgramGameServices::ShowMenu(int show, int second)
+void TProgramGameServices::ShowMenu(TMenuView view, TMenuSwitch force)
 {
-    GameMenu()->ShowMenu(show, second);
+    GameMenu()->ShowMenu(view, force);
 }
 
-void TProgramGameServices::SetMenuAfterRebuild(int argument)
+void TProgramGameServices::SetMenuAfterRebuild(TMenuView view)
 {
     if (g_GameMenuManager)
-        g_GameMenuManager->showMenuAfterRebuild = argument;
+        g_GameMenuManager->showMenuAfterRebuild = view == TMenuView::Menu ? 1 : 0;
 }
 
 void TProgramGameServices::AddChatLine(const char16_t* text, const char16_t* name, int colour)

@@ -50,8 +50,8 @@ public:
     void SwitchVehicleEngine(int machine, int previous) override;
     void StartTreeFall(int tree) override;
 
-    void ShowMenu(int show, int second) override;
-    void SetMenuAfterRebuild(int argument) override;
+    void ShowMenu(TMenuView view, TMenuSwitch force) override;
+    void SetMenuAfterRebuild(TMenuView view) override;
     void AddChatLine(const char16_t* text, const char16_t* name, int colour) override;
     const char16_t* GetText(const char* textId) override;
 

@@ -61,7 +61,7 @@ protected:
     {
         logic->parameters.machine = machine;
         Rebuild();
-        menu->ShowMenu(0, 1);
+        menu->ShowMenu(TMenuView::Game, TMenuSwitch::Forced);
         Run(1.0f);
     }
     // One frame of the HUD's own update.

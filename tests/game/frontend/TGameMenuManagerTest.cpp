@@ -108,9 +108,11 @@ TEST_F(GameMenuTest, OnlyTheLastPendingActionRunsOnceWhenTheFaderIsShown)
     Run(3.5f);
     ASSERT_FALSE(Visible("UIFader"));
     flow.inGame = true;
-    menu->FadeAndCall(&TGameMenuManager::DoQuit, 0, 0, 0, 1);
-    menu->FadeAndCall(&TGameMenuManager::DoNextTutorial, 0, 0, 1, 0);
-    EXPECT_EQ(menu->hideFaderOnRebuild, 0);
+    menu->FadeAndCall(&TGameMenuManager::DoQuit, TGameMenuManager::OnManager, TGameMenuManager::NoArgument,
+                      TPageOnFade::Keep, TFaderOnRebuild::Hide);
+    menu->FadeAndCall(&TGameMenuManager::DoNextTutorial, TGameMenuManager::OnManager, TGameMenuManager::NoArgument,
+                      TPageOnFade::HideAtOnce, TFaderOnRebuild::Stay);
+    EXPECT_EQ(menu->faderOnRebuild, TFaderOnRebuild::Stay);
     // The fade-in of 2.0 s is done after 1.0 s of frames.
     Run(0.9f);
     EXPECT_TRUE(flow.calls.empty());
@@ -131,10 +133,10 @@ TEST_F(GameMenuTest, ShowMenuPausesTheGameAndLendsTheListenerOnce)
     EXPECT_EQ(menu->pSavedListener, &game);
 
     // A second show finds its own handler installed and keeps the saved one.
-    menu->ShowMenu(1, 1);
+    menu->ShowMenu(TMenuView::Menu, TMenuSwitch::Forced);
     EXPECT_EQ(menu->pSavedListener, &game);
 
-    menu->ShowMenu(0, 1);
+    menu->ShowMenu(TMenuView::Game, TMenuSwitch::Forced);
     EXPECT_FLOAT_EQ(timer->GetScale(), 1.0f);
     EXPECT_EQ(sound.GetListenerHandler(), &game);
     EXPECT_EQ(menu->pSavedListener, nullptr);
@@ -163,14 +165,14 @@ TEST_F(GameMenuTest, TheListenerIsPutAtTheOriginOnceAfterTheMenuTakesIt)
 TEST_F(GameMenuTest, TheFirstUnforcedShowAfterASuppressionOnlyClearsIt)
 {
     Rebuild();
-    menu->ShowMenu(0, 1);
+    menu->ShowMenu(TMenuView::Game, TMenuSwitch::Forced);
     ASSERT_EQ(g_GameMenuState.toggleSuppressed, 1);
-    menu->ShowMenu(1, 0);
+    menu->ShowMenu(TMenuView::Menu, TMenuSwitch::Unforced);
     EXPECT_EQ(g_GameMenuState.toggleSuppressed, 0);
     Run(1.0f);
     EXPECT_FALSE(Visible("MainUI"));
     // A forced call always acts.
-    menu->ShowMenu(1, 1);
+    menu->ShowMenu(TMenuView::Menu, TMenuSwitch::Forced);
     Run(1.0f);
     EXPECT_TRUE(Visible("MainUI"));
 }
@@ -180,7 +182,7 @@ TEST_F(GameMenuTest, ShowMenuDoesNothingWhileADialogIsOpen)
     Rebuild();
     menu->ShowDialog(TName("SaveFailed"));
     g_GameMenuState.toggleSuppressed = 1;
-    menu->ShowMenu(0, 1);
+    menu->ShowMenu(TMenuView::Game, TMenuSwitch::Forced);
     EXPECT_EQ(g_GameMenuState.toggleSuppressed, 0);
     Run(1.0f);
     EXPECT_TRUE(Visible("MainUI"));
@@ -189,7 +191,7 @@ TEST_F(GameMenuTest, ShowMenuDoesNothingWhileADialogIsOpen)
 
 TEST_F(GameMenuTest, ShowMenuBeforeABuildDoesNothing)
 {
-    menu->ShowMenu(1, 1);
+    menu->ShowMenu(TMenuView::Menu, TMenuSwitch::Forced);
     EXPECT_EQ(sound.GetListenerHandler(), nullptr);
     EXPECT_FLOAT_EQ(timer->GetScale(), 1.0f);
 }
@@ -217,7 +219,7 @@ TEST_F(GameMenuTest, EscOnTheRootReturnsToARunningGameAndMouseClicksAreRefused)
 TEST_F(GameMenuTest, QuitToMainMenuLeavesTheLevelAndReturnsThroughTheFader)
 {
     Rebuild();
-    menu->ShowMenu(0, 1);
+    menu->ShowMenu(TMenuView::Game, TMenuSwitch::Forced);
     g_GameMenuState.toggleSuppressed = 0;
     Run(3.5f);
     menu->ShowDialog(TName("GameOver"));

@@ -59,7 +59,7 @@ TEST_F(GameMenuDialogTest, TheButtonThatClosesTheLastDialogDoesNotAlsoToggleTheM
     Press("SaveFailed", 0);
     EXPECT_EQ(menu->GetDialogDepth(), 0);
     EXPECT_EQ(g_GameMenuState.toggleSuppressed, 1);
-    menu->ShowMenu(0, 0);
+    menu->ShowMenu(TMenuView::Game, TMenuSwitch::Unforced);
     Run(1.0f);
     EXPECT_TRUE(Visible("MainUI"));
 }
@@ -73,7 +73,7 @@ TEST_F(GameMenuDialogTest, ClosingEveryDialogFromCodeLeavesTheToggleFree)
     while (menu->GetDialogDepth() > 0)
         menu->CloseDialog();
     EXPECT_EQ(g_GameMenuState.toggleSuppressed, 0);
-    menu->ShowMenu(0, 0);
+    menu->ShowMenu(TMenuView::Game, TMenuSwitch::Unforced);
     Run(1.0f);
     EXPECT_FALSE(Visible("MainUI"));
 }
@@ -111,7 +111,7 @@ TEST_F(GameMenuDialogTest, KeysCloseOneAndTwoButtonDialogs)
 
 TEST_F(GameMenuDialogTest, ADialogPausesTheGameUntilOneOfItsButtonsIsPressed)
 {
-    menu->ShowMenu(0, 1);
+    menu->ShowMenu(TMenuView::Game, TMenuSwitch::Forced);
     Run(1.0f);
     ASSERT_FLOAT_EQ(timer->GetScale(), 1.0f);
     menu->ShowDialog(TName("ConfirmVehicleReset"));
@@ -128,7 +128,7 @@ TEST_F(GameMenuDialogTest, ADialogPausesTheGameUntilOneOfItsButtonsIsPressed)
 // from the console over the level's end): the game runs again.
 TEST_F(GameMenuDialogTest, ARebuildOverAnOpenDialogDropsItAndItsPause)
 {
-    menu->ShowMenu(0, 1);
+    menu->ShowMenu(TMenuView::Game, TMenuSwitch::Forced);
     Run(1.0f);
     menu->ShowDialog(TName("TutorialCompleted"));
     Run(0.4f);
@@ -141,7 +141,7 @@ TEST_F(GameMenuDialogTest, ARebuildOverAnOpenDialogDropsItAndItsPause)
 
 TEST_F(GameMenuDialogTest, AnAutoClosingDialogDoesNotPauseAndClosesItselfInTheGame)
 {
-    menu->ShowMenu(0, 1);
+    menu->ShowMenu(TMenuView::Game, TMenuSwitch::Forced);
     Run(1.0f);
     menu->ShowDialogWithAutoClose(TName("TreeChopped"), 3.0f);
     Run(0.5f);
@@ -156,7 +156,7 @@ TEST_F(GameMenuDialogTest, AnAutoClosingDialogDoesNotPauseAndClosesItselfInTheGa
 // it nor skips its pause.
 TEST_F(GameMenuDialogTest, TheCountdownClosesOnlyTheDialogItWasSetFor)
 {
-    menu->ShowMenu(0, 1);
+    menu->ShowMenu(TMenuView::Game, TMenuSwitch::Forced);
     Run(1.0f);
     menu->ShowDialogWithAutoClose(TName("TreeChopped"), 3.0f);
     Run(0.5f);
@@ -279,13 +279,13 @@ TEST_F(GameMenuDialogTest, AClickOnTheStartDialogsPlankClosesIt)
 
 TEST_F(GameMenuDialogTest, AMenuWindowHasTitleFrameAndBackWhichClosesIt)
 {
-    TUIItem* window = menu->CreateMenuWindow("Credits", 1, nullptr);
+    TUIItem* window = menu->CreateMenuWindow("Credits", TMenuWindowFrame::Normal, nullptr);
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(window->GetChildCount(), 3);
     EXPECT_STREQ(window->GetChild(0)->text.c_str(), "Credits");
     EXPECT_STREQ(window->GetChild(1)->name.asChar(), "Window");
     EXPECT_STREQ(window->GetChild(2)->name.asChar(), "Back");
-    EXPECT_EQ(menu->CreateMenuWindow("Plain", 0, "PlainTitle")->GetChildCount(), 2);
+    EXPECT_EQ(menu->CreateMenuWindow("Plain", TMenuWindowFrame::None, "PlainTitle")->GetChildCount(), 2);
 
     menu->ShowDialog(TName("Credits"));
     Run(0.4f);

@@ -537,7 +537,7 @@ TEST_F(HudTest, TheChatKeyInASessionGivesTheInputToTheChatsEntryOnceTheChatHasMa
     EXPECT_EQ(g_UIState.pTextInputItem, nullptr);
 
     Enter()->Set(0.0f);
-    menu->ShowMenu(0, 1);
+    menu->ShowMenu(TMenuView::Game, TMenuSwitch::Forced);
     Run(1.0f);
     ASSERT_NE(chat->GetEntry(), nullptr);
     Enter()->Set(1.0f);

@@ -59,7 +59,7 @@ TEST_F(LoadSaveScreensTest, SaveNeedsARunningGameAndLoadASavedGame)
 TEST_F(LoadSaveScreensTest, SavingWritesTheSaveAndReturnsToTheGameAtOnce)
 {
     flow.inGame = true;
-    menu->ShowMenu(1, 0);
+    menu->ShowMenu(TMenuView::Menu, TMenuSwitch::Unforced);
     OpenLoadSave();
     ASSERT_EQ(OpenDialogs(), (std::vector<std::string>{"LoadSave"}));
     ClickButton(LoadSaveButton("LoadSaveSave"));
@@ -75,7 +75,7 @@ TEST_F(LoadSaveScreensTest, AFailedSaveStaysInTheMenuAndShowsSaveFailed)
 {
     RegisterSavedGames(false);
     flow.inGame = true;
-    menu->ShowMenu(1, 0);
+    menu->ShowMenu(TMenuView::Menu, TMenuSwitch::Unforced);
     OpenLoadSave();
     ClickButton(LoadSaveButton("LoadSaveSave"));
     EXPECT_EQ(OpenDialogs(), (std::vector<std::string>{"LoadSave", "SaveFailed"}));

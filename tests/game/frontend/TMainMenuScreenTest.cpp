@@ -109,7 +109,7 @@ TEST_F(GameMenuMainTest, QuitFadesToBlackAndEndsTheLoop)
 {
     ClickMain("MainQuit");
     EXPECT_EQ(menu->pendingAction, &TGameMenuManager::DoQuit);
-    EXPECT_EQ(menu->hideFaderOnRebuild, 1);
+    EXPECT_EQ(menu->faderOnRebuild, TFaderOnRebuild::Hide);
     EXPECT_TRUE(menu->pMainMenuLayer->IsVisible());
 }
 

@@ -113,7 +113,7 @@ TEST_F(GameMenuNewGameTest, OnlyALevelAlreadyReachedOffersFreePlay)
             EXPECT_TRUE(flow.calls.empty());
         while (menu->GetDialogDepth() > 0)
             menu->CloseDialog();
-        menu->ShowMenu(1, 1);
+        menu->ShowMenu(TMenuView::Menu, TMenuSwitch::Forced);
         LevelReady();
     }
 }
@@ -203,7 +203,7 @@ TEST_F(GameMenuNewGameTest, TheEndOfTheChainAndAMultiplayerSessionReturnToTheMen
     };
     for (const TCase& c : {TCase{12, 0}, TCase{-12, 0}, TCase{3, 1}})
     {
-        menu->ShowMenu(0, 1);
+        menu->ShowMenu(TMenuView::Game, TMenuSwitch::Forced);
         Run(1.0f);
         TGameState::Program().levelCode = c.finished;
         menu->multiplayerSession = c.session;
@@ -219,7 +219,7 @@ TEST_F(GameMenuNewGameTest, TheEndOfTheChainAndAMultiplayerSessionReturnToTheMen
 
 TEST_F(GameMenuNewGameTest, AFinishedTutorialLeavesAndReopensTheNewGameWindow)
 {
-    menu->ShowMenu(0, 1);
+    menu->ShowMenu(TMenuView::Game, TMenuSwitch::Forced);
     TGameState::Program().levelCode = 22;
     menu->ShowDialog(TName("TutorialCompleted"));
     Run(0.5f);
@@ -233,7 +233,7 @@ TEST_F(GameMenuNewGameTest, AFinishedTutorialLeavesAndReopensTheNewGameWindow)
 
 TEST_F(GameMenuNewGameTest, RestartRepeatsTheRunningLevelWithItsFreePlay)
 {
-    menu->ShowMenu(0, 1);
+    menu->ShowMenu(TMenuView::Game, TMenuSwitch::Forced);
     TGameState::Program().levelCode = 6;
     flow.freePlay = true;
     menu->ShowDialog(TName("GameOver"));
@@ -326,7 +326,7 @@ TEST_F(GameMenuNewGameTest, TheKeysMoveOneAxeThroughTheThreeMenusAndEnterStartsW
         EXPECT_EQ(flow.calls, (std::vector<std::string>{"LeaveLevel", c.started}));
         while (menu->GetDialogDepth() > 0)
             menu->CloseDialog();
-        menu->ShowMenu(1, 1);
+        menu->ShowMenu(TMenuView::Menu, TMenuSwitch::Forced);
         LevelReady();
     }
 }

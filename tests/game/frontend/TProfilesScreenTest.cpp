@@ -33,7 +33,7 @@ protected:
         ClickButton(Button(2));
         ASSERT_TRUE(menu->profiles.pProfileEdit->HasInput());
         menu->profiles.pProfileEdit->SetText(name.c_str());
-        menu->profiles.pProfileEdit->KillInputFocus(0);
+        menu->profiles.pProfileEdit->KillInputFocus(TUIEdit::TInputEnd::Accepted);
     }
 };
 
@@ -131,7 +131,7 @@ TEST_F(ProfilesWindowTest, CancellingARenamePutsTheNameBack)
     menu->profiles.pProfilesGrid->SetSelectedRow(0);
     ClickButton(Button(2));
     menu->profiles.pProfileEdit->SetText(u"Zed");
-    menu->profiles.pProfileEdit->KillInputFocus(1);
+    menu->profiles.pProfileEdit->KillInputFocus(TUIEdit::TInputEnd::Cancelled);
     EXPECT_EQ(EditText(), u"Ann");
     EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Ann"}));
 }

@@ -182,7 +182,7 @@ TEST_F(EditTest, TypingRulesByCase)
         // rest follows in the next frames.
         Frames(3);
         EXPECT_EQ(Text(), c.expected) << "typed '" << c.typed << "' alphanumeric " << c.alphanumeric;
-        edit->KillInputFocus(1);
+        edit->KillInputFocus(TUIEdit::TInputEnd::Cancelled);
     }
 }
 
@@ -271,7 +271,7 @@ TEST_F(EditTest, AClickElsewhereOrAnotherEditEndsTheInput)
 
     // A begin-edit list that answers 1 keeps the input away, and the click
     // is taken all the same.
-    other->KillInputFocus(1);
+    other->KillInputFocus(TUIEdit::TInputEnd::Cancelled);
     edit->beginEditList.Add(Record("begin", 1));
     EXPECT_EQ(Step(edit, 0.02f, 5, 5, 1), 0);
     EXPECT_EQ(Count("begin e"), 1);

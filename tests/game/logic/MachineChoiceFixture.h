@@ -40,7 +40,10 @@ public:
 class TTestGameMenus : public TGameMenuMethods
 {
 public:
-    void ShowMenu(int show, int second) override { Note("ShowMenu", {show, second}); }
+    void ShowMenu(TMenuView view, TMenuSwitch force) override
+    {
+        Note("ShowMenu", {static_cast<int>(view), static_cast<int>(force)});
+    }
     void HideFader() override { Note("HideFader"); }
     void ShowLevelStartDialog(int levelCode) override { Note("ShowLevelStartDialog", {levelCode}); }
     void ShowGameOver() override { Note("ShowGameOver"); }

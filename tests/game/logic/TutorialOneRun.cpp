@@ -267,7 +267,7 @@ public:
         // As the menu's new game does: the menu goes, and with it the pause,
         // also after the level's rebuild of the UI.
         g_GameMenuManager->showMenuAfterRebuild = 0;
-        g_GameMenuManager->ShowMenu(0, 0);
+        g_GameMenuManager->ShowMenu(TMenuView::Game, TMenuSwitch::Unforced);
     }
 
     // The frame after StartLevel: the resource manager has run once.

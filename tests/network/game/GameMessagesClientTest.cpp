@@ -60,8 +60,9 @@ TEST_F(GameMessagesClientTest, StartGameLoadsTheLevelAndTheLoadedLevelStartsPlay
     fullSync.slot = 2;
     EXPECT_EQ(Messages(host, TServerFullSync::Id_), std::vector<std::vector<uint8_t>>{Bytes(fullSync)});
     EXPECT_EQ(Messages(host, TServerStatusChange::Id_).back(), StateChange(TServerStatusChange::Id_, 2, 6));
-    EXPECT_EQ(services.menus, (std::vector<std::pair<int, int>>{{0, 0}}));
-    EXPECT_EQ(services.afterRebuild, 0);
+    const std::pair<TMenuView, TMenuSwitch> backToGame{TMenuView::Game, TMenuSwitch::Unforced};
+    EXPECT_EQ(services.menus, (std::vector<std::pair<TMenuView, TMenuSwitch>>{backToGame}));
+    EXPECT_EQ(services.afterRebuild, TMenuView::Game);
     EXPECT_EQ(services.joinedStarts, 1);
     EXPECT_EQ(mp->clientState, TMultiPlayerManager::ClientPlaying);
 }

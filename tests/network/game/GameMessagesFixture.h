@@ -89,8 +89,8 @@ public:
     void ReleaseMachine(int machine) override { Did("ReleaseMachine", machine); }
     void SwitchVehicleEngine(int machine, int previous) override { Did("SwitchVehicleEngine", machine, previous); }
     void StartTreeFall(int tree) override { Did("StartTreeFall", tree); }
-    void ShowMenu(int show, int second) override { menus.emplace_back(show, second); }
-    void SetMenuAfterRebuild(int argument) override { afterRebuild = argument; }
+    void ShowMenu(TMenuView view, TMenuSwitch force) override { menus.emplace_back(view, force); }
+    void SetMenuAfterRebuild(TMenuView view) override { afterRebuild = view; }
     void AddChatLine(const char16_t* text, const char16_t* name, int colour) override
     {
         chat.push_back({Narrow(text), Narrow(name), colour});
@@ -120,8 +120,8 @@ public:
     int joinedStarts = 0;
     TTestSyncObject parameters;
     TGameVehicle* machines[9] = {};
-    std::vector<std::pair<int, int>> menus;
-    int afterRebuild = 1;
+    std::vector<std::pair<TMenuView, TMenuSwitch>> menus;
+    TMenuView afterRebuild = TMenuView::Menu;
     std::vector<TChatLine> chat;
     const char16_t* profileName = u"Hostess";
     std::string repository = "data/level3.data";

@@ -185,18 +185,18 @@ void FitCheckItem(TUIItem* item, const std::string& screen, const TFitBox& layer
     const bool control = dynamic_cast<TUIButton*>(item) || dynamic_cast<TUILabel*>(item);
     if (control && item != frame && item->size.x > 0.0f && item->size.y > 0.0f)
     {
-        if (!FitInside(box, layer))
-            note("outside the screen");
-        else if (frame && inFrame && !FitInside(box, FitBoxOf(frame)))
-            note("reaches past its frame");
-        else if (frame && !inFrame && FitOverlaps(box, FitBoxOf(frame)) && !FitInside(box, FitInner(FitBoxOf(frame))))
-        {
-            const TFitBox edge = FitBoxOf(frame);
-            char where[128];
-            snprintf(where, sizeof(where), "crosses its frame's edge (%.0f,%.0f-%.0f,%.0f on %.0f,%.0f-%.0f,%.0f)",
-                     box.left, box.top, box.right, box.bottom, edge.left, edge.top, edge.right, edge.bottom);
+        const auto noteBoxes = [&](const char* what, const TFitBox& outer) {
+            char where[160];
+            snprintf(where, sizeof(where), "%s (%.0f,%.0f-%.0f,%.0f on %.0f,%.0f-%.0f,%.0f)", what, box.left, box.top,
+                     box.right, box.bottom, outer.left, outer.top, outer.right, outer.bottom);
             note(where);
-        }
+        };
+        if (!FitInside(box, layer))
+            noteBoxes("outside the screen", layer);
+        else if (frame && inFrame && !FitInside(box, FitBoxOf(frame)))
+            noteBoxes("reaches past its frame", FitBoxOf(frame));
+        else if (frame && !inFrame && FitOverlaps(box, FitBoxOf(frame)) && !FitInside(box, FitInner(FitBoxOf(frame))))
+            noteBoxes("crosses its frame's edge", FitBoxOf(frame));
     }
     for (int i = 0; i < item->GetChildCount(); ++i)
         FitCheckItem(item->GetChild(i), screen, layer, frame, inFrame || item == frame, misfits);
@@ -212,6 +212,12 @@ std::vector<std::string> FindCaptionMisfits()
         return {"no menu"};
     menu->pMainMenuLayer->UpdateLayout();
     FitCheckItem(menu->pMainMenuLayer, "MainMenu", FitBoxOf(menu->pMainMenuLayer), nullptr, false, misfits);
+    // The HUD while a level shows it (a hidden layer is passed over).
+    if (menu->pGameUI)
+    {
+        menu->pGameUI->UpdateLayout();
+        FitCheckItem(menu->pGameUI, "Hud", FitBoxOf(menu->pGameUI), nullptr, false, misfits);
+    }
     const TFitBox layer = FitBoxOf(menu->pModalLayer);
     for (int i = 0; i < menu->pModalLayer->GetChildCount(); ++i)
     {

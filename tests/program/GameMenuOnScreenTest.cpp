@@ -110,6 +110,18 @@ TEST(GameMenuOnScreenTest, EveryCaptionFitsItsControlInEveryLanguageAndSize)
     EXPECT_TRUE(Menu().captionMisfits.empty()) << listed;
 }
 
+// The same over a running level: the screens the menu toggle shows there,
+// rebuilt with the level, and the HUD.
+TEST(GameMenuOnScreenTest, EveryCaptionOverARunningLevelFitsInEveryLanguageAndSize)
+{
+    ASSERT_EQ(RunProgram().result, 0);
+    ASSERT_TRUE(Menu().startDialogClosedByClick);
+    std::string listed;
+    for (const std::string& misfit : Menu().inGameCaptionMisfits)
+        listed += misfit + "\n";
+    EXPECT_TRUE(Menu().inGameCaptionMisfits.empty()) << listed;
+}
+
 TEST(GameMenuOnScreenTest, TheDownKeyPutsTheAxeBesideNewGame)
 {
     ASSERT_EQ(RunProgram().result, 0);

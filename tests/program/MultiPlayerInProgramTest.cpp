@@ -174,8 +174,11 @@ TEST(MultiPlayerInProgramTest, TheCreateScreenHostsALanGameThatOthersJoinPlayInA
 
 // Level 2 has the puller, the lifter, the truck and the truck crane; the
 // host starts in the puller. The joiner passes over the cutter and the
-// sawmill crane, which the level lacks, and takes the lifter.
-TEST(MultiPlayerInProgramTest, AJoinerTakesTheFirstMachineTheLevelHasThatNobodyDrives)
+// sawmill crane, which the level lacks, and takes the lifter. The host's
+// player then opens the chat and types two lines, the second one in the
+// frame the first is sent in: the joiner hears both, and the entry stays
+// open, empty, for the next.
+TEST(MultiPlayerInProgramTest, AJoinerTakesTheFirstFreeMachineAndHearsEveryChatLineTheHostTypes)
 {
     const TMultiPlayerRun& run = MultiPlayerPart(TMultiPlayerPart::HostFreeMachine);
     ASSERT_EQ(run.result, 0) << run.log;
@@ -184,6 +187,8 @@ TEST(MultiPlayerInProgramTest, AJoinerTakesTheFirstMachineTheLevelHasThatNobodyD
     EXPECT_EQ(run.hostMachine, TGameLogicManager::MachinePuller);
     EXPECT_EQ(run.secondMachine, TGameLogicManager::MachineLifter) << run.secondLog;
     EXPECT_EQ(run.secondLog.find("no free machine"), std::string::npos) << run.secondLog;
+    EXPECT_EQ(run.chatLinesHeard, 2) << "stopped at step " << run.lastStep << "\n" << run.secondLog;
+    EXPECT_TRUE(run.chatEntryKept);
 }
 
 TEST(MultiPlayerInProgramTest, TheJoinScreenListsASecondProgramsLanGameAndJoinsItsLevel)

@@ -14,7 +14,9 @@
 #include "engine/system/TNode.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"
+#include "game/frontend/TUIEdit.h"
 #include "game/frontend/TUIGrid.h"
+#include "game/frontend/TUIManager.h"
 #include "game/frontend/TUIMenu.h"
 #include "game/frontend/TUISlider.h"
 #include "game/logic/SyncContext.h"
@@ -55,6 +57,9 @@ int MultiPlayerLevel(TMultiPlayerPart part)
 }
 // The joiner's line when the level leaves it no machine.
 const std::string MultiPlayerNoFreeMachine = "no free machine for player ";
+
+// The host's chat lines, typed in letters a to z.
+const char* const MultiPlayerChatLines[] = {"hello", "again"};
 
 // The players slider's last step: four players.
 constexpr float MultiPlayerSliderMost = 2.0f;
@@ -126,6 +131,10 @@ public:
         StepSecondKilled,
         StepNextJoins,
         StepThirdEnds,
+        // Hosting level 2: the chat.
+        StepChatOpens,
+        StepChatTyped,
+        StepChatHeard,
         // Joining.
         StepJoinScreen,
         StepListed,
@@ -237,7 +246,8 @@ private:
                 run->hostMachine = logic->GetActiveMachine();
                 if (part == TMultiPlayerPart::HostFreeMachine)
                 {
-                    Close();
+                    UserInput::Tap(SDL_SCANCODE_T, "t");
+                    GoTo(StepChatOpens);
                     break;
                 }
                 peer = TNetPeer::Client();
@@ -353,6 +363,41 @@ private:
             run->thirdExit = third->End();
             run->thirdLog = third->Log();
             run->thirdSave = third->File("mp");
+            Close();
+            break;
+        case StepChatOpens:
+            // The chat key gave the chat's entry the input: a quick typist's
+            // two lines, each with its Enter, come in one frame.
+            if (g_UIState.pTextInputItem && g_UIState.pTextInputItem->pParent == menu->hud.pChatMessages && waited)
+            {
+                for (const char* line : MultiPlayerChatLines)
+                {
+                    for (const char* c = line; *c; ++c)
+                    {
+                        const char typed[2] = {*c, 0};
+                        UserInput::Tap(static_cast<SDL_Scancode>(SDL_SCANCODE_A + (*c - 'a')), typed);
+                    }
+                    UserInput::Tap(SDL_SCANCODE_RETURN, nullptr);
+                }
+                Next();
+            }
+            break;
+        case StepChatTyped:
+        {
+            const std::string log = second->Log();
+            run->chatLinesHeard = 0;
+            for (const char* line : MultiPlayerChatLines)
+                if (log.find(std::string("TClientChat::Process(): playerid=0 message='") + line + "'") != std::string::npos)
+                    ++run->chatLinesHeard;
+            if (run->chatLinesHeard == static_cast<int>(std::size(MultiPlayerChatLines)))
+            {
+                const auto* entry = static_cast<TUIEdit*>(g_UIState.pTextInputItem);
+                run->chatEntryKept = entry && entry->pParent == menu->hud.pChatMessages && entry->GetLength() == 0;
+                Next();
+            }
+            break;
+        }
+        case StepChatHeard:
             Close();
             break;
         case StepJoinScreen:

@@ -52,6 +52,11 @@ struct TMultiPlayerRun
     // record the second program holds (-1: none).
     int hostMachine = -1;
     int secondMachine = -1;
+    // Hosting level 2: how many of the two lines the host's player typed in
+    // one frame the second program heard, and the chat's entry, emptied,
+    // kept the input afterwards.
+    int chatLinesHeard = 0;
+    bool chatEntryKept = false;
     // The raw peer's slot, and whether it got the cutter (its sync index).
     int peerSlot = -1;
     int cutterIndex = -1;

@@ -372,6 +372,9 @@ bool TMenuScript::Update(int frame)
         if (menu->GetDialogDepth() == 0)
         {
             startDialogClosedByClick = true;
+            // The level runs: the screens the menu toggle shows over it,
+            // built anew with the level, and the HUD.
+            inGameCaptionMisfits = CaptionMisfitsEverywhere();
             _Next(frame);
         }
         else if (frame > stepFrame + SettleFrames)

@@ -94,6 +94,9 @@ public:
     // The captions too wide for their controls and the controls out of
     // place, in every language at both window sizes (CaptionFit.h).
     std::vector<std::string> captionMisfits;
+    // The same over the running level, once its start dialog has closed:
+    // the menus rebuilt with the level, and the HUD.
+    std::vector<std::string> inGameCaptionMisfits;
     // The axe after the Down key, and the plank it should stand beside.
     bool markerShown = false;
     TRect marker;

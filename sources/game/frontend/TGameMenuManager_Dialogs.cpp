@@ -50,10 +50,20 @@ void ClearMenuSelection(TUIItem* item)
         menu->SetCurrent(-1);
 }
 
-// A dialog's buttons are its children after the title and the message.
+// A dialog's buttons are its children "Button0", "Button1"... after the
+// title and the message; what is added after them (a level's goals in its
+// start dialog) is not one of them.
 int DialogButtonCount(TUIItem* dialog)
 {
-    return std::max(0, dialog->GetChildCount() - 2);
+    int count = 0;
+    char name[32];
+    for (; count + 2 < dialog->GetChildCount(); ++count)
+    {
+        snprintf(name, sizeof(name), "Button%d", count);
+        if (dialog->GetChild(count + 2)->name != TName(name))
+            break;
+    }
+    return count;
 }
 
 void PlaceButton(TUIItem* dialog, TUIItem* button, int index, float width, float spacing)

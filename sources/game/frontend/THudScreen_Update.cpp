@@ -344,8 +344,12 @@ void THudScreen::UpdateVehicleKeys(int machine)
         if (!shown)
             SetWideText(aKeysLabel[i], nullptr);
         SetShown(background, shown);
-        if (shown)
-            background->SetSize(TVector(widest + 10.0f, 22.0f, 0.0f, 1.0f));
+        if (!shown)
+            continue;
+        background->SetSize(TVector(widest + 10.0f, 22.0f, 0.0f, 1.0f));
+        // The label ends with its row, which stands right-aligned near the
+        // screen's right edge.
+        aKeysLabel[i]->SetSize(TVector(widest + 10.0f - aKeysLabel[i]->position.x, 20.0f, 0.0f, 1.0f));
     }
 }
 

@@ -72,12 +72,17 @@ void TUIEdit::KillInputFocus(TInputEnd end)
     if (!hasInput)
         return;
     hasInput = 0;
-    if (g_InputManager)
-        g_InputManager->BufferedInputDisable();
+    // Buffered input stays on while the lists run: a listener that gives the
+    // input back (the chat's entry after a line is sent) or to another edit
+    // finds the characters typed after this key still buffered, where
+    // switching it off would have dropped them. The edit may be gone after
+    // the lists.
     if (end == TInputEnd::Cancelled)
         cancelList.Fire(this);
     else
         editList.Fire(this);
+    if (g_InputManager)
+        g_InputManager->BufferedInputDisable();
 }
 
 bool TUIEdit::Accepts(char16_t character) const

@@ -224,6 +224,23 @@ TEST_F(GameMenuDialogTest, TheLocalizedLayoutPlacesButtonsAroundTheCentre)
     EXPECT_FLOAT_EQ(button->anchors.left + button->size.x / 2.0f, 300.0f);
 }
 
+// A level's start dialog gets the level's goals (icons and counts) after
+// its OK button; laid out again (a language change over the running
+// level), the button stays in the middle of the dialog.
+TEST_F(GameMenuDialogTest, TheStartDialogsButtonStaysCentredBesideTheLevelsGoals)
+{
+    TUIItem* dialog = Item("Level1");
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetSize(TVector(1024.0f, 640.0f, 0.0f, 1.0f));
+    for (const char* goal : {"LevelNumSmrekca", "LevelNumLog", "LevelNumChip"})
+        dialog->CreateChild(goal, "TUIButton");
+    for (const char* goal : {"LabelLevel Smrekca", "LabelLevel Log", "LabelLevel Chip"})
+        dialog->CreateChild(goal, "TUILabel");
+    menu->LayoutDialogButtons(dialog, 1);
+    TUIItem* button = DialogButton("Level1", 0);
+    EXPECT_FLOAT_EQ(button->anchors.left + button->size.x / 2.0f, 512.0f);
+}
+
 // Buttons keep 252 between their centres until two captions are so long
 // that their buttons would overlap: then they stand 18 apart. The
 // completed tutorial's "Back to main menu" (357 wide at the dialogs' font)

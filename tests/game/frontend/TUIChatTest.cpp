@@ -188,6 +188,25 @@ TEST_F(ChatBoxTest, LinesTypedAsTheKeyboardSendsThemGoOutOneAfterTheOther)
     EXPECT_TRUE(entry->HasInput());
 }
 
+// A quick typist: the next line and its Enter come in the frame the first
+// line's Enter came in, behind it in the buffer.
+TEST_F(ChatBoxTest, ALineTypedInTheFrameThePreviousOneWasSentInGoesOutToo)
+{
+    TUIEdit* entry = OpenEntry();
+    for (const char16_t* line : {u"hello", u"again"})
+    {
+        for (const char16_t* c = line; *c; ++c)
+            manager->OnInputEvent(TInputBind{0, 30, *c});
+        manager->OnInputEvent(TInputBind{0, TUIEdit::KeyEnter, u'\r'});
+    }
+    manager->OnInputEvent(TInputBind{0, 30, u'x'});
+    InputPass(chat);
+    EXPECT_EQ(g_SentChat, (std::vector<std::u16string>{u"hello", u"again"}));
+    EXPECT_EQ(std::u16string(entry->editText.Data()), u"x");
+    EXPECT_TRUE(entry->HasInput());
+    EXPECT_TRUE(manager->IsBufferedInputOn());
+}
+
 TEST_F(ChatBoxTest, EnterOnAnEmptyEntrySendsNothingAndLeavesItShownWithoutInput)
 {
     TUIEdit* entry = OpenEntry();

@@ -169,6 +169,9 @@ protected:
         light.kind = kind;
         light.pNode = &nodes.back();
         light.pLightSet = lightSet ? lightSet : &activeSet;
+        // A range, so that point and spot lights draw; without a camera their
+        // passes cover the whole screen.
+        light.lighting[0] = TVector(10.0f, 0.0f, 0.0f, 0.0f);
         light.lighting[2] = TVector(7.0f, 8.0f, 9.0f, 1.0f);
         return light;
     }
@@ -348,10 +351,13 @@ TEST_F(TDeferredStepsTest, PointAndSpotLightsDrawOnlyWhereTheirRangeReaches)
         light.lighting[0].x = 2.0f;
     };
     // Twenty units ahead; around the camera, its range reaching behind it;
-    // far to the right, off the screen.
+    // far to the side, off the screen.
     place(AddLight(TLight::KindSpot, 0.0f), 0.0f, 20.0f);
     place(AddLight(TLight::KindPoint, 0.0f), 0.0f, 0.5f);
     place(AddLight(TLight::KindSpot, 0.0f), 500.0f, 20.0f);
+    // Ahead, without a range: it lights nothing.
+    place(AddLight(TLight::KindPoint, 0.0f), 0.0f, 20.0f);
+    lights.back().lighting[0].x = 0.0f;
     Ready(false);
     lightManager->SetArray(TLight::TypeId, lights.data(), static_cast<int32_t>(lights.size()));
 

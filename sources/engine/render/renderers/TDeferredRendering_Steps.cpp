@@ -91,13 +91,18 @@ struct TLightRect
 // The pixels a point or spot light can reach: the box around the sphere of
 // its range, seen by the active camera, a pixel wider each way. The light's
 // shader discards every position at or beyond its range, and each pixel's
-// position lies on its own view ray, so a pixel outside draws nothing. False
-// when the light may reach every pixel (no camera or device, no range, the
-// box reaching behind the camera).
+// position lies on its own view ray, so a pixel outside draws nothing; a
+// light without a range reaches none. False when the light may reach every
+// pixel (no camera or device, the box reaching behind the camera).
 bool LightScreenRect(const TLight& light, TLightRect& rect)
 {
     const TCamera* camera = g_CameraManager ? g_CameraManager->GetActiveCamera() : nullptr;
     const float range = light.lighting[0].x;
+    if (range <= 0.0f)
+    {
+        rect = TLightRect{0.0f, 0.0f, 0.0f, 0.0f};
+        return true;
+    }
     if (!camera || !g_DeviceManager || !(range > 0.0f))
         return false;
     constexpr float Margin = 1.0f;

@@ -411,11 +411,11 @@ void TDeferredRendering::_DrawLightQuad(TShader* shader, const TLight& light)
     TLightRect rect{};
     if (!shader || !g_CanvasManager || !LightScreenRect(light, rect))
         return _DrawQuad(shader);
-    const float width = static_cast<float>(g_DeviceManager->GetWidth());
-    const float height = static_cast<float>(g_DeviceManager->GetHeight());
-    // Off the screen: nothing to light.
+    // Off the screen, or no range: nothing to light.
     if (rect.right <= rect.left || rect.bottom <= rect.top)
         return;
+    const float width = static_cast<float>(g_DeviceManager->GetWidth());
+    const float height = static_cast<float>(g_DeviceManager->GetHeight());
     if (rect.left <= 0.0f && rect.top <= 0.0f && rect.right >= width && rect.bottom >= height)
         return _DrawQuad(shader);
     // The canvas places images in aperture units; the texture coordinates

@@ -98,6 +98,7 @@ private:
     void _RenderOverlay();
     void _RenderEdgeAntialiasing();
     void _RenderMotionBlur();
+    bool _AnyMotionBlurObjectShown() const;
     void _RenderFilmGrain();
     void _RenderAmbientOcclusion();
 };

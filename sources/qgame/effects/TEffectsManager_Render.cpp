@@ -21,6 +21,7 @@
 #include "qgame/effects/EffectsParameters.h"
 
 #include <cmath>
+#include <cstring>
 
 TVector g_WaterAnimation(0.0f, 0.0f, 0.0f, 0.0f);
 TMatrix g_FinalMatrixPrevious(1.0f);
@@ -209,9 +210,12 @@ void TEffectsManager::_RenderWater()
     TShader* shader = GetEffectShader(TEffectShader::WaterDeferred);
     if (!shader)
         return;
-    g_RenderManager->SwapPipelineTarget(SwapWithPicture);
-    // A scene without water draws nothing; the swaps keep the chain's picture.
+    // Without water the pass would copy the picture and leave the positions:
+    // the chain goes on from the picture as it is.
     TRenderQueue* queue = FindWaterQueue();
+    if (!queue || !queue->lObject.pFirst)
+        return;
+    g_RenderManager->SwapPipelineTarget(SwapWithPicture);
 
     TTextureAnimation* animation = g_TextureManager ? g_TextureManager->FindTextureAnimation(WaterAnimation) : nullptr;
     if (animation)
@@ -267,9 +271,22 @@ void TEffectsManager::_RenderEdgeAntialiasing()
     Capture("Edge AA", shader);
 }
 
+bool TEffectsManager::_AnyMotionBlurObjectShown() const
+{
+    for (int i = 0; i < motionBlurObjects.Count(); ++i)
+    {
+        if (motionBlurObjects[i].IsShown())
+            return true;
+    }
+    return false;
+}
+
 void TEffectsManager::_RenderMotionBlur()
 {
-    TShader* objects = On(s_MotionBlurSetting) ? GetEffectShader(TEffectShader::MotionBlurObject) : nullptr;
+    // Without an object to draw, the object pass would only copy the picture.
+    TShader* objects = On(s_MotionBlurSetting) && _AnyMotionBlurObjectShown()
+                           ? GetEffectShader(TEffectShader::MotionBlurObject)
+                           : nullptr;
     if (objects)
     {
         g_RenderManager->SwapPipelineTarget(SwapWithPicture);
@@ -282,6 +299,11 @@ void TEffectsManager::_RenderMotionBlur()
         Capture("Motion blur (object)", objects);
     }
 
+    // A camera standing where it stood last frame carries every pixel back
+    // onto itself: the blur would copy the picture.
+    const TCamera* camera = g_CameraManager ? g_CameraManager->GetMainCamera() : nullptr;
+    if (camera && std::memcmp(&camera->viewProjection, &g_FinalMatrixPrevious, sizeof(TMatrix)) == 0)
+        return;
     TShader* screen = On(s_MotionBlurScreenSetting) ? GetEffectShader(TEffectShader::MotionBlur) : nullptr;
     if (!screen)
         return;
@@ -290,7 +312,6 @@ void TEffectsManager::_RenderMotionBlur()
     screen->SetTexture(1, PipelineTexture(EntryPosition));
     screen->SetTexture(2, PipelineTexture(EntryNormal));
     DrawQuad(screen);
-    const TCamera* camera = g_CameraManager ? g_CameraManager->GetMainCamera() : nullptr;
     if (camera)
         g_FinalMatrixPrevious = camera->viewProjection;
     Capture("Motion blur (SS)", screen);

@@ -18,18 +18,14 @@ TMotionBlurObject::TMotionBlurObject() : TRenderObject(TName("TMotionBlurObject"
 {
 }
 
-namespace {
-
-bool MeshNodeEnabled(const TMesh* mesh)
+bool TMotionBlurObject::IsShown() const
 {
-    return mesh && mesh->pNode && mesh->pNode->IsEnabled();
+    return pMesh && pMesh->pNode && pMesh->pNode->IsEnabled();
 }
-
-} // namespace
 
 void TMotionBlurObject::Render(TShader* shader)
 {
-    if (!MeshNodeEnabled(pMesh))
+    if (!IsShown())
         return;
     ComputeMotionParameters();
     pMesh->Render(shader);
@@ -37,7 +33,7 @@ void TMotionBlurObject::Render(TShader* shader)
 
 void TMotionBlurObject::RenderInstanced()
 {
-    if (!MeshNodeEnabled(pMesh))
+    if (!IsShown())
         return;
     ComputeMotionParameters();
     pMesh->RenderInstanced();

@@ -26,6 +26,8 @@ public:
     // The wheel geometry's value that turns the wheel.
     static constexpr int WheelValue = 3;
 
+    // Whether the object draws: it has a mesh whose node is enabled.
+    bool IsShown() const;
     // Draws the mesh while its node is enabled, after writing the object's
     // motion parameters for the shader.
     void Render(TShader* shader) override;

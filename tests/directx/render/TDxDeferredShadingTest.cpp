@@ -130,6 +130,38 @@ TEST_F(TDxDeferredShadingTest, APointLightFallsOffToNothingAtItsRange)
     EXPECT_LT(Grey(At(Frame(), TVector(2.0f, 0.0f, 1.5f))), 0.02f);
 }
 
+// A point light's pass covers only the pixels its range can reach; the
+// light it leaves is the one a pass over the whole screen leaves.
+TEST_F(TDxDeferredShadingTest, APointLightsPassOverItsReachLightsAsOneOverTheWholeScreen)
+{
+    TMatrix place(1.0f);
+    place.SetRow(3, TVector(2.0f, 1.0f, 1.5f, 1.0f));
+    TLight& lamp = AddLitLight(TLight::KindPoint, place, 2.0f);
+    lamp.lighting[0] = TVector(3.0f, 0.0f, 0.0f, 0.0f);
+    Frame();
+    auto* light = static_cast<TDxRenderTarget*>(deferred->aTarget[TDeferredRendering::Temp2]);
+    const THalfPixels reached = ReadHalfTarget(device, light);
+
+    // The same pass again over the whole screen, the lamp's block as it is.
+    light->Activate(nullptr);
+    const uint32_t black = 0;
+    deviceManager->Clear(TDeviceManager::ClearColor, &black, 1.0f, 0);
+    deviceManager->BeginScene();
+    g_CanvasManager->DrawFullScreenQuad(deferred->pointShader.GetAs<TShader>(), TColor(1.0f, 1.0f, 1.0f, 1.0f));
+    deviceManager->EndScene();
+    const THalfPixels whole = ReadHalfTarget(device, light);
+    ASSERT_EQ(reached.size(), whole.size());
+    int differing = 0, lit = 0;
+    for (size_t i = 0; i < whole.size(); ++i)
+    {
+        differing += reached[i] != whole[i];
+        lit += whole[i][0] > 0.0f;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(lit, 0);
+    EXPECT_LT(lit, static_cast<int>(whole.size() / 4));
+}
+
 // The plane in the box's shadow is dark while the light's lighting vector 3
 // says its shadow applies; with a zero first component it is lit as the
 // open plane.

@@ -1,12 +1,15 @@
 #include "engine/render/renderers/TDeferredRendering.h"
 
 #include "DeferredFixture.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
 #include "engine/render/scene/TLight.h"
 #include "engine/render/scene/TLightSet.h"
 #include "engine/system/TNode.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
@@ -166,6 +169,9 @@ protected:
         light.kind = kind;
         light.pNode = &nodes.back();
         light.pLightSet = lightSet ? lightSet : &activeSet;
+        // A range, so that point and spot lights draw; without a camera their
+        // passes cover the whole screen.
+        light.lighting[0] = TVector(10.0f, 0.0f, 0.0f, 0.0f);
         light.lighting[2] = TVector(7.0f, 8.0f, 9.0f, 1.0f);
         return light;
     }
@@ -329,3 +335,57 @@ TEST_F(TDeferredStepsTest, AWholeFrameKeepsOneSceneOpenAtATime)
 }
 
 } // namespace
+
+// A point or spot light's shader discards every position at or beyond its
+// range: its pass covers only the pixels that range can reach. The camera at
+// the origin looks down +z (90 degrees each way, a 1280 x 800 screen, the
+// canvas's aperture 1024 x 768).
+TEST_F(TDeferredStepsTest, PointAndSpotLightsDrawOnlyWhereTheirRangeReaches)
+{
+    TNode cameraNode;
+    TCamera camera;
+    ActivateCamera(camera, cameraNode);
+    camera.UpdateMatrices();
+    const auto place = [](TLight& light, float x, float z) {
+        light.pNode->SetLocalTransform(Translation(x, 0.0f, z), TName());
+        light.lighting[0].x = 2.0f;
+    };
+    // Twenty units ahead; around the camera, its range reaching behind it;
+    // far to the side, off the screen.
+    place(AddLight(TLight::KindSpot, 0.0f), 0.0f, 20.0f);
+    place(AddLight(TLight::KindPoint, 0.0f), 0.0f, 0.5f);
+    place(AddLight(TLight::KindSpot, 0.0f), 500.0f, 20.0f);
+    // Ahead, without a range: it lights nothing.
+    place(AddLight(TLight::KindPoint, 0.0f), 0.0f, 20.0f);
+    lights.back().lighting[0].x = 0.0f;
+    Ready(false);
+    lightManager->SetArray(TLight::TypeId, lights.data(), static_cast<int32_t>(lights.size()));
+
+    Step(1);
+    Calls lightCalls;
+    for (const std::string& call : Story())
+    {
+        if (call.rfind("Canvas.Draw", 0) == 0 && call.find("Combine") == std::string::npos)
+            lightCalls.push_back(call);
+        else if (call.rfind("Capture(Lighting", 0) == 0)
+            lightCalls.push_back(call);
+    }
+    ASSERT_EQ(lightCalls.size(), 4u) << ::testing::PrintToString(lightCalls);
+    // About the screen's centre, a box 4 units wide seen from 18 units at
+    // the nearest: less than a ninth of the screen each way and a pixel more.
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    ASSERT_EQ(std::sscanf(lightCalls[0].c_str(), "Canvas.DrawImage(%f,%f,%f,%f,Position)", &left, &top, &right, &bottom),
+              4)
+        << lightCalls[0];
+    EXPECT_LT(left, 512.0f);
+    EXPECT_GT(right, 512.0f);
+    EXPECT_LT(top, 384.0f);
+    EXPECT_GT(bottom, 384.0f);
+    EXPECT_LT(right - left, 1024.0f / 9.0f + 4.0f);
+    EXPECT_LT(bottom - top, 768.0f / 9.0f + 4.0f);
+    EXPECT_EQ(lightCalls[1], "Capture(Lighting (spot light),Spot)");
+    EXPECT_EQ(lightCalls[2], "Canvas.DrawFullScreenQuad(Point[0=Position 2=Temp1])");
+    // Off the screen: not drawn, still captured.
+    EXPECT_EQ(lightCalls[3], "Capture(Lighting (spot light),Spot)");
+    cameras->SetActiveCamera(nullptr);
+}

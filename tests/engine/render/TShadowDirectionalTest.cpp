@@ -70,7 +70,9 @@ TEST_F(ShadowDirectionalTest, SplitsRunFromTheNearPlaneToTheNearerOfFarPlaneAndS
     PublishLights();
     RecordProjectionVectors();
     Frame();
-    ASSERT_EQ(v3.size(), 4u) << "three splits and the rest of the view";
+    // Three splits; the rest of the view range takes no shadow and gets no
+    // pass.
+    ASSERT_EQ(v3.size(), 3u);
     EXPECT_EQ(v3[0].x, 1.0f);
     EXPECT_EQ(v3[2].y, 300.0f);
     for (int i = 0; i < 3; ++i)
@@ -80,14 +82,8 @@ TEST_F(ShadowDirectionalTest, SplitsRunFromTheNearPlaneToTheNearerOfFarPlaneAndS
         EXPECT_NEAR(v4[i].x, 0.1f * static_cast<float>(i + 1), 1e-6f);
         EXPECT_EQ(v4[i].z, 1.0f / 512.0f);
     }
-    // The closing pass covers the rest of the view range.
-    EXPECT_EQ(v3[3].x, 300.0f);
-    EXPECT_EQ(v3[3].y, 1000.0f);
-    EXPECT_EQ(v4[3].x + v4[3].y + v4[3].z, 0.0f);
-    EXPECT_EQ(v4[3].w, 1.0f);
 
-    // A camera far plane inside the shadow distance ends the last split;
-    // nothing is left for a closing pass.
+    // A camera far plane inside the shadow distance ends the last split.
     cameraManager.cameras[0].farClip = 200.0f;
     v3.clear();
     Frame();
@@ -136,8 +132,6 @@ TEST_F(ShadowDirectionalTest, OnlySplitsWithCastersDrawAndEachPassIsCaptured)
                           "Canvas.ResetAperture",
                           "Canvas.DrawFullScreenQuad(Projection[0=Position 1=Temp3 3=Shadow RT])",
                           "Capture(Directional shadow projection,Projection)",
-                          "Canvas.ResetAperture",
-                          "Canvas.DrawFullScreenQuad(Projection[0=Position 1=Temp3 3=Shadow RT])",
                           "Canvas.ResetAperture",
                       }));
     EXPECT_EQ(shadow.aSplit[0].casters.Count(), 0);

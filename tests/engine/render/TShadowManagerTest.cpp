@@ -323,9 +323,14 @@ TEST_F(ShadowManagerTest, TheDeferredRendererDrawsTheShadowsBeforeTheLightsAndBi
 {
     shadow.enabled = 1;
     AddCaster(0.0f, 0.0f, 0.0f);
-    AddLight(TLight::KindSpot, At(0.0f, 0.0f, -10.0f)).lighting[2] = TVector(7.0f, 0.0f, 0.0f, 1.0f);
-    for (int i = 0; i < 5; ++i)
-        AddLight(TLight::KindSpot, At(0.0f, 0.0f, -10.0f)).lighting[2] = TVector(7.0f, 0.0f, 0.0f, 1.0f);
+    // Six spot lights whose range reaches past the camera: each light pass
+    // covers the whole screen.
+    for (int i = 0; i < 6; ++i)
+    {
+        TLight& spot = AddLight(TLight::KindSpot, At(0.0f, 0.0f, -10.0f));
+        spot.lighting[0] = TVector(100.0f, 0.0f, 0.0f, 0.0f);
+        spot.lighting[2] = TVector(7.0f, 0.0f, 0.0f, 1.0f);
+    }
     PublishLights();
     render->pCurrentRenderer = &deferred;
     std::vector<float> shadowSwitch;

@@ -224,14 +224,14 @@ TEST_F(EffectsFrameTest, DepthOfFieldKeepsTheNearSceneSharp)
         EXPECT_LT(ChangeAt(pass, world), 0.01f) << world.z;
 }
 
-// The scene has no water: both draws draw nothing, the second into the
-// positions, and the chain goes on with the picture.
+// The scene has no water: nothing is drawn, and the chain goes on with the
+// picture where it is.
 TEST_F(EffectsFrameTest, WaterWithoutAWaterQueueKeepsThePicture)
 {
     const TEffectPass pass = Pass(3);
-    EXPECT_EQ(pass.captures, (PassCaptures{"Water", "Temp2", "Water", "Position"}));
-    EXPECT_EQ(pass.target, "Temp2");
-    EXPECT_LT(LargestChange(pass.before, pass.after), 0.002f);
+    EXPECT_EQ(pass.captures, PassCaptures{});
+    EXPECT_EQ(pass.target, "Temp3");
+    EXPECT_EQ(LargestChange(pass.before, pass.after), 0.0f);
 }
 
 TEST_F(EffectsFrameTest, TheOverlayLaysItsTextureOverThePictureByItsAlpha)
@@ -263,13 +263,22 @@ TEST_F(EffectsFrameTest, EdgeSmoothingSoftensTheBoxsOutlineAndCopiesFlatAreas)
 
 TEST_F(EffectsFrameTest, MotionBlurLeavesAStillCameraSharpAndBlursWhenTheCameraMoved)
 {
-    // Without motion-blur objects the object pass copies the picture.
+    // Without motion-blur objects and with a still camera nothing is drawn:
+    // the chain goes on from the opaque combine's "Temp3" as it was.
     const TMatrix still = cameras.cameras[1].viewProjection;
     g_FinalMatrixPrevious = still;
     const TEffectPass stillPass = Pass(6);
-    // From the opaque combine's "Temp3" the chain moves to "Temp2" and back.
-    EXPECT_EQ(stillPass.captures, (PassCaptures{"Motion blur (object)", "Temp2", "Motion blur (SS)", "Temp3"}));
-    EXPECT_LT(LargestChange(stillPass.before, stillPass.after), 0.01f);
+    EXPECT_EQ(stillPass.captures, PassCaptures{});
+    EXPECT_EQ(stillPass.target, "Temp3");
+    EXPECT_EQ(LargestChange(stillPass.before, stillPass.after), 0.0f);
+
+    // The blur with the camera's own matrix as last frame's: what the pass
+    // left out was a copy of the picture.
+    g_FinalMatrixPrevious = TMatrix(still);
+    g_FinalMatrixPrevious.m[15] += 1e-6f;
+    const TEffectPass copyPass = Pass(6);
+    EXPECT_EQ(copyPass.captures, (PassCaptures{"Motion blur (SS)", "Temp2"}));
+    EXPECT_LT(LargestChange(copyPass.before, copyPass.after), 0.01f);
 
     // Last frame's camera stood a metre to the left.
     LookFrom(TVector(-1.0f, 5.0f, -8.0f), TVector(-1.0f, 1.0f, 0.0f));

@@ -1,9 +1,9 @@
 #include "EffectsRenderFixture.h"
 
+#include "engine/render/meshes/TMesh.h"
 #include "engine/render/scene/TCamera.h"
+#include "engine/system/TNode.h"
 #include "qgame/effects/EffectsParameters.h"
-
-#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +30,10 @@ protected:
         current.overlayTexture[0] = TextureHandle(2);
         animations.animation.time = 2.25f;
         effects->RebuildAmbientOcclusionTarget();
+        // One motion-blur object over a shown mesh.
+        blurMesh.pNode = &blurNode;
+        blurRecord.pMesh = &blurMesh;
+        effects->SetArray(TMotionBlurObject::TypeId, &blurRecord, 1);
         journal.Clear();
     }
     void SetFactor(float factor)
@@ -47,6 +51,19 @@ protected:
         effects->ReleaseAmbientOcclusionTarget();
         EffectsRenderTest::TearDown();
     }
+
+    // The main camera's matrix 3, last frame's 1.
+    void MoveCamera()
+    {
+        camera.viewProjection = TMatrix(3.0f);
+        cameras->SetMainCamera(&camera);
+        g_FinalMatrixPrevious = TMatrix(1.0f);
+    }
+
+    TCamera camera;
+    TNode blurNode;
+    TMesh blurMesh;
+    TMotionBlurObject blurRecord;
 };
 
 TEST_F(EffectsPassesTest, EveryPassDrawsItsSlotsAndCapturesInTheListOrder)
@@ -121,10 +138,7 @@ TEST_F(EffectsPassesTest, TheForwardRendererDrawsOnlyTheWaterWithItsOwnShader)
 TEST_F(EffectsPassesTest, ScreenSpaceBlurRunsWithoutTheObjectPassAndAloneKeepsTheFinalMatrix)
 {
     AllOn();
-    TCamera camera;
-    camera.viewProjection = TMatrix(3.0f);
-    cameras->SetMainCamera(&camera);
-    g_FinalMatrixPrevious = TMatrix(1.0f);
+    MoveCamera();
     SetSwitch("effect_motionblurss", 0);
     EXPECT_EQ(Drawn(6), (Calls{"Canvas.DrawFullScreenQuad([0=Temp1])", "Mesh.FlushInstancing",
                                "Capture(Motion blur (object),BlurObject)"}));
@@ -134,6 +148,25 @@ TEST_F(EffectsPassesTest, ScreenSpaceBlurRunsWithoutTheObjectPassAndAloneKeepsTh
     SetSwitch("effect_motionblur", 0);
     EXPECT_EQ(Drawn(6), (Calls{"Canvas.DrawFullScreenQuad(BlurScreen[0=Temp2 1=Position 2=Normal])",
                                "Capture(Motion blur (SS),BlurScreen)"}));
+    EXPECT_EQ(g_FinalMatrixPrevious.m[0], 3.0f);
+    cameras->SetMainCamera(nullptr);
+}
+
+// Passes that would leave the picture as it is are not drawn, and the chain
+// stays on its target: the object pass without a shown object, the screen
+// pass while the camera stands where it stood last frame.
+TEST_F(EffectsPassesTest, MotionBlurDrawsNothingWithoutShownObjectsForAStillCamera)
+{
+    AllOn();
+    MoveCamera();
+    blurNode.flags &= ~TNode::FlagEnabled;
+    EXPECT_EQ(Drawn(6), (Calls{"Canvas.DrawFullScreenQuad(BlurScreen[0=Temp1 1=Position 2=Normal])",
+                               "Capture(Motion blur (SS),BlurScreen)"}));
+
+    blurRecord.pMesh = nullptr;
+    const TRenderTarget* picture = render->pActiveTarget;
+    EXPECT_EQ(Step(6), Calls{});
+    EXPECT_EQ(render->pActiveTarget, picture);
     EXPECT_EQ(g_FinalMatrixPrevious.m[0], 3.0f);
     cameras->SetMainCamera(nullptr);
 }
@@ -176,14 +209,17 @@ TEST_F(EffectsPassesTest, AnOverlayThatDoesNotResolveOrOcclusionWithoutTargetIsS
     EXPECT_EQ(render->chainIndex, 4);
 }
 
-TEST_F(EffectsPassesTest, WaterWithoutAQueueStillSwapsSoTheChainKeepsThePicture)
+// Without a water queue, or with an empty one, the chain keeps its target.
+TEST_F(EffectsPassesTest, WaterWithoutWaterObjectsDrawsNothingAndKeepsTheChain)
 {
     AllOn();
     scene.renderQueueCount = 1;
-    const Calls water = Step(3);
-    EXPECT_EQ(journal.Matching("Pond."), Calls{});
-    EXPECT_NE(std::find(water.begin(), water.end(), "Canvas.DrawFullScreenQuad([0=Temp1])"), water.end());
-    EXPECT_EQ(render->pActiveTarget, render->aPipeline[5]);
+    EXPECT_EQ(Step(3), Calls{});
+    EXPECT_EQ(render->pActiveTarget, render->aPipeline[4]);
+    scene.renderQueueCount = 2;
+    pond->SetRenderQueue(nullptr);
+    EXPECT_EQ(Step(3), Calls{});
+    EXPECT_EQ(render->pActiveTarget, render->aPipeline[4]);
 }
 
 // A level lacking a pass's shader stops at the pass's first use; the

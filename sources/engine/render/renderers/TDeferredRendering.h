@@ -133,6 +133,9 @@ private:
     void _Capture(const char* pass, TShader* shader);
     // The canvas draws the shader (with its slot-0 texture) over the target.
     void _DrawQuad(TShader* shader);
+    // A point or spot light's pass over the part of the screen its range can
+    // reach (the whole screen when that is not known).
+    void _DrawLightQuad(TShader* shader, const TLight& light);
     // The canvas copies a target's picture over the bound target.
     void _DrawTarget(int target);
 };

@@ -8,6 +8,8 @@
 #include "core/math/TMatrix.h"
 #include "core/system/TTimer.h"
 #include "engine/render/scene/LightSettings.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
 #include "engine/render/text/TCanvasManager.h"
 #include "engine/render/device/TDeviceManager.h"
 #include "engine/render/imposters/TImposterManager.h"
@@ -23,6 +25,10 @@
 #include "engine/render/materials/TTexture.h"
 #include "engine/render/scene/TViewportManager.h"
 #include "engine/system/TNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -74,6 +80,59 @@ void BeginImposters(TShader* imposter)
 bool IsLit(const TLight& light)
 {
     return light.pNode && light.pNode->IsEnabled() && light.pLightSet && light.pLightSet->IsActive();
+}
+
+// A rectangle of the screen in pixels.
+struct TLightRect
+{
+    float left, top, right, bottom;
+};
+
+// The pixels a point or spot light can reach: the box around the sphere of
+// its range, seen by the active camera, a pixel wider each way. The light's
+// shader discards every position at or beyond its range, and each pixel's
+// position lies on its own view ray, so a pixel outside draws nothing; a
+// light without a range reaches none. False when the light may reach every
+// pixel (no camera or device, the box reaching behind the camera).
+bool LightScreenRect(const TLight& light, TLightRect& rect)
+{
+    const TCamera* camera = g_CameraManager ? g_CameraManager->GetActiveCamera() : nullptr;
+    const float range = light.lighting[0].x;
+    if (range <= 0.0f)
+    {
+        rect = TLightRect{0.0f, 0.0f, 0.0f, 0.0f};
+        return true;
+    }
+    if (!camera || !g_DeviceManager || !(range > 0.0f))
+        return false;
+    constexpr float Margin = 1.0f;
+    constexpr float NearestW = 1e-3f;
+    const float width = static_cast<float>(g_DeviceManager->GetWidth());
+    const float height = static_cast<float>(g_DeviceManager->GetHeight());
+    const float* m = camera->viewProjection.m;
+    const TVector centre = light.pNode->worldMatrix.GetRow(3);
+    constexpr float Far = std::numeric_limits<float>::max();
+    rect = TLightRect{Far, Far, -Far, -Far};
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const float x = centre.x + ((corner & 1) ? range : -range);
+        const float y = centre.y + ((corner & 2) ? range : -range);
+        const float z = centre.z + ((corner & 4) ? range : -range);
+        const float w = x * m[3] + y * m[7] + z * m[11] + m[15];
+        if (!(w > NearestW))
+            return false;
+        const float sx = ((x * m[0] + y * m[4] + z * m[8] + m[12]) / w + 1.0f) * 0.5f * width;
+        const float sy = (1.0f - (x * m[1] + y * m[5] + z * m[9] + m[13]) / w) * 0.5f * height;
+        rect.left = std::min(rect.left, sx);
+        rect.right = std::max(rect.right, sx);
+        rect.top = std::min(rect.top, sy);
+        rect.bottom = std::max(rect.bottom, sy);
+    }
+    rect.left = std::max(std::floor(rect.left) - Margin, 0.0f);
+    rect.top = std::max(std::floor(rect.top) - Margin, 0.0f);
+    rect.right = std::min(std::ceil(rect.right) + Margin, width);
+    rect.bottom = std::min(std::ceil(rect.bottom) + Margin, height);
+    return true;
 }
 
 } // namespace
@@ -301,13 +360,13 @@ void TDeferredRendering::_DrawLight(TLight& light, int number, int directionalCo
         break;
     }
     case TLight::KindPoint:
-        _DrawQuad(pointShader.GetAs<TShader>());
+        _DrawLightQuad(pointShader.GetAs<TShader>(), light);
         break;
     case TLight::KindSpot:
     {
         TShader* shader = spotShader.GetAs<TShader>();
         SetTexture(shader, SlotProjection, light.pProjection);
-        _DrawQuad(shader);
+        _DrawLightQuad(shader, light);
         _Capture("Lighting (spot light)", shader);
         break;
     }
@@ -345,6 +404,27 @@ void TDeferredRendering::_DrawQuad(TShader* shader)
 {
     if (shader && g_CanvasManager)
         g_CanvasManager->DrawFullScreenQuad(shader, White);
+}
+
+void TDeferredRendering::_DrawLightQuad(TShader* shader, const TLight& light)
+{
+    TLightRect rect{};
+    if (!shader || !g_CanvasManager || !LightScreenRect(light, rect))
+        return _DrawQuad(shader);
+    // Off the screen, or no range: nothing to light.
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    const float width = static_cast<float>(g_DeviceManager->GetWidth());
+    const float height = static_cast<float>(g_DeviceManager->GetHeight());
+    if (rect.left <= 0.0f && rect.top <= 0.0f && rect.right >= width && rect.bottom >= height)
+        return _DrawQuad(shader);
+    // The canvas places images in aperture units; the texture coordinates
+    // are the screen's, so each pixel reads its own texels as under the
+    // full-screen quad.
+    const float x = g_CanvasManager->GetApertureWidth() / width;
+    const float y = g_CanvasManager->GetApertureHeight() / height;
+    g_CanvasManager->DrawImage(rect.left * x, rect.top * y, rect.right * x, rect.bottom * y, rect.left / width,
+                               rect.top / height, rect.right / width, rect.bottom / height, shader, White);
 }
 
 void TDeferredRendering::_DrawTarget(int target)

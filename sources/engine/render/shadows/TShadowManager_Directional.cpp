@@ -207,7 +207,6 @@ void TShadowManager::_RenderDirectionalShadow(TLight& light, int mask)
     };
 
     const TMatrix cameraWorld = TMatrix::Inverse(camera->view);
-    float lastFar = camera->nearClip;
     for (int i = 0; i < count; ++i)
     {
         v[4] = TVector(static_cast<float>(i + 1) * light.depthBiasStep, 0.0f, 1.0f / mapWidth, 0.0f);
@@ -269,24 +268,11 @@ void TShadowManager::_RenderDirectionalShadow(TLight& light, int mask)
         Capture("Directional shadow projection", ProjectionShader());
         if (g_DeviceManager)
             g_DeviceManager->EndScene();
-        lastFar = d[i + 1];
     }
 
-    if (lastFar < camera->farClip)
-    {
-        v[3] = TVector(lastFar, camera->farClip, fadeStart, reach);
-        v[4] = TVector(0.0f, 0.0f, 0.0f, 1.0f);
-        aMask[0]->ActivateMultiple(aMask[1], nullptr, nullptr, nullptr);
-        if (g_DeviceManager)
-            g_DeviceManager->BeginScene();
-        if (g_CanvasManager)
-        {
-            g_CanvasManager->ResetAperture();
-            g_CanvasManager->DrawFullScreenQuad(ProjectionShader(), TColor(1.0f, 1.0f, 1.0f, 1.0f));
-        }
-        if (g_DeviceManager)
-            g_DeviceManager->EndScene();
-    }
+    // The rest of the view range, beyond the last split that drew, takes no
+    // shadow: its projection would add nothing to the masks (full visibility,
+    // blended by adding), so no full-screen pass is drawn for it.
     if (g_CanvasManager)
         g_CanvasManager->ResetAperture();
 }

@@ -61,11 +61,6 @@ void TShapeCore::SetGlobalPose(const NxMat34& pose)
 
 void TShapeCore::SetLocalPose(const NxMat34& pose)
 {
-    // A node moved with its body sets every shape of the body to the pose it
-    // has; the collision is rebuilt (and the body put into the world again)
-    // only for a pose that changed.
-    if (pose == localPose)
-        return;
     localPose = pose;
     actor->RebuildCollision();
 }

@@ -4,14 +4,18 @@
 // vehicles with their bodies, the trees, the machines' availability and
 // chunks (the puller's among them) and the cranes. The level's own chunk,
 // written once after the load, is read back before every input, so that no
-// run carries over into the next.
+// run carries over into the next. The names the level and the chunk
+// markers make are kept in the store every run starts from rather than
+// made again in every run (inserting each into the sorted store).
 //
-// Under 1,000 runs a second (about 100 to 300 alone on one core on a busy
-// machine) mostly by that read-back: a profile shows over half of the time
-// reading chunks, the level's and the input's, and over half of that in
-// the physics stand-in, which rebuilds a body's collision shape whenever a
-// chunk sets the pose of one of its shapes.
+// Still under 1,000 runs a second (about 700 alone on one core from the
+// saved inputs): a profile shows about half of the time in the physics
+// stand-in, which rebuilds a body's compound shape and puts the body into
+// the world again whenever a chunk sets the pose of one of its shapes,
+// even to the pose it has; the sawmill crane's grapple relies on that
+// re-insertion to catch a log.
 #include "FuzzEnvironment.h"
+#include "FuzzFolder.h"
 #include "GameChunkLevel.h"
 
 #include "core/stream/TMemoryStream.h"
@@ -22,10 +26,11 @@
 
 namespace {
 
-int ReadGameChunk(std::vector<uint8_t>& bytes)
+// The stream reads the bytes in place: a read never writes to them.
+int ReadGameChunk(const uint8_t* data, size_t size)
 {
     TMemoryStream stream;
-    stream.Open(bytes.data(), static_cast<int>(bytes.size()));
+    stream.Open(const_cast<uint8_t*>(data), static_cast<int>(size));
     TGameSaveContext context(stream, 0, TGameSaveContext::CommandFilePatchLevel);
     return context.RecurseLoad(TGameChunk::Game, *g_GameLogicManager);
 }
@@ -44,6 +49,9 @@ std::vector<uint8_t>& LevelChunk()
         TGameSaveContext context(stream, 1, TGameSaveContext::CommandFilePatchLevel);
         if (context.RecurseSave(TGameChunk::Game, *g_GameLogicManager) == 0)
             bytes.assign(stream.GetBuffer(0), stream.GetBuffer(0) + stream.GetSize());
+        // The names of the level and of the chunk's markers stay in the
+        // store every run starts from, as they stay in the program.
+        FuzzKeepNames();
         return bytes;
     }();
     return chunk;
@@ -57,8 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t>& level = LevelChunk();
     if (level.empty() || size > (1u << 20))
         return -1;
-    ReadGameChunk(level);
-    std::vector<uint8_t> bytes(data, data + size);
-    ReadGameChunk(bytes);
+    ReadGameChunk(level.data(), level.size());
+    ReadGameChunk(data, size);
     return 0;
 }

@@ -3,10 +3,11 @@
 // game logic among them: a state saved in that level reaches the game
 // logic's cluster image and summary passes. Such an input is costly by
 // design: the load keeps the level's present state (its whole cluster
-// image) to put back, in memory the state manager keeps from load to load,
-// and its last pass and the load of the start state after it each build
-// the level's physics scene again. The target's own work is the one input
-// file it rewrites.
+// image, megabytes) to put back, in memory the state manager keeps from
+// load to load, reads it back through the cluster registry's image buffer,
+// also kept from load to load, and its last pass and the load of the start
+// state after it each build the level's physics scene again. The target's
+// own work is the one input file it rewrites.
 #include "FuzzEnvironment.h"
 #include "GameChunkLevel.h"
 

@@ -186,6 +186,8 @@ private:
     SArray<TClassDescription*, MaxDescriptions, 0> descriptions;
     SArray<TClusterMethods*, MaxListeners, 0> listeners;
     SSet<TUserId, MaxUserIds, TName, 0> userIds;
+    // LoadFromStream's copy of the image, kept from one load to the next.
+    DArray<uint8_t, 0> streamImage;
 };
 
 // The cluster registry; null before the core starts and after it ends.

@@ -30,8 +30,14 @@ int TCluster::LoadFromStream(TStream* stream)
         return 1;
     }
 
-    DArray<uint8_t, 0> buffer;
-    buffer._Resize(static_cast<int>(size));
+    // The image is copied out of, so its buffer only ever grows and is kept
+    // for the next load: a state's image is megabytes, read on every load.
+    DArray<uint8_t, 0>& buffer = streamImage;
+    if (buffer.Capacity() < size)
+    {
+        buffer.Clear();
+        buffer._Resize(static_cast<int>(size));
+    }
     buffer.SetCount(static_cast<int>(size));
     if (stream->Read(buffer.Data(), static_cast<int>(size)) != size)
     {

@@ -75,6 +75,10 @@ void TDxMeshManager::EndManager()
     flushQueue.clear();
     lastFlushed = nullptr;
     PublishInstances(0, nullptr, nullptr);
+    // The loader may still be copying into a buffer about to go, or hold
+    // copies not yet delivered: its jobs end before any record is released.
+    if (g_ResourceManager)
+        g_ResourceManager->GetLoader().CancelJobs();
     _UnloadMeshData();
 }
 

@@ -3,6 +3,7 @@
 #include "core/cluster/TCluster.h"
 #include "directx/render/DxNativeTexture.h"
 #include "engine/system/TManagerManager.h"
+#include "engine/system/TResourceManager.h"
 #include "engine/system/TVariableValue.h"
 
 namespace {
@@ -94,6 +95,9 @@ void TDxTextureManager::UpdateManager(float dt)
 
 void TDxTextureManager::EndManager()
 {
+    // No read may land in a texture's level once the texture is released.
+    if (g_ResourceManager)
+        g_ResourceManager->GetLoader().CancelJobs();
     for (int i = 0; i < animations.Count(); ++i)
         animations[i].Release();
     for (int i = 0; i < textures.Count(); ++i)

@@ -401,6 +401,35 @@ TEST_F(TDxMeshDataTest, ResourceOutsideItsRepositoryFailsBeforeAnyRead)
     EXPECT_EQ(LogLines("mesh data 'beyond': repository 0x0031 does not hold bytes").size(), 1u) << LogText();
 }
 
+// The program ends while a level's mesh data still loads: one mesh's bytes
+// are copied but not yet delivered, the other's reads still wait in the
+// queue. Ending the manager releases their buffers, so no read of either may
+// outlive it.
+TEST_F(TDxMeshDataTest, EndingTheManagerLeavesNoReadForItsBuffers)
+{
+    const std::vector<uint8_t> bytes = Geometry(TwoRectangles, RectangleIndices);
+    const std::vector<uint32_t> offsets = Repository({bytes, bytes});
+    const std::vector<TMeshSurface> surfaces = {{0, 0, 4, 0, 2, nullptr}};
+    MeshData("copied", offsets[0], bytes.size(), 8, 6, surfaces);
+    MeshData("queued", offsets[1], bytes.size(), 8, 6, surfaces);
+    auto* copied = static_cast<TDxMeshData*>(meshes->FindMeshData(TName("copied")));
+    auto* queued = static_cast<TDxMeshData*>(meshes->FindMeshData(TName("queued")));
+    ASSERT_NE(copied->Request(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return resources->GetLoader().FinishedCount() >= 2; }));
+    resources->GetLoader().Shutdown();
+    ASSERT_NE(queued->Request(), 0);
+    ASSERT_EQ(resources->GetLoader().PendingCount(), 2);
+
+    meshes->EndManager();
+    EXPECT_EQ(resources->GetLoader().PendingCount(), 0);
+    EXPECT_EQ(resources->GetLoader().FinishedCount(), 0);
+    for (TDxMeshData* data : {copied, queued})
+    {
+        EXPECT_EQ(data->state, TResource::StateUnloaded) << data->name.asChar();
+        EXPECT_EQ(data->GetVertexBuffer(), nullptr) << data->name.asChar();
+    }
+}
+
 TEST_F(TDxMeshDataTest, MoreThanSixteenSurfacesAreFatal)
 {
     auto* data = static_cast<TDxMeshData*>(meshes->CreateMeshData(TName("many", 1)));

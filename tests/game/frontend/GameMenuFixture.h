@@ -13,6 +13,7 @@
 #include "game/frontend/TUIStyle.h"
 #include "TRecordingSoundManager.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,7 +49,8 @@ public:
     void UpdateListener(float, TSoundListener*) override {}
 };
 
-inline int64_t g_MenuTestClock = 0;
+// Read by the timer from any thread that logs (the server browser's jobs).
+inline std::atomic<int64_t> g_MenuTestClock{0};
 
 class GameMenuTest : public UITest
 {
@@ -63,7 +65,7 @@ protected:
         keys = std::make_unique<TTestInputDriver>(std::vector<std::string>{"Esc", "Enter", "NumPadEnter"});
         g_MenuTestClock = 0;
         previousTimer = g_Timer;
-        timer = TrackedNew<TTimer>(+[] { return g_MenuTestClock; });
+        timer = TrackedNew<TTimer>(+[] { return g_MenuTestClock.load(); });
         g_Timer = timer;
         // Fills the timer's smoothing ring, so every frame lasts a step.
         for (int i = 0; i < TTimer::SmoothingFrames; ++i)

@@ -68,11 +68,13 @@ TEST_F(GameMenuTest, TheHideMenuAfterRebuildFlagHidesTheMenuOnce)
 TEST_F(GameMenuTest, TheUiResetCommandRebuildsTheTree)
 {
     Rebuild();
-    TUIItem* before = ui->GetRoot(0);
+    // A child the menus never make marks the old tree: the new tree may be
+    // allocated where the old one was, so its address proves nothing.
+    ui->GetRoot(0)->CreateChild("OldTreeMarker", "TUIButton");
     menu->ShowDialog(TName("LoadFailed"));
     g_CommandManager->ExecuteString("ui.reset");
     ASSERT_EQ(ui->GetRootCount(), 1);
-    EXPECT_NE(ui->GetRoot(0), before);
+    EXPECT_EQ(Item("OldTreeMarker"), nullptr);
     EXPECT_EQ(menu->GetDialogDepth(), 0);
     EXPECT_NE(Item("LoadFailed"), nullptr);
 }

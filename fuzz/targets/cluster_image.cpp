@@ -9,6 +9,11 @@
 // particle array, and spawns pre-warm. Both stay small whatever an image
 // asks for (the particle bound of a record, one pre-simulation bound for
 // the whole load, which counts force areas).
+//
+// Near 1,000 runs a second on a loaded core: in a profile the load, frame
+// and unload were a quarter of a run, the fuzzer's own work per run the rest
+// (collecting the features of a load that reaches thousands of edges, and
+// copying inputs of up to 227 KB, the front end's image).
 #include "FuzzEnvironment.h"
 #include "FuzzResource.h"
 

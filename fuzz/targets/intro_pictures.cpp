@@ -26,8 +26,10 @@ constexpr int32_t RepositoryId = 0x7D;
 constexpr size_t HeadBytes = offsetof(TUIIntro, aTexture);
 constexpr size_t EntryBytes = 12;
 constexpr size_t TableBytes = TUIIntro::MaxPictures * EntryBytes;
-constexpr int ScreenWidth = 32;
-constexpr int ScreenHeight = 18;
+// Every frame clears, stretches and blends whole screens pixel by pixel: at
+// 32 x 18 that drawing was a third of a run, at 16 x 9 a quarter as much.
+constexpr int ScreenWidth = 16;
+constexpr int ScreenHeight = 9;
 
 uint32_t Word(const uint8_t* bytes)
 {

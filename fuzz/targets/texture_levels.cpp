@@ -9,11 +9,10 @@
 // and formats are folded into those the device creates: a texture the
 // device cannot make is fatal on purpose ("unable to create").
 //
-// Under 1,000 runs a second (about 400 alone on one core) by the device's
-// own work: a profile shows seven tenths of a run in making the texture, the
-// headless device's zero-filled memory copy of its levels and the software
-// renderer's storage for it, at sizes up to 256 x 256 (six faces for a
-// cube). The table checks and the loader's reads take little.
+// The textures are made in system memory, so the software renderer makes no
+// storage for them and takes no uploads: those were seven tenths of a run.
+// What is left is mostly the headless device's zero-filled copies of the
+// levels, at sizes up to 256 x 256 (six faces for a cube).
 #include "FuzzDevice.h"
 #include "FuzzEnvironment.h"
 
@@ -42,9 +41,13 @@ constexpr int Formats[] = {0x102, 0x103, 0x301, 0x305};
 constexpr int Types[] = {TTexture::Type2D, TTexture::TypeCube, TTexture::TypeVolume};
 
 // The device every run fills textures on; false when none can be made.
+// Its textures are made in system memory: the loader locks, fills, checks
+// and copies their levels as it does managed ones, and no GL texture is made
+// or uploaded to, since nothing here draws with one.
 bool StartDevice()
 {
     g_Dx.device = FuzzOpenDevice(u"QuellaryFuzzTextures", 64);
+    g_Dx.resourcePool = D3DPOOL_SYSTEMMEM;
     return g_Dx.device != nullptr;
 }
 

@@ -1,6 +1,11 @@
 // A repository patch applied to an installed repository: the first four
 // bytes give the old file's length (cut to what follows), the old file comes
 // next, the patch payload after it.
+//
+// Near 1,000 runs a second on a loaded core by the patcher's own design: a
+// payload that copies new bytes makes the work buffer of at least 1 MB,
+// and under the address sanitizer mapping, poisoning and freeing a buffer
+// that size was close to half of a run in a profile.
 #include "FuzzEnvironment.h"
 
 #include "core/stream/TMemoryStream.h"

@@ -3,6 +3,7 @@
 // platform fixture's log and folders; and a probe manager that writes every
 // hook call into a journal.
 #include "core/system/PlatformFixture.h"
+#include "core/system/TCpuTimer.h"
 #include "engine/system/TManagerManager.h"
 
 #include <mutex>
@@ -39,6 +40,17 @@ protected:
     TManagerManager* system = nullptr;
     TManagerManager* previous = nullptr;
 };
+
+// Takes as long as a worker list must to be worth waking a worker for; works
+// on, waiting for nothing.
+inline void WorkWorthAWake()
+{
+    TCpuTimer timer;
+    timer.Start();
+    while (timer.Stop() * 1000.0f < static_cast<float>(TManagerHandOff::WakeMicroseconds))
+    {
+    }
+}
 
 // One hook call as the probe saw it.
 struct TJournalEntry

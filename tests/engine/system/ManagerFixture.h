@@ -6,6 +6,8 @@
 #include "core/system/TCpuTimer.h"
 #include "engine/system/TManagerManager.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -51,6 +53,23 @@ inline void WorkWorthAWake()
     {
     }
 }
+
+// A rendezvous of hooks on several threads, on one lock. The waits have a
+// generous limit only so that a broken hand-off fails the test instead of
+// hanging it.
+struct TThreadGate
+{
+    template <class Ready>
+    void Wait(std::unique_lock<std::mutex>& guard, Ready ready)
+    {
+        if (!changed.wait_for(guard, std::chrono::seconds(60), ready))
+            timedOut = true;
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool timedOut = false;
+};
 
 // One hook call as the probe saw it.
 struct TJournalEntry

@@ -1,7 +1,5 @@
 #include "ManagerFixture.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <set>
@@ -299,20 +297,9 @@ TEST_F(ManagerWorkersTest, WorkerThreadsNeverOutnumberTheirLimit)
 }
 
 // Frame-by-frame rendezvous of the update walk, the render walk and the
-// threaded steps, on one lock. The waits have a generous limit only so that a
-// broken hand-off fails the test instead of hanging it.
-class TFrameGate
+// threaded steps.
+struct TFrameGate : TThreadGate
 {
-public:
-    template <class Ready>
-    void Wait(std::unique_lock<std::mutex>& guard, Ready ready)
-    {
-        if (!changed.wait_for(guard, std::chrono::seconds(60), ready))
-            timedOut = true;
-    }
-
-    std::mutex lock;
-    std::condition_variable changed;
     int threadedManagers = 0;
     bool renderWaits = false;
     int walkFrame = 0;
@@ -326,7 +313,6 @@ public:
     std::map<int, int> startedDuringRender;
     int finishedBeforeEnd = -1;
     std::set<std::thread::id> threads;
-    bool timedOut = false;
 };
 
 class TWalkProbe : public TManager

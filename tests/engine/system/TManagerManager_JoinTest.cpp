@@ -1,7 +1,5 @@
 #include "ManagerFixture.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <set>
 #include <thread>
 
@@ -9,26 +7,14 @@ namespace {
 
 // A frame's rendezvous of two worker lists and the render: the first list
 // holds its worker until the second has run, which only the join can do
-// when the process has one worker thread. The waits have a generous limit
-// only so that a join that waits instead of working fails the test instead
-// of hanging it.
-struct TJoinGate
+// when the process has one worker thread.
+struct TJoinGate : TThreadGate
 {
-    template <class Ready>
-    void Wait(std::unique_lock<std::mutex>& guard, Ready ready)
-    {
-        if (!changed.wait_for(guard, std::chrono::seconds(60), ready))
-            timedOut = true;
-    }
-
-    std::mutex lock;
-    std::condition_variable changed;
     int frame = 0;
     int heldFrame = 0;
     int secondFrame = 0;
     std::set<std::thread::id> heldOn;
     std::set<std::thread::id> secondOn;
-    bool timedOut = false;
 };
 
 class TFrameCounter : public TManager

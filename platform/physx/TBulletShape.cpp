@@ -61,6 +61,10 @@ void TShapeCore::SetGlobalPose(const NxMat34& pose)
 
 void TShapeCore::SetLocalPose(const NxMat34& pose)
 {
+    // A shape set where it lies leaves the body's collision as it is: node
+    // updates and loaded chunks set every shape's pose, most of them unchanged.
+    if (pose == localPose)
+        return;
     localPose = pose;
     actor->RebuildCollision();
 }

@@ -89,7 +89,10 @@ void TShapeOf<Interface>::setSkinWidth(NxReal width)
     if (auto* box = this->isBox())
         box->setDimensions(box->getDimensions());
     else if (core.type != NX_SHAPE_SPHERE && core.type != NX_SHAPE_CAPSULE && core.type != NX_SHAPE_WHEEL)
+    {
         core.bullet->setMargin(width);
+        core.actor->UpdateBounds();
+    }
 }
 
 void TBoxShape::setDimensions(const NxVec3& halfExtents)

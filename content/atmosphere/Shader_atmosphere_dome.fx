@@ -2,7 +2,9 @@
 // along the time of day, brightened towards the sun by the sun-glow texture
 // (slot 1), and mixed with the atmosphere colour by its alpha (the clouds'
 // cover). Without textures a gradient from the horizon to the zenith stands
-// in. The dome surrounds the camera: no depth test, no depth written.
+// in. The dome surrounds the camera and lies at the far plane (a depth bias
+// of 1 clamps its depth there): drawn behind the scene it shades only the
+// pixels the scene left empty, drawn before it every pixel. No depth written.
 //! vertex mesh
 //! textures 0 1 2 3
 
@@ -34,7 +36,9 @@ technique defaultshader
     pass p0
     {
         state CullMode = 1
-        state ZEnable = 0
+        state ZEnable = 1
+        state ZFunc = 4
+        state DepthBias = 1.0
         state ZWriteEnable = false
         sampler 0 MinFilter = 2
         sampler 0 MagFilter = 2

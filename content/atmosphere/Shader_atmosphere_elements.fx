@@ -1,7 +1,8 @@
 // Clouds and sky elements: sky sprites of the sky-elements texture (slot 0;
 // white without one) lit by the sun light colour and blended over the sky
 // by their alpha times the light colour's w (the ambient clouds' opacity
-// while they are drawn, else 1). No depth test, no depth written.
+// while they are drawn, else 1). At the far plane, as the dome; no depth
+// written.
 //! vertex sky
 //! textures 0 1
 
@@ -20,7 +21,9 @@ technique defaultshader
     pass p0
     {
         state CullMode = 1
-        state ZEnable = 0
+        state ZEnable = 1
+        state ZFunc = 4
+        state DepthBias = 1.0
         state ZWriteEnable = false
         state AlphaBlendEnable = true
         state SrcBlend = 5

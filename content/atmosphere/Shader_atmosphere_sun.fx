@@ -1,8 +1,8 @@
 // The sun and the stars: sky sprites whose texture (slot 0, the sky-elements
 // texture; white without one) is added over the sky, dimmed by the light
 // direction's w (the night factor, which the sky drawing sets to 1 - the
-// clouds' cover while the sun is drawn). The sky is drawn before the scene:
-// no depth test, no depth written.
+// clouds' cover while the sun is drawn). At the far plane, as the dome; no
+// depth written.
 //! vertex sky
 //! textures 0 1
 
@@ -25,7 +25,9 @@ technique defaultshader
     pass p0
     {
         state CullMode = 1
-        state ZEnable = 0
+        state ZEnable = 1
+        state ZFunc = 4
+        state DepthBias = 1.0
         state ZWriteEnable = false
         state AlphaBlendEnable = true
         state SrcBlend = 5

@@ -4,6 +4,8 @@
 // The sky (position w 0) is left as it is. Slot 7 holds the preset's haze
 // texture, slot 8 the one a running transition blends from; the colour
 // comes from the vectors, so the textures only keep their variants apart.
+// The quad lies at the far plane and passes the depth test only in front of
+// drawn geometry: the sky, which the haze leaves as it is, is not shaded.
 // Canvas vertex: POSITION0 (x, y, z), TEXCOORD0, COLOR0.
 //! vertex canvas
 //! textures 2 130 386
@@ -26,14 +28,17 @@ technique defaultshader
     pass p0
     {
         state CullMode = 1
-        state ZEnable = 0
+        state ZEnable = 1
+        state ZFunc = 5
         state ZWriteEnable = false
         state AlphaBlendEnable = true
         state SrcBlend = 5
         state DestBlend = 6
+        // The quad maps each pixel onto its own texel: point sampling reads
+        // the position filtering would, at a fraction of its cost.
         texture 1 = Color1
-        sampler 1 MinFilter = 2
-        sampler 1 MagFilter = 2
+        sampler 1 MinFilter = 1
+        sampler 1 MagFilter = 1
         texture 7 = User1
         sampler 7 MinFilter = 2
         sampler 7 MagFilter = 2
@@ -49,7 +54,7 @@ technique defaultshader
                 vec4 place = TScreenMatrix(0);
                 vec4 mapping = TScreenMatrix(1);
                 gl_Position = vec4((POSITION0.x * place.x + place.y) * 2.0, (POSITION0.y * place.z + place.w) * 2.0,
-                                   POSITION0.z, 1.0);
+                                   1.0, 1.0);
                 uv = vec2(TEXCOORD0.x * mapping.x + mapping.y, TEXCOORD0.y * mapping.z + mapping.w);
             }
         >>>

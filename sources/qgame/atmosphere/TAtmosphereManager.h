@@ -4,8 +4,12 @@
 // templates (127) and vertex pools (128), all used in place in the cluster's
 // memory. Every update it moves the sun, its light and the stars with the
 // time of day, lets the clouds drift, runs the day-night cross-fade and fills
-// the sky values the shaders read (AtmosphereParameters.h); its render step
-// draws the skies before the scene.
+// the sky values the shaders read (AtmosphereParameters.h). Its render step
+// 0 draws the skies before the scene. When the render list also names its
+// step StepBehindScene (after the opaque scene) and every sky is a dynamic
+// one, step 0 only prepares the frame and that step draws them instead: the
+// dynamic sky's shaders test depth at the far plane, so the sky is shaded
+// only where the scene left it, and the picture is the same.
 //
 // The game logic writes the time of day (0 to 1 for one day) and the effects
 // manager the cloud density every update; `atmosphere_overrideclouds` other
@@ -30,6 +34,7 @@ class TAtmosphereManager : public TManager, public TResourceMethods, public TClu
 {
 public:
     static constexpr float NoOverride = -1.0f;
+    static constexpr int StepBehindScene = 1;
 
     TAtmosphereManager();
     ~TAtmosphereManager() override;
@@ -78,6 +83,9 @@ public:
 
 private:
     void _ApplyOverride();
+    // The render list draws the skies at StepBehindScene.
+    bool _DrawsBehindScene() const;
+    void _DrawAtmospheres();
     void _LimitCounts();
     void _DrawSprites(TSkyElement* const* items, int count, bool useDrawing, bool visibleOnly);
 

@@ -11,6 +11,7 @@
 #include "engine/render/materials/TShader.h"
 #include "engine/render/materials/TShaderManager.h"
 #include "engine/render/materials/TTexture.h"
+#include "engine/system/TManagerManager.h"
 #include "engine/system/TNode.h"
 #include "qgame/atmosphere/AtmosphereParameters.h"
 
@@ -34,12 +35,15 @@ void TAtmosphereManager::RenderManager()
 {
     if (atmospheres.Count() == 0 || !enabled)
         return;
-    if (resetClearFlags)
+    const bool behindStep = currentStep == StepBehindScene;
+    if (resetClearFlags && !behindStep)
     {
         resetClearFlags = 0;
         if (g_RenderManager)
             g_RenderManager->clearFlags = 6;
     }
+    // Again behind the scene: its drawing may have made another camera the
+    // active one.
     if (g_CameraManager && g_CameraManager->GetMainCamera())
         g_CameraManager->SetActiveCamera(g_CameraManager->GetMainCamera());
     if (g_ShaderManager)
@@ -49,10 +53,27 @@ void TAtmosphereManager::RenderManager()
 
     TRenderManager* render = g_RenderManager;
     const bool deferred = render && g_DeferredRenderer && render->pCurrentRenderer == g_DeferredRenderer;
+    const bool behind = _DrawsBehindScene();
+    if (behindStep)
+    {
+        if (!behind)
+            return;
+        // Over "Color" where the G-buffer left the depth at the far plane.
+        if (deferred)
+            render->SetTarget(render->aPipeline[1], nullptr, nullptr, nullptr, nullptr, TRenderManager::TargetDepth);
+        _DrawAtmospheres();
+        if (deferred)
+        {
+            if (render->sceneOpen && g_DeviceManager)
+                g_DeviceManager->EndScene();
+            render->ResetChainState();
+        }
+        return;
+    }
     if (!deferred)
     {
-        for (int k = 0; k < atmospheres.Count(); ++k)
-            DrawAtmosphere(atmospheres[k], k);
+        if (!behind)
+            _DrawAtmospheres();
         return;
     }
     const uint32_t black = 0;
@@ -63,11 +84,38 @@ void TAtmosphereManager::RenderManager()
                           TRenderManager::TargetClearDepth | TRenderManager::TargetClearStencil);
     render->SetTarget(render->aPipeline[1], nullptr, nullptr, nullptr, &black,
                       TRenderManager::TargetDepth | TRenderManager::TargetClearColor);
-    for (int k = 0; k < atmospheres.Count(); ++k)
-        DrawAtmosphere(atmospheres[k], k);
+    if (!behind)
+        _DrawAtmospheres();
     if (render->sceneOpen && g_DeviceManager)
         g_DeviceManager->EndScene();
     render->sceneOpen = 0;
+}
+
+bool TAtmosphereManager::_DrawsBehindScene() const
+{
+    // Only the dynamic sky's shaders keep to the far plane.
+    for (int k = 0; k < atmospheres.Count(); ++k)
+    {
+        const int32_t mode = atmospheres[k].mode;
+        if (mode != TAtmosphere::ModeDynamic && mode != TAtmosphere::ModeHidden)
+            return false;
+    }
+    const TManagerSystem* system = g_ManagerManager ? g_ManagerManager->ActiveSystem() : nullptr;
+    if (!system)
+        return false;
+    for (int i = 0; i < system->renderList.Count(); ++i)
+    {
+        const TManagerEntry& entry = system->renderList[i];
+        if (entry.manager == this && entry.step == StepBehindScene)
+            return true;
+    }
+    return false;
+}
+
+void TAtmosphereManager::_DrawAtmospheres()
+{
+    for (int k = 0; k < atmospheres.Count(); ++k)
+        DrawAtmosphere(atmospheres[k], k);
 }
 
 void TAtmosphereManager::_DrawSprites(TSkyElement* const* items, int count, bool useDrawing, bool visibleOnly)

@@ -166,7 +166,8 @@ void TEffectsManager::_RenderHaze()
     TShader* shader = GetEffectShader(TEffectShader::Haze);
     if (!shader)
         return;
-    g_RenderManager->SwapPipelineTarget(TRenderManager::TargetStay);
+    // With the depth the scene left: the haze is shaded only over geometry.
+    g_RenderManager->SwapPipelineTarget(TRenderManager::TargetStay | TRenderManager::TargetDepth);
     TTexture* start = transition.IsRunning() ? transition.start.GetHazeTexture() : nullptr;
     if (start == haze)
         start = nullptr;

@@ -86,6 +86,34 @@ TEST_F(AtmosphereDrawTest, TheSunShinesAtNoonAndIsGoneAtMidnight)
     EXPECT_EQ(BrightPixels(midnight), 0);
 }
 
+// Behind the scene the sky shows only where the scene left the depth at the
+// far plane: over a scene in the left half of the picture, even one as far
+// as the depth buffer can tell from the far plane, the sun lights only the
+// right half, and there as it does over an empty scene.
+TEST_F(AtmosphereDrawTest, BehindTheSceneTheSunShowsOnlyWhereTheSceneLeftTheFarPlane)
+{
+    const std::vector<uint32_t> alone = FrameAt(0.5f);
+    const D3DRECT left{0, 0, Width / 2, Height};
+    for (const float depth : {0.5f, 0.99999f})
+    {
+        const std::vector<uint32_t> behind = FrameAt(0.5f, &left, depth);
+        int litLeft = 0;
+        int differentRight = 0;
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+            {
+                const uint32_t pixel = behind[y * Width + x] & 0xFFFFFF;
+                if (x < Width / 2)
+                    litLeft += pixel != 0 ? 1 : 0;
+                else
+                    differentRight += pixel != (alone[y * Width + x] & 0xFFFFFF) ? 1 : 0;
+            }
+        EXPECT_EQ(litLeft, 0) << depth;
+        EXPECT_EQ(differentRight, 0) << depth;
+    }
+    EXPECT_GT(BrightPixels(alone), 4);
+}
+
 // The dome and the clouds' shaders load on the device as well.
 TEST_F(AtmosphereDrawTest, TheOtherSkyShadersLoad)
 {

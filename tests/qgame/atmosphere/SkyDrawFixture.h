@@ -76,10 +76,13 @@ protected:
     // A shipped sky shader compiled as the content writer compiles it.
     TDxShader* SkyShader(const char* name) { return Shader(name, SkyFolder()); }
 
-    // One frame at the time of day; its pixels.
-    std::vector<uint32_t> FrameAt(float t)
+    // One frame at the time of day, over the depth the scene left (the far
+    // plane where it drew nothing); its pixels.
+    std::vector<uint32_t> FrameAt(float t, const D3DRECT* sceneRect = nullptr, float sceneDepth = 1.0f)
     {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        if (sceneRect)
+            device->Clear(1, sceneRect, D3DCLEAR_ZBUFFER, 0, sceneDepth, 0);
         device->BeginScene();
         atmosphere->timeOfDay = t;
         atmosphere->UpdateManager(0.0f);

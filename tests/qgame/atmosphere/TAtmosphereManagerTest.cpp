@@ -240,18 +240,35 @@ TEST_F(TAtmosphereManagerTest, EnableSwitchesTheFrameClearAndTheDrawing)
     EXPECT_GE(journal.IndexOf("Dome.DrawWithShader(0,0,0,ptr,null)"), 0);
 }
 
+// The deferred renderer, installed as the program's, with the pipeline
+// targets the sky reaches: "Color" (1), "Temp1" (4) and "Temp2" (5).
+class TSkyDeferredFrame
+{
+public:
+    TSkyDeferredFrame(TRenderJournal& journal, TRenderManager& render)
+        : temp1(journal, "Temp1"), temp2(journal, "Temp2"), color(journal, "Color"),
+          deferred(journal, "Deferred", TRenderer::IndexDeferred, 0), previous(g_DeferredRenderer)
+    {
+        render.aPipeline[1] = &color;
+        render.aPipeline[4] = &temp1;
+        render.aPipeline[5] = &temp2;
+        g_DeferredRenderer = &deferred;
+    }
+    ~TSkyDeferredFrame() { g_DeferredRenderer = previous; }
+
+    TFrameTarget temp1;
+    TFrameTarget temp2;
+    TFrameTarget color;
+    TFrameRenderer deferred;
+
+private:
+    TRenderer* previous;
+};
+
 TEST_F(TAtmosphereManagerTest, TheDeferredRendererDrawsTheSkyIntoColour)
 {
-    TFrameTarget temp1{journal, "Temp1"};
-    TFrameTarget temp2{journal, "Temp2"};
-    TFrameTarget color{journal, "Color"};
-    render->aPipeline[1] = &color;
-    render->aPipeline[4] = &temp1;
-    render->aPipeline[5] = &temp2;
-    TFrameRenderer deferred{journal, "Deferred", TRenderer::IndexDeferred, 0};
-    TRenderer* previousDeferred = g_DeferredRenderer;
-    g_DeferredRenderer = &deferred;
-    render->pCurrentRenderer = &deferred;
+    TSkyDeferredFrame frame(journal, *render);
+    render->pCurrentRenderer = &frame.deferred;
     Attach();
     manager->RenderManager();
     const int first = journal.IndexOf("Temp1.ActivateMultiple(Temp2,null,null,DepthStencil)");
@@ -273,7 +290,54 @@ TEST_F(TAtmosphereManagerTest, TheDeferredRendererDrawsTheSkyIntoColour)
     EXPECT_TRUE(journal.Matching("Device.Clear").empty());
     EXPECT_TRUE(journal.Matching("Color.").empty());
     EXPECT_GE(journal.IndexOf("Dome.DrawWithShader(0,0,0,ptr,null)"), 0);
-    g_DeferredRenderer = previousDeferred;
+}
+
+// With the behind-scene step in the render list, step 0 leaves the dynamic
+// sky to that step, which draws it after the opaque scene: with the forward
+// renderer into the current target, with the deferred one into "Color" over
+// the G-buffer's depth, uncleared. A plain sky (the level's own shaders) keeps
+// to step 0.
+TEST_F(TAtmosphereManagerTest, ABehindSceneStepDrawsTheDynamicSkyAfterTheScene)
+{
+    TSkyDeferredFrame frame(journal, *render);
+    TRenderer* deferred = &frame.deferred;
+    Attach();
+    system->__ActivateSystem(TName("Normal"));
+    system->AddRenderManager(manager, 0);
+    system->AddRenderManager(manager, TAtmosphereManager::StepBehindScene);
+    struct Row
+    {
+        int32_t mode;
+        TRenderer* renderer;
+        int step;
+        bool drawn;
+    };
+    constexpr int32_t Plain = 1;
+    const Row table[] = {{TAtmosphere::ModeDynamic, nullptr, 0, false},
+                         {TAtmosphere::ModeDynamic, nullptr, TAtmosphereManager::StepBehindScene, true},
+                         {TAtmosphere::ModeDynamic, deferred, 0, false},
+                         {TAtmosphere::ModeDynamic, deferred, TAtmosphereManager::StepBehindScene, true},
+                         {Plain, nullptr, 0, true},
+                         {Plain, nullptr, TAtmosphereManager::StepBehindScene, false}};
+    for (const Row& row : table)
+    {
+        sky.mode = row.mode;
+        render->pCurrentRenderer = row.renderer;
+        manager->currentStep = row.step;
+        journal.Clear();
+        manager->RenderManager();
+        const int drawn = journal.IndexOf("Dome.DrawWithShader(0,0,0,ptr,null)");
+        EXPECT_EQ(drawn >= 0, row.drawn) << row.mode << " " << row.step;
+        if (row.renderer && row.step == TAtmosphereManager::StepBehindScene)
+        {
+            const int colour = journal.IndexOf("Color.Activate(DepthStencil)");
+            EXPECT_GE(colour, 0);
+            EXPECT_LT(colour, drawn);
+            EXPECT_TRUE(journal.Matching("Device.Clear").empty());
+            EXPECT_EQ(render->sceneOpen, 0);
+        }
+    }
+    render->pCurrentRenderer = nullptr;
 }
 
 // Records may come without the objects the steps read.

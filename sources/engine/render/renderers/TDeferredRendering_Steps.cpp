@@ -310,7 +310,8 @@ void TDeferredRendering::_LightPass(int mask)
         g_DeviceManager->Clear(TDeviceManager::ClearColor, &black, 1.0f, 0);
     }
     TTexture* temp1 = TargetTexture(Temp1);
-    TRenderTarget* maskTarget = ShadowsEnabled() ? g_ShadowManager->GetTarget(mask) : nullptr;
+    // Masks no shadow was projected into would leave every light whole.
+    TRenderTarget* maskTarget = ShadowsEnabled() ? g_ShadowManager->GetProjectedMask(mask) : nullptr;
     TTexture* maskTexture = maskTarget ? maskTarget->GetTexture() : nullptr;
     for (TClusterReference* reference : {&directionalShader, &pointShader, &spotShader})
     {

@@ -1,9 +1,10 @@
 // The deferred renderer's combines, full-screen quads over the bound target.
-// - Without defines (the opaque combine, into the post chain after
-//   "DBackground"): the albedo (slot 0, "Color") times the accumulated light (slot
-//   1, "Temp2": each light's diffuse, specular and ambient share). Only the
-//   pixels the G-buffer drew (stencil 1) are covered, so the background
-//   keeps the colour "Color" was cleared to. No light means black geometry.
+// - Without defines (the opaque combine, into the post chain): where the
+//   G-buffer drew (slot 7, "Position", w above 0) the albedo (slot 0,
+//   "Color") times the accumulated light (slot 1, "Temp2": each light's
+//   diffuse, specular and ambient share); elsewhere "Color" as it is, the
+//   background it was cleared or drawn to. Every pixel is written once. No
+//   light means black geometry.
 // - "DAlphaBlendAlphaCombine" (into "Color" alone): the A-buffer (slot 0,
 //   "Temp2": the alpha-blended objects' albedo, premultiplied by its alpha)
 //   over the albedo, so that what lies behind a transparent surface is
@@ -13,16 +14,12 @@
 // - "DTransparent" (into the post chain over a copy of the opaque picture):
 //   the transparent surfaces the second G-buffer drew (stencil 1), lit by the
 //   second light pass, blended over the picture by their alpha.
-// - "DBackground" (into the post chain before the opaque combine): "Color"
-//   (slot 0) copied wherever the opaque combine does not draw (stencil not
-//   1), so that the two passes together write every pixel once.
 // Canvas vertex: POSITION0 (x, y, z), TEXCOORD0, COLOR0.
 //! vertex canvas
-//! textures 1 3 67
+//! textures 1 3 67 131
 //! define DAlphaBlendAlphaCombine=1
 //! define DAlphaBlendAlphaCombine2=1
 //! define DTransparent=1
-//! define DBackground=1
 
 // Written at every draw: the quad's rectangle and texture mapping.
 parameter float4 TScreenMatrix[3]
@@ -31,6 +28,7 @@ parameter float4 TScreenMatrix[3]
 }
 parameter shared texture Color0
 parameter shared texture Color1
+parameter shared texture User1
 
 technique defaultshader
 {
@@ -62,13 +60,6 @@ technique defaultshader
 //! if DTransparent
 //! else
         state AlphaBlendEnable = false
-        state StencilEnable = true
-        state StencilRef = 1
-//! if DBackground
-        state StencilFunc = 6
-//! else
-        state StencilFunc = 3
-//! endif
 //! endif
 //! endif
 //! endif
@@ -78,6 +69,11 @@ technique defaultshader
         sampler 0 MagFilter = 1
         sampler 1 MinFilter = 1
         sampler 1 MagFilter = 1
+//! if User1
+        texture 2 = User1
+        sampler 2 MinFilter = 1
+        sampler 2 MagFilter = 1
+//! endif
         vertex <<<
             in vec4 POSITION0;
             in vec2 TEXCOORD0;
@@ -102,12 +98,12 @@ technique defaultshader
 //! if DAlphaBlendAlphaCombine2
                 discard;
 //! else
-//! if DBackground
-                COLOR0 = texture(Color0, uv);
-//! else
                 vec4 albedo = texture(Color0, uv);
                 vec3 light = texture(Color1, uv).rgb;
                 COLOR0 = vec4(albedo.rgb * light, albedo.a);
+//! if User1
+                if (texture(User1, uv).w <= 0.0)
+                    COLOR0 = albedo;
 //! endif
 //! endif
 //! endif

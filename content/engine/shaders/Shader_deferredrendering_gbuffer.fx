@@ -7,8 +7,12 @@
 // - COLOR2 "Normal": the unit view-space normal, w 1;
 // - COLOR3 "Temp1": the unit view-space normal again, w the surface's
 //   specular amount. The light passes read it as their slot 2.
-// Every drawn pixel also sets the stencil to 1, so that the combine passes
-// cover geometry only and leave the background as it was cleared.
+// The opaque pass writes no stencil: with a cut-out (discard) and stencil
+// writes the software rasteriser would shade every fragment before its depth
+// test, hidden ones too. The opaque combine tells geometry from background
+// by the position's w instead. With "DTransparent" (the transparent objects'
+// second G-buffer) every drawn pixel also sets the stencil to 1, so that the
+// transparency combine covers those surfaces only.
 // Meshes without a normal element (the default and canvas formats) get the
 // flat normal of their triangles from the position's screen derivatives.
 // Triangles are drawn from both sides (the depth test keeps the nearest), and
@@ -30,6 +34,7 @@
 //! textures 0 1 512 513
 //! define DAlphaBlendAlphaPass=1
 //! define DPositionOutput=1
+//! define DTransparent=1
 
 // The drawn object's world matrix, written at each draw.
 parameter float4x4 TObjectMatrix
@@ -69,10 +74,12 @@ technique defaultshader
 //! else
         state ZWriteEnable = true
         state AlphaBlendEnable = false
+//! if DTransparent
         state StencilEnable = true
         state StencilFunc = 8
         state StencilPass = 3
         state StencilRef = 1
+//! endif
 //! endif
 //! endif
         vertex <<<

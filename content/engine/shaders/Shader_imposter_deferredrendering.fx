@@ -1,8 +1,9 @@
 // Imposter quads drawn into the deferred renderer's G-buffer, with the same
 // outputs as "Shader_deferredrendering_gbuffer" (albedo, view-space position
-// with w 1, view-space normal, the normal with the specular amount; stencil
-// 1) and its two defines ("DAlphaBlendAlphaPass": premultiplied albedo into
-// the A-buffer; "DPositionOutput": the view-space position).
+// with w 1, view-space normal, the normal with the specular amount) and its
+// three defines ("DAlphaBlendAlphaPass": premultiplied albedo into the
+// A-buffer; "DPositionOutput": the view-space position; "DTransparent": the
+// second G-buffer, which also sets the stencil to 1 where it draws).
 // Each packed vertex carries the imposter's position (over the position
 // scale) and its corner number 0 to 5 (POSITION0), its pitch, yaw, scale and
 // data index bytes (POSITION1) and its colour (COLOR0). The quad stands
@@ -19,6 +20,7 @@
 //! textures 0 1 4 5
 //! define DAlphaBlendAlphaPass=1
 //! define DPositionOutput=1
+//! define DTransparent=1
 
 parameter float4 TImposterDataParameters[160]
 {
@@ -57,10 +59,12 @@ technique defaultshader
 //! else
         state ZWriteEnable = true
         state AlphaBlendEnable = false
+//! if DTransparent
         state StencilEnable = true
         state StencilFunc = 8
         state StencilPass = 3
         state StencilRef = 1
+//! endif
 //! endif
 //! endif
         texture 0 = Color0

@@ -103,10 +103,12 @@ TEST_F(DeferredImposterTest, TheABufferDrawsAlphaImpostersUnderTheAlphaPassDefin
     EXPECT_EQ(Buffer().draws[0].variant, "DAlphaBlendAlphaPass=1|");
     EXPECT_EQ(imposter->defineCount, 0);
 
+    // The second G-buffer's imposters mark the stencil too.
     deferred.Render(viewport, 20);
     ASSERT_EQ(Buffer().draws.size(), 2u);
     EXPECT_EQ(Buffer().draws[1].shader, imposter);
-    EXPECT_EQ(Buffer().draws[1].variant, "");
+    EXPECT_EQ(Buffer().draws[1].variant, "DTransparent=1|");
+    EXPECT_EQ(imposter->defineCount, 0);
 }
 
 } // namespace

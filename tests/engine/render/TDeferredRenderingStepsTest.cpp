@@ -64,20 +64,18 @@ const Calls StepOneAfter = {
     "Temp2.Activate(DepthStencil)",
     "Device.BeginScene",
     "Device.Clear(1,0,1,0)",
-    // The chain: A "Temp3", B "Temp2"; "Color" where the G-buffer drew
-    // nothing and the combine where it drew cover it.
+    // The chain: A "Temp3", B "Temp2"; one combine covers it, told where
+    // the G-buffer drew by "Position".
     "Device.EndScene",
     "Device.GetDepthStencil",
     "Temp3.Activate(DepthStencil)",
     "Device.BeginScene",
-    "Combine.SetDefine(DBackground,1)",
-    "Canvas.DrawFullScreenQuad(Combine[0=Color 1=Temp2]{DBackground=1|})",
-    "Combine.RemoveDefine(DBackground)",
-    "Canvas.DrawFullScreenQuad(Combine[0=Color 1=Temp2])",
+    "Canvas.DrawFullScreenQuad(Combine[0=Color 1=Temp2 7=Position])",
     "Capture(Opaque combine,Combine)",
 };
 
-// The second alpha combine writes no colour: it is not drawn.
+// The second alpha combine writes no colour: it is not drawn. The
+// transparent surfaces mark the stencil the transparency combine covers.
 const Calls StepTwenty = {
     "Device.EndScene",
     "Device.GetDepthStencil",
@@ -86,9 +84,13 @@ const Calls StepTwenty = {
     "Device.BeginScene",
 };
 const Calls TransparentGBuffer = {
+    "GBuffer.SetDefine(DTransparent,1)",
+    "Imposter.SetDefine(DTransparent,1)",
     "Glass.Render",
     "Mesh.FlushInstancing",
     "Capture(G-Buffer create (transparent),GBuffer)",
+    "GBuffer.RemoveDefine(DTransparent)",
+    "Imposter.RemoveDefine(DTransparent)",
 };
 
 const Calls StepTwentyOne = {

@@ -380,6 +380,51 @@ TEST_F(ShadowManagerTest, TheDeferredRendererDrawsTheShadowsBeforeTheLightsAndBi
     EXPECT_EQ(journal.IndexOf("Caster.Render"), -1);
 }
 
+// Masks no projection drew into this frame hold 0 everywhere: the light
+// passes leave them out, as they leave out the masks with shadows off.
+TEST_F(ShadowManagerTest, TheLightPassesReadTheMasksOnlyInFramesWithAProjection)
+{
+    shadow.enabled = 1;
+    TLight& sun = AddLight(TLight::KindDirectional, At(0.0f, 50.0f, 0.0f));
+    sun.shadowRange = 100.0f;
+    TLight& spot = AddLight(TLight::KindSpot, At(0.0f, 0.0f, -10.0f));
+    spot.lighting[0] = TVector(100.0f, 0.0f, 0.0f, 0.0f);
+    spot.castsShadow = 0;
+    PublishLights();
+    render->pCurrentRenderer = &deferred;
+    struct TCase
+    {
+        bool caster;
+        const char* directional;
+        const char* spot;
+    };
+    const TCase cases[] = {
+        // The sun's splits hold no caster, the spot light casts no shadow:
+        // nothing is projected. Then the spot light's shadow is.
+        {false, "Canvas.DrawFullScreenQuad(Directional[0=Position 2=Temp1])",
+         "Canvas.DrawFullScreenQuad(Spot[0=Position 2=Temp1])"},
+        {true, "Canvas.DrawFullScreenQuad(Directional[0=Position 2=Temp1 6=Shadow Mask 0])",
+         "Canvas.DrawFullScreenQuad(Spot[0=Position 2=Temp1 6=Shadow Mask 0])"},
+    };
+    for (const TCase& c : cases)
+    {
+        if (c.caster)
+        {
+            spot.castsShadow = 1;
+            AddCaster(0.0f, 0.0f, 0.0f);
+        }
+        journal.Clear();
+        deferred.Render(nullptr, 1);
+        EXPECT_EQ(journal.IndexOf("Canvas.DrawFullScreenQuad(Projection[0=Position 1=Position 3=Shadow RT])") != -1,
+                  c.caster);
+        EXPECT_EQ(shadow.GetProjectedMask(0), c.caster ? shadow.GetTarget(0) : nullptr);
+        EXPECT_NE(journal.IndexOf(c.directional), -1) << c.caster;
+        EXPECT_NE(journal.IndexOf(c.spot), -1) << c.caster;
+        // The masks are cleared every frame all the same.
+        EXPECT_NE(journal.IndexOf("Shadow Mask 1.Activate(null)"), -1);
+    }
+}
+
 TEST_F(ShadowManagerTest, AMissingShaderIsFatal)
 {
     TCluster empty;

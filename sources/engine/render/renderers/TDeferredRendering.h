@@ -64,6 +64,9 @@ public:
     static constexpr int SlotLight = 1;
     // The finished opaque picture, under the transparent one.
     static constexpr int SlotOpaque = 6;
+    // "Position" for the opaque combine: where its w is 0 the G-buffer drew
+    // nothing and "Color" is kept.
+    static constexpr int SlotCovered = 7;
 
     TDeferredRendering();
 

@@ -38,7 +38,6 @@ constexpr TName AlphaPass{NameHash("DAlphaBlendAlphaPass")};
 constexpr TName AlphaCombine{NameHash("DAlphaBlendAlphaCombine")};
 constexpr TName Transparent{NameHash("DTransparent")};
 constexpr TName PositionOutput{NameHash("DPositionOutput")};
-constexpr TName Background{NameHash("DBackground")};
 
 // The chain's pipeline entries (target index + 1).
 constexpr int EntryTemp1 = 4;
@@ -140,7 +139,7 @@ bool LightScreenRect(const TLight& light, TLightRect& rect)
 void TDeferredRendering::InternNames()
 {
     for (const char* text : {"1", "DAlphaBlendAlphaPass", "DAlphaBlendAlphaCombine", "DAlphaBlendAlphaCombine2",
-                             "DTransparent", "DPositionOutput", "DBackground", "Alpha blend"})
+                             "DTransparent", "DPositionOutput", "Alpha blend"})
         TName(text, 1);
 }
 
@@ -220,13 +219,13 @@ void TDeferredRendering::_RenderOpaqueLighting()
     g_RenderManager->SwapPipelineTarget(ChainFlags);
     SetTexture(combine, SlotColor, TargetTexture(Color));
     SetTexture(combine, SlotLight, TargetTexture(Temp2));
-    // "Color" where the G-buffer drew nothing, the lit albedo where it drew.
-    SetDefine(combine, Background);
-    _DrawQuad(combine);
-    RemoveDefine(combine, Background);
+    // "Color" where the G-buffer drew nothing, the lit albedo where it drew:
+    // one pass, told apart by the positions.
+    SetTexture(combine, SlotCovered, TargetTexture(Position));
     _DrawQuad(combine);
     _Capture("Opaque combine", combine);
     SetTexture(combine, SlotLight, nullptr);
+    SetTexture(combine, SlotCovered, nullptr);
 }
 
 void TDeferredRendering::_RenderShadowPositions()
@@ -264,13 +263,18 @@ void TDeferredRendering::_RenderTransparentGBuffer()
     TShader* imposter = imposterShader.GetAs<TShader>();
 
     // The second alpha combine writes no colour ("Temp3" already holds the
-    // A-buffer's tint): it is not drawn.
+    // A-buffer's tint): it is not drawn. The transparent surfaces mark the
+    // stencil, which the transparency combine covers.
     _ResetChain();
     _Bind(Color, Position, Normal, Temp1, TRenderManager::TargetDepth | TRenderManager::TargetClearStencil);
+    SetDefine(gbuffer, Transparent);
+    SetDefine(imposter, Transparent);
     BeginImposters(imposter);
     if (gbuffer && g_RenderSceneManager)
         g_RenderSceneManager->__DrawRenderQueue(gbuffer, pAlphaQueue);
     _Capture("G-Buffer create (transparent)", gbuffer);
+    RemoveDefine(gbuffer, Transparent);
+    RemoveDefine(imposter, Transparent);
 }
 
 void TDeferredRendering::_RenderTransparentLighting()
@@ -306,7 +310,8 @@ void TDeferredRendering::_LightPass(int mask)
         g_DeviceManager->Clear(TDeviceManager::ClearColor, &black, 1.0f, 0);
     }
     TTexture* temp1 = TargetTexture(Temp1);
-    TRenderTarget* maskTarget = ShadowsEnabled() ? g_ShadowManager->GetTarget(mask) : nullptr;
+    // Masks no shadow was projected into would leave every light whole.
+    TRenderTarget* maskTarget = ShadowsEnabled() ? g_ShadowManager->GetProjectedMask(mask) : nullptr;
     TTexture* maskTexture = maskTarget ? maskTarget->GetTexture() : nullptr;
     for (TClusterReference* reference : {&directionalShader, &pointShader, &spotShader})
     {

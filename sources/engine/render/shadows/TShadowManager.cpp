@@ -281,6 +281,11 @@ TRenderTarget* TShadowManager::GetTarget(int index) const
     }
 }
 
+TRenderTarget* TShadowManager::GetProjectedMask(int index) const
+{
+    return projections > 0 ? GetTarget(index) : nullptr;
+}
+
 void TShadowManager::_CreateTargets()
 {
     if (!enabled || created || !g_RenderTargetManager || !g_DeviceManager)
@@ -371,6 +376,7 @@ void TShadowManager::SetDistanceFactor(float factor)
 
 void TShadowManager::RenderShadows(bool transparentPositions)
 {
+    projections = 0;
     if (!enabled)
         return;
     _CreateTargets();
@@ -460,6 +466,7 @@ void TShadowManager::_BindMapTarget()
 
 void TShadowManager::_ProjectionPass()
 {
+    ++projections;
     aMask[0]->ActivateMultiple(aMask[1], nullptr, nullptr, nullptr);
     if (g_DeviceManager)
         g_DeviceManager->BeginScene();

@@ -97,6 +97,10 @@ public:
     void RenderShadows(bool transparentPositions = true);
     // -1 the shadow map, -2 its depth buffer, 0 and 1 the masks; else null.
     TRenderTarget* GetTarget(int index) const;
+    // Mask 0 or 1 once a projection of this frame's shadows drew into the
+    // masks; null before: cleared, they leave every light in the open, and
+    // a light pass need not read them.
+    TRenderTarget* GetProjectedMask(int index) const;
     // Handler of shadow_enable.
     void SetEnable(int value);
     // Handler of shadow_map_size: a width of 0 or less is ignored, a height
@@ -147,6 +151,8 @@ public:
     DArray<TRenderObject*, 0> visible;
     float splitWeight = 0.8f;
     TSplit aSplit[MaxSplits];
+    // Projections drawn into the masks this frame.
+    int32_t projections = 0;
     // Gathers made (cache and splits), for the statistics and the tests.
     int32_t cacheGathers = 0;
     int32_t splitGathers = 0;

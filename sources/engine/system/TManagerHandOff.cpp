@@ -37,7 +37,7 @@ constexpr int64_t WorkerSpin = TManagerHandOff::WorkerSpinMicroseconds * 1000;
 
 } // namespace
 
-void TManagerHandOff::Release(const TManagerFrame& handed, int count, bool wake)
+void TManagerHandOff::Release(const TManagerFrame& handed, int workers)
 {
     const int64_t now = Now();
     // What the workers must bridge between finishing and the next release
@@ -48,18 +48,19 @@ void TManagerHandOff::Release(const TManagerFrame& handed, int count, bool wake)
     joinWait = 0;
     const int64_t spin = work + work / 2;
     workerSpin.store(work > 0 && spin <= MaxSpin ? std::max(spin, WorkerSpin) : WorkerSpin, std::memory_order_relaxed);
-    // A worker still looking for a job of the last release may claim one of
-    // this release as soon as next is reset, so everything it reads is
-    // written before.
     frame = handed;
-    waking.store(wake);
-    jobs.store(count);
-    pending.store(count);
-    next.store(0);
+    pending.store(workers);
     generation.fetch_add(1);
     released = true;
-    if (wake && count > 0)
-        _WakeOne();
+    // A worker counts itself asleep under the lock before it looks at the
+    // generation, so either it sees the new one or it is counted here.
+    if (sleepingWorkers.load() > 0)
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+        }
+        workersWake.notify_all();
+    }
 }
 
 void TManagerHandOff::Join()
@@ -70,10 +71,8 @@ void TManagerHandOff::Join()
         released = false;
         return;
     }
-    // What is left is held by workers that run it, so it often ends within
-    // the spin; sleeping at once would add a wake-up to every such frame.
     const int64_t started = Now();
-    if (!Spin(finished, BaseSpin))
+    if (!Spin(finished, spinning.load(std::memory_order_relaxed) ? BaseSpin : 0))
     {
         std::unique_lock<std::mutex> guard(lock);
         mainSleeping.store(true);
@@ -97,24 +96,11 @@ void TManagerHandOff::WakeAll()
 void TManagerHandOff::Reset()
 {
     std::lock_guard<std::mutex> guard(lock);
-    jobs.store(0);
-    next.store(0);
     pending.store(0);
     released = false;
 }
 
-int TManagerHandOff::Claim(bool wakeHelper)
-{
-    // The wake comes before the claim: a worker woken onto this thread's
-    // processor may take it over, and a job held by a thread that waits for
-    // its processor would hold up the join.
-    if (wakeHelper && waking.load() && next.load() + 1 < jobs.load())
-        _WakeOne();
-    const int job = next.fetch_add(1);
-    return job < jobs.load() ? job : -1;
-}
-
-bool TManagerHandOff::WaitForRelease(const TThread& thread, uint64_t& seen)
+bool TManagerHandOff::WaitForRelease(const TThread& thread, uint64_t& seen, TManagerFrame& handed)
 {
     const auto ready = [&] { return thread.IsStopRequested() || generation.load() != seen; };
     if (!Spin(ready, spinning.load(std::memory_order_relaxed) ? workerSpin.load(std::memory_order_relaxed) : 0))
@@ -127,6 +113,7 @@ bool TManagerHandOff::WaitForRelease(const TThread& thread, uint64_t& seen)
     if (thread.IsStopRequested())
         return false;
     seen = generation.load();
+    handed = frame;
     return true;
 }
 
@@ -141,16 +128,4 @@ void TManagerHandOff::Finished()
         }
         mainWake.notify_all();
     }
-}
-
-void TManagerHandOff::_WakeOne()
-{
-    // A worker counts itself asleep under the lock before it looks at the
-    // generation, so either it sees the new one or it is counted here.
-    if (sleepingWorkers.load() == 0)
-        return;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-    }
-    workersWake.notify_one();
 }

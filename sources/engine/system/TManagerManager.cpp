@@ -196,7 +196,7 @@ void TManagerManager::End()
 {
     TManagerSystem& system = _RequireActive("TManagerManager::End");
     if (handOff.IsReleased())
-        _JoinWorkers();
+        handOff.Join();
     for (int i = 0; i < system.finalizeList.Count(); ++i)
     {
         const TManagerEntry entry = system.finalizeList[i];

@@ -150,9 +150,6 @@ public:
     void __SetProcessorCount(int count, int force);
     // Runs one worker's list with the frame handed to it.
     void _UpdateThreadList(TManagerUpdateThread& worker);
-    // Claims and runs the released lists until none is left; a worker thread
-    // passes wakeHelper so that lists it leaves get another worker.
-    void _RunReleasedLists(bool wakeHelper);
 
     // The "initialize" lock.
     int InitializeState() const { return initializeState; }
@@ -179,10 +176,11 @@ public:
     void __SetDrawCounters(TManagerStatistics* current, TManagerStatistics* frame);
     // How worker threads are started; null restores the default.
     void __SetThreadStarter(TThreadStarter starter);
-    // At most this many worker threads run; they claim the lists of the
-    // records beyond them too. 0, the default: one fewer than the processors
-    // the process may run on (the main thread works while the workers run),
-    // and at least one. Takes effect with the next rebuild of the workers.
+    // At most this many worker threads run; the lists of the records beyond
+    // them run on thread (index modulo threads), after that thread's own.
+    // 0, the default: one fewer than the processors the process may run on
+    // (the main thread works while the workers run), and at least one. Takes
+    // effect with the next rebuild of the workers.
     void __SetThreadLimit(int limit);
     // The worker threads the current worker count runs on.
     int ThreadCount(int count) const;
@@ -224,8 +222,6 @@ private:
     bool _Steps(TManager& manager, const TManagerFrame& frame, int& count, float& callDt) const;
     void _HandOff(float dt);
     void _ReleaseWorkers(float dt);
-    // Runs what the last release left unclaimed and waits for the rest.
-    void _JoinWorkers();
     void _WalkUpdateList(TManagerSystem& system, float dt);
 
     // Workers.
@@ -241,9 +237,6 @@ private:
 
     int32_t workerCount = 0;
     SArray<TManagerUpdateThread*, MaxWorkers, 0> workers;
-    // The workers with a list, in order: job i of a release runs the list of
-    // workers[jobWorkers[i]].
-    SArray<int32_t, MaxWorkers, 0> jobWorkers;
     TManagerHandOff handOff;
     TThreadStarter threadStarter;
     int32_t threadLimit = 0;

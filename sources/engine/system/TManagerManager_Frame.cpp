@@ -117,7 +117,7 @@ void TManagerManager::_HandOff(float dt)
         // joins them at once; every later one joins the previous release.
         if (!handOff.IsReleased())
             _ReleaseWorkers(dt);
-        _JoinWorkers();
+        handOff.Join();
     }
     else
     {
@@ -130,39 +130,23 @@ void TManagerManager::_HandOff(float dt)
 
 void TManagerManager::_ReleaseWorkers(float dt)
 {
-    // The lists' last runs tell what this release is worth; a list that
-    // never ran counts nothing until it has.
-    float lastRuns = 0.0f;
-    for (int i = 0; i < jobWorkers.Count(); ++i)
-        lastRuns += workers[jobWorkers[i]]->lastRunTime;
-    const bool wake = lastRuns * 1000.0f >= static_cast<float>(TManagerHandOff::WakeMicroseconds);
-    handOff.Release(_CurrentFrame(dt), jobWorkers.Count(), wake);
-    // Without worker threads (Finalize stopped them) the lists run here, as
-    // they would have while the frame renders.
-    bool running = false;
+    const TManagerFrame frame = _CurrentFrame(dt);
+    int running = 0;
     for (int i = 0; i < workerCount; ++i)
-        running = running || workers[i]->IsRunning();
-    if (!running)
-        _RunReleasedLists(false);
-}
-
-void TManagerManager::_JoinWorkers()
-{
-    _RunReleasedLists(false);
-    handOff.Join();
-}
-
-void TManagerManager::_RunReleasedLists(bool wakeHelper)
-{
-    // Each woken worker wakes at most one more, with its first claim: the
-    // wakes follow the work the workers find left.
-    for (int job = handOff.Claim(wakeHelper); job >= 0; job = handOff.Claim(false))
+        running += workers[i]->IsRunning() ? 1 : 0;
+    // A worker without a thread of its own or a host's (the threads were
+    // stopped by Finalize) has its list run here, so the hand-off never waits
+    // for a thread that is absent.
+    for (int i = 0; i < workerCount; ++i)
     {
-        TManagerUpdateThread& worker = *workers[jobWorkers[job]];
-        worker.frame = handOff.Frame();
-        _UpdateThreadList(worker);
-        handOff.Finished();
+        const TManagerUpdateThread* host = workers[i]->host;
+        if (!workers[i]->IsRunning() && !(host && host->IsRunning()))
+        {
+            workers[i]->frame = frame;
+            _UpdateThreadList(*workers[i]);
+        }
     }
+    handOff.Release(frame, running);
 }
 
 void TManagerManager::_WalkUpdateList(TManagerSystem& system, float dt)

@@ -73,7 +73,7 @@ void TManagerManager::_StopWorkers()
 {
     // Lists released by the last update finish before their threads stop.
     if (handOff.IsReleased())
-        _JoinWorkers();
+        handOff.Join();
     bool any = false;
     for (int i = 0; i < workers.Count(); ++i)
         any = any || workers[i]->IsRunning();
@@ -99,7 +99,6 @@ void TManagerManager::_BuildWorkers(int count)
     _DestroyWorkers();
     workerCount = count;
     workers.SetCount(count);
-    jobWorkers.SetCount(0);
     for (int i = 0; i < count; ++i)
         workers[i] = TrackedNew<TManagerUpdateThread>(*this, handOff, i);
 
@@ -120,19 +119,17 @@ void TManagerManager::_BuildWorkers(int count)
 
     if (count < 2)
         return;
-    // An empty list is no job: nothing would be woken or claimed for it.
-    for (int i = 0; i < count; ++i)
-    {
-        if (workers[i]->list.Count() == 0)
-            continue;
-        jobWorkers.SetCount(jobWorkers.Count() + 1);
-        jobWorkers[jobWorkers.Count() - 1] = i;
-    }
     const int threads = ThreadCount(count);
     // With a processor for every worker thread and one for the main thread,
-    // a spinning worker holds a processor nobody else needs. With fewer, the
+    // a spinning side holds a processor nobody else needs. With fewer, the
     // spin would hold the processor the awaited thread needs to run.
     handOff.SetSpinning(threads < FreeProcessors());
+    for (int i = threads; i < count; ++i)
+    {
+        TManagerUpdateThread& host = *workers[i % threads];
+        workers[i]->host = &host;
+        host.guests.Add(workers[i]);
+    }
     // The threads are not bound to processors: a thread pinned to one waits
     // for whatever else runs there, and the frame's join waits for the most
     // delayed of them. Unbound, the scheduler runs each on any free

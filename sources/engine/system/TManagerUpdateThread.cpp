@@ -25,6 +25,14 @@ TManagerUpdateThread::~TManagerUpdateThread()
 void TManagerUpdateThread::Run()
 {
     uint64_t seen = startGeneration;
-    while (handOff.WaitForRelease(*this, seen))
-        owner._RunReleasedLists(true);
+    while (handOff.WaitForRelease(*this, seen, frame))
+    {
+        owner._UpdateThreadList(*this);
+        for (int i = 0; i < guests.Count(); ++i)
+        {
+            guests[i]->frame = frame;
+            owner._UpdateThreadList(*guests[i]);
+        }
+        handOff.Finished();
+    }
 }

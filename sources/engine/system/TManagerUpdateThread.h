@@ -2,17 +2,15 @@
 // TManagerUpdateThread: one worker record of the manager system. It holds the
 // worker's index, its list of (manager, step) entries taken from the active
 // system's update list, the frame its list runs with and the time of its last
-// list run. With two or more workers each release makes every record's list
-// a job of the hand-off (TManagerHandOff): the record threads wait for the
-// release and claim and run jobs until none is left, and at the join the
-// main thread runs those still unclaimed. A list runs on one thread at a
-// time and in its order, but not always on its own record's thread. With one
-// worker the main thread runs the first record's list and no thread is
-// started.
+// list run. With two or more workers each record's thread waits for the
+// manager system's release, runs the list's threaded steps and reports back
+// (TManagerHandOff); with one worker the main thread runs the first record's
+// list and no thread is started.
 //
 // There are never more worker threads than processors free to them (the
-// manager system's thread limit): the records beyond the limit have no
-// thread, their lists are claimed by the running ones.
+// manager system's thread limit): a record beyond the limit is the guest of
+// a running one, whose thread runs the guest's list after its own, with the
+// same frame.
 //
 // Stopping is cooperative: Terminate asks the thread to end, the hand-off's
 // WakeAll wakes it if it waits, Stop waits for the end. The owner stops the
@@ -51,8 +49,8 @@ public:
     // created.
     int StartWorker() { return Start(StackSize, PriorityLevel); }
 
-    // The worker's loop: waits for each release and runs the released lists
-    // it claims, until it is asked to stop.
+    // The worker's loop: waits for each release, runs the list, reports
+    // back, until it is asked to stop.
     void Run();
     void OnThread() override { Run(); }
 
@@ -65,6 +63,10 @@ public:
     TCpuTimer timer;
     // The release a started thread waits beyond; taken before it starts.
     uint64_t startGeneration = 0;
+    // Records whose lists this record's thread runs after its own, and the
+    // record whose thread runs this one's (null when it has a thread).
+    DArray<TManagerUpdateThread*, 0> guests;
+    TManagerUpdateThread* host = nullptr;
 
 private:
     TManagerManager& owner;

@@ -3,11 +3,8 @@
 // platform fixture's log and folders; and a probe manager that writes every
 // hook call into a journal.
 #include "core/system/PlatformFixture.h"
-#include "core/system/TCpuTimer.h"
 #include "engine/system/TManagerManager.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -41,34 +38,6 @@ protected:
 
     TManagerManager* system = nullptr;
     TManagerManager* previous = nullptr;
-};
-
-// Takes as long as a worker list must to be worth waking a worker for; works
-// on, waiting for nothing.
-inline void WorkWorthAWake()
-{
-    TCpuTimer timer;
-    timer.Start();
-    while (timer.Stop() * 1000.0f < static_cast<float>(TManagerHandOff::WakeMicroseconds))
-    {
-    }
-}
-
-// A rendezvous of hooks on several threads, on one lock. The waits have a
-// generous limit only so that a broken hand-off fails the test instead of
-// hanging it.
-struct TThreadGate
-{
-    template <class Ready>
-    void Wait(std::unique_lock<std::mutex>& guard, Ready ready)
-    {
-        if (!changed.wait_for(guard, std::chrono::seconds(60), ready))
-            timedOut = true;
-    }
-
-    std::mutex lock;
-    std::condition_variable changed;
-    bool timedOut = false;
 };
 
 // One hook call as the probe saw it.

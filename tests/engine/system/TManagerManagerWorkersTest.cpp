@@ -1,5 +1,7 @@
 #include "ManagerFixture.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <set>
@@ -272,11 +274,14 @@ TEST_F(ManagerWorkersTest, WorkerThreadsNeverOutnumberTheirLimit)
         system->__SetProcessorCount(entry.count, 1);
         EXPECT_EQ(system->ThreadCount(entry.count), entry.threads);
         for (int w = 0; w < entry.count; ++w)
-            EXPECT_EQ(system->Worker(w).IsRunning(), w < entry.threads) << w;
+        {
+            const TManagerUpdateThread& worker = system->Worker(w);
+            EXPECT_EQ(worker.IsRunning(), w < entry.threads) << w;
+            EXPECT_EQ(worker.host, w < entry.threads ? nullptr : &system->Worker(w % entry.threads)) << w;
+        }
 
         // Two updates run every list three times (the first joins its own
-        // release at once), on the worker threads or, for what they left at
-        // the join, on this one.
+        // release at once), a guest's on its host's thread, none on this one.
         system->Update(0.01f);
         system->Update(0.01f);
         system->End();
@@ -285,10 +290,12 @@ TEST_F(ManagerWorkersTest, WorkerThreadsNeverOutnumberTheirLimit)
         {
             const TThreadRecorder& manager = *managers[w];
             EXPECT_EQ(manager.calls, 3) << w;
-            used.insert(manager.threads.begin(), manager.threads.end());
+            ASSERT_EQ(manager.threads.size(), 1u) << w;
+            EXPECT_EQ(manager.threads, managers[w % entry.threads]->threads) << w;
+            used.insert(*manager.threads.begin());
         }
-        used.erase(std::this_thread::get_id());
-        EXPECT_LE(used.size(), static_cast<size_t>(entry.threads));
+        EXPECT_EQ(used.size(), static_cast<size_t>(entry.threads));
+        EXPECT_EQ(used.count(std::this_thread::get_id()), 0u);
         system->Finalize();
         TrackedDelete(system);
         system = outer;
@@ -297,9 +304,20 @@ TEST_F(ManagerWorkersTest, WorkerThreadsNeverOutnumberTheirLimit)
 }
 
 // Frame-by-frame rendezvous of the update walk, the render walk and the
-// threaded steps.
-struct TFrameGate : TThreadGate
+// threaded steps, on one lock. The waits have a generous limit only so that a
+// broken hand-off fails the test instead of hanging it.
+class TFrameGate
 {
+public:
+    template <class Ready>
+    void Wait(std::unique_lock<std::mutex>& guard, Ready ready)
+    {
+        if (!changed.wait_for(guard, std::chrono::seconds(60), ready))
+            timedOut = true;
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
     int threadedManagers = 0;
     bool renderWaits = false;
     int walkFrame = 0;
@@ -313,6 +331,7 @@ struct TFrameGate : TThreadGate
     std::map<int, int> startedDuringRender;
     int finishedBeforeEnd = -1;
     std::set<std::thread::id> threads;
+    bool timedOut = false;
 };
 
 class TWalkProbe : public TManager
@@ -366,14 +385,9 @@ public:
     void UpdateManager(float) override {}
     void ThreadUpdateManager(float) override
     {
-        // Worth waking a worker for, from the first run on.
-        WorkWorthAWake();
         std::unique_lock<std::mutex> guard(gate.lock);
+        gate.threads.insert(std::this_thread::get_id());
         const int frame = gate.walkFrame;
-        // The first update's lists run before any render; what the workers
-        // have not claimed then, the main thread runs.
-        if (frame > 0)
-            gate.threads.insert(std::this_thread::get_id());
         gate.Wait(guard, [&] { return gate.renderBegun >= frame; });
         ++gate.started[frame];
         gate.changed.notify_all();

@@ -142,12 +142,6 @@ void TBulletActor::RebuildCollision()
         scene.AddBody(*this);
 }
 
-void TBulletActor::UpdateBounds()
-{
-    if (body && body->isInWorld())
-        scene.World().updateSingleAabb(body.get());
-}
-
 void TBulletActor::Refilter()
 {
     scene.Refilter(this);
@@ -168,7 +162,8 @@ void TBulletActor::setGlobalPose(const NxMat34& pose)
     btTransform transform = ToBullet(pose * massLocalPose);
     body->setWorldTransform(transform);
     body->setInterpolationWorldTransform(transform);
-    UpdateBounds();
+    if (body->isInWorld())
+        scene.World().updateSingleAabb(body.get());
     moving = false;
     if (dynamic)
         Wake(std::max(wakeCounter, 0.4f));

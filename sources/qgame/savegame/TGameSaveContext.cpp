@@ -7,6 +7,7 @@
 #include "qgame/savegame/TGameSaveOwner.h"
 
 #include <cstring>
+#include <limits>
 
 TGameSaveContext::TGameSaveContext(TStream& stream, int32_t writing, int32_t patchLevel)
     : patchLevel(patchLevel), stream(stream), writing(writing)
@@ -70,7 +71,15 @@ int TGameSaveContext::RecurseLoad(TGameChunk chunk, TGameSaveOwner& owner)
             LOG_ERROR("TGameSaveContext::RecurseLoad(): error: ", "unable to read '%s' chunk size", marker.asChar());
             return 1;
         }
-        chunkEnd = sizeAt + size;
+        // The size comes from the file: one that is negative or reaches past
+        // what a stream position can hold is damaged, not a chunk to read.
+        const int64_t end = int64_t{sizeAt} + size;
+        if (size < 0 || end > std::numeric_limits<int32_t>::max())
+        {
+            LOG_ERROR("TGameSaveContext::RecurseLoad(): error: ", "invalid '%s' chunk size %d", marker.asChar(), size);
+            return 1;
+        }
+        chunkEnd = static_cast<int32_t>(end);
         if (owner.OnLoadGame(*this))
             return 1;
         const int32_t read = stream.GetPosition() - sizeAt;

@@ -4,6 +4,7 @@
 #include "core/math/TVector.h"
 
 #include <functional>
+#include <limits>
 
 TEST_F(SaveContextTest, EmptyPayloadIsEightBytesWithSizeFour)
 {
@@ -63,6 +64,28 @@ TEST_F(SaveContextTest, StoredSizeOtherThanReadIsReported)
         EXPECT_EQ(reader.RecurseLoad(TGameChunk::Game, owner), 1);
         const std::string text = "TGameSaveContext::RecurseLoad(): error: invalid 'game' chunk read size 8 (should be " +
                                  std::to_string(stored) + ")";
+        EXPECT_EQ(LogLinesAt(90, text), std::vector<std::string>{Line(text)}) << LogText();
+    }
+}
+
+// A stored size no chunk can have (negative, or past the largest stream
+// position) is refused before the owner reads anything.
+TEST_F(SaveContextTest, ImpossibleStoredSizeIsReportedBeforeTheOwnerReads)
+{
+    for (const int32_t stored : {-1, std::numeric_limits<int32_t>::max()})
+    {
+        TMemoryStream stream;
+        TSaveTestOwner owner;
+        owner.payloadBytes = owner.readBytes = 4;
+        TGameSaveContext writer(stream, 1, TGameSaveContext::SavedGamePatchLevel);
+        ASSERT_EQ(writer.RecurseSave(TGameChunk::Game, owner), 0);
+        SetIntAt(stream, 4, stored);
+        stream.Seek(0, StreamOriginStart);
+        TGameSaveContext reader(stream, 0, TGameSaveContext::SavedGamePatchLevel);
+        EXPECT_EQ(reader.RecurseLoad(TGameChunk::Game, owner), 1);
+        EXPECT_TRUE(owner.readBack.empty());
+        const std::string text =
+            "TGameSaveContext::RecurseLoad(): error: invalid 'game' chunk size " + std::to_string(stored);
         EXPECT_EQ(LogLinesAt(90, text), std::vector<std::string>{Line(text)}) << LogText();
     }
 }

@@ -89,7 +89,7 @@ private:
     TLightManager* previousLights = nullptr;
 };
 
-TEST_F(TDxShadowTargetsTest, TheFourTargetsAreMadeClearedAndGoneWhenShadowsAreOff)
+TEST_F(TDxShadowTargetsTest, TheFourTargetsAreMadeClearedOnceDrawnAndGoneWhenShadowsAreOff)
 {
     shadow.RenderShadows();
     ASSERT_EQ(shadow.created, 1);
@@ -118,17 +118,28 @@ TEST_F(TDxShadowTargetsTest, TheFourTargetsAreMadeClearedAndGoneWhenShadowsAreOf
     EXPECT_EQ(targets->GetRenderTargetCount(), 4);
     EXPECT_EQ(shaderArray.records[1].aTexture[TShadowManager::SlotMap], Target(-1)->GetTexture());
 
-    // A frame clears both masks to 0 in every channel.
-    for (int mask : {0, 1})
-    {
-        Target(mask)->Activate(nullptr);
-        const uint32_t red = 0xFFFF0000u;
-        manager->Clear(TDeviceManager::ClearColor, &red, 1.0f, 0);
-        ASSERT_TRUE(AllPixels(Target(mask), 0xFFFF0000u));
-    }
+    // The new masks' first frame cleared them. Masks a projection drew into
+    // (painted red here) are cleared to 0 in every channel by the next frame;
+    // masks nothing drew into since are left as they are.
+    EXPECT_TRUE(AllPixels(Target(0), 0u));
+    EXPECT_TRUE(AllPixels(Target(1), 0u));
+    const auto paintMasks = [this] {
+        for (int mask : {0, 1})
+        {
+            Target(mask)->Activate(nullptr);
+            const uint32_t red = 0xFFFF0000u;
+            manager->Clear(TDeviceManager::ClearColor, &red, 1.0f, 0);
+            ASSERT_TRUE(AllPixels(Target(mask), 0xFFFF0000u));
+        }
+    };
+    paintMasks();
+    shadow.masksDrawn = 1;
     shadow.RenderShadows();
     EXPECT_TRUE(AllPixels(Target(0), 0u));
     EXPECT_TRUE(AllPixels(Target(1), 0u));
+    paintMasks();
+    shadow.RenderShadows();
+    EXPECT_TRUE(AllPixels(Target(0), 0xFFFF0000u)) << "no projection drew, no clear is needed";
 
     Variable("shadow.enable")->SetValue(TVariableValue::Int(0));
     EXPECT_EQ(shadow.created, 0);

@@ -395,16 +395,23 @@ TEST_F(ShadowManagerTest, TheLightPassesReadTheMasksOnlyInFramesWithAProjection)
     struct TCase
     {
         bool caster;
+        // The frame clears the masks: new ones, or ones a projection drew.
+        bool cleared;
         const char* directional;
         const char* spot;
     };
+    const char* const open[] = {"Canvas.DrawFullScreenQuad(Directional[0=Position 2=Temp1])",
+                                "Canvas.DrawFullScreenQuad(Spot[0=Position 2=Temp1])"};
+    const char* const shadowed[] = {"Canvas.DrawFullScreenQuad(Directional[0=Position 2=Temp1 6=Shadow Mask 0])",
+                                    "Canvas.DrawFullScreenQuad(Spot[0=Position 2=Temp1 6=Shadow Mask 0])"};
     const TCase cases[] = {
         // The sun's splits hold no caster, the spot light casts no shadow:
-        // nothing is projected. Then the spot light's shadow is.
-        {false, "Canvas.DrawFullScreenQuad(Directional[0=Position 2=Temp1])",
-         "Canvas.DrawFullScreenQuad(Spot[0=Position 2=Temp1])"},
-        {true, "Canvas.DrawFullScreenQuad(Directional[0=Position 2=Temp1 6=Shadow Mask 0])",
-         "Canvas.DrawFullScreenQuad(Spot[0=Position 2=Temp1 6=Shadow Mask 0])"},
+        // nothing is projected, and the masks stay as they were cleared.
+        // Then the spot light's shadow is.
+        {false, true, open[0], open[1]},
+        {false, false, open[0], open[1]},
+        {true, false, shadowed[0], shadowed[1]},
+        {true, true, shadowed[0], shadowed[1]},
     };
     for (const TCase& c : cases)
     {
@@ -420,8 +427,7 @@ TEST_F(ShadowManagerTest, TheLightPassesReadTheMasksOnlyInFramesWithAProjection)
         EXPECT_EQ(shadow.GetProjectedMask(0), c.caster ? shadow.GetTarget(0) : nullptr);
         EXPECT_NE(journal.IndexOf(c.directional), -1) << c.caster;
         EXPECT_NE(journal.IndexOf(c.spot), -1) << c.caster;
-        // The masks are cleared every frame all the same.
-        EXPECT_NE(journal.IndexOf("Shadow Mask 1.Activate(null)"), -1);
+        EXPECT_EQ(journal.IndexOf("Shadow Mask 1.Activate(null)") != -1, c.cleared) << c.caster;
     }
 }
 

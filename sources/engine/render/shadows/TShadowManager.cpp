@@ -304,6 +304,8 @@ void TShadowManager::_CreateTargets()
     pShadowDepth = g_RenderTargetManager->CreateRenderTarget(TName("Shadow BB", 1), mapW, mapH, DepthFormat, 0, 1, 0);
     SetShaderTexture(ProjectionShader(), SlotMap, pShadowTarget);
     created = 1;
+    // New targets hold whatever the device gives them.
+    masksDrawn = 1;
 }
 
 void TShadowManager::_ReleaseTargets()
@@ -382,12 +384,18 @@ void TShadowManager::RenderShadows(bool transparentPositions)
     _CreateTargets();
     if (!created)
         return;
-    const uint32_t black = 0;
-    for (TRenderTarget* mask : aMask)
+    // Masks nothing was projected into since their last clear are still
+    // clear: two full-screen clears a frame saved while nothing casts.
+    if (masksDrawn)
     {
-        mask->Activate(nullptr);
-        if (g_DeviceManager)
-            g_DeviceManager->Clear(TDeviceManager::ClearColor, &black, 1.0f, 0);
+        const uint32_t black = 0;
+        for (TRenderTarget* mask : aMask)
+        {
+            mask->Activate(nullptr);
+            if (g_DeviceManager)
+                g_DeviceManager->Clear(TDeviceManager::ClearColor, &black, 1.0f, 0);
+        }
+        masksDrawn = 0;
     }
     if (!g_LightManager || g_LightManager->GetLightCount() == 0)
         return;
@@ -464,10 +472,16 @@ void TShadowManager::_BindMapTarget()
     }
 }
 
-void TShadowManager::_ProjectionPass()
+void TShadowManager::_BindMasks()
 {
     ++projections;
+    masksDrawn = 1;
     aMask[0]->ActivateMultiple(aMask[1], nullptr, nullptr, nullptr);
+}
+
+void TShadowManager::_ProjectionPass()
+{
+    _BindMasks();
     if (g_DeviceManager)
         g_DeviceManager->BeginScene();
     if (g_CanvasManager)

@@ -153,6 +153,9 @@ public:
     TSplit aSplit[MaxSplits];
     // Projections drawn into the masks this frame.
     int32_t projections = 0;
+    // The masks may hold a projection (or, new, anything): the next frame's
+    // shadows clear them first.
+    int32_t masksDrawn = 0;
     // Gathers made (cache and splits), for the statistics and the tests.
     int32_t cacheGathers = 0;
     int32_t splitGathers = 0;
@@ -160,6 +163,8 @@ public:
 private:
     TShader* _Shader(TShader*& cached, const char* userId);
     void _BindMapTarget();
+    // Binds both masks for a projection, counted in projections.
+    void _BindMasks();
     void _ProjectionPass();
     void _DrawCasters(const DArray<TRenderObject*, 0>& casters);
     // Camera-relative vectors 0, 1, 5, 6 and 7 for the light.

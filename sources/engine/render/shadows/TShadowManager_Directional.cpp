@@ -257,8 +257,7 @@ void TShadowManager::_RenderDirectionalShadow(TLight& light, int mask)
             restoreSpare();
 
         g_ShadowParameters.matrix = projectionPass;
-        ++projections;
-        aMask[0]->ActivateMultiple(aMask[1], nullptr, nullptr, nullptr);
+        _BindMasks();
         if (g_DeviceManager)
             g_DeviceManager->BeginScene();
         if (g_CanvasManager)

@@ -1,6 +1,9 @@
 // A directional light, drawn as a full-screen quad added into the light
 // accumulation target ("Temp2"): every drawn pixel receives the light from
-// one direction, without falloff. Its projection texture, when it has one,
+// one direction, without falloff. With "DLightReplace" (the frame's first
+// light) it replaces what the target holds instead, so that the target needs
+// no clear; the pixels it discards (nothing drawn there) keep old values,
+// which no reader takes. Its projection texture, when it has one,
 // tiles the light's own x-y plane (lighting vector 2's z: repeats per unit,
 // 1 when 0) and filters the direct light, as clouds would.
 // Light-settings vectors read here (the renderer fills them per light):
@@ -19,6 +22,7 @@
 // Canvas vertex: POSITION0 (x, y, z), TEXCOORD0, COLOR0.
 //! textures 5 69 8197 8261
 //! vertex canvas
+//! define DLightReplace=1
 
 // Written at every draw: the quad's rectangle and texture mapping.
 parameter float4 TScreenMatrix[3]
@@ -50,9 +54,13 @@ technique defaultshader
         state CullMode = 1
         state ZEnable = 0
         state ZWriteEnable = false
+//! if DLightReplace
+        state AlphaBlendEnable = false
+//! else
         state AlphaBlendEnable = true
         state SrcBlend = 2
         state DestBlend = 2
+//! endif
         texture 0 = Color0
         texture 1 = Normal0
         texture 2 = User0

@@ -97,8 +97,8 @@ const Calls StepTwentyOne = {
     "Device.EndScene",
     "Device.GetDepthStencil",
     "Temp2.Activate(DepthStencil)",
-    "Device.Clear(1,0,1,0)",
     "Device.BeginScene",
+    // No light replaces "Temp2": the light pass clears it.
     "Device.Clear(1,0,1,0)",
     // The chain: A "Temp1", B "Temp2"; the copy of the opaque picture
     // covers it.
@@ -113,6 +113,16 @@ const Calls StepTwentyOne = {
     "Capture(Transparency combine,Combine)",
     "Combine.RemoveDefine(DTransparent)",
 };
+
+int IndexOf(const Calls& calls, const std::string& call)
+{
+    for (size_t i = 0; i < calls.size(); ++i)
+    {
+        if (calls[i] == call)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
 
 Calls Join(std::initializer_list<Calls> parts)
 {
@@ -248,6 +258,26 @@ TEST_F(TDeferredStepsTest, WithoutTargetsNoStepDraws)
         EXPECT_TRUE(Step(step).empty()) << step;
 }
 
+// Only a full-screen first light may stand in for the light target's clear:
+// after an unlit directional light or before a point light, the pass clears
+// and every light adds.
+TEST_F(TDeferredStepsTest, AFirstLightOtherThanADirectionalOneLeavesTheClear)
+{
+    TLightSet inactiveSet;
+    AddLight(TLight::KindDirectional, 1.0f, &inactiveSet);
+    AddLight(TLight::KindPoint, 2.0f);
+    AddLight(TLight::KindDirectional, 3.0f);
+    Ready(false);
+    lightManager->SetArray(TLight::TypeId, lights.data(), static_cast<int32_t>(lights.size()));
+
+    const Calls pass = Step(1);
+    const int clear = IndexOf(pass, "Device.Clear(1,0,1,0)");
+    EXPECT_NE(clear, -1);
+    EXPECT_LT(clear, IndexOf(pass, "Canvas.DrawFullScreenQuad(Point[0=Position 2=Temp1])"));
+    EXPECT_NE(IndexOf(pass, "Canvas.DrawFullScreenQuad(Directional[0=Position 2=Temp1])"), -1);
+    EXPECT_EQ(IndexOf(pass, "Directional.SetDefine(DLightReplace,1)"), -1);
+}
+
 TEST_F(TDeferredStepsTest, TheLightPassDrawsDirectionalPointAndSpotLights)
 {
     TLightSet inactiveSet;
@@ -268,11 +298,15 @@ TEST_F(TDeferredStepsTest, TheLightPassDrawsDirectionalPointAndSpotLights)
     Step(1);
     quads.passVectors.clear();
     const Calls pass = Step(21);
-    const Calls lightCalls(pass.begin() + 5, pass.begin() + 13);
+    const Calls lightCalls(pass.begin() + 3, pass.begin() + 13);
+    // The first lit light, full-screen, replaces what "Temp2" holds: no
+    // clear. The lights after it add.
     EXPECT_EQ(lightCalls, (Calls{
-                              "Device.Clear(1,0,1,0)",
-                              "Canvas.DrawFullScreenQuad(Directional[0=Position 2=Temp1 13=Projection])",
+                              "Device.BeginScene",
+                              "Directional.SetDefine(DLightReplace,1)",
+                              "Canvas.DrawFullScreenQuad(Directional[0=Position 2=Temp1 13=Projection]{DLightReplace=1|})",
                               "Capture(Lighting (directional light),Directional)",
+                              "Directional.RemoveDefine(DLightReplace)",
                               "Canvas.DrawFullScreenQuad(Point[0=Position 2=Temp1])",
                               "Canvas.DrawFullScreenQuad(Spot[0=Position 2=Temp1 13=Projection])",
                               "Capture(Lighting (spot light),Spot)",

@@ -400,9 +400,11 @@ TEST_F(ShadowManagerTest, TheLightPassesReadTheMasksOnlyInFramesWithAProjection)
         const char* directional;
         const char* spot;
     };
-    const char* const open[] = {"Canvas.DrawFullScreenQuad(Directional[0=Position 2=Temp1])",
+    // The sun, the first light, replaces what the light target holds.
+    const char* const open[] = {"Canvas.DrawFullScreenQuad(Directional[0=Position 2=Temp1]{DLightReplace=1|})",
                                 "Canvas.DrawFullScreenQuad(Spot[0=Position 2=Temp1])"};
-    const char* const shadowed[] = {"Canvas.DrawFullScreenQuad(Directional[0=Position 2=Temp1 6=Shadow Mask 0])",
+    const char* const shadowed[] = {"Canvas.DrawFullScreenQuad(Directional[0=Position 2=Temp1 6=Shadow Mask "
+                                    "0]{DLightReplace=1|})",
                                     "Canvas.DrawFullScreenQuad(Spot[0=Position 2=Temp1 6=Shadow Mask 0])"};
     const TCase cases[] = {
         // The sun's splits hold no caster, the spot light casts no shadow:

@@ -124,6 +124,8 @@ private:
     void _DrawLight(TLight& light, int number, int directionalCount, bool shadowed);
     // "Temp3" filled with the positions, then the shadow masks drawn.
     void _RenderShadowPositions();
+    // The light manager's first lit light, or null.
+    const TLight* _FirstLitLight() const;
     // The "Alpha blend" queue holds an object this frame.
     bool _HasTransparency() const;
 

@@ -38,6 +38,7 @@ constexpr TName AlphaPass{NameHash("DAlphaBlendAlphaPass")};
 constexpr TName AlphaCombine{NameHash("DAlphaBlendAlphaCombine")};
 constexpr TName Transparent{NameHash("DTransparent")};
 constexpr TName PositionOutput{NameHash("DPositionOutput")};
+constexpr TName LightReplace{NameHash("DLightReplace")};
 
 // The chain's pipeline entries (target index + 1).
 constexpr int EntryTemp1 = 4;
@@ -139,7 +140,7 @@ bool LightScreenRect(const TLight& light, TLightRect& rect)
 void TDeferredRendering::InternNames()
 {
     for (const char* text : {"1", "DAlphaBlendAlphaPass", "DAlphaBlendAlphaCombine", "DAlphaBlendAlphaCombine2",
-                             "DTransparent", "DPositionOutput", "Alpha blend"})
+                             "DTransparent", "DPositionOutput", "DLightReplace", "Alpha blend"})
         TName(text, 1);
 }
 
@@ -283,7 +284,7 @@ void TDeferredRendering::_RenderTransparentLighting()
         return;
     TShader* combine = combineShader.GetAs<TShader>();
 
-    _Bind(Temp2, -1, -1, -1, TRenderManager::TargetDepth | TRenderManager::TargetClearColor);
+    _Bind(Temp2, -1, -1, -1, TRenderManager::TargetDepth);
     _LightPass(1);
 
     g_RenderManager->chainA = EntryTemp1;
@@ -304,7 +305,12 @@ void TDeferredRendering::_RenderTransparentLighting()
 
 void TDeferredRendering::_LightPass(int mask)
 {
-    if (g_DeviceManager)
+    // A first light drawn over the whole screen replaces the target's old
+    // values where the light reaches; the combines read none elsewhere.
+    // Without one the lights add up from black.
+    const TLight* first = _FirstLitLight();
+    const bool replace = first && first->kind == TLight::KindDirectional;
+    if (g_DeviceManager && !replace)
     {
         const uint32_t black = 0;
         g_DeviceManager->Clear(TDeviceManager::ClearColor, &black, 1.0f, 0);
@@ -333,7 +339,10 @@ void TDeferredRendering::_LightPass(int mask)
         if (light.castsShadow)
             ++shadowCasting;
         const bool shadowed = ShadowsEnabled() && shadowCasting <= TShadowManager::MaxShadows;
+        TShader* directional = replace && &light == first ? directionalShader.GetAs<TShader>() : nullptr;
+        SetDefine(directional, LightReplace);
         _DrawLight(light, number++, directionalCount, shadowed);
+        RemoveDefine(directional, LightReplace);
         if (light.kind == TLight::KindDirectional)
             ++directionalCount;
     }
@@ -378,6 +387,16 @@ void TDeferredRendering::_DrawLight(TLight& light, int number, int directionalCo
     default:
         break;
     }
+}
+
+const TLight* TDeferredRendering::_FirstLitLight() const
+{
+    for (int i = 0; g_LightManager && i < g_LightManager->GetLightCount(); ++i)
+    {
+        if (IsLit(*g_LightManager->GetLight(i)))
+            return g_LightManager->GetLight(i);
+    }
+    return nullptr;
 }
 
 bool TDeferredRendering::_HasTransparency() const

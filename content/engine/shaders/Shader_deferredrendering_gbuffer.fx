@@ -1,12 +1,12 @@
 // The deferred renderer's G-buffer: opaque geometry writes its surface into
-// the four simultaneous targets the renderer binds:
+// the three simultaneous targets the renderer binds:
 // - COLOR0 "Color": the albedo (the Color0 texture, white without one) and
 //   its alpha;
 // - COLOR1 "Position": x, y, z in the camera's view space, w 1 (the clear
 //   leaves w 0 where nothing is drawn; the shadow projection relies on it);
-// - COLOR2 "Normal": the unit view-space normal, w 1;
-// - COLOR3 "Temp1": the unit view-space normal again, w the surface's
-//   specular amount. The light passes read it as their slot 2.
+// - COLOR2 "Normal": the unit view-space normal, w the surface's specular
+//   amount. The light passes read it as their slot 2, the post effects its
+//   normal.
 // The opaque pass writes no stencil: with a cut-out (discard) and stencil
 // writes the software rasteriser would shade every fragment before its depth
 // test, hidden ones too. The opaque combine tells geometry from background
@@ -114,7 +114,6 @@ technique defaultshader
             out vec4 COLOR0;
             out vec4 COLOR1;
             out vec4 COLOR2;
-            out vec4 COLOR3;
             void main()
             {
 //! if Color0
@@ -145,8 +144,7 @@ technique defaultshader
                     normal = -normal;
                 COLOR0 = albedo;
                 COLOR1 = vec4(viewPosition, 1.0);
-                COLOR2 = vec4(normal, 1.0);
-                COLOR3 = vec4(normal, SpecularAmount);
+                COLOR2 = vec4(normal, SpecularAmount);
 //! endif
 //! endif
             }

@@ -14,7 +14,7 @@
 // 6 lighting vector 3: x above 0 when the light's shadow applies; 7 shadow
 // channel vector 1; 13 to 16 the light's rigid inverse world matrix.
 // Textures: slot 0 "Position" (view-space x, y, z; w 0 where nothing was
-// drawn), slot 2 "Temp1" (view-space normal, w the specular amount), slot 6
+// drawn), slot 2 "Normal" (view-space normal, w the specular amount), slot 6
 // the shadow mask (each light's shadow, 0 open to 1 full, in its channel),
 // slot 13 the light's projection texture.
 // Canvas vertex: POSITION0 (x, y, z), TEXCOORD0, COLOR0.

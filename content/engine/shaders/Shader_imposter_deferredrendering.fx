@@ -1,6 +1,6 @@
 // Imposter quads drawn into the deferred renderer's G-buffer, with the same
 // outputs as "Shader_deferredrendering_gbuffer" (albedo, view-space position
-// with w 1, view-space normal, the normal with the specular amount) and its
+// with w 1, view-space normal with the specular amount) and its
 // three defines ("DAlphaBlendAlphaPass": premultiplied albedo into the
 // A-buffer; "DPositionOutput": the view-space position; "DTransparent": the
 // second G-buffer, which also sets the stencil to 1 where it draws).
@@ -119,7 +119,6 @@ technique defaultshader
             out vec4 COLOR0;
             out vec4 COLOR1;
             out vec4 COLOR2;
-            out vec4 COLOR3;
             void main()
             {
 //! if Color0
@@ -151,8 +150,7 @@ technique defaultshader
 //! endif
                 COLOR0 = albedo;
                 COLOR1 = vec4(viewPosition, 1.0);
-                COLOR2 = vec4(normal, 1.0);
-                COLOR3 = vec4(normal, SpecularAmount);
+                COLOR2 = vec4(normal, SpecularAmount);
 //! endif
 //! endif
             }

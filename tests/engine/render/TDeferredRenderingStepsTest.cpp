@@ -22,7 +22,7 @@ using Calls = std::vector<std::string>;
 const Calls StepZero = {
     "Device.EndScene",
     "Device.GetDepthStencil",
-    "Color.ActivateMultiple(Position,Normal,Temp1,DepthStencil)",
+    "Color.ActivateMultiple(Position,Normal,null,DepthStencil)",
     "Device.Clear(6,0,1,0)",
     "Device.BeginScene",
     "Crate.Render",
@@ -79,7 +79,7 @@ const Calls StepOneAfter = {
 const Calls StepTwenty = {
     "Device.EndScene",
     "Device.GetDepthStencil",
-    "Color.ActivateMultiple(Position,Normal,Temp1,DepthStencil)",
+    "Color.ActivateMultiple(Position,Normal,null,DepthStencil)",
     "Device.Clear(4,0,1,0)",
     "Device.BeginScene",
 };
@@ -273,8 +273,8 @@ TEST_F(TDeferredStepsTest, AFirstLightOtherThanADirectionalOneLeavesTheClear)
     const Calls pass = Step(1);
     const int clear = IndexOf(pass, "Device.Clear(1,0,1,0)");
     EXPECT_NE(clear, -1);
-    EXPECT_LT(clear, IndexOf(pass, "Canvas.DrawFullScreenQuad(Point[0=Position 2=Temp1])"));
-    EXPECT_NE(IndexOf(pass, "Canvas.DrawFullScreenQuad(Directional[0=Position 2=Temp1])"), -1);
+    EXPECT_LT(clear, IndexOf(pass, "Canvas.DrawFullScreenQuad(Point[0=Position 2=Normal])"));
+    EXPECT_NE(IndexOf(pass, "Canvas.DrawFullScreenQuad(Directional[0=Position 2=Normal])"), -1);
     EXPECT_EQ(IndexOf(pass, "Directional.SetDefine(DLightReplace,1)"), -1);
 }
 
@@ -304,13 +304,13 @@ TEST_F(TDeferredStepsTest, TheLightPassDrawsDirectionalPointAndSpotLights)
     EXPECT_EQ(lightCalls, (Calls{
                               "Device.BeginScene",
                               "Directional.SetDefine(DLightReplace,1)",
-                              "Canvas.DrawFullScreenQuad(Directional[0=Position 2=Temp1 13=Projection]{DLightReplace=1|})",
+                              "Canvas.DrawFullScreenQuad(Directional[0=Position 2=Normal 13=Projection]{DLightReplace=1|})",
                               "Capture(Lighting (directional light),Directional)",
                               "Directional.RemoveDefine(DLightReplace)",
-                              "Canvas.DrawFullScreenQuad(Point[0=Position 2=Temp1])",
-                              "Canvas.DrawFullScreenQuad(Spot[0=Position 2=Temp1 13=Projection])",
+                              "Canvas.DrawFullScreenQuad(Point[0=Position 2=Normal])",
+                              "Canvas.DrawFullScreenQuad(Spot[0=Position 2=Normal 13=Projection])",
                               "Capture(Lighting (spot light),Spot)",
-                              "Canvas.DrawFullScreenQuad(Directional[0=Position 2=Temp1])",
+                              "Canvas.DrawFullScreenQuad(Directional[0=Position 2=Normal])",
                               "Capture(Lighting (directional light),Directional)",
                           }));
     // Light numbers count every lit light (the kind-6 one too), the second
@@ -420,7 +420,7 @@ TEST_F(TDeferredStepsTest, PointAndSpotLightsDrawOnlyWhereTheirRangeReaches)
     EXPECT_LT(right - left, 1024.0f / 9.0f + 4.0f);
     EXPECT_LT(bottom - top, 768.0f / 9.0f + 4.0f);
     EXPECT_EQ(lightCalls[1], "Capture(Lighting (spot light),Spot)");
-    EXPECT_EQ(lightCalls[2], "Canvas.DrawFullScreenQuad(Point[0=Position 2=Temp1])");
+    EXPECT_EQ(lightCalls[2], "Canvas.DrawFullScreenQuad(Point[0=Position 2=Normal])");
     // Off the screen: not drawn, still captured.
     EXPECT_EQ(lightCalls[3], "Capture(Lighting (spot light),Spot)");
     cameras->SetActiveCamera(nullptr);

@@ -243,7 +243,7 @@ TEST_F(TDeferredRenderingTest, BeginFramePublishesTheTargetsAndClearFrameClearsT
                                  "Device.Clear(7," + Color(background) + ",1,0)",
                                  "Device.BeginScene",
                                  "Device.EndScene",
-                                 "Normal.ActivateMultiple(Temp1,null,null,null)",
+                                 "Normal.Activate(null)",
                                  "Device.Clear(1,0,1,0)",
                                  "Device.BeginScene",
                                  "Device.EndScene",

@@ -344,7 +344,7 @@ TEST_F(ShadowManagerTest, TheDeferredRendererDrawsTheShadowsBeforeTheLightsAndBi
     // projection reads "Position" in its place, and "Temp3" is first bound
     // by the combine after the lights.
     const int casters = journal.IndexOf("Caster.Render");
-    const int firstLight = journal.IndexOf("Canvas.DrawFullScreenQuad(Spot[0=Position 2=Temp1 6=Shadow Mask 0])");
+    const int firstLight = journal.IndexOf("Canvas.DrawFullScreenQuad(Spot[0=Position 2=Normal 6=Shadow Mask 0])");
     EXPECT_NE(casters, -1);
     EXPECT_LT(casters, firstLight);
     EXPECT_GT(journal.IndexOf("Temp3.Activate(DepthStencil)"), firstLight);
@@ -376,7 +376,7 @@ TEST_F(ShadowManagerTest, TheDeferredRendererDrawsTheShadowsBeforeTheLightsAndBi
     journal.Clear();
     deferred.Render(nullptr, 1);
     EXPECT_EQ(shadowSwitch, std::vector<float>(6, 0.0f));
-    EXPECT_EQ(journal.Matching("Canvas.DrawFullScreenQuad(Spot[0=Position 2=Temp1])").size(), 6u);
+    EXPECT_EQ(journal.Matching("Canvas.DrawFullScreenQuad(Spot[0=Position 2=Normal])").size(), 6u);
     EXPECT_EQ(journal.IndexOf("Caster.Render"), -1);
 }
 
@@ -401,11 +401,11 @@ TEST_F(ShadowManagerTest, TheLightPassesReadTheMasksOnlyInFramesWithAProjection)
         const char* spot;
     };
     // The sun, the first light, replaces what the light target holds.
-    const char* const open[] = {"Canvas.DrawFullScreenQuad(Directional[0=Position 2=Temp1]{DLightReplace=1|})",
-                                "Canvas.DrawFullScreenQuad(Spot[0=Position 2=Temp1])"};
-    const char* const shadowed[] = {"Canvas.DrawFullScreenQuad(Directional[0=Position 2=Temp1 6=Shadow Mask "
+    const char* const open[] = {"Canvas.DrawFullScreenQuad(Directional[0=Position 2=Normal]{DLightReplace=1|})",
+                                "Canvas.DrawFullScreenQuad(Spot[0=Position 2=Normal])"};
+    const char* const shadowed[] = {"Canvas.DrawFullScreenQuad(Directional[0=Position 2=Normal 6=Shadow Mask "
                                     "0]{DLightReplace=1|})",
-                                    "Canvas.DrawFullScreenQuad(Spot[0=Position 2=Temp1 6=Shadow Mask 0])"};
+                                    "Canvas.DrawFullScreenQuad(Spot[0=Position 2=Normal 6=Shadow Mask 0])"};
     const TCase cases[] = {
         // The sun's splits hold no caster, the spot light casts no shadow:
         // nothing is projected, and the masks stay as they were cleared.

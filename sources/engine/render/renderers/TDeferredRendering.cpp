@@ -246,6 +246,6 @@ void TDeferredRendering::ClearFrame(int flags, const uint32_t* color)
     _Bind(Color, -1, -1, -1, TRenderManager::TargetDepth | clear, clearColor);
     // The G-buffer leaves these as cleared where it draws nothing. "Temp2"
     // is cleared by a light pass whose first light does not replace it.
-    _Bind(Normal, Temp1, -1, -1, TRenderManager::TargetClearColor, 0u);
+    _Bind(Normal, -1, -1, -1, TRenderManager::TargetClearColor, 0u);
     _Bind(Position, -1, -1, -1, TRenderManager::TargetClearColor, 0x00FFFFFFu);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // TDeferredRendering: the renderer with index 1. Opaque geometry is drawn
-// into a G-buffer of four screen-sized targets ("Color", "Position",
-// "Normal", "Temp1"); every light is then drawn as a full-screen pass into
-// the light-accumulation target "Temp2", and a combine shader merges colour
-// and light into the post chain ("Temp3" and "Temp2"). The render queue
+// into a G-buffer of three screen-sized targets ("Color", "Position",
+// "Normal", whose w holds the specular amount); every light is then drawn as
+// a full-screen pass into the light-accumulation target "Temp2", and a
+// combine shader merges colour and light into the post chain ("Temp3" and
+// "Temp2"). The render queue
 // "Alpha blend" is drawn twice: as an A-buffer merged into "Color" before
 // the lighting, and again after the opaque image is finished, with a second
 // lighting and a transparency combine (chain "Temp1" and "Temp2").
@@ -56,7 +57,7 @@ public:
 
     // Texture slots of the light shaders.
     static constexpr int SlotPosition = 0;
-    static constexpr int SlotTemp1 = 2;
+    static constexpr int SlotNormal = 2;
     static constexpr int SlotShadowMask = 6;
     static constexpr int SlotProjection = 13;
     // Texture slots of the combine shader.

@@ -172,7 +172,7 @@ void TDeferredRendering::Render(TViewport* viewport, int step)
 void TDeferredRendering::_RenderGBuffer(TViewport* viewport)
 {
     _ResetChain();
-    _Bind(Color, Position, Normal, Temp1,
+    _Bind(Color, Position, Normal, -1,
           TRenderManager::TargetDepth | TRenderManager::TargetClearDepth | TRenderManager::TargetClearStencil);
     TShader* gbuffer = gbufferShader.GetAs<TShader>();
     BeginImposters(imposterShader.GetAs<TShader>());
@@ -267,7 +267,7 @@ void TDeferredRendering::_RenderTransparentGBuffer()
     // A-buffer's tint): it is not drawn. The transparent surfaces mark the
     // stencil, which the transparency combine covers.
     _ResetChain();
-    _Bind(Color, Position, Normal, Temp1, TRenderManager::TargetDepth | TRenderManager::TargetClearStencil);
+    _Bind(Color, Position, Normal, -1, TRenderManager::TargetDepth | TRenderManager::TargetClearStencil);
     SetDefine(gbuffer, Transparent);
     SetDefine(imposter, Transparent);
     BeginImposters(imposter);
@@ -315,7 +315,7 @@ void TDeferredRendering::_LightPass(int mask)
         const uint32_t black = 0;
         g_DeviceManager->Clear(TDeviceManager::ClearColor, &black, 1.0f, 0);
     }
-    TTexture* temp1 = TargetTexture(Temp1);
+    TTexture* normal = TargetTexture(Normal);
     // Masks no shadow was projected into would leave every light whole.
     TRenderTarget* maskTarget = ShadowsEnabled() ? g_ShadowManager->GetProjectedMask(mask) : nullptr;
     TTexture* maskTexture = maskTarget ? maskTarget->GetTexture() : nullptr;
@@ -323,7 +323,7 @@ void TDeferredRendering::_LightPass(int mask)
     {
         TShader* shader = reference->GetAs<TShader>();
         SetTexture(shader, SlotShadowMask, maskTexture);
-        SetTexture(shader, SlotTemp1, temp1);
+        SetTexture(shader, SlotNormal, normal);
     }
     if (!g_LightManager)
         return;

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -394,6 +395,10 @@ TEST_F(TDeferredStepsTest, PointAndSpotLightsDrawOnlyWhereTheirRangeReaches)
     // Ahead, without a range: it lights nothing.
     place(AddLight(TLight::KindPoint, 0.0f), 0.0f, 20.0f);
     lights.back().lighting[0].x = 0.0f;
+    // Ahead, with a NaN range, which the shader's cut-off cannot compare: it
+    // may reach every pixel.
+    place(AddLight(TLight::KindPoint, 0.0f), 0.0f, 20.0f);
+    lights.back().lighting[0].x = std::numeric_limits<float>::quiet_NaN();
     Ready(false);
     lightManager->SetArray(TLight::TypeId, lights.data(), static_cast<int32_t>(lights.size()));
 
@@ -406,7 +411,7 @@ TEST_F(TDeferredStepsTest, PointAndSpotLightsDrawOnlyWhereTheirRangeReaches)
         else if (call.rfind("Capture(Lighting", 0) == 0)
             lightCalls.push_back(call);
     }
-    ASSERT_EQ(lightCalls.size(), 4u) << ::testing::PrintToString(lightCalls);
+    ASSERT_EQ(lightCalls.size(), 5u) << ::testing::PrintToString(lightCalls);
     // About the screen's centre, a box 4 units wide seen from 18 units at
     // the nearest: less than a ninth of the screen each way and a pixel more.
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
@@ -423,5 +428,6 @@ TEST_F(TDeferredStepsTest, PointAndSpotLightsDrawOnlyWhereTheirRangeReaches)
     EXPECT_EQ(lightCalls[2], "Canvas.DrawFullScreenQuad(Point[0=Position 2=Normal])");
     // Off the screen: not drawn, still captured.
     EXPECT_EQ(lightCalls[3], "Capture(Lighting (spot light),Spot)");
+    EXPECT_EQ(lightCalls[4], "Canvas.DrawFullScreenQuad(Point[0=Position 2=Normal])");
     cameras->SetActiveCamera(nullptr);
 }

@@ -103,7 +103,9 @@ bool LightScreenRect(const TLight& light, TLightRect& rect)
         rect = TLightRect{0.0f, 0.0f, 0.0f, 0.0f};
         return true;
     }
-    if (!camera || !g_DeviceManager || !(range > 0.0f))
+    // A NaN range passes the test above; the shader's cut-off compares false
+    // against it and keeps no pixel out.
+    if (!camera || !g_DeviceManager || std::isnan(range))
         return false;
     constexpr float Margin = 1.0f;
     constexpr float NearestW = 1e-3f;

@@ -5,6 +5,7 @@
 #include "platform/physx/TBulletSdk.h"
 #include "platform/physx/TConvert.h"
 
+#include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
 #include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
 #include <LinearMath/btAabbUtil2.h>
@@ -13,6 +14,7 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -31,6 +33,20 @@ public:
         if (point.getDistance() < 0)
             found = true;
         return 0;
+    }
+};
+
+// The actors whose bounds in the broad phase meet a box.
+class TActorsInBox : public btBroadphaseAabbCallback
+{
+public:
+    std::vector<TBulletActor*> found;
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        if (TBulletActor* actor = TBulletActor::Of(static_cast<const btCollisionObject*>(proxy->m_clientObject)))
+            found.push_back(actor);
+        return true;
     }
 };
 
@@ -166,7 +182,12 @@ void TBulletScene::CollectTriggers()
             triggerObject.setWorldTransform(ToBullet(trigger->GlobalPose()));
             btVector3 triggerMin, triggerMax;
             trigger->bullet->getAabb(triggerObject.getWorldTransform(), triggerMin, triggerMax);
-            for (auto& other : actors)
+            // Only the actors near the trigger (a level holds thousands), as
+            // the broad phase bounds them: a moving body's bounds sweep its
+            // step.
+            TActorsInBox near;
+            world->getBroadphase()->aabbTest(triggerMin, triggerMax, near);
+            for (TBulletActor* other : near.found)
             {
                 if (!ActorsMayCollide(*owner, *other))
                     continue;

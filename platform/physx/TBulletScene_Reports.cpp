@@ -52,6 +52,13 @@ public:
 
 }  // namespace
 
+std::vector<TBulletActor*> TBulletScene::ActorsInBox(const btVector3& min, const btVector3& max) const
+{
+    TActorsInBox near;
+    world->getBroadphase()->aabbTest(min, max, near);
+    return std::move(near.found);
+}
+
 void TBulletScene::Defer(TBulletActor& actor, std::function<void()> call)
 {
     deferred.push_back({&actor, std::move(call)});
@@ -182,12 +189,7 @@ void TBulletScene::CollectTriggers()
             triggerObject.setWorldTransform(ToBullet(trigger->GlobalPose()));
             btVector3 triggerMin, triggerMax;
             trigger->bullet->getAabb(triggerObject.getWorldTransform(), triggerMin, triggerMax);
-            // Only the actors near the trigger (a level holds thousands), as
-            // the broad phase bounds them: a moving body's bounds sweep its
-            // step.
-            TActorsInBox near;
-            world->getBroadphase()->aabbTest(triggerMin, triggerMax, near);
-            for (TBulletActor* other : near.found)
+            for (TBulletActor* other : ActorsInBox(triggerMin, triggerMax))
             {
                 if (!ActorsMayCollide(*owner, *other))
                     continue;

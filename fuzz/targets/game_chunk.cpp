@@ -8,12 +8,9 @@
 // markers make are kept in the store every run starts from rather than
 // made again in every run (inserting each into the sorted store).
 //
-// Still under 1,000 runs a second (about 700 alone on one core from the
-// saved inputs): a profile shows about half of the time in the physics
-// stand-in, which rebuilds a body's compound shape and puts the body into
-// the world again whenever a chunk sets the pose of one of its shapes,
-// even to the pose it has; the sawmill crane's grapple relies on that
-// re-insertion to catch a log.
+// Reading the level's chunk back sets the pose of every shape of every
+// body, nearly all of them to the pose they have: the physics stand-in
+// leaves a body's collision alone then, which was half of a run's time.
 #include "FuzzEnvironment.h"
 #include "FuzzFolder.h"
 #include "GameChunkLevel.h"

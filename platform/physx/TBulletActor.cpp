@@ -142,6 +142,12 @@ void TBulletActor::RebuildCollision()
         scene.AddBody(*this);
 }
 
+void TBulletActor::UpdateBounds()
+{
+    if (body && body->isInWorld())
+        scene.World().updateSingleAabb(body.get());
+}
+
 void TBulletActor::Refilter()
 {
     scene.Refilter(this);
@@ -162,8 +168,7 @@ void TBulletActor::setGlobalPose(const NxMat34& pose)
     btTransform transform = ToBullet(pose * massLocalPose);
     body->setWorldTransform(transform);
     body->setInterpolationWorldTransform(transform);
-    if (body->isInWorld())
-        scene.World().updateSingleAabb(body.get());
+    UpdateBounds();
     moving = false;
     if (dynamic)
         Wake(std::max(wakeCounter, 0.4f));

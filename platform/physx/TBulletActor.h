@@ -46,6 +46,9 @@ public:
     // Puts the shapes under the body again after a shape or centre of mass
     // change.
     void RebuildCollision();
+    // The body's bounds in the broad phase, after a move or a margin change
+    // that no step measures (a body at rest keeps its bounds).
+    void UpdateBounds();
     // Filtering changed: the body's pairs are found again.
     void Refilter();
     // The step loop: forces and kinematic moves before a step, damping and

@@ -28,6 +28,11 @@ TBulletScene::TBulletScene(TBulletSdk& owner, const NxSceneDesc& desc)
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                                       &owner.CollisionConfiguration());
     world->getPairCache()->setOverlapFilterCallback(filter.get());
+    // Bodies at rest keep their bounds: a level's thousands of sleeping and
+    // static actors are not measured again every step. Whatever moves one
+    // of them updates its bounds itself (TBulletActor::UpdateBounds, or a
+    // new collision puts it back into the world).
+    world->setForceUpdateAllAabbs(false);
     userData = desc.userData;
     userNotify = desc.userNotify;
     userContactReport = desc.userContactReport;

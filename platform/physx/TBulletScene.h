@@ -20,6 +20,7 @@
 #include <vector>
 
 class btBroadphaseInterface;
+class btVector3;
 class btCollisionConfiguration;
 class btCollisionDispatcher;
 class btConstraintSolver;
@@ -54,6 +55,11 @@ public:
 
     const NxMaterialDesc& MaterialOf(NxMaterialIndex index) const;
     bool ActorsMayCollide(const TBulletActor& a, const TBulletActor& b) const;
+    // The actors whose bounds in the broad phase meet the box: the near few
+    // of a level's thousands. A body at rest keeps the bounds its last move
+    // gave it; a moving body's were measured at its last step's start and
+    // sweep that step.
+    std::vector<TBulletActor*> ActorsInBox(const btVector3& min, const btVector3& max) const;
     bool ShapesMayCollide(const TShapeCore& a, const TShapeCore& b) const;
     // The flags, groups, groups masks and pair flags of two shapes allow
     // them to touch (what kind of shapes they are aside).

@@ -5,6 +5,7 @@
 #include "platform/physx/TBulletSdk.h"
 #include "platform/physx/TConvert.h"
 
+#include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
 #include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
 #include <LinearMath/btAabbUtil2.h>
@@ -13,6 +14,7 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -34,7 +36,28 @@ public:
     }
 };
 
+// The actors whose bounds in the broad phase meet a box.
+class TActorsInBox : public btBroadphaseAabbCallback
+{
+public:
+    std::vector<TBulletActor*> found;
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        if (TBulletActor* actor = TBulletActor::Of(static_cast<const btCollisionObject*>(proxy->m_clientObject)))
+            found.push_back(actor);
+        return true;
+    }
+};
+
 }  // namespace
+
+std::vector<TBulletActor*> TBulletScene::ActorsInBox(const btVector3& min, const btVector3& max) const
+{
+    TActorsInBox near;
+    world->getBroadphase()->aabbTest(min, max, near);
+    return std::move(near.found);
+}
 
 void TBulletScene::Defer(TBulletActor& actor, std::function<void()> call)
 {
@@ -166,7 +189,7 @@ void TBulletScene::CollectTriggers()
             triggerObject.setWorldTransform(ToBullet(trigger->GlobalPose()));
             btVector3 triggerMin, triggerMax;
             trigger->bullet->getAabb(triggerObject.getWorldTransform(), triggerMin, triggerMax);
-            for (auto& other : actors)
+            for (TBulletActor* other : ActorsInBox(triggerMin, triggerMax))
             {
                 if (!ActorsMayCollide(*owner, *other))
                     continue;

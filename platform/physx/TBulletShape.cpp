@@ -61,6 +61,10 @@ void TShapeCore::SetGlobalPose(const NxMat34& pose)
 
 void TShapeCore::SetLocalPose(const NxMat34& pose)
 {
+    // A shape set where it lies leaves the body's collision as it is: node
+    // updates and loaded chunks set every shape's pose, most of them unchanged.
+    if (pose == localPose)
+        return;
     localPose = pose;
     actor->RebuildCollision();
 }
@@ -85,7 +89,10 @@ void TShapeOf<Interface>::setSkinWidth(NxReal width)
     if (auto* box = this->isBox())
         box->setDimensions(box->getDimensions());
     else if (core.type != NX_SHAPE_SPHERE && core.type != NX_SHAPE_CAPSULE && core.type != NX_SHAPE_WHEEL)
+    {
         core.bullet->setMargin(width);
+        core.actor->UpdateBounds();
+    }
 }
 
 void TBoxShape::setDimensions(const NxVec3& halfExtents)

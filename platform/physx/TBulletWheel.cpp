@@ -24,6 +24,9 @@ constexpr float SlipAngleFloorSpeed = 0.1f;
 constexpr float WheelHoldSpeed = 0.05f;
 constexpr float WheelHoldReach = 0.05f;
 constexpr float WheelHoldRate = 0.3f;
+// How far a body may have moved since the broad phase last measured it (a
+// step at 120 m/s).
+constexpr float WheelRaySlack = 1.0f;
 
 // Cubic Hermite between (x0, y0) with slope m0 and (x1, y1) with slope m1.
 float Hermite(float x, float x0, float y0, float m0, float x1, float y1, float m1)
@@ -195,10 +198,12 @@ bool TWheelShape::CastRay(TBulletScene& scene, const NxRay& ray, float length, N
     btVector3 rayMin = from, rayMax = from;
     rayMin.setMin(to);
     rayMax.setMax(to);
-    NxActor** actors = scene.getActors();
-    for (NxU32 i = 0; i < scene.getNbActors(); ++i)
+    // The candidates from the broad phase, whose bounds may trail a moving
+    // body by a step: asked for a box that much larger, then each shape's
+    // own bounds where it lies now.
+    const btVector3 slack(WheelRaySlack, WheelRaySlack, WheelRaySlack);
+    for (TBulletActor* other : scene.ActorsInBox(rayMin - slack, rayMax + slack))
     {
-        auto* other = static_cast<TBulletActor*>(actors[i]);
         if (other == core.actor || !scene.ActorsMayCollide(*core.actor, *other))
             continue;
         for (TShapeCore* candidate : other->Cores())

@@ -333,8 +333,12 @@ TEST_F(CraneTest, MachineChoiceMakesTheCraneActiveAndShowsItsOperator)
 
 TEST_F(CraneTest, ALogUnderTheGrappleIsCaughtAndRisesWithTheForks)
 {
+    // Under the levels' gravity, and longer than the forks are deep: only a
+    // grip lifts it, and a grip that lets go drops it. (Without gravity a
+    // block the forks squeeze out upwards rises as well, held or not.)
+    dynamics->SetGravity(TVector(0.0f, -9.8f, 0.0f, 0.0f));
     MakeGround();
-    TNxDynamicsBody& log = MakeBox(0, 0.5f + 0.2f, 0, 0.2f);
+    TNxDynamicsBody& log = Part(0, 0.5f + 0.2f, 0, TVector(0.2f, 0.2f, 1.5f, 1.0f));
     // Open, lower round the log, close, raise.
     Press(S::Action);
     ASSERT_EQ(crane.Controls.forkdirection, -1);
@@ -352,6 +356,10 @@ TEST_F(CraneTest, ALogUnderTheGrappleIsCaughtAndRisesWithTheForks)
     // It hangs in the grapple, within the forks' reach of it.
     EXPECT_GT(height(*grapple), grappleBefore + 1.5f);
     EXPECT_NEAR(height(log), height(*grapple), 2.0f * ForkHalfHeight);
+    // And stays there.
+    const float held = height(log);
+    Idle(60);
+    EXPECT_NEAR(height(log), held, 0.05f);
 }
 
 TEST_F(CraneTest, EachCraneTogglesItsOwnLightsAndTheCheckWaitsForTheKey)

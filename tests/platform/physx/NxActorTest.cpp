@@ -112,6 +112,25 @@ TEST_F(NxActorTest, MoveGlobalPosePushesARestingBox)
               notify.events.end());
 }
 
+TEST_F(NxActorTest, ABodyAtRestOrAStaticActorMovedByItsPoseIsMetAtItsNewPlace)
+{
+    // Steps measure the bounds of moving bodies only: a pose set on one at
+    // rest moves its bounds at once.
+    Ground();
+    NxActor* asleep = Box({0, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, true);
+    NxActor* fixed = Box({0, 0.5f, 3}, {0.5f, 0.5f, 0.5f}, false);
+    Run(2);
+    ASSERT_TRUE(asleep->isSleeping());
+    asleep->setGlobalPosition({10, 0.5f, 0});
+    asleep->putToSleep();
+    fixed->setGlobalPosition({10, 0.5f, 3});
+    NxActor* onAsleep = Box({10, 2.5f, 0}, {0.25f, 0.25f, 0.25f}, true);
+    NxActor* onFixed = Box({10, 2.5f, 3}, {0.25f, 0.25f, 0.25f}, true);
+    Run(1.5f);
+    EXPECT_NEAR(onAsleep->getGlobalPosition().y, 1.25f, 0.05f);
+    EXPECT_NEAR(onFixed->getGlobalPosition().y, 1.25f, 0.05f);
+}
+
 TEST_F(NxActorTest, MoveGlobalPoseNeedsAKinematicActor)
 {
     NxActor* box = Box({0, 0, 0}, {1, 1, 1}, true);

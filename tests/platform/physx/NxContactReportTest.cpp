@@ -69,6 +69,18 @@ protected:
         scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
     }
 
+    // A static trigger box of half size 1 at the point.
+    NxActor* Zone(const NxVec3& at)
+    {
+        NxBoxShapeDesc zone;
+        zone.dimensions = {1, 1, 1};
+        zone.shapeFlags |= NX_TRIGGER_ENABLE;
+        NxActorDesc desc;
+        desc.globalPose.t = at;
+        desc.shapes.pushBack(&zone);
+        return scene->createActor(desc);
+    }
+
     static constexpr float Step_ = PhysicsFixture::Step;
     RecordingContacts contacts;
     RecordingTriggers triggers;
@@ -201,6 +213,41 @@ TEST_F(ReportTest, TriggerReportsEnterStayAndLeaveAndPushesNothing)
     // It fell straight through.
     EXPECT_LT(box->getGlobalPosition().y, 3.0f);
     EXPECT_NEAR(box->getGlobalPosition().x, 0.0f, 1e-4f);
+}
+
+// A trigger meets the bodies near it: a body at rest when the trigger
+// comes to it, and a fast one at the very step it enters.
+TEST_F(ReportTest, ATriggerMovedOverABodyAtRestReportsIt)
+{
+    Ground();
+    NxActor* resting = Box({10, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, true);
+    Run(2);
+    ASSERT_TRUE(resting->isSleeping());
+    NxActor* trigger = Zone({0, 5, 0});
+    ASSERT_NE(trigger, nullptr);
+    Step();
+    ASSERT_TRUE(triggers.events.empty());
+    trigger->setGlobalPosition({10, 0.5f, 0});
+    Step();
+    ASSERT_EQ(triggers.events.size(), 1u);
+    EXPECT_EQ(triggers.events[0].status, NX_TRIGGER_ON_ENTER);
+    EXPECT_EQ(triggers.events[0].other, resting->getShapes()[0]);
+}
+
+TEST_F(ReportTest, AFastBodyIsReportedAtTheStepItEntersATrigger)
+{
+    ASSERT_NE(Zone({0, 5, 0}), nullptr);
+    // 30 m/s: a quarter of a metre a step.
+    NxActor* box = Box({-5.1f, 5, 0}, {0.25f, 0.25f, 0.25f}, true);
+    box->raiseBodyFlag(NX_BF_DISABLE_GRAVITY);
+    box->setLinearVelocity({30, 0, 0});
+    for (int step = 0; step < 60 && triggers.events.empty(); ++step)
+        Step();
+    ASSERT_FALSE(triggers.events.empty());
+    EXPECT_EQ(triggers.events[0].status, NX_TRIGGER_ON_ENTER);
+    const float front = box->getGlobalPosition().x + 0.25f;
+    EXPECT_GT(front, -1.0f);
+    EXPECT_LT(front - 30 * Step_, -1.0f) << "it was inside a step earlier";
 }
 
 TEST_F(ReportTest, TriggerBitsChooseTheStatuses)

@@ -225,7 +225,8 @@ void DrawCheckBoxes()
 bool DrawFrontEndSample()
 {
     using namespace FrontEndSample;
-    if (!g_CanvasManager || !g_RenderManager || !g_RenderManager->chainFlag || !g_RenderManager->sceneOpen)
+    if (!g_CanvasManager || !g_RenderManager || !(g_RenderManager->chainFlag || g_RenderManager->chainFinished) ||
+        !g_RenderManager->sceneOpen)
         return false;
     TUIIcon* plank = g_UIManager->__FindIcon("WoodStyle1");
     TUIIcon* background = g_UIManager->__FindIcon("MenuBackground");

@@ -460,11 +460,12 @@ void TUserScript::RenderManager()
 
 // Row 0 red, the last row green, column 0 blue and the last column yellow:
 // the caret's picture (one light colour) tinted, drawn over everything else
-// into the active target when that is a post-chain target, so that the
-// frame's end copies them to the screen.
+// into the frame's post-chain picture (a chain target the frame's end copies
+// to the screen, or the back buffer the chain ended on).
 bool TUserScript::_DrawEdges()
 {
-    if (!g_CanvasManager || !g_RenderManager || !g_RenderManager->chainFlag || !g_RenderManager->sceneOpen)
+    if (!g_CanvasManager || !g_RenderManager || !(g_RenderManager->chainFlag || g_RenderManager->chainFinished) ||
+        !g_RenderManager->sceneOpen)
         return false;
     TCanvasManager* canvas = g_CanvasManager;
     auto* caret = static_cast<TTexture*>(g_Cluster->__GetUserIdObject(TName("Texture_cursor")).Get());

@@ -91,6 +91,25 @@ public:
     TRenderTarget* ambientOcclusionTarget = nullptr;
 
 private:
+    // The passes that move the chain on, in the order they draw.
+    enum class TChainPass
+    {
+        DepthOfField,
+        Water,
+        Overlay,
+        EdgeAntialiasing,
+        MotionBlurObjects,
+        MotionBlurScreen,
+        FilmGrain,
+        Count
+    };
+    // The pass draws this frame (its switches, settings and scene ask for it).
+    bool _PassDraws(TChainPass pass) const;
+    // The swap of a pass: to the next chain target while a later pass
+    // draws, else onto the back buffer, which ends the chain.
+    void _SwapFor(TChainPass pass, int flags) const;
+    bool _CameraMoved() const;
+
     void _RenderForwardWater();
     void _RenderHaze();
     void _RenderDepthOfField();

@@ -144,6 +144,60 @@ void TEffectsManager::RenderManager()
     }
 }
 
+bool TEffectsManager::_CameraMoved() const
+{
+    // A camera standing where it stood last frame carries every pixel back
+    // onto itself: the screen blur would copy the picture.
+    const TCamera* camera = g_CameraManager ? g_CameraManager->GetMainCamera() : nullptr;
+    return !camera || std::memcmp(&camera->viewProjection, &g_FinalMatrixPrevious, sizeof(TMatrix)) != 0;
+}
+
+bool TEffectsManager::_PassDraws(TChainPass pass) const
+{
+    const TEffectSettings& current = transition.current;
+    switch (pass)
+    {
+    case TChainPass::DepthOfField:
+        return On(s_DepthOfFieldSetting) && (current.flags & TEffectSettings::FlagDepthOfField);
+    case TChainPass::Water:
+    {
+        const TRenderQueue* queue = FindWaterQueue();
+        return queue && queue->lObject.pFirst;
+    }
+    case TChainPass::Overlay:
+        // A preset whose overlay texture is gone draws no overlay.
+        return On(s_OverlaySetting) && (current.flags & TEffectSettings::FlagOverlay) &&
+               current.GetOverlayTexture();
+    case TChainPass::EdgeAntialiasing:
+        return On(s_EdgeAntialiasingSetting);
+    case TChainPass::MotionBlurObjects:
+        // Without an object to draw, the object pass would only copy the picture.
+        return On(s_MotionBlurSetting) && _AnyMotionBlurObjectShown();
+    case TChainPass::MotionBlurScreen:
+        return On(s_MotionBlurScreenSetting) && _CameraMoved();
+    case TChainPass::FilmGrain:
+        return On(s_FilmGrainSetting);
+    case TChainPass::Count:
+        break;
+    }
+    return false;
+}
+
+void TEffectsManager::_SwapFor(TChainPass pass, int flags) const
+{
+    for (int later = static_cast<int>(pass) + 1; later < static_cast<int>(TChainPass::Count); ++later)
+    {
+        if (_PassDraws(static_cast<TChainPass>(later)))
+        {
+            g_RenderManager->SwapPipelineTarget(flags);
+            return;
+        }
+    }
+    // The last pass draws straight into the back buffer: the frame's end
+    // then has no picture to copy there.
+    g_RenderManager->FinishPipeline(flags);
+}
+
 void TEffectsManager::_RenderForwardWater()
 {
     // A scene without water needs no water shader.
@@ -181,12 +235,12 @@ void TEffectsManager::_RenderHaze()
 void TEffectsManager::_RenderDepthOfField()
 {
     const TEffectSettings& current = transition.current;
-    if (!On(s_DepthOfFieldSetting) || !(current.flags & TEffectSettings::FlagDepthOfField))
+    if (!_PassDraws(TChainPass::DepthOfField))
         return;
     TShader* shader = GetEffectShader(TEffectShader::DepthOfField);
     if (!shader)
         return;
-    g_RenderManager->SwapPipelineTarget(SwapNext);
+    _SwapFor(TChainPass::DepthOfField, SwapNext);
     shader->SetTexture(0, g_RenderManager->GetPipelineTexture());
     shader->SetTexture(1, PipelineTexture(EntryPosition));
     // An unresolved texture leaves slots 7 and 8 as they were.
@@ -213,10 +267,10 @@ void TEffectsManager::_RenderWater()
         return;
     // Without water the pass would copy the picture and leave the positions:
     // the chain goes on from the picture as it is.
-    TRenderQueue* queue = FindWaterQueue();
-    if (!queue || !queue->lObject.pFirst)
+    if (!_PassDraws(TChainPass::Water))
         return;
-    g_RenderManager->SwapPipelineTarget(SwapWithPicture);
+    TRenderQueue* queue = FindWaterQueue();
+    _SwapFor(TChainPass::Water, SwapWithPicture);
 
     TTextureAnimation* animation = g_TextureManager ? g_TextureManager->FindTextureAnimation(WaterAnimation) : nullptr;
     if (animation)
@@ -244,15 +298,13 @@ void TEffectsManager::_RenderWater()
 
 void TEffectsManager::_RenderOverlay()
 {
-    const TEffectSettings& current = transition.current;
-    if (!On(s_OverlaySetting) || !(current.flags & TEffectSettings::FlagOverlay))
+    if (!_PassDraws(TChainPass::Overlay))
         return;
-    // A preset whose overlay texture is gone draws no overlay.
-    TTexture* overlay = current.GetOverlayTexture();
+    TTexture* overlay = transition.current.GetOverlayTexture();
     TShader* shader = GetEffectShader(TEffectShader::Overlay);
-    if (!overlay || !shader)
+    if (!shader)
         return;
-    g_RenderManager->SwapPipelineTarget(SwapNext);
+    _SwapFor(TChainPass::Overlay, SwapNext);
     shader->SetTexture(0, g_RenderManager->GetPipelineTexture());
     shader->SetTexture(1, Requested(overlay));
     DrawQuad(shader);
@@ -261,10 +313,11 @@ void TEffectsManager::_RenderOverlay()
 
 void TEffectsManager::_RenderEdgeAntialiasing()
 {
-    TShader* shader = On(s_EdgeAntialiasingSetting) ? GetEffectShader(TEffectShader::EdgeAntialiasing) : nullptr;
+    TShader* shader = _PassDraws(TChainPass::EdgeAntialiasing) ? GetEffectShader(TEffectShader::EdgeAntialiasing)
+                                                                : nullptr;
     if (!shader)
         return;
-    g_RenderManager->SwapPipelineTarget(SwapNext);
+    _SwapFor(TChainPass::EdgeAntialiasing, SwapNext);
     shader->SetTexture(0, g_RenderManager->GetPipelineTexture());
     shader->SetTexture(1, PipelineTexture(EntryPosition));
     shader->SetTexture(2, PipelineTexture(EntryNormal));
@@ -284,13 +337,11 @@ bool TEffectsManager::_AnyMotionBlurObjectShown() const
 
 void TEffectsManager::_RenderMotionBlur()
 {
-    // Without an object to draw, the object pass would only copy the picture.
-    TShader* objects = On(s_MotionBlurSetting) && _AnyMotionBlurObjectShown()
-                           ? GetEffectShader(TEffectShader::MotionBlurObject)
-                           : nullptr;
+    TShader* objects =
+        _PassDraws(TChainPass::MotionBlurObjects) ? GetEffectShader(TEffectShader::MotionBlurObject) : nullptr;
     if (objects)
     {
-        g_RenderManager->SwapPipelineTarget(SwapWithPicture);
+        _SwapFor(TChainPass::MotionBlurObjects, SwapWithPicture);
         objects->SetTexture(6, g_RenderManager->GetPipelineTexture());
         objects->SetTexture(7, PipelineTexture(EntryPosition));
         for (int i = 0; i < motionBlurObjects.Count(); ++i)
@@ -300,15 +351,11 @@ void TEffectsManager::_RenderMotionBlur()
         Capture("Motion blur (object)", objects);
     }
 
-    // A camera standing where it stood last frame carries every pixel back
-    // onto itself: the blur would copy the picture.
-    const TCamera* camera = g_CameraManager ? g_CameraManager->GetMainCamera() : nullptr;
-    if (camera && std::memcmp(&camera->viewProjection, &g_FinalMatrixPrevious, sizeof(TMatrix)) == 0)
-        return;
-    TShader* screen = On(s_MotionBlurScreenSetting) ? GetEffectShader(TEffectShader::MotionBlur) : nullptr;
+    TShader* screen = _PassDraws(TChainPass::MotionBlurScreen) ? GetEffectShader(TEffectShader::MotionBlur) : nullptr;
     if (!screen)
         return;
-    g_RenderManager->SwapPipelineTarget(SwapNext);
+    const TCamera* camera = g_CameraManager ? g_CameraManager->GetMainCamera() : nullptr;
+    _SwapFor(TChainPass::MotionBlurScreen, SwapNext);
     screen->SetTexture(0, g_RenderManager->GetPipelineTexture());
     screen->SetTexture(1, PipelineTexture(EntryPosition));
     screen->SetTexture(2, PipelineTexture(EntryNormal));
@@ -320,10 +367,10 @@ void TEffectsManager::_RenderMotionBlur()
 
 void TEffectsManager::_RenderFilmGrain()
 {
-    TShader* shader = On(s_FilmGrainSetting) ? GetEffectShader(TEffectShader::FilmGrain) : nullptr;
+    TShader* shader = _PassDraws(TChainPass::FilmGrain) ? GetEffectShader(TEffectShader::FilmGrain) : nullptr;
     if (!shader)
         return;
-    g_RenderManager->SwapPipelineTarget(SwapNext);
+    _SwapFor(TChainPass::FilmGrain, SwapNext);
     shader->SetTexture(0, g_RenderManager->GetPipelineTexture());
     DrawQuad(shader);
     Capture("Filmgrain", shader);

@@ -8,6 +8,7 @@
 #include "DxHalfTargetPixels.h"
 #include "DxLitSceneFixture.h"
 
+#include "directx/render/DxFormats.h"
 #include "engine/render/renderers/TDeferredRendering.h"
 #include "engine/render/imposters/TImposterData.h"
 #include "engine/render/imposters/TImposterManager.h"
@@ -30,9 +31,39 @@ constexpr int DeferredSceneDepthFormat = 0x204;
 // The frame's clear colour (0xAARRGGBB).
 constexpr uint32_t DeferredSceneBackground = 0xFF336699u;
 
+// A device manager with the device's own back buffer, bound with the
+// fixture's depth-stencil where the render manager's chain ends on it.
+class TDeferredSceneDevice : public TLitSceneDevice
+{
+public:
+    TDeferredSceneDevice(IDirect3DDevice9* device, int width, int height) : TLitSceneDevice(device, width, height)
+    {
+        IDirect3DSurface9* surface = nullptr;
+        if (device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface) != D3D_OK || !surface)
+            return;
+        D3DSURFACE_DESC desc{};
+        surface->GetDesc(&desc);
+        // The device keeps the surface; the wrapper holds no reference.
+        backBuffer.WrapSurface(TName(".backbuffer", 1), static_cast<int>(desc.Width), static_cast<int>(desc.Height),
+                               GetFormat(desc.Format), surface);
+        surface->Release();
+    }
+    TRenderTarget* GetBackBuffer() override { return &backBuffer; }
+    int ActivateBackBuffer(int useDepthStencil) override
+    {
+        return backBuffer.Activate(useDepthStencil ? depthStencil : nullptr);
+    }
+    TDxRenderTarget backBuffer;
+};
+
 class DxDeferredSceneTest : public DxLitSceneTest
 {
 protected:
+    std::unique_ptr<TLitSceneDevice> MakeDeviceManager() override
+    {
+        return std::make_unique<TDeferredSceneDevice>(device, Width, Height);
+    }
+
     std::vector<const char*> SceneShaders() const override
     {
         return std::vector<const char*>(std::begin(DeferredSceneShaders), std::end(DeferredSceneShaders));
@@ -79,7 +110,10 @@ protected:
         if (depthStencil)
             depthStencil->ReleaseReference();
         if (deviceManager)
+        {
             deviceManager->depthStencil = nullptr;
+            static_cast<TDeferredSceneDevice*>(deviceManager.get())->backBuffer.ForgetSurface();
+        }
         g_ViewportManager = previousViewports;
         DxLitSceneTest::TearDown();
     }

@@ -319,6 +319,48 @@ TEST_F(TRenderManagerTest, FrameEndWithAChainRendererCopiesThePreviousTarget)
     EXPECT_EQ(journal.calls.back(), "Deferred.EndFrame");
 }
 
+// The frame's last pass ends the chain on the back buffer, reading the
+// picture it started from; later drawing that stays on the chain stays there,
+// and the frame's end has nothing to copy.
+TEST_F(TRenderManagerTest, AChainFinishedOnTheBackBufferKeepsItAndTheFrameEndCopiesNothing)
+{
+    UseChain();
+    render->SwapPipelineTarget(0);
+    journal.Clear();
+    EXPECT_EQ(render->FinishPipeline(TRenderManager::TargetCopyPrevious), 0);
+    EXPECT_EQ(journal.calls, (Calls{"Device.EndScene", "Device.GetBackBuffer", "Device.ActivateBackBuffer(0)",
+                                    "Device.BeginScene", "Canvas.GetTextureShader(TargetA,0)",
+                                    "Canvas.DrawFullScreenQuad(ptr,1)"}));
+    EXPECT_EQ(render->pActiveTarget, &backBuffer);
+    EXPECT_EQ(render->GetPipelineTexture(), &targetA.texture);
+
+    journal.Clear();
+    EXPECT_EQ(render->SwapPipelineTarget(TRenderManager::TargetStay | TRenderManager::TargetDepth), 0);
+    EXPECT_EQ(render->SwapPipelineTarget(0), 0);
+    EXPECT_EQ(journal.Matching("Device.ActivateBackBuffer"),
+              (Calls{"Device.ActivateBackBuffer(1)", "Device.ActivateBackBuffer(0)"}));
+    EXPECT_TRUE(journal.Matching("Target").empty());
+    EXPECT_EQ(render->GetPipelineTexture(), &targetA.texture);
+
+    journal.Clear();
+    Step(1);
+    EXPECT_EQ(journal.calls, (Calls{"Device.EndScene", "Deferred.EndFrame"}));
+    EXPECT_EQ(render->chainFinished, 0);
+    // The next frame's chain starts again at A.
+    render->pCurrentRenderer = &deferred;
+    render->SwapPipelineTarget(0);
+    EXPECT_EQ(render->pActiveTarget, &targetA);
+}
+
+// Without an active chain target there is no picture to finish: a plain swap.
+TEST_F(TRenderManagerTest, FinishingWithoutAChainTargetIsAPlainSwap)
+{
+    UseChain();
+    render->FinishPipeline(0);
+    EXPECT_EQ(render->pActiveTarget, &targetA);
+    EXPECT_EQ(render->chainFinished, 0);
+}
+
 TEST_F(TRenderManagerTest, FrameEndWithoutARendererOnlyClosesTheScene)
 {
     render->RestoreTarget(1);

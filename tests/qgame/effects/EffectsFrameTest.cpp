@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -126,7 +127,10 @@ protected:
     THalfPixels Read(TRenderTarget* target)
     {
         deviceManager->EndScene();
-        THalfPixels pixels = ReadHalfTarget(device, static_cast<TDxRenderTarget*>(target));
+        // The frame's last pass draws into the back buffer, 8 bits a channel.
+        auto* dx = static_cast<TDxRenderTarget*>(target);
+        THalfPixels pixels =
+            target == deviceManager->GetBackBuffer() ? ReadByteTarget(device, dx) : ReadHalfTarget(device, dx);
         deviceManager->BeginScene();
         return pixels;
     }
@@ -252,13 +256,22 @@ TEST_F(EffectsFrameTest, TheOverlayLaysItsTextureOverThePictureByItsAlpha)
     }
 }
 
+// With a later pass to draw (the film grain) the smoothing goes into the
+// chain's next target; as the frame's last pass it draws straight into the
+// back buffer, and the picture is the same.
 TEST_F(EffectsFrameTest, EdgeSmoothingSoftensTheBoxsOutlineAndCopiesFlatAreas)
 {
-    const TEffectPass pass = Pass(5);
-    EXPECT_EQ(pass.captures, (PassCaptures{"Edge AA", "Temp2"}));
-    EXPECT_GT(LargestChange(pass.before, pass.after), 0.05f);
-    for (const TVector& world : {EffectsNearPlane, EffectsOpenPlane, EffectsSky})
-        EXPECT_LT(ChangeAt(pass, world), 0.01f) << world.x << " " << world.z;
+    // A still camera: the screen blur after it draws nothing.
+    g_FinalMatrixPrevious = cameras.cameras[1].viewProjection;
+    for (const auto& [grain, target] : {std::pair<int, std::string>{1, "Temp2"}, {0, ".backbuffer"}})
+    {
+        SetSwitch("effect_filmgrain", grain);
+        const TEffectPass pass = Pass(5);
+        EXPECT_EQ(pass.captures, (PassCaptures{"Edge AA", target}));
+        EXPECT_GT(LargestChange(pass.before, pass.after), 0.05f) << target;
+        for (const TVector& world : {EffectsNearPlane, EffectsOpenPlane, EffectsSky})
+            EXPECT_LT(ChangeAt(pass, world), 0.01f) << target << " " << world.x << " " << world.z;
+    }
 }
 
 TEST_F(EffectsFrameTest, MotionBlurLeavesAStillCameraSharpAndBlursWhenTheCameraMoved)
@@ -277,7 +290,8 @@ TEST_F(EffectsFrameTest, MotionBlurLeavesAStillCameraSharpAndBlursWhenTheCameraM
     g_FinalMatrixPrevious = TMatrix(still);
     g_FinalMatrixPrevious.m[15] += 1e-6f;
     const TEffectPass copyPass = Pass(6);
-    EXPECT_EQ(copyPass.captures, (PassCaptures{"Motion blur (SS)", "Temp2"}));
+    // The frame's last pass (no film grain) draws into the back buffer.
+    EXPECT_EQ(copyPass.captures, (PassCaptures{"Motion blur (SS)", ".backbuffer"}));
     EXPECT_LT(LargestChange(copyPass.before, copyPass.after), 0.01f);
 
     // Last frame's camera stood a metre to the left.
@@ -295,7 +309,7 @@ TEST_F(EffectsFrameTest, FilmGrainAddsASmallNoiseToEveryPartOfThePicture)
 {
     SetSwitch("effect_filmgrain", 1);
     const TEffectPass pass = Pass(8);
-    EXPECT_EQ(pass.captures, (PassCaptures{"Filmgrain", "Temp2"}));
+    EXPECT_EQ(pass.captures, (PassCaptures{"Filmgrain", ".backbuffer"}));
     ASSERT_EQ(pass.before.size(), pass.after.size());
     int changed = 0;
     double sum = 0.0;

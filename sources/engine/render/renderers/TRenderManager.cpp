@@ -191,7 +191,8 @@ void TRenderManager::EndFrame()
         ResetChainState();
         return;
     }
-    if (renderer->rendererFlags & TRenderer::FlagPostChain)
+    // A chain that ended on the back buffer left its picture there.
+    if ((renderer->rendererFlags & TRenderer::FlagPostChain) && !chainFinished)
     {
         RestoreTarget(1);
         _DrawCopy(GetPipelineTexture());
@@ -208,6 +209,7 @@ void TRenderManager::ResetChainState()
     chainIndex = -1;
     pActiveTarget = nullptr;
     pPreviousTarget = nullptr;
+    chainFinished = 0;
     chainFlag = 0;
     sceneOpen = 0;
     activationFlags = 0;

@@ -105,6 +105,12 @@ public:
     // Binds the back buffer (with the device's depth-stencil when the flag
     // is set) and begins a scene; the active target becomes the previous one.
     int RestoreTarget(int depth);
+    // Ends the chain on the back buffer: a swap as SwapPipelineTarget makes
+    // it (the flags as there), for the last pass of the frame that reads the
+    // picture. The picture it reads stays the previous target; later swaps
+    // keep the back buffer, and the frame's end has nothing to copy. Without
+    // an active chain target it is a plain swap.
+    int FinishPipeline(int flags);
     // The previous target as a texture, or null.
     TTexture* GetPipelineTexture();
     // Binds the post effects' target with the device depth-stencil and
@@ -145,6 +151,8 @@ public:
     TRenderTarget* pActiveTarget = nullptr;
     // The source of the final copy to the back buffer.
     TRenderTarget* pPreviousTarget = nullptr;
+    // The chain ended on the back buffer this frame (FinishPipeline).
+    int32_t chainFinished = 0;
     // Colour, depth and stencil.
     int32_t clearFlags = 7;
     // Chosen per frame; null between frames.

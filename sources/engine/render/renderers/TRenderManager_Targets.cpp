@@ -48,6 +48,15 @@ int TRenderManager::SetTarget(TRenderTarget* target, TRenderTarget* second, TRen
 
 int TRenderManager::SwapPipelineTarget(int flags)
 {
+    // The chain ended on the back buffer: what is drawn later goes there,
+    // over the finished picture, which stays the previous target.
+    if (chainFinished)
+    {
+        TRenderTarget* picture = pPreviousTarget;
+        const int result = RestoreTarget((flags & TargetDepth) != 0);
+        pPreviousTarget = picture;
+        return result;
+    }
     // Entries 1 to 6 are chain targets; -1 (no frame) and 0 (back buffer)
     // are not.
     const bool chainActive = chainIndex > 0;
@@ -72,6 +81,18 @@ int TRenderManager::SwapPipelineTarget(int flags)
     if ((flags & TargetCopyPrevious) && pPreviousTarget)
         _DrawCopy(pPreviousTarget->GetTexture());
     return 0;
+}
+
+int TRenderManager::FinishPipeline(int flags)
+{
+    const bool usesChain = pCurrentRenderer && (pCurrentRenderer->rendererFlags & TRenderer::FlagPostChain);
+    if (!usesChain || chainIndex <= 0 || chainFinished)
+        return SwapPipelineTarget(flags);
+    const int result = RestoreTarget((flags & TargetDepth) != 0);
+    chainFinished = 1;
+    if ((flags & TargetCopyPrevious) && pPreviousTarget)
+        _DrawCopy(pPreviousTarget->GetTexture());
+    return result;
 }
 
 int TRenderManager::RestoreTarget(int depth)

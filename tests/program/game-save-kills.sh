@@ -15,8 +15,12 @@ saves=20
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/system" "$work/tmp" "$work/config" "$work/documents" "$work/share"
+# The first save of a run still finds the game parameters' network control
+# id unset (-1); from the second on it is 0, a field loading ignores. One save
+# to another file first makes every save of game.sav the same bytes.
 {
     echo 'system.directory "."'
+    echo 'game.save "first.sav"'
     for ((i = 0; i < saves; ++i)); do
         echo 'game.save "game.sav"'
     done

@@ -91,15 +91,20 @@ void TBulletScene::Refilter(TBulletActor* actor)
 
 void TBulletScene::ApplyRefilter()
 {
-    if (refilterAll)
-        for (auto& actor : actors)
-            refilterActors.insert(actor.get());
-    for (TBulletActor* actor : refilterActors)
-        if (actor->Body()->isInWorld())
+    if (refilterActors.empty() && !refilterAll)
+        return;
+    // In creation order: a body added again goes to the end of the world's
+    // list, whose order the solver follows, so an order by address would
+    // make the same scene step differently from run to run.
+    for (auto& owned : actors)
+    {
+        TBulletActor* actor = owned.get();
+        if ((refilterAll || refilterActors.count(actor)) && actor->Body()->isInWorld())
         {
             RemoveBody(*actor);
             AddBody(*actor);
         }
+    }
     refilterActors.clear();
     refilterAll = false;
 }

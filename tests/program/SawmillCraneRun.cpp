@@ -211,6 +211,11 @@ private:
             logic->gameState.levelCode != SawmillCraneCode && !menu->pendingAction &&
             !(menu->pFader && (menu->pFader->IsVisible() || menu->pFader->IsFading())))
             GoTo(StepNewGame);
+        // The fixed step from the first pass on: frames of the machine's own
+        // length while the level loads and settles would leave the crane, the
+        // truck and the logs where that machine's frames put them.
+        if (!FixedStepClock::IsRunning())
+            FixedStepClock::Start();
         if (StartLevel(menu, logic, entry))
             return;
         TCrane* crane = g_CraneManager ? g_CraneManager->GetCrane(0) : nullptr;
@@ -262,7 +267,6 @@ private:
         case StepRunning:
             if (LevelRunning(menu, logic))
             {
-                FixedStepClock::Start();
                 run->levelRunning = true;
                 for (int i = 0; i < logic->GetTrunkCount() && i < SawmillCraneLogs; ++i)
                 {

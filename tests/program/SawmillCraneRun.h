@@ -2,7 +2,7 @@
 // Level 10 as shipped (its source built in place of tutorial 4, whose plank
 // the new game window lists: only the level's code differs), played in the
 // program's own start-up in this process, every frame a fixed step long
-// once the level runs. The script releases the first logs of the sawmill's
+// from the main menu on. The script releases the first logs of the sawmill's
 // row, takes the sawmill crane with "4" and works it with the player's keys
 // only: A and D slew the crane over the nearest log and W and S move the
 // boom out to it, F lowers the grapple onto it, E closes the forks, R

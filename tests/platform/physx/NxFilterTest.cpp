@@ -1,6 +1,9 @@
 #include "PhysicsFixture.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -187,6 +190,47 @@ TEST_F(NxFilterTest, ADominatingBodyIsNotMovedByTheOther)
             << c.movingGroup << "/" << c.restingGroup << ": " << restingAfter;
         TearDown();
         SetUp();
+    }
+}
+
+// Bodies whose filtering changed are taken out of their world and put back
+// before the next step, which decides the order the solver visits them in:
+// in the order the bodies were created, whatever order the changes came in
+// (or the bodies' addresses), so that like scenes step bit for bit alike.
+TEST_F(NxFilterTest, FilterChangesInAnyOrderLeaveLikeScenesSteppingAlike)
+{
+    NxScene* first = scene;
+    NxSceneDesc desc;
+    desc.gravity = {0, -9.8f, 0};
+    NxScene* second = sdk->createScene(desc);
+    ASSERT_NE(second, nullptr);
+    second->setTiming(Step, 8, NX_TIMESTEP_FIXED);
+    const NxVec3 top(0.15f * 7, 0.5f + 1.01f * 7, 0.05f * 7);
+    std::vector<NxActor*> boxes[2];
+    for (int s = 0; s < 2; ++s)
+    {
+        scene = s == 0 ? first : second;
+        NxActor* ground = Ground();
+        // A leaning stack, which topples.
+        for (int i = 0; i < 8; ++i)
+            boxes[s].push_back(Box({0.15f * i, 0.5f + 1.01f * i, 0.05f * i}, {0.5f, 0.5f, 0.5f}, true));
+        // Every box's pair flags with the ground set again, the first
+        // scene's from the bottom up, the second's from the top down.
+        std::vector<NxActor*> changed = boxes[s];
+        if (s == 1)
+            std::reverse(changed.begin(), changed.end());
+        for (NxActor* box : changed)
+            scene->setActorPairFlags(*box, *ground, scene->getActorPairFlags(*box, *ground));
+        Run(2);
+    }
+    scene = first;
+    EXPECT_GT((boxes[0].back()->getGlobalPosition() - top).magnitude(), 0.5f) << "the stack stood";
+    for (size_t i = 0; i < boxes[0].size(); ++i)
+    {
+        const NxMat34 a = boxes[0][i]->getGlobalPose(), b = boxes[1][i]->getGlobalPose();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof(NxMat34)), 0)
+            << "box " << i << " at " << b.t.x << ", " << b.t.y << ", " << b.t.z << " and " << a.t.x << ", " << a.t.y
+            << ", " << a.t.z;
     }
 }
 

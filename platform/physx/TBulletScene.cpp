@@ -93,12 +93,14 @@ void TBulletScene::ApplyRefilter()
 {
     if (refilterActors.empty() && !refilterAll)
         return;
-    // In creation order: a body added again goes to the end of the world's
-    // list, whose order the solver follows, so an order by address would
-    // make the same scene step differently from run to run.
-    for (auto& owned : actors)
+    // By creation, newest first (the order the set of addresses mostly gave,
+    // which the scenes' contacts were tuned under): a body added again goes
+    // to the end of the world's list, whose order the solver follows, so an
+    // order by address would make the same scene step differently from run
+    // to run.
+    for (auto owned = actors.rbegin(); owned != actors.rend(); ++owned)
     {
-        TBulletActor* actor = owned.get();
+        TBulletActor* actor = owned->get();
         if ((refilterAll || refilterActors.count(actor)) && actor->Body()->isInWorld())
         {
             RemoveBody(*actor);

@@ -195,7 +195,7 @@ TEST_F(NxFilterTest, ADominatingBodyIsNotMovedByTheOther)
 
 // Bodies whose filtering changed are taken out of their world and put back
 // before the next step, which decides the order the solver visits them in:
-// in the order the bodies were created, whatever order the changes came in
+// by the order the bodies were created, whatever order the changes came in
 // (or the bodies' addresses), so that like scenes step bit for bit alike.
 TEST_F(NxFilterTest, FilterChangesInAnyOrderLeaveLikeScenesSteppingAlike)
 {

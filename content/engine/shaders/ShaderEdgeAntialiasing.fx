@@ -1,12 +1,23 @@
-// Edge smoothing: where the view-space normal (slot 2) or depth (slot 1)
-// changes sharply between neighbours, the picture (slot 0) is averaged
-// with them; flat areas are copied.
+// Edge smoothing: where the depth (slot 1) breaks or the view-space normal
+// (slot 2) turns sharply between neighbours, the picture (slot 0) is
+// averaged with them; flat areas and smooth slopes are copied.
+// A break in depth is where the inverse depth bends: it runs straight
+// across the screen over any plane, however slanted, so its second
+// difference is zero there and large only at a silhouette.
+// With "DHaze" the pass also shades the distance haze (as "ShaderHaze"
+// does) over every pixel it reads, before it smooths them: the haze then
+// needs no pass of its own.
 // Canvas vertex: POSITION0 (x, y, z), TEXCOORD0, COLOR0.
 //! vertex canvas
 //! textures 1 3 5 7
+//! define DHaze=1
 
 // Written at every draw: the quad's rectangle and texture mapping.
 parameter float4 TScreenMatrix[3]
+{
+    string plugin = "yes"
+}
+parameter float4 THazeParameters[4]
 {
     string plugin = "yes"
 }
@@ -50,24 +61,80 @@ technique defaultshader
         pixel <<<
             in vec2 uv;
             out vec4 COLOR0;
+
+            // The position buffer holds half floats: their 11 bits leave a
+            // second difference of up to about 0.002 over a plane.
+            const float DepthPrecision = 0.004;
+            // A neighbour a quarter nearer or further counts as a whole edge.
+            const float DepthGain = 4.0;
+
+            // One over the view-space depth, 0 where nothing was drawn (the
+            // sky lies at infinity).
+            float InverseDepth(vec4 position)
+            {
+                return position.w > 0.0 ? 1.0 / max(abs(position.z), 1e-6) : 0.0;
+            }
+
+            // How far the inverse depth bends at the pixel between two
+            // opposite neighbours, against the nearest of the three.
+            float DepthBreak(vec4 centre, vec4 before, vec4 after)
+            {
+                float c = InverseDepth(centre), b = InverseDepth(before), a = InverseDepth(after);
+                float nearest = max(c, max(b, a));
+                float bend = nearest > 0.0 ? abs(b + a - 2.0 * c) / nearest : 0.0;
+                return max(bend - DepthPrecision, 0.0) * DepthGain;
+            }
+
+            // How sharply two normals turn; none where either pixel has no
+            // surface (the clear leaves a zero normal).
+            float NormalTurn(vec3 normal, vec3 other)
+            {
+                bool surfaces = dot(normal, normal) > 0.5 && dot(other, other) > 0.5;
+                return surfaces ? 1.0 - dot(normal, other) : 0.0;
+            }
+
+            vec4 Hazed(vec4 colour, vec4 position)
+            {
+//! if DHaze
+                // The haze pass's blend: its colour over the picture by the
+                // amount, alpha by the amount as well.
+                float density = THazeParameters(0).x;
+                float amount = position.w > 0.0 ? clamp(1.0 - exp(-density * length(position.xyz)), 0.0, 1.0) : 0.0;
+                return vec4(mix(colour.rgb, THazeParameters(3).rgb, amount), mix(colour.a, amount, amount));
+//! else
+                return colour;
+//! endif
+            }
+
             void main()
             {
                 vec2 texel = vec2(1.0) / vec2(textureSize(Color0, 0));
-                vec4 picture = texture(Color0, uv);
+                vec2 dx = vec2(texel.x, 0.0);
+                vec2 dy = vec2(0.0, texel.y);
+                vec4 position = vec4(0.0), left = vec4(0.0), right = vec4(0.0), up = vec4(0.0), down = vec4(0.0);
                 float edge = 0.0;
+//! if Color1
+                position = texture(Color1, uv);
+                left = texture(Color1, uv - dx);
+                right = texture(Color1, uv + dx);
+                up = texture(Color1, uv - dy);
+                down = texture(Color1, uv + dy);
+                edge += DepthBreak(position, left, right) + DepthBreak(position, up, down);
+//! endif
 //! if Normal0
                 vec3 normal = texture(Normal0, uv).xyz;
-                edge += 1.0 - dot(normal, texture(Normal0, uv + vec2(texel.x, 0.0)).xyz);
-                edge += 1.0 - dot(normal, texture(Normal0, uv + vec2(0.0, texel.y)).xyz);
+                edge += NormalTurn(normal, texture(Normal0, uv + dx).xyz);
+                edge += NormalTurn(normal, texture(Normal0, uv + dy).xyz);
 //! endif
-//! if Color1
-                float depth = texture(Color1, uv).z;
-                edge += abs(depth - texture(Color1, uv + vec2(texel.x, 0.0)).z) * 0.05;
-                edge += abs(depth - texture(Color1, uv + vec2(0.0, texel.y)).z) * 0.05;
-//! endif
-                vec4 around = (texture(Color0, uv + vec2(texel.x, 0.0)) + texture(Color0, uv - vec2(texel.x, 0.0)) +
-                               texture(Color0, uv + vec2(0.0, texel.y)) + texture(Color0, uv - vec2(0.0, texel.y))) * 0.25;
-                COLOR0 = mix(picture, around, clamp(edge, 0.0, 1.0) * 0.5);
+                vec4 picture = Hazed(texture(Color0, uv), position);
+                float weight = clamp(edge, 0.0, 1.0) * 0.5;
+                if (weight > 0.0)
+                {
+                    vec4 around = (Hazed(texture(Color0, uv - dx), left) + Hazed(texture(Color0, uv + dx), right) +
+                                   Hazed(texture(Color0, uv - dy), up) + Hazed(texture(Color0, uv + dy), down)) * 0.25;
+                    picture = mix(picture, around, weight);
+                }
+                COLOR0 = picture;
             }
         >>>
     }

@@ -279,6 +279,52 @@ TEST_F(TDeferredStepsTest, AFirstLightOtherThanADirectionalOneLeavesTheClear)
     EXPECT_EQ(IndexOf(pass, "Directional.SetDefine(DLightReplace,1)"), -1);
 }
 
+// A lone lit directional light without a projected shadow lights the albedo
+// in the opaque combine itself: "Temp2" is neither cleared, drawn nor read.
+// Any other lit light, even one of no kind, keeps the light pass and the
+// combine shader.
+TEST_F(TDeferredStepsTest, ALoneDirectionalLightDrawsTheOpaqueCombineItself)
+{
+    const Calls folded = {
+        "Device.EndScene",
+        "Device.GetDepthStencil",
+        "Temp3.Activate(DepthStencil)",
+        "Device.BeginScene",
+        "Canvas.DrawFullScreenQuad(Directional[0=Position 1=Color 2=Normal])",
+        "Capture(Lighting (directional light),Directional)",
+        "Capture(Opaque combine,Directional)",
+    };
+    struct TCase
+    {
+        int32_t second;
+        bool secondLit;
+        bool folded;
+    };
+    const TCase cases[] = {
+        {TLight::KindNone, false, true},
+        {TLight::KindDirectional, false, true},
+        {TLight::KindNone, true, false},
+        {TLight::KindPoint, true, false},
+        {TLight::KindDirectional, true, false},
+    };
+    TLightSet inactiveSet;
+    Ready(false);
+    for (const TCase& c : cases)
+    {
+        lights.clear();
+        AddLight(TLight::KindDirectional, 1.0f);
+        AddLight(c.second, 2.0f, c.secondLit ? &activeSet : &inactiveSet);
+        lightManager->SetArray(TLight::TypeId, lights.data(), static_cast<int32_t>(lights.size()));
+
+        const Calls pass = Step(1);
+        EXPECT_EQ(pass == folded, c.folded) << c.second << " " << ::testing::PrintToString(pass);
+        EXPECT_EQ(IndexOf(pass, "Temp2.Activate(DepthStencil)") == -1, c.folded) << c.second;
+        EXPECT_EQ(render->chainIndex, 6);
+        // The albedo slot is cleared again, so the next light pass adds light.
+        EXPECT_EQ(directional->aTexture[TDeferredRendering::SlotAlbedo], nullptr);
+    }
+}
+
 TEST_F(TDeferredStepsTest, TheLightPassDrawsDirectionalPointAndSpotLights)
 {
     TLightSet inactiveSet;

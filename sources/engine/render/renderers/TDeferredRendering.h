@@ -4,7 +4,9 @@
 // "Normal", whose w holds the specular amount); every light is then drawn as
 // a full-screen pass into the light-accumulation target "Temp2", and a
 // combine shader merges colour and light into the post chain ("Temp3" and
-// "Temp2"). The render queue
+// "Temp2"). When the frame's only light is a directional one without a
+// projected shadow, its shader draws the combine itself, with the albedo in
+// its slot 1, and the light target is left alone. The render queue
 // "Alpha blend" is drawn twice: as an A-buffer merged into "Color" before
 // the lighting, and again after the opaque image is finished, with a second
 // lighting and a transparency combine (chain "Temp1" and "Temp2").
@@ -58,6 +60,8 @@ public:
     // Texture slots of the light shaders.
     static constexpr int SlotPosition = 0;
     static constexpr int SlotNormal = 2;
+    // "Color": the directional light then draws the opaque combine itself.
+    static constexpr int SlotAlbedo = 1;
     static constexpr int SlotShadowMask = 6;
     static constexpr int SlotProjection = 13;
     // Texture slots of the combine shader.
@@ -125,6 +129,11 @@ private:
     void _DrawLight(TLight& light, int number, int directionalCount, bool shadowed);
     // "Temp3" filled with the positions, then the shadow masks drawn.
     void _RenderShadowPositions();
+    // The frame's only lit light when it is a directional one without a
+    // projected shadow, or null.
+    TLight* _LoneUnshadowedSun() const;
+    // The opaque combine and that light's pass in one full-screen pass.
+    void _DrawLitCombine(TLight& light);
     // The light manager's first lit light, or null.
     const TLight* _FirstLitLight() const;
     // The "Alpha blend" queue holds an object this frame.

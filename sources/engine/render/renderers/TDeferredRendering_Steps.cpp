@@ -213,13 +213,19 @@ void TDeferredRendering::_RenderOpaqueLighting()
 
     if (ShadowsEnabled())
         _RenderShadowPositions();
-    _Bind(Temp2, -1, -1, -1, TRenderManager::TargetDepth);
-    _LightPass(0);
+    TLight* lone = _LoneUnshadowedSun();
+    if (!lone)
+    {
+        _Bind(Temp2, -1, -1, -1, TRenderManager::TargetDepth);
+        _LightPass(0);
+    }
 
     g_RenderManager->chainA = EntryTemp3;
     g_RenderManager->chainB = EntryTemp2;
     _ResetChain();
     g_RenderManager->SwapPipelineTarget(ChainFlags);
+    if (lone)
+        return _DrawLitCombine(*lone);
     SetTexture(combine, SlotColor, TargetTexture(Color));
     SetTexture(combine, SlotLight, TargetTexture(Temp2));
     // "Color" where the G-buffer drew nothing, the lit albedo where it drew:
@@ -229,6 +235,40 @@ void TDeferredRendering::_RenderOpaqueLighting()
     _Capture("Opaque combine", combine);
     SetTexture(combine, SlotLight, nullptr);
     SetTexture(combine, SlotCovered, nullptr);
+}
+
+TLight* TDeferredRendering::_LoneUnshadowedSun() const
+{
+    TLight* lone = nullptr;
+    for (int i = 0; g_LightManager && i < g_LightManager->GetLightCount(); ++i)
+    {
+        TLight* light = g_LightManager->GetLight(i);
+        if (!IsLit(*light))
+            continue;
+        if (lone)
+            return nullptr;
+        lone = light;
+    }
+    if (!lone || lone->kind != TLight::KindDirectional)
+        return nullptr;
+    // A projected shadow is read from its mask by the light pass.
+    if (ShadowsEnabled() && g_ShadowManager->GetProjectedMask(0))
+        return nullptr;
+    return lone;
+}
+
+void TDeferredRendering::_DrawLitCombine(TLight& light)
+{
+    // The light's shader with the albedo in its slot lights the albedo
+    // itself, and keeps "Color" where the G-buffer drew nothing: the light
+    // target is neither written nor read.
+    TShader* shader = directionalShader.GetAs<TShader>();
+    SetTexture(shader, SlotShadowMask, nullptr);
+    SetTexture(shader, SlotNormal, TargetTexture(Normal));
+    SetTexture(shader, SlotAlbedo, TargetTexture(Color));
+    _DrawLight(light, 0, 0, ShadowsEnabled());
+    _Capture("Opaque combine", shader);
+    SetTexture(shader, SlotAlbedo, nullptr);
 }
 
 void TDeferredRendering::_RenderShadowPositions()

@@ -10,6 +10,7 @@
 // that have no physics body. Saved games keep the transition (state pass 3).
 
 #include "core/cluster/TClusterMethods.h"
+#include "core/math/TMatrix.h"
 #include "core/system/TName.h"
 #include "core/system/templates/DArray.h"
 #include "engine/render/device/TDeviceMethods.h"
@@ -91,6 +92,16 @@ public:
     TRenderTarget* ambientOcclusionTarget = nullptr;
 
 private:
+    // The main camera as the screen blur last saw it: its view and
+    // projection, and the final matrix it kept for the next frame (kept).
+    struct TBlurCamera
+    {
+        TMatrix view;
+        TMatrix projection;
+        TMatrix kept;
+    };
+    TBlurCamera blurCamera{TMatrix(0.0f), TMatrix(0.0f), TMatrix(0.0f)};
+
     // The passes that move the chain on, in the order they draw.
     enum class TChainPass
     {
@@ -108,7 +119,15 @@ private:
     // The swap of a pass: to the next chain target while a later pass
     // draws, else onto the back buffer, which ends the chain.
     void _SwapFor(TChainPass pass, int flags) const;
+    // The camera moved far enough since the last screen blur to change a
+    // pixel of it.
     bool _CameraMoved() const;
+    // The haze is on and in the preset (its texture may still be missing).
+    bool _HazeAsked() const;
+    // ... and its texture resolves.
+    bool _HazeShown() const;
+    // The edge smoothing shades the haze this frame instead of its own pass.
+    bool _HazeJoinsEdgeSmoothing() const;
 
     void _RenderForwardWater();
     void _RenderHaze();

@@ -3,6 +3,7 @@
 #include "qgame/effects/TEffectsManager.h"
 
 #include "core/math/TColor.h"
+#include "engine/render/device/TDeviceManager.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/text/TCanvasManager.h"
@@ -19,6 +20,7 @@
 #include "engine/system/TDeferredVariable.h"
 #include "qgame/effects/EffectShaders.h"
 #include "qgame/effects/EffectsParameters.h"
+#include "qgame/effects/ScreenMotion.h"
 
 #include <cmath>
 #include <cstring>
@@ -42,6 +44,7 @@ constexpr TName WaterQueue{NameHash("Water")};
 constexpr TName WaterAnimation{NameHash("water_nm")};
 constexpr TName RenderPosition{NameHash("DRenderPosition")};
 constexpr TName DefineOne{NameHash("1")};
+constexpr TName HazeDefine{NameHash("DHaze")};
 
 TDeferredVariable s_HazeSetting("effect_haze");
 TDeferredVariable s_DepthOfFieldSetting("effect_dof");
@@ -149,7 +152,26 @@ bool TEffectsManager::_CameraMoved() const
     // A camera standing where it stood last frame carries every pixel back
     // onto itself: the screen blur would copy the picture.
     const TCamera* camera = g_CameraManager ? g_CameraManager->GetMainCamera() : nullptr;
-    return !camera || std::memcmp(&camera->viewProjection, &g_FinalMatrixPrevious, sizeof(TMatrix)) != 0;
+    if (!camera)
+        return true;
+    if (std::memcmp(&camera->viewProjection, &g_FinalMatrixPrevious, sizeof(TMatrix)) == 0)
+        return false;
+    // Last frame's matrix is the one this manager kept at its last blur
+    // (not one set from elsewhere), under the same projection: how far the
+    // camera's move since then carries a pixel decides.
+    if (std::memcmp(&g_FinalMatrixPrevious, &blurCamera.kept, sizeof(TMatrix)) != 0 ||
+        std::memcmp(&camera->projection, &blurCamera.projection, sizeof(TMatrix)) != 0 || !g_DeviceManager)
+        return true;
+    // The blur's three taps lie a quarter, a half and three quarters of the
+    // way along a quarter of a pixel's shift, averaged with the pixel: a
+    // channel (0 to 1) moves by at most 3/8 of the shift in pixels (across
+    // plus down). Under half a step of the 8-bit back buffer it shows no
+    // change.
+    constexpr float UnseenShift = (0.5f / 255.0f) / 0.375f;
+    const float shift = ScreenMotion::LargestShift(blurCamera.view, camera->world, camera->projection,
+                                                   camera->nearClip, g_DeviceManager->GetWidth(),
+                                                   g_DeviceManager->GetHeight());
+    return !(shift < UnseenShift);
 }
 
 bool TEffectsManager::_PassDraws(TChainPass pass) const
@@ -205,18 +227,39 @@ void TEffectsManager::_RenderForwardWater()
         DrawQueue(GetEffectShader(TEffectShader::WaterForward), queue);
 }
 
-void TEffectsManager::_RenderHaze()
+bool TEffectsManager::_HazeJoinsEdgeSmoothing() const
+{
+    // The edge smoothing reads the position of every pixel it blends: it
+    // shades the haze on the way when no pass between the two draws, and
+    // the haze needs no full-screen pass of its own.
+    return _PassDraws(TChainPass::EdgeAntialiasing) && !_PassDraws(TChainPass::DepthOfField) &&
+           !_PassDraws(TChainPass::Water) && !_PassDraws(TChainPass::Overlay);
+}
+
+bool TEffectsManager::_HazeAsked() const
 {
     const TEffectSettings& current = transition.current;
-    if (!On(s_HazeSetting) || !(current.flags & TEffectSettings::FlagHaze) || current.hazeTexture[0] == 0)
+    return On(s_HazeSetting) && (current.flags & TEffectSettings::FlagHaze) && current.hazeTexture[0] != 0;
+}
+
+bool TEffectsManager::_HazeShown() const
+{
+    return _HazeAsked() && transition.current.GetHazeTexture();
+}
+
+void TEffectsManager::_RenderHaze()
+{
+    if (!_HazeAsked())
         return;
-    TTexture* haze = current.GetHazeTexture();
+    TTexture* haze = transition.current.GetHazeTexture();
     if (!haze)
     {
         // A preset whose haze texture is gone switches the pass off.
         s_HazeSetting.SetInt(0);
         return;
     }
+    if (_HazeJoinsEdgeSmoothing())
+        return;
     TShader* shader = GetEffectShader(TEffectShader::Haze);
     if (!shader)
         return;
@@ -317,12 +360,17 @@ void TEffectsManager::_RenderEdgeAntialiasing()
                                                                 : nullptr;
     if (!shader)
         return;
+    const bool haze = _HazeShown() && _HazeJoinsEdgeSmoothing();
     _SwapFor(TChainPass::EdgeAntialiasing, SwapNext);
     shader->SetTexture(0, g_RenderManager->GetPipelineTexture());
     shader->SetTexture(1, PipelineTexture(EntryPosition));
     shader->SetTexture(2, PipelineTexture(EntryNormal));
+    if (haze)
+        shader->SetDefine(HazeDefine, DefineOne);
     DrawQuad(shader);
     Capture("Edge AA", shader);
+    if (haze)
+        shader->RemoveDefine(HazeDefine);
 }
 
 bool TEffectsManager::_AnyMotionBlurObjectShown() const
@@ -361,7 +409,10 @@ void TEffectsManager::_RenderMotionBlur()
     screen->SetTexture(2, PipelineTexture(EntryNormal));
     DrawQuad(screen);
     if (camera)
+    {
         g_FinalMatrixPrevious = camera->viewProjection;
+        blurCamera = TBlurCamera{camera->view, camera->projection, camera->viewProjection};
+    }
     Capture("Motion blur (SS)", screen);
 }
 

@@ -196,6 +196,9 @@ private:
 
 using PassCaptures = std::vector<std::string>;
 
+// Alone the haze blends over the picture in a pass of its own; with the edge
+// smoothing on and no pass between them, that pass shades it, and the haze
+// draws none.
 TEST_F(EffectsFrameTest, HazeMovesFarPixelsTowardsItsColourMoreThanNearOnesAndLeavesTheSky)
 {
     TEffectSettings& current = effects->transition.current;
@@ -203,20 +206,36 @@ TEST_F(EffectsFrameTest, HazeMovesFarPixelsTowardsItsColourMoreThanNearOnesAndLe
     current.hazeTexture[0] = TextureHandle(0);
     current.haze[0] = TVector(0.1f, 0.0f, 0.0f, 1.0f);
     current.haze[3] = TVector(1.0f, 0.0f, 0.0f, 1.0f);
-    const TEffectPass pass = Pass(1);
-    // The scene has no transparent object: the chain goes on from the opaque
-    // combine's target, and the haze blends over it there.
-    EXPECT_EQ(pass.captures, (PassCaptures{"Haze", "Temp3"}));
-    // The share of the way to the haze's red each point went.
-    const auto towardsRed = [&](const TVector& world) {
-        const std::array<float, 3> before = At(pass.before, world), after = At(pass.after, world);
-        return (after[0] - before[0]) / (1.0f - before[0]);
+    // A still camera: the screen blur after them draws nothing.
+    g_FinalMatrixPrevious = cameras.cameras[1].viewProjection;
+    struct TCase
+    {
+        int edgeSmoothing;
+        int step;
+        PassCaptures captures;
     };
-    const float nearShare = towardsRed(EffectsNearPlane);
-    const float farShare = towardsRed(EffectsFarPlane);
-    EXPECT_GT(nearShare, 0.0f);
-    EXPECT_GT(farShare, nearShare + 0.2f);
-    EXPECT_LT(std::fabs(towardsRed(EffectsSky)), 0.01f);
+    // The scene has no transparent object: the chain goes on from the opaque
+    // combine's target, and the haze blends over it there; the smoothing, the
+    // frame's last pass, draws into the back buffer.
+    const TCase cases[] = {{0, 1, {"Haze", "Temp3"}}, {1, 5, {"Edge AA", ".backbuffer"}}};
+    for (const TCase& test : cases)
+    {
+        SetSwitch("effect_edgeaa", test.edgeSmoothing);
+        if (test.edgeSmoothing)
+            EXPECT_EQ(Pass(1).captures, PassCaptures{});
+        const TEffectPass pass = Pass(test.step);
+        EXPECT_EQ(pass.captures, test.captures);
+        // The share of the way to the haze's red each point went.
+        const auto towardsRed = [&](const TVector& world) {
+            const std::array<float, 3> before = At(pass.before, world), after = At(pass.after, world);
+            return (after[0] - before[0]) / (1.0f - before[0]);
+        };
+        const float nearShare = towardsRed(EffectsNearPlane);
+        const float farShare = towardsRed(EffectsFarPlane);
+        EXPECT_GT(nearShare, 0.0f) << test.step;
+        EXPECT_GT(farShare, nearShare + 0.2f) << test.step;
+        EXPECT_LT(std::fabs(towardsRed(EffectsSky)), 0.01f) << test.step;
+    }
 }
 
 TEST_F(EffectsFrameTest, DepthOfFieldKeepsTheNearSceneSharp)
@@ -269,7 +288,7 @@ TEST_F(EffectsFrameTest, EdgeSmoothingSoftensTheBoxsOutlineAndCopiesFlatAreas)
         const TEffectPass pass = Pass(5);
         EXPECT_EQ(pass.captures, (PassCaptures{"Edge AA", target}));
         EXPECT_GT(LargestChange(pass.before, pass.after), 0.05f) << target;
-        for (const TVector& world : {EffectsNearPlane, EffectsOpenPlane, EffectsSky})
+        for (const TVector& world : {EffectsNearPlane, EffectsFarPlane, EffectsOpenPlane, EffectsSky})
             EXPECT_LT(ChangeAt(pass, world), 0.01f) << target << " " << world.x << " " << world.z;
     }
 }
@@ -303,6 +322,26 @@ TEST_F(EffectsFrameTest, MotionBlurLeavesAStillCameraSharpAndBlursWhenTheCameraM
     EXPECT_GT(LargestChange(movedPass.before, movedPass.after), 0.05f);
     // The pass keeps this frame's matrix for the next.
     EXPECT_EQ(std::memcmp(&g_FinalMatrixPrevious, &still, sizeof(TMatrix)), 0);
+}
+
+// Once the blur has kept the camera, a move since then too small to carry
+// any pixel a visible share of a pixel leaves the blur out; a larger one
+// brings it back.
+TEST_F(EffectsFrameTest, MotionBlurLeavesOutACameraMoveTooSmallToChangeAPixel)
+{
+    LookFrom(TVector(-1.0f, 5.0f, -8.0f), TVector(-1.0f, 1.0f, 0.0f));
+    g_FinalMatrixPrevious = cameras.cameras[1].viewProjection;
+    const auto lookFrom = [this](float x) { LookFrom(TVector(x, 5.0f, -8.0f), TVector(x, 1.0f, 0.0f)); };
+    lookFrom(0.0f);
+    EXPECT_EQ(Pass(6).captures, (PassCaptures{"Motion blur (SS)", ".backbuffer"}));
+
+    lookFrom(1e-7f);
+    const TEffectPass tiny = Pass(6);
+    EXPECT_EQ(tiny.captures, PassCaptures{});
+    EXPECT_EQ(tiny.target, "Temp3");
+
+    lookFrom(0.05f);
+    EXPECT_EQ(Pass(6).captures, (PassCaptures{"Motion blur (SS)", ".backbuffer"}));
 }
 
 TEST_F(EffectsFrameTest, FilmGrainAddsASmallNoiseToEveryPartOfThePicture)

@@ -9,6 +9,7 @@
 #include "engine/system/TNode.h"
 #include "game/logic/SaveFields.h"
 #include "game/logic/TOrbitCamera.h"
+#include "qgame/savegame/SavedBodyPose.h"
 
 #include <algorithm>
 #include <iterator>
@@ -99,8 +100,7 @@ int TFPPlayer::OnLoadGame(TGameSaveContext& context, int treeCount)
         in.Float(frame, "frame");
     if (in.Failed())
         return 1;
-    if (pBody && pBody->pNode)
-        pBody->pNode->SetWorldTransform(world, TName());
+    PlaceSavedBody(pBody, world);
     std::copy(std::begin(rotation), std::end(rotation), std::begin(Rotation));
     active = walking;
     showclosestobjectinfo = show;

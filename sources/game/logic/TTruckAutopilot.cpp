@@ -5,6 +5,7 @@
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/system/TNode.h"
 #include "game/logic/SaveFields.h"
+#include "qgame/savegame/SavedBodyPose.h"
 #include "qgame/vehicles/TVehicle.h"
 
 #include <cstddef>
@@ -50,12 +51,6 @@ constexpr const char* TruckLoadPrefix = "TTruckAutopilot::OnLoadGame(): error: "
 TMatrix BodyWorld(const TDynamicsBody* body)
 {
     return body && body->pNode ? body->pNode->worldMatrix : TMatrix(1.0f);
-}
-
-void PlaceBody(TDynamicsBody* body, const TMatrix& world)
-{
-    if (body && body->pNode)
-        body->pNode->SetWorldTransform(world, TName());
 }
 
 } // namespace
@@ -111,8 +106,8 @@ int TTruckAutopilot::OnLoadGame(TGameSaveContext& context)
     const int32_t lights = in.Flag("lights");
     if (in.Failed())
         return 1;
-    PlaceBody(pBody, body);
-    PlaceBody(pTrailerBody, trailer);
+    PlaceSavedBody(pBody, body);
+    PlaceSavedBody(pTrailerBody, trailer);
     activecurve = onFirst ? curve1 : curve2;
     if (pVehicle)
     {

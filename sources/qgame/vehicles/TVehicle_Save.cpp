@@ -10,6 +10,7 @@
 #include "core/system/TSystemLog.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/system/TNode.h"
+#include "qgame/savegame/SavedBodyPose.h"
 #include "qgame/savegame/TGameSaveContext.h"
 #include "qgame/vehicles/TVehicle.h"
 
@@ -108,8 +109,8 @@ void ApplyBody(const TBodySlot& slot, const TBodyState& state, int read)
     TDynamicsBody* body = slot.pBody;
     if (!body)
         return;
-    if (read > 0 && body->pNode)
-        body->pNode->SetWorldTransform(state.world, TName());
+    if (read > 0)
+        PlaceSavedBody(body, state.world);
     if (read > 1)
         body->SetLinearVelocity(state.vectors[0]);
     if (read > 2)

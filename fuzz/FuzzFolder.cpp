@@ -79,6 +79,46 @@ bool FuzzStartFolder()
     return true;
 }
 
+// The fuzzer opens what its command line names only after the start has
+// changed the working folder: the inputs and folders, and the paths its
+// flags take.
+void FuzzInitialize(int* argc, char*** argv)
+{
+    static const char* const PathFlags[] = {"-artifact_prefix=", "-exact_artifact_path=", "-dict=",
+                                            "-features_dir=", "-merge_control_file=", "-seed_inputs="};
+    // The rewritten command line lives as long as the process.
+    static std::vector<std::string> arguments;
+    static std::vector<char*> pointers;
+    const std::string here = std::filesystem::current_path().string() + "/";
+    arguments.assign(*argv, *argv + *argc);
+    for (std::string& argument : arguments)
+    {
+        size_t at = 0;
+        if (argument[0] == '-')
+        {
+            at = std::string::npos;
+            for (const char* flag : PathFlags)
+                if (argument.rfind(flag, 0) == 0)
+                    at = strlen(flag);
+        }
+        if (&argument != &arguments[0] && at < argument.size() && argument[at] != '/')
+            argument.insert(at, here);
+    }
+    pointers.clear();
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    *argv = pointers.data();
+    FuzzStart();
+}
+
+// Weak: a target's own start takes its place.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    FuzzInitialize(argc, argv);
+    return 0;
+}
+
 void FuzzKeepNames()
 {
     g_NameManager->__Save(&s_Names);

@@ -1,7 +1,8 @@
 // Runs a fuzz target's entry over saved inputs, without a fuzzer: every file
 // named on the command line, and every file inside a folder named there. So
 // each saved input (seeds and the reproducers of fixed crashes) runs in the
-// ordinary test build, under its sanitizers.
+// ordinary test build, under its sanitizers. The target's start
+// (LLVMFuzzerInitialize, where it has one) runs first, as under the fuzzer.
 #include "FuzzEnvironment.h"
 
 #include <algorithm>
@@ -11,6 +12,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+// Targets that link no fuzz environment have no start.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 int main(int argc, char** argv)
 {
@@ -35,6 +39,10 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: %s <input file or folder>...: no input found\n", argv[0]);
         return 2;
     }
+    // After the paths are made absolute: the start changes the working
+    // folder.
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
     for (const std::filesystem::path& input : inputs)
     {
         std::ifstream file(input, std::ios::binary);

@@ -16,6 +16,7 @@
 // copying inputs of up to 227 KB, the front end's image).
 #include "FuzzEnvironment.h"
 #include "FuzzResource.h"
+#include "GameChunkLevel.h"
 
 #include "ageia/TNxCollisionMeshData.h"
 #include "core/cluster/TCluster.h"
@@ -28,6 +29,11 @@
 #include <vector>
 
 namespace {
+
+// Whether the start began the dynamics manager (and the collision manager,
+// which hears loads after it and makes its meshes' actors in the fresh
+// scene).
+bool s_DynamicsStarted = false;
 
 // Instance records whose count is neither 0 nor the registered instances'
 // stop the program on purpose when they load.
@@ -50,19 +56,16 @@ bool HasForeignInstanceCount(const uint8_t* data, size_t size)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    FuzzInitialize(argc, argv);
+    s_DynamicsStarted = TGameChunkLevel::StartDynamics();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzStart();
-    static const int dynamicsStarted = [] {
-        if (!g_DynamicsManager || g_DynamicsManager->InitializeManager() != 0)
-            return 0;
-        g_DynamicsManager->BeginManager();
-        // The collision manager hears loads after the dynamics manager and
-        // makes its meshes' actors in the fresh scene.
-        if (g_CollisionManager)
-            g_CollisionManager->BeginManager();
-        return 1;
-    }();
     // A loaded image is used in place until it is unloaded, at the end of
     // the run: what the managers made for it goes with it, so the next run
     // starts from the same managers.
@@ -91,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     g_Cluster->__NotifyLoad();
     g_ManagerManager->Update(1.0f / 60.0f);
-    if (dynamicsStarted)
+    if (s_DynamicsStarted)
     {
         g_DynamicsManager->ThreadUpdateManager(1.0f / 60.0f);
         g_DynamicsManager->UpdateManager(1.0f / 60.0f);

@@ -10,10 +10,23 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+
+NxPhysicsSDK* s_Sdk = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    FuzzInitialize(argc, argv);
+    s_Sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, nullptr, nullptr);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzStart();
-    static NxPhysicsSDK* sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, nullptr, nullptr);
+    NxPhysicsSDK* sdk = s_Sdk;
     if (!sdk || size < 8)
         return 0;
     int32_t header[2];

@@ -9,6 +9,7 @@
 // stand-in's machine record, then the four test objects of the sync record
 // target.
 #include "FuzzEnvironment.h"
+#include "FuzzFolder.h"
 #include "QuietMultiPlayerGame.h"
 
 #include <cstring>
@@ -18,11 +19,7 @@ namespace {
 
 using TGame = TQuietMultiPlayerGame;
 
-TGame& Game()
-{
-    static TGame* made = new TGame();
-    return *made;
-}
+TGame* s_Game = nullptr;
 
 void Reset(TGame& game)
 {
@@ -55,12 +52,20 @@ void Reset(TGame& game)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    FuzzInitialize(argc, argv);
+    s_Game = new TGame();
+    FuzzKeepNames();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
     FuzzStart();
-    TGame& game = Game();
+    TGame& game = *s_Game;
     Reset(game);
     const size_t length = size - 1;
     // The packet in a block of exactly its length, as ENet hands it over.

@@ -38,19 +38,7 @@ struct TSockets
     int sender = -1;
 };
 
-TSockets& Sockets()
-{
-    static TSockets* made = [] {
-        TSockets* sockets = new TSockets();
-        sockets->broadcast.Listen(0);
-        sockets->broadcast.serverCallbacks = &TBroadcastMsg::Instance();
-        sockets->broadcast.clientSocket = OpenLoopback();
-        sockets->broadcast.clientCallbacks = &TBroadcast2Msg::Instance();
-        sockets->sender = OpenLoopback();
-        return sockets;
-    }();
-    return *made;
-}
+TSockets* s_Sockets = nullptr;
 
 void SendTo(int sender, int port, const uint8_t* data, size_t size)
 {
@@ -63,10 +51,22 @@ void SendTo(int sender, int port, const uint8_t* data, size_t size)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    FuzzInitialize(argc, argv);
+    s_Sockets = new TSockets();
+    s_Sockets->broadcast.Listen(0);
+    s_Sockets->broadcast.serverCallbacks = &TBroadcastMsg::Instance();
+    s_Sockets->broadcast.clientSocket = OpenLoopback();
+    s_Sockets->broadcast.clientCallbacks = &TBroadcast2Msg::Instance();
+    s_Sockets->sender = OpenLoopback();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzStart();
-    TSockets& sockets = Sockets();
+    TSockets& sockets = *s_Sockets;
     const size_t length = size < MaxDatagram ? size : MaxDatagram;
     SendTo(sockets.sender, sockets.broadcast.GetServerPort(), data, length);
     sockets.broadcast._Update(TNetworkBroadcast::ServerSide);

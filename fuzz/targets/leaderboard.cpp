@@ -19,21 +19,9 @@ TLeaderboardItem* NewGameItem()
     return new TFernhollowLeaderboardItem;
 }
 
-TLeaderboard* Board(int kind)
-{
-    static TLeaderboard boards[2];
-    TLeaderboard& board = boards[kind];
-    if (!board.lists)
-    {
-        board.itemFactory = kind == 0 ? PlayerFuzz::NewItem : NewGameItem;
-        board.listCount = 12;
-        board.lists = new TLeaderboard::TList[12];
-        board.keepDuplicates = 1;
-        board.maximumEntries = 40;
-        board.initialized = 1;
-    }
-    return &board;
-}
+// Of the test entries, then of the game's own.
+constexpr int BoardCount = 2;
+TLeaderboard* s_Boards = nullptr;
 
 std::string Written(TLeaderboard* board)
 {
@@ -68,10 +56,27 @@ void Check(TLeaderboard* board, const uint8_t* data, size_t size)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    FuzzInitialize(argc, argv);
+    s_Boards = new TLeaderboard[BoardCount];
+    for (int kind = 0; kind < BoardCount; ++kind)
+    {
+        TLeaderboard& board = s_Boards[kind];
+        board.itemFactory = kind == 0 ? PlayerFuzz::NewItem : NewGameItem;
+        board.listCount = 12;
+        board.lists = new TLeaderboard::TList[12];
+        board.keepDuplicates = 1;
+        board.maximumEntries = 40;
+        board.initialized = 1;
+    }
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzStart();
-    Check(Board(0), data, size);
-    Check(Board(1), data, size);
+    for (int kind = 0; kind < BoardCount; ++kind)
+        Check(&s_Boards[kind], data, size);
     return 0;
 }

@@ -36,27 +36,27 @@ int OpenLoopback(uint16_t* port)
     return handle;
 }
 
-TMasterGameHarness& Harness()
-{
-    static TMasterGameHarness* made = [] {
-        auto* harness = new TMasterGameHarness();
-        uint16_t hostPort = 0;
-        uint16_t sinkPort = 0;
-        harness->host.socket = OpenLoopback(&hostPort);
-        harness->sink = OpenLoopback(&sinkPort);
-        harness->record.host = &harness->host;
-        harness->game.masterEndpoint = TNetAddress{INADDR_LOOPBACK, sinkPort, 0};
-        return harness;
-    }();
-    return *made;
-}
+TMasterGameHarness* s_Harness = nullptr;
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    FuzzInitialize(argc, argv);
+    s_Harness = new TMasterGameHarness();
+    uint16_t hostPort = 0;
+    uint16_t sinkPort = 0;
+    s_Harness->host.socket = OpenLoopback(&hostPort);
+    s_Harness->sink = OpenLoopback(&sinkPort);
+    s_Harness->record.host = &s_Harness->host;
+    s_Harness->game.masterEndpoint = TNetAddress{INADDR_LOOPBACK, sinkPort, 0};
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzStart();
-    TMasterGameHarness& harness = Harness();
+    TMasterGameHarness& harness = *s_Harness;
     const uint32_t length = size < 65536 ? static_cast<uint32_t>(size) : 65536;
     harness.game.OnReceiveDatagram(&harness.record, data, length, harness.game.masterEndpoint);
     // Pending punches and answers are not kept from one input to the next.

@@ -9,6 +9,7 @@
 // skipped after one line on standard error.
 #include "FuzzDevice.h"
 #include "FuzzEnvironment.h"
+#include "FuzzFolder.h"
 #include "MeshDataInput.h"
 
 #include "directx/render/TDxMeshData.h"
@@ -29,28 +30,36 @@ namespace {
 
 constexpr int32_t RepositoryId = 0x4D44;
 
+// The record every run loads, of the program's mesh manager, which makes
+// its buffers on the device; null when there is no device. The record
+// stands alone, so no cluster unload takes it.
+TDxMeshData* s_Record = nullptr;
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    FuzzInitialize(argc, argv);
+    IDirect3DDevice9* device = FuzzOpenDevice(u"QuellaryMeshFuzz", 16);
+    TDxMeshManager* meshes = TDxMeshManager::Instance();
+    if (!device || !meshes)
+        fprintf(stderr, "mesh_data: no Direct3D device; inputs are skipped\n");
+    else
+    {
+        meshes->SetDevice(device, nullptr);
+        s_Record = new TDxMeshData(meshes);
+    }
+    FuzzKeepNames();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzStart();
-    static IDirect3DDevice9* const device = [] {
-        IDirect3DDevice9* made = FuzzOpenDevice(u"QuellaryMeshFuzz", 16);
-        if (!made)
-            fprintf(stderr, "mesh_data: no Direct3D device; inputs are skipped\n");
-        return made;
-    }();
     TMeshDataInput input;
-    if (!device || !MeshDataInput::Parse(data, size, &input) || input.surfaces.size() > TDxMeshData::MaxSurfaces)
+    if (!s_Record || !MeshDataInput::Parse(data, size, &input) || input.surfaces.size() > TDxMeshData::MaxSurfaces)
         return -1;
-
-    // The program's mesh manager makes the buffers on this device; the
-    // record itself stands alone, so no cluster unload takes it.
-    TDxMeshManager* meshes = TDxMeshManager::Instance();
-    if (!meshes)
-        return -1;
-    meshes->SetDevice(device, nullptr);
-    static TDxMeshData record(meshes);
+    TDxMeshData& record = *s_Record;
 
     // A repository of the bytes alone: the header, the bytes, an empty
     // update table.

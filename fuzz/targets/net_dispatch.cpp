@@ -2,6 +2,7 @@
 // them, on the server host and on a client host, to handlers that read the
 // whole of what their kind says a message holds. One manager serves every
 // run; its traffic figures start again each run.
+#include "FuzzEnvironment.h"
 #include "NetFuzzInput.h"
 
 #include "network/NetMessages.h"
@@ -29,23 +30,23 @@ public:
     volatile uint32_t sum = 0;
 };
 
-TMultiPlayerManager& Manager()
-{
-    static TMultiPlayerManager* manager = [] {
-        TMultiPlayerManager* made = new TMultiPlayerManager();
-        for (const TNetMessageInfo& info : NetMessages::Table)
-            made->RegisterEntry(info.id, info.name, info.size, info.flags, info.direction,
-                                TrackedNew<TReadingHandler>(info.size));
-        return made;
-    }();
-    return *manager;
-}
+TMultiPlayerManager* s_Manager = nullptr;
 
 } // namespace
 
+// The manager needs no running engine: the environment's start is not run.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    s_Manager = new TMultiPlayerManager();
+    for (const TNetMessageInfo& info : NetMessages::Table)
+        s_Manager->RegisterEntry(info.id, info.name, info.size, info.flags, info.direction,
+                                 TrackedNew<TReadingHandler>(info.size));
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    TMultiPlayerManager& manager = Manager();
+    TMultiPlayerManager& manager = *s_Manager;
     for (TNetMessageEntry& entry : manager.messages)
         std::memset(entry.traffic, 0, sizeof(entry.traffic));
     size_t at = 0;

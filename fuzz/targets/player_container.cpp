@@ -3,6 +3,7 @@
 // then as the game's own profile, settings and saved game being listed. A
 // profile that loads is written again and must read back the same.
 #include "FuzzEnvironment.h"
+#include "FuzzFolder.h"
 #include "PlayerFuzzClasses.h"
 
 #include "core/stream/TMemoryStream.h"
@@ -80,14 +81,24 @@ void ReadAsGameFiles(const uint8_t* data, size_t size)
     TPlayerContainer::_Load(&listed.stream, &savedGame);
 }
 
+// The profile manager's only profile.
+TPlayerProfile* s_Owner = nullptr;
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    FuzzInitialize(argc, argv);
+    s_Owner = PlayerFuzz::InstallPlayerFuzzClasses();
+    FuzzKeepNames();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzStart();
-    static TPlayerProfile* owner = PlayerFuzz::InstallPlayerFuzzClasses();
     ReadAsProfile(data, size);
-    ReadAsSavedGame(data, size, owner);
+    ReadAsSavedGame(data, size, s_Owner);
     ReadAsSettings(data, size);
     ReadAsGameFiles(data, size);
     return 0;

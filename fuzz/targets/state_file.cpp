@@ -9,6 +9,7 @@
 // state after it each build the level's physics scene again. The target's
 // own work is the one input file it rewrites.
 #include "FuzzEnvironment.h"
+#include "FuzzFolder.h"
 #include "GameChunkLevel.h"
 
 #include "engine/system/TResourceManager.h"
@@ -28,23 +29,36 @@ void AddGameLogicState()
     g_StateManager->AddMethod(g_GameLogicManager);
 }
 
+// The level, whose image the registry uses in place until the process
+// ends, and the state objects as the start left them, saved once: a load
+// that took is followed by this one, so the next run starts from the same
+// state.
+struct TStartState
+{
+    TGameChunkLevel level;
+    std::string path;
+};
+TStartState* s_Start = nullptr;
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    FuzzInitialize(argc, argv);
+    s_Start = new TStartState;
+    if (g_GameLogicManager && s_Start->level.Load(std::string(QUELLARY_DATA_PATH) + "/data/level_tutorial1.data"))
+        AddGameLogicState();
+    g_StateManager->SetSaveFolder(FuzzFolder().c_str());
+    if (g_StateManager->Save("start") != 0)
+        abort();
+    s_Start->path = FuzzFolder() + "/start.save";
+    FuzzKeepNames();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzStart();
-    // The state objects as the start left them, saved once: a load that took
-    // is followed by this one, so the next run starts from the same state.
-    static const std::string start = [] {
-        // The registry uses the image in place until the process ends.
-        static TGameChunkLevel& level = *new TGameChunkLevel;
-        if (g_GameLogicManager && level.Load(std::string(QUELLARY_DATA_PATH) + "/data/level_tutorial1.data"))
-            AddGameLogicState();
-        g_StateManager->SetSaveFolder(FuzzFolder().c_str());
-        if (g_StateManager->Save("start") != 0)
-            abort();
-        return FuzzFolder() + "/start.save";
-    }();
     const std::string path = FuzzWriteFile("input.save", data, size);
     const int loaded = g_StateManager->Load(path.c_str());
     // A state of another level asks for its repository, and every later
@@ -52,6 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (g_ResourceManager->GetPendingName()[0])
         g_ResourceManager->RequestRepository("");
     if (loaded == 0)
-        g_StateManager->Load(start.c_str());
+        g_StateManager->Load(s_Start->path.c_str());
     return 0;
 }

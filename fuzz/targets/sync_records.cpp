@@ -5,6 +5,7 @@
 // records of tutorial 1 (GameSyncObjects.h), put back as the load left them
 // before every input.
 #include "FuzzEnvironment.h"
+#include "FuzzFolder.h"
 #include "GameSyncObjects.h"
 #include "NetFuzzInput.h"
 
@@ -17,39 +18,41 @@
 
 namespace {
 
+// Made once and kept for the process: the registry uses the level's image
+// in place until the process ends.
 struct TSyncTable
 {
+    TFuzzSyncObject objects[NetFuzzInput::SyncObjectCount] = {TFuzzSyncObject(0), TFuzzSyncObject(1),
+                                                              TFuzzSyncObject(2), TFuzzSyncObject(3)};
+    TNetworkClient client;
     TMultiPlayerManager* manager = nullptr;
+    TGameChunkLevel level;
     TGameSyncObjects game;
     bool withGame = false;
 };
 
-TSyncTable& Table()
-{
-    static TFuzzSyncObject objects[NetFuzzInput::SyncObjectCount] = {TFuzzSyncObject(0), TFuzzSyncObject(1),
-                                                                      TFuzzSyncObject(2), TFuzzSyncObject(3)};
-    static TNetworkClient client;
-    static TSyncTable* table = [] {
-        TSyncTable* made = new TSyncTable;
-        made->manager = new TMultiPlayerManager();
-        made->manager->client = &client;
-        made->manager->SetLocalPlayerId(1);
-        for (TFuzzSyncObject& object : objects)
-            made->manager->AddSyncObject(&object);
-        // The registry uses the image in place until the process ends.
-        static TGameChunkLevel& level = *new TGameChunkLevel;
-        made->withGame = made->game.Register(level, *made->manager);
-        return made;
-    }();
-    return *table;
-}
+TSyncTable* s_Table = nullptr;
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    FuzzInitialize(argc, argv);
+    s_Table = new TSyncTable;
+    s_Table->manager = new TMultiPlayerManager();
+    s_Table->manager->client = &s_Table->client;
+    s_Table->manager->SetLocalPlayerId(1);
+    for (TFuzzSyncObject& object : s_Table->objects)
+        s_Table->manager->AddSyncObject(&object);
+    s_Table->withGame = s_Table->game.Register(s_Table->level, *s_Table->manager);
+    FuzzKeepNames();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzStart();
-    TSyncTable& table = Table();
+    TSyncTable& table = *s_Table;
     if (table.withGame)
         table.game.Restore();
     std::unique_ptr<uint8_t[]> bytes(new uint8_t[size > 0 ? size : 1]);

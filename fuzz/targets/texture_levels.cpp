@@ -15,6 +15,7 @@
 // levels, at sizes up to 256 x 256 (six faces for a cube).
 #include "FuzzDevice.h"
 #include "FuzzEnvironment.h"
+#include "FuzzFolder.h"
 
 #include "directx/render/DxState.h"
 #include "directx/render/TDxTexture.h"
@@ -40,16 +41,8 @@ constexpr size_t HeaderBytes = 6 + 4;
 constexpr int Formats[] = {0x102, 0x103, 0x301, 0x305};
 constexpr int Types[] = {TTexture::Type2D, TTexture::TypeCube, TTexture::TypeVolume};
 
-// The device every run fills textures on; false when none can be made.
-// Its textures are made in system memory: the loader locks, fills, checks
-// and copies their levels as it does managed ones, and no GL texture is made
-// or uploaded to, since nothing here draws with one.
-bool StartDevice()
-{
-    g_Dx.device = FuzzOpenDevice(u"QuellaryFuzzTextures", 64);
-    g_Dx.resourcePool = D3DPOOL_SYSTEMMEM;
-    return g_Dx.device != nullptr;
-}
+// Whether the start made the device every run fills textures on.
+bool s_DeviceStarted = false;
 
 uint32_t Word(const uint8_t* bytes)
 {
@@ -60,12 +53,24 @@ uint32_t Word(const uint8_t* bytes)
 
 } // namespace
 
+// The device's textures are made in system memory: the loader locks, fills,
+// checks and copies their levels as it does managed ones, and no GL texture
+// is made or uploaded to, since nothing here draws with one.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    FuzzInitialize(argc, argv);
+    g_Dx.device = FuzzOpenDevice(u"QuellaryFuzzTextures", 64);
+    g_Dx.resourcePool = D3DPOOL_SYSTEMMEM;
+    s_DeviceStarted = g_Dx.device != nullptr;
+    FuzzKeepNames();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzStart();
-    static const bool started = StartDevice();
     auto* textures = dynamic_cast<TDxTextureManager*>(g_TextureManager);
-    if (!started || !textures || size < HeaderBytes)
+    if (!s_DeviceStarted || !textures || size < HeaderBytes)
         return 0;
 
     const int type = Types[data[4] % 3];

@@ -37,13 +37,14 @@ int TManagerManager::ThreadCount(int count) const
 {
     if (count < 2)
         return 0;
-    // A worker thread more than there are processors only waits for one,
-    // and keeps a thread that holds one waiting in turn. Two workers always
-    // get threads of their own, so that asking for two splits the frame's
-    // lists also on a machine of one or two processors.
+    // The main thread and the worker threads together never outnumber the
+    // processors: a thread more only waits for one, while the thread that
+    // holds it keeps the frame's join waiting in turn. One worker thread
+    // always runs, so that the lists stay off the main thread (on a single
+    // processor it shares that one with the main thread).
     int limit = threadLimit > 0 ? threadLimit : FreeProcessors() - 1;
-    if (threadLimit <= 0 && limit < 2)
-        limit = 2;
+    if (limit < 1)
+        limit = 1;
     return count < limit ? count : limit;
 }
 

@@ -248,9 +248,9 @@ TEST_F(ManagerWorkersTest, WorkerThreadsNeverOutnumberTheirLimit)
 {
     cpu_set_t allowed;
     ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
-    // Without a limit of the test's own: the spare processors, but never
-    // fewer than two threads.
-    const int spareProcessors = std::max(2, CPU_COUNT(&allowed) - 1);
+    // Without a limit of the test's own: the processors the main thread
+    // leaves spare, but never fewer than one thread.
+    const int spareProcessors = std::max(1, CPU_COUNT(&allowed) - 1);
     struct
     {
         int limit;

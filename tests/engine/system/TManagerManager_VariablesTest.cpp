@@ -71,7 +71,10 @@ TEST_F(SystemCpuTest, ChangesTheWorkerCount)
 
     variable->SetInt(2);
     EXPECT_EQ(system->WorkerCount(), 2);
-    EXPECT_TRUE(system->Worker(1).IsRunning());
+    // The second record runs on a thread of its own, or with fewer than
+    // three processors on the first record's.
+    const TManagerUpdateThread& worker = system->Worker(1);
+    EXPECT_TRUE((worker.host ? *worker.host : worker).IsRunning());
     EXPECT_EQ(second.workerIndex, 1);
     variable->SetInt(1);
     EXPECT_EQ(system->WorkerCount(), 1);

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -224,8 +226,12 @@ TEST_F(WinMainTest, WorkerCountAfterActivationStartsTwoWorkers)
     const TRun run = Run();
 
     EXPECT_EQ(run.exitCode, 0) << run.errors;
+    // The worker threads leave a processor to the main thread, and one runs
+    // whatever the processors: with fewer than three, both records share it.
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
     EXPECT_TRUE(Has(run, "thread 'manager worker 0'"));
-    EXPECT_TRUE(Has(run, "thread 'manager worker 1'"));
+    EXPECT_EQ(Has(run, "thread 'manager worker 1'"), CPU_COUNT(&allowed) >= 3);
     EXPECT_FALSE(Has(run, "thread 'manager worker 2'"));
 }
 

@@ -6,9 +6,9 @@
 // to wake, so both sides first spin on atomic counters for a few
 // microseconds, and then sleep on the mutex and a condition variable. The
 // spin stays that short because on a busy machine a spinning thread holds a
-// processor that the thread it waits for may need; where the process has no
-// processor for every worker thread and the main thread besides, neither
-// side spins at all (SetSpinning). Workers spin at least
+// processor that the thread it waits for may need; where other work leaves
+// no idle processor for every worker thread and the main thread besides,
+// neither side spins at all (SetSpinning). Workers spin at least
 // WorkerSpinMicroseconds; only while the main thread's own work between two
 // releases (their interval less its wait in the join) stays under
 // MaxSpinMicroseconds (frames far shorter than any display's) do they spin

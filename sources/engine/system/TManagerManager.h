@@ -31,9 +31,11 @@
 #include "engine/system/TManager.h"
 #include "engine/system/TManagerHandOff.h"
 #include "engine/system/TManagerUpdateThread.h"
+#include "engine/system/TWorkerProcessors.h"
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 // A named set of four lists.
 struct TManagerSystem
@@ -178,11 +180,13 @@ public:
     void __SetThreadStarter(TThreadStarter starter);
     // At most this many worker threads run; the lists of the records beyond
     // them run on thread (index modulo threads), after that thread's own.
-    // 0, the default: one fewer than the processors the process may run on
-    // (the main thread works while the workers run), and at least one. Takes
-    // effect with the next rebuild of the workers.
+    // 0, the default: as many as the processors allow (TWorkerProcessors).
+    // Takes effect with the next rebuild of the workers.
     void __SetThreadLimit(int limit);
-    // The worker threads the current worker count runs on.
+    // The processors the worker threads are sized by; null, the default,
+    // asks the system at every rebuild of the workers.
+    void __SetProcessors(const TWorkerProcessors* given);
+    // The worker threads the given worker count runs on.
     int ThreadCount(int count) const;
 
     // The default RenderManager and UpdateManager remove their entry.
@@ -228,6 +232,8 @@ private:
     void _StopWorkers();
     void _DestroyWorkers();
     void _BuildWorkers(int count);
+    TWorkerProcessors _Processors() const;
+    int _ThreadCount(int count, const TWorkerProcessors& available) const;
 
     TRegistry registry;
     SArray<TManagerSystem, SystemCapacity, 1> systems;
@@ -240,6 +246,7 @@ private:
     TManagerHandOff handOff;
     TThreadStarter threadStarter;
     int32_t threadLimit = 0;
+    std::optional<TWorkerProcessors> processors;
 
     float frequency[TierCount] = {0.0f, 5.0f, 20.0f, 50.0f, 100.0f};
     float period[TierCount] = {};

@@ -6,24 +6,11 @@
 #include "core/system/TSystemLog.h"
 #include "core/system/TrackedMemory.h"
 
-#include <sched.h>
-
 namespace {
 
 int StartThread(TManagerUpdateThread& worker)
 {
     return worker.StartWorker();
-}
-
-// The processors this process may run on; 1 when they cannot be asked.
-int FreeProcessors()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
-        return 1;
-    const int count = CPU_COUNT(&allowed);
-    return count < 1 ? 1 : count;
 }
 
 } // namespace
@@ -33,18 +20,29 @@ void TManagerManager::__SetThreadLimit(int limit)
     threadLimit = limit < 0 ? 0 : limit;
 }
 
+void TManagerManager::__SetProcessors(const TWorkerProcessors* given)
+{
+    if (given)
+        processors = *given;
+    else
+        processors.reset();
+}
+
+TWorkerProcessors TManagerManager::_Processors() const
+{
+    return processors ? *processors : TWorkerProcessors::Ask();
+}
+
 int TManagerManager::ThreadCount(int count) const
+{
+    return _ThreadCount(count, _Processors());
+}
+
+int TManagerManager::_ThreadCount(int count, const TWorkerProcessors& available) const
 {
     if (count < 2)
         return 0;
-    // The main thread and the worker threads together never outnumber the
-    // processors: a thread more only waits for one, while the thread that
-    // holds it keeps the frame's join waiting in turn. One worker thread
-    // always runs, so that the lists stay off the main thread (on a single
-    // processor it shares that one with the main thread).
-    int limit = threadLimit > 0 ? threadLimit : FreeProcessors() - 1;
-    if (limit < 1)
-        limit = 1;
+    const int limit = threadLimit > 0 ? threadLimit : available.Threads();
     return count < limit ? count : limit;
 }
 
@@ -120,11 +118,9 @@ void TManagerManager::_BuildWorkers(int count)
 
     if (count < 2)
         return;
-    const int threads = ThreadCount(count);
-    // With a processor for every worker thread and one for the main thread,
-    // a spinning side holds a processor nobody else needs. With fewer, the
-    // spin would hold the processor the awaited thread needs to run.
-    handOff.SetSpinning(threads < FreeProcessors());
+    const TWorkerProcessors available = _Processors();
+    const int threads = _ThreadCount(count, available);
+    handOff.SetSpinning(available.Spins(threads));
     for (int i = threads; i < count; ++i)
     {
         TManagerUpdateThread& host = *workers[i % threads];

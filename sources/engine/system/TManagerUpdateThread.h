@@ -7,7 +7,7 @@
 // (TManagerHandOff); with one worker the main thread runs the first record's
 // list and no thread is started.
 //
-// There are never more worker threads than processors free to them (the
+// There are never more worker threads than idle processors allow (the
 // manager system's thread limit): a record beyond the limit is the guest of
 // a running one, whose thread runs the guest's list after its own, with the
 // same frame.

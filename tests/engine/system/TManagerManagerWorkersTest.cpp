@@ -1,4 +1,5 @@
 #include "ManagerFixture.h"
+#include "ProcessorLimit.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -246,20 +247,23 @@ TEST_F(ManagerWorkersTest, WorkerThreadsMayRunOnEveryProcessorOfTheProcess)
 
 TEST_F(ManagerWorkersTest, WorkerThreadsNeverOutnumberTheirLimit)
 {
-    cpu_set_t allowed;
-    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
-    // Without a limit of the test's own: the processors the main thread
-    // leaves spare, but never fewer than one thread.
-    const int spareProcessors = std::max(1, CPU_COUNT(&allowed) - 1);
+    // Without a limit of the test's own, the processors other work leaves
+    // idle set it (TWorkerProcessors); the machine's are given here.
+    const TWorkerProcessors idle8(8, 8, 0.0f), loaded8(8, 8, 22.0f), idle6(6, 8, 0.0f), idle2(2, 8, 0.0f);
     struct
     {
         int limit;
+        const TWorkerProcessors* processors;
         int count;
         int threads;
-    } cases[] = {{2, 8, 2}, {3, 4, 3}, {8, 2, 2}, {1, 3, 1}, {0, 8, std::min(8, spareProcessors)}};
+    } cases[] = {{2, &idle8, 8, 2}, {3, &idle2, 4, 3}, {8, &loaded8, 2, 2}, {1, &idle8, 3, 1},
+                 {0, &idle8, 8, 6}, {0, &idle6, 8, 4},  {0, &idle2, 8, 1},   {0, &loaded8, 8, 1},
+                 {0, &idle8, 3, 3}};
     for (const auto& entry : cases)
     {
-        SCOPED_TRACE(testing::Message() << "limit " << entry.limit << ", count " << entry.count);
+        SCOPED_TRACE(testing::Message() << "limit " << entry.limit << ", " << entry.processors->Free()
+                                        << " processors, " << entry.processors->Idle() << " idle, count "
+                                        << entry.count);
         TManagerManager* outer = system;
         system = TrackedNew<TManagerManager>();
         g_ManagerManager = system;
@@ -271,6 +275,7 @@ TEST_F(ManagerWorkersTest, WorkerThreadsNeverOutnumberTheirLimit)
             system->AddUpdateManager(managers.back().get(), 0);
         }
         system->__SetThreadLimit(entry.limit);
+        system->__SetProcessors(entry.processors);
         system->__SetProcessorCount(entry.count, 1);
         EXPECT_EQ(system->ThreadCount(entry.count), entry.threads);
         for (int w = 0; w < entry.count; ++w)
@@ -300,6 +305,23 @@ TEST_F(ManagerWorkersTest, WorkerThreadsNeverOutnumberTheirLimit)
         TrackedDelete(system);
         system = outer;
         g_ManagerManager = system;
+    }
+}
+
+// Without processors given, those the process may run on are asked: with
+// one or two, a single worker thread runs whatever the load.
+TEST_F(ManagerWorkersTest, TheProcessorsAskedAreThoseOfTheProcess)
+{
+    system->__SetThreadLimit(0);
+    for (int count : {1, 2, 3, 4, 8})
+    {
+        SCOPED_TRACE(count);
+        const TProcessorLimit limit(count);
+        if (!limit.Applied())
+            continue;
+        const int threads = system->ThreadCount(TManagerManager::MaxWorkers);
+        EXPECT_GE(threads, 1);
+        EXPECT_LE(threads, count < 3 ? 1 : count < 4 ? 2 : count - 2);
     }
 }
 

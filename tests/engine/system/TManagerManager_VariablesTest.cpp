@@ -69,16 +69,27 @@ TEST_F(SystemCpuTest, ChangesTheWorkerCount)
     system->AddUpdateManager(&second, 0);
     system->__ActivateSystem(TName("Normal"));
 
-    variable->SetInt(2);
-    EXPECT_EQ(system->WorkerCount(), 2);
-    // The second record runs on a thread of its own, or with fewer than
-    // three processors on the first record's.
-    const TManagerUpdateThread& worker = system->Worker(1);
-    EXPECT_TRUE((worker.host ? *worker.host : worker).IsRunning());
-    EXPECT_EQ(second.workerIndex, 1);
-    variable->SetInt(1);
-    EXPECT_EQ(system->WorkerCount(), 1);
-    EXPECT_EQ(second.workerIndex, 0);
+    // With three idle processors or more the second record has a thread of
+    // its own; with fewer it runs on the first record's.
+    const struct
+    {
+        TWorkerProcessors processors;
+        bool ownThread;
+    } cases[] = {{{8, 8, 0.0f}, true}, {{3, 8, 0.0f}, true}, {{2, 8, 0.0f}, false}, {{8, 8, 22.0f}, false}};
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.processors.Idle());
+        system->__SetProcessors(&entry.processors);
+        variable->SetInt(2);
+        EXPECT_EQ(system->WorkerCount(), 2);
+        EXPECT_TRUE(system->Worker(0).IsRunning());
+        EXPECT_EQ(system->Worker(1).IsRunning(), entry.ownThread);
+        EXPECT_EQ(system->Worker(1).host, entry.ownThread ? nullptr : &system->Worker(0));
+        EXPECT_EQ(second.workerIndex, 1);
+        variable->SetInt(1);
+        EXPECT_EQ(system->WorkerCount(), 1);
+        EXPECT_EQ(second.workerIndex, 0);
+    }
     EXPECT_TRUE(listener.errors.empty());
     system->Finalize();
 }

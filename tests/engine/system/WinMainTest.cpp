@@ -3,6 +3,7 @@
 // single-instance mutex and the compiled scripts live) is pointed into the
 // test's folder, so runs of parallel tests never meet.
 #include "EnvironmentOverride.h"
+#include "ProcessorLimit.h"
 #include "ProgramRun.h"
 #include "TemporaryFolder.h"
 #include "core/system/SystemFolders.h"
@@ -18,8 +19,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sched.h>
 
 namespace {
 
@@ -223,16 +222,21 @@ TEST_F(WinMainTest, WorkerCountAfterActivationStartsTwoWorkers)
                        "set system.cpu 2\n"
                        "manager.initialize\n"
                        "manager.finalize\n");
-    const TRun run = Run();
-
-    EXPECT_EQ(run.exitCode, 0) << run.errors;
     // The worker threads leave a processor to the main thread, and one runs
-    // whatever the processors: with fewer than three, both records share it.
-    cpu_set_t allowed;
-    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
-    EXPECT_TRUE(Has(run, "thread 'manager worker 0'"));
-    EXPECT_EQ(Has(run, "thread 'manager worker 1'"), CPU_COUNT(&allowed) >= 3);
-    EXPECT_FALSE(Has(run, "thread 'manager worker 2'"));
+    // whatever the processors: with one or two, both records share it.
+    for (int processors : {1, 2})
+    {
+        SCOPED_TRACE(processors);
+        const TProcessorLimit limit(processors);
+        if (!limit.Applied())
+            continue;
+        const TRun run = Run();
+
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_TRUE(Has(run, "thread 'manager worker 0'"));
+        EXPECT_FALSE(Has(run, "thread 'manager worker 1'"));
+        EXPECT_FALSE(Has(run, "thread 'manager worker 2'"));
+    }
 }
 
 // The process ends at once: no manager is ended, the script does not go on.

@@ -46,8 +46,10 @@ TTextureStore9::TTextureStore9(TDevice9* device, const TDesc& desc)
                 sub.cpuCurrent = false;
                 sub.gpuCurrent = true;
             }
-            else
+            else if (HasGL())
                 sub.bytes.assign(format->SliceSize(Width(level), Height(level)) * Depth(level), 0);
+            // Without GL, a level's zeros are made when it is first locked or
+            // read: a texture whose levels are never touched costs no memory.
         }
     if (HasGL())
         _Create();

@@ -6,11 +6,13 @@
 // their values as in a level with both, and record 8 holds the game logic's
 // chip truck, so that it carries the chip truck's payload (without the
 // bodies' pose: tutorial 1's chip truck has none). Their state just after the load is
-// kept, and Restore puts every tree, log, vehicle, machine value and player
-// label back so, so that no run carries over into the next. The seed writer
-// registers the same objects in the same order. The tutorial has no crane:
-// the sawmill crane's record is given one of the table's own, without a
-// body tree, whose controls its records carry.
+// kept. A run tells the table which objects its records went into (Touch),
+// and Restore puts those trees, logs and vehicles back so, with every
+// machine value and player label, so that no run carries over into the
+// next and a run pays only for what it changed. The seed writer registers
+// the same objects in the same order. The tutorial has no crane: the
+// sawmill crane's record is given one of the table's own, without a body
+// tree, whose controls its records carry.
 #include "GameChunkLevel.h"
 
 #include "core/math/TMatrix.h"
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TGameSyncObjects
@@ -59,39 +62,51 @@ public:
         for (int i = 0; i < logic.GetTreeCount(); ++i)
         {
             TTree& tree = *logic.GetTree(i);
+            TSaved& saved = _Add(&tree, TSaved::Tree, stream);
+            saved.lyingPose = LyingNode(tree) ? LyingNode(tree)->worldMatrix : TMatrix(1.0f);
+            saved.propFlags = PinFlag(tree.pProp);
+            saved.lyingPropFlags = PinFlag(tree.pImposterProp);
             tree.OnSaveGame(context);
-            lyingPoses.push_back(LyingNode(tree) ? LyingNode(tree)->worldMatrix : TMatrix(1.0f));
         }
         for (int i = 0; i < logic.GetTrunkCount(); ++i)
+        {
+            _Add(logic.GetTrunk(i), TSaved::Trunk, stream);
             logic.GetTrunk(i)->OnSaveGame(context);
+        }
         for (int i = 0; i < logic.GetMachineRecordCount(); ++i)
-            if (TVehicle* vehicle = logic.GetMachineRecord(i)->pGameVehicle)
-                vehicle->OnSaveGame(context);
+        {
+            TGameVehicle* record = logic.GetMachineRecord(i);
+            _Add(record, TSaved::Machine, stream);
+            if (record->pGameVehicle)
+                record->pGameVehicle->OnSaveGame(context);
+        }
         machines = TMachineValues::Of(logic);
         state.assign(stream.GetBuffer(0), stream.GetBuffer(0) + stream.GetSize());
+        // Every object starts as a restore leaves it, touched or not.
+        for (TSaved& entry : saved)
+            Touch(entry.object);
+        Restore();
         return true;
     }
 
-    // Every tree and log as the load left it.
+    // An object a record went into this run; others are left alone.
+    void Touch(TSyncObject* object)
+    {
+        const auto found = index.find(object);
+        if (found == index.end() || saved[found->second].touched)
+            return;
+        saved[found->second].touched = true;
+        touched.push_back(found->second);
+    }
+
+    // Every object touched since the last restore, every machine value and
+    // label, and the crane as the load left them.
     void Restore()
     {
-        TGameLogicManager& logic = *g_GameLogicManager;
-        TMemoryStream stream;
-        stream.Open(state.data(), static_cast<int>(state.size()));
-        TGameSaveContext context(stream, 0, TGameSaveContext::SavedGamePatchLevel);
-        for (int i = 0; i < logic.GetTreeCount(); ++i)
-        {
-            TTree& tree = *logic.GetTree(i);
-            if (TNode* node = LyingNode(tree))
-                node->SetWorldTransform(lyingPoses[static_cast<size_t>(i)], TName());
-            tree.OnLoadGame(context);
-        }
-        for (int i = 0; i < logic.GetTrunkCount(); ++i)
-            logic.GetTrunk(i)->OnLoadGame(context);
-        for (int i = 0; i < logic.GetMachineRecordCount(); ++i)
-            if (TVehicle* vehicle = logic.GetMachineRecord(i)->pGameVehicle)
-                vehicle->OnLoadGame(context);
-        machines.Into(logic);
+        for (const size_t at : touched)
+            _Restore(saved[at]);
+        touched.clear();
+        machines.Into(*g_GameLogicManager);
         crane.Controls = TCraneControls();
         crane.HoldRemote();
     }
@@ -145,9 +160,70 @@ private:
         TVector labels[TGameLogicManager::MaxPlayers] = {};
     };
 
+    // A tree, log or machine record, and where its state starts.
+    struct TSaved
+    {
+        enum TKind { Tree, Trunk, Machine };
+        TSyncObject* object = nullptr;
+        TKind kind = Tree;
+        int offset = 0;
+        bool touched = false;
+        // A tree's lying pose and whether its props were pinned.
+        TMatrix lyingPose = TMatrix(1.0f);
+        uint32_t propFlags = 0, lyingPropFlags = 0;
+    };
+
+    TSaved& _Add(TSyncObject* object, TSaved::TKind kind, TMemoryStream& stream)
+    {
+        index[object] = saved.size();
+        TSaved& entry = saved.emplace_back();
+        entry.object = object;
+        entry.kind = kind;
+        entry.offset = stream.GetPosition();
+        return entry;
+    }
+
+    void _Restore(TSaved& entry)
+    {
+        entry.touched = false;
+        TMemoryStream stream;
+        stream.Open(state.data(), static_cast<int>(state.size()));
+        stream.Seek(entry.offset, 0);
+        TGameSaveContext context(stream, 0, TGameSaveContext::SavedGamePatchLevel);
+        switch (entry.kind)
+        {
+        case TSaved::Tree:
+        {
+            TTree& tree = *static_cast<TTree*>(entry.object);
+            if (TNode* node = LyingNode(tree))
+                node->SetWorldTransform(entry.lyingPose, TName());
+            // A record that lays a tree down pins its props' instances.
+            RestorePin(tree.pProp, entry.propFlags);
+            RestorePin(tree.pImposterProp, entry.lyingPropFlags);
+            tree.OnLoadGame(context);
+            break;
+        }
+        case TSaved::Trunk:
+            static_cast<TTrunk*>(entry.object)->OnLoadGame(context);
+            break;
+        case TSaved::Machine:
+            if (TVehicle* vehicle = static_cast<TGameVehicle*>(entry.object)->pGameVehicle)
+                vehicle->OnLoadGame(context);
+            break;
+        }
+    }
+
     static TNode* LyingNode(const TTree& tree) { return tree.pImposterProp ? tree.pImposterProp->pNode : nullptr; }
+    static uint32_t PinFlag(const TProp* prop) { return prop ? prop->flags & TProp::FlagKeepWhenDisabled : 0; }
+    static void RestorePin(TProp* prop, uint32_t flag)
+    {
+        if (prop)
+            prop->flags = (prop->flags & ~TProp::FlagKeepWhenDisabled) | flag;
+    }
 
     std::vector<uint8_t> state;
-    std::vector<TMatrix> lyingPoses;
+    std::vector<TSaved> saved;
+    std::unordered_map<const TSyncObject*, size_t> index;
+    std::vector<size_t> touched;
     TMachineValues machines;
 };

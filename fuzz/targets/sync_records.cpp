@@ -2,8 +2,8 @@
 // record after the other until the bytes are used up or a record ends the
 // reading. One manager, in a game as slot 1, and one table of objects serve
 // every run: four test objects, then the trees, logs and machine sync
-// records of tutorial 1 (GameSyncObjects.h), put back as the load left them
-// before every input.
+// records of tutorial 1 (GameSyncObjects.h); the objects an input's records
+// went into are put back as the load left them at the end of its run.
 #include "FuzzEnvironment.h"
 #include "FuzzFolder.h"
 #include "GameSyncObjects.h"
@@ -13,7 +13,9 @@
 #include "network/TMultiPlayerManager.h"
 #include "network/TNetworkClient.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -53,8 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzStart();
     TSyncTable& table = *s_Table;
-    if (table.withGame)
-        table.game.Restore();
     std::unique_ptr<uint8_t[]> bytes(new uint8_t[size > 0 ? size : 1]);
     std::memcpy(bytes.get(), data, size);
     TMemoryStream stream;
@@ -62,6 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TSyncStream sync(&stream, 0);
     // Each record moves the position on by at least its 8-byte head.
     for (size_t records = 0; records <= size / 8 && stream.GetPosition() < stream.GetSize(); ++records)
-        table.manager->ReadSyncObject(&sync);
+    {
+        TSyncObject* object = table.manager->ReadSyncObject(&sync);
+        if (object && table.withGame)
+            table.game.Touch(object);
+    }
+    // What the records changed goes back before the run ends, so that the
+    // run hands back what it made.
+    if (table.withGame)
+        table.game.Restore();
+    for (TFuzzSyncObject& object : table.objects)
+        std::fill(std::begin(object.state), std::end(object.state), 0u);
     return 0;
 }

@@ -11,8 +11,9 @@
 //
 // The textures are made in system memory, so the software renderer makes no
 // storage for them and takes no uploads: those were seven tenths of a run.
-// What is left is mostly the headless device's zero-filled copies of the
-// levels, at sizes up to 256 x 256 (six faces for a cube).
+// The headless device zero-fills a system-memory level only when the loader
+// first locks it, so an input the table check refuses costs no level copies
+// (which, up to 256 x 256 x 16 for a volume, were most of what was left).
 #include "FuzzDevice.h"
 #include "FuzzEnvironment.h"
 #include "FuzzFolder.h"

@@ -46,7 +46,9 @@ TTextureStore9::TTextureStore9(TDevice9* device, const TDesc& desc)
                 sub.cpuCurrent = false;
                 sub.gpuCurrent = true;
             }
-            else
+            // Without GL, a level's zeros are made when it is first locked or
+            // read: a texture whose levels are never touched costs no memory.
+            else if (HasGL())
                 sub.bytes.assign(format->SliceSize(Width(level), Height(level)) * Depth(level), 0);
         }
     if (HasGL())

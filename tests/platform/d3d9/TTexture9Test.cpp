@@ -211,6 +211,30 @@ TEST_F(TextureTest, SystemMemoryCopiesReachTheGLAndStretchRectScales)
     EXPECT_EQ(device->StretchRect(source, nullptr, backBuffer, nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
 }
 
+// A system-memory level never written holds zeros, whether it is locked or
+// copied first.
+TEST_F(TextureTest, UnwrittenSystemMemoryLevelsAreZero)
+{
+    IDirect3DTexture9* staging = MakeTexture(16, D3DFMT_A8R8G8B8, 0, D3DPOOL_SYSTEMMEM, 2);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(staging->LockRect(1, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(reinterpret_cast<const uint32_t*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x], 0u)
+                << x << ", " << y;
+    staging->UnlockRect(1);
+
+    IDirect3DTexture9* texture = MakeTexture(16, D3DFMT_A8R8G8B8, 0, D3DPOOL_DEFAULT);
+    ASSERT_EQ(device->UpdateTexture(staging, texture), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0), D3D_OK);
+    DrawAtSize(texture, 16);
+    const std::vector<uint32_t> pixels = ReadBack();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(Rgb(pixels[y * Width + x]), 0u) << x << ", " << y;
+    EXPECT_EQ(Rgb(pixels[16]), 0xFFFFFFu) << "outside the quad";
+}
+
 TEST_F(TextureTest, RenderTargetTexturesMakeTheirMipmaps)
 {
     IDirect3DTexture9* texture = MakeTexture(8, D3DFMT_A8R8G8B8, D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP,

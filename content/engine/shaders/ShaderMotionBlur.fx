@@ -1,8 +1,8 @@
 // Screen-space motion blur: each pixel's view-space position (slot 1) is
-// taken back to the world by the camera's matrix and carried to the screen
-// by the last frame's final matrix (TFinalMatrixPrev); the picture (slot 0)
-// is sampled along the difference from the pixel, so a still camera blurs
-// nothing. Without the camera's matrix the blur is left out.
+// carried to last frame's screen by one matrix (TMotionReprojection: the
+// camera's world matrix times last frame's final matrix); the picture
+// (slot 0) is sampled along the difference from the pixel, so a still camera
+// blurs nothing. Without the camera's matrix the blur is left out.
 // Canvas vertex: POSITION0 (x, y, z), TEXCOORD0, COLOR0.
 //! vertex canvas
 //! textures 1 3 7
@@ -12,11 +12,7 @@ parameter float4 TScreenMatrix[3]
 {
     string plugin = "yes"
 }
-parameter float4x4 TFinalMatrixPrev
-{
-    string plugin = "yes"
-}
-parameter float4x4 TCameraMatrix
+parameter float4x4 TMotionReprojection
 {
     string plugin = "yes"
 }
@@ -65,8 +61,7 @@ technique defaultshader
                 vec2 step = vec2(0.0);
 //! if Color1
                 vec4 position = texture(Color1, uv);
-                vec4 world = TCameraMatrix * vec4(position.xyz, 1.0);
-                vec4 before = TFinalMatrixPrev * world;
+                vec4 before = TMotionReprojection * vec4(position.xyz, 1.0);
                 if (position.w > 0.0 && before.w > 0.001)
                 {
                     // Texture rows run down the screen, and a pixel's centre
@@ -76,9 +71,16 @@ technique defaultshader
                     step = clamp(then - uv, vec2(-0.01), vec2(0.01)) * 0.25;
                 }
 //! endif
-                vec4 sum = picture;
-                for (int i = 1; i < 4; ++i)
-                    sum += texture(Color0, uv + step * float(i));
+                // A pixel that does not move (the sky, a still camera) is
+                // its own taps: the rasteriser skips them where a whole
+                // block of pixels stands still.
+                vec4 sum = picture * 4.0;
+                if (any(notEqual(step, vec2(0.0))))
+                {
+                    sum = picture;
+                    for (int i = 1; i < 4; ++i)
+                        sum += texture(Color0, uv + step * float(i));
+                }
                 COLOR0 = sum * 0.25;
             }
         >>>

@@ -1,6 +1,9 @@
 // The shader-parameter plug-ins of the effect passes: each copies a value
 // that the effects manager keeps for the frame.
 #include "engine/render/materials/TShader.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
+#include "engine/render/scene/TViewportManager.h"
 #include "engine/render/materials/TShaderParameter.h"
 #include "engine/render/materials/TShaderParameterPlugin.h"
 #include "engine/render/materials/TTexture.h"
@@ -64,6 +67,25 @@ public:
     }
 };
 
+// A view-space position of the camera drawing now carried into last frame's
+// clip space: the camera's world matrix, then last frame's final matrix, in
+// one product, so the screen blur transforms each pixel once. Like the
+// camera's own matrices it is written only while a viewport is drawn.
+class TMotionReprojection : public TShaderParameterPlugin
+{
+public:
+    void SetParameter(TRenderObject*, TShader*, TShaderParameter* parameter, TMaterial*, void*) override
+    {
+        if (!g_ViewportManager || !g_ViewportManager->pCurrentViewport || !g_CameraManager)
+            return;
+        if (const TCamera* camera = g_CameraManager->GetActiveCamera())
+        {
+            const TMatrix reprojection = TMatrix::Multiply(camera->world, g_FinalMatrixPrevious);
+            parameter->SetMatrix(&reprojection);
+        }
+    }
+};
+
 class TMotionBlurObjectParam : public TShaderParameterPlugin
 {
 public:
@@ -77,6 +99,7 @@ QUELLARY_PLUGIN(TTextureAnimationParam, TShaderParameterPlugin);
 QUELLARY_PLUGIN(THazeParameters, TShaderParameterPlugin);
 QUELLARY_PLUGIN(TAOParameters, TShaderParameterPlugin);
 QUELLARY_PLUGIN(TFinalMatrixPrev, TShaderParameterPlugin);
+QUELLARY_PLUGIN(TMotionReprojection, TShaderParameterPlugin);
 QUELLARY_PLUGIN(TMotionBlurObjectParam, TShaderParameterPlugin);
 
 } // namespace

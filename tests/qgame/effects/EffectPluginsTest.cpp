@@ -4,6 +4,8 @@
 #include "core/system/TPluginRegistry.h"
 #include "engine/render/materials/TShaderParameter.h"
 #include "engine/render/materials/TShaderParameterPlugin.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
 #include "engine/system/TResource.h"
 #include "qgame/effects/EffectsParameters.h"
 
@@ -97,6 +99,39 @@ TEST_F(EffectPluginsTest, EachPluginCopiesItsValueWithItsSetter)
     EXPECT_EQ(motion.values[0], 1.0f);
     EXPECT_EQ(std::vector<float>(motion.values.begin() + 20, motion.values.begin() + 24),
               (std::vector<float>{4.0f, 5.0f, 6.0f, 1.0f}));
+}
+
+// The screen blur's one matrix: the drawing camera's world matrix, then last
+// frame's final matrix; like the camera's own matrices, nothing while no
+// viewport is drawn.
+TEST_F(EffectPluginsTest, TheMotionReprojectionIsTheCamerasWorldThenLastFramesFinalMatrix)
+{
+    TCameraManager cameras;
+    TCamera camera;
+    TCameraManager* previousCameras = g_CameraManager;
+    g_CameraManager = &cameras;
+    cameras.SetActiveCamera(&camera);
+    camera.world = TMatrix(1.0f);
+    camera.world.m[12] = 3.0f;
+    g_FinalMatrixPrevious = TMatrix(1.0f);
+    g_FinalMatrixPrevious.m[0] = 2.0f;
+
+    EXPECT_EQ(Write("TMotionReprojection").setter, "");
+
+    viewports->pCurrentViewport = &AddViewport("Main", 0);
+    const TEffectParameter written = Write("TMotionReprojection");
+    viewports->pCurrentViewport = nullptr;
+    cameras.SetActiveCamera(nullptr);
+    g_CameraManager = previousCameras;
+
+    // A view-space point moves 3 across into the world, and last frame's
+    // matrix doubles its x: (x + 3) * 2.
+    EXPECT_EQ(written.setter, "SetMatrix");
+    std::vector<float> expected(16, 0.0f);
+    expected[0] = 2.0f;
+    expected[5] = expected[10] = expected[15] = 1.0f;
+    expected[12] = 6.0f;
+    EXPECT_EQ(written.values, expected);
 }
 
 // A shader drawn before the first update sees the values the program starts

@@ -222,7 +222,9 @@ TEST_F(EffectsFrameTest, HazeMovesFarPixelsTowardsItsColourMoreThanNearOnesAndLe
     {
         SetSwitch("effect_edgeaa", test.edgeSmoothing);
         if (test.edgeSmoothing)
+        {
             EXPECT_EQ(Pass(1).captures, PassCaptures{});
+        }
         const TEffectPass pass = Pass(test.step);
         EXPECT_EQ(pass.captures, test.captures);
         // The share of the way to the haze's red each point went.

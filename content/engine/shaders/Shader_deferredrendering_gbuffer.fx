@@ -30,11 +30,18 @@
 // manager puts into the materials its block lists) the base colour takes
 // that texture's hue, sampled over the ground every 24 metres, so that the
 // ground cover and what grows on it change colour together in patches.
+//
+// With "DLitSun" (the frame's only light is a directional one without a
+// shadow or projection texture) COLOR0 takes the lit albedo the sun's
+// combine would give, read from the light settings, and the renderer skips
+// that full-screen pass. It lights the full floats the combine would read
+// as halves: the picture differs by rounding only.
 //! vertex default canvas mesh
 //! textures 0 1 512 513
 //! define DAlphaBlendAlphaPass=1
 //! define DPositionOutput=1
 //! define DTransparent=1
+//! define DLitSun=1
 
 // The drawn object's world matrix, written at each draw.
 parameter float4x4 TObjectMatrix
@@ -52,6 +59,10 @@ parameter float4x4 TFinalMatrix
 }
 // The specular amount every surface gets.
 parameter float SpecularAmount = 0.25
+parameter float4 TLightSettings[20]
+{
+    string plugin = "yes"
+}
 parameter shared texture Color0
 parameter shared texture User3
 
@@ -114,6 +125,28 @@ technique defaultshader
             out vec4 COLOR0;
             out vec4 COLOR1;
             out vec4 COLOR2;
+//! if DLitSun
+            // The albedo lit by the sun as its combine lights the G-buffer.
+            vec4 SunLit(vec4 albedo, vec3 p, vec4 surface)
+            {
+                // Already of unit length; a normal that could not be made
+                // (NaN) lights as none, as in the combine.
+                vec3 n = dot(surface.xyz, surface.xyz) > 1e-8 ? surface.xyz : vec3(0.0);
+                float strength = TLightSettings(1).w;
+                vec3 l = normalize((TDeferredMatrix * vec4(TLightSettings(1).xyz, 0.0)).xyz);
+                float facing = max(dot(n, l), 0.0);
+                vec3 h = normalize(l - normalize(p));
+                float shine = max(dot(n, h), 0.0);
+                shine *= shine;
+                shine *= shine;
+                shine *= shine;
+                shine *= shine;
+                shine = facing > 0.0 ? surface.w * shine * shine : 0.0;
+                vec3 direct = TLightSettings(2).rgb * facing + TLightSettings(3).rgb * shine;
+                vec3 light = (direct + TLightSettings(10).rgb) * strength;
+                return vec4(albedo.rgb * light, albedo.a);
+            }
+//! endif
             void main()
             {
 //! if Color0
@@ -145,6 +178,9 @@ technique defaultshader
                 COLOR0 = albedo;
                 COLOR1 = vec4(viewPosition, 1.0);
                 COLOR2 = vec4(normal, SpecularAmount);
+//! if DLitSun
+                COLOR0 = SunLit(albedo, viewPosition, COLOR2);
+//! endif
 //! endif
 //! endif
             }

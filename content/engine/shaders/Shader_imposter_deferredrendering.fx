@@ -16,11 +16,14 @@
 // 0: (half width, height, position scale (0: 1), alpha cut-off);
 // 1: the colour texture's rectangle (u0, v0, u1, v1), all zero for the
 // whole texture.
+// With "DLitSun" the albedo is lit by the frame's only light, as the
+// G-buffer shader does under that define.
 //! vertex imposter
 //! textures 0 1 4 5
 //! define DAlphaBlendAlphaPass=1
 //! define DPositionOutput=1
 //! define DTransparent=1
+//! define DLitSun=1
 
 parameter float4 TImposterDataParameters[160]
 {
@@ -37,6 +40,10 @@ parameter float4x4 TFinalMatrix
 }
 // The specular amount every surface gets.
 parameter float SpecularAmount = 0.25
+parameter float4 TLightSettings[20]
+{
+    string plugin = "yes"
+}
 parameter shared texture Color0
 parameter shared texture Normal0
 
@@ -119,6 +126,28 @@ technique defaultshader
             out vec4 COLOR0;
             out vec4 COLOR1;
             out vec4 COLOR2;
+//! if DLitSun
+            // The albedo lit by the sun as its combine lights the G-buffer.
+            vec4 SunLit(vec4 albedo, vec3 p, vec4 surface)
+            {
+                // Already of unit length; a normal that could not be made
+                // (NaN) lights as none, as in the combine.
+                vec3 n = dot(surface.xyz, surface.xyz) > 1e-8 ? surface.xyz : vec3(0.0);
+                float strength = TLightSettings(1).w;
+                vec3 l = normalize((TDeferredMatrix * vec4(TLightSettings(1).xyz, 0.0)).xyz);
+                float facing = max(dot(n, l), 0.0);
+                vec3 h = normalize(l - normalize(p));
+                float shine = max(dot(n, h), 0.0);
+                shine *= shine;
+                shine *= shine;
+                shine *= shine;
+                shine *= shine;
+                shine = facing > 0.0 ? surface.w * shine * shine : 0.0;
+                vec3 direct = TLightSettings(2).rgb * facing + TLightSettings(3).rgb * shine;
+                vec3 light = (direct + TLightSettings(10).rgb) * strength;
+                return vec4(albedo.rgb * light, albedo.a);
+            }
+//! endif
             void main()
             {
 //! if Color0
@@ -151,6 +180,9 @@ technique defaultshader
                 COLOR0 = albedo;
                 COLOR1 = vec4(viewPosition, 1.0);
                 COLOR2 = vec4(normal, SpecularAmount);
+//! if DLitSun
+                COLOR0 = SunLit(albedo, viewPosition, COLOR2);
+//! endif
 //! endif
 //! endif
             }

@@ -325,6 +325,79 @@ TEST_F(TDeferredStepsTest, ALoneDirectionalLightDrawsTheOpaqueCombineItself)
     }
 }
 
+// A lone lit directional light without a projection lights the albedo in
+// the G-buffer when nothing changes it after: the G-buffer draws into
+// "Temp3", which stands for "Color" in the pipeline, and step 1 draws no
+// light and no combine but goes on from "Temp3". A projection, a second lit
+// light or a transparent object keep the combine.
+TEST_F(TDeferredStepsTest, ALoneSunIsLitInTheGBufferWhenNothingChangesTheAlbedoAfterIt)
+{
+    const Calls litGBuffer = {
+        "Device.EndScene",
+        "Device.GetDepthStencil",
+        "Temp3.ActivateMultiple(Position,Normal,null,DepthStencil)",
+        "Device.Clear(6,0,1,0)",
+        "Device.BeginScene",
+        "GBuffer.SetDefine(DLitSun,1)",
+        "Imposter.SetDefine(DLitSun,1)",
+        "Crate.Render",
+        "Mesh.FlushInstancing",
+        "Capture(G-Buffer create (opaque),GBuffer)",
+        "GBuffer.RemoveDefine(DLitSun)",
+        "Imposter.RemoveDefine(DLitSun)",
+    };
+    const Calls chainAtTemp3 = {
+        "Device.EndScene",
+        "Device.GetDepthStencil",
+        "Temp3.Activate(DepthStencil)",
+        "Device.BeginScene",
+    };
+    struct TCase
+    {
+        const char* what;
+        bool projection;
+        bool secondLit;
+        bool transparent;
+        bool lit;
+    };
+    const TCase cases[] = {
+        {"lone sun", false, false, false, true},
+        {"projection", true, false, false, false},
+        {"second light", false, true, false, false},
+        {"transparent object", false, false, true, false},
+    };
+    TLightSet inactiveSet;
+    TRecordingTexture projection("Projection");
+    Ready(true);
+    TTestRenderObject& glass = *objects.back();
+    for (const TCase& c : cases)
+    {
+        lights.clear();
+        AddLight(TLight::KindDirectional, 1.0f).pProjection = c.projection ? &projection : nullptr;
+        AddLight(TLight::KindPoint, 2.0f, c.secondLit ? &activeSet : &inactiveSet);
+        lightManager->SetArray(TLight::TypeId, lights.data(), static_cast<int32_t>(lights.size()));
+        glass.SetRenderQueue(c.transparent ? &alpha : nullptr);
+        deferred.BeginFrame();
+        TRenderTarget* const* targets = deferred.aTarget;
+        EXPECT_EQ(render->aPipeline[1], targets[c.lit ? TDeferredRendering::Temp3 : TDeferredRendering::Color])
+            << c.what;
+
+        const Calls gbuffer = Step(0);
+        const Calls lighting = Step(1);
+        if (c.lit)
+        {
+            EXPECT_EQ(gbuffer, litGBuffer) << c.what;
+            EXPECT_EQ(lighting, chainAtTemp3) << c.what;
+            EXPECT_EQ(render->chainIndex, 6) << c.what;
+            EXPECT_EQ(render->pActiveTarget, targets[TDeferredRendering::Temp3]) << c.what;
+            continue;
+        }
+        EXPECT_EQ(IndexOf(gbuffer, "GBuffer.SetDefine(DLitSun,1)"), -1) << c.what;
+        EXPECT_NE(IndexOf(lighting, "Temp3.Activate(DepthStencil)"), -1) << c.what;
+        EXPECT_EQ(render->chainIndex, 6) << c.what;
+    }
+}
+
 TEST_F(TDeferredStepsTest, TheLightPassDrawsDirectionalPointAndSpotLights)
 {
     TLightSet inactiveSet;

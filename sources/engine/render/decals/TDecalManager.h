@@ -63,6 +63,10 @@ public:
     // null when 64 pools exist already.
     TDecalPool* FindPool(TNode* node, TDecal* decal);
 
+    // Whether this frame's render step would draw a decal (into the G-buffer
+    // colour, over the scene just drawn).
+    bool HasDecalsToDraw() const;
+
     int GetPoolCount() const { return poolCount; }
     TDecalPool* GetPool(int index) { return aPool[index]; }
     int GetKeyCount() const { return poolMap.Count(); }

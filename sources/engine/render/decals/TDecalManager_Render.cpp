@@ -38,6 +38,24 @@ void SetSlot(TMaterial* material, int slot, TTexture* texture)
 
 } // namespace
 
+bool TDecalManager::HasDecalsToDraw() const
+{
+    if (g_TrackDecals.GetValue().ToInt() == 0 || !pMesh)
+        return false;
+    for (int i = 0; i < staticPools.Count(); ++i)
+    {
+        const TStaticDecalPool& pool = staticPools[i];
+        if (pool.pNode && pool.pNode->IsEnabled() && pool.GetDrawCount() > 0)
+            return true;
+    }
+    for (int i = 0; i < poolCount; ++i)
+    {
+        if (aPool[i]->validCount > 0)
+            return true;
+    }
+    return false;
+}
+
 void TDecalManager::RenderManager()
 {
     if (currentStep != 0 || !g_RenderManager || !g_RenderManager->pCurrentRenderer || !SceneShown())

@@ -207,9 +207,13 @@ void TDeferredRendering::_ReleaseTargets()
     {
         if (!aTarget[i])
             continue;
-        // The pipeline must not hand a released target to the chain.
-        if (g_RenderManager && g_RenderManager->aPipeline[i + 1] == aTarget[i])
-            g_RenderManager->aPipeline[i + 1] = nullptr;
+        // The pipeline must not hand a released target to the chain (a lit
+        // G-buffer's "Temp3" stands in entry 1 too).
+        for (int entry = 1; g_RenderManager && entry <= TargetCount; ++entry)
+        {
+            if (g_RenderManager->aPipeline[entry] == aTarget[i])
+                g_RenderManager->aPipeline[entry] = nullptr;
+        }
         aTarget[i]->ReleaseReference();
         aTarget[i] = nullptr;
     }
@@ -227,8 +231,12 @@ void TDeferredRendering::BeginFrame()
 {
     if (!g_RenderManager)
         return;
+    litGBuffer = HasTargets() && gbufferShader.GetAs<TShader>() && _GBufferSun();
     for (int i = 0; i < TargetCount; ++i)
         g_RenderManager->aPipeline[i + 1] = aTarget[i];
+    // The lit G-buffer draws the opaque picture where the chain starts: the
+    // background is cleared and drawn there too.
+    g_RenderManager->aPipeline[Color + 1] = aTarget[_AlbedoTarget()];
 }
 
 void TDeferredRendering::ClearFrame(int flags, const uint32_t* color)
@@ -243,7 +251,7 @@ void TDeferredRendering::ClearFrame(int flags, const uint32_t* color)
         clear |= TRenderManager::TargetClearDepth;
     if (flags & TDeviceManager::ClearStencil)
         clear |= TRenderManager::TargetClearStencil;
-    _Bind(Color, -1, -1, -1, TRenderManager::TargetDepth | clear, clearColor);
+    _Bind(_AlbedoTarget(), -1, -1, -1, TRenderManager::TargetDepth | clear, clearColor);
     // The G-buffer leaves these as cleared where it draws nothing. "Temp2"
     // is cleared by a light pass whose first light does not replace it.
     _Bind(Normal, -1, -1, -1, TRenderManager::TargetClearColor, 0u);

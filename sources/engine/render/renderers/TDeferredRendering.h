@@ -6,7 +6,13 @@
 // combine shader merges colour and light into the post chain ("Temp3" and
 // "Temp2"). When the frame's only light is a directional one without a
 // projected shadow, its shader draws the combine itself, with the albedo in
-// its slot 1, and the light target is left alone. The render queue
+// its slot 1, and the light target is left alone. When that light also has
+// no projection texture, casts no shadow, and neither transparent objects nor
+// decals change "Color" after the G-buffer, the G-buffer shaders light the
+// albedo as they draw it ("DLitSun") into "Temp3", which then stands for
+// "Color" as pipeline entry 1 (the background is cleared and drawn there):
+// the chain goes on from "Temp3" as after a combine, and no light or combine
+// pass is drawn. The frame's choice is made at BeginFrame. The render queue
 // "Alpha blend" is drawn twice: as an A-buffer merged into "Color" before
 // the lighting, and again after the opaque image is finished, with a second
 // lighting and a transparency combine (chain "Temp1" and "Temp2").
@@ -89,7 +95,8 @@ public:
     // Gives the targets back to the render-target manager.
     void ReleaseResources() override;
     void RefreshResources() override;
-    // Publishes the targets as pipeline entries 1 to 6.
+    // Chooses whether the G-buffer is lit, and publishes the targets as
+    // pipeline entries 1 to 6.
     void BeginFrame() override;
     void EndFrame() override {}
     // Clears "Color" with the flags (the colour only with flag 1), the other
@@ -106,6 +113,8 @@ public:
     void* aSpare[TargetCount] = {};
     // "Alpha blend" of the first render scene, or null.
     TRenderQueue* pAlphaQueue = nullptr;
+    // This frame's G-buffer draws the lit albedo ("DLitSun").
+    bool litGBuffer = false;
 
     TClusterReference gbufferShader{TName{NameHash("Shader_deferredrendering_gbuffer")}};
     TClusterReference imposterShader{TName{NameHash("Shader_imposter_deferredrendering")}};
@@ -121,6 +130,10 @@ private:
     // The steps.
     void _RenderGBuffer(TViewport* viewport);
     void _RenderOpaqueLighting();
+    // "Temp3", lit by the G-buffer, made the first picture of the post chain.
+    void _StartChainAtLitGBuffer();
+    // "Temp3" for a lit G-buffer, else "Color".
+    int _AlbedoTarget() const { return litGBuffer ? Temp3 : Color; }
     void _RenderTransparentGBuffer();
     void _RenderTransparentLighting();
     // Every light into the bound target; mask is the shadow mask's index.
@@ -129,9 +142,16 @@ private:
     void _DrawLight(TLight& light, int number, int directionalCount, bool shadowed);
     // "Temp3" filled with the positions, then the shadow masks drawn.
     void _RenderShadowPositions();
+    // The frame's only lit light, or null.
+    TLight* _LoneLitLight() const;
     // The frame's only lit light when it is a directional one without a
     // projected shadow, or null.
     TLight* _LoneUnshadowedSun() const;
+    // The light the G-buffer shaders can light the albedo with this frame,
+    // or null.
+    TLight* _GBufferSun() const;
+    // The light-settings block of a light's pass.
+    void _FillLightSettings(TLight& light, int number, int directionalCount, bool shadowed);
     // The opaque combine and that light's pass in one full-screen pass.
     void _DrawLitCombine(TLight& light);
     // The light manager's first lit light, or null.

@@ -11,6 +11,7 @@
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/text/TCanvasManager.h"
+#include "engine/render/decals/TDecalManager.h"
 #include "engine/render/device/TDeviceManager.h"
 #include "engine/render/imposters/TImposterManager.h"
 #include "engine/render/scene/TLight.h"
@@ -39,6 +40,7 @@ constexpr TName AlphaCombine{NameHash("DAlphaBlendAlphaCombine")};
 constexpr TName Transparent{NameHash("DTransparent")};
 constexpr TName PositionOutput{NameHash("DPositionOutput")};
 constexpr TName LightReplace{NameHash("DLightReplace")};
+constexpr TName LitSun{NameHash("DLitSun")};
 
 // The chain's pipeline entries (target index + 1).
 constexpr int EntryTemp1 = 4;
@@ -142,7 +144,7 @@ bool LightScreenRect(const TLight& light, TLightRect& rect)
 void TDeferredRendering::InternNames()
 {
     for (const char* text : {"1", "DAlphaBlendAlphaPass", "DAlphaBlendAlphaCombine", "DAlphaBlendAlphaCombine2",
-                             "DTransparent", "DPositionOutput", "DLightReplace", "Alpha blend"})
+                             "DTransparent", "DPositionOutput", "DLightReplace", "DLitSun", "Alpha blend"})
         TName(text, 1);
 }
 
@@ -174,13 +176,26 @@ void TDeferredRendering::Render(TViewport* viewport, int step)
 void TDeferredRendering::_RenderGBuffer(TViewport* viewport)
 {
     _ResetChain();
-    _Bind(Color, Position, Normal, -1,
+    _Bind(_AlbedoTarget(), Position, Normal, -1,
           TRenderManager::TargetDepth | TRenderManager::TargetClearDepth | TRenderManager::TargetClearStencil);
     TShader* gbuffer = gbufferShader.GetAs<TShader>();
-    BeginImposters(imposterShader.GetAs<TShader>());
+    TShader* imposter = imposterShader.GetAs<TShader>();
+    TLight* sun = litGBuffer ? _GBufferSun() : nullptr;
+    if (sun)
+    {
+        _FillLightSettings(*sun, 0, 0, ShadowsEnabled());
+        SetDefine(gbuffer, LitSun);
+        SetDefine(imposter, LitSun);
+    }
+    BeginImposters(imposter);
     if (viewport && gbuffer)
         TViewportManager::DrawViewportScenes(viewport, gbuffer);
     _Capture("G-Buffer create (opaque)", gbuffer);
+    if (sun)
+    {
+        RemoveDefine(gbuffer, LitSun);
+        RemoveDefine(imposter, LitSun);
+    }
 }
 
 void TDeferredRendering::_RenderOpaqueLighting()
@@ -213,6 +228,8 @@ void TDeferredRendering::_RenderOpaqueLighting()
 
     if (ShadowsEnabled())
         _RenderShadowPositions();
+    if (litGBuffer)
+        return _StartChainAtLitGBuffer();
     TLight* lone = _LoneUnshadowedSun();
     if (!lone)
     {
@@ -237,7 +254,16 @@ void TDeferredRendering::_RenderOpaqueLighting()
     SetTexture(combine, SlotCovered, nullptr);
 }
 
-TLight* TDeferredRendering::_LoneUnshadowedSun() const
+void TDeferredRendering::_StartChainAtLitGBuffer()
+{
+    // "Temp3" holds the lit opaque picture, as the combine leaves it.
+    g_RenderManager->chainA = EntryTemp3;
+    g_RenderManager->chainB = EntryTemp2;
+    _ResetChain();
+    g_RenderManager->SwapPipelineTarget(ChainFlags);
+}
+
+TLight* TDeferredRendering::_LoneLitLight() const
 {
     TLight* lone = nullptr;
     for (int i = 0; g_LightManager && i < g_LightManager->GetLightCount(); ++i)
@@ -249,6 +275,25 @@ TLight* TDeferredRendering::_LoneUnshadowedSun() const
             return nullptr;
         lone = light;
     }
+    return lone;
+}
+
+TLight* TDeferredRendering::_GBufferSun() const
+{
+    TLight* sun = _LoneLitLight();
+    if (!sun || sun->kind != TLight::KindDirectional || sun->pProjection)
+        return nullptr;
+    // Its shadow is projected after the G-buffer; the A-buffer and decals
+    // change the albedo after it.
+    if ((ShadowsEnabled() && sun->castsShadow) || _HasTransparency() ||
+        (g_DecalManager && g_DecalManager->HasDecalsToDraw()))
+        return nullptr;
+    return sun;
+}
+
+TLight* TDeferredRendering::_LoneUnshadowedSun() const
+{
+    TLight* lone = _LoneLitLight();
     if (!lone || lone->kind != TLight::KindDirectional)
         return nullptr;
     // A projected shadow is read from its mask by the light pass.
@@ -390,7 +435,7 @@ void TDeferredRendering::_LightPass(int mask)
     }
 }
 
-void TDeferredRendering::_DrawLight(TLight& light, int number, int directionalCount, bool shadowed)
+void TDeferredRendering::_FillLightSettings(TLight& light, int number, int directionalCount, bool shadowed)
 {
     LightSettings::Fill(light);
     TVector* block = g_LightSettings;
@@ -402,6 +447,11 @@ void TDeferredRendering::_DrawLight(TLight& light, int number, int directionalCo
     const float time = g_Timer ? g_Timer->GetGameTime() : 0.0f;
     block[LightSettings::PassVector] =
         TVector(static_cast<float>(number), static_cast<float>(directionalCount), time, time);
+}
+
+void TDeferredRendering::_DrawLight(TLight& light, int number, int directionalCount, bool shadowed)
+{
+    _FillLightSettings(light, number, directionalCount, shadowed);
     if (light.pProjection)
         light.pProjection->Request();
 

@@ -12,7 +12,10 @@ TWorkerProcessors::TWorkerProcessors(int freeCount, int online, float load)
     if (online < free)
         online = free;
     const float share = load > 0.0f ? load * static_cast<float>(free) / static_cast<float>(online) : 0.0f;
-    const int busy = static_cast<int>(std::lround(share));
+    // A processor counts as busy only once the load fills it whole: a part
+    // of one is a thread that runs now and then, and the frame's threads
+    // find it free most of the time.
+    const int busy = static_cast<int>(std::floor(share));
     idle = busy >= free ? 0 : free - busy;
 }
 

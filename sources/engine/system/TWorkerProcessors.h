@@ -10,7 +10,7 @@
 // that the lists stay off the main thread. The idle processors are judged
 // once, when the workers are built, from the process's processors and the
 // system's one-minute load average, as if that load were spread evenly over
-// every online processor.
+// every online processor; only whole processors of that share count as busy.
 
 class TWorkerProcessors
 {

@@ -24,9 +24,12 @@ TEST(TWorkerProcessorsTest, ThreadsLeaveTheMainThreadAndASpareTheirIdleProcessor
         {4, 8, 0.0f, 4, 2, true},
         {6, 8, 0.4f, 6, 4, true},
         {8, 8, 0.4f, 8, 6, true},
-        // The load counts as spread evenly over the online processors.
+        // The load counts as spread evenly over the online processors, and
+        // only the whole processors of its share as busy.
         {8, 8, 2.4f, 6, 4, true},
-        {6, 8, 2.4f, 4, 2, true},
+        {6, 8, 2.4f, 5, 3, true},
+        {2, 8, 3.9f, 2, 1, true},
+        {2, 8, 4.0f, 1, 1, false},
         {8, 8, 5.0f, 3, 2, true},
         {2, 8, 8.0f, 0, 1, false},
         {8, 8, 22.0f, 0, 1, false},

@@ -231,7 +231,7 @@ void TDeferredRendering::BeginFrame()
 {
     if (!g_RenderManager)
         return;
-    litGBuffer = HasTargets() && gbufferShader.GetAs<TShader>() && _GBufferSun();
+    gbufferSun = HasTargets() && gbufferShader.GetAs<TShader>() ? _GBufferSun() : nullptr;
     for (int i = 0; i < TargetCount; ++i)
         g_RenderManager->aPipeline[i + 1] = aTarget[i];
     // The lit G-buffer draws the opaque picture where the chain starts: the

@@ -113,8 +113,9 @@ public:
     void* aSpare[TargetCount] = {};
     // "Alpha blend" of the first render scene, or null.
     TRenderQueue* pAlphaQueue = nullptr;
-    // This frame's G-buffer draws the lit albedo ("DLitSun").
-    bool litGBuffer = false;
+    // The light this frame's G-buffer lights the albedo with ("DLitSun"),
+    // chosen at BeginFrame; null when the lights and the combine do it.
+    TLight* gbufferSun = nullptr;
 
     TClusterReference gbufferShader{TName{NameHash("Shader_deferredrendering_gbuffer")}};
     TClusterReference imposterShader{TName{NameHash("Shader_imposter_deferredrendering")}};
@@ -133,7 +134,7 @@ private:
     // "Temp3", lit by the G-buffer, made the first picture of the post chain.
     void _StartChainAtLitGBuffer();
     // "Temp3" for a lit G-buffer, else "Color".
-    int _AlbedoTarget() const { return litGBuffer ? Temp3 : Color; }
+    int _AlbedoTarget() const { return gbufferSun ? Temp3 : Color; }
     void _RenderTransparentGBuffer();
     void _RenderTransparentLighting();
     // Every light into the bound target; mask is the shadow mask's index.

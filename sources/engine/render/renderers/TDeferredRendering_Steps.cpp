@@ -180,7 +180,9 @@ void TDeferredRendering::_RenderGBuffer(TViewport* viewport)
           TRenderManager::TargetDepth | TRenderManager::TargetClearDepth | TRenderManager::TargetClearStencil);
     TShader* gbuffer = gbufferShader.GetAs<TShader>();
     TShader* imposter = imposterShader.GetAs<TShader>();
-    TLight* sun = litGBuffer ? _GBufferSun() : nullptr;
+    // The sun chosen at BeginFrame: "Temp3" was bound and cleared for it,
+    // so the same light lights it even if the lights changed since.
+    TLight* sun = gbufferSun;
     if (sun)
     {
         _FillLightSettings(*sun, 0, 0, ShadowsEnabled());
@@ -228,7 +230,7 @@ void TDeferredRendering::_RenderOpaqueLighting()
 
     if (ShadowsEnabled())
         _RenderShadowPositions();
-    if (litGBuffer)
+    if (gbufferSun)
         return _StartChainAtLitGBuffer();
     TLight* lone = _LoneUnshadowedSun();
     if (!lone)

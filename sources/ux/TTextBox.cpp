@@ -197,13 +197,21 @@ int TTextBox::_OnMouseUp(TMouse* mouse)
     return 0;
 }
 
+int TTextBox::_SelectionAnchor() const
+{
+    // An image's anchor may be any float, NaN included.
+    if (!(selectionAnchor > 0.0f))
+        return 0;
+    return static_cast<int>(std::min(selectionAnchor, static_cast<float>(GetLength())));
+}
+
 int TTextBox::_Update(TMouse* mouse, float frameTime, int changed)
 {
     (void)frameTime, (void)changed;
     if (mouseSelecting && mouse)
     {
         caret = IndexAt(mouse->x);
-        _Select(static_cast<int>(selectionAnchor), caret);
+        _Select(_SelectionAnchor(), caret);
     }
     if (Flags & FlagFocused)
         _KeyPass();

@@ -79,6 +79,8 @@ private:
     void _SetLength(int length);
     void _ClearSelection();
     void _Select(int start, int end);
+    // The mouse selection's anchor as an index within the text.
+    int _SelectionAnchor() const;
     // Deletes the selection; false without one.
     bool _DeleteSelection();
     // Deletes the character at index; false outside the text.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,33 @@ TEST_F(UXTextBoxTest, CountsAndTheMaximumFromAnImageAreHeldWithinTheText)
     box->MaxLength = 128;
     classes.Manager<UX::TTextBox>().SetArray(UX::TTextBox::TypeId, box, 1);
     EXPECT_EQ(LogLinesAt(90, "UX::TTextBox 0: maximum length 128 outside 0..127").size(), 1u);
+}
+
+TEST_F(UXTextBoxTest, AMouseSelectionAnchorFromAnImageIsHeldWithinTheText)
+{
+    struct TAnchorRow
+    {
+        float anchor;
+        std::vector<int> expectedSelection;
+    };
+    // The pointer left of the text: the caret goes to 0 and the selection
+    // runs from 0 to the anchor, held within the six characters.
+    const TAnchorRow rows[] = {
+        {std::nanf(""), {}},
+        {-4.0f, {}},
+        {1.0e30f, {0, 6}},
+        {2.5f, {0, 2}},
+    };
+    for (const TAnchorRow& row : rows)
+    {
+        SCOPED_TRACE(row.anchor);
+        box->SetText(u"abcdef");
+        box->mouseSelecting = 1;
+        box->selectionAnchor = row.anchor;
+        Frame(0.0f, 0.0f);
+        EXPECT_EQ(box->GetCaret(), 0);
+        EXPECT_EQ(Selection(), row.expectedSelection);
+    }
 }
 
 } // namespace

@@ -133,7 +133,7 @@ technique defaultshader
                 // (NaN) lights as none, as in the combine.
                 vec3 n = dot(surface.xyz, surface.xyz) > 1e-8 ? surface.xyz : vec3(0.0);
                 float strength = TLightSettings(1).w;
-                vec3 l = normalize((TDeferredMatrix * vec4(TLightSettings(1).xyz, 0.0)).xyz);
+                vec3 l = TLightSettings(18).xyz;
                 float facing = max(dot(n, l), 0.0);
                 vec3 h = normalize(l - normalize(p));
                 float shine = max(dot(n, h), 0.0);

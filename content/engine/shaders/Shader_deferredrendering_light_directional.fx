@@ -36,11 +36,8 @@ parameter float4 TLightSettings[20]
 {
     string plugin = "yes"
 }
-// The camera's view matrix, and its world matrix (the inverse).
-parameter float4x4 TDeferredMatrix
-{
-    string plugin = "yes"
-}
+// The camera's world matrix; the light's direction and position in view
+// space come with the light settings (vectors 18 and 19).
 parameter float4x4 TCameraMatrix
 {
     string plugin = "yes"
@@ -127,7 +124,7 @@ technique defaultshader
                 vec4 surface = texture(Normal0, uv);
                 vec3 n = dot(surface.xyz, surface.xyz) > 1e-8 ? normalize(surface.xyz) : vec3(0.0);
                 float strength = TLightSettings(1).w;
-                vec3 l = normalize((TDeferredMatrix * vec4(TLightSettings(1).xyz, 0.0)).xyz);
+                vec3 l = TLightSettings(18).xyz;
                 float falloff = 1.0;
                 vec3 lightFilter = vec3(1.0);
 //! if User7

@@ -28,11 +28,8 @@ parameter float4 TLightSettings[20]
 {
     string plugin = "yes"
 }
-// The camera's view matrix, and its world matrix (the inverse).
-parameter float4x4 TDeferredMatrix
-{
-    string plugin = "yes"
-}
+// The camera's world matrix; the light's direction and position in view
+// space come with the light settings (vectors 18 and 19).
 parameter float4x4 TCameraMatrix
 {
     string plugin = "yes"
@@ -96,7 +93,7 @@ technique defaultshader
                 vec4 surface = texture(Normal0, uv);
                 vec3 n = dot(surface.xyz, surface.xyz) > 1e-8 ? normalize(surface.xyz) : vec3(0.0);
                 float strength = TLightSettings(1).w;
-                vec3 toLight = (TDeferredMatrix * vec4(TLightSettings(0).xyz, 1.0)).xyz - p;
+                vec3 toLight = TLightSettings(19).xyz - p;
                 float range = TLightSettings(4).x;
                 float distance = length(toLight);
                 if (range <= 0.0 || distance >= range)

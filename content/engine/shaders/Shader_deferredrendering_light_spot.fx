@@ -30,11 +30,8 @@ parameter float4 TLightSettings[20]
 {
     string plugin = "yes"
 }
-// The camera's view matrix, and its world matrix (the inverse).
-parameter float4x4 TDeferredMatrix
-{
-    string plugin = "yes"
-}
+// The camera's world matrix; the light's direction and position in view
+// space come with the light settings (vectors 18 and 19).
 parameter float4x4 TCameraMatrix
 {
     string plugin = "yes"
@@ -98,13 +95,13 @@ technique defaultshader
                 vec4 surface = texture(Normal0, uv);
                 vec3 n = dot(surface.xyz, surface.xyz) > 1e-8 ? normalize(surface.xyz) : vec3(0.0);
                 float strength = TLightSettings(1).w;
-                vec3 toLight = (TDeferredMatrix * vec4(TLightSettings(0).xyz, 1.0)).xyz - p;
+                vec3 toLight = TLightSettings(19).xyz - p;
                 float range = TLightSettings(4).x;
                 float distance = length(toLight);
                 if (range <= 0.0 || distance >= range)
                     discard;
                 vec3 l = distance > 0.0 ? toLight / distance : n;
-                vec3 along = normalize((TDeferredMatrix * vec4(-TLightSettings(1).xyz, 0.0)).xyz);
+                vec3 along = -TLightSettings(18).xyz;
                 float outer = TLightSettings(5).x;
                 float inner = max(TLightSettings(5).y, outer + 1e-4);
                 float cone = smoothstep(outer, inner, dot(-l, along));

@@ -3,6 +3,9 @@
 #include "FrameFixture.h"
 #include "core/system/TPluginRegistry.h"
 #include "engine/render/scene/LightSettings.h"
+#include "core/math/TMatrix.h"
+#include "engine/system/TNode.h"
+#include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TLight.h"
 #include "engine/render/scene/TLightSet.h"
 #include "engine/render/scene/TRenderQueue.h"
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <string>
 #include <vector>
@@ -362,6 +366,17 @@ public:
     const float* first = nullptr;
 };
 
+// Keeps a copy of the vectors written.
+class TCopyingParameter : public TShaderParameter
+{
+public:
+    void SetVectorArray(int count, const float* vectors) override
+    {
+        block.assign(reinterpret_cast<const TVector*>(vectors), reinterpret_cast<const TVector*>(vectors) + count);
+    }
+    std::vector<TVector> block;
+};
+
 TEST_F(TForwardRenderingTest, ThePluginWritesTheWholeBlock)
 {
     TPluginRegistry* previous = g_PluginRegistry;
@@ -372,6 +387,64 @@ TEST_F(TForwardRenderingTest, ThePluginWritesTheWholeBlock)
     static_cast<TShaderParameterPlugin*>(found)->SetParameter(nullptr, nullptr, &parameter, nullptr, nullptr);
     EXPECT_EQ(parameter.count, 20);
     EXPECT_EQ(parameter.first, &g_LightSettings[0].x);
+    TrackedDelete(g_PluginRegistry);
+    g_PluginRegistry = previous;
+}
+
+// With a camera active the block also carries the light's direction (vector
+// 1, made of unit length) and position (vector 0) in that camera's view
+// space, which the camera's world matrix takes back to the world's.
+TEST_F(TForwardRenderingTest, ThePluginAddsTheLightInTheActiveCamerasViewSpace)
+{
+    TPluginRegistry* previous = g_PluginRegistry;
+    g_PluginRegistry = TrackedNew<TPluginRegistry>();
+    TPlugin* found = g_PluginRegistry->Find(TName("TShaderParameterPlugin"), TName("TLightSettings"));
+    ASSERT_NE(found, nullptr);
+    TNode eye;
+    eye.worldMatrix.SetRotationXYZ(20.0f, 90.0f, 0.0f);
+    eye.worldMatrix.m[12] = 1.0f;
+    eye.worldMatrix.m[14] = 5.0f;
+    TCamera camera;
+    ActivateCamera(camera, eye);
+    camera.UpdateMatrices();
+    const TVector saved[2] = {g_LightSettings[0], g_LightSettings[1]};
+
+    const struct
+    {
+        TVector position, direction, unit;
+    } cases[] = {
+        {TVector(1.0f, 2.0f, 3.0f, 40.0f), TVector(0.0f, -2.0f, 0.0f, 0.5f), TVector(0.0f, -1.0f, 0.0f, 0.0f)},
+        {TVector(-4.0f, 0.0f, 5.0f, 0.0f), TVector(3.0f, 0.0f, 4.0f, 1.0f), TVector(0.6f, 0.0f, 0.8f, 0.0f)},
+        // No direction: none in view space either, not a division by zero.
+        {TVector(0.0f, 0.0f, 0.0f, 0.0f), TVector(0.0f, 0.0f, 0.0f, 1.0f), TVector(0.0f, 0.0f, 0.0f, 0.0f)},
+    };
+    for (const auto& c : cases)
+    {
+        g_LightSettings[0] = c.position;
+        g_LightSettings[1] = c.direction;
+        TCopyingParameter parameter;
+        static_cast<TShaderParameterPlugin*>(found)->SetParameter(nullptr, nullptr, &parameter, nullptr, nullptr);
+        ASSERT_EQ(parameter.block.size(), 20u);
+        for (int v = 0; v < LightSettings::ViewDirection; ++v)
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ((&parameter.block[v].x)[i], (&g_LightSettings[v].x)[i]) << v << "." << i;
+
+        const TVector direction = parameter.block[LightSettings::ViewDirection];
+        const TVector position = parameter.block[LightSettings::ViewPosition];
+        EXPECT_EQ(direction.w, 0.0f);
+        EXPECT_EQ(position.w, 1.0f);
+        const TVector worldDirection = camera.world.RotateVector(direction);
+        const TVector worldPosition = camera.world.TransformPoint(position);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_NEAR((&worldDirection.x)[i], (&c.unit.x)[i], 1e-5f) << i;
+            EXPECT_NEAR((&worldPosition.x)[i], (&c.position.x)[i], 1e-4f) << i;
+        }
+    }
+
+    g_LightSettings[0] = saved[0];
+    g_LightSettings[1] = saved[1];
+    cameras->SetActiveCamera(nullptr);
     TrackedDelete(g_PluginRegistry);
     g_PluginRegistry = previous;
 }

@@ -1,14 +1,27 @@
 #include "engine/render/scene/LightSettings.h"
 
+#include "core/math/TMatrix.h"
 #include "engine/render/SceneLinkAnchor.h"
+#include "engine/render/scene/TCamera.h"
+#include "engine/render/scene/TCameraManager.h"
 #include "engine/render/scene/TLight.h"
 #include "engine/render/materials/TShaderParameter.h"
 #include "engine/render/materials/TShaderParameterPlugin.h"
 #include "engine/system/TNode.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 TVector g_LightSettings[LightSettings::VectorCount] = {};
 
 namespace {
+
+// The camera whose view space the G-buffer holds, or null.
+const TCamera* ViewCamera()
+{
+    return g_CameraManager ? g_CameraManager->GetActiveCamera() : nullptr;
+}
 
 class TLightSettings : public TShaderParameterPlugin
 {
@@ -17,7 +30,21 @@ public:
                       void* context) override
     {
         (void)object, (void)shader, (void)material, (void)context;
-        parameter->SetVectorArray(LightSettings::VectorCount, &g_LightSettings[0].x);
+        const TCamera* camera = ViewCamera();
+        if (!camera)
+            return parameter->SetVectorArray(LightSettings::VectorCount, &g_LightSettings[0].x);
+        // Once per draw here rather than once per pixel in the shaders.
+        TVector block[LightSettings::VectorCount];
+        std::copy(std::begin(g_LightSettings), std::end(g_LightSettings), block);
+        const TVector direction = camera->view.RotateVector(block[1]);
+        const float length =
+            std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+        const float scale = length > 0.0f ? 1.0f / length : 0.0f;
+        block[LightSettings::ViewDirection] =
+            TVector(direction.x * scale, direction.y * scale, direction.z * scale, 0.0f);
+        const TVector position = camera->view.TransformPoint(block[0]);
+        block[LightSettings::ViewPosition] = TVector(position.x, position.y, position.z, 1.0f);
+        parameter->SetVectorArray(LightSettings::VectorCount, &block[0].x);
     }
 };
 

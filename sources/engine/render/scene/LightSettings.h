@@ -14,6 +14,11 @@
 // 16 (the rigid inverse of the node's world matrix, row by row) and 17 (the
 // light's number in the pass, the directional lights drawn before it, the
 // game time twice); the forward renderer its light number in 15.x.
+// The plug-in adds, as it writes the block while a camera is active, what a
+// pixel would otherwise work out from that camera's view matrix:
+//  18 vector 1's direction in view space, of unit length (zero for a zero
+//     direction)
+//  19 vector 0's position in view space, w 1
 
 #include "core/math/TVector.h"
 
@@ -27,6 +32,8 @@ constexpr int InverseWorld = 13;
 constexpr int PassVector = 17;
 // The forward renderer's light number lies in x.
 constexpr int ForwardLightNumber = 15;
+constexpr int ViewDirection = 18;
+constexpr int ViewPosition = 19;
 
 // Fills vectors 0 to 12 from the light and its node.
 void Fill(const TLight& light);

@@ -226,21 +226,16 @@ HRESULT TDevice9::_PrepareDraw(const char* caller)
         return D3DERR_INVALIDCALL;
     }
     MakeCurrent();
-    // An alpha test that passes every pixel is no test.
-    const bool alphaTested = renderStates[D3DRS_ALPHATESTENABLE] && renderStates[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS;
-    if (program && program->alphaTested != alphaTested)
-        dirty |= DirtyProgram;
     if (dirty & DirtyProgram)
     {
-        const auto key = std::make_tuple(vertexShader, pixelShader, alphaTested);
-        auto& linked = programs[key];
+        auto& linked = programs[{vertexShader, pixelShader}];
         if (!linked)
         {
             std::string log;
-            linked.reset(TProgram9::Link(vertexShader, pixelShader, alphaTested, cache, log));
+            linked.reset(TProgram9::Link(vertexShader, pixelShader, cache, log));
             if (!linked)
             {
-                programs.erase(key);
+                programs.erase({vertexShader, pixelShader});
                 D3D9Log::Write(D3D9Log::Error, caller, "the programs did not link: %s", log.c_str());
                 return D3DERR_INVALIDCALL;
             }

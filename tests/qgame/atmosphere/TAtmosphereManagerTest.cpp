@@ -271,16 +271,17 @@ TEST_F(TAtmosphereManagerTest, TheDeferredRendererDrawsTheSkyIntoColour)
     render->pCurrentRenderer = &frame.deferred;
     Attach();
     manager->RenderManager();
-    const int first = journal.IndexOf("Temp1.ActivateMultiple(Temp2,null,null,DepthStencil)");
-    const int clearAll = journal.IndexOf("Device.Clear(7,0,1,0)");
+    // Only "Color" is cleared, to black: the frame's clear left depth and
+    // stencil, and the chain targets are drawn before they are read.
     const int colour = journal.IndexOf("Color.Activate(DepthStencil)");
     const int clearColour = journal.IndexOf("Device.Clear(1,0,1,0)");
     const int dome = journal.IndexOf("Dome.DrawWithShader(0,0,0,ptr,null)");
-    EXPECT_GE(first, 0);
-    EXPECT_LT(first, clearAll);
-    EXPECT_LT(clearAll, colour);
+    EXPECT_GE(colour, 0);
     EXPECT_LT(colour, clearColour);
     EXPECT_LT(clearColour, dome);
+    EXPECT_EQ(journal.Matching("Device.Clear").size(), 1u);
+    EXPECT_TRUE(journal.Matching("Temp1.").empty());
+    EXPECT_TRUE(journal.Matching("Temp2.").empty());
     EXPECT_EQ(render->sceneOpen, 0);
 
     // The forward renderer draws into the current target.

@@ -1,6 +1,8 @@
 #include "qgame/atmosphere/TAtmosphereManager.h"
 
 #include "AtmosphereFixture.h"
+#include "RecordingBackEnd.h"
+#include "engine/system/TResourceManager.h"
 
 #include <cmath>
 
@@ -339,6 +341,31 @@ TEST_F(TAtmosphereManagerTest, ABehindSceneStepDrawsTheDynamicSkyAfterTheScene)
         }
     }
     render->pCurrentRenderer = nullptr;
+}
+
+// The level's load, not the first frame, requests the pictures a sky draws
+// with: the dynamic sky's three, the plain dome's one.
+TEST_F(TAtmosphereManagerTest, TheLoadRequestsTheTexturesTheSkyDrawsWith)
+{
+    TResourceManager* previous = g_ResourceManager;
+    g_ResourceManager = TrackedNew<TResourceManager>();
+    TRecordingTexture background("Background"), glow("Glow"), elements("Elements"), plain("Plain");
+    sky.pMainBackgroundTexture = &background;
+    sky.pSunGlowTexture = &glow;
+    sky.pSkyElementsTexture = &elements;
+    sky.pTexture = &plain;
+    Attach();
+    for (const TRecordingTexture* texture : {&background, &glow, &elements})
+        EXPECT_EQ(texture->state, TResource::StateLoaded) << texture->name.asChar();
+    EXPECT_EQ(plain.state, TResource::StateUnloaded);
+
+    sky.mode = 1; // a plain textured dome
+    manager->OnClusterLoad();
+    EXPECT_EQ(plain.state, TResource::StateLoaded);
+    for (TRecordingTexture* texture : {&background, &glow, &elements, &plain})
+        texture->Release();
+    TrackedDelete(g_ResourceManager);
+    g_ResourceManager = previous;
 }
 
 // Records may come without the objects the steps read.

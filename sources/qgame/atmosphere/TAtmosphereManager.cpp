@@ -3,6 +3,7 @@
 #include "core/cluster/ClassNames.h"
 #include "core/cluster/TCluster.h"
 #include "core/system/TSystemLog.h"
+#include "engine/render/materials/TTexture.h"
 #include "engine/render/scene/TLight.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/system/TCommandManager.h"
@@ -250,6 +251,29 @@ void TAtmosphereManager::OnClusterLoad()
         changes[i].Apply();
     if (TAtmosphereVertexPool* pool = GetPool())
         pool->Request();
+    // The pictures load with the level: requested at the first draw, their
+    // reads could still be on their way at the first frames, which would
+    // show the dome black.
+    for (int i = 0; i < atmospheres.Count(); ++i)
+        _RequestTextures(atmospheres[i]);
+}
+
+void TAtmosphereManager::_RequestTextures(const TAtmosphere& sky)
+{
+    TTexture* const dynamic[] = {sky.pMainBackgroundTexture, sky.pSunGlowTexture, sky.pSkyElementsTexture};
+    if (sky.mode == TAtmosphere::ModeHidden)
+        return;
+    if (sky.mode != TAtmosphere::ModeDynamic)
+    {
+        if (sky.pTexture)
+            sky.pTexture->Request();
+        return;
+    }
+    for (TTexture* texture : dynamic)
+    {
+        if (texture)
+            texture->Request();
+    }
 }
 
 void TAtmosphereManager::SetEnabled(int value)

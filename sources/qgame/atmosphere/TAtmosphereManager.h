@@ -11,6 +11,9 @@
 // dynamic sky's shaders test depth at the far plane, so the sky is shaded
 // only where the scene left it, and the picture is the same.
 //
+// A cluster load requests the textures each sky draws with, so that their
+// reads start with the level's and not at its first frame.
+//
 // The game logic writes the time of day (0 to 1 for one day) and the effects
 // manager the cloud density every update; `atmosphere_overrideclouds` other
 // than -1 wins over both.
@@ -83,6 +86,8 @@ public:
 
 private:
     void _ApplyOverride();
+    // The textures the sky's drawing will use.
+    void _RequestTextures(const TAtmosphere& sky);
     // The render list draws the skies at StepBehindScene.
     bool _DrawsBehindScene() const;
     void _DrawAtmospheres();

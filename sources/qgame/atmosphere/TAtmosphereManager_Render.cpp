@@ -77,11 +77,10 @@ void TAtmosphereManager::RenderManager()
         return;
     }
     const uint32_t black = 0;
-    // Targets 4 and 5 start the frame cleared with depth and stencil; the
-    // sky fills "Color", which the scene is drawn over.
-    render->SetTarget(render->aPipeline[4], render->aPipeline[5], nullptr, nullptr, &black,
-                      TRenderManager::TargetDepth | TRenderManager::TargetClearColor |
-                          TRenderManager::TargetClearDepth | TRenderManager::TargetClearStencil);
+    // The background: "Color" black where neither the scene nor the sky
+    // draws. Depth and stencil are the frame's clear ones (the G-buffer
+    // clears them again as it binds), and no pass reads "Temp1" or "Temp2"
+    // before drawing them, so they are not cleared here.
     render->SetTarget(render->aPipeline[1], nullptr, nullptr, nullptr, &black,
                       TRenderManager::TargetDepth | TRenderManager::TargetClearColor);
     if (!behind)

@@ -1,6 +1,8 @@
 #include "qgame/atmosphere/TAtmosphereManager.h"
 
 #include "AtmosphereFixture.h"
+#include "RecordingBackEnd.h"
+#include "engine/system/TResourceManager.h"
 
 #include <cmath>
 
@@ -271,16 +273,17 @@ TEST_F(TAtmosphereManagerTest, TheDeferredRendererDrawsTheSkyIntoColour)
     render->pCurrentRenderer = &frame.deferred;
     Attach();
     manager->RenderManager();
-    const int first = journal.IndexOf("Temp1.ActivateMultiple(Temp2,null,null,DepthStencil)");
-    const int clearAll = journal.IndexOf("Device.Clear(7,0,1,0)");
+    // Only "Color" is cleared, to black: the frame's clear left depth and
+    // stencil, and the chain targets are drawn before they are read.
     const int colour = journal.IndexOf("Color.Activate(DepthStencil)");
     const int clearColour = journal.IndexOf("Device.Clear(1,0,1,0)");
     const int dome = journal.IndexOf("Dome.DrawWithShader(0,0,0,ptr,null)");
-    EXPECT_GE(first, 0);
-    EXPECT_LT(first, clearAll);
-    EXPECT_LT(clearAll, colour);
+    EXPECT_GE(colour, 0);
     EXPECT_LT(colour, clearColour);
     EXPECT_LT(clearColour, dome);
+    EXPECT_EQ(journal.Matching("Device.Clear").size(), 1u);
+    EXPECT_TRUE(journal.Matching("Temp1.").empty());
+    EXPECT_TRUE(journal.Matching("Temp2.").empty());
     EXPECT_EQ(render->sceneOpen, 0);
 
     // The forward renderer draws into the current target.
@@ -338,6 +341,31 @@ TEST_F(TAtmosphereManagerTest, ABehindSceneStepDrawsTheDynamicSkyAfterTheScene)
         }
     }
     render->pCurrentRenderer = nullptr;
+}
+
+// The level's load, not the first frame, requests the pictures a sky draws
+// with: the dynamic sky's three, the plain dome's one.
+TEST_F(TAtmosphereManagerTest, TheLoadRequestsTheTexturesTheSkyDrawsWith)
+{
+    TResourceManager* previous = g_ResourceManager;
+    g_ResourceManager = TrackedNew<TResourceManager>();
+    TRecordingTexture background("Background"), glow("Glow"), elements("Elements"), plain("Plain");
+    sky.pMainBackgroundTexture = &background;
+    sky.pSunGlowTexture = &glow;
+    sky.pSkyElementsTexture = &elements;
+    sky.pTexture = &plain;
+    Attach();
+    for (const TRecordingTexture* texture : {&background, &glow, &elements})
+        EXPECT_EQ(texture->state, TResource::StateLoaded) << texture->name.asChar();
+    EXPECT_EQ(plain.state, TResource::StateUnloaded);
+
+    sky.mode = 1; // a plain textured dome
+    manager->OnClusterLoad();
+    EXPECT_EQ(plain.state, TResource::StateLoaded);
+    for (TRecordingTexture* texture : {&background, &glow, &elements, &plain})
+        texture->Release();
+    TrackedDelete(g_ResourceManager);
+    g_ResourceManager = previous;
 }
 
 // Records may come without the objects the steps read.

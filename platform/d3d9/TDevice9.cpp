@@ -160,7 +160,7 @@ void TDevice9::Forget(TShader9* shader)
 {
     for (auto it = programs.begin(); it != programs.end();)
     {
-        if (it->first.first == shader || it->first.second == shader)
+        if (std::get<0>(it->first) == shader || std::get<1>(it->first) == shader)
         {
             if (program == it->second.get())
             {

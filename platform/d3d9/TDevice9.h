@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -311,7 +312,8 @@ private:
     // The texture GDI's window pictures go through.
     GLuint windowPicture = 0;
     GLuint samplers[SamplerSlots] = {};
-    std::map<std::pair<TShader9*, TShader9*>, std::unique_ptr<TProgram9>> programs;
+    // By vertex program, pixel program and whether the alpha test is on.
+    std::map<std::tuple<TShader9*, TShader9*, bool>, std::unique_ptr<TProgram9>> programs;
     TProgram9* program = nullptr;
 };
 

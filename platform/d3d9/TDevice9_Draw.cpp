@@ -226,16 +226,21 @@ HRESULT TDevice9::_PrepareDraw(const char* caller)
         return D3DERR_INVALIDCALL;
     }
     MakeCurrent();
+    // An alpha test that passes every pixel is no test.
+    const bool alphaTested = renderStates[D3DRS_ALPHATESTENABLE] && renderStates[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS;
+    if (program && program->alphaTested != alphaTested)
+        dirty |= DirtyProgram;
     if (dirty & DirtyProgram)
     {
-        auto& linked = programs[{vertexShader, pixelShader}];
+        const auto key = std::make_tuple(vertexShader, pixelShader, alphaTested);
+        auto& linked = programs[key];
         if (!linked)
         {
             std::string log;
-            linked.reset(TProgram9::Link(vertexShader, pixelShader, cache, log));
+            linked.reset(TProgram9::Link(vertexShader, pixelShader, alphaTested, cache, log));
             if (!linked)
             {
-                programs.erase({vertexShader, pixelShader});
+                programs.erase(key);
                 D3D9Log::Write(D3D9Log::Error, caller, "the programs did not link: %s", log.c_str());
                 return D3DERR_INVALIDCALL;
             }

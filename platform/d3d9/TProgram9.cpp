@@ -60,11 +60,11 @@ TProgram9::~TProgram9()
         glDeleteProgram(program);
 }
 
-TProgram9* TProgram9::Link(TShader9* vertex, TShader9* pixel, TGLCache9& cache, std::string& log)
+TProgram9* TProgram9::Link(TShader9* vertex, TShader9* pixel, bool alphaTested, TGLCache9& cache, std::string& log)
 {
     const GLuint name = glCreateProgram();
     glAttachShader(name, vertex->Name());
-    glAttachShader(name, pixel->Name());
+    glAttachShader(name, pixel->Name(alphaTested));
     for (GLuint target = 0; target < 4; ++target)
     {
         const std::string output = "COLOR" + std::to_string(target);
@@ -88,6 +88,7 @@ TProgram9* TProgram9::Link(TShader9* vertex, TShader9* pixel, TGLCache9& cache, 
 
     TProgram9* linked = new TProgram9;
     linked->program = name;
+    linked->alphaTested = alphaTested;
     GLint attributes = 0;
     glGetProgramiv(name, GL_ACTIVE_ATTRIBUTES, &attributes);
     for (GLint i = 0; i < attributes; ++i)

@@ -27,8 +27,9 @@ public:
     };
 
     ~TProgram9();
-    // Null with GL's message in log.
-    static TProgram9* Link(TShader9* vertex, TShader9* pixel, TGLCache9& cache, std::string& log);
+    // Null with GL's message in log. Without the alpha test the pixel
+    // program's shader that never discards is linked.
+    static TProgram9* Link(TShader9* vertex, TShader9* pixel, bool alphaTested, TGLCache9& cache, std::string& log);
 
     GLuint Name() const { return program; }
     const std::vector<TInput>& Inputs() const { return inputs; }
@@ -36,6 +37,7 @@ public:
     TArray vertexF, vertexI, vertexB, pixelF, pixelI, pixelB;
     GLint pixelOffset = -1;
     GLint alphaTest = -1;
+    bool alphaTested = true;
     // Bit per device sampler slot that the program samples.
     unsigned samplers = 0;
 

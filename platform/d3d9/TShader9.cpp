@@ -66,11 +66,40 @@ TShader9::TShader9(D3D9ShaderBlob::Stage stage, const DWORD* source) : stage(sta
 
 TShader9::~TShader9()
 {
+    if (plainShader && plainShader != shader)
+        glDeleteShader(plainShader);
     if (shader)
         glDeleteShader(shader);
 }
 
 bool TShader9::Compile(std::string& log)
+{
+    const bool alphaTested = stage == D3D9ShaderBlob::Pixel && text.find("COLOR0") != std::string::npos;
+    const char* epilogue = stage == D3D9ShaderBlob::Vertex ? vertexEpilogue
+                           : alphaTested                    ? pixelEpilogue
+                                                            : plainEpilogue;
+    shader = _Compile(epilogue, log);
+    if (!alphaTested)
+        plainShader = shader;
+    return shader != 0;
+}
+
+GLuint TShader9::Name(bool alphaTested)
+{
+    if (alphaTested)
+        return shader;
+    if (!plainShader)
+    {
+        // The same text compiled once already: only the epilogue differs.
+        std::string log;
+        plainShader = _Compile(plainEpilogue, log);
+        if (!plainShader)
+            plainShader = shader;
+    }
+    return plainShader;
+}
+
+GLuint TShader9::_Compile(const char* epilogue, std::string& log) const
 {
     std::string version = "#version 330 core\n";
     std::string body = text;
@@ -82,28 +111,26 @@ bool TShader9::Compile(std::string& log)
         body = end == std::string::npos ? "" : body.substr(end + 1);
         firstLine = 2;
     }
-    const char* epilogue = stage == D3D9ShaderBlob::Vertex ? vertexEpilogue
-                           : body.find("COLOR0") != std::string::npos ? pixelEpilogue
-                                                                      : plainEpilogue;
     const std::string source = version + "#define main qd3d_main\n#line " + std::to_string(firstLine) + "\n" + body +
                                "\n" + epilogue;
 
-    shader = glCreateShader(stage == D3D9ShaderBlob::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+    const GLuint name = glCreateShader(stage == D3D9ShaderBlob::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
     const char* sources[] = {source.c_str()};
-    glShaderSource(shader, 1, sources, nullptr);
-    glCompileShader(shader);
+    glShaderSource(name, 1, sources, nullptr);
+    glCompileShader(name);
     GLint status = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    glGetShaderiv(name, GL_COMPILE_STATUS, &status);
     if (status == GL_TRUE)
-        return true;
+        return name;
     GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    glGetShaderiv(name, GL_INFO_LOG_LENGTH, &length);
     log.assign(static_cast<size_t>(length > 0 ? length : 1), '\0');
-    glGetShaderInfoLog(shader, length, nullptr, log.data());
+    glGetShaderInfoLog(name, length, nullptr, log.data());
     log.resize(std::strlen(log.c_str()));
     while (!log.empty() && (log.back() == '\n' || log.back() == ' '))
         log.pop_back();
-    return false;
+    glDeleteShader(name);
+    return 0;
 }
 
 HRESULT TShader9::_Function(void* data, UINT* size) const

@@ -2,7 +2,10 @@
 // Vertex and pixel programs: the blob's GLSL compiled into a GL shader with
 // the device's epilogue added (Direct3D's clip space and pixel centres for
 // vertex programs, the alpha test for pixel programs). A compile error fails
-// the creating call and is logged with GL's own message.
+// the creating call and is logged with GL's own message. A pixel program
+// with the alpha test has a second GL shader without it, made on first use,
+// for draws without the test: a shader that may discard a pixel leaves the
+// depth test until after it has run, so every hidden pixel would be shaded.
 
 #include "platform/d3d9/D3D9ShaderBlob.h"
 #include "platform/d3d9/GLHeaders.h"
@@ -20,6 +23,9 @@ public:
     // False with GL's message in the log (and in Log()).
     bool Compile(std::string& log);
     GLuint Name() const { return shader; }
+    // The shader for draws with or without the alpha test; without it, the
+    // one that never discards (made now if need be).
+    GLuint Name(bool alphaTested);
     D3D9ShaderBlob::Stage Stage() const { return stage; }
     virtual TChild9& Child() = 0;
 
@@ -30,6 +36,12 @@ protected:
     std::vector<DWORD> blob;
     std::string text;
     GLuint shader = 0;
+    // Without the alpha test; 0 until made, or the same as shader when the
+    // program has no alpha test.
+    GLuint plainShader = 0;
+
+private:
+    GLuint _Compile(const char* epilogue, std::string& log) const;
 };
 
 template <class Interface>

@@ -93,6 +93,33 @@ TEST_F(DrawTest, TheAlphaTestComparesTheOutputAlphaWithTheReference)
     EXPECT_EQ(Rgb(pixels[24 * Width + 50]), 0xFFFFFFu);
 }
 
+// Draws without the test use a program that never discards; the same
+// programs switch back and forth with the state.
+TEST_F(DrawTest, TheAlphaTestFollowsItsStateFromDrawToDraw)
+{
+    struct
+    {
+        DWORD enabled;
+        DWORD func;
+        bool drawn;
+    } cases[] = {
+        {TRUE, D3DCMP_GREATER, false}, {FALSE, D3DCMP_GREATER, true}, {TRUE, D3DCMP_ALWAYS, true},
+        {TRUE, D3DCMP_GREATER, false}, {TRUE, D3DCMP_LESS, true},     {FALSE, D3DCMP_NEVER, true},
+        {TRUE, D3DCMP_NEVER, false},
+    };
+    SetColour(1, 1, 1, 0.25f); // alpha 64
+    device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    for (const auto& c : cases)
+    {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, c.enabled);
+        device->SetRenderState(D3DRS_ALPHAFUNC, c.func);
+        ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, Quad(-0.5f, -0.5f, 63.5f, 47.5f), 2), D3D_OK);
+        EXPECT_EQ(Rgb(ReadBack()[24 * Width + 32]), c.drawn ? 0xFFFFFFu : 0u)
+            << "enabled " << c.enabled << ", function " << c.func;
+    }
+}
+
 TEST_F(DrawTest, EachPrimitiveTypeDrawsItsShape)
 {
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);

@@ -72,8 +72,8 @@ technique defaultshader
                 }
 //! endif
                 // A pixel that does not move (the sky, a still camera) is
-                // its own taps: the rasteriser skips them where a whole
-                // block of pixels stands still.
+                // its own taps. The software rasteriser runs both sides of
+                // the test for every block; a GPU may skip the taps.
                 vec4 sum = picture * 4.0;
                 if (any(notEqual(step, vec2(0.0))))
                 {

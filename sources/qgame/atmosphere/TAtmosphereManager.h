@@ -86,7 +86,8 @@ public:
 
 private:
     void _ApplyOverride();
-    // The textures the sky's drawing will use.
+    // Requests the textures a sky draws with (at the level's load and at
+    // each draw).
     void _RequestTextures(const TAtmosphere& sky);
     // The render list draws the skies at StepBehindScene.
     bool _DrawsBehindScene() const;

@@ -17,12 +17,6 @@
 
 namespace {
 
-void RequestTexture(TTexture* texture)
-{
-    if (texture)
-        texture->Request();
-}
-
 void PutTexture(TShader* shader, int slot, TTexture* texture)
 {
     if (shader)
@@ -145,9 +139,9 @@ void TAtmosphereManager::DrawAtmosphere(TAtmosphere& sky, int k)
     world.m[13] += cameraMatrix.m[13];
     world.m[14] += cameraMatrix.m[14];
 
+    _RequestTextures(sky);
     if (sky.mode != TAtmosphere::ModeDynamic)
     {
-        RequestTexture(sky.pTexture);
         PutTexture(sky.pShader, 0, sky.pTexture);
         values.atmosphereColor = TVector(1.0f, 1.0f, 1.0f, 1.0f);
         if (k > 0)
@@ -158,11 +152,8 @@ void TAtmosphereManager::DrawAtmosphere(TAtmosphere& sky, int k)
     }
 
     const float d = cloudDensity;
-    RequestTexture(sky.pMainBackgroundTexture);
-    RequestTexture(sky.pSunGlowTexture);
     PutTexture(sky.pShader, 0, sky.pMainBackgroundTexture);
     PutTexture(sky.pShader, 1, sky.pSunGlowTexture);
-    RequestTexture(sky.pSkyElementsTexture);
     PutTexture(sky.pSkyElementsShader, 0, sky.pSkyElementsTexture);
 
     if (sky.pSkySunShader)

@@ -126,14 +126,28 @@ technique defaultshader
                 edge += NormalTurn(normal, texture(Normal0, uv + dx).xyz);
                 edge += NormalTurn(normal, texture(Normal0, uv + dy).xyz);
 //! endif
-                vec4 picture = Hazed(texture(Color0, uv), position);
                 float weight = clamp(edge, 0.0, 1.0) * 0.5;
-                if (weight > 0.0)
+                // The pixel, then its four neighbours where it blends with
+                // them. The software rasteriser runs a loop's body as long
+                // as any pixel of its block goes on (an `if` it runs whole):
+                // a block without an edge reads the pixel alone. A blend too
+                // weak to move a channel by half an 8-bit step is left out.
+                int reads = weight > 0.5 / 255.0 ? 5 : 1;
+                vec4 picture = vec4(0.0), around = vec4(0.0);
+                int i = 0;
+                do
                 {
-                    vec4 around = (Hazed(texture(Color0, uv - dx), left) + Hazed(texture(Color0, uv + dx), right) +
-                                   Hazed(texture(Color0, uv - dy), up) + Hazed(texture(Color0, uv + dy), down)) * 0.25;
-                    picture = mix(picture, around, weight);
-                }
+                    vec2 offset = i == 0 ? vec2(0.0) : i == 1 ? -dx : i == 2 ? dx : i == 3 ? -dy : dy;
+                    vec4 place = i == 0 ? position : i == 1 ? left : i == 2 ? right : i == 3 ? up : down;
+                    vec4 colour = Hazed(texture(Color0, uv + offset), place);
+                    if (i == 0)
+                        picture = colour;
+                    else
+                        around += colour;
+                    ++i;
+                } while (i < reads);
+                if (reads > 1)
+                    picture = mix(picture, around * 0.25, weight);
                 COLOR0 = picture;
             }
         >>>

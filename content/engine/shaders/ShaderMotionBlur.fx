@@ -57,7 +57,7 @@ technique defaultshader
             out vec4 COLOR0;
             void main()
             {
-                vec4 picture = texture(Color0, uv);
+                vec2 size = vec2(textureSize(Color0, 0));
                 vec2 step = vec2(0.0);
 //! if Color1
                 vec4 position = texture(Color1, uv);
@@ -66,22 +66,41 @@ technique defaultshader
                 {
                     // Texture rows run down the screen, and a pixel's centre
                     // lies half a texel into its texel.
-                    vec2 then = vec2(0.5, -0.5) * (before.xy / before.w) + 0.5 +
-                                0.5 / vec2(textureSize(Color0, 0));
+                    vec2 then = vec2(0.5, -0.5) * (before.xy / before.w) + 0.5 + 0.5 / size;
                     step = clamp(then - uv, vec2(-0.01), vec2(0.01)) * 0.25;
                 }
 //! endif
-                // A pixel that does not move (the sky, a still camera) is
-                // its own taps. The software rasteriser runs both sides of
-                // the test for every block; a GPU may skip the taps.
-                vec4 sum = picture * 4.0;
-                if (any(notEqual(step, vec2(0.0))))
+                // The pixel is averaged with taps one, two and three steps
+                // along its way. While the last tap stays within a texel of
+                // the pixel's centre, the filtered picture along the way is a
+                // quadratic, which the pixel weighted 5/14 and one tap 7/3
+                // steps out weighted 9/14 average alike. A way too short to
+                // move a channel by half an 8-bit step keeps the pixel.
+                vec2 reach = abs(step) * size;
+                float pixelWeight = 0.25, tapWeight = 0.25;
+                int reads = 4;
+                if (max(reach.x, reach.y) * 3.0 <= 1.0)
                 {
-                    sum = picture;
-                    for (int i = 1; i < 4; ++i)
-                        sum += texture(Color0, uv + step * float(i));
+                    pixelWeight = 5.0 / 14.0;
+                    tapWeight = 9.0 / 14.0;
+                    step *= 7.0 / 3.0;
+                    reads = 2;
                 }
-                COLOR0 = sum * 0.25;
+                if ((reach.x + reach.y) * 1.5 < 0.5 / 255.0)
+                {
+                    pixelWeight = 1.0;
+                    reads = 1;
+                }
+                // The software rasteriser runs a loop's body as long as any
+                // pixel of its block goes on (an `if` it runs whole).
+                vec4 sum = vec4(0.0);
+                int i = 0;
+                do
+                {
+                    sum += texture(Color0, uv + step * float(i)) * (i == 0 ? pixelWeight : tapWeight);
+                    ++i;
+                } while (i < reads);
+                COLOR0 = sum;
             }
         >>>
     }

@@ -134,6 +134,7 @@ TEST(MultiPlayerInProgramTest, TheCreateScreenHostsALanGameThatOthersJoinPlayInA
 {
     const TMultiPlayerRun& run = MultiPlayerPart(TMultiPlayerPart::Host);
     ASSERT_EQ(run.result, 0) << run.log;
+    ASSERT_TRUE(run.programEnded.empty()) << run.programEnded;
     EXPECT_TRUE(run.createShown) << "stopped at step " << run.lastStep;
     EXPECT_EQ(run.hostedLevel, 1) << "stopped at step " << run.lastStep;
     EXPECT_EQ(run.hostState, TMultiPlayerManager::ClientPlaying);
@@ -182,6 +183,7 @@ TEST(MultiPlayerInProgramTest, AJoinerTakesTheFirstFreeMachineAndHearsEveryChatL
 {
     const TMultiPlayerRun& run = MultiPlayerPart(TMultiPlayerPart::HostFreeMachine);
     ASSERT_EQ(run.result, 0) << run.log;
+    ASSERT_TRUE(run.programEnded.empty()) << run.programEnded;
     EXPECT_EQ(run.hostedLevel, 2) << "stopped at step " << run.lastStep;
     EXPECT_EQ(run.players, 2) << "stopped at step " << run.lastStep << "\n" << run.secondLog;
     EXPECT_EQ(run.hostMachine, TGameLogicManager::MachinePuller);
@@ -195,6 +197,7 @@ TEST(MultiPlayerInProgramTest, TheJoinScreenListsASecondProgramsLanGameAndJoinsI
 {
     const TMultiPlayerRun& run = MultiPlayerPart(TMultiPlayerPart::Join);
     ASSERT_EQ(run.result, 0) << run.log;
+    ASSERT_TRUE(run.programEnded.empty()) << run.programEnded;
     EXPECT_EQ(run.listedCount, 1) << "stopped at step " << run.lastStep << "\n" << run.secondLog;
     EXPECT_EQ(run.listedName, u"Lan Host");
     EXPECT_EQ(run.listedPlayers, 1);

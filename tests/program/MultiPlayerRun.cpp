@@ -171,6 +171,8 @@ private:
             return;
         const auto now = std::chrono::steady_clock::now();
         const bool waited = frame > stepFrame + MultiPlayerSettleFrames;
+        if (_ProgramEnded())
+            return;
         _ServicePeers();
         switch (step)
         {
@@ -457,6 +459,22 @@ private:
         default:
             break;
         }
+    }
+
+    // A started program that ended by itself (the test ends the second one
+    // itself only when it kills it, the third one at the end) closes the
+    // run at once: whatever the step waits on will not come from it.
+    bool _ProgramEnded()
+    {
+        for (auto [program, which] : {std::pair{second, "second"}, std::pair{third, "third"}})
+            if (program && program->Ended())
+            {
+                run->programEnded = std::string("the ") + which + " program ended by itself at step " +
+                                    std::to_string(step) + ": " + program->Ending();
+                Close();
+                return true;
+            }
+        return false;
     }
 
     // The second program holds a machine's record, as the host sees it, or

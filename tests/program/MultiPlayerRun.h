@@ -96,6 +96,10 @@ struct TMultiPlayerRun
 
     // The step the script stopped at, for the failure messages.
     int lastStep = 0;
+    // A program the script waited on that ended by itself, which ended the
+    // run at that step: which one, how, and its log's last lines; empty
+    // while none did.
+    std::string programEnded;
 };
 
 // Runs the part asked for first, once per process: each test of a part

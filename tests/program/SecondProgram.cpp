@@ -4,8 +4,28 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <vector>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The last lines of a text.
+std::string LastLines(const std::string& text, size_t count)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    std::string last;
+    for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i)
+        last += lines[i] + "\n";
+    return last;
+}
+
+} // namespace
 
 void TSecondProgram::Start(const std::string& beforeLoop, const std::string& afterLoop)
 {
@@ -43,8 +63,31 @@ std::string TSecondProgram::Log() const
     return ReadWholeFile(folder.Path() / "system.log.js");
 }
 
+bool TSecondProgram::Ended()
+{
+    if (!ended && pid > 0 && waitpid(pid, &status, WNOHANG) == pid)
+    {
+        ended = true;
+        pid = -1;
+    }
+    return ended;
+}
+
+std::string TSecondProgram::Ending() const
+{
+    std::string text = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                           : "exit status " + std::to_string(WEXITSTATUS(status));
+    text += "; its log ends:\n" + LastLines(Log(), 30);
+    const std::string errors = LastLines(ReadWholeFile(folder.Path() / "stderr.txt"), 30);
+    if (!errors.empty())
+        text += "\nits error output ends:\n" + errors;
+    return text;
+}
+
 int TSecondProgram::End()
 {
+    if (ended)
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (pid <= 0)
         return -1;
     kill(pid, SIGTERM);

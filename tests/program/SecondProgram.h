@@ -6,7 +6,8 @@
 // front end's repositories and the shipped levels; headless (SDL's offscreen
 // video and dummy audio). Its log is read as it grows; it ends as the
 // desktop ends it, and then runs the lines put after its main loop, or it is
-// killed outright.
+// killed outright. A program that ends by itself is noticed at once, so that
+// nothing waits on a peer already gone.
 #include "TemporaryFolder.h"
 
 #include <string>
@@ -24,6 +25,11 @@ public:
     int End();
     // Ends it at once (SIGKILL), as a crash would.
     void Kill();
+    // Whether it has ended by itself (neither End nor Kill ended it).
+    bool Ended();
+    // How it ended, with the last lines of its log and of its error output:
+    // a failure message.
+    std::string Ending() const;
     ~TSecondProgram();
 
     std::string Log() const;
@@ -33,4 +39,7 @@ public:
 private:
     TemporaryFolder folder;
     pid_t pid = -1;
+    // Set once it has ended by itself: its wait status.
+    bool ended = false;
+    int status = 0;
 };

@@ -449,8 +449,9 @@ void NoteSawmillOnScreen(TLevelRun& run)
         return;
     run.mainCameraNode = camera->pNode ? camera->pNode->name.asChar() : "";
     camera->UpdateMatrices();
-    // The middle of the hall, above its floor.
-    const TVector hall = sawmill->worldMatrix.TransformPoint(TVector(0.0f, 3.0f, 0.0f, 1.0f));
+    // A point of the hall's roof, high on the screen: the mirrored place
+    // lies above the tutorial's page on the HUD's left.
+    const TVector hall = sawmill->worldMatrix.TransformPoint(TVector(-4.0f, 7.25f, 6.5f, 1.0f));
     run.sawmillCameraX = camera->view.TransformPoint(hall).x;
     const TVector screen = camera->WorldToScreen(TVector(hall.x, hall.y, hall.z, 1.0f));
     run.sawmillScreen[0] = screen.x;
@@ -479,6 +480,16 @@ void NoteSky(TSkyNote& note)
         ++note.directionalLights;
         note.lightsOnSkyLightNode += light->pNode && light->pNode == sky.pLight ? 1 : 0;
     }
+}
+
+// The level runs (its start countdown is over) and the cutter, the
+// player's machine, has found the tree in front of it: the HUD shows its
+// radar and the tutorial's page for the cut. Every load passes the
+// countdown's frames first, so a frame read before this would show the
+// HUD with or without them as the load's speed fell.
+bool CutterFoundItsTree()
+{
+    return g_GameLogicManager->parameters.state == 2 && g_GameLogicManager->CutterHasTarget();
 }
 
 // The menu's fader, shown black by every rebuild of the UI, has faded out.
@@ -553,7 +564,8 @@ public:
             }
             started = std::chrono::steady_clock::now();
         }
-        if (!closing && readyFrame < 0 && LevelResourcesLoaded() && FaderGone() && CutterSettled())
+        if (!closing && readyFrame < 0 && CutterFoundItsTree() && LevelResourcesLoaded() && FaderGone() &&
+            CutterSettled())
             readyFrame = frame;
         if (!closing && readyFrame >= 0 && frame >= readyFrame + SettleFrames)
             ReadNextFrame();

@@ -4,12 +4,13 @@
 // with the built level repositories under data/ and a level of the tests'
 // own. Its "Test" manager loads each repository in turn as the console's
 // resource.load would, notes what the game's managers hold right after the
-// round-trip level's load, waits (on the resources' states, at most a
-// minute of wall time for each frame it reads) until tutorial 1, loaded
-// last, is drawn
-// complete, reads that frame back, loads tutorial 1 again with the
-// vegetation range 0 and reads that frame, then two more with every post
-// effect on (film grain on, then off) and closes the window.
+// round-trip level's load, waits (on the resources' states and the game's,
+// at most ProgramStateBound of wall time for each frame it reads) until
+// tutorial 1, loaded last, is drawn complete and running with the cutter at
+// its tree, reads that frame back, loads tutorial 1 again with the
+// vegetation range 0 and reads that frame once it is there again, then two
+// more with every post effect on (film grain on, then off) and closes the
+// window.
 #include "core/math/TMatrix.h"
 #include "game/logic/TGameParameters.h"
 
@@ -357,8 +358,8 @@ struct TLevelRun
     bool menuAtStart = false;
     int startMenuEmitters = 0;
     std::vector<std::pair<std::string, int>> startSoundsAtEmitters;
-    // Tutorial 1's frame once its resources were loaded; empty when they
-    // never were within the bound.
+    // Tutorial 1's frame once its resources were loaded and the cutter had
+    // found its tree; empty when that never came within the bound.
     std::vector<uint32_t> frame;
     int width = 0;
     int height = 0;

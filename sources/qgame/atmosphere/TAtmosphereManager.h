@@ -9,7 +9,10 @@
 // step StepBehindScene (after the opaque scene) and every sky is a dynamic
 // one, step 0 only prepares the frame and that step draws them instead: the
 // dynamic sky's shaders test depth at the far plane, so the sky is shaded
-// only where the scene left it, and the picture is the same.
+// only where the scene left it, and the picture is the same. A hidden sky
+// still costs the software rasteriser its depth test over the screen; a
+// stand-in drawn under an occlusion query to skip the sky costs as much, so
+// the sky is drawn unguarded.
 //
 // A cluster load requests the textures each sky draws with, so that their
 // reads start with the level's and not at its first frame.

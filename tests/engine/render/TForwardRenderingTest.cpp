@@ -377,18 +377,33 @@ public:
     std::vector<TVector> block;
 };
 
+// A registry of its own for a test, put back at the test's end however it
+// ends, and the light settings' shader parameter plug-in it holds.
+struct TLightSettingsPlugin
+{
+    TLightSettingsPlugin() : previous(g_PluginRegistry)
+    {
+        g_PluginRegistry = TrackedNew<TPluginRegistry>();
+        plugin = static_cast<TShaderParameterPlugin*>(
+            g_PluginRegistry->Find(TName("TShaderParameterPlugin"), TName("TLightSettings")));
+    }
+    ~TLightSettingsPlugin()
+    {
+        TrackedDelete(g_PluginRegistry);
+        g_PluginRegistry = previous;
+    }
+    TPluginRegistry* previous;
+    TShaderParameterPlugin* plugin = nullptr;
+};
+
 TEST_F(TForwardRenderingTest, ThePluginWritesTheWholeBlock)
 {
-    TPluginRegistry* previous = g_PluginRegistry;
-    g_PluginRegistry = TrackedNew<TPluginRegistry>();
-    TPlugin* found = g_PluginRegistry->Find(TName("TShaderParameterPlugin"), TName("TLightSettings"));
-    ASSERT_NE(found, nullptr);
+    TLightSettingsPlugin light;
+    ASSERT_NE(light.plugin, nullptr);
     TVectorParameter parameter;
-    static_cast<TShaderParameterPlugin*>(found)->SetParameter(nullptr, nullptr, &parameter, nullptr, nullptr);
+    light.plugin->SetParameter(nullptr, nullptr, &parameter, nullptr, nullptr);
     EXPECT_EQ(parameter.count, 20);
     EXPECT_EQ(parameter.first, &g_LightSettings[0].x);
-    TrackedDelete(g_PluginRegistry);
-    g_PluginRegistry = previous;
 }
 
 // With a camera active the block also carries the light's direction (vector
@@ -396,10 +411,8 @@ TEST_F(TForwardRenderingTest, ThePluginWritesTheWholeBlock)
 // space, which the camera's world matrix takes back to the world's.
 TEST_F(TForwardRenderingTest, ThePluginAddsTheLightInTheActiveCamerasViewSpace)
 {
-    TPluginRegistry* previous = g_PluginRegistry;
-    g_PluginRegistry = TrackedNew<TPluginRegistry>();
-    TPlugin* found = g_PluginRegistry->Find(TName("TShaderParameterPlugin"), TName("TLightSettings"));
-    ASSERT_NE(found, nullptr);
+    TLightSettingsPlugin light;
+    ASSERT_NE(light.plugin, nullptr);
     TNode eye;
     eye.worldMatrix.SetRotationXYZ(20.0f, 90.0f, 0.0f);
     eye.worldMatrix.m[12] = 1.0f;
@@ -423,7 +436,7 @@ TEST_F(TForwardRenderingTest, ThePluginAddsTheLightInTheActiveCamerasViewSpace)
         g_LightSettings[0] = c.position;
         g_LightSettings[1] = c.direction;
         TCopyingParameter parameter;
-        static_cast<TShaderParameterPlugin*>(found)->SetParameter(nullptr, nullptr, &parameter, nullptr, nullptr);
+        light.plugin->SetParameter(nullptr, nullptr, &parameter, nullptr, nullptr);
         ASSERT_EQ(parameter.block.size(), 20u);
         for (int v = 0; v < LightSettings::ViewDirection; ++v)
             for (int i = 0; i < 4; ++i)
@@ -445,8 +458,6 @@ TEST_F(TForwardRenderingTest, ThePluginAddsTheLightInTheActiveCamerasViewSpace)
     g_LightSettings[0] = saved[0];
     g_LightSettings[1] = saved[1];
     cameras->SetActiveCamera(nullptr);
-    TrackedDelete(g_PluginRegistry);
-    g_PluginRegistry = previous;
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include "engine/system/TNode.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 
 TVector g_LightSettings[LightSettings::VectorCount] = {};
@@ -36,12 +35,8 @@ public:
         // Once per draw here rather than once per pixel in the shaders.
         TVector block[LightSettings::VectorCount];
         std::copy(std::begin(g_LightSettings), std::end(g_LightSettings), block);
-        const TVector direction = camera->view.RotateVector(block[1]);
-        const float length =
-            std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
-        const float scale = length > 0.0f ? 1.0f / length : 0.0f;
-        block[LightSettings::ViewDirection] =
-            TVector(direction.x * scale, direction.y * scale, direction.z * scale, 0.0f);
+        const TVector direction = TVector::Normalized(camera->view.RotateVector(block[1]));
+        block[LightSettings::ViewDirection] = TVector(direction.x, direction.y, direction.z, 0.0f);
         const TVector position = camera->view.TransformPoint(block[0]);
         block[LightSettings::ViewPosition] = TVector(position.x, position.y, position.z, 1.0f);
         parameter->SetVectorArray(LightSettings::VectorCount, &block[0].x);

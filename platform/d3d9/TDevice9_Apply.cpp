@@ -3,6 +3,7 @@
 #include "platform/d3d9/TProgram9.h"
 #include "platform/d3d9/TSurface9.h"
 #include "platform/d3d9/TTexture9.h"
+#include "platform/d3d9/TTextureStore9.h"
 
 #include <algorithm>
 #include <cstring>
@@ -88,30 +89,33 @@ void TDevice9::_ApplyFramebuffer()
 {
     dirty &= ~DirtyFramebuffer;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+    static_assert(MaxTargets <= TGLCache9::ColourPoints, "a colour target without an attachment point");
     GLenum buffers[MaxTargets];
     for (UINT i = 0; i < MaxTargets; ++i)
     {
         if (targets[i])
         {
-            targets[i]->Store().Upload();
-            targets[i]->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i);
+            TTextureStore9& store = targets[i]->Store();
+            const GLuint texture = store.Upload();
+            cache.AttachColour(i, store.FaceTarget(targets[i]->Face()), texture, static_cast<GLint>(targets[i]->Level()));
             buffers[i] = GL_COLOR_ATTACHMENT0 + i;
         }
         else
         {
-            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
+            cache.AttachColour(i, GL_TEXTURE_2D, 0, 0);
             buffers[i] = GL_NONE;
         }
     }
     glDrawBuffers(MaxTargets, buffers);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
     if (depthStencil)
     {
-        depthStencil->Store().Upload();
-        depthStencil->Attach(GL_DRAW_FRAMEBUFFER, depthStencil->Store().Format().kind == TFormat9::DepthStencil
-                                                      ? GL_DEPTH_STENCIL_ATTACHMENT
-                                                      : GL_DEPTH_ATTACHMENT);
+        TTextureStore9& store = depthStencil->Store();
+        const GLuint texture = store.Upload();
+        cache.AttachDepth(store.FaceTarget(depthStencil->Face()), texture, static_cast<GLint>(depthStencil->Level()),
+                          store.Format().kind == TFormat9::DepthStencil);
     }
+    else
+        cache.AttachDepth(GL_TEXTURE_2D, 0, 0, false);
     // Depth and stencil tests depend on what is attached.
     dirty |= DirtyDepthStencil;
 }

@@ -54,12 +54,11 @@ HRESULT TDevice9::EndScene()
         D3D9_ERROR("no scene has begun");
         return D3DERR_INVALIDCALL;
     }
+    // Nothing is sent to the driver here: a frame's scenes often draw into
+    // the same target, and a software rasteriser that is flushed between them
+    // rasterises each on its own. A change of target, a read-back, a
+    // flushing query poll or the present sends the work.
     inScene = false;
-    if (!lost)
-    {
-        MakeCurrent();
-        glFlush();
-    }
     return D3D_OK;
 }
 

@@ -49,6 +49,30 @@ void TGLCache9::BindSampler(GLuint unit, GLuint sampler)
     }
 }
 
+void TGLCache9::AttachColour(GLuint point, GLenum target, GLuint texture, GLint level)
+{
+    TAttached& attached = colours[point];
+    if (attached.Is(target, texture, level, false))
+        return;
+    attached = TAttached{true, target, texture, level, false};
+    if (target == GL_TEXTURE_3D)
+        glFramebufferTextureLayer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + point, texture, level, 0);
+    else
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + point, target, texture, level);
+}
+
+void TGLCache9::AttachDepth(GLenum target, GLuint texture, GLint level, bool stencil)
+{
+    if (depth.Is(target, texture, level, stencil))
+        return;
+    depth = TAttached{true, target, texture, level, stencil};
+    // Off both points first: a depth buffer without stencil leaves none.
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    if (texture)
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                               target, texture, level);
+}
+
 void TGLCache9::ForgetProgram(GLuint value)
 {
     if (program == value)
@@ -67,4 +91,11 @@ void TGLCache9::ForgetTexture(GLuint texture)
         for (GLuint& bound : unit)
             if (bound == texture)
                 bound = 0;
+    // GL detaches a deleted texture only from a bound framebuffer, and its
+    // name may come back for another: the point is attached again next time.
+    for (TAttached& attached : colours)
+        if (attached.texture == texture)
+            attached.known = false;
+    if (depth.texture == texture)
+        depth.known = false;
 }

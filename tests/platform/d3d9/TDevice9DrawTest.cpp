@@ -65,6 +65,58 @@ TEST_F(DrawTest, DepthRunsFromZeroToOneAndTheTestKeepsTheNearest)
     EXPECT_EQ(Rgb(pixels[30 * Width + 50]), 0x00FF00u);
 }
 
+// Targets come and go between frames: a target made after another was
+// deleted may be given the deleted one's GL name, and is drawn into all the
+// same; switching back and forth between targets keeps each one's picture.
+TEST_F(DrawTest, EachRenderTargetIsDrawnIntoEvenWhenMadeAfterAnotherWasDeleted)
+{
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+    Keep(backBuffer);
+    auto makeTarget = [&](IDirect3DTexture9** texture, IDirect3DSurface9** surface) {
+        ASSERT_EQ(device->CreateTexture(Width, Height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                        texture, nullptr),
+                  D3D_OK);
+        ASSERT_EQ((*texture)->GetSurfaceLevel(0, surface), D3D_OK);
+    };
+    const std::vector<TVertex> whole = Quad(-0.5f, -0.5f, Width - 0.5f, Height - 0.5f);
+    const std::vector<TVertex> left = Quad(-0.5f, -0.5f, Width / 2 - 0.5f, Height - 0.5f);
+
+    IDirect3DTexture9* first = nullptr;
+    IDirect3DSurface9* firstSurface = nullptr;
+    makeTarget(&first, &firstSurface);
+    ASSERT_EQ(device->SetRenderTarget(0, firstSurface), D3D_OK);
+    SetColour(1, 0, 0);
+    ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, whole, 2), D3D_OK);
+    EXPECT_EQ(Rgb(ReadBack(firstSurface)[10 * Width + 10]), 0xFF0000u);
+    ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+    firstSurface->Release();
+    EXPECT_EQ(first->Release(), 0u);
+
+    IDirect3DTexture9* second = nullptr;
+    IDirect3DSurface9* secondSurface = nullptr;
+    makeTarget(&second, &secondSurface);
+    Keep(second);
+    Keep(secondSurface);
+    ASSERT_EQ(device->SetRenderTarget(0, secondSurface), D3D_OK);
+    SetColour(0, 1, 0);
+    ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, whole, 2), D3D_OK);
+    ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+    SetColour(0, 0, 1);
+    ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, left, 2), D3D_OK);
+    ASSERT_EQ(device->SetRenderTarget(0, secondSurface), D3D_OK);
+    SetColour(1, 1, 0);
+    ASSERT_EQ(Draw(D3DPT_TRIANGLELIST, left, 2), D3D_OK);
+
+    const std::vector<uint32_t> target = ReadBack(secondSurface);
+    EXPECT_EQ(Rgb(target[10 * Width + 10]), 0xFFFF00u);
+    EXPECT_EQ(Rgb(target[10 * Width + Width - 10]), 0x00FF00u);
+    const std::vector<uint32_t> screen = ReadBack(backBuffer);
+    EXPECT_EQ(Rgb(screen[10 * Width + 10]), 0x0000FFu);
+    EXPECT_EQ(Rgb(screen[10 * Width + Width - 10]), 0x000000u);
+}
+
 TEST_F(DrawTest, BlendingMixesSourceAndTargetByTheSourceAlpha)
 {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0xFF), 1.0f, 0);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* LoadPrefix = "TStateManager::Load(): error: ";
+constexpr const char* StateLoadPrefix = "TStateManager::Load(): error: ";
 
 } // namespace
 
@@ -60,7 +60,7 @@ int TStateManager::Load(const char* path)
     DArray<uint8_t, 0> bytes;
     if (__ReadFileOverlapped(path, &bytes) != ReadDone)
     {
-        LOG_ERROR(LoadPrefix, "'%s': unable to read the file", path);
+        LOG_ERROR(StateLoadPrefix, "'%s': unable to read the file", path);
         return StateNoFile;
     }
     TMemoryStream stream;
@@ -70,12 +70,12 @@ int TStateManager::Load(const char* path)
     const int headerResult = __ReadStateHeader(&stream, &header);
     if (headerResult == StateHeaderBadMagic)
     {
-        LOG_ERROR(LoadPrefix, "'%s': not a game-state file", path);
+        LOG_ERROR(StateLoadPrefix, "'%s': not a game-state file", path);
         return StateNoFile;
     }
     if (headerResult == StateHeaderBadVersion)
     {
-        LOG_ERROR(LoadPrefix, "'%s': version %u, expected %u", path, header.version, StateFileVersion);
+        LOG_ERROR(StateLoadPrefix, "'%s': version %u, expected %u", path, header.version, StateFileVersion);
         return StateBadVersion;
     }
 
@@ -93,20 +93,20 @@ int TStateManager::Load(const char* path)
     TMemoryStream& previous = previousState;
     previous.SetSize(0);
     previous.Seek(0, StreamOriginStart);
-    const int saved = _WriteParts(&previous, LoadPrefix, "previous state", 0);
+    const int saved = _WriteParts(&previous, StateLoadPrefix, "previous state", 0);
 
-    const int result = _ReadParts(&stream, LoadPrefix, path, 1);
+    const int result = _ReadParts(&stream, StateLoadPrefix, path, 1);
     if (result != StateDone)
     {
         if (saved != StateDone)
         {
-            LOG_ERROR(LoadPrefix, "'%s': the previous state could not be kept and is lost", path);
+            LOG_ERROR(StateLoadPrefix, "'%s': the previous state could not be kept and is lost", path);
         }
         else
         {
             previous.Seek(0, StreamOriginStart);
-            if (_ReadParts(&previous, LoadPrefix, "previous state", 0) != StateDone)
-                LOG_ERROR(LoadPrefix, "'%s': unable to restore the previous state", path);
+            if (_ReadParts(&previous, StateLoadPrefix, "previous state", 0) != StateDone)
+                LOG_ERROR(StateLoadPrefix, "'%s': unable to restore the previous state", path);
         }
     }
     return result;

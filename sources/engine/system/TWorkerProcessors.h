@@ -7,18 +7,32 @@
 // therefore starts no more threads than the processors other work leaves
 // idle, one less for the main thread and, with four or more, one more kept
 // spare for whatever else wakes up meanwhile. One thread always runs, so
-// that the lists stay off the main thread. The idle processors are judged
-// once, when the workers are built, from the process's processors and the
+// that the lists stay off the main thread.
+//
+// The idle processors are judged once, when the workers are built. A
+// process that may run on every online processor judges them from the
 // system's one-minute load average, as if that load were spread evenly over
-// every online processor; only whole processors of that share count as busy.
+// them; only whole processors of that share count as busy. A process held to
+// some of them (by its affinity, or a container's processor set on a shared
+// host) cannot learn from that average how busy its own are, since the
+// other processors' work is in it too. It samples its own processors' times
+// for a moment instead: what they spent working, less the process's own CPU
+// time (its own threads are not other work), counts as busy processors to
+// the nearest whole one. When their times cannot be read the load average
+// decides.
+
+#include "engine/system/TProcessorTimes.h"
 
 class TWorkerProcessors
 {
 public:
+    // `free` processors of `online`, judged from the load average `load`.
     TWorkerProcessors(int free, int online, float load);
+    // `free` processors judged from their times at the start and the end of
+    // a sample, during which the process itself used `ownTicks` clock ticks.
+    TWorkerProcessors(int free, const TProcessorTimes& before, const TProcessorTimes& after, double ownTicks);
 
-    // The processors this process may run on and the load average now; a
-    // load that cannot be read counts as none.
+    // The processors this process may run on, and how busy they are now.
     static TWorkerProcessors Ask();
 
     // The processors this process may run on, at least one.
@@ -33,6 +47,8 @@ public:
     bool Spins(int threads) const { return threads < idle; }
 
 private:
+    void _SetBusy(int busy);
+
     int free;
     int idle;
 };

@@ -97,7 +97,8 @@ void TDevice9::_ApplyFramebuffer()
         {
             TTextureStore9& store = targets[i]->Store();
             const GLuint texture = store.Upload();
-            cache.AttachColour(i, store.FaceTarget(targets[i]->Face()), texture, static_cast<GLint>(targets[i]->Level()));
+            cache.AttachColour(i, store.FaceTarget(targets[i]->Face()), texture,
+                               static_cast<GLint>(targets[i]->Level()));
             buffers[i] = GL_COLOR_ATTACHMENT0 + i;
         }
         else

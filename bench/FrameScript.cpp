@@ -123,8 +123,12 @@ bool TFrameScript::_TimeScene(bool menu)
     _NoteGame(scene);
     if (timed < TimedFrames)
         return false;
-    for (int i = 0; i < FloorFrames; ++i)
-        scene.floor.push_back(menu ? FrameFloor::MenuFrame() : FrameFloor::LevelFrame());
+    for (int i = 0; i < WarmFrames + FloorFrames; ++i)
+    {
+        const TFrameSample floor = menu ? FrameFloor::MenuFrame() : FrameFloor::LevelFrame();
+        if (i >= WarmFrames)
+            scene.floor.push_back(floor);
+    }
     const TFrameSample frames = MeanSample(scene.frames);
     const TFrameSample floor = MeanSample(scene.floor);
     fprintf(stderr, "bench_frame: %s: %.1f ms, %.1f ms CPU a frame; floor %.1f ms, %.1f ms CPU; game %.2f ms\n",

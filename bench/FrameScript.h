@@ -34,10 +34,12 @@ struct TFrameScene
 class TFrameScript : public TTestManager
 {
 public:
-    // Frames drawn before timing, frames timed, floor frames timed.
+    // Frames drawn before timing (a scene's, and its floor's, whose first
+    // frames build the rasteriser's shader variants), frames timed, floor
+    // frames timed.
     static constexpr int WarmFrames = 5;
-    static constexpr int TimedFrames = 10;
-    static constexpr int FloorFrames = 10;
+    static constexpr int TimedFrames = 30;
+    static constexpr int FloorFrames = 30;
     // Frames a level start may take before the run gives up.
     static constexpr int LevelFrameLimit = 1500;
 

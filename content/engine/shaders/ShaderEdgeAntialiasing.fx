@@ -7,10 +7,17 @@
 // With "DHaze" the pass also shades the distance haze (as "ShaderHaze"
 // does) over every pixel it reads, before it smooths them: the haze then
 // needs no pass of its own.
+// With "DMotion" it also blurs the pixel along the camera's move as
+// "ShaderMotionBlur" does, from the position it has already read: the taps
+// along the way read the picture filtered (slot 3, the same picture) and
+// hazed by the pixel's own distance, and the smoothing's change to the pixel
+// is added to the blur. The screen blur then needs no pass of its own.
 // Canvas vertex: POSITION0 (x, y, z), TEXCOORD0, COLOR0.
 //! vertex canvas
-//! textures 1 3 5 7
+//! textures 1 3 5 7 9 11 13 15
 //! define DHaze=1
+//! define DMotion=1
+//! define DHaze=1 DMotion=1
 
 // Written at every draw: the quad's rectangle and texture mapping.
 parameter float4 TScreenMatrix[3]
@@ -21,9 +28,14 @@ parameter float4 THazeParameters[4]
 {
     string plugin = "yes"
 }
+parameter float4x4 TMotionReprojection
+{
+    string plugin = "yes"
+}
 parameter shared texture Color0
 parameter shared texture Color1
 parameter shared texture Normal0
+parameter shared texture Mask0
 
 technique defaultshader
 {
@@ -45,6 +57,9 @@ technique defaultshader
         texture 2 = Normal0
         sampler 2 MinFilter = 1
         sampler 2 MagFilter = 1
+        texture 3 = Mask0
+        sampler 3 MinFilter = 2
+        sampler 3 MagFilter = 2
         vertex <<<
             in vec4 POSITION0;
             in vec2 TEXCOORD0;
@@ -106,6 +121,53 @@ technique defaultshader
 //! endif
             }
 
+//! if DMotion
+            // The screen blur's average of the pixel as drawn (`own`) with
+            // taps one, two and three steps along its way back to last
+            // frame's screen, a quarter of the way long (see
+            // "ShaderMotionBlur"), plus the smoothing's change to the pixel:
+            // the screen blur of the smoothed picture, as far as the
+            // smoothing changes the pixels along the way alike. A way
+            // shorter than a pixel then keeps the smoothing as it is.
+            vec4 Blurred(vec4 picture, vec4 own, vec4 position)
+            {
+                vec2 size = vec2(textureSize(Mask0, 0));
+                vec2 step = vec2(0.0);
+                vec4 before = TMotionReprojection * vec4(position.xyz, 1.0);
+                if (position.w > 0.0 && before.w > 0.001)
+                {
+                    // Texture rows run down the screen, and a pixel's centre
+                    // lies half a texel into its texel.
+                    vec2 then = vec2(0.5, -0.5) * (before.xy / before.w) + 0.5 + 0.5 / size;
+                    step = clamp(then - uv, vec2(-0.01), vec2(0.01)) * 0.25;
+                }
+                // A way within a texel of the pixel's centre: the pixel
+                // weighted 5/14 and one tap 7/3 steps out weighted 9/14. A
+                // way too short to move a channel by half an 8-bit step
+                // keeps the pixel.
+                vec2 reach = abs(step) * size;
+                float pixelWeight = 0.25, tapWeight = 0.25;
+                int reads = 4;
+                if (max(reach.x, reach.y) * 3.0 <= 1.0)
+                {
+                    pixelWeight = 5.0 / 14.0;
+                    tapWeight = 9.0 / 14.0;
+                    step *= 7.0 / 3.0;
+                    reads = 2;
+                }
+                if ((reach.x + reach.y) * 1.5 < 0.5 / 255.0)
+                    return picture;
+                vec4 sum = own * pixelWeight;
+                int i = 1;
+                do
+                {
+                    sum += Hazed(texture(Mask0, uv + step * float(i)), position) * tapWeight;
+                    ++i;
+                } while (i < reads);
+                return sum + (picture - own);
+            }
+//! endif
+
             void main()
             {
                 vec2 texel = vec2(1.0) / vec2(textureSize(Color0, 0));
@@ -146,8 +208,12 @@ technique defaultshader
                         around += colour;
                     ++i;
                 } while (i < reads);
+                vec4 own = picture;
                 if (reads > 1)
                     picture = mix(picture, around * 0.25, weight);
+//! if DMotion
+                picture = Blurred(picture, own, position);
+//! endif
                 COLOR0 = picture;
             }
         >>>

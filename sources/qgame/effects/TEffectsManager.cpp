@@ -71,8 +71,9 @@ TEffectsManager::TEffectsManager()
 {
     TName("TLight", 1);
     TName("TRenderObject", 1);
-    // The edge smoothing's switch, spelt out in the shader's variant key.
+    // The edge smoothing's switches, spelt out in the shader's variant key.
     TName("DHaze", 1);
+    TName("DMotion", 1);
     if (g_Cluster)
     {
         g_Cluster->AddManager(this, &TEffectArea::GetDescription());

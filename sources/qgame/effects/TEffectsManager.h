@@ -128,6 +128,13 @@ private:
     bool _HazeShown() const;
     // The edge smoothing shades the haze this frame instead of its own pass.
     bool _HazeJoinsEdgeSmoothing() const;
+    // The screen blur is on and the camera moved: its picture would change.
+    bool _ScreenBlurAsked() const;
+    // The edge smoothing blurs the picture along the camera's move this
+    // frame instead of the screen blur's own pass.
+    bool _ScreenBlurJoinsEdgeSmoothing() const;
+    // The camera the next screen blur measures its move from.
+    void _KeepBlurCamera();
 
     void _RenderForwardWater();
     void _RenderHaze();

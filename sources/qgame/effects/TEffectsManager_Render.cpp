@@ -45,6 +45,9 @@ constexpr TName WaterAnimation{NameHash("water_nm")};
 constexpr TName RenderPosition{NameHash("DRenderPosition")};
 constexpr TName DefineOne{NameHash("1")};
 constexpr TName HazeDefine{NameHash("DHaze")};
+constexpr TName MotionDefine{NameHash("DMotion")};
+// The edge smoothing's slot for the picture its screen blur taps filtered.
+constexpr int BlurTapSlot = 3;
 
 TDeferredVariable s_HazeSetting("effect_haze");
 TDeferredVariable s_DepthOfFieldSetting("effect_dof");
@@ -196,7 +199,7 @@ bool TEffectsManager::_PassDraws(TChainPass pass) const
         // Without an object to draw, the object pass would only copy the picture.
         return On(s_MotionBlurSetting) && _AnyMotionBlurObjectShown();
     case TChainPass::MotionBlurScreen:
-        return On(s_MotionBlurScreenSetting) && _CameraMoved();
+        return _ScreenBlurAsked() && !_ScreenBlurJoinsEdgeSmoothing();
     case TChainPass::FilmGrain:
         return On(s_FilmGrainSetting);
     case TChainPass::Count:
@@ -234,6 +237,20 @@ bool TEffectsManager::_HazeJoinsEdgeSmoothing() const
     // the haze needs no full-screen pass of its own.
     return _PassDraws(TChainPass::EdgeAntialiasing) && !_PassDraws(TChainPass::DepthOfField) &&
            !_PassDraws(TChainPass::Water) && !_PassDraws(TChainPass::Overlay);
+}
+
+bool TEffectsManager::_ScreenBlurAsked() const
+{
+    return On(s_MotionBlurScreenSetting) && _CameraMoved();
+}
+
+bool TEffectsManager::_ScreenBlurJoinsEdgeSmoothing() const
+{
+    // The blur follows the edge smoothing when no object blur draws between
+    // them: one pass then reads each pixel's position once, smooths it and
+    // blurs it, in place of two full-screen passes.
+    return _ScreenBlurAsked() && _PassDraws(TChainPass::EdgeAntialiasing) &&
+           !_PassDraws(TChainPass::MotionBlurObjects);
 }
 
 bool TEffectsManager::_HazeAsked() const
@@ -361,16 +378,35 @@ void TEffectsManager::_RenderEdgeAntialiasing()
     if (!shader)
         return;
     const bool haze = _HazeShown() && _HazeJoinsEdgeSmoothing();
+    const bool blur = _ScreenBlurJoinsEdgeSmoothing();
     _SwapFor(TChainPass::EdgeAntialiasing, SwapNext);
-    shader->SetTexture(0, g_RenderManager->GetPipelineTexture());
+    TTexture* picture = g_RenderManager->GetPipelineTexture();
+    shader->SetTexture(0, picture);
     shader->SetTexture(1, PipelineTexture(EntryPosition));
     shader->SetTexture(2, PipelineTexture(EntryNormal));
+    // The blur's taps read the picture filtered, through a slot of their own.
+    shader->SetTexture(BlurTapSlot, blur ? picture : nullptr);
     if (haze)
         shader->SetDefine(HazeDefine, DefineOne);
+    if (blur)
+        shader->SetDefine(MotionDefine, DefineOne);
     DrawQuad(shader);
+    if (blur)
+        _KeepBlurCamera();
     Capture("Edge AA", shader);
     if (haze)
         shader->RemoveDefine(HazeDefine);
+    if (blur)
+        shader->RemoveDefine(MotionDefine);
+}
+
+void TEffectsManager::_KeepBlurCamera()
+{
+    if (const TCamera* camera = g_CameraManager ? g_CameraManager->GetMainCamera() : nullptr)
+    {
+        g_FinalMatrixPrevious = camera->viewProjection;
+        blurCamera = TBlurCamera{camera->view, camera->projection, camera->viewProjection};
+    }
 }
 
 bool TEffectsManager::_AnyMotionBlurObjectShown() const
@@ -402,17 +438,12 @@ void TEffectsManager::_RenderMotionBlur()
     TShader* screen = _PassDraws(TChainPass::MotionBlurScreen) ? GetEffectShader(TEffectShader::MotionBlur) : nullptr;
     if (!screen)
         return;
-    const TCamera* camera = g_CameraManager ? g_CameraManager->GetMainCamera() : nullptr;
     _SwapFor(TChainPass::MotionBlurScreen, SwapNext);
     screen->SetTexture(0, g_RenderManager->GetPipelineTexture());
     screen->SetTexture(1, PipelineTexture(EntryPosition));
     screen->SetTexture(2, PipelineTexture(EntryNormal));
     DrawQuad(screen);
-    if (camera)
-    {
-        g_FinalMatrixPrevious = camera->viewProjection;
-        blurCamera = TBlurCamera{camera->view, camera->projection, camera->viewProjection};
-    }
+    _KeepBlurCamera();
     Capture("Motion blur (SS)", screen);
 }
 

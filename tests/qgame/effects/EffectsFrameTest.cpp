@@ -297,6 +297,9 @@ TEST_F(EffectsFrameTest, EdgeSmoothingSoftensTheBoxsOutlineAndCopiesFlatAreas)
 
 TEST_F(EffectsFrameTest, MotionBlurLeavesAStillCameraSharpAndBlursWhenTheCameraMoved)
 {
+    // The screen blur's own pass: without the edge smoothing, which it
+    // would otherwise join.
+    SetSwitch("effect_edgeaa", 0);
     // Without motion-blur objects and with a still camera nothing is drawn:
     // the chain goes on from the opaque combine's "Temp3" as it was.
     const TMatrix still = cameras.cameras[1].viewProjection;
@@ -331,6 +334,7 @@ TEST_F(EffectsFrameTest, MotionBlurLeavesAStillCameraSharpAndBlursWhenTheCameraM
 // brings it back.
 TEST_F(EffectsFrameTest, MotionBlurLeavesOutACameraMoveTooSmallToChangeAPixel)
 {
+    SetSwitch("effect_edgeaa", 0);
     LookFrom(TVector(-1.0f, 5.0f, -8.0f), TVector(-1.0f, 1.0f, 0.0f));
     g_FinalMatrixPrevious = cameras.cameras[1].viewProjection;
     const auto lookFrom = [this](float x) { LookFrom(TVector(x, 5.0f, -8.0f), TVector(x, 1.0f, 0.0f)); };
@@ -344,6 +348,46 @@ TEST_F(EffectsFrameTest, MotionBlurLeavesOutACameraMoveTooSmallToChangeAPixel)
 
     lookFrom(0.05f);
     EXPECT_EQ(Pass(6).captures, (PassCaptures{"Motion blur (SS)", ".backbuffer"}));
+}
+
+// With the edge smoothing on and no object blur, the smoothing pass blurs
+// its picture along the camera's move itself, as the frame's last pass: a
+// move that carries no pixel leaves the smoothed picture as it is, a larger
+// one blurs the picture as the screen pass alone would, plus the smoothing's
+// change to each pixel.
+TEST_F(EffectsFrameTest, EdgeSmoothingBlursAlongTheCameraMoveInPlaceOfTheScreenPass)
+{
+    SetSwitch("effect_haze", 0);
+    LookFrom(TVector(-1.0f, 5.0f, -8.0f), TVector(-1.0f, 1.0f, 0.0f));
+    const TMatrix moved = cameras.cameras[1].viewProjection;
+    LookFrom(TVector(0.0f, 5.0f, -8.0f), TVector(0.0f, 1.0f, 0.0f));
+    const TMatrix still = cameras.cameras[1].viewProjection;
+
+    g_FinalMatrixPrevious = still;
+    const TEffectPass smoothed = Pass(5);
+    EXPECT_EQ(smoothed.captures, (PassCaptures{"Edge AA", ".backbuffer"}));
+
+    g_FinalMatrixPrevious = TMatrix(still);
+    g_FinalMatrixPrevious.m[15] += 1e-6f;
+    const TEffectPass unmoved = Pass(5);
+    EXPECT_EQ(unmoved.captures, (PassCaptures{"Edge AA", ".backbuffer"}));
+    EXPECT_LT(LargestChange(smoothed.after, unmoved.after), 0.01f);
+
+    g_FinalMatrixPrevious = moved;
+    const TEffectPass blurred = Pass(5);
+    EXPECT_EQ(blurred.captures, (PassCaptures{"Edge AA", ".backbuffer"}));
+    EXPECT_GT(LargestChange(smoothed.after, blurred.after), 0.05f);
+    // It keeps this frame's matrix for the next, and the screen pass after
+    // it draws nothing.
+    EXPECT_EQ(std::memcmp(&g_FinalMatrixPrevious, &still, sizeof(TMatrix)), 0);
+    EXPECT_EQ(Pass(6).captures, PassCaptures{});
+
+    SetSwitch("effect_edgeaa", 0);
+    g_FinalMatrixPrevious = moved;
+    const TEffectPass screen = Pass(6);
+    EXPECT_EQ(screen.captures, (PassCaptures{"Motion blur (SS)", ".backbuffer"}));
+    EXPECT_LE(LargestChange(screen.after, blurred.after),
+              LargestChange(smoothed.before, smoothed.after) + 1.0f / 255.0f);
 }
 
 TEST_F(EffectsFrameTest, FilmGrainAddsASmallNoiseToEveryPartOfThePicture)

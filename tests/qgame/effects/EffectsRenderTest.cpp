@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -144,11 +146,35 @@ TEST_F(EffectsPassesTest, ScreenSpaceBlurRunsWithoutTheObjectPassAndAloneKeepsTh
                                "Capture(Motion blur (object),BlurObject)"}));
     EXPECT_EQ(g_FinalMatrixPrevious.m[0], 1.0f);
 
+    // Alone: without the edge smoothing, which it would otherwise join.
     SetSwitch("effect_motionblurss", 1);
     SetSwitch("effect_motionblur", 0);
+    SetSwitch("effect_edgeaa", 0);
     EXPECT_EQ(Drawn(6), (Calls{"Canvas.DrawFullScreenQuad(BlurScreen[0=Temp2 1=Position 2=Normal])",
                                "Capture(Motion blur (SS),BlurScreen)"}));
     EXPECT_EQ(g_FinalMatrixPrevious.m[0], 3.0f);
+    cameras->SetMainCamera(nullptr);
+}
+
+// Without an object blur between them the edge smoothing blurs the picture
+// too: one pass with the picture in slot 3 for the blur's filtered taps, and
+// it keeps the camera's matrix for the next frame's blur. The screen pass
+// then draws nothing. An object blur keeps the two apart.
+TEST_F(EffectsPassesTest, TheScreenBlurJoinsTheEdgeSmoothingWhenNoObjectBlurDrawsBetween)
+{
+    AllOn();
+    MoveCamera();
+    SetSwitch("effect_motionblur", 0);
+    EXPECT_EQ(Drawn(5), (Calls{"Canvas.DrawFullScreenQuad(EdgeAA[0=Temp1 1=Position 2=Normal 3=Temp1]{DMotion=1|})",
+                               "Capture(Edge AA,EdgeAA)"}));
+    EXPECT_EQ(g_FinalMatrixPrevious.m[0], 3.0f);
+    EXPECT_EQ(Drawn(6), Calls{});
+
+    MoveCamera();
+    SetSwitch("effect_motionblur", 1);
+    EXPECT_EQ(Drawn(5),
+              (Calls{"Canvas.DrawFullScreenQuad(EdgeAA[0=Temp2 1=Position 2=Normal])", "Capture(Edge AA,EdgeAA)"}));
+    EXPECT_EQ(g_FinalMatrixPrevious.m[0], 1.0f);
     cameras->SetMainCamera(nullptr);
 }
 
@@ -159,6 +185,7 @@ TEST_F(EffectsPassesTest, MotionBlurDrawsNothingWithoutShownObjectsForAStillCame
 {
     AllOn();
     MoveCamera();
+    SetSwitch("effect_edgeaa", 0);
     blurNode.flags &= ~TNode::FlagEnabled;
     EXPECT_EQ(Drawn(6), (Calls{"Canvas.DrawFullScreenQuad(BlurScreen[0=Temp1 1=Position 2=Normal])",
                                "Capture(Motion blur (SS),BlurScreen)"}));
@@ -230,25 +257,26 @@ TEST_F(EffectsPassesTest, APassWhoseShaderTheLevelLacksIsFatal)
     {
         int step;
         const char* shader;
-        const char* offSwitch;
+        std::vector<const char*> offSwitches;
     } cases[] = {
-        {1, "ShaderHaze", nullptr},
-        {2, "ShaderDOF", nullptr},
-        {3, "ShaderWaterDR", nullptr},
-        {4, "ShaderOverlay", nullptr},
-        {5, "ShaderEdgeAntialiasing", nullptr},
-        {6, "ShaderMotionBlurObject", nullptr},
-        {6, "ShaderMotionBlur", "effect_motionblur"},
-        {8, "ShaderFilmGrain", nullptr},
-        {9, "Shader_ambientocclusion", nullptr},
-        {9, "Shader_ambientocclusion_blur", nullptr},
+        {1, "ShaderHaze", {}},
+        {2, "ShaderDOF", {}},
+        {3, "ShaderWaterDR", {}},
+        {4, "ShaderOverlay", {}},
+        {5, "ShaderEdgeAntialiasing", {}},
+        {6, "ShaderMotionBlurObject", {}},
+        // The screen blur's own shader draws without the edge smoothing.
+        {6, "ShaderMotionBlur", {"effect_motionblur", "effect_edgeaa"}},
+        {8, "ShaderFilmGrain", {}},
+        {9, "Shader_ambientocclusion", {}},
+        {9, "Shader_ambientocclusion_blur", {}},
     };
     for (const auto& c : cases)
         EXPECT_DEATH(
             {
                 AllOn(c.shader);
-                if (c.offSwitch)
-                    SetSwitch(c.offSwitch, 0);
+                for (const char* offSwitch : c.offSwitches)
+                    SetSwitch(offSwitch, 0);
                 Step(c.step);
             },
             std::string("unable to find cluster object with user id 0x[0-9a-f]+ \\('") + c.shader + "'\\)")

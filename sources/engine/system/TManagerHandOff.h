@@ -3,9 +3,9 @@
 // the worker threads and takes them back.
 //
 // A frame's hand-off is often short next to the time a sleeping thread needs
-// to wake, so both sides first spin on atomic counters for a few
+// to wake, so both sides first spin on atomic counters for some tens of
 // microseconds, and then sleep on the mutex and a condition variable. The
-// spin stays that short because on a busy machine a spinning thread holds a
+// spin stays short because on a busy machine a spinning thread holds a
 // processor that the thread it waits for may need; where other work leaves
 // no idle processor for every worker thread and the main thread besides,
 // neither side spins at all (SetSpinning). Workers spin at least
@@ -62,14 +62,19 @@ public:
     // The last release; only the main thread changes it.
     uint64_t Generation() const { return generation.load(std::memory_order_relaxed); }
 
-    // How long either side spins before it sleeps, in microseconds, and the
-    // longest a worker spins while releases come quickly.
-    static constexpr int SpinMicroseconds = 5;
-    static constexpr int MaxSpinMicroseconds = 50;
+    // How long the main thread spins in the join before it sleeps, in
+    // microseconds, and the longest a worker spins while releases come
+    // quickly. Waking a sleeping thread takes tens of microseconds on a
+    // virtual machine's processors (a futex wake reaches a halted virtual
+    // processor through the host): a shorter spin would put nearly every
+    // join to sleep there.
+    static constexpr int SpinMicroseconds = 50;
+    static constexpr int MaxSpinMicroseconds = 100;
     // The least a worker spins for the next release: a frame's own work
     // varies, and a worker that fell asleep just before the release wakes
-    // only after the main thread's join has begun to wait for it.
-    static constexpr int WorkerSpinMicroseconds = 20;
+    // only after the main thread's join has begun to wait for it, which on a
+    // virtual machine costs more than the whole frame of a short update.
+    static constexpr int WorkerSpinMicroseconds = 75;
 
     // Worker threads.
 

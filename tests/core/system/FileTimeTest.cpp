@@ -59,11 +59,14 @@ TEST(FileTime, TheUnixEpochIsElevenBillionSecondsIn)
 
 TEST(FileTime, TheSystemTimeIsNow)
 {
-    const time_t before = time(nullptr);
+    // The same clock on both sides: time() reads a coarse clock that may
+    // still show the last second just after the precise one passed it.
+    timespec before{}, after{};
+    clock_gettime(CLOCK_REALTIME, &before);
     const int64_t now = __GetSystemFileTime();
-    const time_t after = time(nullptr);
-    EXPECT_GE(now / FileTimeTicksPerSecond - FileTimeUnixEpochSeconds, before);
-    EXPECT_LE(now / FileTimeTicksPerSecond - FileTimeUnixEpochSeconds, after);
+    clock_gettime(CLOCK_REALTIME, &after);
+    EXPECT_GE(now, __FileTimeFromTimespec(before));
+    EXPECT_LE(now, __FileTimeFromTimespec(after));
 }
 
 TEST(TDateTime, FileTimesBecomeUtcCalendarTimes)

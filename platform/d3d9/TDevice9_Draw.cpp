@@ -81,6 +81,36 @@ HRESULT TDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     }
     if (lost)
         return D3D_OK;
+
+    // Within the viewport, the scissor rectangle when it is on, and each rectangle.
+    RECT area = {static_cast<LONG>(viewport.X), static_cast<LONG>(viewport.Y),
+                 static_cast<LONG>(viewport.X + viewport.Width), static_cast<LONG>(viewport.Y + viewport.Height)};
+    if (renderStates[D3DRS_SCISSORTESTENABLE])
+        area = {std::max(area.left, scissor.left), std::max(area.top, scissor.top),
+                std::min(area.right, scissor.right), std::min(area.bottom, scissor.bottom)};
+
+    // A whole depth-stencil buffer cleared to the values it holds since its
+    // last whole clear stays as it is: a frame often clears it at its start
+    // and again before the first drawing into it, with nothing drawn between.
+    const DWORD asked = flags;
+    const float depth = std::clamp(z, 0.0f, 1.0f);
+    const DWORD stencilValue = stencil & 0xFF;
+    bool wholeDepthStencil = false;
+    if (depthStencil && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
+    {
+        TTextureStore9& store = depthStencil->Store();
+        const UINT face = depthStencil->Face(), level = depthStencil->Level();
+        wholeDepthStencil = count == 0 && area.left <= 0 && area.top <= 0 &&
+                            area.right >= static_cast<LONG>(depthStencil->Width()) &&
+                            area.bottom >= static_cast<LONG>(depthStencil->Height());
+        if (wholeDepthStencil && store.HoldsDepth(face, level, depth))
+            flags &= ~D3DCLEAR_ZBUFFER;
+        if (wholeDepthStencil && store.HoldsStencil(face, level, stencilValue))
+            flags &= ~D3DCLEAR_STENCIL;
+        if (!(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
+            return D3D_OK;
+    }
+
     MakeCurrent();
     dirty |= DirtyFramebuffer;
     _ApplyFramebuffer();
@@ -92,18 +122,12 @@ HRESULT TDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     glStencilMask(0xFF);
     glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
                  ((color >> 24) & 0xFF) / 255.0f);
-    glClearDepth(std::clamp(z, 0.0f, 1.0f));
-    glClearStencil(static_cast<GLint>(stencil & 0xFF));
+    glClearDepth(depth);
+    glClearStencil(static_cast<GLint>(stencilValue));
     const GLbitfield mask = ((flags & D3DCLEAR_TARGET) ? GL_COLOR_BUFFER_BIT : 0) |
                             ((flags & D3DCLEAR_ZBUFFER) ? GL_DEPTH_BUFFER_BIT : 0) |
                             ((flags & D3DCLEAR_STENCIL) ? GL_STENCIL_BUFFER_BIT : 0);
 
-    // Within the viewport, the scissor rectangle when it is on, and each rectangle.
-    RECT area = {static_cast<LONG>(viewport.X), static_cast<LONG>(viewport.Y),
-                 static_cast<LONG>(viewport.X + viewport.Width), static_cast<LONG>(viewport.Y + viewport.Height)};
-    if (renderStates[D3DRS_SCISSORTESTENABLE])
-        area = {std::max(area.left, scissor.left), std::max(area.top, scissor.top),
-                std::min(area.right, scissor.right), std::min(area.bottom, scissor.bottom)};
     glEnable(GL_SCISSOR_TEST);
     auto clearRect = [&](LONG left, LONG top, LONG right, LONG bottom) {
         left = std::max(left, area.left);
@@ -125,7 +149,14 @@ HRESULT TDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
             if (target)
                 target->GpuWritten();
     if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))
+    {
         depthStencil->GpuWritten();
+        // A part left out above holds the asked value already.
+        if (wholeDepthStencil)
+            depthStencil->Store().Cleared(depthStencil->Face(), depthStencil->Level(),
+                                          (asked & D3DCLEAR_ZBUFFER) ? &depth : nullptr,
+                                          (asked & D3DCLEAR_STENCIL) ? &stencilValue : nullptr);
+    }
     CheckGL(__func__);
     return D3D_OK;
 }
@@ -331,7 +362,9 @@ void TDevice9::_TargetsWritten()
     for (TSurface9* target : targets)
         if (target)
             target->GpuWritten();
-    if (depthStencil && renderStates[D3DRS_ZENABLE] &&
-        (renderStates[D3DRS_ZWRITEENABLE] || renderStates[D3DRS_STENCILENABLE]))
+    // Depth is written only under the depth test; the stencil whenever its
+    // test is on.
+    if (depthStencil && ((renderStates[D3DRS_ZENABLE] && renderStates[D3DRS_ZWRITEENABLE]) ||
+                         renderStates[D3DRS_STENCILENABLE]))
         depthStencil->GpuWritten();
 }

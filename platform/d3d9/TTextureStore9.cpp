@@ -191,6 +191,7 @@ HRESULT TTextureStore9::Lock(UINT face, UINT level, const D3DBOX* box, DWORD fla
     locked->SlicePitch = static_cast<INT>(slice);
     locked->pBits = sub.bytes.data() + region.Front * slice + rows * pitch + columns * format->bytes;
     sub.locked = true;
+    sub.depthKnown = sub.stencilKnown = false;
     sub.lockFlags = flags;
     if (!(flags & D3DLOCK_READONLY) && !(flags & D3DLOCK_NO_DIRTY_UPDATE))
     {
@@ -326,6 +327,7 @@ BYTE* TTextureStore9::CpuCopy(UINT face, UINT level)
 void TTextureStore9::GpuWritten(UINT face, UINT level)
 {
     TSub& sub = Sub(face, level);
+    sub.depthKnown = sub.stencilKnown = false;
     sub.cpuCurrent = false;
     sub.gpuCurrent = true;
     sub.hasDirty = false;
@@ -333,9 +335,31 @@ void TTextureStore9::GpuWritten(UINT face, UINT level)
         mipsDirty = true;
 }
 
+void TTextureStore9::Cleared(UINT face, UINT level, const float* depth, const DWORD* stencil)
+{
+    TSub& sub = Sub(face, level);
+    sub.depthKnown = depth != nullptr;
+    sub.depth = depth ? *depth : 0.0f;
+    sub.stencilKnown = stencil != nullptr;
+    sub.stencil = stencil ? *stencil : 0;
+}
+
+bool TTextureStore9::HoldsDepth(UINT face, UINT level, float depth) const
+{
+    const TSub& sub = Sub(face, level);
+    return sub.depthKnown && sub.depth == depth;
+}
+
+bool TTextureStore9::HoldsStencil(UINT face, UINT level, DWORD stencil) const
+{
+    const TSub& sub = Sub(face, level);
+    return sub.stencilKnown && sub.stencil == stencil;
+}
+
 void TTextureStore9::CpuWritten(UINT face, UINT level)
 {
     TSub& sub = Sub(face, level);
+    sub.depthKnown = sub.stencilKnown = false;
     sub.cpuCurrent = true;
     sub.hasDirty = false;
     if (texture)

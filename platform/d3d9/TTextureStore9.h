@@ -61,6 +61,11 @@ public:
     void GpuWritten(UINT face, UINT level);
     // The CPU copy was written whole outside a lock: upload it.
     void CpuWritten(UINT face, UINT level);
+    // A depth-stencil level cleared whole: its depth (and stencil) hold the
+    // value until anything else writes the level.
+    void Cleared(UINT face, UINT level, const float* depth, const DWORD* stencil);
+    bool HoldsDepth(UINT face, UINT level, float depth) const;
+    bool HoldsStencil(UINT face, UINT level, DWORD stencil) const;
     void GenerateMips();
     // Managed textures drop their GL copy; the next use makes it again.
     void Evict();
@@ -77,6 +82,11 @@ private:
         DWORD lockFlags = 0;
         bool hasDirty = false;
         D3DBOX dirtyBox = {};
+        // What a whole clear left, while nothing else has written.
+        bool depthKnown = false;
+        bool stencilKnown = false;
+        float depth = 0.0f;
+        DWORD stencil = 0;
     };
 
     TSub& Sub(UINT face, UINT level) { return subs[face * desc.levels + level]; }

@@ -9,12 +9,14 @@
 // needs no pass of its own.
 // With "DMotion" it also blurs the pixel along the camera's move as
 // "ShaderMotionBlur" does, from the position it has already read: the taps
-// along the way read the picture filtered (slot 3, the same picture) and
-// hazed by the pixel's own distance, and the smoothing's change to the pixel
-// is added to the blur. The screen blur then needs no pass of its own.
+// along the way read the picture filtered and hazed by the pixel's own
+// distance, and the smoothing's change to the pixel is added to the blur. The
+// screen blur then needs no pass of its own.
+// The parameters reach the pixel program as flat inputs from the vertex
+// program: the software rasteriser reads those faster than parameters.
 // Canvas vertex: POSITION0 (x, y, z), TEXCOORD0, COLOR0.
 //! vertex canvas
-//! textures 1 3 5 7 9 11 13 15
+//! textures 1 3 5 7
 //! define DHaze=1
 //! define DMotion=1
 //! define DHaze=1 DMotion=1
@@ -35,7 +37,6 @@ parameter float4x4 TMotionReprojection
 parameter shared texture Color0
 parameter shared texture Color1
 parameter shared texture Normal0
-parameter shared texture Mask0
 
 technique defaultshader
 {
@@ -57,15 +58,26 @@ technique defaultshader
         texture 2 = Normal0
         sampler 2 MinFilter = 1
         sampler 2 MagFilter = 1
-        texture 3 = Mask0
-        sampler 3 MinFilter = 2
-        sampler 3 MagFilter = 2
         vertex <<<
             in vec4 POSITION0;
             in vec2 TEXCOORD0;
             out vec2 uv;
+//! if DHaze
+            flat out vec4 hazeDensity;
+            flat out vec4 hazeColour;
+//! endif
+//! if DMotion
+            flat out mat4 reprojection;
+//! endif
             void main()
             {
+//! if DHaze
+                hazeDensity = THazeParameters(0);
+                hazeColour = THazeParameters(3);
+//! endif
+//! if DMotion
+                reprojection = TMotionReprojection;
+//! endif
                 vec4 place = TScreenMatrix(0);
                 vec4 mapping = TScreenMatrix(1);
                 gl_Position = vec4((POSITION0.x * place.x + place.y) * 2.0, (POSITION0.y * place.z + place.w) * 2.0,
@@ -75,6 +87,13 @@ technique defaultshader
         >>>
         pixel <<<
             in vec2 uv;
+//! if DHaze
+            flat in vec4 hazeDensity;
+            flat in vec4 hazeColour;
+//! endif
+//! if DMotion
+            flat in mat4 reprojection;
+//! endif
             out vec4 COLOR0;
 
             // The position buffer holds half floats: their 11 bits leave a
@@ -113,15 +132,29 @@ technique defaultshader
 //! if DHaze
                 // The haze pass's blend: its colour over the picture by the
                 // amount, alpha by the amount as well.
-                float density = THazeParameters(0).x;
+                float density = hazeDensity.x;
                 float amount = position.w > 0.0 ? clamp(1.0 - exp(-density * length(position.xyz)), 0.0, 1.0) : 0.0;
-                return vec4(mix(colour.rgb, THazeParameters(3).rgb, amount), mix(colour.a, amount, amount));
+                return vec4(mix(colour.rgb, hazeColour.rgb, amount), mix(colour.a, amount, amount));
 //! else
                 return colour;
 //! endif
             }
 
 //! if DMotion
+            // The picture filtered at a place: the four pixels around it
+            // blended by its distance from their centres. Four plain reads
+            // cost the software rasteriser less than one filtered read.
+            vec4 Filtered(vec2 place, vec2 size)
+            {
+                vec2 texels = place * size - 0.5;
+                vec2 cell = floor(texels);
+                vec2 f = texels - cell;
+                vec2 corner = (cell + 0.5) / size;
+                vec2 across = vec2(1.0 / size.x, 0.0), down = vec2(0.0, 1.0 / size.y);
+                return mix(mix(texture(Color0, corner), texture(Color0, corner + across), f.x),
+                           mix(texture(Color0, corner + down), texture(Color0, corner + across + down), f.x), f.y);
+            }
+
             // The screen blur's average of the pixel as drawn (`own`) with
             // taps one, two and three steps along its way back to last
             // frame's screen, a quarter of the way long (see
@@ -131,9 +164,9 @@ technique defaultshader
             // shorter than a pixel then keeps the smoothing as it is.
             vec4 Blurred(vec4 picture, vec4 own, vec4 position)
             {
-                vec2 size = vec2(textureSize(Mask0, 0));
+                vec2 size = vec2(textureSize(Color0, 0));
                 vec2 step = vec2(0.0);
-                vec4 before = TMotionReprojection * vec4(position.xyz, 1.0);
+                vec4 before = reprojection * vec4(position.xyz, 1.0);
                 if (position.w > 0.0 && before.w > 0.001)
                 {
                     // Texture rows run down the screen, and a pixel's centre
@@ -161,7 +194,7 @@ technique defaultshader
                 int i = 1;
                 do
                 {
-                    sum += Hazed(texture(Mask0, uv + step * float(i)), position) * tapWeight;
+                    sum += Hazed(Filtered(uv + step * float(i), size), position) * tapWeight;
                     ++i;
                 } while (i < reads);
                 return sum + (picture - own);

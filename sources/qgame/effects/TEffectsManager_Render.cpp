@@ -46,8 +46,6 @@ constexpr TName RenderPosition{NameHash("DRenderPosition")};
 constexpr TName DefineOne{NameHash("1")};
 constexpr TName HazeDefine{NameHash("DHaze")};
 constexpr TName MotionDefine{NameHash("DMotion")};
-// The edge smoothing's slot for the picture its screen blur taps filtered.
-constexpr int BlurTapSlot = 3;
 
 TDeferredVariable s_HazeSetting("effect_haze");
 TDeferredVariable s_DepthOfFieldSetting("effect_dof");
@@ -384,8 +382,6 @@ void TEffectsManager::_RenderEdgeAntialiasing()
     shader->SetTexture(0, picture);
     shader->SetTexture(1, PipelineTexture(EntryPosition));
     shader->SetTexture(2, PipelineTexture(EntryNormal));
-    // The blur's taps read the picture filtered, through a slot of their own.
-    shader->SetTexture(BlurTapSlot, blur ? picture : nullptr);
     if (haze)
         shader->SetDefine(HazeDefine, DefineOne);
     if (blur)

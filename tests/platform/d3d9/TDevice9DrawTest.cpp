@@ -1,5 +1,7 @@
 #include "DrawFixture.h"
 
+#include <functional>
+
 namespace {
 
 // Clockwise on the screen: top left, top right, bottom left, with every edge
@@ -115,6 +117,66 @@ TEST_F(DrawTest, EachRenderTargetIsDrawnIntoEvenWhenMadeAfterAnotherWasDeleted)
     const std::vector<uint32_t> screen = ReadBack(backBuffer);
     EXPECT_EQ(Rgb(screen[10 * Width + 10]), 0x0000FFu);
     EXPECT_EQ(Rgb(screen[10 * Width + Width - 10]), 0x000000u);
+}
+
+// A clear of the depth-stencil buffer leaves the values it asks for, however
+// the buffer came by its values before: drawn, cleared in part, or cleared
+// whole to the same or another value.
+TEST_F(DrawTest, ADepthOrStencilClearLeavesItsValuesWhateverCameBefore)
+{
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    // Whether a red quad over the whole target at depth z shows at (5, 5)
+    // under the depth and stencil states set.
+    auto showsAt = [&](float z) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        SetColour(1, 0, 0);
+        EXPECT_EQ(Draw(D3DPT_TRIANGLELIST, Quad(-0.5f, -0.5f, 63.5f, 47.5f, z), 2), D3D_OK);
+        return Rgb(ReadBack()[5 * Width + 5]) == 0xFF0000u;
+    };
+    const D3DRECT corner = {0, 0, 16, 16};
+    struct
+    {
+        const char* name;
+        std::function<void()> before;
+        float clearTo;
+        bool shown;
+    } cases[] = {
+        {"drawn nearer", [&] { showsAt(0.2f); }, 1.0f, true},
+        {"cleared whole alike", [&] { device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0); }, 1.0f, true},
+        {"cleared whole otherwise", [&] { device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0); }, 0.3f, false},
+        {"cleared in part", [&] { device->Clear(1, &corner, D3DCLEAR_ZBUFFER, 0, 0.0f, 0); }, 1.0f, true},
+        {"cleared in part by the viewport",
+         [&] {
+             device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
+             const D3DVIEWPORT9 half = {0, 0, 32, 24, 0.0f, 1.0f};
+             device->SetViewport(&half);
+             device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+             const D3DVIEWPORT9 whole = {0, 0, Width, Height, 0.0f, 1.0f};
+             device->SetViewport(&whole);
+         },
+         0.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        c.before();
+        device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, c.clearTo, 0);
+        EXPECT_EQ(showsAt(0.5f), c.shown) << c.name;
+    }
+
+    // The stencil written by a draw without the depth test is cleared again.
+    device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+    device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+    device->SetRenderState(D3DRS_STENCILREF, 1);
+    showsAt(0.5f);
+    device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0);
+    device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    device->SetRenderState(D3DRS_STENCILREF, 0);
+    EXPECT_TRUE(showsAt(0.5f));
 }
 
 TEST_F(DrawTest, BlendingMixesSourceAndTargetByTheSourceAlpha)

@@ -157,15 +157,15 @@ TEST_F(EffectsPassesTest, ScreenSpaceBlurRunsWithoutTheObjectPassAndAloneKeepsTh
 }
 
 // Without an object blur between them the edge smoothing blurs the picture
-// too: one pass with the picture in slot 3 for the blur's filtered taps, and
-// it keeps the camera's matrix for the next frame's blur. The screen pass
+// too, in one pass, and it keeps the camera's matrix for the next frame's
+// blur. The screen pass
 // then draws nothing. An object blur keeps the two apart.
 TEST_F(EffectsPassesTest, TheScreenBlurJoinsTheEdgeSmoothingWhenNoObjectBlurDrawsBetween)
 {
     AllOn();
     MoveCamera();
     SetSwitch("effect_motionblur", 0);
-    EXPECT_EQ(Drawn(5), (Calls{"Canvas.DrawFullScreenQuad(EdgeAA[0=Temp1 1=Position 2=Normal 3=Temp1]{DMotion=1|})",
+    EXPECT_EQ(Drawn(5), (Calls{"Canvas.DrawFullScreenQuad(EdgeAA[0=Temp1 1=Position 2=Normal]{DMotion=1|})",
                                "Capture(Edge AA,EdgeAA)"}));
     EXPECT_EQ(g_FinalMatrixPrevious.m[0], 3.0f);
     EXPECT_EQ(Drawn(6), Calls{});

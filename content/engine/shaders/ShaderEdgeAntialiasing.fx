@@ -119,11 +119,12 @@ technique defaultshader
                 return max(bend - DepthPrecision, 0.0) * DepthGain;
             }
 
-            // How sharply two normals turn; none where either pixel has no
-            // surface (the clear leaves a zero normal).
-            float NormalTurn(vec3 normal, vec3 other)
+            // How sharply two normals turn; none unless both pixels hold a
+            // surface: where nothing was drawn the normal is left from an
+            // earlier frame, and a normal that could not be made is no unit.
+            float NormalTurn(vec3 normal, vec3 other, bool surfaces)
             {
-                bool surfaces = dot(normal, normal) > 0.5 && dot(other, other) > 0.5;
+                surfaces = surfaces && dot(normal, normal) > 0.5 && dot(other, other) > 0.5;
                 return surfaces ? 1.0 - dot(normal, other) : 0.0;
             }
 
@@ -217,9 +218,15 @@ technique defaultshader
                 edge += DepthBreak(position, left, right) + DepthBreak(position, up, down);
 //! endif
 //! if Normal0
+                // The position's w tells a surface (1) from nothing drawn (0).
                 vec3 normal = texture(Normal0, uv).xyz;
-                edge += NormalTurn(normal, texture(Normal0, uv + dx).xyz);
-                edge += NormalTurn(normal, texture(Normal0, uv + dy).xyz);
+//! if Color1
+                edge += NormalTurn(normal, texture(Normal0, uv + dx).xyz, position.w > 0.0 && right.w > 0.0);
+                edge += NormalTurn(normal, texture(Normal0, uv + dy).xyz, position.w > 0.0 && down.w > 0.0);
+//! else
+                edge += NormalTurn(normal, texture(Normal0, uv + dx).xyz, true);
+                edge += NormalTurn(normal, texture(Normal0, uv + dy).xyz, true);
+//! endif
 //! endif
                 float weight = clamp(edge, 0.0, 1.0) * 0.5;
                 // The pixel, then its four neighbours where it blends with

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,8 +137,9 @@ protected:
     }
 
     // The frame to the end of its transparent steps, then the effects step.
-    // The picture before is the watched target's, or the current one's.
-    TEffectPass Pass(int step, TRenderTarget* watched = nullptr)
+    // The picture before is the watched target's, or the current one's;
+    // touch changes the targets between the two.
+    TEffectPass Pass(int step, TRenderTarget* watched = nullptr, const std::function<void()>& touch = {})
     {
         TEffectPass pass;
         const uint32_t background = DeferredSceneBackground;
@@ -146,6 +148,8 @@ protected:
                              &background);
         for (int deferredStep : {0, 1, 20, 21})
             deferred->Render(deferredStep == 0 ? &viewport : nullptr, deferredStep);
+        if (touch)
+            touch();
         pass.before = Read(watched ? watched : render.pActiveTarget);
         render.ResetCapture();
         D3D9Log::ClearRecent();
@@ -293,6 +297,30 @@ TEST_F(EffectsFrameTest, EdgeSmoothingSoftensTheBoxsOutlineAndCopiesFlatAreas)
         for (const TVector& world : {EffectsNearPlane, EffectsFarPlane, EffectsOpenPlane, EffectsSky})
             EXPECT_LT(ChangeAt(pass, world), 0.01f) << target << " " << world.x << " " << world.z;
     }
+}
+
+// Where nothing was drawn the normal buffer keeps what earlier frames left
+// there (the frame does not clear it): unlike normals in the sky make no edge
+// that would blend its unlike pixels.
+TEST_F(EffectsFrameTest, EdgeSmoothingFindsNoEdgeInNormalsLeftWhereNothingWasDrawn)
+{
+    g_FinalMatrixPrevious = cameras.cameras[1].viewProjection;
+    SetSwitch("effect_filmgrain", 1);
+    // Columns of two colours.
+    auto stripe = [&](TRenderTarget* target, D3DCOLOR even, D3DCOLOR odd) {
+        auto* dx = static_cast<TDxRenderTarget*>(target);
+        for (int x = 0; x < dx->width; ++x)
+        {
+            const RECT column = {x, 0, x + 1, dx->height};
+            ASSERT_EQ(device->ColorFill(dx->GetSurface(), &column, x % 2 ? odd : even), D3D_OK);
+        }
+    };
+    stripe(deferred->aTarget[TDeferredRendering::Normal], 0xFF0000FFu, 0xFFFF0000u);
+    const TEffectPass pass =
+        Pass(5, nullptr, [&] { stripe(render.pActiveTarget, 0xFF000000u, 0xFFFFFFFFu); });
+    EXPECT_EQ(pass.captures, (PassCaptures{"Edge AA", "Temp2"}));
+    EXPECT_LT(ChangeAt(pass, EffectsSky), 0.01f);
+    EXPECT_GT(LargestChange(pass.before, pass.after), 0.05f);
 }
 
 TEST_F(EffectsFrameTest, MotionBlurLeavesAStillCameraSharpAndBlursWhenTheCameraMoved)

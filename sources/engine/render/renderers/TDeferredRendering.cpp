@@ -252,8 +252,9 @@ void TDeferredRendering::ClearFrame(int flags, const uint32_t* color)
     if (flags & TDeviceManager::ClearStencil)
         clear |= TRenderManager::TargetClearStencil;
     _Bind(_AlbedoTarget(), -1, -1, -1, TRenderManager::TargetDepth | clear, clearColor);
-    // The G-buffer leaves these as cleared where it draws nothing. "Temp2"
-    // is cleared by a light pass whose first light does not replace it.
-    _Bind(Normal, -1, -1, -1, TRenderManager::TargetClearColor, 0u);
+    // The G-buffer leaves "Position" as cleared (w 0) where it draws
+    // nothing, and whoever reads "Normal" there takes that w as no surface:
+    // "Normal" is not cleared. "Temp2" is cleared by a light pass whose
+    // first light does not replace it.
     _Bind(Position, -1, -1, -1, TRenderManager::TargetClearColor, 0x00FFFFFFu);
 }

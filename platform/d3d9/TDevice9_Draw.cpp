@@ -103,10 +103,13 @@ HRESULT TDevice9::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
         wholeDepthStencil = count == 0 && area.left <= 0 && area.top <= 0 &&
                             area.right >= static_cast<LONG>(depthStencil->Width()) &&
                             area.bottom >= static_cast<LONG>(depthStencil->Height());
-        if (wholeDepthStencil && store.HoldsDepth(face, level, depth))
-            flags &= ~D3DCLEAR_ZBUFFER;
-        if (wholeDepthStencil && store.HoldsStencil(face, level, stencilValue))
-            flags &= ~D3DCLEAR_STENCIL;
+        if (wholeDepthStencil)
+        {
+            if (store.HoldsDepth(face, level, depth))
+                flags &= ~D3DCLEAR_ZBUFFER;
+            if (store.HoldsStencil(face, level, stencilValue))
+                flags &= ~D3DCLEAR_STENCIL;
+        }
         if (!(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
             return D3D_OK;
     }

@@ -1,6 +1,7 @@
 // Edge smoothing: where the depth (slot 1) breaks or the view-space normal
 // (slot 2) turns sharply between neighbours, the picture (slot 0) is
-// averaged with them; flat areas and smooth slopes are copied.
+// averaged with them; flat areas and smooth slopes are copied. The normals
+// are read only with the positions, whose w tells where a surface was drawn.
 // A break in depth is where the inverse depth bends: it runs straight
 // across the screen over any plane, however slanted, so its second
 // difference is zero there and large only at a silhouette.
@@ -216,16 +217,12 @@ technique defaultshader
                 up = texture(Color1, uv - dy);
                 down = texture(Color1, uv + dy);
                 edge += DepthBreak(position, left, right) + DepthBreak(position, up, down);
-//! endif
 //! if Normal0
-                // The position's w tells a surface (1) from nothing drawn (0).
+                // The position's w tells a surface (1) from nothing drawn (0):
+                // without positions the normals are not read.
                 vec3 normal = texture(Normal0, uv).xyz;
-//! if Color1
                 edge += NormalTurn(normal, texture(Normal0, uv + dx).xyz, position.w > 0.0 && right.w > 0.0);
                 edge += NormalTurn(normal, texture(Normal0, uv + dy).xyz, position.w > 0.0 && down.w > 0.0);
-//! else
-                edge += NormalTurn(normal, texture(Normal0, uv + dx).xyz, true);
-                edge += NormalTurn(normal, texture(Normal0, uv + dy).xyz, true);
 //! endif
 //! endif
                 float weight = clamp(edge, 0.0, 1.0) * 0.5;

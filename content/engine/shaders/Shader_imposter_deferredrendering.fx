@@ -87,8 +87,23 @@ technique defaultshader
             out vec3 viewUp;
             out vec4 color;
             out float cutoff;
+//! if DLitSun
+            flat out vec4 sunDirect;
+            flat out vec4 sunShine;
+            flat out vec4 sunAmbient;
+            flat out vec4 sunTowards;
+//! endif
             void main()
             {
+//! if DLitSun
+                // The light's colours, its strength (direct's w) and
+                // direction, as the G-buffer takes them: the software
+                // rasteriser reads a flat input faster than a parameter.
+                sunDirect = vec4(TLightSettings(2).rgb, TLightSettings(1).w);
+                sunShine = TLightSettings(3);
+                sunAmbient = TLightSettings(10);
+                sunTowards = TLightSettings(18);
+//! endif
                 int index = int(POSITION1.w + 0.5);
                 vec4 size = TImposterDataParameters(index * 10);
                 vec4 rect = TImposterDataParameters(index * 10 + 1);
@@ -123,6 +138,12 @@ technique defaultshader
             in vec3 viewUp;
             in vec4 color;
             in float cutoff;
+//! if DLitSun
+            flat in vec4 sunDirect;
+            flat in vec4 sunShine;
+            flat in vec4 sunAmbient;
+            flat in vec4 sunTowards;
+//! endif
             out vec4 COLOR0;
             out vec4 COLOR1;
             out vec4 COLOR2;
@@ -133,8 +154,8 @@ technique defaultshader
                 // Already of unit length; a normal that could not be made
                 // (NaN) lights as none, as in the combine.
                 vec3 n = dot(surface.xyz, surface.xyz) > 1e-8 ? surface.xyz : vec3(0.0);
-                float strength = TLightSettings(1).w;
-                vec3 l = TLightSettings(18).xyz;
+                float strength = sunDirect.w;
+                vec3 l = sunTowards.xyz;
                 float facing = max(dot(n, l), 0.0);
                 vec3 h = normalize(l - normalize(p));
                 float shine = max(dot(n, h), 0.0);
@@ -143,8 +164,8 @@ technique defaultshader
                 shine *= shine;
                 shine *= shine;
                 shine = facing > 0.0 ? surface.w * shine * shine : 0.0;
-                vec3 direct = TLightSettings(2).rgb * facing + TLightSettings(3).rgb * shine;
-                vec3 light = (direct + TLightSettings(10).rgb) * strength;
+                vec3 direct = sunDirect.rgb * facing + sunShine.rgb * shine;
+                vec3 light = (direct + sunAmbient.rgb) * strength;
                 return vec4(albedo.rgb * light, albedo.a);
             }
 //! endif

@@ -101,7 +101,7 @@ TWorkerProcessors TWorkerProcessors::Ask()
     const bool known = sched_getaffinity(0, sizeof(allowed), &allowed) == 0;
     const int free = known ? CPU_COUNT(&allowed) : 1;
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    if (known && free < online)
+    if (known)
     {
         std::vector<int> processors;
         for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)

@@ -9,17 +9,15 @@
 // spare for whatever else wakes up meanwhile. One thread always runs, so
 // that the lists stay off the main thread.
 //
-// The idle processors are judged once, when the workers are built. A
-// process that may run on every online processor judges them from the
-// system's one-minute load average, as if that load were spread evenly over
-// them; only whole processors of that share count as busy. A process held to
-// some of them (by its affinity, or a container's processor set on a shared
-// host) cannot learn from that average how busy its own are, since the
-// other processors' work is in it too. It samples its own processors' times
-// for a moment instead: what they spent working, less the process's own CPU
-// time (its own threads are not other work), counts as busy processors to
-// the nearest whole one. When their times cannot be read the load average
-// decides.
+// The idle processors are judged once, when the workers are built, from a
+// sample of the times of the processors the process may run on: what they
+// spent working, less the process's own CPU time (its own threads are not
+// other work), counts as busy processors to the nearest whole one. The
+// system's one-minute load average would lag behind by up to a minute and
+// count the process's own recent threads (workers of an earlier build, or a
+// program that just ended) as other work; it decides only when the
+// processors' times cannot be read, spread evenly over every online
+// processor, and then only whole processors of that share count as busy.
 
 #include "engine/system/TProcessorTimes.h"
 

@@ -36,12 +36,20 @@
 // combine would give, read from the light settings, and the renderer skips
 // that full-screen pass. It lights the full floats the combine would read
 // as halves: the picture differs by rounding only.
+//
+// With "DBackground" a full-screen canvas quad at the far plane, drawn after
+// the opaque G-buffer with the depth test and without depth writes, fills
+// every pixel the G-buffer left empty: COLOR0 takes the canvas colour, COLOR1
+// "Position" (1, 1, 1, 0) and COLOR2 "Normal" 0. Where the scene covers the
+// screen the depth test rejects the whole quad; the software rasteriser
+// rejects it for less than a whole clear of one target costs.
 //! vertex default canvas mesh
 //! textures 0 1 512 513
 //! define DAlphaBlendAlphaPass=1
 //! define DPositionOutput=1
 //! define DTransparent=1
 //! define DLitSun=1
+//! define DBackground=1
 
 // The drawn object's world matrix, written at each draw.
 parameter float4x4 TObjectMatrix
@@ -57,6 +65,12 @@ parameter float4x4 TFinalMatrix
 {
     string plugin = "yes"
 }
+// The canvas quad's rectangle, written at every canvas draw, and its colour.
+parameter float4 TScreenMatrix[3]
+{
+    string plugin = "yes"
+}
+parameter shared float4 CanvasColor = 1, 1, 1, 1
 // The specular amount every surface gets.
 parameter float SpecularAmount = 0.25
 parameter float4 TLightSettings[20]
@@ -73,6 +87,10 @@ technique defaultshader
         state CullMode = 1
         state ZEnable = 1
         state ZFunc = 4
+//! if DBackground
+        state ZWriteEnable = false
+        state AlphaBlendEnable = false
+//! else
 //! if DAlphaBlendAlphaPass
         state ZWriteEnable = false
         state AlphaBlendEnable = true
@@ -93,10 +111,15 @@ technique defaultshader
 //! endif
 //! endif
 //! endif
+//! endif
         vertex <<<
             in vec4 POSITION0;
             in vec4 NORMAL0;
             in vec2 TEXCOORD0;
+//! if DBackground
+            in vec4 COLOR0;
+            flat out vec4 background;
+//! endif
             out vec3 viewPosition;
             out vec3 viewNormal;
             out vec2 uv;
@@ -111,6 +134,18 @@ technique defaultshader
 //! endif
             void main()
             {
+//! if DBackground
+                vec4 place = TScreenMatrix(0);
+                gl_Position = vec4((POSITION0.x * place.x + place.y) * 2.0, (POSITION0.y * place.z + place.w) * 2.0,
+                                   1.0, 1.0);
+                background = COLOR0 * CanvasColor;
+                viewPosition = vec3(0.0);
+                viewNormal = vec3(0.0);
+                uv = vec2(0.0);
+//! if User3
+                ground = vec2(0.0);
+//! endif
+//! else
 //! if DLitSun
                 // The light's colours, its strength (direct's w) and
                 // direction, the same for every pixel: the software
@@ -128,6 +163,7 @@ technique defaultshader
                 viewPosition = (TDeferredMatrix * world).xyz;
                 viewNormal = (TDeferredMatrix * (TObjectMatrix * vec4(NORMAL0.xyz, 0.0))).xyz;
                 uv = TEXCOORD0;
+//! endif
             }
         >>>
         pixel <<<
@@ -136,6 +172,9 @@ technique defaultshader
             in vec2 uv;
 //! if User3
             in vec2 ground;
+//! endif
+//! if DBackground
+            flat in vec4 background;
 //! endif
 //! if DLitSun
             flat in vec4 sunDirect;
@@ -170,6 +209,11 @@ technique defaultshader
 //! endif
             void main()
             {
+//! if DBackground
+                COLOR0 = background;
+                COLOR1 = vec4(1.0, 1.0, 1.0, 0.0);
+                COLOR2 = vec4(0.0);
+//! else
 //! if Color0
                 vec4 albedo = texture(Color0, uv);
 //! else
@@ -201,6 +245,7 @@ technique defaultshader
                 COLOR2 = vec4(normal, SpecularAmount);
 //! if DLitSun
                 COLOR0 = SunLit(albedo, viewPosition, COLOR2);
+//! endif
 //! endif
 //! endif
 //! endif

@@ -6,6 +6,7 @@
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/device/TDeviceManager.h"
 #include "engine/render/meshes/TMeshData.h"
+#include "engine/render/renderers/TDeferredRendering.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/renderers/TRenderer.h"
 #include "engine/render/materials/TShader.h"
@@ -72,9 +73,15 @@ void TAtmosphereManager::RenderManager()
     }
     const uint32_t black = 0;
     // The background: "Color" black where neither the scene nor the sky
-    // draws. Depth and stencil are the frame's clear ones (the G-buffer
-    // clears them again as it binds), and no pass reads "Temp1" or "Temp2"
-    // before drawing them, so they are not cleared here.
+    // draws. A sky drawn behind the scene leaves "Color" alone until then,
+    // and the renderer fills what its G-buffer leaves empty black (cheaper
+    // than a clear where the scene covers the screen). Otherwise it is
+    // cleared here: depth and stencil are the frame's clear ones (the
+    // G-buffer clears them again as it binds), and no pass reads "Temp1" or
+    // "Temp2" before drawing them, so they are not cleared.
+    auto* filler = behind ? dynamic_cast<TDeferredRendering*>(g_DeferredRenderer) : nullptr;
+    if (filler && filler->FillBackground(black))
+        return;
     render->SetTarget(render->aPipeline[1], nullptr, nullptr, nullptr, &black,
                       TRenderManager::TargetDepth | TRenderManager::TargetClearColor);
     if (!behind)

@@ -128,6 +128,8 @@ TEST_F(TDxDeferredRenderingTest, AClusterLoadMakesTheTargetsAndClearingReachesTh
     const uint32_t background = 0xFF336699u;
     deferred->BeginFrame();
     deferred->ClearFrame(7, &background);
+    // The G-buffer step clears "Position" before it draws (no scene here).
+    deferred->Render(nullptr, 0);
     manager->EndScene();
     EXPECT_TRUE(D3D9Log::Recent().empty());
 

@@ -18,16 +18,17 @@
 #include <vector>
 
 // "Canvas.DrawFullScreenQuad(<shader>[<slot>=<texture> ...]{<defines>})"; the
-// light-settings block's vector 17 is kept at every quad.
+// light-settings block's vector 17 and the quad's colour are kept at every
+// quad.
 class TDeferredCanvas : public TFrameCanvas
 {
 public:
     using TFrameCanvas::TFrameCanvas;
     void DrawFullScreenQuad(TShader* quadShader, const TColor& color) override
     {
-        (void)color;
         journal.Add("Canvas", "DrawFullScreenQuad", Describe(quadShader));
         passVectors.push_back(g_LightSettings[LightSettings::PassVector]);
+        colors.push_back(color);
     }
     static std::string Describe(TShader* shader)
     {
@@ -50,6 +51,7 @@ public:
         return text;
     }
     std::vector<TVector> passVectors;
+    std::vector<TColor> colors;
 };
 
 class DeferredTest : public FrameTest

@@ -222,6 +222,62 @@ TEST_F(TDeferredStepsTest, EachStepBindsClearsDrawsAndCapturesInOrder)
     EXPECT_TRUE(Step(2).empty());
 }
 
+// The frame's first G-buffer step clears "Position" before it draws; asked
+// for a background, it instead fills "Color" and "Position" where it drew
+// nothing with one quad behind the scene. A frame without a G-buffer step
+// clears both before its lighting.
+TEST_F(TDeferredStepsTest, TheFirstGBufferStepClearsOrFillsTheBackground)
+{
+    Ready(false);
+    const uint32_t background = 0xFF336699u;
+    const Calls clearPosition = {
+        "Device.EndScene",
+        "Position.Activate(null)",
+        "Device.Clear(1," + Color(0x00FFFFFFu) + ",1,0)",
+        "Device.BeginScene",
+    };
+    const Calls fill = {
+        "GBuffer.SetDefine(DBackground,1)",
+        "Canvas.DrawFullScreenQuad(GBuffer[]{DBackground=1|})",
+        "Capture(G-Buffer background,GBuffer)",
+        "GBuffer.RemoveDefine(DBackground)",
+    };
+
+    deferred.ClearFrame(6, &background);
+    EXPECT_EQ(Step(0), Join({clearPosition, StepZero}));
+    // A second viewport's G-buffer keeps what the first left.
+    EXPECT_EQ(Step(0), StepZero);
+    EXPECT_FALSE(deferred.FillBackground(0));
+
+    deferred.ClearFrame(6, &background);
+    EXPECT_TRUE(deferred.FillBackground(0x80FF0000u));
+    quads.colors.clear();
+    EXPECT_EQ(Step(0), Join({StepZero, fill}));
+    ASSERT_EQ(quads.colors.size(), 1u);
+    EXPECT_EQ(quads.colors[0].r, 1.0f);
+    EXPECT_EQ(quads.colors[0].g, 0.0f);
+    EXPECT_EQ(quads.colors[0].b, 0.0f);
+    EXPECT_EQ(quads.colors[0].a, 128.0f / 255.0f);
+    EXPECT_EQ(Step(0), StepZero);
+    EXPECT_EQ(Step(1), StepOneAfter);
+
+    deferred.ClearFrame(6, &background);
+    EXPECT_TRUE(deferred.FillBackground(0));
+    const Calls lighting = Step(1);
+    const Calls clearBoth = {
+        "Device.EndScene",
+        "Position.Activate(null)",
+        "Device.Clear(1," + Color(0x00FFFFFFu) + ",1,0)",
+        "Device.BeginScene",
+        "Device.EndScene",
+        "Device.GetDepthStencil",
+        "Color.Activate(DepthStencil)",
+        "Device.Clear(1,0,1,0)",
+    };
+    ASSERT_GE(lighting.size(), clearBoth.size());
+    EXPECT_EQ(Calls(lighting.begin(), lighting.begin() + static_cast<long>(clearBoth.size())), clearBoth);
+}
+
 // Without transparent objects the A-buffer, its combine and the transparent
 // steps would leave the picture as it is: they are skipped, and the chain
 // goes on from the opaque combine in "Temp3".

@@ -242,10 +242,6 @@ TEST_F(TDeferredRenderingTest, BeginFramePublishesTheTargetsAndClearFrameClearsT
                                  "Color.Activate(DepthStencil)",
                                  "Device.Clear(7," + Color(background) + ",1,0)",
                                  "Device.BeginScene",
-                                 "Device.EndScene",
-                                 "Position.Activate(null)",
-                                 "Device.Clear(1," + Color(0x00FFFFFFu) + ",1,0)",
-                                 "Device.BeginScene",
                              }));
 
     // Without flag 1 the colour is 0.

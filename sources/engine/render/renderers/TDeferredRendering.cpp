@@ -252,9 +252,19 @@ void TDeferredRendering::ClearFrame(int flags, const uint32_t* color)
     if (flags & TDeviceManager::ClearStencil)
         clear |= TRenderManager::TargetClearStencil;
     _Bind(_AlbedoTarget(), -1, -1, -1, TRenderManager::TargetDepth | clear, clearColor);
-    // The G-buffer leaves "Position" as cleared (w 0) where it draws
-    // nothing, and whoever reads "Normal" there takes that w as no surface:
-    // "Normal" is not cleared. "Temp2" is cleared by a light pass whose
-    // first light does not replace it.
-    _Bind(Position, -1, -1, -1, TRenderManager::TargetClearColor, 0x00FFFFFFu);
+    // "Position" is cleared or filled by the G-buffer step; whoever reads
+    // "Normal" where the G-buffer drew nothing takes the position's w of 0
+    // there as no surface: "Normal" is not cleared. "Temp2" is cleared by a
+    // light pass whose first light does not replace it.
+    backgroundPending = true;
+    backgroundAsked = false;
+}
+
+bool TDeferredRendering::FillBackground(uint32_t color)
+{
+    if (!backgroundPending)
+        return false;
+    backgroundAsked = true;
+    backgroundColor = color;
+    return true;
 }

@@ -99,10 +99,20 @@ public:
     // pipeline entries 1 to 6.
     void BeginFrame() override;
     void EndFrame() override {}
-    // Clears "Color" with the flags (the colour only with flag 1), the other
-    // G-buffer targets and "Temp2" to 0, then "Position" to 0x00FFFFFF.
+    // Clears "Color" with the flags (the colour only with flag 1); "Position"
+    // becomes 0x00FFFFFF wherever the G-buffer draws nothing (see
+    // FillBackground).
     void ClearFrame(int flags, const uint32_t* color) override;
     void Render(TViewport* viewport, int step) override;
+    // Asks that this frame's "Color" (pipeline entry 1) be `color` wherever
+    // the G-buffer draws nothing, in place of a clear before it. The G-buffer
+    // step then draws one quad behind the scene that fills "Color" and
+    // "Position" there, instead of clearing each whole target (a whole clear
+    // costs the software rasteriser as much as a full-screen pass, a quad the
+    // scene hides much less). Until the G-buffer step, nothing may draw into
+    // "Color"; ClearFrame forgets the request. False once this frame's first
+    // G-buffer step has begun: the caller then clears "Color" itself.
+    bool FillBackground(uint32_t color);
 
     // All six targets exist.
     bool HasTargets() const;
@@ -116,6 +126,12 @@ public:
     // The light this frame's G-buffer lights the albedo with ("DLitSun"),
     // chosen at BeginFrame; null when the lights and the combine do it.
     TLight* gbufferSun = nullptr;
+    // Until this frame's first G-buffer step, or the lighting when there is
+    // none: "Position" still holds an earlier frame's.
+    bool backgroundPending = false;
+    // This frame's FillBackground request, if any.
+    bool backgroundAsked = false;
+    uint32_t backgroundColor = 0;
 
     TClusterReference gbufferShader{TName{NameHash("Shader_deferredrendering_gbuffer")}};
     TClusterReference imposterShader{TName{NameHash("Shader_imposter_deferredrendering")}};
@@ -130,6 +146,12 @@ private:
 
     // The steps.
     void _RenderGBuffer(TViewport* viewport);
+    // Before the frame's first G-buffer draws: "Position" cleared, and
+    // "Color" to the asked background, unless a quad fills both after it.
+    void _ClearBackground(bool quadFollows);
+    // After the first G-buffer drew: "Color" and "Position" where it left
+    // the depth at the far plane, as asked.
+    void _FillBackground(TShader* gbuffer);
     void _RenderOpaqueLighting();
     // "Temp3", lit by the G-buffer, made the first picture of the post chain.
     void _StartChainAtLitGBuffer();

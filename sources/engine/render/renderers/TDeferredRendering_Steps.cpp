@@ -41,6 +41,7 @@ constexpr TName Transparent{NameHash("DTransparent")};
 constexpr TName PositionOutput{NameHash("DPositionOutput")};
 constexpr TName LightReplace{NameHash("DLightReplace")};
 constexpr TName LitSun{NameHash("DLitSun")};
+constexpr TName Background{NameHash("DBackground")};
 
 // The chain's pipeline entries (target index + 1).
 constexpr int EntryTemp1 = 4;
@@ -66,6 +67,13 @@ void SetTexture(TShader* shader, int slot, TTexture* texture)
 {
     if (shader)
         shader->SetTexture(slot, texture);
+}
+
+// A clear colour (A8R8G8B8) as the canvas colour that draws it.
+TColor FromClearColor(uint32_t argb)
+{
+    auto channel = [argb](int shift) { return static_cast<float>((argb >> shift) & 0xFFu) / 255.0f; };
+    return TColor(channel(16), channel(8), channel(0), channel(24));
 }
 
 bool ShadowsEnabled()
@@ -144,7 +152,8 @@ bool LightScreenRect(const TLight& light, TLightRect& rect)
 void TDeferredRendering::InternNames()
 {
     for (const char* text : {"1", "DAlphaBlendAlphaPass", "DAlphaBlendAlphaCombine", "DAlphaBlendAlphaCombine2",
-                             "DTransparent", "DPositionOutput", "DLightReplace", "DLitSun", "Alpha blend"})
+                             "DTransparent", "DPositionOutput", "DLightReplace", "DLitSun", "DBackground",
+                             "Alpha blend"})
         TName(text, 1);
 }
 
@@ -176,9 +185,11 @@ void TDeferredRendering::Render(TViewport* viewport, int step)
 void TDeferredRendering::_RenderGBuffer(TViewport* viewport)
 {
     _ResetChain();
+    TShader* gbuffer = gbufferShader.GetAs<TShader>();
+    const bool first = backgroundPending;
+    _ClearBackground(gbuffer && g_CanvasManager);
     _Bind(_AlbedoTarget(), Position, Normal, -1,
           TRenderManager::TargetDepth | TRenderManager::TargetClearDepth | TRenderManager::TargetClearStencil);
-    TShader* gbuffer = gbufferShader.GetAs<TShader>();
     TShader* imposter = imposterShader.GetAs<TShader>();
     // The sun chosen at BeginFrame: "Temp3" was bound and cleared for it,
     // so the same light lights it even if the lights changed since.
@@ -198,10 +209,36 @@ void TDeferredRendering::_RenderGBuffer(TViewport* viewport)
         RemoveDefine(gbuffer, LitSun);
         RemoveDefine(imposter, LitSun);
     }
+    if (first)
+        _FillBackground(gbuffer);
+}
+
+void TDeferredRendering::_ClearBackground(bool quadFollows)
+{
+    if (!backgroundPending || (backgroundAsked && quadFollows))
+        return;
+    backgroundPending = false;
+    _Bind(Position, -1, -1, -1, TRenderManager::TargetClearColor, 0x00FFFFFFu);
+    if (backgroundAsked)
+        _Bind(_AlbedoTarget(), -1, -1, -1, TRenderManager::TargetDepth | TRenderManager::TargetClearColor,
+              backgroundColor);
+}
+
+void TDeferredRendering::_FillBackground(TShader* gbuffer)
+{
+    if (!backgroundPending)
+        return;
+    backgroundPending = false;
+    SetDefine(gbuffer, Background);
+    g_CanvasManager->DrawFullScreenQuad(gbuffer, FromClearColor(backgroundColor));
+    _Capture("G-Buffer background", gbuffer);
+    RemoveDefine(gbuffer, Background);
 }
 
 void TDeferredRendering::_RenderOpaqueLighting()
 {
+    // A frame without a G-buffer step still lights a cleared one.
+    _ClearBackground(false);
     TShader* gbuffer = gbufferShader.GetAs<TShader>();
     TShader* imposter = imposterShader.GetAs<TShader>();
     TShader* combine = combineShader.GetAs<TShader>();

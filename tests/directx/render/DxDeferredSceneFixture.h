@@ -180,13 +180,17 @@ protected:
     // One frame of the renderer's opaque steps, and with transparent its
     // transparent ones; the picture the last combine left in the post chain
     // ("Temp3", or "Temp1" after transparent steps that drew, which they do
-    // only over transparent objects).
-    THalfPixels Frame(bool transparent = false)
+    // only over transparent objects). With filled the background colour is
+    // asked of the G-buffer step (FillBackground) instead of cleared.
+    THalfPixels Frame(bool transparent = false, bool filled = false)
     {
         const uint32_t background = DeferredSceneBackground;
         deferred->BeginFrame();
-        deferred->ClearFrame(TDeviceManager::ClearColor | TDeviceManager::ClearDepth | TDeviceManager::ClearStencil,
+        deferred->ClearFrame((filled ? 0 : TDeviceManager::ClearColor) | TDeviceManager::ClearDepth |
+                                 TDeviceManager::ClearStencil,
                              &background);
+        if (filled)
+            EXPECT_TRUE(deferred->FillBackground(background));
         deferred->Render(&viewport, 0);
         deferred->Render(nullptr, 1);
         if (transparent)

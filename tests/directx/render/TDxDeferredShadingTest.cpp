@@ -40,6 +40,33 @@ TEST_F(TDxDeferredShadingTest, ADirectionalLightBrightensWhatFacesItAndTheBackgr
     EXPECT_TRUE(Frame(true) == pixels);
 }
 
+// A background asked of the G-buffer step is drawn behind the scene where it
+// left the far plane: the picture is the one a whole clear gives, and the
+// positions there have w 0, whatever an earlier frame left in the targets.
+TEST_F(TDxDeferredShadingTest, ABackgroundFilledBehindTheGBufferGivesTheClearedPicture)
+{
+    AddLitLight(TLight::KindDirectional, FromBehind(), 1.0f);
+    const THalfPixels cleared = Frame();
+
+    const uint32_t stale = 0xFFFF0000u;
+    for (int target : {TDeferredRendering::Color, TDeferredRendering::Position, TDeferredRendering::Temp3})
+    {
+        render.SetTarget(deferred->aTarget[target], nullptr, nullptr, nullptr, &stale,
+                         TRenderManager::TargetClearColor);
+        deviceManager->EndScene();
+        render.ResetChainState();
+    }
+    EXPECT_TRUE(Frame(false, true) == cleared);
+
+    const THalfPixels positions =
+        ReadHalfTarget(device, static_cast<TDxRenderTarget*>(deferred->aTarget[TDeferredRendering::Position]));
+    const auto [x, y] = ScreenPixel(TVector(0.0f, 12.0f, 30.0f));
+    ASSERT_EQ(positions.size(), static_cast<size_t>(Width * Height));
+    EXPECT_EQ(positions[static_cast<size_t>(y * Width + x)], (std::array<float, 4>{1.0f, 1.0f, 1.0f, 0.0f}));
+    const auto [bx, by] = ScreenPixel(TVector(0.0f, BoxHeight, 0.0f));
+    EXPECT_EQ(positions[static_cast<size_t>(by * Width + bx)][3], 1.0f);
+}
+
 // The imposter manager of one imposter data record, the program's while the
 // test runs.
 struct TImposterScope

@@ -149,8 +149,8 @@ private:
     // Before the frame's first G-buffer draws: "Position" cleared, and
     // "Color" to the asked background, unless a quad fills both after it.
     void _ClearBackground(bool quadFollows);
-    // After the first G-buffer drew: "Color" and "Position" where it left
-    // the depth at the far plane, as asked.
+    // After the frame's first G-buffer drew, when a quad was left to follow:
+    // "Color" and "Position" where it left the depth at the far plane.
     void _FillBackground(TShader* gbuffer);
     void _RenderOpaqueLighting();
     // "Temp3", lit by the G-buffer, made the first picture of the post chain.

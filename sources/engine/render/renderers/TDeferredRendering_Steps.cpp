@@ -186,7 +186,6 @@ void TDeferredRendering::_RenderGBuffer(TViewport* viewport)
 {
     _ResetChain();
     TShader* gbuffer = gbufferShader.GetAs<TShader>();
-    const bool first = backgroundPending;
     _ClearBackground(gbuffer && g_CanvasManager);
     _Bind(_AlbedoTarget(), Position, Normal, -1,
           TRenderManager::TargetDepth | TRenderManager::TargetClearDepth | TRenderManager::TargetClearStencil);
@@ -209,8 +208,7 @@ void TDeferredRendering::_RenderGBuffer(TViewport* viewport)
         RemoveDefine(gbuffer, LitSun);
         RemoveDefine(imposter, LitSun);
     }
-    if (first)
-        _FillBackground(gbuffer);
+    _FillBackground(gbuffer);
 }
 
 void TDeferredRendering::_ClearBackground(bool quadFollows)

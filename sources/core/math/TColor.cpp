@@ -17,3 +17,8 @@ int TColor::Unpack(uint32_t packed)
     a = ByteToChannel(packed, 24);
     return static_cast<int>(packed >> 24);
 }
+
+TColor TColor::FromARGB(uint32_t argb)
+{
+    return TColor(ByteToChannel(argb, 16), ByteToChannel(argb, 8), ByteToChannel(argb, 0), ByteToChannel(argb, 24));
+}

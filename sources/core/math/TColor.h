@@ -3,8 +3,8 @@
 // byte a channel, each byte = channel x 255. Two packings exist:
 // - Pack / Unpack / TColor(packed): red in the lowest byte, then green, blue,
 //   and alpha in the top byte (drawing and text colours);
-// - ToARGB: A8R8G8B8, alpha on top, then red, green, blue in the lowest byte
-//   (vertex colours).
+// - FromARGB / ToARGB: A8R8G8B8, alpha on top, then red, green, blue in the
+//   lowest byte (vertex and clear colours).
 // Packing truncates each product toward zero and first holds every channel
 // within 0..1, so that no channel spills into its neighbour.
 
@@ -26,6 +26,9 @@ public:
     {
         return ChannelToByte(a) << 24 | ChannelToByte(b) << 16 | ChannelToByte(g) << 8 | ChannelToByte(r);
     }
+    // From alpha in the top byte, then red, green, and blue in the lowest
+    // byte (a device's clear colour).
+    static TColor FromARGB(uint32_t argb);
     // Alpha in the top byte, then red, green, and blue in the lowest byte.
     uint32_t ToARGB() const
     {

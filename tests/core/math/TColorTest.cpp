@@ -28,6 +28,23 @@ TEST(TColor, PackOfAnUnpackedColourGivesItBackForEveryByteOfEveryChannel)
     }
 }
 
+TEST(TColor, FromARGBReadsAlphaOnTopAndGivesEveryByteBackToToARGB)
+{
+    const TColor colour = TColor::FromARGB(0x80FF3300u);
+    EXPECT_FLOAT_EQ(colour.r, 1.0f);
+    EXPECT_FLOAT_EQ(colour.g, 0x33 / 255.0f);
+    EXPECT_FLOAT_EQ(colour.b, 0.0f);
+    EXPECT_FLOAT_EQ(colour.a, 0x80 / 255.0f);
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        for (uint32_t byte = 0; byte < 256; ++byte)
+        {
+            const uint32_t argb = byte << shift | (0x5Au << ((shift + 8) % 32));
+            EXPECT_EQ(TColor::FromARGB(argb).ToARGB(), argb) << std::hex << argb;
+        }
+    }
+}
+
 TEST(TColor, PackingTruncatesAndHoldsEveryChannelWithinZeroToOne)
 {
     struct TCase

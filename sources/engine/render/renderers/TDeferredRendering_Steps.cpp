@@ -69,13 +69,6 @@ void SetTexture(TShader* shader, int slot, TTexture* texture)
         shader->SetTexture(slot, texture);
 }
 
-// A clear colour (A8R8G8B8) as the canvas colour that draws it.
-TColor FromClearColor(uint32_t argb)
-{
-    auto channel = [argb](int shift) { return static_cast<float>((argb >> shift) & 0xFFu) / 255.0f; };
-    return TColor(channel(16), channel(8), channel(0), channel(24));
-}
-
 bool ShadowsEnabled()
 {
     return g_ShadowManager && g_ShadowManager->enabled;
@@ -228,7 +221,7 @@ void TDeferredRendering::_FillBackground(TShader* gbuffer)
         return;
     backgroundPending = false;
     SetDefine(gbuffer, Background);
-    g_CanvasManager->DrawFullScreenQuad(gbuffer, FromClearColor(backgroundColor));
+    g_CanvasManager->DrawFullScreenQuad(gbuffer, TColor::FromARGB(backgroundColor));
     _Capture("G-Buffer background", gbuffer);
     RemoveDefine(gbuffer, Background);
 }

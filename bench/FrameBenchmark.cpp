@@ -5,7 +5,8 @@
 // (FrameScript.h). The program runs once, on the first benchmark; every
 // benchmark reports its frames' wall time, and as counters their CPU time
 // over all threads; a scene also its floor's, the ratios to it, the game's
-// own update per frame and its render-target changes per frame.
+// own update per frame (its processor time, and the main thread's wall time)
+// and its render-target changes per frame.
 #include "FrameScript.h"
 #include "ShippedStartUp.h"
 #include "engine/system/TManagerManager.h"
@@ -78,6 +79,7 @@ void Scene(benchmark::State& state, const std::string& name)
     state.counters["wall_x"] = floor.wall > 0.0 ? frame.wall / floor.wall : 0.0;
     state.counters["cpu_x"] = floor.cpu > 0.0 ? frame.cpu / floor.cpu : 0.0;
     state.counters["game_ms"] = scene->gameMs;
+    state.counters["update_ms"] = scene->updateMs;
     state.counters["rt_changes"] = scene->renderTargetChanges;
 }
 

@@ -89,10 +89,10 @@ void TFrameScript::_Fail(const std::string& why)
 
 void TFrameScript::_NoteGame(TFrameScene& scene)
 {
-    const TManagerLoopStatistics& loop = g_ManagerManager->loopStatistics;
-    double game = loop.updateTime;
-    for (int i = 1; i < g_ManagerManager->WorkerCount(); ++i)
-        game += g_ManagerManager->Worker(i).lastRunTime;
+    // Both are of the previous frame's update: this one is still running.
+    double game = g_ManagerManager->updateCpuTime;
+    for (int i = 0; i < g_ManagerManager->WorkerCount(); ++i)
+        game += g_ManagerManager->Worker(i).lastThreadCpuTime;
     int changes = 0;
     const TManagerManager::TRegistry& registry = g_ManagerManager->Registry();
     for (int i = 0; i < registry.Count(); ++i)
@@ -102,6 +102,7 @@ void TFrameScript::_NoteGame(TFrameScene& scene)
     }
     const double n = static_cast<double>(TimedFrames);
     scene.gameMs += game / n;
+    scene.updateMs += g_ManagerManager->loopStatistics.updateTime / n;
     scene.renderTargetChanges += changes / n;
 }
 
@@ -114,7 +115,7 @@ bool TFrameScript::_TimeScene(bool menu)
     {
         const std::string name = menu ? std::string("Menu")
                                       : std::string(Levels[levelIndex].name) + "/" + DetailNames[detailIndex];
-        scenes.push_back(TFrameScene{name, {}, {}, 0.0, 0.0});
+        scenes.push_back(TFrameScene{name, {}, {}, 0.0, 0.0, 0.0});
         return false;
     }
     TFrameScene& scene = scenes.back();
@@ -131,8 +132,9 @@ bool TFrameScript::_TimeScene(bool menu)
     }
     const TFrameSample frames = MeanSample(scene.frames);
     const TFrameSample floor = MeanSample(scene.floor);
-    fprintf(stderr, "bench_frame: %s: %.1f ms, %.1f ms CPU a frame; floor %.1f ms, %.1f ms CPU; game %.2f ms\n",
-            scene.name.c_str(), frames.wall, frames.cpu, floor.wall, floor.cpu, scene.gameMs);
+    fprintf(stderr, "bench_frame: %s: %.1f ms, %.1f ms CPU a frame; floor %.1f ms, %.1f ms CPU; game %.2f ms CPU "
+            "(update %.2f ms)\n",
+            scene.name.c_str(), frames.wall, frames.cpu, floor.wall, floor.cpu, scene.gameMs, scene.updateMs);
     return true;
 }
 

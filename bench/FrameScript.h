@@ -25,9 +25,12 @@ struct TFrameScene
     std::string name;
     std::vector<TFrameSample> frames;
     std::vector<TFrameSample> floor;
-    // Per frame of the scene: the game's own update (managers and workers)
-    // and the render-target changes of its drawing.
+    // Per frame of the scene: the processor time of the game's own update
+    // (the managers on the main thread and the workers on theirs), the
+    // main thread's wall time in the update (with its wait for the
+    // workers), and the render-target changes of its drawing.
     double gameMs = 0.0;
+    double updateMs = 0.0;
     double renderTargetChanges = 0.0;
 };
 

@@ -20,6 +20,13 @@ int64_t TTimer::CoarseNanoseconds()
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+int64_t TTimer::ThreadCpuNanoseconds()
+{
+    timespec used;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return static_cast<int64_t>(used.tv_sec) * 1000000000 + used.tv_nsec;
+}
+
 TTimer::TTimer(TCounter counter) : counter(counter ? counter : &MonotonicNanoseconds)
 {
     frequency = 1000000000;

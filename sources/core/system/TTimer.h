@@ -54,6 +54,9 @@ public:
     // coarse), at a fraction of the cost of a precise read: for the timing
     // of things only reported past a tenth of a second.
     static int64_t CoarseNanoseconds();
+    // The processor time the calling thread has used, in nanoseconds: what
+    // its work cost, apart from its waits and from other threads.
+    static int64_t ThreadCpuNanoseconds();
 
 private:
     int32_t paused = 0;

@@ -193,9 +193,13 @@ public:
     void __RemoveFromRenderList(TManager* manager);
     void __RemoveFromUpdateList(TManager* manager);
 
-    // Frame statistics (ms): hand-off to the workers and the whole update.
+    // Frame statistics (ms): hand-off to the workers and the whole update;
+    // the processor time the update used on its thread, with the lists it
+    // ran there (waits for the workers are not counted, their own time is
+    // each worker's lastThreadCpuTime).
     float handOffTime = 0.0f;
     float updateTime = 0.0f;
+    float updateCpuTime = 0.0f;
     TManagerLoopStatistics loopStatistics;
 
 private:

@@ -91,6 +91,7 @@ void TManagerManager::Update(float dt)
     TManagerSystem& system = _RequireActive("TManagerManager::Update");
     handOffTime = 0.0f;
     updateTime = 0.0f;
+    const int64_t cpuStart = TTimer::ThreadCpuNanoseconds();
     _ComputeTiers(dt);
 
     updateTimer.Start();
@@ -105,6 +106,7 @@ void TManagerManager::Update(float dt)
     }
     if (workerCount > 1 && !handOff.IsReleased())
         _ReleaseWorkers(dt);
+    updateCpuTime = static_cast<float>(TTimer::ThreadCpuNanoseconds() - cpuStart) / 1.0e6f;
 }
 
 void TManagerManager::_HandOff(float dt)

@@ -1,5 +1,6 @@
 #include "engine/system/TManagerUpdateThread.h"
 
+#include "core/system/TTimer.h"
 #include "engine/system/TManagerManager.h"
 
 #include <cstdio>
@@ -27,12 +28,14 @@ void TManagerUpdateThread::Run()
     uint64_t seen = startGeneration;
     while (handOff.WaitForRelease(*this, seen, frame))
     {
+        const int64_t cpuStart = TTimer::ThreadCpuNanoseconds();
         owner._UpdateThreadList(*this);
         for (int i = 0; i < guests.Count(); ++i)
         {
             guests[i]->frame = frame;
             owner._UpdateThreadList(*guests[i]);
         }
+        lastThreadCpuTime = static_cast<float>(TTimer::ThreadCpuNanoseconds() - cpuStart) / 1.0e6f;
         handOff.Finished();
     }
 }

@@ -57,6 +57,10 @@ public:
     int32_t index;
     // Milliseconds of the last run of the whole list.
     float lastRunTime = 0.0f;
+    // Milliseconds of processor time this record's thread used at its last
+    // release, on its own list and its guests'; 0 for a record without a
+    // thread of its own (its list's time is counted where it ran).
+    float lastThreadCpuTime = 0.0f;
     DArray<TManagerEntry, 0> list;
     // The frame handed over with the release the list runs for.
     TManagerFrame frame{};

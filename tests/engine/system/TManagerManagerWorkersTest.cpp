@@ -1,5 +1,6 @@
 #include "ManagerFixture.h"
 #include "ProcessorLimit.h"
+#include "core/system/TTimer.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -490,5 +491,78 @@ TEST_P(ManagerWorkerCountTest, ThreadedStepsRunDuringTheirRenderAndJoinBeforeThe
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, ManagerWorkerCountTest, ::testing::Values(1, 2, 8));
+
+// Uses the given processor time of its thread in its update or its threaded
+// step, or sleeps through its threaded step.
+class TCpuUser : public TManager
+{
+public:
+    TCpuUser(int preference, float updateMs, float threadMs, int sleepMs = 0)
+        : updateMs(updateMs), threadMs(threadMs), sleepMs(sleepMs)
+    {
+        tier = 0, flags = 0, workerPreference = preference;
+    }
+    void UpdateManager(float) override { Use(updateMs); }
+    void ThreadUpdateManager(float) override
+    {
+        Use(threadMs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+    }
+
+private:
+    static void Use(float ms)
+    {
+        const int64_t start = TTimer::ThreadCpuNanoseconds();
+        while (TTimer::ThreadCpuNanoseconds() - start < static_cast<int64_t>(ms * 1.0e6f))
+        {
+        }
+    }
+
+    float updateMs, threadMs;
+    int sleepMs;
+};
+
+// The update's processor time counts the work on its thread, not its waits
+// for the workers; each worker's counts its own thread's work, and a worker
+// that sleeps uses next to none.
+TEST_F(ManagerWorkersTest, TheUpdateAndEachWorkerCountTheProcessorTimeOfTheirThread)
+{
+    TCpuUser plain(0, 6.0f, 0.0f), busy(1, 0.0f, 9.0f), sleeper(2, 0.0f, 0.0f, 40);
+    struct
+    {
+        int workers;
+        float updateLeast, updateMost;
+        std::vector<float> threadLeast, threadMost;
+    } cases[] = {
+        // One worker: its list runs in the update, on the main thread.
+        {1, 15.0f, 35.0f, {0.0f}, {0.0f}},
+        {2, 6.0f, 26.0f, {9.0f, 0.0f}, {29.0f, 20.0f}},
+    };
+    MakeActiveSystem();
+    system->AddUpdateManager(&plain, 0);
+    system->AddUpdateManager(&busy, 0);
+    system->AddUpdateManager(&sleeper, 0);
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.workers);
+        system->__SetProcessorCount(entry.workers, 1);
+        // The second update joins the lists the first released.
+        system->Update(0.01f);
+        system->Update(0.01f);
+        system->End();
+        EXPECT_GE(system->updateCpuTime, entry.updateLeast);
+        EXPECT_LT(system->updateCpuTime, entry.updateMost);
+        for (int i = 0; i < entry.workers; ++i)
+        {
+            EXPECT_GE(system->Worker(i).lastThreadCpuTime, entry.threadLeast[i]);
+            EXPECT_LE(system->Worker(i).lastThreadCpuTime, entry.threadMost[i]);
+        }
+        if (entry.workers == 1)
+        {
+            EXPECT_GE(system->updateTime, 40.0f);
+        }
+    }
+    system->Finalize();
+}
 
 } // namespace

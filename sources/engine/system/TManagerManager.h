@@ -73,6 +73,15 @@ public:
     static constexpr int SystemCapacity = 4;
     static constexpr int MaxWorkers = 8;
     static constexpr int TierCount = TManager::TierCount;
+    // Handing lists to other threads and taking them back costs some
+    // microseconds however little the lists do. Lists whose whole run (all
+    // workers' together) stayed under SmallListsMilliseconds for
+    // SmallRunsBeforeKept runs in a row are run by the main thread itself,
+    // where the update would have released them, until a run takes more
+    // than LargeListsMilliseconds.
+    static constexpr float SmallListsMilliseconds = 0.02f;
+    static constexpr float LargeListsMilliseconds = 0.05f;
+    static constexpr int SmallRunsBeforeKept = 30;
 
     // Initialize states.
     enum : int32_t
@@ -188,6 +197,9 @@ public:
     void __SetProcessors(const TWorkerProcessors* given);
     // The worker threads the given worker count runs on.
     int ThreadCount(int count) const;
+    // Whether the main thread ran the worker lists itself at the last
+    // release, their run being too small to hand over.
+    bool ListsKept() const { return listsKept; }
 
     // The default RenderManager and UpdateManager remove their entry.
     void __RemoveFromRenderList(TManager* manager);
@@ -230,6 +242,7 @@ private:
     bool _Steps(TManager& manager, const TManagerFrame& frame, int& count, float& callDt) const;
     void _HandOff(float dt);
     void _ReleaseWorkers(float dt);
+    bool _KeepLists();
     void _WalkUpdateList(TManagerSystem& system, float dt);
 
     // Workers.
@@ -250,6 +263,10 @@ private:
     TManagerHandOff handOff;
     TThreadStarter threadStarter;
     int32_t threadLimit = 0;
+    // Whether the main thread ran the lists at the last release, and the
+    // runs in a row whose lists took less than SmallListsMilliseconds.
+    bool listsKept = false;
+    int32_t smallRuns = 0;
     std::optional<TWorkerProcessors> processors;
 
     float frequency[TierCount] = {0.0f, 5.0f, 20.0f, 50.0f, 100.0f};

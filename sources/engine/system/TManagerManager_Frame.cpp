@@ -116,8 +116,9 @@ void TManagerManager::_HandOff(float dt)
     if (workerCount > 1)
     {
         // The first update after the workers started releases them here and
-        // joins them at once; every later one joins the previous release.
-        if (!handOff.IsReleased())
+        // joins them at once; every later one joins the previous release,
+        // or finds the lists already run by the main thread.
+        if (!handOff.IsReleased() && !listsKept)
             _ReleaseWorkers(dt);
         handOff.Join();
     }
@@ -130,9 +131,33 @@ void TManagerManager::_HandOff(float dt)
     handOffTime = handOffTimer.Stop();
 }
 
+bool TManagerManager::_KeepLists()
+{
+    // Every record's last run has ended: the previous release was joined.
+    float work = 0.0f;
+    for (int i = 0; i < workerCount; ++i)
+        work += workers[i]->lastRunTime;
+    if (listsKept && !(work > LargeListsMilliseconds))
+        return true;
+    smallRuns = work < SmallListsMilliseconds ? smallRuns + 1 : 0;
+    return smallRuns >= SmallRunsBeforeKept;
+}
+
 void TManagerManager::_ReleaseWorkers(float dt)
 {
     const TManagerFrame frame = _CurrentFrame(dt);
+    listsKept = _KeepLists();
+    if (listsKept)
+    {
+        // The threads stay asleep; none ran a list of this frame.
+        for (int i = 0; i < workerCount; ++i)
+        {
+            workers[i]->frame = frame;
+            workers[i]->lastThreadCpuTime = 0.0f;
+            _UpdateThreadList(*workers[i]);
+        }
+        return;
+    }
     int running = 0;
     for (int i = 0; i < workerCount; ++i)
         running += workers[i]->IsRunning() ? 1 : 0;

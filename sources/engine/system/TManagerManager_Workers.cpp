@@ -97,6 +97,8 @@ void TManagerManager::_BuildWorkers(int count)
 {
     _DestroyWorkers();
     workerCount = count;
+    listsKept = false;
+    smallRuns = 0;
     workers.SetCount(count);
     for (int i = 0; i < count; ++i)
         workers[i] = TrackedNew<TManagerUpdateThread>(*this, handOff, i);

@@ -492,6 +492,91 @@ TEST_P(ManagerWorkerCountTest, ThreadedStepsRunDuringTheirRenderAndJoinBeforeThe
 
 INSTANTIATE_TEST_SUITE_P(Workers, ManagerWorkerCountTest, ::testing::Values(1, 2, 8));
 
+// Records the thread and the delta of every threaded step, which lasts at
+// least workMs of wall time.
+class TSizedThreadedStep : public TManager
+{
+public:
+    explicit TSizedThreadedStep(int preference)
+    {
+        tier = 0, flags = 0, workerPreference = preference;
+        // No allocation in a step: its time is what the test sets.
+        runs.reserve(4096);
+    }
+    void UpdateManager(float) override {}
+    void ThreadUpdateManager(float dt) override
+    {
+        runs.push_back({std::this_thread::get_id(), dt});
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::nanoseconds(static_cast<int64_t>(workMs * 1.0e6f));
+        while (std::chrono::steady_clock::now() < until)
+        {
+        }
+    }
+
+    struct TRun
+    {
+        std::thread::id thread;
+        float dt;
+    };
+    std::vector<TRun> runs;
+    float workMs = 0.0f;
+};
+
+// Lists that take next to nothing stay on the main thread once they have
+// been that small for a while, run where the update would have released
+// them (once a frame, with its delta); a run that grows hands them back.
+TEST_F(ManagerWorkersTest, ListsTooSmallToHandOverRunOnTheMainThreadUntilTheyGrow)
+{
+    TSizedThreadedStep first(1), second(2);
+    MakeActiveSystem();
+    system->AddUpdateManager(&first, 0);
+    system->AddUpdateManager(&second, 0);
+    system->__SetProcessorCount(2, 1);
+    const std::thread::id main = std::this_thread::get_id();
+
+    // Released to the threads at first; kept after enough small runs in a
+    // row (a run delayed on a busy machine starts the count again).
+    int frames = 0;
+    while (!system->ListsKept() && frames < 2000)
+    {
+        system->Update(0.01f);
+        system->Render();
+        ++frames;
+    }
+    ASSERT_TRUE(system->ListsKept());
+    EXPECT_GE(frames, TManagerManager::SmallRunsBeforeKept - 1);
+    EXPECT_NE(first.runs.front().thread, main);
+    EXPECT_NE(second.runs.front().thread, main);
+
+    const size_t before = first.runs.size();
+    system->Update(0.02f);
+    system->Render();
+    ASSERT_EQ(first.runs.size(), before + 1);
+    ASSERT_EQ(second.runs.size(), before + 1);
+    EXPECT_EQ(first.runs.back().thread, main);
+    EXPECT_EQ(second.runs.back().thread, main);
+    EXPECT_EQ(first.runs.back().dt, 0.02f);
+    EXPECT_EQ(system->Worker(0).lastThreadCpuTime, 0.0f);
+    EXPECT_EQ(system->Worker(1).lastThreadCpuTime, 0.0f);
+
+    // A run above the large limit: the next release goes to the threads.
+    first.workMs = 4.0f * TManagerManager::LargeListsMilliseconds;
+    system->Update(0.03f);
+    system->Render();
+    EXPECT_TRUE(system->ListsKept());
+    EXPECT_EQ(first.runs.back().thread, main);
+    system->Update(0.04f);
+    system->Render();
+    EXPECT_FALSE(system->ListsKept());
+    system->End();
+    ASSERT_EQ(first.runs.size(), before + 3);
+    EXPECT_NE(first.runs.back().thread, main);
+    EXPECT_NE(second.runs.back().thread, main);
+    EXPECT_EQ(first.runs.back().dt, 0.04f);
+    system->Finalize();
+}
+
 // Uses the given processor time of its thread in its update or its threaded
 // step, or sleeps through its threaded step.
 class TCpuUser : public TManager

@@ -6,25 +6,30 @@
 
 TTimer* g_Timer = nullptr;
 
-int64_t TTimer::MonotonicNanoseconds()
+namespace {
+
+int64_t Nanoseconds(clockid_t clock)
 {
     timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(clock, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+} // namespace
+
+int64_t TTimer::MonotonicNanoseconds()
+{
+    return Nanoseconds(CLOCK_MONOTONIC);
 }
 
 int64_t TTimer::CoarseNanoseconds()
 {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return Nanoseconds(CLOCK_MONOTONIC_COARSE);
 }
 
 int64_t TTimer::ThreadCpuNanoseconds()
 {
-    timespec used;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
-    return static_cast<int64_t>(used.tv_sec) * 1000000000 + used.tv_nsec;
+    return Nanoseconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 TTimer::TTimer(TCounter counter) : counter(counter ? counter : &MonotonicNanoseconds)

@@ -243,6 +243,8 @@ private:
     void _HandOff(float dt);
     void _ReleaseWorkers(float dt);
     bool _KeepLists();
+    // Runs a worker's list on the main thread with the given frame.
+    void _RunListHere(TManagerUpdateThread& worker, const TManagerFrame& frame);
     void _WalkUpdateList(TManagerSystem& system, float dt);
 
     // Workers.

@@ -123,11 +123,7 @@ void TManagerManager::_HandOff(float dt)
         handOff.Join();
     }
     else
-    {
-        TManagerUpdateThread& worker = *workers[0];
-        worker.frame = _CurrentFrame(dt);
-        _UpdateThreadList(worker);
-    }
+        _RunListHere(*workers[0], _CurrentFrame(dt));
     handOffTime = handOffTimer.Stop();
 }
 
@@ -151,11 +147,7 @@ void TManagerManager::_ReleaseWorkers(float dt)
     {
         // The threads stay asleep; none ran a list of this frame.
         for (int i = 0; i < workerCount; ++i)
-        {
-            workers[i]->frame = frame;
-            workers[i]->lastThreadCpuTime = 0.0f;
-            _UpdateThreadList(*workers[i]);
-        }
+            _RunListHere(*workers[i], frame);
         return;
     }
     int running = 0;
@@ -168,12 +160,17 @@ void TManagerManager::_ReleaseWorkers(float dt)
     {
         const TManagerUpdateThread* host = workers[i]->host;
         if (!workers[i]->IsRunning() && !(host && host->IsRunning()))
-        {
-            workers[i]->frame = frame;
-            _UpdateThreadList(*workers[i]);
-        }
+            _RunListHere(*workers[i], frame);
     }
     handOff.Release(frame, running);
+}
+
+void TManagerManager::_RunListHere(TManagerUpdateThread& worker, const TManagerFrame& frame)
+{
+    worker.frame = frame;
+    // Its time is the main thread's, counted in the update's.
+    worker.lastThreadCpuTime = 0.0f;
+    _UpdateThreadList(worker);
 }
 
 void TManagerManager::_WalkUpdateList(TManagerSystem& system, float dt)

@@ -73,12 +73,11 @@ HRESULT TBuffer9::Unlock()
         D3D9_ERROR("the buffer is not locked");
         return D3DERR_INVALIDCALL;
     }
-    if (--lockCount == 0 && name && dirtyBegin != dirtyEnd)
-        Upload();
+    --lockCount;
     return D3D_OK;
 }
 
-GLuint TBuffer9::Upload()
+GLuint TBuffer9::Upload(UINT end)
 {
     if (bytes.empty())
         return 0;
@@ -93,12 +92,15 @@ GLuint TBuffer9::Upload()
         dirtyBegin = dirtyEnd = 0;
         return name;
     }
-    if (dirtyBegin != dirtyEnd && lockCount == 0)
+    const UINT uploadEnd = std::min(dirtyEnd, end);
+    if (dirtyBegin < uploadEnd && lockCount == 0)
     {
         glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-        glBufferSubData(GL_COPY_WRITE_BUFFER, dirtyBegin, dirtyEnd - dirtyBegin, bytes.data() + dirtyBegin);
-        device->CountUpload(dirtyEnd - dirtyBegin);
-        dirtyBegin = dirtyEnd = 0;
+        glBufferSubData(GL_COPY_WRITE_BUFFER, dirtyBegin, uploadEnd - dirtyBegin, bytes.data() + dirtyBegin);
+        device->CountUpload(uploadEnd - dirtyBegin);
+        dirtyBegin = uploadEnd;
+        if (dirtyBegin == dirtyEnd)
+            dirtyBegin = dirtyEnd = 0;
     }
     return name;
 }

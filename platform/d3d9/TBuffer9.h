@@ -6,6 +6,7 @@
 #include "platform/d3d9/GLHeaders.h"
 #include "platform/d3d9/TDeviceChild9.h"
 
+#include <climits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,8 +25,11 @@ public:
     D3DPOOL Pool() const { return pool; }
     D3DFORMAT Format() const { return format; }
     const BYTE* Bytes() const { return bytes.data(); }
-    // The GL buffer with the CPU copy's content, made on first use.
-    GLuint Upload();
+    // The GL buffer, made from the whole CPU copy on first use; after that,
+    // what was written since is brought up to date below byte `end`. Writes
+    // reach the GL only here, when a draw is about to read them: a dynamic
+    // buffer locked whole and filled in part uploads the part drawn.
+    GLuint Upload(UINT end = UINT_MAX);
     // Managed buffers drop their GL copy; the next draw makes it again.
     void Evict();
     // The lowest and highest of count indices from start; remembered until

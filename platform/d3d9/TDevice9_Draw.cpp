@@ -231,7 +231,8 @@ HRESULT TDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexInde
     }
     if (!_BindVertexInput(static_cast<UINT>(last), __func__))
         return D3DERR_INVALIDCALL;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->store.Upload());
+    const UINT indexEnd = static_cast<UINT>((startIndex + count) * indexSize);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->store.Upload(indexEnd));
     glDrawElementsBaseVertex(primitive->mode, static_cast<GLsizei>(count),
                              indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                              reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize),
@@ -346,7 +347,11 @@ bool TDevice9::_BindVertexInput(UINT lastVertex, const char* caller)
                            stream.buffer->store.Size());
             return false;
         }
-        cache.BindArrayBuffer(stream.buffer->store.Upload());
+        // The bytes up to the end of the last vertex's stride are brought up
+        // to date, whichever element reads them.
+        const UINT64 readEnd = std::min<UINT64>(stream.offset + (static_cast<UINT64>(lastVertex) + 1) * stream.stride,
+                                                stream.buffer->store.Size());
+        cache.BindArrayBuffer(stream.buffer->store.Upload(static_cast<UINT>(std::max(readEnd, end))));
         glVertexAttribPointer(location, type->size, type->type, type->normalised, static_cast<GLsizei>(stream.stride),
                               reinterpret_cast<const void*>(static_cast<uintptr_t>(stream.offset + element->Offset)));
         glEnableVertexAttribArray(location);

@@ -1,5 +1,6 @@
 #include "DrawFixture.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -331,6 +332,49 @@ TEST_F(DrawTest, DrawsNeedASceneAndBothPrograms)
                                      "DrawPrimitive(): a draw needs a vertex program and a pixel program"}));
     for (uint32_t pixel : ReadBack())
         ASSERT_EQ(Rgb(pixel), 0u);
+}
+
+TEST_F(DrawTest, ADynamicBufferLockedWholeUploadsOnlyTheVerticesEachDrawReads)
+{
+    constexpr UINT Vertices = 60;
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(Vertices * sizeof(TVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                         D3DPOOL_DEFAULT, &buffer, nullptr),
+              D3D_OK);
+    Keep(buffer);
+    device->SetStreamSource(0, buffer, 0, sizeof(TVertex));
+    // Locked whole and filled from the start, as a batch of quads is.
+    auto fill = [&](const std::vector<std::vector<TVertex>>& quads) {
+        TVertex* data = nullptr;
+        ASSERT_EQ(buffer->Lock(0, 0, reinterpret_cast<void**>(&data), D3DLOCK_DISCARD), D3D_OK);
+        for (const std::vector<TVertex>& quad : quads)
+            data = std::copy(quad.begin(), quad.end(), data);
+        ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    };
+    auto lit = [&](int x) { return Rgb(ReadBack()[4 * Width + x]) != 0; };
+    SetColour(1, 1, 1);
+    fill({Quad(0, 0, 8, 8)});
+    device->BeginScene();
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK); // makes the GL buffer
+    device->EndScene();
+    ASSERT_TRUE(lit(4));
+
+    const uint64_t before = D3D9Control::UploadedBytes(device);
+    fill({Quad(16, 0, 24, 8), Quad(32, 0, 40, 8)});
+    EXPECT_EQ(D3D9Control::UploadedBytes(device), before) << "an unlock uploads nothing";
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    EXPECT_EQ(D3D9Control::UploadedBytes(device) - before, 6 * sizeof(TVertex)) << "the first quad alone";
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 6, 2), D3D_OK);
+    EXPECT_EQ(D3D9Control::UploadedBytes(device) - before, 12 * sizeof(TVertex)) << "then the second";
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 4), D3D_OK);
+    EXPECT_EQ(D3D9Control::UploadedBytes(device) - before, 12 * sizeof(TVertex)) << "both are up to date";
+    device->EndScene();
+    EXPECT_FALSE(lit(4)) << "the old quad is not drawn again";
+    EXPECT_TRUE(lit(20));
+    EXPECT_TRUE(lit(36));
+    EXPECT_FALSE(lit(48));
 }
 
 } // namespace

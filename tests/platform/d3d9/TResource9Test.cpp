@@ -88,7 +88,7 @@ TEST_F(ResourceTest, LocksReadWhatWasWrittenAndUploadOnlyTheWrittenRegion)
     }
 }
 
-TEST_F(ResourceTest, BufferLocksKeepTheirBytesAndUploadTheLockedRange)
+TEST_F(ResourceTest, BufferLocksKeepTheirBytesAndTheirNextUseUploadsTheLockedRange)
 {
     IDirect3DVertexBuffer9* buffer = nullptr;
     ASSERT_EQ(device->CreateVertexBuffer(256, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &buffer,
@@ -107,6 +107,8 @@ TEST_F(ResourceTest, BufferLocksKeepTheirBytesAndUploadTheLockedRange)
     EXPECT_EQ(data[0], 64) << "appending keeps what is there";
     data[0] = 0xEE;
     ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    EXPECT_EQ(D3D9Control::UploadedBytes(device), uploaded) << "the next use uploads";
+    buffer->PreLoad();
     EXPECT_EQ(D3D9Control::UploadedBytes(device) - uploaded, 16u);
 
     ASSERT_EQ(buffer->Lock(0, 0, reinterpret_cast<void**>(&data), D3DLOCK_READONLY), D3D_OK);

@@ -23,12 +23,17 @@ technique defaultshader
         state ZEnable = 0
         state ZWriteEnable = false
         state AlphaBlendEnable = false
+        // Taps beyond the picture's edge read the edge pixel, not the opposite side.
         texture 0 = Color0
         sampler 0 MinFilter = 2
         sampler 0 MagFilter = 2
+        sampler 0 AddressU = 3
+        sampler 0 AddressV = 3
         texture 1 = Color1
         sampler 1 MinFilter = 2
         sampler 1 MagFilter = 2
+        sampler 1 AddressU = 3
+        sampler 1 AddressV = 3
         texture 7 = User1
         sampler 7 MinFilter = 2
         sampler 7 MagFilter = 2

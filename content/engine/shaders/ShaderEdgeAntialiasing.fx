@@ -50,15 +50,24 @@ technique defaultshader
         // Every sample lies on a texel's centre (the quad maps each pixel
         // onto its texel, the neighbours a whole texel away): point sampling
         // reads the same values as filtering would, at a fraction of its cost.
+        // A neighbour beyond the picture's edge is the edge pixel itself
+        // (clamped): wrapped round, the top row would be smoothed with the
+        // bottom one and the left column with the right.
         texture 0 = Color0
         sampler 0 MinFilter = 1
         sampler 0 MagFilter = 1
+        sampler 0 AddressU = 3
+        sampler 0 AddressV = 3
         texture 1 = Color1
         sampler 1 MinFilter = 1
         sampler 1 MagFilter = 1
+        sampler 1 AddressU = 3
+        sampler 1 AddressV = 3
         texture 2 = Normal0
         sampler 2 MinFilter = 1
         sampler 2 MagFilter = 1
+        sampler 2 AddressU = 3
+        sampler 2 AddressV = 3
         vertex <<<
             in vec4 POSITION0;
             in vec2 TEXCOORD0;

@@ -28,17 +28,24 @@ technique defaultshader
         state ZEnable = 0
         state ZWriteEnable = false
         state AlphaBlendEnable = false
+        // Taps beyond the picture's edge read the edge pixel, not the opposite side.
         texture 0 = Color0
         sampler 0 MinFilter = 2
         sampler 0 MagFilter = 2
+        sampler 0 AddressU = 3
+        sampler 0 AddressV = 3
         // Positions are not blended: one between a silhouette and the sky
         // would be no place at all.
         texture 1 = Color1
         sampler 1 MinFilter = 1
         sampler 1 MagFilter = 1
+        sampler 1 AddressU = 3
+        sampler 1 AddressV = 3
         texture 2 = Normal0
         sampler 2 MinFilter = 2
         sampler 2 MagFilter = 2
+        sampler 2 AddressU = 3
+        sampler 2 AddressV = 3
         vertex <<<
             in vec4 POSITION0;
             in vec2 TEXCOORD0;

@@ -22,12 +22,17 @@ technique defaultshader
         state AlphaBlendEnable = true
         state SrcBlend = 9
         state DestBlend = 1
+        // Taps beyond the picture's edge read the edge pixel, not the opposite side.
         texture 0 = Color0
         sampler 0 MinFilter = 2
         sampler 0 MagFilter = 2
+        sampler 0 AddressU = 3
+        sampler 0 AddressV = 3
         texture 1 = Color1
         sampler 1 MinFilter = 2
         sampler 1 MagFilter = 2
+        sampler 1 AddressU = 3
+        sampler 1 AddressV = 3
         vertex <<<
             in vec4 POSITION0;
             in vec2 TEXCOORD0;

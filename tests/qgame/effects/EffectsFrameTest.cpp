@@ -323,6 +323,43 @@ TEST_F(EffectsFrameTest, EdgeSmoothingFindsNoEdgeInNormalsLeftWhereNothingWasDra
     EXPECT_GT(LargestChange(pass.before, pass.after), 0.05f);
 }
 
+// A pixel on the picture's edge has no neighbour beyond it: the smoothing
+// does not take the opposite edge for one. Here the bottom row and the right
+// column are a nearer white surface, the rest a farther black one: the top
+// row and the left column meet them only by wrapping round.
+TEST_F(EffectsFrameTest, EdgeSmoothingTakesNoNeighboursFromTheOppositeEdge)
+{
+    g_FinalMatrixPrevious = cameras.cameras[1].viewProjection;
+    SetSwitch("effect_filmgrain", 1);
+    auto fill = [&](TRenderTarget* target, const RECT* area, D3DCOLOR colour) {
+        ASSERT_EQ(device->ColorFill(static_cast<TDxRenderTarget*>(target)->GetSurface(), area, colour), D3D_OK);
+    };
+    const RECT bottom = {0, Height - 1, Width, Height}, right = {Width - 1, 0, Width, Height};
+    // One unit normal everywhere: no edge from the normals.
+    fill(deferred->aTarget[TDeferredRendering::Normal], nullptr, 0xFF0000FFu);
+    const TEffectPass pass = Pass(5, nullptr, [&] {
+        // Positions (x, y, z, w) from the colour's red, green, blue and alpha:
+        // z 0.25 far, z 1 near (a quarter of the inverse depth).
+        TRenderTarget* positions = deferred->aTarget[TDeferredRendering::Position];
+        fill(positions, nullptr, 0xFF000040u);
+        fill(render.pActiveTarget, nullptr, 0xFF000000u);
+        for (const RECT* near : {&bottom, &right})
+        {
+            fill(positions, near, 0xFF0000FFu);
+            fill(render.pActiveTarget, near, 0xFFFFFFFFu);
+        }
+    });
+    ASSERT_EQ(pass.after.size(), static_cast<size_t>(Width * Height));
+    // The near surface's own edge does smooth the pixels beside it.
+    EXPECT_GT(LargestChange(pass.before, pass.after), 0.05f);
+    float opposite = 0.0f;
+    for (int i = 0; i < Width - 2; ++i)
+        opposite = std::max(opposite, pass.after[static_cast<size_t>(i)][0]);
+    for (int i = 0; i < Height - 2; ++i)
+        opposite = std::max(opposite, pass.after[static_cast<size_t>(i * Width)][0]);
+    EXPECT_LT(opposite, 0.01f);
+}
+
 TEST_F(EffectsFrameTest, MotionBlurLeavesAStillCameraSharpAndBlursWhenTheCameraMoved)
 {
     // The screen blur's own pass: without the edge smoothing, which it

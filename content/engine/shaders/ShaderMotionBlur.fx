@@ -44,8 +44,6 @@ technique defaultshader
         texture 2 = Normal0
         sampler 2 MinFilter = 2
         sampler 2 MagFilter = 2
-        sampler 2 AddressU = 3
-        sampler 2 AddressV = 3
         vertex <<<
             in vec4 POSITION0;
             in vec2 TEXCOORD0;

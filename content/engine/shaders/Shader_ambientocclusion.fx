@@ -31,8 +31,6 @@ technique defaultshader
         texture 0 = Color0
         sampler 0 MinFilter = 2
         sampler 0 MagFilter = 2
-        sampler 0 AddressU = 3
-        sampler 0 AddressV = 3
         texture 1 = Color1
         sampler 1 MinFilter = 2
         sampler 1 MagFilter = 2

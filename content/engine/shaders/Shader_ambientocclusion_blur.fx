@@ -31,8 +31,6 @@ technique defaultshader
         texture 1 = Color1
         sampler 1 MinFilter = 2
         sampler 1 MagFilter = 2
-        sampler 1 AddressU = 3
-        sampler 1 AddressV = 3
         vertex <<<
             in vec4 POSITION0;
             in vec2 TEXCOORD0;

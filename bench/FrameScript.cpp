@@ -108,28 +108,39 @@ void TFrameScript::_NoteGame(TFrameScene& scene)
 
 bool TFrameScript::_TimeScene(bool menu)
 {
-    const int timed = frame - stepFrame - WarmFrames;
-    if (timed < 0)
+    const int since = frame - stepFrame - WarmFrames;
+    if (since < 0)
         return false;
-    if (timed == 0)
+    if (since == 0)
     {
         const std::string name = menu ? std::string("Menu")
                                       : std::string(Levels[levelIndex].name) + "/" + DetailNames[detailIndex];
         scenes.push_back(TFrameScene{name, {}, {}, 0.0, 0.0, 0.0});
+        settle = 0;
+        return false;
+    }
+    if (settle > 0)
+    {
+        --settle;
         return false;
     }
     TFrameScene& scene = scenes.back();
     // The frame that ended at this update, from the previous update.
     scene.frames.push_back(TFrameSample{WallMs() - lastWall, CpuMs() - lastCpu});
     _NoteGame(scene);
-    if (timed < TimedFrames)
+    const int timed = static_cast<int>(scene.frames.size());
+    if (timed % (TimedFrames / Rounds) != 0)
         return false;
-    for (int i = 0; i < WarmFrames + FloorFrames; ++i)
+    const int warm = scene.floor.empty() ? WarmFrames : 1;
+    for (int i = 0; i < warm + FloorFrames / Rounds; ++i)
     {
         const TFrameSample floor = menu ? FrameFloor::MenuFrame() : FrameFloor::LevelFrame();
-        if (i >= WarmFrames)
+        if (i >= warm)
             scene.floor.push_back(floor);
     }
+    settle = SettleFrames;
+    if (timed < TimedFrames)
+        return false;
     const TFrameSample frames = MeanSample(scene.frames);
     const TFrameSample floor = MeanSample(scene.floor);
     fprintf(stderr, "bench_frame: %s: %.1f ms, %.1f ms CPU a frame; floor %.1f ms, %.1f ms CPU; game %.2f ms CPU "

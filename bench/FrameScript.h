@@ -3,11 +3,11 @@
 // main menu's fade-in and times its frames, then starts tutorial 1 and level
 // 12 as New game starts them and times their running frames at the default
 // detail level and at the lowest one the video options offer. Beside each
-// scene, in the same run, it draws that scene's floor straight through the
-// device and times it: for the menu its visible items as textured quads in
-// one pass, for a level the view's visible meshes in one forward pass with
-// one directional light, no shadows and no post effects. It ends the main
-// loop when done.
+// scene, in the same run and in turns with it, it draws that scene's floor
+// straight through the device and times it: for the menu its visible items
+// as textured quads in one pass, for a level the view's visible meshes in
+// one forward pass with one directional light, no shadows and no post
+// effects. It ends the main loop when done.
 #include "engine/system/TTestManager.h"
 
 #include <string>
@@ -43,6 +43,15 @@ public:
     static constexpr int WarmFrames = 5;
     static constexpr int TimedFrames = 30;
     static constexpr int FloorFrames = 30;
+    // The scene's timed frames and its floor's alternate in this many
+    // rounds, so that both meet the machine as it is at the time: a few
+    // slow frames of other work then fall on both sides alike. A floor round
+    // after the first starts with one untimed frame; after it, the scene's
+    // clock catches up the floor's time in one long update, and the frames
+    // that update falls into are not timed.
+    static constexpr int Rounds = 5;
+    static constexpr int SettleFrames = 2;
+    static_assert(TimedFrames % Rounds == 0 && FloorFrames % Rounds == 0, "whole rounds");
     // Frames a level start may take before the run gives up.
     static constexpr int LevelFrameLimit = 1500;
 
@@ -74,6 +83,8 @@ private:
     int stepFrame = 0;
     int levelIndex = 0;
     int detailIndex = 0;
+    // Updates left before the scene's frames are timed again.
+    int settle = 0;
     double lastWall = 0.0;
     double lastCpu = 0.0;
 };

@@ -116,7 +116,6 @@ bool TFrameScript::_TimeScene(bool menu)
         const std::string name = menu ? std::string("Menu")
                                       : std::string(Levels[levelIndex].name) + "/" + DetailNames[detailIndex];
         scenes.push_back(TFrameScene{name, {}, {}, 0.0, 0.0, 0.0});
-        settle = 0;
         return false;
     }
     if (settle > 0)
@@ -138,9 +137,11 @@ bool TFrameScript::_TimeScene(bool menu)
         if (i >= warm)
             scene.floor.push_back(floor);
     }
-    settle = SettleFrames;
     if (timed < TimedFrames)
+    {
+        settle = SettleFrames;
         return false;
+    }
     const TFrameSample frames = MeanSample(scene.frames);
     const TFrameSample floor = MeanSample(scene.floor);
     fprintf(stderr, "bench_frame: %s: %.1f ms, %.1f ms CPU a frame; floor %.1f ms, %.1f ms CPU; game %.2f ms CPU "

@@ -83,7 +83,8 @@ private:
     int stepFrame = 0;
     int levelIndex = 0;
     int detailIndex = 0;
-    // Updates left before the scene's frames are timed again.
+    // Updates left before the scene's frames are timed again after a floor
+    // round; none after the last, so a scene starts with none.
     int settle = 0;
     double lastWall = 0.0;
     double lastCpu = 0.0;

@@ -125,6 +125,12 @@ protected:
                 variable->SetValue(TVariableValue::Int(value));
     }
 
+    // Fills an area of the target (the whole target without one).
+    void Fill(TRenderTarget* target, const RECT* area, D3DCOLOR colour)
+    {
+        ASSERT_EQ(device->ColorFill(static_cast<TDxRenderTarget*>(target)->GetSurface(), area, colour), D3D_OK);
+    }
+
     THalfPixels Read(TRenderTarget* target)
     {
         deviceManager->EndScene();
@@ -312,7 +318,7 @@ TEST_F(EffectsFrameTest, EdgeSmoothingFindsNoEdgeInNormalsLeftWhereNothingWasDra
         for (int x = 0; x < dx->width; ++x)
         {
             const RECT column = {x, 0, x + 1, dx->height};
-            ASSERT_EQ(device->ColorFill(dx->GetSurface(), &column, x % 2 ? odd : even), D3D_OK);
+            Fill(target, &column, x % 2 ? odd : even);
         }
     };
     stripe(deferred->aTarget[TDeferredRendering::Normal], 0xFF0000FFu, 0xFFFF0000u);
@@ -331,22 +337,19 @@ TEST_F(EffectsFrameTest, EdgeSmoothingTakesNoNeighboursFromTheOppositeEdge)
 {
     g_FinalMatrixPrevious = cameras.cameras[1].viewProjection;
     SetSwitch("effect_filmgrain", 1);
-    auto fill = [&](TRenderTarget* target, const RECT* area, D3DCOLOR colour) {
-        ASSERT_EQ(device->ColorFill(static_cast<TDxRenderTarget*>(target)->GetSurface(), area, colour), D3D_OK);
-    };
     const RECT bottom = {0, Height - 1, Width, Height}, right = {Width - 1, 0, Width, Height};
     // One unit normal everywhere: no edge from the normals.
-    fill(deferred->aTarget[TDeferredRendering::Normal], nullptr, 0xFF0000FFu);
+    Fill(deferred->aTarget[TDeferredRendering::Normal], nullptr, 0xFF0000FFu);
     const TEffectPass pass = Pass(5, nullptr, [&] {
         // Positions (x, y, z, w) from the colour's red, green, blue and alpha:
         // z 0.25 far, z 1 near (a quarter of the inverse depth).
         TRenderTarget* positions = deferred->aTarget[TDeferredRendering::Position];
-        fill(positions, nullptr, 0xFF000040u);
-        fill(render.pActiveTarget, nullptr, 0xFF000000u);
+        Fill(positions, nullptr, 0xFF000040u);
+        Fill(render.pActiveTarget, nullptr, 0xFF000000u);
         for (const RECT* near : {&bottom, &right})
         {
-            fill(positions, near, 0xFF0000FFu);
-            fill(render.pActiveTarget, near, 0xFFFFFFFFu);
+            Fill(positions, near, 0xFF0000FFu);
+            Fill(render.pActiveTarget, near, 0xFFFFFFFFu);
         }
     });
     ASSERT_EQ(pass.after.size(), static_cast<size_t>(Width * Height));

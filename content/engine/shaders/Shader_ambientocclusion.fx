@@ -27,10 +27,10 @@ technique defaultshader
         state ZEnable = 0
         state ZWriteEnable = false
         state AlphaBlendEnable = false
-        // Neighbours beyond the picture's edge are the edge pixel, not the opposite side.
         texture 0 = Color0
         sampler 0 MinFilter = 2
         sampler 0 MagFilter = 2
+        // Neighbours beyond the picture's edge are the edge pixel, not the opposite side.
         texture 1 = Color1
         sampler 1 MinFilter = 2
         sampler 1 MagFilter = 2

@@ -28,6 +28,21 @@ constexpr float WheelHoldRate = 0.3f;
 // step at 120 m/s).
 constexpr float WheelRaySlack = 1.0f;
 
+// What a held wheel rests against: the body it touches when the simulation
+// moves that one, otherwise the world (nullptr). Every shape that is not
+// simulated is one ground: a wheel parked where two of them meet, their
+// tops level, may find either under it from step to step and still rests
+// where it is.
+const TBulletActor* HoldFrame(const TBulletActor& other)
+{
+    return other.IsMoving() ? &other : nullptr;
+}
+
+btTransform HoldFrameTransform(const TBulletActor* frame)
+{
+    return frame ? frame->Body()->getWorldTransform() : btTransform::getIdentity();
+}
+
 // Cubic Hermite between (x0, y0) with slope m0 and (x1, y1) with slope m1.
 float Hermite(float x, float x0, float y0, float m0, float x1, float y1, float m1)
 {
@@ -264,11 +279,11 @@ void TWheelShape::MeasureHold(const TBulletActor& other, const btVector3& point,
                               const btVector3& latDirection)
 {
     hold.inReach = false;
-    if (!hold.set || hold.other != &other)
+    if (!hold.set || hold.other != HoldFrame(other))
         return;
     // Where the actor's point now at the contact was when it came to rest.
     const btTransform& own = core.actor->Body()->getWorldTransform();
-    btVector3 was = other.Body()->getWorldTransform() * (hold.rest * (own.inverse() * point));
+    btVector3 was = HoldFrameTransform(hold.other) * (hold.rest * (own.inverse() * point));
     btVector3 offset = point - was;
     hold.along = float(offset.dot(longDirection));
     hold.across = float(offset.dot(latDirection));
@@ -285,8 +300,8 @@ bool TWheelShape::MayHold() const
 void TWheelShape::HoldHere()
 {
     hold.set = true;
-    hold.other = tire.other;
-    hold.rest = tire.other->Body()->getWorldTransform().inverse() * core.actor->Body()->getWorldTransform();
+    hold.other = HoldFrame(*tire.other);
+    hold.rest = HoldFrameTransform(hold.other).inverse() * core.actor->Body()->getWorldTransform();
     hold.inReach = true;
     hold.along = hold.across = 0;
 }

@@ -129,8 +129,11 @@ private:
     struct Hold
     {
         bool set = false;
+        // The moving body the wheel rests on; nullptr for the ground that
+        // does not move, whichever of its shapes the wheel touches.
         const TBulletActor* other = nullptr;
-        // The actor's pose in the other actor's frame when it came to rest.
+        // The actor's pose in the other actor's frame (or the world's) when
+        // it came to rest.
         btTransform rest = btTransform::getIdentity();
         // The tires stopped the contact in the last step; it is within
         // reach of where it rests.

@@ -33,6 +33,10 @@ constexpr float CutterLocatorAhead = 3.2f;
 constexpr float CutterCameraTurn = 40.0f - 180.0f;
 // Per wheel: the four hold the tractor on a slope of about 25 degrees.
 constexpr float IdleBrakeTorque = 60.0f;
+// Per driven wheel: the two rear wheels take the tractor up the valley's
+// slopes (22 degrees where the trucks go); the default gear's 35 held it
+// below 8.
+constexpr float DriveTorque = 140.0f;
 // The boom's pivot on the chassis and the saw at its end.
 const TVector BoomPivot(0.0f, 0.6f, -1.7f, 1.0f);
 const TVector SawOnBoom(0.0f, -0.25f, -1.6f, 1.0f);
@@ -87,6 +91,7 @@ bool TLevelBuilder::_MakeCutter(TContentError& error)
     // the valley's slopes while no key is pressed: a level starts with the
     // handbrake off, for the driver to set.
     c.source.drive.idleBrakeTorque = IdleBrakeTorque;
+    c.source.drive.aGear[0].torque = DriveTorque;
     c.parked = false;
     const int chassis = c.chassisNode;
     TPart blade{{}, "steel"}, boom{{}, "paint"};

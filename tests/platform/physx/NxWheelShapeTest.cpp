@@ -258,3 +258,117 @@ TEST_F(WheelTest, ReleasedGroundLeavesNoContact)
 }
 
 }  // namespace
+
+namespace {
+
+// A machine parked on a slope that rises towards +z, facing up it: a box
+// chassis over four wheels with the level tractor's mass, springs and wheel
+// inertia. Its brakes are set (and its body woken) in every frame, as the
+// game's vehicle drive does. The slope is two static boxes whose tops lie
+// level, as a slab of road on the ground: a wheel's ray finds either of
+// them from step to step.
+class SlopeTest : public PhysicsFixture
+{
+protected:
+    static constexpr float Radius = 0.55f;
+    static constexpr float Travel = 0.3f;
+    static constexpr float Handbrake = 1000.0f;
+
+    void Slope(float degrees)
+    {
+        const float a = degrees * 0.017453292f;
+        rotation.setRow(0, {1, 0, 0});
+        rotation.setRow(1, {0, std::cos(a), std::sin(a)});
+        rotation.setRow(2, {0, -std::sin(a), std::cos(a)});
+        up = rotation.getColumn(1);
+        NxBoxShapeDesc ground;
+        ground.dimensions = {50, 0.5f, 50};
+        NxActorDesc desc;
+        desc.shapes.pushBack(&ground);
+        desc.globalPose.M = rotation;
+        desc.globalPose.t = up * -0.5f;
+        ASSERT_NE(scene->createActor(desc), nullptr);
+        // The road: narrower, and placed off the ground's middle.
+        ground.dimensions = {4, 0.5f, 30};
+        desc.globalPose.t = up * -0.5f + rotation * NxVec3(0.37f, 0, 3.1f);
+        ASSERT_NE(scene->createActor(desc), nullptr);
+    }
+
+    // The machine's body at a place along the slope; its wheels are the
+    // body's shapes after the chassis.
+    NxActor* Machine(float z, float mass, std::vector<NxWheelShape*>& wheels)
+    {
+        NxBoxShapeDesc chassis;
+        chassis.dimensions = {0.9f, 0.35f, 1.7f};
+        chassis.localPose.t = {0, 0.45f, 0};
+        std::array<NxWheelShapeDesc, 4> wheelDescs;
+        NxActorDesc desc;
+        desc.shapes.pushBack(&chassis);
+        for (int i = 0; i < 4; ++i)
+        {
+            NxWheelShapeDesc& wheel = wheelDescs[i];
+            wheel.localPose.t = {i % 2 ? -1.05f : 1.05f, 0, i < 2 ? 1.2f : -1.2f};
+            wheel.radius = Radius;
+            wheel.suspensionTravel = Travel;
+            wheel.suspension = {2000.0f, 200.0f, 0.0f};
+            wheel.inverseWheelMass = 0.02f;
+            wheel.brakeTorque = Handbrake;
+            desc.shapes.pushBack(&wheel);
+        }
+        NxBodyDesc body;
+        body.mass = mass;
+        desc.body = &body;
+        desc.globalPose.M = rotation;
+        desc.globalPose.t = rotation * NxVec3(0, 0, z) + up * 0.75f;
+        NxActor* made = scene->createActor(desc);
+        if (made)
+            for (int i = 0; i < 4; ++i)
+                wheels.push_back(made->getShapes()[i + 1]->isWheel());
+        return made;
+    }
+
+    // Frames of 1/60 s with every machine's brake and motor set, as the
+    // vehicle drive sets them, and its body kept awake.
+    void Drive(float seconds, float brake, float motor)
+    {
+        for (int frame = 0; frame < int(seconds * 60 + 0.5f); ++frame)
+        {
+            for (auto& [actor, wheels] : machines)
+            {
+                for (size_t i = 0; i < wheels.size(); ++i)
+                {
+                    wheels[i]->setBrakeTorque(brake);
+                    wheels[i]->setMotorTorque(i >= 2 ? motor : 0.0f);
+                }
+                actor->wakeUp(1.0f);
+            }
+            scene->simulate(1.0f / 60.0f);
+            scene->flushStream();
+            scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+        }
+    }
+
+    NxMat33 rotation;
+    NxVec3 up;
+    std::vector<std::pair<NxActor*, std::vector<NxWheelShape*>>> machines;
+};
+
+TEST_F(SlopeTest, ABrakedMachineStaysWhereItStandsOnEitherGroundAndDrivesUpOnceReleased)
+{
+    Slope(15.0f);
+    machines.emplace_back();
+    machines[0].first = Machine(0.0f, 100.0f, machines[0].second);
+    ASSERT_NE(machines[0].first, nullptr);
+    NxActor* tractor = machines[0].first;
+    // Settled on its springs, then a minute parked.
+    Drive(2.0f, Handbrake, 0.0f);
+    const NxVec3 parked = tractor->getGlobalPosition();
+    Drive(60.0f, Handbrake, 0.0f);
+    const NxVec3 moved = tractor->getGlobalPosition() - parked;
+    EXPECT_LT(moved.magnitude(), 0.001f) << moved.x << " " << moved.y << " " << moved.z;
+    // Released and driven, it climbs.
+    Drive(4.0f, 0.0f, 300.0f);
+    EXPECT_GT((tractor->getGlobalPosition() - parked).dot(rotation.getColumn(2)), 1.0f);
+}
+
+}  // namespace

@@ -62,10 +62,17 @@ endfunction()
 set(QUELLARY_TEST_BATCH_SIZE 8 CACHE STRING "Test files compiled together in one unit")
 set(QUELLARY_SUITES_PER_PROCESS 8 CACHE STRING "Test suites run together in one process")
 
-# Every test runs without the user's data folder (neither HOME nor
-# XDG_DATA_HOME set), so that a program it starts keeps its player's files in
-# "save" below the folder it runs in, never among the user's own.
-set(QUELLARY_TEST_UNSET "HOME=unset:" "XDG_DATA_HOME=unset:")
+# What every test's environment changes, for the test and every program it
+# starts:
+# - no user's data folder (neither HOME nor XDG_DATA_HOME set), so that a
+#   program keeps its player's files in "save" below the folder it runs in,
+#   never among the user's own;
+# - LAN discovery's queries go to this machine's loopback broadcast, never to
+#   the network the machine is on;
+# - no update host, whatever the developer's shell names: a program reports
+#   to none, and the master server's default name never resolves.
+set(QUELLARY_TEST_CHANGES "HOME=unset:" "XDG_DATA_HOME=unset:" "TIMBERFALL_LAN_BROADCAST=set:127.255.255.255"
+    "RELAYUP_UPDATE_HOST=unset:")
 
 # quellary_test(<target> FOLDERS <folder>... [EXCLUDE_FOLDERS <folder>...]
 #               DEPENDS <target>... [SHARED_RUN <suite>...] [ISOLATED <suite>...]
@@ -150,7 +157,7 @@ set(ISOLATED [==[${ARG_ISOLATED}]==])
 set(SERIAL [==[${ARG_SERIAL}]==])
 set(GROUP [==[${ARG_GROUP}]==])
 set(ENVIRONMENT [==[${QUELLARY_TEST_ENVIRONMENT}]==])
-set(UNSET [==[${QUELLARY_TEST_UNSET}]==])
+set(CHANGES [==[${QUELLARY_TEST_CHANGES}]==])
 set(COST [==[${ARG_COST}]==])
 ")
     add_custom_command(OUTPUT ${base}_suites.cmake
@@ -204,7 +211,7 @@ function(quellary_test_environment)
     if(QUELLARY_TEST_ENVIRONMENT)
         set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT "${QUELLARY_TEST_ENVIRONMENT}")
     endif()
-    set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT_MODIFICATION "${QUELLARY_TEST_UNSET}")
+    set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT_MODIFICATION "${QUELLARY_TEST_CHANGES}")
 endfunction()
 
 # quellary_benchmark(<target> SOURCES <file>... DEPENDS <target>...)

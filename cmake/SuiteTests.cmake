@@ -7,8 +7,8 @@
 # PARAMS sets WORKING_DIRECTORY, EXCLUDE (suites another ctest test runs),
 # ISOLATED (suites whose tests each want a process of their own), SERIAL
 # (suites whose processes never run at the same time), GROUP (suites run in
-# one process), ENVIRONMENT (the tests' environment, may be empty), UNSET
-# (the variables they run without) and COST (the suites' expected seconds,
+# one process), ENVIRONMENT (the tests' environment, may be empty), CHANGES
+# (what their environment sets and unsets) and COST (the suites' expected seconds,
 # may be empty).
 cmake_minimum_required(VERSION 3.25)
 include(${PARAMS})
@@ -38,8 +38,8 @@ macro(quellary_add_run name filter serial)
     if(ENVIRONMENT)
         string(APPEND script " ENVIRONMENT [==[${ENVIRONMENT}]==]")
     endif()
-    if(UNSET)
-        string(APPEND script " ENVIRONMENT_MODIFICATION [==[${UNSET}]==]")
+    if(CHANGES)
+        string(APPEND script " ENVIRONMENT_MODIFICATION [==[${CHANGES}]==]")
     endif()
     if(COST)
         string(APPEND script " COST ${COST}")

@@ -158,8 +158,11 @@ TEST(MultiPlayerInProgramTest, TheCreateScreenHostsALanGameThatOthersJoinPlayInA
     EXPECT_TRUE(run.lostNoticed) << "stopped at step " << run.lastStep;
     EXPECT_EQ(run.nextSlot, 1) << "stopped at step " << run.lastStep;
     EXPECT_EQ(run.thirdExit, 0);
-    // Both saved games put the cutter where the peer moved it: within a
-    // centimetre of there, and away from where it stood before.
+    // Both saved games put the cutter where the peer moved it, and away
+    // from where it stood before: the host's within the millimetre it was
+    // waited to (the records only take it nearer), the third program's
+    // following the host's a frame behind.
+    const float savedReach = 0.002f;
     ASSERT_GT(MultiPlayerDistance(run.cutterTarget, run.cutterBefore), 0.1f);
     for (const std::string* saved : {&run.hostSave, &run.thirdSave})
     {
@@ -168,7 +171,7 @@ TEST(MultiPlayerInProgramTest, TheCreateScreenHostsALanGameThatOthersJoinPlayInA
             return vehicle.name == run.cutterVehicle;
         });
         ASSERT_NE(cutter, vehicles.end()) << vehicles.size() << " vehicles in " << saved->size() << " bytes";
-        EXPECT_LT(MultiPlayerDistance(cutter->at, run.cutterTarget), 0.01f)
+        EXPECT_LT(MultiPlayerDistance(cutter->at, run.cutterTarget), savedReach)
             << cutter->at[0] << " " << cutter->at[1] << " " << cutter->at[2];
     }
 }

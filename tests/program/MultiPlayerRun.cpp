@@ -10,6 +10,7 @@
 #include "ShippedStartUp.h"
 #include "TemporaryFolder.h"
 #include "core/stream/TMemoryStream.h"
+#include "core/system/TTimer.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/system/TNode.h"
 #include "game/frontend/TGameMenuManager.h"
@@ -65,14 +66,20 @@ const char* const MultiPlayerChatLines[] = {"hello", "again"};
 constexpr float MultiPlayerSliderMost = 2.0f;
 // How far the raw peer's records move the cutter, in metres: up and aside.
 constexpr float MultiPlayerCutterShift[3] = {3.5f, 2.25f, -4.75f};
-// The peer's records blend over this many seconds and go out at every
-// fourth periodic message of the host: each one takes the host's cutter a
-// part of the way left, never past it, at any frame rate (a frame counts
-// 0.2 s at most).
-constexpr float MultiPlayerCutterBlend = 1.0f;
+// The peer's records go out at every fourth periodic message of the host,
+// one a frame, and reach the host a frame or two later. Each blends the
+// host's cutter towards its pose over more game time than can pass before
+// the next one comes, however long the frames take (a frame counts
+// TTimer::MaxFrameTime at most): each takes the cutter a part of the way
+// left and never past it, where the host would carry it on past the pose
+// once the blend's time is over.
 constexpr int MultiPlayerSyncsPerRecord = 4;
-// The host's cutter stands where the records put it: within a centimetre.
-constexpr float MultiPlayerCutterReach = 0.01f;
+constexpr int MultiPlayerRecordLateFrames = 6;
+constexpr float MultiPlayerCutterBlend =
+    TTimer::MaxFrameTime * (MultiPlayerSyncsPerRecord + MultiPlayerRecordLateFrames);
+// The host's cutter stands where the records put it, as a parked machine
+// stands: within a millimetre.
+constexpr float MultiPlayerCutterReach = 0.001f;
 // The host's time-out of the killed program's connection, in milliseconds:
 // the test's own, so that the host notices within a second what ENet's
 // defaults let it notice only after up to 30 s.

@@ -1,7 +1,5 @@
 #include "TutorialThreeRun.h"
 
-#include "FixedStepClock.h"
-#include "ProgramRunScript.h"
 #include "ShippedStartUp.h"
 #include "TemporaryFolder.h"
 #include "engine/dynamics/TDynamicsBody.h"
@@ -13,16 +11,12 @@
 #include "game/logic/TTrunk.h"
 #include "qgame/vehicles/TVehicle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
 
-// Every frame lasts this long for the game, whatever it took.
-constexpr float TutorialThreeStep = 0.1f;
-// Frames a step may wait for what it waits on before the script gives up
-// and closes the window; the reverse waits for the level's end.
-constexpr int TutorialThreeStepFrames = 600;
 constexpr int TutorialThreeCode = 23;
 
 float TutorialThreeDistance(const TNode* a, const TNode* b)
@@ -65,6 +59,16 @@ float TutorialThreeTractorReach(TGameLogicManager& logic)
     return TutorialThreeDistance(tractor->pBody->pNode, logic.pSawmillEntrance);
 }
 
+// The tractor's heading about the vertical, in degrees; 0 without it.
+float TutorialThreeHeading(TGameLogicManager& logic)
+{
+    const TVehicle* tractor = logic.GetMachineVehicle(TGameLogicManager::MachinePuller);
+    if (!tractor || !tractor->pBody || !tractor->pBody->pNode)
+        return 0.0f;
+    const TMatrix& m = tractor->pBody->pNode->worldMatrix;
+    return std::atan2(m.m[8], m.m[10]) * 57.29578f;
+}
+
 // Logs the sawmill has let into the level.
 int TutorialThreeLogsOut(TGameLogicManager& logic)
 {
@@ -74,116 +78,79 @@ int TutorialThreeLogsOut(TGameLogicManager& logic)
     return out;
 }
 
-class TTutorialThreeScript : public TProgramRunScript
+bool TutorialThreeHandbrake(TGameLogicManager& logic)
+{
+    const TVehicle* tractor = logic.GetMachineVehicle(TGameLogicManager::MachinePuller);
+    return tractor && (tractor->attribute & TVehicle::HandbrakeLatched);
+}
+
+class TTutorialThreeScript : public TTutorialPageScript
 {
 public:
-    enum TStep
+    TTutorialThreeScript()
+        : TTutorialPageScript("TutorialThree: ",
+                              {"LevelTutorial3Title", 0, TutorialThreeCode,
+                               [](TGameLogicManager& game) { return game.GetPuller()->IsInitialized(); }})
     {
-        StepMenu,
-        StepNewGame,
-        StepLevel,
-        StepRunning,
-        StepJaws,
-        StepLock,
-        StepHandbrake,
-        StepReverse,
-    };
-
-    TTutorialThreeScript() : TProgramRunScript("TutorialThree: ", TutorialThreeStepFrames)
-    {
-        UseFixedStep(TutorialThreeStep);
-        UseWindowSize(640, 400);
     }
 
     TTutorialThreeRun* run = nullptr;
 
 private:
-    void Play(TGameMenuManager* menu, TGameLogicManager* logic) override
+    std::vector<float> Progress(TGameLogicManager& logic) const override
     {
-        if (!FixedStepClock::IsRunning())
-            FixedStepClock::Start();
-        const TLevelEntry entry{"LevelTutorial3Title", 0, TutorialThreeCode,
-                                [](TGameLogicManager& game) { return game.GetPuller()->IsInitialized(); }};
-        if (StartLevel(menu, logic, entry))
+        const TPuller& puller = *logic.GetPuller();
+        return {static_cast<float>(puller.open), static_cast<float>(puller.close),
+                static_cast<float>(puller.jointlocked), TutorialThreeHandbrake(logic) ? 1.0f : 0.0f,
+                static_cast<float>(logic.parameters.state)};
+    }
+
+    void Observe(TGameMenuManager&, TGameLogicManager& logic) override
+    {
+        const TPuller& puller = *logic.GetPuller();
+        if (!run->levelRunning)
         {
-            run->levelCode = step > StepLevel ? logic->GetLevel() : run->levelCode;
-            return;
+            run->levelRunning = levelRunning;
+            run->levelCode = logic.GetLevel();
+            run->activeMachine = logic.GetActiveMachine();
         }
-        switch (step)
+        run->jawsClosed = run->jawsClosed || puller.close == 1;
+        run->locked = run->locked || (puller.jointlocked == 1 && puller.pLockJointNode && puller.pLockJointNode->IsEnabled());
+        // Reversing: from the moment S goes down, the lock must hold and
+        // the tree travel with the tractor.
+        if (KeyDown() == 'S' && !reversing)
         {
-        case StepRunning:
-            if (LevelRunning(menu, logic))
-            {
-                run->levelRunning = true;
-                run->activeMachine = logic->GetActiveMachine();
-                Press(SDL_SCANCODE_E);
-            }
-            break;
-        case StepJaws:
-            if (KeyUp())
-                break;
-            if (logic->GetPuller()->close == 1)
-            {
-                run->jawsClosed = true;
-                Press(SDL_SCANCODE_K);
-            }
-            break;
-        case StepLock:
-        {
-            if (KeyUp())
-                break;
-            const TPuller& puller = *logic->GetPuller();
-            if (puller.jointlocked == 1 && puller.pLockJointNode && puller.pLockJointNode->IsEnabled())
-            {
-                run->locked = true;
-                logsOutBefore = TutorialThreeLogsOut(*logic);
-                const TVehicle* tractor = logic->GetMachineVehicle(TGameLogicManager::MachinePuller);
-                if (tractor && (tractor->attribute & TVehicle::HandbrakeLatched))
-                    Press(SDL_SCANCODE_B);
-                else
-                    Next();
-            }
-            break;
+            reversing = true;
+            logsOutBefore = TutorialThreeLogsOut(logic);
+            treeReachBefore = TutorialThreeTreeReach(logic);
+            tractorReachBefore = TutorialThreeTractorReach(logic);
+            headingBefore = TutorialThreeHeading(logic);
         }
-        case StepHandbrake:
-            if (KeyUp())
-                break;
-            if (const TVehicle* tractor = logic->GetMachineVehicle(TGameLogicManager::MachinePuller);
-                tractor && !(tractor->attribute & TVehicle::HandbrakeLatched))
-            {
-                treeReachBefore = TutorialThreeTreeReach(*logic);
-                tractorReachBefore = TutorialThreeTractorReach(*logic);
-                Hold(SDL_SCANCODE_S, true);
-                Next();
-            }
-            break;
-        case StepReverse:
-            if (logic->GetPuller()->jointlocked != 1)
+        if (reversing && logic.parameters.state != 5)
+        {
+            if (puller.jointlocked != 1)
                 run->lockHeld = false;
             // The tree goes from the level as it is delivered: its last
             // place before is where it was dragged to.
-            if (TutorialThreeLyingTree(*logic))
+            if (TutorialThreeLyingTree(logic))
             {
-                run->treeMoved = treeReachBefore - TutorialThreeTreeReach(*logic);
-                run->tractorMoved = tractorReachBefore - TutorialThreeTractorReach(*logic);
+                run->treeMoved = treeReachBefore - TutorialThreeTreeReach(logic);
+                run->tractorMoved = tractorReachBefore - TutorialThreeTractorReach(logic);
             }
-            if (logic->parameters.state == 5)
-            {
-                Hold(SDL_SCANCODE_S, false);
-                run->levelStateAtEnd = logic->parameters.state;
-                run->treeCount = logic->parameters.treecount;
-                run->logsFromDelivery = logic->parameters.logstack + TutorialThreeLogsOut(*logic) - logsOutBefore;
-                Close();
-            }
-            break;
-        default:
-            break;
+            float turn = std::fabs(TutorialThreeHeading(logic) - headingBefore);
+            turn = std::min(turn, 360.0f - turn);
+            run->tractorTurn = std::max(run->tractorTurn, turn);
         }
+        run->treeCount = logic.parameters.treecount;
+        if (reversing)
+            run->logsFromDelivery = logic.parameters.logstack + TutorialThreeLogsOut(logic) - logsOutBefore;
     }
 
+    bool reversing = false;
     int logsOutBefore = 0;
     float treeReachBefore = 0.0f;
     float tractorReachBefore = 0.0f;
+    float headingBefore = 0.0f;
 };
 
 TTutorialThreeScript s_TutorialThreeScript;
@@ -196,11 +163,16 @@ const TTutorialThreeRun& RunTutorialThree()
     static const bool ran = [] {
         TemporaryFolder folder;
         ShippedStartUp::CopyData(folder.Path(), {"data/level_tutorial3.data"});
-        s_TutorialThreeScript.run = &run;
-        const ShippedStartUp::TResult result = s_TutorialThreeScript.Run(folder.Path(), &run.lastStep);
+        TTutorialThreeScript& script = s_TutorialThreeScript;
+        script.run = &run;
+        const ShippedStartUp::TResult result = script.Run(folder.Path(), &run.lastStep);
         run.result = result.result;
         run.log = result.log;
-        s_TutorialThreeScript.run = nullptr;
+        run.pages = script.played;
+        run.levelStateAtEnd = script.levelStateAtEnd;
+        run.dialogAtEnd = script.dialogAtEnd;
+        run.dialogTitleAtEnd = script.dialogTitleAtEnd;
+        script.run = nullptr;
         return true;
     }();
     (void)ran;

@@ -1,6 +1,5 @@
 #include "TutorialTwoRun.h"
 
-#include "ProgramRunScript.h"
 #include "ShippedStartUp.h"
 #include "TemporaryFolder.h"
 #include "engine/dynamics/TDynamicsBody.h"
@@ -12,90 +11,55 @@
 
 namespace {
 
-// Frames a step may wait for what it waits on before the script gives up
-// and closes the window; the level's load takes the most.
-constexpr int TutorialTwoStepFrames = 1000;
 constexpr int TutorialTwoCode = 22;
 
-class TTutorialTwoScript : public TProgramRunScript
+bool TutorialTwoHandbrake(TGameLogicManager& logic)
+{
+    const TVehicle* vehicle = logic.GetMachineVehicle(TGameLogicManager::MachineFeller);
+    return vehicle && (vehicle->attribute & TVehicle::HandbrakeLatched);
+}
+
+class TTutorialTwoScript : public TTutorialPageScript
 {
 public:
-    enum TStep
+    TTutorialTwoScript()
+        : TTutorialPageScript("TutorialTwo: ",
+                              {"Level22TutorialTitle", 1, TutorialTwoCode,
+                               [](TGameLogicManager& game) { return game.GetFeller()->IsInitialized(); }})
     {
-        StepMenu,
-        StepNewGame,
-        StepLevel,
-        StepRunning,
-        StepHandbrake,
-        StepGrab,
-        StepPutDown,
-    };
-
-    TTutorialTwoScript() : TProgramRunScript("TutorialTwo: ", TutorialTwoStepFrames) { UseWindowSize(640, 400); }
+    }
 
     TTutorialTwoRun* run = nullptr;
 
 private:
-    void Play(TGameMenuManager* menu, TGameLogicManager* logic) override
+    std::vector<float> Progress(TGameLogicManager& logic) const override
     {
-        const TLevelEntry entry{"Level22TutorialTitle", 1, TutorialTwoCode,
-                                [](TGameLogicManager& game) { return game.GetFeller()->IsInitialized(); }};
-        const bool entering = StartLevel(menu, logic, entry);
-        run->newGameShown = run->newGameShown || step > StepNewGame;
-        if (entering)
-            return;
-        const TUIItem* top = menu->GetTopDialog();
+        return {TutorialTwoHandbrake(logic) ? 1.0f : 0.0f, static_cast<float>(logic.GetFeller()->fellerState),
+                static_cast<float>(logic.parameters.state)};
+    }
+
+    void Observe(TGameMenuManager& menu, TGameLogicManager& logic) override
+    {
+        const TFeller& feller = *logic.GetFeller();
+        if (!run->levelRunning)
+        {
+            run->newGameShown = true;
+            run->levelRunning = levelRunning;
+            run->activeMachine = logic.GetActiveMachine();
+            run->inPositionAtStart = feller.IsInPosition();
+        }
+        const TUIItem* top = menu.GetDialogDepth() > 0 ? menu.GetTopDialog() : nullptr;
         if (top && top->name == TName("TreeChopped"))
             run->treeChoppedShown = true;
-        switch (step)
+        run->handbrakeLatched = run->handbrakeLatched || TutorialTwoHandbrake(logic);
+        if (feller.fellerState == TFeller::StateHolding && run->fellerStateAfterGrab < 0)
         {
-        case StepRunning:
-            if (LevelRunning(menu, logic))
-            {
-                run->levelRunning = true;
-                run->activeMachine = logic->GetActiveMachine();
-                run->inPositionAtStart = logic->GetFeller()->IsInPosition();
-                Press(SDL_SCANCODE_B);
-            }
-            break;
-        case StepHandbrake:
-            if (KeyUp())
-                break;
-            if (const TVehicle* vehicle = logic->GetMachineVehicle(TGameLogicManager::MachineFeller);
-                vehicle && (vehicle->attribute & TVehicle::HandbrakeLatched))
-            {
-                run->handbrakeLatched = true;
-                Press(SDL_SCANCODE_E);
-            }
-            break;
-        case StepGrab:
-        {
-            if (KeyUp())
-                break;
-            const TFeller& feller = *logic->GetFeller();
-            if (feller.fellerState == TFeller::StateHolding)
-            {
-                run->fellerStateAfterGrab = feller.fellerState;
-                TDynamicsBody* body = feller.pImposterBody;
-                run->treeHeld = body && body->GetGroup() == TFeller::HeldGroup && body->GetDynamic() == 0;
-                Press(SDL_SCANCODE_E);
-            }
-            break;
+            run->fellerStateAfterGrab = feller.fellerState;
+            TDynamicsBody* body = feller.pImposterBody;
+            run->treeHeld = body && body->GetGroup() == TFeller::HeldGroup && body->GetDynamic() == 0;
         }
-        case StepPutDown:
-            if (KeyUp())
-                break;
-            if (logic->parameters.state == 5)
-            {
-                run->levelStateAtEnd = logic->parameters.state;
-                run->fellerStateAtEnd = logic->GetFeller()->fellerState;
-                run->treeCount = logic->parameters.treecount;
-                Close();
-            }
-            break;
-        default:
-            break;
-        }
+        run->fellerStateAtEnd = feller.fellerState;
+        run->treeCount = logic.parameters.treecount;
     }
 };
 
@@ -109,11 +73,16 @@ const TTutorialTwoRun& RunTutorialTwo()
     static const bool ran = [] {
         TemporaryFolder folder;
         ShippedStartUp::CopyData(folder.Path(), {"data/level_tutorial2.data"});
-        s_TutorialTwoScript.run = &run;
-        const ShippedStartUp::TResult result = s_TutorialTwoScript.Run(folder.Path(), &run.lastStep);
+        TTutorialTwoScript& script = s_TutorialTwoScript;
+        script.run = &run;
+        const ShippedStartUp::TResult result = script.Run(folder.Path(), &run.lastStep);
         run.result = result.result;
         run.log = result.log;
-        s_TutorialTwoScript.run = nullptr;
+        run.pages = script.played;
+        run.levelStateAtEnd = script.levelStateAtEnd;
+        run.dialogAtEnd = script.dialogAtEnd;
+        run.dialogTitleAtEnd = script.dialogTitleAtEnd;
+        script.run = nullptr;
         return true;
     }();
     (void)ran;

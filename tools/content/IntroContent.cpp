@@ -62,14 +62,17 @@ bool ParseIntro(const std::string& path, const std::string& text, TUIIntro& reco
     return true;
 }
 
-bool BuildIntroContent(const std::string& folder, RepositoryBuilder& repository, TIntroContent& content,
-                       TContentError& error)
+bool BuildIntroPictures(const std::string& folder, RepositoryBuilder& repository, TContentError& error)
+{
+    return BuildTextures(folder + "/pictures.txt", repository, error);
+}
+
+bool BuildIntroContent(const std::string& folder, TIntroContent& content, TContentError& error)
 {
     const std::string path = folder + "/intro.txt";
     std::string text;
     std::vector<std::string> names;
-    if (!ReadContentFile(path, text, error) || !ParseIntro(path, text, content.record, names, error) ||
-        !BuildTextures(folder + "/pictures.txt", repository, error))
+    if (!ReadContentFile(path, text, error) || !ParseIntro(path, text, content.record, names, error))
         return false;
     if (!g_LoadingManager)
         return FailContent(error, path, 0, "the program has no loading manager");

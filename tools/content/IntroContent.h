@@ -32,10 +32,15 @@ struct TIntroContent
 bool ParseIntro(const std::string& path, const std::string& text, TUIIntro& record, std::vector<std::string>& names,
                 TContentError& error);
 
-// Paints the pictures into the repository and hands the record to the
+// Paints the pictures of pictures.txt into the repository; false with the
+// first error. It runs before the common content is built: the texture
+// manager's array moves as it grows, and the common content keeps pointers
+// to its textures.
+bool BuildIntroPictures(const std::string& folder, RepositoryBuilder& repository, TContentError& error);
+
+// Hands the record, with the pictures BuildIntroPictures painted, to the
 // loading manager; false with the first error.
-bool BuildIntroContent(const std::string& folder, RepositoryBuilder& repository, TIntroContent& content,
-                       TContentError& error);
+bool BuildIntroContent(const std::string& folder, TIntroContent& content, TContentError& error);
 
 // The common content with the intro's record, written to path (atomically).
 bool WriteIntroRepository(TCommonContent& content, const std::string& path);

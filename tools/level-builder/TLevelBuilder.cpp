@@ -412,7 +412,9 @@ bool TLevelBuilder::_Sawmill(const TLevelStatement& statement, TContentError& er
     const float above = position[1];
     position[1] += terrain.HeightAt(position[0], position[2]);
     const float yaw = static_cast<float>(statement.Real("yaw", 0.0) * 3.14159265358979 / 180.0);
-    const int node = _AddNode("Sawmill", position, yaw);
+    // Found by its name among the nodes only: the sawmill's loop sound is
+    // the cluster object named "Sawmill".
+    const int node = _AddNode("Sawmill", position, yaw, false);
     sawmillNode = node;
 
     // The hall on a plinth that reaches below the ground, its roof, the log

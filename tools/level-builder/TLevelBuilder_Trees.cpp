@@ -27,10 +27,15 @@ namespace {
 constexpr float TreeHeight = 12.0f;
 constexpr float TrunkRadius = 0.3f;
 constexpr uint32_t StandingTrunkGroup = 8;
-// The branches' boxes, and the stretch of the lying trunk they share, from
-// 4 metres above its foot.
-constexpr float BranchHalf[3] = {0.075f, 0.8f, 0.6f};
+// The branches, and the stretch of the lying trunk they share, from 4
+// metres above its foot. Each is a stick reaching out from the trunk (its
+// x axis), its box the stick's, with a spray of needles along its outer
+// part; one after another they turn about the trunk by the golden angle.
+constexpr float BranchHalf[3] = {0.8f, 0.05f, 0.05f};
+constexpr float NeedlesHalf[3] = {0.55f, 0.04f, 0.3f};
+constexpr float NeedlesOut = 0.2f;
 constexpr float BranchSpan = 7.5f;
+constexpr float BranchTurn = 2.3999632f;
 
 // The tree's frame laid on the ground from its foot (x, z), its top (its y
 // axis) towards the heading (degrees; 0 towards -z), tilted with the ground
@@ -224,8 +229,13 @@ void TLevelBuilder::_MakeTreeInstance(TPropData& instance, int index, bool lying
     for (int i = 0; i < branchCount; ++i)
     {
         const float along = -half + 4.0f + BranchSpan * static_cast<float>(i) / static_cast<float>(branchCount);
-        const int branch = _AddChild("Branch" + std::to_string(i + 1), branches,
-                                     Translation(TrunkRadius + BranchHalf[0], along, 0.0f));
+        const float turn = BranchTurn * static_cast<float>(i);
+        const float c = std::cos(turn), s = std::sin(turn), out = TrunkRadius + BranchHalf[0];
+        TMatrix place(1.0f);
+        place.SetRow(0, TVector(c, 0.0f, -s, 0.0f));
+        place.SetRow(2, TVector(s, 0.0f, c, 0.0f));
+        place.SetRow(3, TVector(c * out, along, -s * out, 1.0f));
+        const int branch = _AddChild("Branch" + std::to_string(i + 1), branches, place);
         _Draw("MeshData_level_tree_branch", branch);
         _AddBody(branch, BranchHalf[0], BranchHalf[1], BranchHalf[2], true);
     }
@@ -244,18 +254,20 @@ bool TLevelBuilder::_MakeTrees(TContentError& error)
         return FailContent(error, treeFile, treeLine, "more than 4096 nodes");
 
     // The parts, drawn on the instances' nodes.
-    TPart trunk{{}, "bark"}, crown{{}, "leaves"}, sign{{}, "sign"}, branch{{}, "leaves"};
+    TPart trunk{{}, "bark"}, crown{{}, "leaves"}, sign{{}, "sign"}, stick{{}, "bark"}, needles{{}, "leaves"};
     trunk.geometry.AddCylinder(TrunkRadius, TreeHeight, -0.5f * TreeHeight, 8);
     crown.geometry.AddCone(2.6f, TreeHeight - 3.0f, 4.0f - 0.5f * TreeHeight, 10);
     const float signSize[3] = {0.5f, 0.5f, 0.05f}, noOffset[3] = {0.0f, 0.0f, 0.0f};
     sign.geometry.AddBox(signSize, noOffset);
     const float twig[3] = {2.0f * BranchHalf[0], 2.0f * BranchHalf[1], 2.0f * BranchHalf[2]};
-    const float twigAt[3] = {0.0f, -BranchHalf[1], 0.0f};
-    branch.geometry.AddBox(twig, twigAt);
+    stick.geometry.AddBox(twig, noOffset);
+    const float spray[3] = {2.0f * NeedlesHalf[0], 2.0f * NeedlesHalf[1], 2.0f * NeedlesHalf[2]};
+    const float sprayAt[3] = {NeedlesOut, 0.0f, 0.0f};
+    needles.geometry.AddBox(spray, sprayAt);
     meshes.push_back({"MeshData_level_tree_standing", {trunk, crown}});
     meshes.push_back({"MeshData_level_tree_lying", {{trunk.geometry, "bark"}}});
     meshes.push_back({"MeshData_level_tree_sign", {sign}});
-    meshes.push_back({"MeshData_level_tree_branch", {branch}});
+    meshes.push_back({"MeshData_level_tree_branch", {stick, needles}});
 
     // Both pools' instances, standing ones first; each pool's free stack
     // holds its instances' indices.

@@ -29,8 +29,9 @@ int WriteIntroData(const std::string& folder, const std::string& output)
     TIntroContent slides;
     TContentError error;
     int result = 0;
-    if (!BuildCommonContent(folder, content, error) ||
-        !BuildIntroContent(folder + "/intro", content.engine.repository, slides, error))
+    if (!BuildIntroPictures(folder + "/intro", content.engine.repository, error) ||
+        !BuildCommonContent(folder, content, error) ||
+        !BuildIntroContent(folder + "/intro", slides, error))
     {
         std::fprintf(stderr, "%s\n", error.Format().c_str());
         result = 1;

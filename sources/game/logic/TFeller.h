@@ -61,6 +61,8 @@ struct TFeller
     // The collision group of a held tree and of a tree put down.
     static constexpr uint16_t HeldGroup = 6;
     static constexpr uint16_t FelledGroup = 5;
+    // The tutorial page shown while a cut tree stands in the head.
+    static constexpr int PutDownPage = 4;
 
     static TClassDescription& GetDescription();
 

@@ -229,7 +229,13 @@ void TFeller::_Grab(TGameLogicManager& logic)
         return;
     }
     if (TVector::Length(body->GetLinearVelocity()) < FellerRestSpeed)
+    {
         _Take(*tree);
+        // The tree stands cut in the head: the tutorial's next step is to
+        // lay it down.
+        if (fellerState == StateHolding)
+            logic.SetTutorialPage(PutDownPage);
+    }
 }
 
 void TFeller::_Take(TTree& tree)

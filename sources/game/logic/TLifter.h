@@ -27,6 +27,9 @@ struct TLifter
     // truck's trailer, brings the next page.
     static constexpr float OperatorHintReach = 15.0f;
     static constexpr float TrailerHintReach = 20.0f;
+    // A log whose axis passes this close to the middle between the grab's
+    // jaws is in the grab.
+    static constexpr float GrabReach = 0.8f;
 
     static TClassDescription& GetDescription();
 
@@ -68,4 +71,6 @@ struct TLifter
 
 private:
     void _Hints(TGameLogicManager& logic);
+    // Whether a log lies between the grab's jaws.
+    bool _LogInGrab(TGameLogicManager& logic);
 };

@@ -4,12 +4,14 @@
 #include "game/logic/TLifter.h"
 
 #include "engine/dynamics/TDynamicsBody.h"
+#include "engine/dynamics/TDynamicsGeometry.h"
 #include "engine/dynamics/TDynamicsJoint.h"
 #include "engine/system/TNode.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/MachineInput.h"
 #include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameMenuMethods.h"
 #include "game/logic/TGameType.h"
 #include "qgame/vehicles/TVehicle.h"
 
@@ -73,6 +75,9 @@ void TLifter::Control(TGameLogicManager& logic)
             SetGrab(joint1, joint2, GrabClosed);
             open = 0;
             close = 1;
+            // Closing on nothing says so, and how to reach a log.
+            if (!_LogInGrab(logic))
+                GameMenu()->ShowWarning("HUDWarningGrabEmpty");
         }
     }
     if (TGameType::Of(logic.parameters.gametype).hintedMachine == TGameLogicManager::MachineLifter)
@@ -97,6 +102,31 @@ void TLifter::_Hints(TGameLogicManager& logic)
         if (trailerNode && TVector::Distance(logAt, Position(*trailerNode)) < TrailerHintReach)
             logic.SetTutorialPage(3);
     }
+}
+
+bool TLifter::_LogInGrab(TGameLogicManager& logic)
+{
+    TDynamicsBody* jaws[2] = {joint1 ? joint1->GetBodyA() : nullptr, joint2 ? joint2->GetBodyA() : nullptr};
+    if (!jaws[0] || !jaws[1] || !jaws[0]->pNode || !jaws[1]->pNode)
+        return false;
+    const TVector middle = TVector::Multiply(TVector::Add(Position(*jaws[0]->pNode), Position(*jaws[1]->pNode)), 0.5f);
+    for (int i = 0; i < logic.GetTrunkCount(); ++i)
+    {
+        const TTrunk& trunk = *logic.GetTrunk(i);
+        if (!trunk.active || !trunk.pBody || !trunk.pBody->pNode)
+            continue;
+        // The log's box lies along its x axis: the nearest point of that
+        // axis within the box's length.
+        TDynamicsGeometry* box = trunk.pBody->GetGeometryCount() > 0 ? trunk.pBody->GetGeometry(0) : nullptr;
+        const float halfLength = box ? box->GetSize().x : 0.0f;
+        const TMatrix& m = trunk.pBody->pNode->worldMatrix;
+        const TVector axis(m.m[0], m.m[1], m.m[2], 0.0f);
+        const TVector centre = Position(*trunk.pBody->pNode);
+        const float along = std::clamp(TVector::Dot(TVector::Subtract(middle, centre), axis), -halfLength, halfLength);
+        if (TVector::Distance(middle, TVector::Add(centre, TVector::Multiply(axis, along))) < GrabReach)
+            return true;
+    }
+    return false;
 }
 
 void TLifter::SetAutoCenter(TGameLogicManager& logic, int state)

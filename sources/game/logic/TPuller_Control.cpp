@@ -83,6 +83,9 @@ void TPuller::Control(TGameLogicManager& logic, float dt)
     {
         if (!open)
         {
+            // The lock holds the jaws together: opening against it would
+            // wrench the held trunk round, so opening lets it go first.
+            SetJointLock(logic, 0);
             SetJaws(joint1, joint2, JawsOpen);
             open = 1;
             close = 0;

@@ -184,6 +184,8 @@ TEST_F(FellerTest, AGrabCutsOnTheCloseAnimationAndHoldsTheTreeInTheHead)
 {
     MakeGround();
     dynamics->SetGravity(TVector(0, -9.8f, 0, 0));
+    // The feller's tutorial, whose pages the grab moves on.
+    logic->parameters.gametype = 8;
     Trees(1);
     InPosition();
     feller.Update(*logic);
@@ -218,6 +220,9 @@ TEST_F(FellerTest, AGrabCutsOnTheCloseAnimationAndHoldsTheTreeInTheHead)
     EXPECT_EQ(feller.treeInHand, 0);
     EXPECT_EQ(feller.fallingtree, 0);
     EXPECT_EQ(feller.canplaysound, 1);
+    // The page asks for the tree to be laid down.
+    EXPECT_TRUE(Called("ShowTutorialPage 6 4"));
+    EXPECT_EQ(logic->parameters.tutorialpage, TFeller::PutDownPage);
     TDynamicsBody* held = feller.pImposterBody;
     ASSERT_EQ(held, lyingBodies[0]);
     EXPECT_EQ(held->GetDynamic(), 0u);

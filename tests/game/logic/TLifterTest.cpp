@@ -147,6 +147,26 @@ TEST_F(LifterHintTest, SeveralLogsNearTheOperatorAskForPageTwoOnce)
     EXPECT_EQ(logic->parameters.tutorialpage, 2);
 }
 
+TEST_F(LifterHintTest, AGrabThatClosesOnNothingSaysSoAndOneAroundALogDoesNot)
+{
+    dynamics->OnClusterLoad();
+    LogsInPlay(1);
+    const auto warnings = [this] {
+        return std::count(menus.calls.begin(), menus.calls.end(), "ShowWarning HUDWarningGrabEmpty");
+    };
+    // The log lies far from the grab: closing warns.
+    Press(TMachineControls::Action);
+    EXPECT_EQ(lifter.close, 1);
+    EXPECT_EQ(warnings(), 1);
+    // Opening says nothing; closing round the log (its axis through the
+    // middle between the jaws) neither.
+    Press(TMachineControls::Action);
+    trunks[0].pBody->pNode->SetWorldTransform(Translation(0, PivotY - 0.5f, -ArmReach), TName());
+    Press(TMachineControls::Action);
+    EXPECT_EQ(lifter.close, 1);
+    EXPECT_EQ(warnings(), 1);
+}
+
 TEST_F(LifterHintTest, HintsComeForLogsNearTheOperatorAndNearTheTrailerOnlyInTheLiftersTutorial)
 {
     LogsInPlay(1);

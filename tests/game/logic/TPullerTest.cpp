@@ -97,6 +97,27 @@ TEST_F(PullerTest, TheLockTogglesByItsNodeAndMoveUpReleasesIt)
     EXPECT_FALSE(lockNode->IsEnabled());
 }
 
+TEST_F(PullerTest, OpeningTheJawsLetsTheLockGoAndClosingKeepsIt)
+{
+    // Closed and locked round a trunk.
+    Press(TMachineControls::Action);
+    Press(TMachineControls::Action);
+    puller.SetJointLock(*logic, 1);
+    ASSERT_EQ(puller.close, 1);
+
+    Press(TMachineControls::Action);
+    EXPECT_EQ(puller.open, 1);
+    EXPECT_EQ(puller.jointlocked, 0);
+    EXPECT_FALSE(lockNode->IsEnabled());
+
+    // Locking the open jaws and closing them leaves the lock on.
+    puller.SetJointLock(*logic, 1);
+    Press(TMachineControls::Action);
+    EXPECT_EQ(puller.close, 1);
+    EXPECT_EQ(puller.jointlocked, 1);
+    EXPECT_TRUE(lockNode->IsEnabled());
+}
+
 TEST_F(PullerTest, AutoCenterTogglesTheTractorsSteeringLock)
 {
     puller.SetAutoCenter(*logic, -1);

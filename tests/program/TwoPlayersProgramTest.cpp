@@ -27,7 +27,7 @@ const TTwoPlayersRun& TwoPlayersPart(TTwoPlayersPart part)
 
 // The game seconds of the log line that holds the text at or after from
 // ("Add( level , seconds , ..."); -1 when there is none.
-double LoggedSeconds(const std::string& log, const std::string& text, size_t from = 0)
+double TwoPlayersLoggedSeconds(const std::string& log, const std::string& text, size_t from = 0)
 {
     const size_t at = log.find(text, from);
     if (at == std::string::npos)
@@ -42,7 +42,7 @@ double LoggedSeconds(const std::string& log, const std::string& text, size_t fro
 // The payload of the first chunk of the kind at or after from: where it
 // starts, or npos. A chunk is its marker, its size (payload + 4) and the
 // payload; the size must stay inside the bytes.
-size_t ChunkPayload(const std::string& bytes, TGameChunk chunk, size_t from = 0)
+size_t TwoPlayersChunk(const std::string& bytes, TGameChunk chunk, size_t from = 0)
 {
     const uint32_t marker = GameChunkName(chunk).Value();
     for (size_t at = from; at + 8 <= bytes.size(); ++at)
@@ -58,12 +58,12 @@ size_t ChunkPayload(const std::string& bytes, TGameChunk chunk, size_t from = 0)
 }
 
 // The translation of the matrix at the offset.
-void MatrixAt(const std::string& bytes, size_t at, float (&out)[3])
+void TwoPlayersTranslation(const std::string& bytes, size_t at, float (&out)[3])
 {
     std::memcpy(out, bytes.data() + at + 12 * sizeof(float), sizeof(out));
 }
 
-float Distance(const float (&a)[3], const float (&b)[3])
+float TwoPlayersDistance(const float (&a)[3], const float (&b)[3])
 {
     float sum = 0.0f;
     for (int i = 0; i < 3; ++i)
@@ -71,7 +71,7 @@ float Distance(const float (&a)[3], const float (&b)[3])
     return std::sqrt(sum);
 }
 
-std::string Place(const float (&at)[3])
+std::string TwoPlayersPlaceText(const float (&at)[3])
 {
     return std::to_string(at[0]) + " " + std::to_string(at[1]) + " " + std::to_string(at[2]);
 }
@@ -129,10 +129,12 @@ TEST(TwoPlayersProgramTest, LeavingByTheMultiPlayerScreenTellsTheHostAtOnce)
     const std::string leave = "TServerDisconnect::Process(): playerid=1 disconnect 2";
     const size_t leaveAt = host.find(leave);
     ASSERT_NE(leaveAt, std::string::npos) << host;
-    const double heard = LoggedSeconds(host, leave);
-    const double dropped = LoggedSeconds(host, "TMultiPlayerManager::RemovePlayer(): playerid=1 leaves the game", leaveAt);
-    const double shown = LoggedSeconds(host, "has left the game", leaveAt);
-    const double disconnected = LoggedSeconds(host, "TMultiPlayerGameManager::OnServerDisconnect(): ", leaveAt);
+    const double heard = TwoPlayersLoggedSeconds(host, leave);
+    const std::string drop = "TMultiPlayerManager::RemovePlayer(): playerid=1 leaves the game";
+    const double dropped = TwoPlayersLoggedSeconds(host, drop, leaveAt);
+    const double shown = TwoPlayersLoggedSeconds(host, "has left the game", leaveAt);
+    const double disconnected =
+        TwoPlayersLoggedSeconds(host, "TMultiPlayerGameManager::OnServerDisconnect(): ", leaveAt);
     ASSERT_GE(heard, 0.0);
     ASSERT_GE(dropped, 0.0) << host;
     ASSERT_GE(shown, 0.0) << host;
@@ -162,29 +164,31 @@ TEST(TwoPlayersDriveProgramTest, TheTrailerAndItsCraneStayWithTheTruckOnTheJoine
 
     // The truck's chunk: four words, then the tractor's and the trailer's
     // world matrices.
-    const size_t truck = ChunkPayload(save, TGameChunk::Truck);
+    const size_t truck = TwoPlayersChunk(save, TGameChunk::Truck);
     ASSERT_NE(truck, std::string::npos);
     ASSERT_LE(truck + 16 + 128, save.size());
     float tractor[3] = {};
     float trailer[3] = {};
-    MatrixAt(save, truck + 16, tractor);
-    MatrixAt(save, truck + 16 + 64, trailer);
-    EXPECT_LT(Distance(tractor, run.tractor.at), 0.5f) << Place(tractor) << " / " << Place(run.tractor.at);
-    EXPECT_LT(Distance(trailer, run.trailer.at), 0.5f) << Place(trailer) << " / " << Place(run.trailer.at);
+    TwoPlayersTranslation(save, truck + 16, tractor);
+    TwoPlayersTranslation(save, truck + 16 + 64, trailer);
+    EXPECT_LT(TwoPlayersDistance(tractor, run.tractor.at), 0.5f)
+        << TwoPlayersPlaceText(tractor) << " / " << TwoPlayersPlaceText(run.tractor.at);
+    EXPECT_LT(TwoPlayersDistance(trailer, run.trailer.at), 0.5f)
+        << TwoPlayersPlaceText(trailer) << " / " << TwoPlayersPlaceText(run.trailer.at);
 
     // The truck crane's chunk ("Crane"): its name, then per body of its
     // tree the arm mark, or the dynamic flag, the world matrix and, when
     // dynamic, two velocities.
     ASSERT_FALSE(run.craneBodies.empty());
     const uint32_t craneName = TName("Crane").Value();
-    size_t crane = ChunkPayload(save, TGameChunk::Crane);
+    size_t crane = TwoPlayersChunk(save, TGameChunk::Crane);
     while (crane != std::string::npos)
     {
         uint32_t name = 0;
         std::memcpy(&name, save.data() + crane, 4);
         if (name == craneName)
             break;
-        crane = ChunkPayload(save, TGameChunk::Crane, crane);
+        crane = TwoPlayersChunk(save, TGameChunk::Crane, crane);
     }
     ASSERT_NE(crane, std::string::npos);
     size_t at = crane + 4;
@@ -199,10 +203,11 @@ TEST(TwoPlayersDriveProgramTest, TheTrailerAndItsCraneStayWithTheTruckOnTheJoine
         const bool dynamic = save[at++] != 0;
         ASSERT_LE(at + 64, save.size());
         float body[3] = {};
-        MatrixAt(save, at, body);
+        TwoPlayersTranslation(save, at, body);
         at += 64 + (dynamic ? 32 : 0);
-            EXPECT_LT(Distance(body, run.craneBodies[i].at), 0.5f)
-            << run.craneBodies[i].name << ": " << Place(body) << " / " << Place(run.craneBodies[i].at);
+            EXPECT_LT(TwoPlayersDistance(body, run.craneBodies[i].at), 0.5f)
+            << run.craneBodies[i].name << ": " << TwoPlayersPlaceText(body) << " / "
+            << TwoPlayersPlaceText(run.craneBodies[i].at);
         ++compared;
     }
     EXPECT_GT(compared, 0);

@@ -60,7 +60,7 @@ const std::string TwoPlayersJoined = "TMultiPlayerManager::SetClientState(): 5->
 const std::string TwoPlayersHostSawJoin = "TServerStatusChange::Process(): playedid=1 newstate=6";
 const std::string TwoPlayersNoFreeMachine = "no free machine for player ";
 
-float Apart(const float* a, const float* b)
+float TwoPlayersApart(const float* a, const float* b)
 {
     float sum = 0.0f;
     for (int i = 0; i < 3; ++i)
@@ -68,7 +68,7 @@ float Apart(const float* a, const float* b)
     return std::sqrt(sum);
 }
 
-TTwoPlayersPlace PlaceOf(const TNode& node)
+TTwoPlayersPlace TwoPlayersPlaceOf(const TNode& node)
 {
     TTwoPlayersPlace place;
     place.name = node.name.asChar() ? node.name.asChar() : "";
@@ -151,7 +151,8 @@ private:
             if (Settled(planks) && menu->GetDialogDepth() == 1 && waited)
             {
                 const bool joining = part == TTwoPlayersPart::Join;
-                UserInput::Click(planks->FindItem(TName(joining ? "MultiPlayerJoinServer" : "MultiPlayerCreateServer")));
+                const char* plank = joining ? "MultiPlayerJoinServer" : "MultiPlayerCreateServer";
+                UserInput::Click(planks->FindItem(TName(plank)));
                 GoTo(joining ? StepJoinScreen : StepCreate);
             }
             break;
@@ -198,7 +199,8 @@ private:
             const bool seated = (record && record->GetControlPlayerId() == multi->localPlayerId) ||
                                 OwnLog().find(TwoPlayersNoFreeMachine) != std::string::npos;
             if (multi->clientState == TMultiPlayerManager::ClientPlaying && logic->gameState.inGame &&
-                second->Logged(TwoPlayersHostSawJoin) && OwnLog().find("TClientFullSync::Process(): ") != std::string::npos &&
+                second->Logged(TwoPlayersHostSawJoin) &&
+                OwnLog().find("TClientFullSync::Process(): ") != std::string::npos &&
                 seated && menu->IsGameUIShowing() && menu->GetDialogDepth() == 0)
             {
                 run->joinedState = multi->clientState;
@@ -393,7 +395,7 @@ private:
             if (!_Latched(logic))
             {
                 const TTruckAutopilot& truck = *logic->GetTruck();
-                start = PlaceOf(*truck.pBody->pNode);
+                start = TwoPlayersPlaceOf(*truck.pBody->pNode);
                 driveStart = g_Timer->GetGameTime();
                 Hold(SDL_SCANCODE_W, true);
                 Next();
@@ -403,7 +405,7 @@ private:
         {
             const TTruckAutopilot& truck = *logic->GetTruck();
             run->secondsDriven = g_Timer->GetGameTime() - driveStart;
-            run->distanceDriven = Apart(PlaceOf(*truck.pBody->pNode).at, start.at);
+            run->distanceDriven = TwoPlayersApart(TwoPlayersPlaceOf(*truck.pBody->pNode).at, start.at);
             if (run->secondsDriven >= TwoPlayersDriveSeconds)
             {
                 Hold(SDL_SCANCODE_W, false);
@@ -474,7 +476,7 @@ private:
             keysBefore = record->keys;
         handbrakeBefore = logic->IsHandbrakeOn();
         if (const TNode* chassis = _Chassis(logic))
-            chassisBefore = PlaceOf(*chassis);
+            chassisBefore = TwoPlayersPlaceOf(*chassis);
     }
 
     void _WatchChatAndMenu(TGameMenuManager* menu)
@@ -489,7 +491,7 @@ private:
         run->keysKept = run->keysKept && record && std::memcmp(&record->keys, &keysBefore, sizeof(keysBefore)) == 0;
         run->handbrakeKept = logic->IsHandbrakeOn() == handbrakeBefore;
         if (const TNode* chassis = _Chassis(logic))
-            run->machineMoved = Apart(PlaceOf(*chassis).at, chassisBefore.at);
+            run->machineMoved = TwoPlayersApart(TwoPlayersPlaceOf(*chassis).at, chassisBefore.at);
     }
 
     // The truck's bodies as they stand on the host; the truck crane's body
@@ -498,8 +500,8 @@ private:
     void _NoteTruck(TGameLogicManager* logic)
     {
         const TTruckAutopilot& truck = *logic->GetTruck();
-        run->tractor = PlaceOf(*truck.pBody->pNode);
-        run->trailer = PlaceOf(*truck.pTrailerBody->pNode);
+        run->tractor = TwoPlayersPlaceOf(*truck.pBody->pNode);
+        run->trailer = TwoPlayersPlaceOf(*truck.pTrailerBody->pNode);
         const TCrane* crane = logic->GetMachineCrane(TGameLogicManager::MachineTruckCrane);
         if (TNode* root = crane ? crane->GetBodyTreeRoot() : nullptr)
             _NoteCraneBodies(root);
@@ -510,7 +512,7 @@ private:
         if (TDynamicsBody* body = NodeBody(node))
         {
             static const TName arm("MainArmBody");
-            run->craneBodies.push_back(PlaceOf(*node));
+            run->craneBodies.push_back(TwoPlayersPlaceOf(*node));
             run->craneArm.push_back(node->name == arm);
             run->craneDynamic.push_back(body->GetDynamic() != 0);
             if (node->name == arm)

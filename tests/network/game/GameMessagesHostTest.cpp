@@ -186,8 +186,8 @@ TEST_F(GameMessagesTest, ALeaveHeardTwiceIsToldOnceAndShownInTheHostsChat)
     RunRounds(20);
     EXPECT_EQ(Messages(staying, TClientPlayerDelete::Id_).size(), 1u);
     EXPECT_EQ(LogLinesHolding("TMultiPlayerManager::RemovePlayer(): playerid=1 leaves the game").size(), 1u);
-    EXPECT_EQ(std::count(services.chat.begin(), services.chat.end(), TChatLine{"LocaMPNewPlayerDisconnected", "Bob", 2}),
-              1);
+    const TChatLine left{"LocaMPNewPlayerDisconnected", "Bob", 2};
+    EXPECT_EQ(std::count(services.chat.begin(), services.chat.end(), left), 1);
     EXPECT_EQ(game->players[1].state, TNetPlayer::StateLeaving);
     for (int i = 0; i < 5; ++i)
         mp->UpdateManager(0.5f);

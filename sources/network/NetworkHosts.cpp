@@ -161,6 +161,11 @@ bool IsLeaving()
     return s_Leaving;
 }
 
+bool IsServicing()
+{
+    return s_Serviced != nullptr;
+}
+
 void EndService()
 {
     ENetHost* host = s_Serviced;

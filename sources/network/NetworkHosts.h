@@ -50,6 +50,8 @@ void SetHook(ENetHost* host, TNetworkHostRecord* record);
 void BeginService(ENetHost* host);
 // True when the serviced host was asked to go.
 bool IsLeaving();
+// True while a host is being serviced.
+bool IsServicing();
 // Ends the servicing; destroys the host when it was asked to go.
 void EndService();
 

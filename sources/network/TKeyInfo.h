@@ -2,16 +2,17 @@
 // TKeyInfo: how a machine updates its key state (the packed states of its
 // input actions, TInputState) and, on a client, sends it to the host.
 //
-// The key state stays as it is while a game-UI item holds the input focus:
-// the front end installs the question (TKeyInfoFocus); without one, no item
-// holds it.
+// The key state stays as it is while the keys belong to something else: a
+// game-UI item holds the input focus or the console is shown. The front end
+// installs the question (TKeyInfoFocus); without one, the keys are the
+// machines'.
 
 #include "engine/input/TInputState.h"
 
 class TInputAction;
 class TSyncObject;
 
-// Whether a game-UI item holds the input focus.
+// Whether the keys belong to something else than the machines.
 class TKeyInfoFocus
 {
 public:

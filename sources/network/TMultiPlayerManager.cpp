@@ -164,6 +164,7 @@ int TMultiPlayerManager::AllocatePlayerSlot(int peer)
             continue;
         player->state = TNetPlayer::StateConnecting;
         player->peer = peer;
+        player->leaveAnnounced = false;
         player->SetName(u"Anonymous");
         ++playerCount;
         return slot;

@@ -104,15 +104,21 @@ public:
     // Joins a game; the result of TNetworkClient::Connect (0 connecting).
     int JoinServer(const char* hostName, int port, int localPort, const char16_t* joinPassword);
     // Leaves the game; 1 when not in one. With CloseNow the client closes
-    // and the state is reset at once; else a joiner closes once its leaving
-    // time has run out.
+    // and the state is reset at once, once the leave has gone out to the
+    // host and the host has acknowledged the disconnect after it, or
+    // LeaveWaitMilliseconds have passed (TNetworkClient::Leave); else a
+    // joiner closes once its leaving time has run out.
     static constexpr int CloseLater = 0;
     static constexpr int CloseNow = 1;
+    static constexpr int LeaveWaitMilliseconds = 1000;
     int Disconnect(int closeNow);
     // Stops hosting; 1 without a server record, 2 without an open host.
     int DestroyServer();
     int KickPlayer(const char* playerName);
     int KickSlot(int slot);
+    // A player leaves the hosted game (its own word, or its connection
+    // ended): the slot leaves after 2 s, its objects are released and the
+    // listener's OnPlayerDelete tells the others, once per leave.
     void RemovePlayer(int slot);
     int AllocatePlayerSlot(int peer);
     int AddPlayer(int slot, const char16_t* playerName);

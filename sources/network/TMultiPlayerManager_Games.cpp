@@ -56,6 +56,7 @@ int TMultiPlayerManager::CreateServer(const char16_t* newServerName, int maxPlay
         player->timer = 0.0f;
         player->SetName(nullptr);
         player->slot = slot;
+        player->leaveAnnounced = false;
     }
     playerCount = 0;
     ClearLocalControl();
@@ -114,7 +115,22 @@ int TMultiPlayerManager::Disconnect(int closeNow)
         listener->OnLeave(2);
     _Leave();
     if (closeNow)
+    {
+        // The leave that OnLeave queued goes out, and ENet's disconnect
+        // after it, before the connection closes: the host hears of it at
+        // once instead of after its time-out.
+        if (client && client->host)
+        {
+            const int waited = client->Leave(LeaveWaitMilliseconds);
+            if (waited >= 0)
+                LOG_PRINT("TMultiPlayerManager::Disconnect(): ", "the host acknowledged the leave after %d ms",
+                          waited);
+            else
+                LOG_PRINT("TMultiPlayerManager::Disconnect(): ", "no acknowledgement of the leave within %d ms",
+                          LeaveWaitMilliseconds);
+        }
         _CloseAndReset();
+    }
     return 0;
 }
 
@@ -193,10 +209,17 @@ void TMultiPlayerManager::RemovePlayer(int slot)
         return;
     if (slot == 0)
         DestroyServer();
-    if (TNetPlayer* player = GetPlayer(slot))
+    TNetPlayer* player = GetPlayer(slot);
+    // A leave is told once: a player who said it leaves is heard of again
+    // when its connection ends.
+    if (player && player->state == TNetPlayer::StateLeaving && player->leaveAnnounced)
+        return;
+    if (player)
     {
+        LOG_PRINT("TMultiPlayerManager::RemovePlayer(): ", "playerid=%d leaves the game", slot);
         player->state = TNetPlayer::StateLeaving;
         player->timer = 2.0f;
+        player->leaveAnnounced = true;
         ReleasePlayerObjects(slot);
     }
     if (listener)

@@ -38,4 +38,7 @@ public:
     int32_t state = StateFree;
     TName nameHash;
     TNetText<char16_t, 32> name;
+    // On the host: the player's leave has been told to the players (set by
+    // RemovePlayer, cleared when the slot is given out again).
+    bool leaveAnnounced = false;
 };

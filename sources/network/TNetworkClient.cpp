@@ -2,7 +2,10 @@
 
 #include "core/system/TSystemLog.h"
 #include "network/NetworkAddress.h"
+#include "network/NetworkDrops.h"
 #include "network/NetworkHosts.h"
+
+#include <chrono>
 
 int TNetworkClient::Connect(TName server, int port, int localPort)
 {
@@ -49,6 +52,63 @@ void TNetworkClient::Close()
         enet_peer_reset(peer);
     peer = nullptr;
     _DestroyHost();
+}
+
+int TNetworkClient::Leave(int boundMilliseconds)
+{
+    if (!host)
+        return -1;
+    if (!peer || peer->state != ENET_PEER_STATE_CONNECTED)
+    {
+        Close();
+        return -1;
+    }
+    // A host may not be serviced from inside the servicing of one.
+    if (NetworkHosts::IsServicing())
+    {
+        enet_host_flush(host);
+        enet_peer_disconnect_now(peer, 0);
+        peer = nullptr;
+        Close();
+        return -1;
+    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    enet_peer_disconnect_later(peer, 0);
+    int waited = -1;
+    NetworkHosts::BeginService(host);
+    for (;;)
+    {
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        if (elapsed >= boundMilliseconds || NetworkHosts::IsLeaving())
+            break;
+        NetworkDrops::DrainOversized(host);
+        ENetEvent event;
+        const int result =
+            enet_host_service(host, &event, static_cast<enet_uint32>(boundMilliseconds - elapsed));
+        if (result < 0)
+            break;
+        if (result == 0)
+            continue;
+        if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            enet_packet_destroy(event.packet);
+        else if (event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == peer)
+        {
+            waited = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+            // ENet has reset the peer itself.
+            peer = nullptr;
+            break;
+        }
+    }
+    NetworkHosts::EndService();
+    // Unanswered: the server may still hear the disconnect.
+    if (peer && host)
+        enet_peer_disconnect_now(peer, 0);
+    peer = nullptr;
+    Close();
+    return waited;
 }
 
 void TNetworkClient::Clear()

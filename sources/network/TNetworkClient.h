@@ -26,6 +26,15 @@ public:
     int Connect(TName server, int port, int localPort);
     // Drops the connection without telling the server and destroys the host.
     void Close();
+    // Ends the connection as a player who leaves: what is queued for the
+    // server goes out first, then ENet's disconnect, and the host is
+    // serviced (nothing of it reaches the callbacks) until the server has
+    // acknowledged the disconnect or the bound has passed; then Close.
+    // Inside the servicing of a host the queue is flushed once and the
+    // disconnect sent without waiting. The milliseconds it waited for the
+    // acknowledgement; -1 when it came not at all (no connection, the bound
+    // passed, or no wait was possible).
+    int Leave(int boundMilliseconds);
     // Back to a fresh record: no host, no filter, no peer.
     void Clear();
 

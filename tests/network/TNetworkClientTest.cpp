@@ -1,9 +1,12 @@
 #include "NetworkFixture.h"
+#include "WaitUntil.h"
 #include "network/NetworkAddress.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -103,6 +106,61 @@ TEST_F(TNetworkClientTest, CloseSendsNoDisconnect)
     EXPECT_EQ(server.disconnects, 0);
     EXPECT_TRUE(server.IsConnected());
     EXPECT_TRUE(CallsOf("disconnect").empty());
+}
+
+// Leaving sends what is queued, then ENet's disconnect, and waits for the
+// server's answer: the server hears both, in that order. The server runs on
+// a thread of its own, as another program would. The record's own leave
+// reaches none of its callbacks.
+TEST_F(TNetworkClientTest, LeaveSendsWhatIsQueuedThenTheDisconnectAndWaitsForTheAnswer)
+{
+    TNetPeer& server = RawServer();
+    TNetworkClient* client = ConnectTo(server);
+    ASSERT_TRUE(RunUntil([&] { return server.IsConnected() && !CallsOf("connect").empty(); }));
+    ENetPacket* packet = enet_packet_create("bye", 3, ENET_PACKET_FLAG_RELIABLE);
+    ASSERT_EQ(enet_peer_send(client->peer, 0, packet), 0);
+
+    std::atomic<bool> left{false};
+    std::thread serving([&] {
+        while (!left)
+            server.Service(2);
+    });
+    const int waited = client->Leave(static_cast<int>(WaitBound.count()));
+    left = true;
+    serving.join();
+    EXPECT_GE(waited, 0);
+    EXPECT_EQ(client->host, nullptr);
+    EXPECT_EQ(client->peer, nullptr);
+    EXPECT_EQ(server.disconnects, 1);
+    ASSERT_EQ(server.received.size(), 1u);
+    EXPECT_EQ(server.received[0].bytes, (std::vector<uint8_t>{'b', 'y', 'e'}));
+    RunRounds(10);
+    EXPECT_TRUE(CallsOf("disconnect").empty());
+}
+
+// A server that answers nothing within the bound still hears the
+// disconnect, once it looks.
+TEST_F(TNetworkClientTest, LeaveGivesUpWaitingAfterTheBoundAndStillSaysGoodbye)
+{
+    TNetPeer& server = RawServer();
+    TNetworkClient* client = ConnectTo(server);
+    ASSERT_TRUE(RunUntil([&] { return server.IsConnected() && !CallsOf("connect").empty(); }));
+    EXPECT_EQ(client->Leave(100), -1);
+    EXPECT_EQ(client->host, nullptr);
+    EXPECT_EQ(client->peer, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return server.disconnects == 1; }));
+}
+
+TEST_F(TNetworkClientTest, LeaveWithoutAConnectionOnlyCloses)
+{
+    TNetworkClient* client = manager->AddClient();
+    EXPECT_EQ(client->Leave(100), -1);
+    TNetPeer& server = RawServer();
+    client = ConnectTo(server);
+    // Still connecting.
+    EXPECT_EQ(client->Leave(100), -1);
+    EXPECT_EQ(client->host, nullptr);
+    EXPECT_EQ(client->peer, nullptr);
 }
 
 TEST_F(TNetworkClientTest, TheEmptyNameAndLocalhostMeanTheLoopbackAddress)

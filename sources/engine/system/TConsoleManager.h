@@ -10,6 +10,7 @@
 // Limits: output lines hold 127 characters (longer output is split into
 // several lines); the input line holds 63 (anything that would make it
 // longer is refused and the line kept); 255 output and 31 history lines.
+// An output line wider than the panel is drawn on as many rows as it needs.
 //
 // Drawing goes through the canvas and font interfaces; without a canvas the
 // console draws nothing (one log line says so). Main thread only.
@@ -26,6 +27,9 @@
 #include "core/cluster/TClusterMethods.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 class TInput;
 
@@ -96,6 +100,15 @@ public:
     int GetWindowStart() const { return windowStart; }
     // The palette with the fade factor as alpha.
     static void MakePalette(float alpha, TColor* colors);
+    // What measures the first characters of a markup text (all of them for
+    // -1) in pixels; below 0 when it cannot.
+    using TMeasure = std::function<int(const char* text, int length)>;
+    // The rows an output line takes in the width: the line itself when it
+    // fits; else each row as many characters as fit, ending after its last
+    // blank when it has one, and the next row goes on with the colour mark
+    // in force where the row ended. Marks are never cut; a row holds one
+    // character at least.
+    static std::vector<std::string> WrapLine(const char* text, int width, const TMeasure& measure);
 
     // Called by console_show's change handler.
     void __SetShownFlag(int flag) { shown = flag; }

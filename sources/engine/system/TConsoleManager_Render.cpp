@@ -12,6 +12,8 @@
 #include "engine/render/text/TFontManager.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -28,7 +30,80 @@ constexpr float TextRight = 580.0f;
 // The palette as the font manager reads it while the console draws.
 TColor s_Colors[TConsoleManager::ColorCount];
 
+// The length of the markup mark at the text's place: 2 for "^" and a
+// character, 4 for "|" and three digits, 0 for a plain character. A caret
+// mark "^^" draws a character and counts as plain text of two.
+int MarkLength(const std::string& text, size_t at)
+{
+    if (text[at] == '^' && at + 1 < text.size())
+        return text[at + 1] == '^' ? 0 : 2;
+    if (text[at] == '|' && at + 3 < text.size())
+        return 4;
+    return 0;
+}
+
+bool IsColourMark(char code)
+{
+    return code != '<' && code != '|' && code != '>' && code != ':';
+}
+
 } // namespace
+
+std::vector<std::string> TConsoleManager::WrapLine(const char* text, int width, const TMeasure& measure)
+{
+    std::vector<std::string> rows;
+    std::string line = text ? text : "";
+    // Each row takes a character at least: the count is bounded.
+    while (rows.size() <= static_cast<size_t>(OutputLength))
+    {
+        const int whole = measure(line.c_str(), -1);
+        if (whole < 0 || whole <= width)
+            break;
+        // The places a row may end at: after each plain character; the
+        // colour in force there; the last blank.
+        size_t fit = 0;
+        size_t blank = 0;
+        std::string colour;
+        std::string colourAtFit;
+        std::string colourAtBlank;
+        for (size_t at = 0; at < line.size();)
+        {
+            const int mark = MarkLength(line, at);
+            if (mark > 0)
+            {
+                if (mark == 2)
+                    colour = line[at + 1] == '.' ? std::string() : IsColourMark(line[at + 1]) ? line.substr(at, 2)
+                                                                                             : colour;
+                at += static_cast<size_t>(mark);
+                continue;
+            }
+            const size_t end = at + (line[at] == '^' ? 2 : 1);
+            if (fit > 0 && measure(line.c_str(), static_cast<int>(end)) > width)
+                break;
+            if (line[at] == ' ')
+            {
+                blank = end;
+                colourAtBlank = colour;
+            }
+            fit = end;
+            colourAtFit = colour;
+            at = end;
+        }
+        if (fit == 0 || fit >= line.size())
+            break;
+        const bool atBlank = blank > 0;
+        const size_t cut = atBlank ? blank : fit;
+        rows.push_back(line.substr(0, cut));
+        size_t next = cut;
+        while (next < line.size() && line[next] == ' ')
+            ++next;
+        if (next >= line.size())
+            return rows;
+        line = (atBlank ? colourAtBlank : colourAtFit) + line.substr(next);
+    }
+    rows.push_back(line);
+    return rows;
+}
 
 void TConsoleManager::MakePalette(float alpha, TColor* colors)
 {
@@ -88,8 +163,17 @@ void TConsoleManager::RenderManager()
 
     const float inputY = top + 441.0f;
     float y = inputY - 37.0f;
-    for (int i = scroll; i < output.Count() && y > top + 60.0f; ++i, y -= 20.0f)
-        canvas->DrawTextInRect(TCanvasRect{TextLeft, y, TextRight, y + 24.0f}, s_Colors[0], output.Get(i), 0);
+    const TMeasure measure = [canvas](const char* text, int length) {
+        return canvas->GetMarkupTextWidth(text, length);
+    };
+    const int width = static_cast<int>(TextRight - TextLeft);
+    for (int i = scroll; i < output.Count() && y > top + 60.0f; ++i)
+    {
+        // A long line's rows stand one under the other, its last row lowest.
+        const std::vector<std::string> rows = WrapLine(output.Get(i), width, measure);
+        for (size_t row = rows.size(); row-- > 0 && y > top + 60.0f; y -= 20.0f)
+            canvas->DrawTextInRect(TCanvasRect{TextLeft, y, TextRight, y + 24.0f}, s_Colors[0], rows[row].c_str(), 0);
+    }
 
     canvas->DrawTextInRect(TCanvasRect{TextLeft, inputY, TextRight, inputY + 24.0f},
                            s_Colors[completions.Count() > 0 ? 1 : 2], input.c_str(), 0);

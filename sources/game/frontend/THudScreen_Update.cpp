@@ -2,7 +2,9 @@
 // book, avatars, chat and help picture.
 #include "game/frontend/THudScreen.h"
 
+#include "core/system/TSystemLog.h"
 #include "core/system/TTimer.h"
+#include "core/system/WideText.h"
 #include "engine/input/TInputAction.h"
 #include "engine/render/device/TDeviceManager.h"
 #include "engine/render/materials/TTexture.h"
@@ -149,9 +151,10 @@ int THudScreen::OnHudUpdate(TUIItem* item)
     TGameLogicManager* logic = g_GameLogicManager;
 
     // The chat key opens the chat's entry; before the chat's first input
-    // pass has made it there is nothing to type into.
+    // pass has made it there is nothing to type into. A key typed into an
+    // edit or the console is that one's.
     if (g_MultiPlayerManager && g_MultiPlayerManager->IsConnected() && g_UIManager && g_UIManager->pChatToggle &&
-        g_UIManager->pChatToggle->WasPressed())
+        !g_UIManager->HasInputFocus() && g_UIManager->pChatToggle->WasPressed())
     {
         auto* chat = dynamic_cast<TUIChat*>(pChatMessages);
         TUIEdit* entry = chat ? chat->GetEntry() : nullptr;
@@ -302,8 +305,17 @@ void THudScreen::ShowWarning(const char* text)
 void THudScreen::AddChatLine(const char16_t* text, const char16_t* sender, int colourIndex)
 {
     auto* chat = manager.pGameUI ? dynamic_cast<TUIChat*>(manager.pGameUI->FindItem(TName("ChatMessages"))) : nullptr;
-    if (chat)
-        chat->AddLine(text, sender, colourIndex);
+    if (!chat)
+        return;
+    chat->AddLine(text, sender, colourIndex);
+    // The log tells what the players read.
+    char senderText[TUIChat::SenderCapacity * 3];
+    char lineText[TUIChat::MessageCapacity * 3];
+    if (__Utf16ToUtf8(senderText, sizeof(senderText), sender ? sender : u"") < 0)
+        senderText[0] = '\0';
+    if (__Utf16ToUtf8(lineText, sizeof(lineText), text ? text : u"") < 0)
+        lineText[0] = '\0';
+    LOG_PRINT("THudScreen::AddChatLine(): ", "'%s' '%s'", senderText, lineText);
 }
 
 void THudScreen::UpdateKeysPanel()

@@ -191,7 +191,8 @@ int TJoinServerScreen::OnMultiPlayerJoinUpdate(TUIItem* item)
     if (auto* label = static_cast<TUILabel*>(_FindJoinItem("ServerCount")))
         SetValueText(label, count);
     auto* filter = static_cast<TUIEdit*>(_FindJoinItem("FilterEdit"));
-    if (filter && !lanMode && g_UIManager && g_UIManager->pFind && g_UIManager->pFind->WasPressed())
+    if (filter && !lanMode && g_UIManager && g_UIManager->pFind && !TUIManager::IsConsoleShown() &&
+        g_UIManager->pFind->WasPressed())
         filter->SetInputFocus();
     for (const char* name : {"Filter", "FilterFrame"})
     {

@@ -35,13 +35,16 @@ float Now()
 void TUIChat::TChatItem::Set(const char16_t* text, const char16_t* senderName, const TColor& lineColor, float time)
 {
     message.SetRange(text ? text : u"", 0, MessageCapacity - 1);
-    // The name, then ":" in the last unit before the terminator at most.
+    // The name, then ":" in the last unit before the terminator at most;
+    // a line without a name (the game's own news) has no sender at all.
     const char16_t* name = senderName ? senderName : u"";
     const int nameLength = std::min(TextLength(name), SenderCapacity - 2);
-    sender.SetCount(nameLength + 2);
+    const int colon = nameLength > 0 ? 1 : 0;
+    sender.SetCount(nameLength + colon + 1);
     std::copy(name, name + nameLength, sender.Data());
-    sender[nameLength] = u':';
-    sender[nameLength + 1] = 0;
+    if (colon)
+        sender[nameLength] = u':';
+    sender[nameLength + colon] = 0;
     color = lineColor;
     arrivalTime = time;
 }
@@ -150,10 +153,14 @@ int TUIChat::Draw()
         y -= LineHeight;
         const float fade = GetFade(now - line.arrivalTime);
         const TColor senderColor(ChatDim, ChatDim, ChatDim, fade);
-        fonts->Print(x, y, senderColor, line.sender.Data(), 0, -1.0f);
-        const float senderWidth = fonts->GetTextWidthW(line.sender.Data(), 0);
+        float messageX = x;
+        if (line.sender[0])
+        {
+            fonts->Print(x, y, senderColor, line.sender.Data(), 0, -1.0f);
+            messageX += SenderGap + fonts->GetTextWidthW(line.sender.Data(), 0);
+        }
         const TColor messageColor(line.color.r, line.color.g, line.color.b, line.color.a * fade);
-        fonts->Print(x + SenderGap + senderWidth, y, messageColor, line.message.Data(), 0, -1.0f);
+        fonts->Print(messageX, y, messageColor, line.message.Data(), 0, -1.0f);
     }
     return 0;
 }

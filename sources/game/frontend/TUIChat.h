@@ -33,14 +33,15 @@ public:
     struct TChatItem
     {
         SArray<char16_t, MessageCapacity, 0> message;
-        // The sender's name with ":" appended.
+        // The sender's name with ":" appended; empty without a name.
         SArray<char16_t, SenderCapacity, 0> sender;
         TColor color{1.0f, 1.0f, 1.0f, 1.0f};
         // Seconds of TTimer::GetTime.
         float arrivalTime = 0.0f;
 
         // Fills the item, cutting the message to 255 units and the name to
-        // 30 so that ":" and the terminator fit; none is empty.
+        // 30 so that ":" and the terminator fit; none is empty, and an empty
+        // name gives an empty sender.
         void Set(const char16_t* text, const char16_t* senderName, const TColor& lineColor, float time);
     };
 

@@ -6,6 +6,7 @@
 #include "core/system/TSystemLog.h"
 #include "engine/input/TInputManager.h"
 #include "engine/render/device/TDeviceManager.h"
+#include "engine/system/TDeferredVariable.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
 #include "game/frontend/TUIItem.h"
@@ -157,7 +158,18 @@ void TUIManager::OnDeviceReset()
 
 bool TUIManager::HasInputFocus()
 {
-    return g_UIState.pTextInputItem != nullptr;
+    return g_UIState.pTextInputItem != nullptr || IsConsoleShown();
+}
+
+int TUIManager::TFocus::OnUpdate()
+{
+    return g_UIState.pTextInputItem != nullptr ? 1 : 0;
+}
+
+bool TUIManager::IsConsoleShown()
+{
+    static TDeferredVariable s_ConsoleShow("console_show");
+    return s_ConsoleShow.GetValue().ToInt() > 0;
 }
 
 TUIItem* TUIManager::CreateItem(const char* className, const char* itemName, float width, float height)

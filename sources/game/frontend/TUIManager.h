@@ -52,8 +52,12 @@ public:
     void OnClusterUnload() override { Clear(); }
     void OnClusterLoad() override;
     void OnDeviceReset() override;
-    // Whether an edit holds the text input.
+    // Whether the keys belong to something else than the game's machines
+    // and hotkeys: an edit holds the text input, or the console is shown.
     bool HasInputFocus() override;
+    // Whether the console is shown ("console_show"): while it is, every key
+    // is the console's.
+    static bool IsConsoleShown();
 
     // A root item of a registered class, sized and laid out; null for an
     // unknown class.
@@ -99,7 +103,8 @@ private:
     {
     public:
         explicit TFocus(TUIManager* owner) : owner(owner) {}
-        int OnUpdate() override { return owner->HasInputFocus() ? 1 : 0; }
+        // Claimed while an edit holds the text input.
+        int OnUpdate() override;
         int OnActivate() override { return 0; }
         void OnDeactivate() override {}
         void OnInput(float dt) override { (void)dt; }

@@ -27,8 +27,11 @@ bool TUIPlayerList::_IsBookOpen()
 
 int TUIPlayerList::Draw()
 {
-    TMultiPlayerManager* multi = g_MultiPlayerManager;
-    if (!multi || !multi->IsConnected() || multi->playerCount <= 0 || _IsBookOpen())
+    if (_IsBookOpen())
+        return 0;
+    char16_t names[TMultiPlayerManager::MaxPlayers][32];
+    const int listed = ListPlayers(names);
+    if (listed == 0)
         return 0;
     if (!__SetUIFont(TName(ListFont), ListFontSize, 0.0f))
         return 0;
@@ -37,18 +40,29 @@ int TUIPlayerList::Draw()
     float y = absolutePosition.y;
     if (const char16_t* heading = __GetUIText(TName("Online")))
         fonts->Print(x, y, TColor(220.0f / 255.0f, 220.0f / 255.0f, 220.0f / 255.0f, 1.0f), heading, 0, -1.0f);
-    // Free slots may lie between occupied ones: every occupied slot is
-    // drawn, in slot order.
     const TColor nameColor(PlayerListDim, PlayerListDim, PlayerListDim, 1.0f);
+    for (int i = 0; i < listed; ++i)
+    {
+        y += LineHeight;
+        fonts->Print(x, y, nameColor, names[i], 0, -1.0f);
+    }
+    return 0;
+}
+
+int TUIPlayerList::ListPlayers(char16_t (&names)[TMultiPlayerManager::MaxPlayers][32])
+{
+    TMultiPlayerManager* multi = g_MultiPlayerManager;
+    if (!multi || !multi->IsConnected() || multi->playerCount <= 0)
+        return 0;
+    // Free slots may lie between occupied ones: every occupied slot is
+    // listed, in slot order.
+    int listed = 0;
     for (int slot = 0; slot < TMultiPlayerManager::MaxPlayers; ++slot)
     {
         const TNetPlayer* player = multi->GetPlayer(slot);
-        if (!player)
+        if (!player || player->state == TNetPlayer::StateLeaving)
             continue;
-        char16_t name[32];
-        player->name.Get(name);
-        y += LineHeight;
-        fonts->Print(x, y, nameColor, name, 0, -1.0f);
+        player->name.Get(names[listed++]);
     }
-    return 0;
+    return listed;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // TUIPlayerList: the players of the multiplayer game under the heading
 // "Online" at the item's place, every occupied player slot in slot order,
-// one name a line. Nothing is drawn outside a game, without players, or
-// while the HUD's level book ("Info Open") is shown.
+// one name a line; a player who is leaving is no longer listed. Nothing is
+// drawn outside a game, without players, or while the HUD's level book
+// ("Info Open") is shown.
 
 #include "game/frontend/TUIItem.h"
+#include "network/TMultiPlayerManager.h"
 
 class TUIPlayerList : public TUIItem
 {
@@ -12,6 +14,9 @@ public:
     static constexpr float LineHeight = 24.0f;
 
     int Draw() override;
+    // The names the list shows, in slot order: their count (0 outside a
+    // game, or while the multiplayer manager counts no players).
+    static int ListPlayers(char16_t (&names)[TMultiPlayerManager::MaxPlayers][32]);
 
 private:
     // Whether the level book of the tree the list lies in is shown.

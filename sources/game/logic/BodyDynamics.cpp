@@ -150,6 +150,18 @@ int _LoadDynamics(TNode* root, TGameSaveContext& context, float blendTime)
     return 0;
 }
 
+int _SaveBodyDynamics(TNode* node, TGameSaveContext& context)
+{
+    TDynamicsBody* body = NodeBody(node);
+    return body ? SaveBody(node, body, context) : 0;
+}
+
+int _LoadBodyDynamics(TNode* node, TGameSaveContext& context, float blendTime)
+{
+    TDynamicsBody* body = NodeBody(node);
+    return body ? LoadBody(node, body, context, blendTime) : 0;
+}
+
 void _SetBodiesDynamic(TNode* root, int flag)
 {
     static const TName mainArm("MainArmBody");

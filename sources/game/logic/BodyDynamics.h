@@ -18,6 +18,10 @@ class TNode;
 TDynamicsBody* NodeBody(const TNode* node);
 
 int _SaveDynamics(TNode* root, TGameSaveContext& context);
+// The same for the body of one node alone, without the nodes below it;
+// nothing for a node without a body.
+int _SaveBodyDynamics(TNode* node, TGameSaveContext& context);
+int _LoadBodyDynamics(TNode* node, TGameSaveContext& context, float blendTime);
 // A body whose record holds a value that is not finite is refused before
 // any of the record is applied, with that field's error line; the bodies
 // before it stay applied.

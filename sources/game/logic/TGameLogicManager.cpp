@@ -98,6 +98,7 @@ void TGameLogicManager::OnClusterUnload()
     for (TInputAction*& action : aAction)
         action = nullptr;
     _HandOutControls();
+    pControlAsked = nullptr;
     // The synchronised objects are records of the cluster too.
     if (g_MultiPlayerManager)
         g_MultiPlayerManager->ClearSyncObjects();

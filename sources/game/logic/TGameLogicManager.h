@@ -326,6 +326,12 @@ public:
     TVector aPlayerLabel[MaxPlayers] = {};
 
 private:
+    static constexpr float ControlAskAgain = 1.0f;
+    // The record whose control was last asked for, and when (the timer's
+    // seconds); none once it was let go or the level went.
+    TGameVehicle* pControlAsked = nullptr;
+    float controlAskedTime = 0.0f;
+
     template <class T>
     static bool InRange(int index, const DArray<T, 1>& array)
     {
@@ -379,7 +385,14 @@ private:
     static TPlayerProfile* _SelectedProfile();
 
     // The update's steps.
+    // Asks the host for the current machine's record while nobody holds it.
     void _RequestControl();
+    // Asks the host for the record's control; a request of the same record
+    // that is not answered yet is not sent again before ControlAskAgain
+    // seconds have passed.
+    void _AskControl(TGameVehicle* record);
+    // The record's control was asked for now.
+    void _MarkControlAsked(TGameVehicle* record);
     void _RegisterVehicles();
     void _KeepTruckEngine();
     // The level state machine: true when the update ends here.

@@ -374,9 +374,18 @@ void TGameLogicManager::SwitchMachine(int machine, int force)
         // host would refuse either with an error.
         TGameVehicle* left = GetMachineRecord(previous);
         if (left && left->IsLocallyControlled())
+        {
             g_MultiPlayerManager->ReleaseControl(left);
+            if (left == pControlAsked)
+                pControlAsked = nullptr;
+        }
+        // Asked for here; the update asks again while nobody holds it, but
+        // not before the host had time to answer.
         if (TGameVehicle* record = GetMachineRecord(machine))
+        {
             g_MultiPlayerManager->RequestControl(record);
+            _MarkControlAsked(record);
+        }
     }
     _BringUpMachine(machine);
     if (machine == MachinePlayer)

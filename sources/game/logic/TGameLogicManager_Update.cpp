@@ -9,6 +9,7 @@
 #include "game/logic/FigureNodes.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/NodeMath.h"
+#include "game/logic/SyncContext.h"
 #include "game/logic/TGameMenuMethods.h"
 #include "game/logic/TGameType.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
@@ -86,7 +87,21 @@ void TGameLogicManager::_RequestControl()
         return;
     TGameVehicle* record = GetMachineRecord(parameters.machine);
     if (record && record->IsUncontrolled())
-        g_MultiPlayerManager->RequestControl(record);
+        _AskControl(record);
+}
+
+void TGameLogicManager::_AskControl(TGameVehicle* record)
+{
+    if (record == pControlAsked && SyncContext::Now() - controlAskedTime < ControlAskAgain)
+        return;
+    g_MultiPlayerManager->RequestControl(record);
+    _MarkControlAsked(record);
+}
+
+void TGameLogicManager::_MarkControlAsked(TGameVehicle* record)
+{
+    pControlAsked = record;
+    controlAskedTime = SyncContext::Now();
 }
 
 void TGameLogicManager::_RegisterVehicles()

@@ -34,8 +34,10 @@ public:
     const TName* GetClassName() override;
     // The machine's sync payload: the seconds since the last write, whether
     // it carries input only (a client's own machine), then, unless it does,
-    // the body tree's pose, the vehicle's drive state and the machine's own
-    // values, and always the name label's offset and the record's index.
+    // the body tree's pose (with the pose of the vehicle's second body when
+    // that stands apart from the tree: the truck's trailer), the vehicle's
+    // drive state and the machine's own values, and always the name label's
+    // offset and the record's index.
     // The writer alone or on the host, the reader on a client, also put the
     // label into the game logic's table for the controlling player.
     void OnLoadSync(TSyncStream* stream) override;
@@ -45,7 +47,8 @@ public:
     int LoadSync(TSyncStream* stream);
     // The id stored; alone the machine simulates, in a game its figure
     // shows while somebody drives it, it simulates on the host and follows
-    // the sync on clients, and the sound player hears it.
+    // the sync on clients (its trailer with it), and the sound player hears
+    // it.
     void _SetControlPlayerId(int32_t id) override;
 
     // The crane's part of the payload: its controls, then its body tree's

@@ -113,6 +113,20 @@ TNode* VehicleRoot(const TVehicle* vehicle)
     return vehicle ? SyncContext::BodyParent(vehicle->pBody) : nullptr;
 }
 
+// The node of the vehicle's second body when that body stands apart from
+// the body tree of the root: the truck's trailer, a root node of its own
+// hitched to the tractor. Its pose travels and is applied with the
+// tractor's, and it simulates where the tractor does; left to itself on a
+// client it stayed behind when the tractor moved. Null otherwise.
+TNode* ApartNode(const TVehicle* vehicle, const TNode* root)
+{
+    TDynamicsBody* body = vehicle && root ? vehicle->pSecondaryBody : nullptr;
+    TNode* node = body ? body->pNode : nullptr;
+    if (!node || node == root || TNode::IsAncestor(node, root))
+        return nullptr;
+    return node;
+}
+
 // The feller's and the lifter's values travel in every full record of a
 // level that has the machine.
 TFeller* LevelFeller()
@@ -193,6 +207,11 @@ int TGameVehicle::OnSaveSync(TSyncStream* stream)
             LOG_ERROR(VehicleSyncSavePrefix, "save context write error (_SaveDynamics())");
             return 1;
         }
+        if (TNode* apart = ApartNode(vehicle, root); apart && !out.Failed() && _SaveBodyDynamics(apart, context))
+        {
+            LOG_ERROR(VehicleSyncSavePrefix, "save context write error (_SaveDynamics(pSecondaryBody))");
+            return 1;
+        }
         if (vehicle)
         {
             out.Float(vehicle->drivingParam.steer, "pGameVehicle->DrivingParam.steeringangle");
@@ -256,6 +275,13 @@ int TGameVehicle::LoadSync(TSyncStream* stream)
         if (root && _LoadDynamics(root, context, dt))
         {
             LOG_ERROR(VehicleSyncLoadPrefix, "load context read error (_LoadDynamics())");
+            return 1;
+        }
+        // The trailer in the same record, over the same interval: it stays
+        // on its hitch.
+        if (TNode* apart = ApartNode(vehicle, root); apart && _LoadBodyDynamics(apart, context, dt))
+        {
+            LOG_ERROR(VehicleSyncLoadPrefix, "load context read error (_LoadDynamics(pSecondaryBody))");
             return 1;
         }
         if (vehicle)
@@ -356,12 +382,16 @@ void TGameVehicle::_SetControlPlayerId(int32_t id)
     // A crane's bodies are its own, not a vehicle's.
     TVehicle* vehicle = crane ? nullptr : pGameVehicle;
     TNode* root = crane ? (pCrane ? pCrane->GetBodyTreeRoot() : nullptr) : VehicleRoot(vehicle);
+    // The trailer's body alone: the truck crane on it has bodies of its own.
+    TDynamicsBody* apart = NodeBody(ApartNode(vehicle, root));
     if (!GameSession::InGame())
     {
         if (vehicle)
             vehicle->enabled = 1;
         if (root)
             _SetBodiesDynamic(root, 1);
+        if (apart)
+            apart->SetDynamic(1);
         return;
     }
 
@@ -384,6 +414,8 @@ void TGameVehicle::_SetControlPlayerId(int32_t id)
         vehicle->enabled = simulated;
     if (root)
         _SetBodiesDynamic(root, simulated);
+    if (apart)
+        apart->SetDynamic(simulated);
 
     if (!g_SoundPlayerManager)
         return;

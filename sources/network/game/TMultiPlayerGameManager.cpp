@@ -268,6 +268,14 @@ void TMultiPlayerGameManager::OnRequestFullSync()
 
 void TMultiPlayerGameManager::OnPlayerDelete(int slot)
 {
+    // The others hear of it from the message; the host's own player, whose
+    // slot the message skips, here.
+    if (const TNetPlayer* player = slot > 0 ? OccupiedPlayer(static_cast<uint32_t>(slot)) : nullptr)
+    {
+        char16_t name[32];
+        player->name.Get(name);
+        ShowLine("LocaMPNewPlayerDisconnected", name, ColourPlayers);
+    }
     TClientPlayerDelete message{};
     message.id = TClientPlayerDelete::Id_;
     message.size = TClientPlayerDelete::Size_;

@@ -368,6 +368,12 @@ int TClientFullSync::Process(const TNetworkPacket* packet)
         if (player.state != TNetPlayer::StateFree)
             player.slot = slot;
     }
+    // The players known here are those of the state; later joins and leaves
+    // count up and down from there.
+    multi->playerCount = 0;
+    for (int slot = 0; slot < TMultiPlayerGameManager::MaxPlayers; ++slot)
+        if (multi->GetPlayer(slot))
+            ++multi->playerCount;
     TMemoryStream stream;
     stream.Open(game->inflated.Data(), game->inflated.Count());
     if (game->services->LoadGame(stream) != 0)

@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,8 @@ public:
     int GetMarkupTextWidth(const char* text, int length) override
     {
         journal.Add("Canvas", "GetMarkupTextWidth", text, length);
-        return 7 * static_cast<int>(std::string(text).size());
+        const size_t size = std::string(text).size();
+        return 7 * static_cast<int>(length < 0 ? size : std::min(size, static_cast<size_t>(length)));
     }
     TShader* GetTextureShader(TTexture* texture, int kind) override
     {

@@ -309,9 +309,12 @@ TEST_F(ConsoleTest, DrawingGoesThroughTheCanvas)
     EXPECT_EQ(fonts.GetUserColorCount(), 9);
     EXPECT_EQ(canvas.Color(fonts.GetUserColor(1)), "ff2050e0");
     EXPECT_EQ(canvas.Color(fonts.GetUserColor(8)), "ffe09040");
-    // The newest line lowest, 20 pixels apart, above the input line.
-    EXPECT_EQ(calls[3], "Canvas.DrawTextInRect(22 524 580 548,ffe0e0ef,second,0)");
-    EXPECT_EQ(calls[4], "Canvas.DrawTextInRect(22 504 580 528,ffe0e0ef,first,0)");
+    // The newest line lowest, 20 pixels apart, above the input line; each
+    // is measured first, and fits the panel.
+    EXPECT_EQ(calls[3], "Canvas.GetMarkupTextWidth(second,-1)");
+    EXPECT_EQ(calls[4], "Canvas.DrawTextInRect(22 524 580 548,ffe0e0ef,second,0)");
+    EXPECT_EQ(calls[5], "Canvas.GetMarkupTextWidth(first,-1)");
+    EXPECT_EQ(calls[6], "Canvas.DrawTextInRect(22 504 580 528,ffe0e0ef,first,0)");
     const std::vector<std::string> tail(calls.end() - 8, calls.end());
     EXPECT_EQ(tail[0], "Canvas.DrawTextInRect(22 561 580 585,ff2050e0,ver,0)");
     EXPECT_EQ(tail[1], "Canvas.GetMarkupTextWidth(ver,-1)");
@@ -322,6 +325,69 @@ TEST_F(ConsoleTest, DrawingGoesThroughTheCanvas)
     EXPECT_EQ(tail[6], "Canvas.DrawTextInRect(400 597 580 619,ffa0e040,display quellary version,0)");
     EXPECT_EQ(tail[7], "Canvas.SetDefaultFont");
     g_CanvasManager = nullptr;
+}
+
+// A line wider than the panel (558 pixels, 79 of the canvas's 7-pixel
+// characters) goes on in the rows below its first, broken after its last
+// blank that fits; the rows stand in order, the line's last lowest.
+TEST_F(ConsoleTest, ALongLineWrapsAtTheLastBlankThatFits)
+{
+    g_CanvasManager = &canvas;
+    Open();
+    for (int i = 0; i < 20; ++i)
+        console->UpdateManager(0.05f);
+    std::string words;
+    for (int i = 0; i < 12; ++i)
+        words += "word" + std::to_string(i) + "abc ";
+    words += "end";
+    ASSERT_GT(words.size() * 7, 558u);
+    g_CommandManager->Print("%s", words.c_str());
+    Frame();
+    journal.Clear();
+    console->RenderManager();
+    std::vector<std::string> drawn;
+    for (const std::string& call : journal.calls)
+        if (call.rfind("Canvas.DrawTextInRect(22 ", 0) == 0 && call.find(",ffe0e0ef,") != std::string::npos)
+            drawn.push_back(call);
+    ASSERT_GE(drawn.size(), 2u);
+    // Eight words of 9 characters and their blanks fit, the ninth does not.
+    const std::string first = words.substr(0, 8 * 9);
+    const std::string second = words.substr(8 * 9);
+    EXPECT_EQ(drawn[0], "Canvas.DrawTextInRect(22 524 580 548,ffe0e0ef," + second + ",0)");
+    EXPECT_EQ(drawn[1], "Canvas.DrawTextInRect(22 504 580 528,ffe0e0ef," + first + ",0)");
+    g_CanvasManager = nullptr;
+}
+
+// The rows of a long line: a row ends after its last blank that fits, or
+// where the width ends when it has none; the next row starts with the colour
+// mark in force there; marks are never cut and cost no width.
+TEST(ConsoleWrap, RowsEndAtBlanksOrTheEdgeAndKeepTheColour)
+{
+    const TConsoleManager::TMeasure measure = [](const char* text, int length) {
+        std::string shown;
+        const std::string all = text;
+        const size_t end = length < 0 ? all.size() : static_cast<size_t>(length);
+        for (size_t i = 0; i < end; ++i)
+        {
+            if (all[i] == '^' && i + 1 < end)
+                ++i;
+            else
+                shown += all[i];
+        }
+        return static_cast<int>(shown.size());
+    };
+    EXPECT_EQ(TConsoleManager::WrapLine("short", 10, measure), (std::vector<std::string>{"short"}));
+    EXPECT_EQ(TConsoleManager::WrapLine("aaaa bbbb cccc", 10, measure),
+              (std::vector<std::string>{"aaaa bbbb ", "cccc"}));
+    EXPECT_EQ(TConsoleManager::WrapLine("abcdefghijklmnopqrstuvwxy", 10, measure),
+              (std::vector<std::string>{"abcdefghij", "klmnopqrst", "uvwxy"}));
+    EXPECT_EQ(TConsoleManager::WrapLine("^Gaaaa bbbb ^kcccc dddd", 10, measure),
+              (std::vector<std::string>{"^Gaaaa bbbb ", "^G^kcccc dddd"}));
+    EXPECT_EQ(TConsoleManager::WrapLine("^Gaaaa ^.bb cccccc", 10, measure),
+              (std::vector<std::string>{"^Gaaaa ^.bb ", "cccccc"}));
+    EXPECT_EQ(TConsoleManager::WrapLine("^Gabcdefghijklm", 10, measure),
+              (std::vector<std::string>{"^Gabcdefghij", "^Gklm"}));
+    EXPECT_TRUE(TConsoleManager::WrapLine("", 10, measure) == std::vector<std::string>{""});
 }
 
 } // namespace

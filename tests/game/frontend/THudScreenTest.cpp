@@ -552,6 +552,47 @@ TEST_F(HudTest, TheChatKeyInASessionGivesTheInputToTheChatsEntryOnceTheChatHasMa
     g_MultiPlayerManager = previousMulti;
 }
 
+// The console holds every key while it is shown: "t" typed there is the
+// console's, and the chat's entry stays shut.
+TEST_F(HudTest, WhileTheConsoleIsShownTheChatKeyLeavesTheChatShut)
+{
+    TMultiPlayerManager* previousMulti = g_MultiPlayerManager;
+    auto* multi = TrackedNew<TMultiPlayerManager>();
+    g_MultiPlayerManager = multi;
+    TNetworkClient client;
+    multi->localPlayerId = 0;
+    multi->client = &client;
+    TInputAction chatKey{};
+    chatKey.pPrimary = Enter();
+    ui->pChatToggle = &chatKey;
+    Rebuild();
+    menu->ShowMenu(TMenuView::Game, TMenuSwitch::Forced);
+    Run(1.0f);
+    auto* chat = static_cast<TUIChat*>(menu->hud.pChatMessages);
+    ASSERT_NE(chat->GetEntry(), nullptr);
+
+    SetConsoleShown(1);
+    EXPECT_TRUE(ui->HasInputFocus());
+    Enter()->Set(1.0f);
+    menu->hud.OnHudUpdate(menu->pGameUI);
+    EXPECT_EQ(g_UIState.pTextInputItem, nullptr);
+    EXPECT_FALSE(chat->GetEntry()->IsVisible());
+
+    // Closed again, the key opens the chat.
+    Enter()->Set(0.0f);
+    SetConsoleShown(0);
+    EXPECT_FALSE(ui->HasInputFocus());
+    Enter()->Set(1.0f);
+    menu->hud.OnHudUpdate(menu->pGameUI);
+    EXPECT_EQ(g_UIState.pTextInputItem, chat->GetEntry());
+
+    g_UIState.pTextInputItem = nullptr;
+    ui->pChatToggle = nullptr;
+    multi->client = nullptr;
+    TrackedDelete(multi);
+    g_MultiPlayerManager = previousMulti;
+}
+
 TEST(HudTexts, EveryTextIdOfTheHudExistsInEachLanguage)
 {
     std::vector<std::string> ids = {"back",

@@ -145,6 +145,24 @@ TEST_F(ChatBoxTest, TheMessageTakesTheColourOfItsIndexWhileTheSenderStaysGrey)
     }
 }
 
+TEST_F(ChatBoxTest, ALineWithoutANameHasNoSenderAndStartsAtTheLeftEdge)
+{
+    // The game's own news ("A new player is connecting.") come without a
+    // name: no lone ":" stands before them.
+    InputPass(chat);
+    chat->AddLine(u"news", u"", 1);
+    chat->AddLine(u"more", nullptr, 1);
+    ASSERT_EQ(chat->GetLineCount(), 2);
+    EXPECT_EQ(std::u16string(chat->GetLine(0).sender.Data()), u"");
+    EXPECT_EQ(std::u16string(chat->GetLine(1).sender.Data()), u"");
+    const std::vector<TDrawnText> runs = Drawn(chat);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].text, u"more");
+    EXPECT_EQ(runs[0].x, 10.0f);
+    EXPECT_EQ(runs[1].text, u"news");
+    EXPECT_EQ(runs[1].x, 10.0f);
+}
+
 TEST_F(ChatBoxTest, AnEmptyChatDrawsNothing)
 {
     InputPass(chat);

@@ -46,6 +46,19 @@ TEST_F(PlayerListTest, EveryOccupiedSlotIsDrawnInSlotOrderUnderTheHeading)
     }
 }
 
+// A player who left is off the list at once, though the host keeps his
+// slot for the leaving time.
+TEST_F(PlayerListTest, APlayerWhoIsLeavingIsNoLongerListed)
+{
+    Session({{0, u"Ann"}, {1, u"Bob"}, {2, u"Cid"}});
+    players[1].state = TNetPlayer::StateLeaving;
+    EXPECT_EQ(Texts(Drawn(list)), (std::vector<std::u16string>{u"Online", u"Ann", u"Cid"}));
+    char16_t names[TMultiPlayerManager::MaxPlayers][32];
+    ASSERT_EQ(TUIPlayerList::ListPlayers(names), 2);
+    EXPECT_EQ(std::u16string(names[0]), u"Ann");
+    EXPECT_EQ(std::u16string(names[1]), u"Cid");
+}
+
 TEST_F(PlayerListTest, NothingIsDrawnOutsideASessionWithoutPlayersOrWhileTheBookIsOpen)
 {
     EXPECT_TRUE(Drawn(list).empty());

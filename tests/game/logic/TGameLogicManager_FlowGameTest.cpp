@@ -79,6 +79,19 @@ TEST_F(LevelFlowGameTest, UncontrolledMachineIsAskedFor)
     EXPECT_EQ(CallCount("OnRequestControl"), requests + 1);
 }
 
+// The host answers a request a frame or more later: the frames between ask
+// for nothing more (each second request came back as "denied" before).
+TEST_F(LevelFlowGameTest, AMachineAskedForIsNotAskedForAgainWhileTheAnswerIsOnItsWay)
+{
+    mp->SetLocalPlayerId(0);
+    logic->parameters.machine = TGameLogicManager::MachineCutter;
+    level.records[TGameLogicManager::MachineCutter].controlPlayerId = -1;
+    const size_t requests = CallCount("OnRequestControl");
+    for (int frame = 0; frame < 3; ++frame)
+        logic->UpdateManager(0.1f);
+    EXPECT_EQ(CallCount("OnRequestControl"), requests + 1);
+}
+
 // Each level loaded while this process hosts withdraws the menu's offer to
 // continue the newest saved game.
 TEST_F(LevelFlowGameTest, HostingWithdrawsTheOfferToContinueAtEveryLoad)

@@ -117,6 +117,31 @@ TEST_F(MachineControlTest, InAGameTheFigureShowsWhileDrivenAndTheHostSimulates)
     }
 }
 
+// The truck's trailer, a root of its own hitched to the tractor, simulates
+// where the tractor does: alone and on the host; a client's follows the
+// sync with the tractor.
+TEST_F(MachineControlTest, ATrailerApartFromTheBodyTreeSimulatesWhereItsTractorDoes)
+{
+    TNode& trailerNode = MakeNode(0, 1, 16);
+    auto* trailer = static_cast<TNxDynamicsBody*>(dynamics->CreateBody(&trailerNode));
+    trailer->__CreateGeometry(&trailerNode, TDynamicsGeometry::KindBox)->SetSize(TVector(1, 0.25f, 2, 1));
+    dynamics->OnClusterLoad();
+    TGameVehicle& record = records[TGameLogicManager::MachineTruck];
+    record.pGameVehicle = &vehicle;
+    vehicle.pSecondaryBody = trailer;
+    for (const int localPlayer : {-1, 0, 2})
+    {
+        PlayAs(localPlayer);
+        trailer->SetDynamic(localPlayer == 2 ? 1 : 0);
+        record.SetControlPlayerId(1);
+        EXPECT_EQ(trailer->GetDynamic() != 0, localPlayer != 2) << localPlayer;
+        EXPECT_EQ(chassis->GetDynamic() != 0, localPlayer != 2) << localPlayer;
+        record.SetControlPlayerId(-1);
+    }
+    vehicle.pSecondaryBody = nullptr;
+    record.pGameVehicle = nullptr;
+}
+
 TEST_F(MachineControlTest, InAGameThePlayerOnFootsRecordOnlyTellsTheSoundPlayer)
 {
     InGameAs(0);

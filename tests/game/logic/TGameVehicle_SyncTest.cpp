@@ -195,6 +195,53 @@ TEST_F(MachineSyncRecordTest, TheReaderBlendsKinematicBodiesOverTheIntervalAndTa
     EXPECT_EQ(feller.closestobjectid, 0);
 }
 
+// The truck's trailer stands on a root node of its own, hitched to the
+// tractor: its pose (and its wheels) travel in the tractor's record right
+// after the tractor's body tree, and a client puts it where the record has
+// it over the same interval, so that it stays on its hitch.
+TEST_F(MachineSyncRecordTest, ASecondBodyApartFromTheBodyTreeTravelsInTheRecord)
+{
+    TNode& trailerNode = MakeNode(0, 1, 16);
+    auto* trailer = static_cast<TNxDynamicsBody*>(dynamics->CreateBody(&trailerNode));
+    trailer->__CreateGeometry(&trailerNode, TDynamicsGeometry::KindBox)->SetSize(TVector(1, 0.25f, 2, 1));
+    TNode& hub = MakeNode(0.9f, 0, 15.5f);
+    hub.SetParent(&trailerNode);
+    trailer->__CreateGeometry(&hub, TDynamicsGeometry::KindWheel)->SetSize(TVector(0.4f, 0.3f, 0, 1));
+    dynamics->OnClusterLoad();
+    vehicle.pSecondaryBody = trailer;
+    SetValues();
+
+    GameLogicTesting::TBoundedStream stream(1 << 16);
+    TGameSaveContext context(stream, 1, TGameSaveContext::SavedGamePatchLevel);
+    ASSERT_EQ(_SaveBodyDynamics(&trailerNode, context), 0);
+    const std::string trailerPose = stream.bytes;
+    ASSERT_EQ(trailerPose.size(), 64u + 16u);
+    int result = 1;
+    const std::string written = Written(records[Cutter], result);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(written.size(), FullSize + trailerPose.size());
+    EXPECT_EQ(written.substr(DynamicsAt, DynamicsSize), Dynamics());
+    EXPECT_EQ(written.substr(DynamicsAt + DynamicsSize, trailerPose.size()), trailerPose);
+
+    std::string peer = PeerRecord();
+    const std::string peerTrailer =
+        PoseBytes(Translation(4, 2, 3)) + FloatBytes(0.1f) + FloatBytes(20.0f) + FloatBytes(5.0f) + FloatBytes(3.0f);
+    peer.insert(DynamicsAt + DynamicsSize, peerTrailer);
+    ASSERT_EQ(Read(records[Cutter], peer), 0);
+    EXPECT_EQ(trailer->GetDynamic(), 0u);
+    const TTransformLerp& lerp = trailer->interpolation;
+    EXPECT_FLOAT_EQ(lerp.keys[1].time - lerp.keys[0].time, 0.5f);
+    EXPECT_NEAR(lerp.Get(lerp.keys[1].time).m[14], 3.0f, 1e-5f);
+    // The fields after it were read in their places.
+    EXPECT_FLOAT_EQ(vehicle.drivingParam.steer, -0.5f);
+    EXPECT_FLOAT_EQ(lifter.rotation, -12.0f);
+
+    // A second body inside the tree travels with the tree alone.
+    vehicle.pSecondaryBody = arm;
+    EXPECT_EQ(Written(records[Cutter]).size(), static_cast<size_t>(FullSize));
+    vehicle.pSecondaryBody = nullptr;
+}
+
 TEST_F(MachineSyncRecordTest, AShortStreamNamesTheFieldItStoppedIn)
 {
     SetValues();

@@ -120,3 +120,25 @@ TEST_F(GameSyncTest, TheJoinerTakesTheStatesAndNamesKeepsItsOwnStateAndLoadsTheG
         EXPECT_EQ(Narrow(game->players[slot].name.text), expectedNames[slot]);
     }
 }
+
+// The joiner counts the players of the state it got, and every later join
+// and leave: its player list shows who is online.
+TEST_F(GameSyncTest, TheJoinersPlayerCountFollowsTheStateAndLaterJoinsAndLeaves)
+{
+    TNetPeer& host = JoinAsTwo({2});
+    host.Send(FullSyncBytes(1, {6, 6, 5, 0, 6}, {u"Hostess", u"Bob", u"Me", u"", u"Dave"}, Deflated({9})),
+              TNetPeer::ReliableChannel, true);
+    ASSERT_TRUE(RunUntil([&] { return !services.loadedGames.empty(); }));
+    EXPECT_EQ(mp->playerCount, 4);
+    auto added = Header<TClientPlayerNew>();
+    added.slot = 5;
+    added.name.Set(u"Eve");
+    host.Send(Bytes(added), TNetPeer::ReliableChannel, true);
+    ASSERT_TRUE(RunUntil([&] { return game->players[5].state == TNetPlayer::StatePlaying; }));
+    EXPECT_EQ(mp->playerCount, 5);
+    auto deleted = Header<TClientPlayerDelete>();
+    deleted.slot = 1;
+    host.Send(Bytes(deleted), TNetPeer::ReliableChannel, true);
+    ASSERT_TRUE(RunUntil([&] { return game->players[1].state == TNetPlayer::StateFree; }));
+    EXPECT_EQ(mp->playerCount, 4);
+}

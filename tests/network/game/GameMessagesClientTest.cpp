@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 struct TReasonCase
@@ -112,6 +115,48 @@ TEST_F(GameMessagesClientTest, OtherPlayersJoinAndLeaveWithTheirNames)
     const size_t lines = services.chat.size();
     Deliver(Bytes(deleted), TNetDirection::ToClient);
     EXPECT_EQ(services.chat.size(), lines) << "a free slot names nobody";
+}
+
+// The multiplayer screen's Disconnect leaves at once: the leave and ENet's
+// disconnect after it go out, and the host has answered, before the
+// connection closes, so the host hears of it without waiting for its
+// time-out. The host runs on a thread of its own meanwhile, as another
+// program would.
+TEST_F(GameMessagesClientTest, LeavingAtOnceSendsTheLeaveAndTheDisconnectBeforeClosing)
+{
+    TNetPeer& host = Joined();
+    std::atomic<bool> left{false};
+    std::thread serving([&] {
+        while (!left)
+            host.Service(2);
+    });
+    EXPECT_EQ(mp->Disconnect(TMultiPlayerManager::CloseNow), 0);
+    left = true;
+    serving.join();
+    EXPECT_EQ(mp->localPlayerId, -1);
+    EXPECT_EQ(mp->clientState, TMultiPlayerManager::ClientIdle);
+    EXPECT_EQ(mp->client->host, nullptr);
+    EXPECT_EQ(LogLinesHolding("TMultiPlayerManager::Disconnect(): the host acknowledged the leave after ").size(), 1u);
+    EXPECT_EQ(host.disconnects, 1);
+    const std::vector<std::vector<uint8_t>> leaves = Messages(host, TServerDisconnect::Id_);
+    ASSERT_EQ(leaves.size(), 1u);
+    auto leave = Header<TServerDisconnect>();
+    leave.slot = 2;
+    leave.reason = 2;
+    EXPECT_EQ(leaves[0], Bytes(leave));
+}
+
+// A host that answers nothing within a second is not waited for longer: the
+// connection closes, and the host hears the disconnect once it looks.
+TEST_F(GameMessagesClientTest, LeavingAtOnceWaitsASecondAtMostForTheHost)
+{
+    TNetPeer& host = Joined();
+    EXPECT_EQ(mp->Disconnect(TMultiPlayerManager::CloseNow), 0);
+    EXPECT_EQ(mp->localPlayerId, -1);
+    EXPECT_EQ(LogLinesHolding("TMultiPlayerManager::Disconnect(): no acknowledgement of the leave within 1000 ms")
+                  .size(),
+              1u);
+    EXPECT_TRUE(RunUntil([&] { return host.disconnects == 1; }));
 }
 
 TEST_F(GameMessagesClientTest, StateChangesOfOtherPlayersAreStored)

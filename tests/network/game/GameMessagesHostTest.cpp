@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 std::vector<uint8_t> LevelText(const char* level)
@@ -158,6 +160,34 @@ TEST_F(GameMessagesTest, APlayerWhoDisconnectsLeavesAfterTwoSecondsAndTheOthersH
     ASSERT_TRUE(RunUntil([&] { return !Messages(staying, TClientPlayerDelete::Id_).empty(); }));
     EXPECT_EQ(LogLinesHolding("TServerDisconnect::Process(): playerid=1 disconnect 2").size(), 1u);
     EXPECT_EQ(Messages(staying, TClientPlayerDelete::Id_).front(), Concat({Word16(6), Word16(8), Word32(1)}));
+    EXPECT_EQ(game->players[1].state, TNetPlayer::StateLeaving);
+    for (int i = 0; i < 5; ++i)
+        mp->UpdateManager(0.5f);
+    EXPECT_EQ(game->players[1].state, TNetPlayer::StateFree);
+    EXPECT_EQ(mp->playerCount, 2);
+}
+
+// A player who says it leaves and then ends its connection is let go once:
+// the others hear of it once, and the host's own chat shows it once.
+TEST_F(GameMessagesTest, ALeaveHeardTwiceIsToldOnceAndShownInTheHostsChat)
+{
+    Host();
+    TNetPeer& leaving = Player(u"Bob");
+    TNetPeer& staying = Player(u"Carol");
+    auto message = Header<TServerDisconnect>();
+    message.slot = 1;
+    message.reason = 2;
+    leaving.Send(Bytes(message), TNetPeer::ReliableChannel, true);
+    leaving.Disconnect();
+    ASSERT_TRUE(RunUntil([&] {
+        return !Messages(staying, TClientPlayerDelete::Id_).empty() &&
+               !LogLinesHolding("TMultiPlayerGameManager::OnServerDisconnect(): ").empty();
+    }));
+    RunRounds(20);
+    EXPECT_EQ(Messages(staying, TClientPlayerDelete::Id_).size(), 1u);
+    EXPECT_EQ(LogLinesHolding("TMultiPlayerManager::RemovePlayer(): playerid=1 leaves the game").size(), 1u);
+    const TChatLine left{"LocaMPNewPlayerDisconnected", "Bob", 2};
+    EXPECT_EQ(std::count(services.chat.begin(), services.chat.end(), left), 1);
     EXPECT_EQ(game->players[1].state, TNetPlayer::StateLeaving);
     for (int i = 0; i < 5; ++i)
         mp->UpdateManager(0.5f);

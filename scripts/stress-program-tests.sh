@@ -58,9 +58,9 @@ for run in $(seq 1 "$runs"); do
 done
 
 status=0
-printf '%-70s %6s %6s\n' test passed failed
+printf '%-96s %6s %6s\n' test passed failed
 while read -r name; do
-    printf '%-70s %6d %6d\n' "$name" "${passed[$name]:-0}" "${failed[$name]:-0}"
+    printf '%-96s %6d %6d\n' "$name" "${passed[$name]:-0}" "${failed[$name]:-0}"
     [ "${failed[$name]:-0}" -eq 0 ] || status=1
 done < <(printf '%s\n' "${!passed[@]}" "${!failed[@]}" | sort -u)
 exit $status

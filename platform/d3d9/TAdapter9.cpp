@@ -2,6 +2,7 @@
 
 #include "platform/d3d9/GLHeaders.h"
 #include "platform/d3d9/TFormat9.h"
+#include "platform/shared/LoadedLibraries.h"
 #include "platform/window/WindowSystem.h"
 
 #include <SDL.h>

@@ -10,6 +10,7 @@
 #include "platform/d3d9/TSurface9.h"
 #include "platform/d3d9/TTexture9.h"
 #include "platform/d3d9/TVertexDeclaration9.h"
+#include "platform/shared/LoadedLibraries.h"
 #include "platform/window/Gdi.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowSystem.h"

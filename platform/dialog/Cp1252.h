@@ -1,16 +1,11 @@
 #pragma once
-// Windows-1252, the code page of the update program's texts, to and from
-// Unicode.
+// Texts in Windows-1252, the code page of the update program's texts, to
+// and from UTF-8.
 
-#include <cstdint>
+#include "platform/shared/Windows1252.h"
+
 #include <string>
 #include <vector>
-
-// The Unicode character of a byte; bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D,
-// which the code page leaves open, stand for themselves.
-char32_t Cp1252ToUnicode(unsigned char byte);
-// The byte of a character; false for one outside the code page.
-bool UnicodeToCp1252(char32_t character, unsigned char* byte);
 
 std::string Cp1252ToUtf8(const std::string& text);
 // The characters of UTF-8 text; malformed bytes are dropped.

@@ -38,51 +38,31 @@ TDialogFont* TDialogFont::Get()
         return nullptr;
     }
     loaded->library = library;
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, DIALOG_FONT_FILE, 0, &face) != 0 ||
-        FT_Set_Char_Size(face, 0, PointSize * 64, DotsPerInch, DotsPerInch) != 0)
+    loaded->face = TFreeTypeFace::Open(library, DIALOG_FONT_FILE);
+    if (!loaded->face ||
+        FT_Set_Char_Size(loaded->face->Face(), 0, PointSize * 64, DotsPerInch, DotsPerInch) != 0)
     {
         fprintf(stderr, "Dialog font: cannot load \"%s\"\n", DIALOG_FONT_FILE);
         return nullptr;
     }
-    loaded->face = face;
-    loaded->ascent = static_cast<int>(face->size->metrics.ascender >> 6);
-    loaded->lineHeight = static_cast<int>(face->size->metrics.height >> 6);
+    const FT_Size_Metrics& metrics = loaded->face->Face()->size->metrics;
+    loaded->ascent = static_cast<int>(metrics.ascender >> 6);
+    loaded->lineHeight = static_cast<int>(metrics.height >> 6);
     font = std::move(loaded);
     return font.get();
 }
 
 TDialogFont::~TDialogFont()
 {
-    if (face)
-        FT_Done_Face(static_cast<FT_Face>(face));
+    // The face goes before the library it was made in.
+    face.reset();
     if (library)
-        FT_Done_FreeType(static_cast<FT_Library>(library));
+        FT_Done_FreeType(library);
 }
 
-const TDialogFont::TGlyph& TDialogFont::Glyph(char32_t character)
+const TFreeTypeFace::TGlyph& TDialogFont::Glyph(char32_t character)
 {
-    auto found = glyphs.find(character);
-    if (found != glyphs.end())
-        return found->second;
-    TGlyph glyph;
-    FT_Face ftFace = static_cast<FT_Face>(face);
-    if (FT_Load_Char(ftFace, character, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0)
-    {
-        const FT_GlyphSlot slot = ftFace->glyph;
-        const FT_Bitmap& bitmap = slot->bitmap;
-        glyph.width = static_cast<int>(bitmap.width);
-        glyph.height = static_cast<int>(bitmap.rows);
-        glyph.left = slot->bitmap_left;
-        glyph.top = slot->bitmap_top;
-        glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
-        glyph.coverage.resize(static_cast<size_t>(glyph.width) * glyph.height);
-        for (int row = 0; row < glyph.height; ++row)
-            for (int column = 0; column < glyph.width; ++column)
-                glyph.coverage[static_cast<size_t>(row) * glyph.width + column] =
-                    bitmap.buffer[row * bitmap.pitch + column];
-    }
-    return glyphs.emplace(character, std::move(glyph)).first->second;
+    return face->GlyphAt(face->GlyphIndex(character));
 }
 
 int TDialogFont::Width(const std::u32string& text)
@@ -97,7 +77,7 @@ void TDialogFont::Draw(TDialogCanvas& canvas, int x, int baseline, const std::u3
 {
     for (char32_t character : text)
     {
-        const TGlyph& glyph = Glyph(character);
+        const TFreeTypeFace::TGlyph& glyph = Glyph(character);
         for (int row = 0; row < glyph.height; ++row)
             for (int column = 0; column < glyph.width; ++column)
                 canvas.Blend(x + glyph.left + column, baseline - glyph.top + row, colour,

@@ -4,12 +4,11 @@
 // Unicode characters; callers convert from Windows-1252.
 
 #include "platform/dialog/DialogCanvas.h"
+#include "platform/shared/FreeTypeFace.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 class TDialogFont
 {
@@ -26,24 +25,13 @@ public:
     void Draw(TDialogCanvas& canvas, int x, int baseline, const std::u32string& text, uint32_t colour);
 
 private:
-    struct TGlyph
-    {
-        int width = 0;
-        int height = 0;
-        int left = 0;
-        int top = 0;
-        int advance = 0;
-        std::vector<uint8_t> coverage;
-    };
-
     TDialogFont() = default;
-    const TGlyph& Glyph(char32_t character);
+    const TFreeTypeFace::TGlyph& Glyph(char32_t character);
 
-    void* library = nullptr;
-    void* face = nullptr;
+    FT_Library library = nullptr;
+    std::unique_ptr<TFreeTypeFace> face;
     int ascent = 0;
     int lineHeight = 0;
-    std::map<char32_t, TGlyph> glyphs;
 };
 
 // Windows-1252 text as Unicode characters.

@@ -1,11 +1,11 @@
 #include "platform/dialog/DialogVideo.h"
 
+#include "platform/shared/LoadedLibraries.h"
+
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
-#include <link.h>
 
 namespace {
 
@@ -14,18 +14,6 @@ bool Named(const char* variable)
     const char* value = getenv(variable);
     return value && *value;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-// SDL unloads the libraries video loaded when it stops; what their globals
-// held would then be reported as leaked with no module to name. Keeping them
-// loaded avoids that.
-int PinLibrary(dl_phdr_info* info, size_t, void*)
-{
-    if (info->dlpi_name && info->dlpi_name[0])
-        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-#endif
 
 } // namespace
 
@@ -49,8 +37,6 @@ bool __DialogVideoStart()
 
 void __DialogVideoStop()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    dl_iterate_phdr(PinLibrary, nullptr);
-#endif
+    __PinLoadedLibraries();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

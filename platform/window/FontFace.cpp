@@ -182,32 +182,29 @@ std::shared_ptr<TFontFace> TFontFace::Open(const char* faceName, int height)
     if (height < 0)
         if (std::shared_ptr<TFontFace> existing = shared[std::make_pair(file, EmPixels(nullptr, height))].lock())
             return existing;
-    FT_Face ftFace = nullptr;
-    if (FT_New_Face(library, file.c_str(), 0, &ftFace) != 0)
+    std::unique_ptr<TFreeTypeFace> loaded = TFreeTypeFace::Open(library, file.c_str());
+    if (!loaded)
     {
         LOG_ERROR("TFontFace::Open(): error: ", "cannot load '%s'", file.c_str());
         return nullptr;
     }
+    FT_Face ftFace = loaded->Face();
     const int em = EmPixels(ftFace, height);
     const auto key = std::make_pair(file, em);
     if (std::shared_ptr<TFontFace> existing = shared[key].lock())
-    {
-        FT_Done_Face(ftFace);
         return existing;
-    }
     if (FT_Set_Pixel_Sizes(ftFace, 0, static_cast<FT_UInt>(em)) != 0)
     {
-        FT_Done_Face(ftFace);
         LOG_ERROR("TFontFace::Open(): error: ", "'%s' has no size %d", file.c_str(), em);
         return nullptr;
     }
     std::shared_ptr<TFontFace> made(new TFontFace());
     made->file = file;
     made->pixelSize = em;
-    made->face = ftFace;
     const FT_Size_Metrics& metrics = ftFace->size->metrics;
     made->ascent = static_cast<int>((metrics.ascender + 63) >> 6);
     made->descent = static_cast<int>((-metrics.descender + 63) >> 6);
+    made->face = std::move(loaded);
     shared[key] = made;
     return made;
 }
@@ -215,48 +212,24 @@ std::shared_ptr<TFontFace> TFontFace::Open(const char* faceName, int height)
 TFontFace::~TFontFace()
 {
     std::lock_guard<std::mutex> guard(Lock());
-    if (face)
-        FT_Done_Face(static_cast<FT_Face>(face));
+    face.reset();
 }
 
 unsigned TFontFace::GlyphIndex(char32_t character)
 {
     std::lock_guard<std::mutex> guard(glyphLock);
-    return FT_Get_Char_Index(static_cast<FT_Face>(face), character);
+    return face->GlyphIndex(character);
 }
 
 unsigned TFontFace::GlyphCount() const
 {
-    return static_cast<unsigned>(static_cast<FT_Face>(face)->num_glyphs);
+    return face->GlyphCount();
 }
 
 const TFontFace::TGlyph& TFontFace::GlyphAt(unsigned index)
 {
     std::lock_guard<std::mutex> guard(glyphLock);
-    auto found = glyphs.find(index);
-    if (found != glyphs.end())
-        return *found->second;
-    auto glyph = std::make_unique<TGlyph>();
-    FT_Face ftFace = static_cast<FT_Face>(face);
-    if (index < GlyphCount() && FT_Load_Glyph(ftFace, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) == 0 &&
-        FT_Render_Glyph(ftFace->glyph, FT_RENDER_MODE_NORMAL) == 0)
-    {
-        const FT_GlyphSlot slot = ftFace->glyph;
-        const FT_Bitmap& bitmap = slot->bitmap;
-        glyph->advance = static_cast<int>((slot->advance.x + 32) >> 6);
-        if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.buffer)
-        {
-            glyph->width = static_cast<int>(bitmap.width);
-            glyph->height = static_cast<int>(bitmap.rows);
-            glyph->left = slot->bitmap_left;
-            glyph->top = slot->bitmap_top;
-            glyph->coverage.resize(static_cast<size_t>(glyph->width) * glyph->height);
-            for (int row = 0; row < glyph->height; ++row)
-                memcpy(&glyph->coverage[static_cast<size_t>(row) * glyph->width],
-                       bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch, glyph->width);
-        }
-    }
-    return *glyphs.emplace(index, std::move(glyph)).first->second;
+    return face->GlyphAt(index);
 }
 
 int TFontFace::Width(const char16_t* text, int length)

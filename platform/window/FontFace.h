@@ -14,28 +14,16 @@
 // GDI's plain measure gives them. Glyphs are kept once rendered. Characters
 // are UTF-16 units; 8-bit texts are Windows-1252.
 
-#include <cstdint>
+#include "platform/shared/FreeTypeFace.h"
+
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 class TFontFace
 {
 public:
-    struct TGlyph
-    {
-        int width = 0;
-        int height = 0;
-        // Offset of the bitmap's top left from the pen on the baseline
-        // (top counts up).
-        int left = 0;
-        int top = 0;
-        int advance = 0;
-        // width x height coverage bytes, rows top first.
-        std::vector<uint8_t> coverage;
-    };
+    using TGlyph = TFreeTypeFace::TGlyph;
 
     // The face for a name and GDI height, shared by every user of the same
     // file and size; null when no font file loads (logged).
@@ -74,9 +62,8 @@ private:
     int pixelSize = 0;
     int ascent = 0;
     int descent = 0;
-    void* face = nullptr;
+    std::unique_ptr<TFreeTypeFace> face;
     std::mutex glyphLock;
-    std::unordered_map<unsigned, std::unique_ptr<TGlyph>> glyphs;
 };
 
 // Windows-1252 bytes as UTF-16 units (length -1: up to the terminator).

@@ -2,6 +2,7 @@
 
 #include "core/system/TSystemLog.h"
 #include "core/system/WideText.h"
+#include "platform/shared/LoadedLibraries.h"
 #include "platform/window/Gdi.h"
 #include "platform/window/WindowState.h"
 #include "platform/window/WindowSystem.h"

@@ -1,13 +1,12 @@
 #include "platform/window/WindowSystem.h"
 
 #include "core/system/TSystemLog.h"
+#include "platform/shared/LoadedLibraries.h"
 #include "platform/window/RawInputState.h"
 #include "platform/window/WindowState.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
-#include <link.h>
 
 namespace {
 
@@ -29,23 +28,7 @@ void ChooseVideoDriver()
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-int PinLibrary(dl_phdr_info* info, size_t, void*)
-{
-    if (info->dlpi_name && info->dlpi_name[0])
-        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-#endif
-
 } // namespace
-
-void __PinLoadedLibraries()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    dl_iterate_phdr(PinLibrary, nullptr);
-#endif
-}
 
 void __InstallDesktopHooks();
 void __RemoveDesktopHooks();

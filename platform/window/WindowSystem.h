@@ -27,12 +27,6 @@ bool __WindowSystemHasDesktop();
 using TDesktopBoxShower = bool (*)(const char* caption, const char* text, int style);
 void __SetDesktopBoxShower(TDesktopBoxShower shower);
 
-// In builds with the address sanitizer, keeps every library loaded now
-// until the process ends: SDL unloads the GL driver when its last window
-// closes, and the leak checker would then report the driver's globals
-// without a way to name them. Nothing in other builds.
-void __PinLoadedLibraries();
-
 // The SDL window behind a window; null for no window. Windows are made with
 // SDL_WINDOW_OPENGL, so a GL context can be made on them.
 SDL_Window* __GetSDLWindow(HWND window);

@@ -1,7 +1,6 @@
 #include "qfx/TQParticleBatch.h"
 
-#include "engine/render/meshes/TDynamicMeshData.h"
-#include "engine/render/meshes/TDynamicMeshManager.h"
+#include "engine/render/meshes/DynamicBatch.h"
 #include "engine/render/materials/TShader.h"
 #include "engine/render/materials/TTexture.h"
 
@@ -9,12 +8,9 @@ void TQParticleBatch::SetUp()
 {
     if (!mesh)
     {
-        if (!g_DynamicMeshManager)
-            return;
-        mesh = g_DynamicMeshManager->CreateMeshData(nullptr);
+        mesh = CreateDynamicBatch(name);
         if (!mesh)
             return;
-        mesh->name = TName(name, 1);
         TVertexFormat::SetPosTexCoordColor(&format);
     }
     mesh->primitiveKind = TDynamicMeshData::TriangleList;
@@ -27,8 +23,7 @@ void TQParticleBatch::_Format()
 {
     // The buffers are made on the device: the first draw after a load sets
     // them up, so that a load without a device (tools, tests) needs none.
-    mesh->SetFormat(capacity, 0, &format, mesh->pShader);
-    mesh->primitiveKind = TDynamicMeshData::TriangleList;
+    FormatDynamicBatch(mesh, capacity, 0, &format, mesh->pShader);
     formatted = true;
 }
 

@@ -1,34 +1,20 @@
 #include "core/system/WideText.h"
 
+#include "platform/shared/Windows1252.h"
+
 namespace {
 
 constexpr char32_t Replacement = 0xFFFD;
 
-// The 32 characters 0x80-0x9F of Windows-1252; 0 where the code page has none.
-constexpr char16_t Windows1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
 char16_t FromWindows1252(unsigned char c)
 {
-    if (c < 0x80 || c >= 0xA0)
-        return c;
-    // Unassigned bytes map to the control character of the same value.
-    return Windows1252High[c - 0x80] ? Windows1252High[c - 0x80] : c;
+    return static_cast<char16_t>(Cp1252ToUnicode(c));
 }
 
 char ToWindows1252(char16_t unit)
 {
-    if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF))
-        return static_cast<char>(unit);
-    for (int i = 0; i < 32; ++i)
-    {
-        if (Windows1252High[i] == unit || (!Windows1252High[i] && unit == 0x80 + i))
-            return static_cast<char>(0x80 + i);
-    }
-    return '?';
+    unsigned char byte = 0;
+    return UnicodeToCp1252(unit, &byte) ? static_cast<char>(byte) : '?';
 }
 
 int Fail(char* buffer, int capacity)

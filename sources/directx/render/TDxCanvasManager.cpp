@@ -7,6 +7,7 @@
 #include "directx/render/DxState.h"
 #include "directx/render/TDxRenderTarget.h"
 #include "engine/render/device/TDeviceManager.h"
+#include "engine/render/meshes/DynamicBatch.h"
 #include "engine/render/meshes/TDynamicMeshData.h"
 #include "engine/render/meshes/TDynamicMeshManager.h"
 #include "engine/render/text/TFontManager.h"
@@ -111,11 +112,10 @@ void TDxCanvasManager::BeginManager()
             TDxCanvasBatch& batch = aBatch[i];
             batch.capacity = s_BatchSetup[i].capacity;
             if (!batch.pMesh)
-                batch.pMesh = g_DynamicMeshManager->CreateMeshData(nullptr);
+                batch.pMesh = CreateDynamicBatch();
             if (!batch.pMesh)
                 continue;
-            batch.pMesh->SetFormat(batch.capacity, 0, &GetVertexFormat(), nullptr);
-            batch.pMesh->primitiveKind = s_BatchSetup[i].primitive;
+            FormatDynamicBatch(batch.pMesh, batch.capacity, 0, &GetVertexFormat(), nullptr, s_BatchSetup[i].primitive);
         }
     }
     else

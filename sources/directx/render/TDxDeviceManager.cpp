@@ -57,9 +57,17 @@ std::u16string Widen(const char* text)
     return wide;
 }
 
-// The box that ends a start on hardware the engine cannot use.
-[[noreturn]] void RefuseHardware(const char* text, const char* description)
+// The box that ends a start on hardware the engine cannot use; cause holds
+// the lines that say what the adapter lacks.
+[[noreturn]] void RefuseHardware(int adapterIndex, const char* description, const char* cause)
 {
+    char text[1600];
+    snprintf(text, sizeof(text),
+             "We apologize but Quellary Engine(tm) is unable to run on this hardware configuration.\n\nCause:\n"
+             "   Adapter %d on %s appears to be incompatible with Quellary Engine(tm).\n"
+             "%s\n"
+             "Please contact support for more information.",
+             adapterIndex, description, cause);
     char caption[600];
     snprintf(caption, sizeof(caption), "Graphics Hardware compatibility error (%s)", description);
     LOG_ERROR(ErrorPrefix, "%s", text);
@@ -128,7 +136,23 @@ int TDxDeviceManager::InitializeManager()
     LOG_PRINT(Prefix, "start");
     _ForgetEarlierStart();
     g_Dx.holder = &s_DeviceInt;
+    if (!_CreateDirect3D())
+        return 1;
+    const int adapterIndex = _ChooseAdapter();
+    D3DADAPTER_IDENTIFIER9 identifier{};
+    _ProbeAdapter(adapterIndex, &identifier);
+    _CheckRendererSupport(adapterIndex, identifier.Description);
+    _CreateGameWindow(adapterIndex);
+    _CreateFirstDevice();
+    _CheckVideoMemory(adapterIndex, identifier.Description);
+    windowReady = 1;
+    UpdateWindow(window);
+    LOG_PRINT(Prefix, "complete");
+    return 0;
+}
 
+bool TDxDeviceManager::_CreateDirect3D()
+{
     if (g_Dx.ex)
     {
         IDirect3D9Ex* made = nullptr;
@@ -140,10 +164,14 @@ int TDxDeviceManager::InitializeManager()
     if (!g_Dx.direct3D)
     {
         LOG_ERROR(ErrorPrefix, "unable to create Direct 3D interface");
-        return 1;
+        return false;
     }
     LOG_PRINT(Prefix, "Direct 3D version %d.%d SDK version %d", 9, 0, 32);
+    return true;
+}
 
+int TDxDeviceManager::_ChooseAdapter()
+{
     int adapterIndex = ReadInt(adapter);
     if (adapterIndex < 0 || adapterIndex >= static_cast<int>(g_Dx.direct3D->GetAdapterCount()))
     {
@@ -151,11 +179,14 @@ int TDxDeviceManager::InitializeManager()
         adapterIndex = 0;
         Store(adapter, TVariableValue::Int(0));
     }
+    return adapterIndex;
+}
 
+void TDxDeviceManager::_ProbeAdapter(int adapterIndex, D3DADAPTER_IDENTIFIER9* identifier)
+{
     D3DCAPS9 caps{};
-    D3DADAPTER_IDENTIFIER9 identifier{};
     g_Dx.direct3D->GetDeviceCaps(adapterIndex, D3DDEVTYPE_HAL, &caps);
-    g_Dx.direct3D->GetAdapterIdentifier(adapterIndex, 0, &identifier);
+    g_Dx.direct3D->GetAdapterIdentifier(adapterIndex, 0, identifier);
 
     auto probe = [&](DWORD usage, D3DRESOURCETYPE type, D3DFORMAT format) {
         return SUCCEEDED(g_Dx.direct3D->CheckDeviceFormat(adapterIndex, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, usage, type,
@@ -177,15 +208,18 @@ int TDxDeviceManager::InitializeManager()
                                                                                          : caps.MaxTextureHeight);
     powerOfTwo = (caps.TextureCaps & D3DPTEXTURECAPS_POW2) ? 1 : 0;
 
-    const LARGE_INTEGER version = identifier.DriverVersion;
-    LOG_PRINT(Prefix, "adapter %x '%s' ", adapterIndex, identifier.Description);
-    LOG_PRINT(Prefix, "driver '%s' %d.%d.%d.%d", identifier.Driver, static_cast<int>(HIWORD(version.HighPart)),
+    const LARGE_INTEGER version = identifier->DriverVersion;
+    LOG_PRINT(Prefix, "adapter %x '%s' ", adapterIndex, identifier->Description);
+    LOG_PRINT(Prefix, "driver '%s' %d.%d.%d.%d", identifier->Driver, static_cast<int>(HIWORD(version.HighPart)),
               static_cast<int>(LOWORD(version.HighPart)), static_cast<int>(HIWORD(version.LowPart)),
               static_cast<int>(LOWORD(version.LowPart)));
     LOG_PRINT(Prefix, "maxRTs %d, ps %d.%d, res %d", capabilities.maxRenderTargets, psMajor, psMinor,
               blend8 * 1000 + blend16f * 100 + target32f * 10 + depth24);
     LOG_PRINT(Prefix, "texture max %d pow2 %d", maxTextureSize, powerOfTwo);
+}
 
+void TDxDeviceManager::_CheckRendererSupport(int adapterIndex, const char* description)
+{
     const TRendererCapabilities record{capabilities.maxRenderTargets, capabilities.pixelShaderVersion,
                                        capabilities.floatTargets};
     if (g_ForwardRenderer)
@@ -193,16 +227,8 @@ int TDxDeviceManager::InitializeManager()
     if (g_DeferredRenderer)
         g_DeferredRenderer->CheckSupport(&record);
     if (g_ForwardRenderer && !g_ForwardRenderer->supported)
-    {
-        char text[1600];
-        snprintf(text, sizeof(text),
-                 "We apologize but Quellary Engine(tm) is unable to run on this hardware configuration.\n\nCause:\n"
-                 "   Adapter %d on %s appears to be incompatible with Quellary Engine(tm).\n"
-                 "   Quellary Engine(tm) requires at least pixel shader 2.0 supported on graphics card.\n\n"
-                 "Please contact support for more information.",
-                 adapterIndex, identifier.Description);
-        RefuseHardware(text, identifier.Description);
-    }
+        RefuseHardware(adapterIndex, description,
+                       "   Quellary Engine(tm) requires at least pixel shader 2.0 supported on graphics card.\n");
     if (g_DeferredRenderer && !g_DeferredRenderer->supported)
     {
         // The game's detail levels above 1 need the deferred renderer.
@@ -210,7 +236,10 @@ int TDxDeviceManager::InitializeManager()
         if (level.type != TVariableValue::TypeNone && level.ToInt() > 1)
             s_DetailLevel.SetInt(1);
     }
+}
 
+void TDxDeviceManager::_CreateGameWindow(int adapterIndex)
+{
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.style = CS_CLASSDC;
@@ -241,7 +270,10 @@ int TDxDeviceManager::InitializeManager()
     g_Dx.frameHeight = (windowRect.bottom - windowRect.top) - client.bottom;
     SetWindowPos(window, HWND_TOP, static_cast<int>(ReadX(position)), static_cast<int>(ReadY(position)),
                  client.right + g_Dx.frameWidth, client.bottom + g_Dx.frameHeight, SWP_SHOWWINDOW);
+}
 
+void TDxDeviceManager::_CreateFirstDevice()
+{
     TDxDeviceSettings settings{};
     settings.adapter = static_cast<UINT>(ReadInt(adapter));
     settings.deviceType = D3DDEVTYPE_HAL;
@@ -263,26 +295,21 @@ int TDxDeviceManager::InitializeManager()
     }
     if (_CreateDevice(settings, 0) != 0)
         ABORT("TDxDeviceManager::InitializeManager", "unable to create DirectX device");
+}
 
+void TDxDeviceManager::_CheckVideoMemory(int adapterIndex, const char* description)
+{
     const int memoryMb = static_cast<int>(g_Dx.device->GetAvailableTextureMem() >> 20);
     LOG_PRINT(Prefix, "available video memory %d MB", memoryMb);
     if (memoryMb < MinimumVideoMemoryMb)
     {
-        char text[1600];
-        snprintf(text, sizeof(text),
-                 "We apologize but Quellary Engine(tm) is unable to run on this hardware configuration.\n\nCause:\n"
-                 "   Adapter %d on %s appears to be incompatible with Quellary Engine(tm).\n"
+        char cause[800];
+        snprintf(cause, sizeof(cause),
                  "   Quellary Engine(tm) requires at least 128 MB of dedicated video memory.\n"
-                 "   Adapter %d on %s report only %d MB of available video memory.\n\n"
-                 "Please contact support for more information.",
-                 adapterIndex, identifier.Description, adapterIndex, identifier.Description, memoryMb);
-        RefuseHardware(text, identifier.Description);
+                 "   Adapter %d on %s report only %d MB of available video memory.\n",
+                 adapterIndex, description, memoryMb);
+        RefuseHardware(adapterIndex, description, cause);
     }
-
-    windowReady = 1;
-    UpdateWindow(window);
-    LOG_PRINT(Prefix, "complete");
-    return 0;
 }
 
 void TDxDeviceManager::_ForgetEarlierStart()

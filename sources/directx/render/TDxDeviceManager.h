@@ -196,6 +196,18 @@ private:
     int32_t stagingRows = 0;
     int32_t flushIndex = 0;
 
+    // The steps of InitializeManager, in their order. The adapter's probe
+    // fills the capabilities and the texture limits; a refusal of the
+    // hardware shows its box and ends the process.
+    bool _CreateDirect3D();
+    // The adapter variable's adapter, reset to 0 when out of range.
+    int _ChooseAdapter();
+    void _ProbeAdapter(int adapterIndex, D3DADAPTER_IDENTIFIER9* identifier);
+    void _CheckRendererSupport(int adapterIndex, const char* description);
+    void _CreateGameWindow(int adapterIndex);
+    void _CreateFirstDevice();
+    void _CheckVideoMemory(int adapterIndex, const char* description);
+
     void _PlaceWindowForWindowedDevice();
     void _ApplyCursorSettings();
     // Applies the pending change at the start of an activated pass.

@@ -2,8 +2,7 @@
 
 #include "core/math/HalfFloat.h"
 #include "core/math/TMatrix.h"
-#include "engine/render/meshes/TDynamicMeshData.h"
-#include "engine/render/meshes/TDynamicMeshManager.h"
+#include "engine/render/meshes/DynamicBatch.h"
 #include "qgame/atmosphere/TAtmosphereVertexPool.h"
 
 #include <cstring>
@@ -31,12 +30,9 @@ void TSkyBatch::SetUp()
 {
     if (!mesh)
     {
-        if (!g_DynamicMeshManager)
-            return;
-        mesh = g_DynamicMeshManager->CreateMeshData(nullptr);
+        mesh = CreateDynamicBatch("Atmosphere");
         if (!mesh)
             return;
-        mesh->name = TName("Atmosphere", 1);
         const TVertexElement elements[] = {
             {TName("__Pos", 1), TVertexElement::UsagePosition, TVertexElement::TypeFloat3, 0},
             {TName("__Normal", 1), TVertexElement::UsageNormal, TVertexElement::TypeHalf4, 0},
@@ -44,8 +40,7 @@ void TSkyBatch::SetUp()
         };
         TVertexFormat::Set(&format, 3, elements);
     }
-    mesh->SetFormat(Capacity, 0, &format, nullptr);
-    mesh->primitiveKind = TDynamicMeshData::TriangleList;
+    FormatDynamicBatch(mesh, Capacity, 0, &format, nullptr);
     mesh->Reset();
     buffer = nullptr;
     pending = 0;

@@ -1,7 +1,6 @@
 #include "qgame/ballistics/TTrailMesh.h"
 
-#include "engine/render/meshes/TDynamicMeshData.h"
-#include "engine/render/meshes/TDynamicMeshManager.h"
+#include "engine/render/meshes/DynamicBatch.h"
 #include "engine/render/materials/TMaterial.h"
 #include "engine/render/materials/TTexture.h"
 
@@ -9,12 +8,9 @@ bool TTrailMesh::Create()
 {
     if (mesh)
         return true;
-    if (!g_DynamicMeshManager)
-        return false;
-    mesh = g_DynamicMeshManager->CreateMeshData(nullptr);
+    mesh = CreateDynamicBatch("Trails");
     if (!mesh)
         return false;
-    mesh->name = TName("Trails", 1);
     mesh->primitiveKind = TDynamicMeshData::TriangleList;
     TVertexFormat::SetPosTexCoordColor(&format);
     return true;
@@ -34,9 +30,8 @@ TPosTexColorVertex* TTrailMesh::Reserve(int n)
     if (!formatted)
     {
         TMaterial* material = mesh->pMaterial;
-        mesh->SetFormat(Capacity, 0, &format, material ? material->pShader : nullptr);
+        FormatDynamicBatch(mesh, Capacity, 0, &format, material ? material->pShader : nullptr);
         mesh->pMaterial = material;
-        mesh->primitiveKind = TDynamicMeshData::TriangleList;
         formatted = true;
     }
     region = static_cast<TPosTexColorVertex*>(mesh->LockVertices(Capacity));

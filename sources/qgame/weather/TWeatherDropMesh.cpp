@@ -1,6 +1,7 @@
 #include "qgame/weather/TWeatherDropMesh.h"
 
 #include "core/math/TRandom.h"
+#include "engine/render/meshes/DynamicBatch.h"
 #include "engine/render/meshes/TDynamicMeshData.h"
 #include "engine/render/meshes/TDynamicMeshManager.h"
 
@@ -34,12 +35,9 @@ bool TWeatherDropMesh::Build(int newQuads, float boxSize)
     filled = false;
     if (!mesh)
     {
-        if (!g_DynamicMeshManager)
-            return false;
-        mesh = g_DynamicMeshManager->CreateMeshData(nullptr);
+        mesh = CreateDynamicBatch("DynamicWeather");
         if (!mesh)
             return false;
-        mesh->name = TName("DynamicWeather", 1);
         const TVertexElement elements[] = {
             {TName("__Pos", 1), TVertexElement::UsagePosition, TVertexElement::TypeFloat3, 0},
             {TName("__TexCoord", 1), TVertexElement::UsageTexCoord, TVertexElement::TypeShort2, 0},
@@ -47,8 +45,7 @@ bool TWeatherDropMesh::Build(int newQuads, float boxSize)
         TVertexFormat::Set(&format, 2, elements);
     }
     quads = newQuads;
-    mesh->SetFormat(4 * quads, 6 * quads, &format, nullptr);
-    mesh->primitiveKind = TDynamicMeshData::TriangleList;
+    FormatDynamicBatch(mesh, 4 * quads, 6 * quads, &format, nullptr);
     mesh->Reset();
     auto* indices = static_cast<uint16_t*>(mesh->LockIndices(6 * quads));
     auto* vertices = indices ? static_cast<TWeatherDropVertex*>(mesh->LockVertices(4 * quads)) : nullptr;

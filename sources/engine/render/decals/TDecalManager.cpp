@@ -4,8 +4,7 @@
 #include "core/system/NameHash.h"
 #include "core/system/TSystemLog.h"
 #include "engine/render/SceneLinkAnchor.h"
-#include "engine/render/meshes/TDynamicMeshData.h"
-#include "engine/render/meshes/TDynamicMeshManager.h"
+#include "engine/render/meshes/DynamicBatch.h"
 #include "engine/system/TCommand.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
@@ -167,14 +166,13 @@ void TDecalManager::OnClusterUnload()
 
 void TDecalManager::OnClusterLoad()
 {
-    if (!pMesh && g_DynamicMeshManager)
-        pMesh = g_DynamicMeshManager->CreateMeshData(nullptr);
+    if (!pMesh)
+        pMesh = CreateDynamicBatch();
     if (pMesh)
     {
         TVertexFormat format;
         MakeDecalVertexFormat(&format);
-        pMesh->SetFormat(MeshCapacity, 0, &format, nullptr);
-        pMesh->primitiveKind = TDynamicMeshData::TriangleList;
+        FormatDynamicBatch(pMesh, MeshCapacity, 0, &format, nullptr);
         pMesh->pMaterial = nullptr;
         pMesh->Reset();
     }

@@ -5,8 +5,7 @@
 #include "core/system/TSystemLog.h"
 #include "engine/render/SceneLinkAnchor.h"
 #include "engine/render/device/TDeviceManager.h"
-#include "engine/render/meshes/TDynamicMeshData.h"
-#include "engine/render/meshes/TDynamicMeshManager.h"
+#include "engine/render/meshes/DynamicBatch.h"
 #include "engine/render/scene/TRenderQueue.h"
 #include "engine/render/scene/TRenderScene.h"
 #include "engine/render/scene/TRenderSceneManager.h"
@@ -126,14 +125,11 @@ void TImposterManager::_ForgetLock()
 
 void TImposterManager::OnClusterLoad()
 {
-    if (!pVertexBuffer && g_DynamicMeshManager)
+    if (!pVertexBuffer)
     {
-        pVertexBuffer = g_DynamicMeshManager->CreateMeshData(nullptr);
+        pVertexBuffer = CreateDynamicBatch();
         if (pVertexBuffer)
-        {
-            pVertexBuffer->SetFormat(BufferVertices, 0, &ImposterVertexFormat(), nullptr);
-            pVertexBuffer->primitiveKind = TDynamicMeshData::TriangleList;
-        }
+            FormatDynamicBatch(pVertexBuffer, BufferVertices, 0, &ImposterVertexFormat(), nullptr);
     }
     _ForgetLock();
 

@@ -9,6 +9,8 @@
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TVariable.h"
 #include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameMenuMethods.h"
+#include "qgame/debug/DebugVariables.h"
 #include "qgame/savegame/TGameSaveContext.h"
 
 TCraneManager* g_CraneManager = nullptr;
@@ -103,8 +105,11 @@ void TCraneManager::UpdateManager(float dt)
 
 void TCraneManager::RenderManager()
 {
+    // A debug overlay: asked for with info.crane, and only over the game,
+    // never over the menus (the level and its active crane stay loaded
+    // behind them).
     const TCrane* crane = GetActiveCrane();
-    if (!crane || !g_CanvasManager)
+    if (!crane || !g_CanvasManager || !IsDebugSwitchSet(TDebugSwitch::InfoCrane) || !GameMenu()->IsGameUIShowing())
         return;
     const TCraneControls& c = crane->Controls;
     const TColor white(1.0f, 1.0f, 1.0f, 1.0f);

@@ -2,8 +2,9 @@
 // TCraneManager: the manager ("Crane", "Crane") of the level's cranes. It
 // receives the cluster's crane array (class type 160, used in place until
 // the next load), steps every crane on the update list, knows the crane the
-// player drives, draws that crane's debug overlay and writes the "cranes"
-// chunk of the saved game.
+// player drives, draws that crane's debug overlay (while info.crane is set
+// and the game, not the menu, is on screen) and writes the "cranes" chunk
+// of the saved game.
 
 #include "core/cluster/TClusterMethods.h"
 #include "core/system/templates/DArray.h"
@@ -41,7 +42,8 @@ public:
     // Every crane's step; the frame's requests are cleared instead on the
     // list entry of step 1.
     void UpdateManager(float dt) override;
-    // The active crane's control state, four lines.
+    // The active crane's control state, four lines, while info.crane is set
+    // and the game's UI shows.
     void RenderManager() override;
 
     // Makes the crane of that name the active one: its index, or the crane

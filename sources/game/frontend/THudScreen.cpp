@@ -65,7 +65,7 @@ struct TAvatar
     int machine;
 };
 
-// In the row's order.
+// By machine; the row shows them in the machine keys' order.
 constexpr TAvatar Avatars[] = {
     {"AvatarFPPlayer", "MachineFPPlayer", "AvatarDisabledFPPlayer", TGameLogicManager::MachinePlayer},
     {"AvatarCutter", "MachineCutter", "AvatarDisabledCutter", TGameLogicManager::MachineCutter},
@@ -77,6 +77,16 @@ constexpr TAvatar Avatars[] = {
     {"AvatarTruck", "MachineTruck", "AvatarDisabledTruck", TGameLogicManager::MachineTruck},
     {"AvatarChipTruck", "MachineChipTruck", "AvatarDisabledChipTruck", TGameLogicManager::MachineChipTruck},
 };
+
+static_assert(std::size(Avatars) == std::size(MachineKeyOrder), "an avatar per machine key");
+
+const TAvatar& AvatarOf(int machine)
+{
+    for (const TAvatar& avatar : Avatars)
+        if (avatar.machine == machine)
+            return avatar;
+    return Avatars[0];
+}
 
 // The separator between two avatars: its index is no machine's.
 constexpr int SeparatorIndex = 1638;
@@ -233,29 +243,31 @@ void THudScreen::_CreateAvatars(TUIItem* hud)
 {
     const int current = g_GameLogicManager ? g_GameLogicManager->GetActiveMachine() : -1;
     TUIStacker* row = CreateAvatarRow(hud, "AvatarStacker");
-    for (size_t i = 0; i < std::size(Avatars); ++i)
+    for (size_t i = 0; i < std::size(MachineKeyOrder); ++i)
     {
+        const TAvatar& entry = AvatarOf(MachineKeyOrder[i]);
         if (i > 0)
             AddSeparator(row);
-        auto* avatar = static_cast<TUIButton*>(row->CreateChild(Avatars[i].itemName, "TUIButton"));
-        avatar->SetIconByName(Avatars[i].iconName);
+        auto* avatar = static_cast<TUIButton*>(row->CreateChild(entry.itemName, "TUIButton"));
+        avatar->SetIconByName(entry.iconName);
         avatar->stateOverride = 1;
-        avatar->indexInParent = Avatars[i].machine;
+        avatar->indexInParent = entry.machine;
         avatar->clickList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::SelectAvatar));
         avatar->clickList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::OnAvatarClick));
         avatar->overrideState = 0;
-        if (Avatars[i].machine == current)
+        if (entry.machine == current)
             SelectAvatar(avatar);
     }
     TUIStacker* overlays = CreateAvatarRow(hud, "DisabledAvatarStacker");
-    for (size_t i = 0; i < std::size(Avatars); ++i)
+    for (size_t i = 0; i < std::size(MachineKeyOrder); ++i)
     {
+        const TAvatar& entry = AvatarOf(MachineKeyOrder[i]);
         if (i > 0)
             AddSeparator(overlays);
-        auto* overlay = static_cast<TUIButton*>(overlays->CreateChild(Avatars[i].disabledName, "TUIButton"));
+        auto* overlay = static_cast<TUIButton*>(overlays->CreateChild(entry.disabledName, "TUIButton"));
         overlay->SetIconByName("MachineDisabled");
         overlay->stateOverride = 1;
-        overlay->overrideState = IsMachineMissing(Avatars[i].machine) ? 1 : 0;
+        overlay->overrideState = IsMachineMissing(entry.machine) ? 1 : 0;
     }
 }
 

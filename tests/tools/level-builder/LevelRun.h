@@ -308,7 +308,7 @@ void NoteLook(TLevelLook& look);
 
 // A shipped level started as a new game starts it, running, and the keys
 // 1 to 9 pressed one after another on the keyboard's inputs: what each key
-// left (LevelRunMachineKeys.cpp).
+// left, in the game and on the HUD (LevelRunMachineKeys.cpp).
 struct TMachineKeysNote
 {
     struct TKey
@@ -320,6 +320,11 @@ struct TMachineKeysNote
         // it, and the machine the one after names.
         bool saveChanged = false;
         int savedMachine = -1;
+        // After the HUD's next update: the lit icon of the machine bar,
+        // counted from 1 along the row (0: none lit; -1: no HUD), and the
+        // keys panel's shown rows.
+        int litIcon = -1;
+        int keyRows = -1;
     };
     // The controlled machine once the level had started, and whether the
     // truck's autopilot drove then (its key is refused while it does).

@@ -333,6 +333,16 @@ struct TMachineKeysNote
     std::vector<TKey> keys;
 };
 
+// A shipped level right after its load: the goals its parameters hold, and
+// the sounds the sound player asks for by name that it lacks
+// (LevelRunGoals.cpp).
+struct TLevelGoalsNote
+{
+    TGameParameters parameters;
+    std::vector<std::string> missingSounds;
+};
+void NoteGoals(TLevelGoalsNote& note);
+
 struct TLevelRun
 {
     int result = -1;
@@ -394,8 +404,9 @@ struct TLevelRun
     std::vector<uint32_t> grainFrame;
     std::vector<uint32_t> plainFrame;
     // Per shipped level (its repository's name without ".data"): its
-    // machine keys.
+    // machine keys, and its goals and missing sounds.
     std::map<std::string, TMachineKeysNote> machineKeys;
+    std::map<std::string, TLevelGoalsNote> goals;
 };
 
 // The round-trip level's source: one statement of each kind the builder

@@ -234,6 +234,11 @@ struct TCranesNote
     std::vector<TMatrix> truckArmLeaning;
     int sawmillOrbit = -1;
     int truckOrbit = -1;
+    // Per crane, after the crane manager's update: how far the rope's top
+    // stands from the jib's tip and its bottom from the grapple (m); -1
+    // without a rope.
+    std::vector<float> ropeTopMiss;
+    std::vector<float> ropeBottomMiss;
 };
 
 // A level's chip truck, chip machine and factory right after its load: the

@@ -86,6 +86,7 @@ constexpr float TurnDamping = 300.0f;
 constexpr float TrailerBedTop = 0.53f;
 constexpr float TrailerFront = -2.3f;
 constexpr float CraneCameraTurn = 150.0f;
+constexpr float CranePivotHeight = PedestalHeight + ColumnHeight;
 
 enum TCraneBone
 {
@@ -150,6 +151,10 @@ bool TLevelBuilder::_Crane(const TLevelStatement& statement, TContentError& erro
         place.presets.clear();
         ParsePresets("0,1.5,-16 0,1,-11 0,2.5,-23", place.presets);
     }
+    // The camera turns about the column's top and looks there, so that the
+    // boom and the jib above it stay in the picture; about a pivot at a
+    // tractor's height the jib ran off the screen's top.
+    place.pivotHeight = CranePivotHeight;
     return true;
 }
 
@@ -230,7 +235,7 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
         meshes.push_back({"MeshData_level_crane_lamp", {lamp}});
         // The rope: a metre downwards from its node, which the crane
         // manager stretches from the jib's tip to the grapple every frame.
-        const float ropeSize[3] = {RopeThickness, 1.0f, RopeThickness}, ropeAt[3] = {0.0f, -0.5f, 0.0f};
+        const float ropeSize[3] = {RopeThickness, 1.0f, RopeThickness}, ropeAt[3] = {0.0f, -1.0f, 0.0f};
         rope.geometry.AddBox(ropeSize, ropeAt);
         meshes.push_back({"MeshData_level_crane_rope", {rope}});
     }

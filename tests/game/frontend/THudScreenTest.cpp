@@ -563,6 +563,7 @@ TEST(HudTexts, EveryTextIdOfTheHudExistsInEachLanguage)
                                     "BookTotalTime",
                                     "HUDWarningPosition",
                                     "HUDWarningHandbrake",
+                                    "HUDGameSaved",
                                     "WoodChipProgress",
                                     "FreePlay"};
     const std::pair<const char*, int> rows[] = {{"KeysCutter", 2},       {"KeysPuller", 4}, {"KeysSawmillCrane", 3},

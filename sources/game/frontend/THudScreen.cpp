@@ -37,6 +37,8 @@ const TColor BackGlow{0.4f, 0.7764706f, 0.6509804f, 1.0f};
 constexpr float ChatLeft = 96.0f;
 constexpr float ChatWidth = 384.0f;
 constexpr float RadarSize = 147.0f;
+// The book's "Back" above the book's bottom edge.
+constexpr float BookBackBottom = 12.0f;
 constexpr float RadarRight = 48.0f;
 constexpr float RadarBottom = 35.0f;
 
@@ -300,8 +302,10 @@ void THudScreen::_CreateBook(TUIItem* hud)
         backWidth = std::max(textWidth + 36.0f, TGameMenuManager::ButtonMinimumWidth);
     }
     SetSize(back, backWidth, 36.0f);
+    // Inside the book's frame, under the totals: hanging 40 below the
+    // book it stood over the frame's edge.
     back->anchors.SetLeftCentre(0.5f);
-    back->anchors.SetBottomFromBottom(-40.0f);
+    back->anchors.SetBottomFromBottom(BookBackBottom);
     back->clickList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::OnInfoToggle));
 
     struct TBookPicture

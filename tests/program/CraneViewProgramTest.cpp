@@ -1,7 +1,8 @@
 // Level 6's sawmill crane seen through its own orbit camera (CraneViewRun.h):
 // the camera stands clear of the sawmill beside the crane, so hiding the
 // crane changes a good part of the frame, around its middle too; a camera
-// in the roof or behind the hall would see the same frame either way.
+// in the roof or behind the hall would see the same frame either way. The
+// jib's tip and the grapple are in the picture.
 #include "CraneViewRun.h"
 
 #include "game/logic/TGameLogicManager.h"
@@ -54,6 +55,18 @@ TEST(CraneViewInProgramTest, TheSawmillCranesCameraInLevelSixSeesTheCrane)
     // its middle ninth.
     EXPECT_GT(DifferingShare(run, 0.0, 0.0, 1.0, 1.0), 0.02);
     EXPECT_GT(DifferingShare(run, 1.0 / 3, 1.0 / 3, 2.0 / 3, 2.0 / 3), 0.1);
+    // The boom's top, the jib's tip and the grapple under it stand in the
+    // picture, in front of the camera, the crane's top clear of the
+    // screen's top edge.
+    for (const float* at : {run.boomTopOnScreen, run.tipOnScreen, run.grappleOnScreen})
+    {
+        EXPECT_GT(at[0], 0.0f);
+        EXPECT_LT(at[0], static_cast<float>(run.width));
+        EXPECT_GT(at[1], 0.0f);
+        EXPECT_LT(at[1], static_cast<float>(run.height));
+        EXPECT_LT(at[2], 1.0f);
+    }
+    EXPECT_GT(run.boomTopOnScreen[1], 0.1f * static_cast<float>(run.height));
 }
 
 } // namespace

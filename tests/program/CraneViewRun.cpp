@@ -4,8 +4,12 @@
 #include "ShippedStartUp.h"
 #include "TemporaryFolder.h"
 #include "directx/render/DxState.h"
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/dynamics/TDynamicsJoint.h"
 #include "engine/render/animation/TSkeleton.h"
+#include "engine/render/scene/TCamera.h"
 #include "engine/system/TNode.h"
+#include "engine/system/TNodeManager.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/logic/TCraneManager.h"
 #include "game/logic/TGameLogicManager.h"
@@ -97,6 +101,7 @@ private:
             if (frame > stepFrame + 1 && moved < CraneViewRest)
             {
                 D3D9Control::ReadWindow(g_Dx.device, run->frame, run->width, run->height);
+                NoteOnScreen(*camera);
                 root->Enable(0, 0);
                 Next();
             }
@@ -114,6 +119,25 @@ private:
         default:
             break;
         }
+    }
+
+    void NoteOnScreen(const TOrbitCamera& camera)
+    {
+        TCrane* crane = g_CraneManager ? g_CraneManager->GetCrane(0) : nullptr;
+        TDynamicsBody* grapple = crane && crane->pRopeJoint ? crane->pRopeJoint->GetBodyB() : nullptr;
+        if (!camera.pCamera || !crane || !crane->pArmBody || !crane->pArmBody->pNode || !grapple || !grapple->pNode)
+            return;
+        camera.pCamera->UpdateMatrices();
+        const auto note = [&](const TNode& node, float (&into)[3]) {
+            const TVector at = camera.pCamera->WorldToScreen(node.worldMatrix.GetRow(3));
+            into[0] = at.x;
+            into[1] = at.y;
+            into[2] = at.z;
+        };
+        if (const TNode* jib = g_NodeManager->FindNode(TName("SawmillCrane1_Jib")))
+            note(*jib, run->boomTopOnScreen);
+        note(*crane->pArmBody->pNode, run->tipOnScreen);
+        note(*grapple->pNode, run->grappleOnScreen);
     }
 
     float armWas[3] = {};

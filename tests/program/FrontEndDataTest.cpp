@@ -97,7 +97,8 @@ TEST(FrontEndDataTest, TheMouseCursorClicksWithTheLeftButtonAndTheMenuActionsAre
     EXPECT_EQ(probe.mouseClickInput, "mbLeftButton/");
     EXPECT_TRUE(probe.missingActions.empty()) << probe.missingActions.front();
     const std::map<std::string, std::string> binds = {
-        {"menuup", "Up/"},      {"menudown", "Down/"}, {"menuselect", "Enter/NumPadEnter"},
+        {"menuup", "Up/"},      {"menudown", "Down/"}, {"menuleft", "Left/"},
+        {"menuright", "Right/"}, {"menuselect", "Enter/NumPadEnter"},
         {"helptoggle", "F1/"},  {"find", "F3/"},       {"mpchattoggle", "T/"}};
     EXPECT_EQ(probe.bound, binds);
     EXPECT_TRUE(LogTexts(RunProgram(), "undeclared action").empty());

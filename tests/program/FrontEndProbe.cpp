@@ -159,8 +159,8 @@ const std::vector<std::string>& FrontEndStyleNames()
 
 const std::vector<std::string>& FrontEndActionNames()
 {
-    static const std::vector<std::string> names = {"menuup", "menudown", "menuselect",
-                                                   "helptoggle", "find", "mpchattoggle"};
+    static const std::vector<std::string> names = {"menuup",     "menudown", "menuleft",    "menuright",
+                                                   "menuselect", "helptoggle", "find", "mpchattoggle"};
     return names;
 }
 

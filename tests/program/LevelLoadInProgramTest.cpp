@@ -35,9 +35,9 @@ TEST(LevelLoadInProgramTest, TheConsolesLevelLoadLogsNoErrorAndTheDeviceEndsWith
 
 // Over tutorial 4 (TUserScript.h): the HUD shows the four counters, the
 // avatar row with the lifter selected and the keys panel; a click on the
-// closed book opens it over the keys panel, and its "Back" closes it and
-// brings the panel back; a click on the truck crane's avatar switches to
-// the crane.
+// closed book opens it over the keys panel, its "Back" stands inside the
+// book's frame under the totals, closes it and brings the panel back; a
+// click on the truck crane's avatar switches to the crane.
 TEST(LevelLoadInProgramTest, TheHudsBookOpensAndClosesWithBackAndAnAvatarSwitchesTheMachine)
 {
     const TInProcessRun& run = RunProgram();
@@ -51,6 +51,8 @@ TEST(LevelLoadInProgramTest, TheHudsBookOpensAndClosesWithBackAndAnAvatarSwitche
     EXPECT_TRUE(hud.seen.keysShown);
     EXPECT_TRUE(hud.bookOpened);
     EXPECT_TRUE(hud.keysHiddenByBook);
+    EXPECT_TRUE(hud.backInsideBook);
+    EXPECT_TRUE(hud.backBelowTotals);
     EXPECT_TRUE(hud.bookClosed);
     EXPECT_TRUE(hud.keysShownAgain);
     EXPECT_EQ(hud.machineBeforeClick, 3);

@@ -409,7 +409,16 @@ void TUserScript::UpdateManager(float dt)
             if (!hud.keysHiddenByBook && frame <= stepFrame + HudSettleFrames)
                 break;
             if (TUIItem* back = game.hud.pInfoOpen ? game.hud.pInfoOpen->FindItem(TName("Back")) : nullptr)
+            {
+                TUIItem& book = *game.hud.pInfoOpen;
+                const TVector at = back->absolutePosition, from = book.absolutePosition;
+                hud.backInsideBook = book.size.y > 0.0f && at.x >= from.x && at.y >= from.y &&
+                                     at.x + back->size.x <= from.x + book.size.x &&
+                                     at.y + back->size.y <= from.y + book.size.y;
+                const TUIItem* totals = book.FindItem(TName("TotalTime"));
+                hud.backBelowTotals = totals && at.y >= totals->absolutePosition.y + totals->size.y;
                 menu._Click(back);
+            }
             _Next();
         }
         break;

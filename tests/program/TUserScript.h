@@ -158,6 +158,10 @@ public:
         THudSeen seen;
         bool bookOpened = false;
         bool keysHiddenByBook = false;
+        // The open book's "Back" within the book's frame and below the
+        // totals' last line.
+        bool backInsideBook = false;
+        bool backBelowTotals = false;
         bool bookClosed = false;
         bool keysShownAgain = false;
         int machineBeforeClick = -1;

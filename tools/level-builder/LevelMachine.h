@@ -95,6 +95,9 @@ struct TLevelMachine
     // Degrees about the vertical; at 0 the machine faces -z.
     float yaw = 0.0f;
     std::vector<TVector> presets;
+    // The orbit camera's pivot over the machine's node (m): the point the
+    // camera turns about and looks at.
+    float pivotHeight = 1.2f;
     // The vehicle's eight game sounds, in the engine sound model's order.
     TGameSound* sounds = nullptr;
 

@@ -8,7 +8,8 @@
 // root hang the nodes the bones drive, among them the kinematic arm body
 // "MainArmBody" at the jib's tip, and the simulated grapple on the rope, a
 // D6 joint whose drive position along the vertical hoists it and whose twist
-// drive turns it, with the two forks on revolute joints across it. The
+// drive turns it, with the two forks on revolute joints across it; the
+// rope's node "<crane>_Cable" draws the rope between tip and grapple. The
 // operator's node sits on the column; the truck crane carries the lamps
 // "TruckCraneLights1" and "TruckCraneLights2" there, off at the start.
 #include "tools/level-builder/LevelCranes.h"
@@ -56,6 +57,7 @@ constexpr float PlinthHalf = 0.8f;
 // The grapple hangs this far under the jib's tip at springval 0: the hoist
 // raises it by 3 at most, which keeps it under the tip.
 constexpr float RopeRest = 3.6f;
+constexpr float RopeThickness = 0.05f;
 constexpr float GrappleHalf[3] = {0.55f, 0.15f, 0.35f};
 constexpr float GrappleMass = 25.0f;
 // The forks: plates hinged under the grapple, no longer than a log is
@@ -84,6 +86,7 @@ constexpr float TurnDamping = 300.0f;
 constexpr float TrailerBedTop = 0.53f;
 constexpr float TrailerFront = -2.3f;
 constexpr float CraneCameraTurn = 150.0f;
+constexpr float CranePivotHeight = PedestalHeight + ColumnHeight;
 
 enum TCraneBone
 {
@@ -148,6 +151,10 @@ bool TLevelBuilder::_Crane(const TLevelStatement& statement, TContentError& erro
         place.presets.clear();
         ParsePresets("0,1.5,-16 0,1,-11 0,2.5,-23", place.presets);
     }
+    // The camera turns about the column's top and looks there, so that the
+    // boom and the jib above it stay in the picture; about a pivot at a
+    // tractor's height the jib ran off the screen's top.
+    place.pivotHeight = CranePivotHeight;
     return true;
 }
 
@@ -201,7 +208,7 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
     if (index == 0)
     {
         TPart column{{}, "paint"}, boom{{}, "paint"}, jib{{}, "paint"}, grapple{{}, "steel"};
-        TPart fork{{}, "steel"}, lamp{{}, "steel"};
+        TPart fork{{}, "steel"}, lamp{{}, "steel"}, rope{{}, "steel"};
         // The pedestal under the column turns with it.
         const float pedestalSize[3] = {1.2f, PedestalHeight, 1.2f}, pedestalAt[3] = {0.0f, -PedestalHeight / 2, 0.0f};
         column.geometry.AddBox(pedestalSize, pedestalAt);
@@ -226,6 +233,11 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
         meshes.push_back({"MeshData_level_crane_grapple", {grapple}});
         meshes.push_back({"MeshData_level_crane_fork", {fork}});
         meshes.push_back({"MeshData_level_crane_lamp", {lamp}});
+        // The rope: a metre downwards from its node, which the crane
+        // manager stretches from the jib's tip to the grapple every frame.
+        const float ropeSize[3] = {RopeThickness, 1.0f, RopeThickness}, ropeAt[3] = {0.0f, -1.0f, 0.0f};
+        rope.geometry.AddBox(ropeSize, ropeAt);
+        meshes.push_back({"MeshData_level_crane_rope", {rope}});
     }
 
     // The nodes the bones drive hang right under the root, at the bones'
@@ -301,6 +313,11 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
     TDynamicsBody* fork2 = part(prefix + "Fork2", CraneHingeX, forkY, ForkHalf, ForkMass, "MeshData_level_crane_fork");
     if (!armBody || !grapple || !fork1 || !fork2)
         return fail("the dynamics manager made no body for the crane");
+    const int cable = _AddChild(prefix + "Cable", root,
+                                TCraneManager::RopeMatrix(tip, TVector(0.0f, grappleY, tip.z, 1.0f)));
+    if (cable < 0)
+        return fail("more than 4096 nodes");
+    _Draw("MeshData_level_crane_rope", cable);
 
     const auto joint = [&](const std::string& name, const TMatrix& local, int kind, TDynamicsBody* moved,
                            TDynamicsBody* holder) {

@@ -331,7 +331,7 @@ bool TLevelBuilder::_MakeOrbitCamera(TLevelMachine& m, const std::string& name, 
     // The pivot turns about the tractor, the arm hangs from it at the
     // first preset, the camera on the arm; placed as the camera's own
     // update places them at its start.
-    const float pivotAt[3] = {0.0f, 1.2f, 0.0f};
+    const float pivotAt[3] = {0.0f, m.pivotHeight, 0.0f};
     m.orbitIndex = orbitCount++;
     orbitSources.resize(orbitCount);
     orbitSources[m.orbitIndex] = {m.file, m.line};

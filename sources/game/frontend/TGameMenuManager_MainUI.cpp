@@ -15,9 +15,6 @@
 
 namespace {
 
-// The marker sits this far left of the item's centre line.
-constexpr float MarkerOffsetX = 214.0f;
-constexpr float MarkerOffsetY = 12.0f;
 
 } // namespace
 
@@ -125,8 +122,13 @@ int TGameMenuManager::OnMenuSelectionChanged(TUIItem* menu, TUIItem* item)
     marker->Hide(TUIItem::AtOnce);
     marker->Show(TUIItem::Faded);
     const TVector origin = marker->pParent ? marker->pParent->absolutePosition : TVector(0.0f, 0.0f, 0.0f, 1.0f);
-    const float x = item->absolutePosition.x + item->size.x / 2.0f + marker->size.x / 2.0f - MarkerOffsetX;
-    const float y = item->absolutePosition.y - MarkerOffsetY;
+    // Struck into the plank's left end, level with its middle: half of the
+    // axe stands in the room left of the plank, which the columns of the
+    // levels menu leave between two planks. Placed by a fixed distance from
+    // the plank's centre it reached into the plank of the column to the left
+    // and stood half a plank high.
+    const float x = item->absolutePosition.x - marker->size.x / 2.0f;
+    const float y = item->absolutePosition.y + (item->size.y - marker->size.y) / 2.0f;
     marker->SetPosition(TVector(x - origin.x, y - origin.y, 0.0f, 1.0f));
     entry->item = item;
     if (g_SoundPlayerManager)

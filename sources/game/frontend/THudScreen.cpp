@@ -37,6 +37,8 @@ const TColor BackGlow{0.4f, 0.7764706f, 0.6509804f, 1.0f};
 constexpr float ChatLeft = 96.0f;
 constexpr float ChatWidth = 384.0f;
 constexpr float RadarSize = 147.0f;
+// The book's "Back" above the book's bottom edge.
+constexpr float BookBackBottom = 12.0f;
 constexpr float RadarRight = 48.0f;
 constexpr float RadarBottom = 35.0f;
 
@@ -65,7 +67,7 @@ struct TAvatar
     int machine;
 };
 
-// In the row's order.
+// By machine; the row shows them in the machine keys' order.
 constexpr TAvatar Avatars[] = {
     {"AvatarFPPlayer", "MachineFPPlayer", "AvatarDisabledFPPlayer", TGameLogicManager::MachinePlayer},
     {"AvatarCutter", "MachineCutter", "AvatarDisabledCutter", TGameLogicManager::MachineCutter},
@@ -77,6 +79,16 @@ constexpr TAvatar Avatars[] = {
     {"AvatarTruck", "MachineTruck", "AvatarDisabledTruck", TGameLogicManager::MachineTruck},
     {"AvatarChipTruck", "MachineChipTruck", "AvatarDisabledChipTruck", TGameLogicManager::MachineChipTruck},
 };
+
+static_assert(std::size(Avatars) == std::size(MachineKeyOrder), "an avatar per machine key");
+
+const TAvatar& AvatarOf(int machine)
+{
+    for (const TAvatar& avatar : Avatars)
+        if (avatar.machine == machine)
+            return avatar;
+    return Avatars[0];
+}
 
 // The separator between two avatars: its index is no machine's.
 constexpr int SeparatorIndex = 1638;
@@ -233,29 +245,31 @@ void THudScreen::_CreateAvatars(TUIItem* hud)
 {
     const int current = g_GameLogicManager ? g_GameLogicManager->GetActiveMachine() : -1;
     TUIStacker* row = CreateAvatarRow(hud, "AvatarStacker");
-    for (size_t i = 0; i < std::size(Avatars); ++i)
+    for (size_t i = 0; i < std::size(MachineKeyOrder); ++i)
     {
+        const TAvatar& entry = AvatarOf(MachineKeyOrder[i]);
         if (i > 0)
             AddSeparator(row);
-        auto* avatar = static_cast<TUIButton*>(row->CreateChild(Avatars[i].itemName, "TUIButton"));
-        avatar->SetIconByName(Avatars[i].iconName);
+        auto* avatar = static_cast<TUIButton*>(row->CreateChild(entry.itemName, "TUIButton"));
+        avatar->SetIconByName(entry.iconName);
         avatar->stateOverride = 1;
-        avatar->indexInParent = Avatars[i].machine;
+        avatar->indexInParent = entry.machine;
         avatar->clickList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::SelectAvatar));
         avatar->clickList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::OnAvatarClick));
         avatar->overrideState = 0;
-        if (Avatars[i].machine == current)
+        if (entry.machine == current)
             SelectAvatar(avatar);
     }
     TUIStacker* overlays = CreateAvatarRow(hud, "DisabledAvatarStacker");
-    for (size_t i = 0; i < std::size(Avatars); ++i)
+    for (size_t i = 0; i < std::size(MachineKeyOrder); ++i)
     {
+        const TAvatar& entry = AvatarOf(MachineKeyOrder[i]);
         if (i > 0)
             AddSeparator(overlays);
-        auto* overlay = static_cast<TUIButton*>(overlays->CreateChild(Avatars[i].disabledName, "TUIButton"));
+        auto* overlay = static_cast<TUIButton*>(overlays->CreateChild(entry.disabledName, "TUIButton"));
         overlay->SetIconByName("MachineDisabled");
         overlay->stateOverride = 1;
-        overlay->overrideState = IsMachineMissing(Avatars[i].machine) ? 1 : 0;
+        overlay->overrideState = IsMachineMissing(entry.machine) ? 1 : 0;
     }
 }
 
@@ -288,8 +302,10 @@ void THudScreen::_CreateBook(TUIItem* hud)
         backWidth = std::max(textWidth + 36.0f, TGameMenuManager::ButtonMinimumWidth);
     }
     SetSize(back, backWidth, 36.0f);
+    // Inside the book's frame, under the totals: hanging 40 below the
+    // book it stood over the frame's edge.
     back->anchors.SetLeftCentre(0.5f);
-    back->anchors.SetBottomFromBottom(-40.0f);
+    back->anchors.SetBottomFromBottom(BookBackBottom);
     back->clickList.Add(TrackedNew<THudItemCallback>(this, &THudScreen::OnInfoToggle));
 
     struct TBookPicture

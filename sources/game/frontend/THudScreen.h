@@ -29,8 +29,8 @@ public:
     int OnHudUpdate(TUIItem* item);
     // The keys panel shows while the book is closed and vehicle_keys is on.
     void UpdateKeysPanel();
-    // Fills the keys panel with the machine's rows; the truck, the chip
-    // truck and any other index get none.
+    // Fills the keys panel with the machine's rows; the camera views and
+    // any other index get none.
     void UpdateVehicleKeys(int machine);
     // vehicle_keys as an integer (a float truncated, a name its hash, any
     // other type -1).

@@ -84,12 +84,13 @@ struct TKeyRows
     int count;
 };
 
-// By machine index; the truck (5), the chip truck (8) and the camera views
-// have no rows.
+// By machine index; the log truck (5) and the chip truck (8) share their
+// rows, the camera views have none.
 constexpr TKeyRows KeyRows[] = {
     {"KeysCutter", 2}, {"KeysPuller", 4}, {"KeysSawmillCrane", 3}, {"KeysLifter", 3}, {"KeysTruckCrane", 4},
-    {nullptr, 0},      {"KeysFeller", 7}, {"KeysPlayer", 2},       {nullptr, 0},
+    {"KeysTruck", 2},  {"KeysFeller", 7}, {"KeysPlayer", 2},       {"KeysTruck", 2},
 };
+static_assert(std::size(KeyRows) == MachineRecordCount, "rows for every machine");
 
 bool IsTimedGameType(int gametype)
 {

@@ -18,6 +18,8 @@ using TLoadSaveItemCallback = TScreenItemCallback<TLoadSaveScreen>;
 
 // The game's saved games carry no user value.
 constexpr int32_t NoUserValue = 0;
+// The HUD's notice after a save.
+constexpr const char* SavedNotice = "HUDGameSaved";
 
 constexpr TScreenPlank<TLoadSaveScreen> LoadSaveButtons[] = {
     {"LoadSaveSave", &TLoadSaveScreen::OnSaveGame},
@@ -64,7 +66,9 @@ int TLoadSaveScreen::OnSaveGame(TUIItem* item)
         manager.ShowSaveFailed();
         return 0;
     }
+    // Back in the game at once; the HUD's notice says the save was made.
     manager.ReturnToGame();
+    manager.ShowWarning(SavedNotice);
     return 0;
 }
 

@@ -127,6 +127,8 @@ void TUIManager::OnClusterLoad()
         g_InputManager->SetCursor(pMouseCursor);
     pMenuDown = g_InputManager->FindAction(TName("menudown"));
     pMenuUp = g_InputManager->FindAction(TName("menuup"));
+    pMenuLeft = g_InputManager->FindAction(TName("menuleft"));
+    pMenuRight = g_InputManager->FindAction(TName("menuright"));
     pMenuSelect = g_InputManager->FindAction(TName("menuselect"));
     pHelpToggle = g_InputManager->FindAction(TName("helptoggle"));
     pChatToggle = g_InputManager->FindAction(TName("mpchattoggle"));
@@ -137,6 +139,7 @@ void TUIManager::OnClusterLoad()
     {
         for (void* pointer : {static_cast<void*>(&g_UIState.pSelectAction), static_cast<void*>(&pMouseCursor),
                               static_cast<void*>(&pMenuDown), static_cast<void*>(&pMenuUp),
+                              static_cast<void*>(&pMenuLeft), static_cast<void*>(&pMenuRight),
                               static_cast<void*>(&pMenuSelect), static_cast<void*>(&pHelpToggle),
                               static_cast<void*>(&pChatToggle), static_cast<void*>(&pFind)})
             g_Cluster->AddPointer(pointer);

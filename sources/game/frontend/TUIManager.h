@@ -86,6 +86,8 @@ public:
     TUIItem* pFocus = nullptr;
     TInputAction* pMenuUp = nullptr;
     TInputAction* pMenuDown = nullptr;
+    TInputAction* pMenuLeft = nullptr;
+    TInputAction* pMenuRight = nullptr;
     TInputAction* pMenuSelect = nullptr;
     TInputAction* pHelpToggle = nullptr;
     TInputAction* pFind = nullptr;

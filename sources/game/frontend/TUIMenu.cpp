@@ -199,6 +199,24 @@ void TUIMenu::SelectPrevious()
     _Step(-1);
 }
 
+void TUIMenu::SelectColumn(int direction)
+{
+    const int count = children.Count();
+    const int used = columns < 1 ? 1 : (columns < count ? columns : count);
+    if (manualLayout || used < 2 || currentIndex < 0 || currentIndex >= count)
+        return;
+    // Update's layout: column i / rows, row i % rows.
+    const int rows = (count + used - 1) / used;
+    const int column = currentIndex / rows + direction;
+    if (column < 0 || column * rows >= count)
+        return;
+    int target = column * rows + currentIndex % rows;
+    if (target >= count)
+        target = count - 1;
+    if (!children[target]->IsDisabled())
+        SetCurrent(target);
+}
+
 void TUIMenu::OnInput(float dt, int hovered, int* click)
 {
     (void)dt, (void)hovered, (void)click;
@@ -210,6 +228,10 @@ void TUIMenu::OnInput(float dt, int hovered, int* click)
             SelectNext();
         if (WasPressed(g_UIManager->pMenuUp))
             SelectPrevious();
+        if (WasPressed(g_UIManager->pMenuRight))
+            SelectColumn(1);
+        if (WasPressed(g_UIManager->pMenuLeft))
+            SelectColumn(-1);
         TUIItem* current = GetCurrentItem();
         if (current && WasPressed(g_UIManager->pMenuSelect))
         {

@@ -1,7 +1,7 @@
 #pragma once
 // TUIMenu: items in columns with a current item that the keyboard moves
-// ("menuup", "menudown") and clicks ("menuselect") while the menu has the
-// focus. The current item is drawn selected (its state override, state 1).
+// ("menuup", "menudown"; "menuleft", "menuright" to the same row of the
+// next column) and clicks ("menuselect") while the menu has the focus. The current item is drawn selected (its state override, state 1).
 // Items are roots taken out of the manager's root list; their click makes
 // them current and fires the menu's item-click list.
 // Menus of one window may share their keys (ShareKeys): they form a ring in
@@ -39,6 +39,10 @@ public:
     void SetCurrent(int index);
     void SelectNext();
     void SelectPrevious();
+    // The item of the same row in the next (direction +1) or previous (-1)
+    // column, or the column's last where that one is shorter; nothing at
+    // the outer columns or onto a disabled item.
+    void SelectColumn(int direction);
     TUIItem* GetCurrentItem();
     // Makes an enabled child current (the menu takes the keys of its ring).
     void SelectItem(TUIItem* item);

@@ -4,12 +4,21 @@
 #include "core/math/TColor.h"
 #include "core/system/TSystemLog.h"
 #include "engine/render/text/CanvasPrintf.h"
+#include "engine/dynamics/TDynamicsBody.h"
+#include "engine/dynamics/TDynamicsJoint.h"
 #include "engine/render/text/TCanvasManager.h"
 #include "engine/system/TManagerManager.h"
+#include "engine/system/TNode.h"
+#include "engine/system/TNodeManager.h"
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TVariable.h"
 #include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameMenuMethods.h"
+#include "qgame/debug/DebugVariables.h"
 #include "qgame/savegame/TGameSaveContext.h"
+
+#include <cmath>
+#include <cstdio>
 
 TCraneManager* g_CraneManager = nullptr;
 
@@ -74,6 +83,8 @@ int TCraneManager::SetArray(uint32_t typeId, void* data, int32_t count)
     if (typeId != TCrane::TypeId)
         return 1;
     cranes.Attach(static_cast<TCrane*>(data), data && count > 0 ? count : 0);
+    ropes.Clear();
+    ropesFound = false;
     // A client's cranes follow their smoothers from the first frame on.
     for (int i = 0; i < cranes.Count(); ++i)
         cranes[i].HoldRemote();
@@ -99,12 +110,75 @@ void TCraneManager::UpdateManager(float dt)
     const bool reset = currentStep == 1;
     for (int i = 0; i < cranes.Count(); ++i)
         cranes[i].Update(*g_GameLogicManager, dt, reset);
+    for (int i = 0; i < cranes.Count(); ++i)
+    {
+        TNode* rope = GetRope(i);
+        const TCrane& crane = cranes[i];
+        const TNode* tip = crane.pArmBody ? crane.pArmBody->pNode : nullptr;
+        TDynamicsBody* grapple = crane.pRopeJoint ? crane.pRopeJoint->GetBodyB() : nullptr;
+        if (!rope || !tip || !grapple || !grapple->pNode)
+            continue;
+        rope->SetWorldTransform(RopeMatrix(tip->worldMatrix.GetRow(3), grapple->pNode->worldMatrix.GetRow(3)),
+                                TName());
+    }
+}
+
+TNode* TCraneManager::GetRope(int index)
+{
+    _FindRopes();
+    return index >= 0 && index < ropes.Count() ? ropes[index] : nullptr;
+}
+
+void TCraneManager::_FindRopes()
+{
+    if (ropesFound || !g_NodeManager)
+        return;
+    ropesFound = true;
+    ropes.Clear();
+    for (int i = 0; i < cranes.Count(); ++i)
+    {
+        char name[64];
+        snprintf(name, sizeof(name), "%s_Cable", cranes[i].Name.asChar());
+        ropes.Add(g_NodeManager->FindNode(TName(name)));
+    }
+}
+
+TMatrix TCraneManager::RopeMatrix(const TVector& tip, const TVector& grapple)
+{
+    // y runs from the grapple up to the tip; x and z stay level across it
+    // (a rope hanging plumb keeps the level's axes).
+    TVector up(tip.x - grapple.x, tip.y - grapple.y, tip.z - grapple.z, 0.0f);
+    const float length = std::sqrt(up.x * up.x + up.y * up.y + up.z * up.z);
+    TMatrix m(1.0f);
+    if (length < 1e-4f)
+    {
+        m.SetRow(1, TVector(0.0f, 0.0f, 0.0f, 0.0f));
+        m.SetRow(3, TVector(tip.x, tip.y, tip.z, 1.0f));
+        return m;
+    }
+    const TVector along(up.x / length, up.y / length, up.z / length, 0.0f);
+    // Across: the level's x unless the rope runs along it.
+    TVector side = std::fabs(along.x) < 0.9f ? TVector(1.0f, 0.0f, 0.0f, 0.0f) : TVector(0.0f, 0.0f, 1.0f, 0.0f);
+    const float d = side.x * along.x + side.y * along.y + side.z * along.z;
+    side = TVector(side.x - d * along.x, side.y - d * along.y, side.z - d * along.z, 0.0f);
+    const float s = std::sqrt(side.x * side.x + side.y * side.y + side.z * side.z);
+    side = TVector(side.x / s, side.y / s, side.z / s, 0.0f);
+    const TVector third(side.y * along.z - side.z * along.y, side.z * along.x - side.x * along.z,
+                        side.x * along.y - side.y * along.x, 0.0f);
+    m.SetRow(0, side);
+    m.SetRow(1, up);
+    m.SetRow(2, third);
+    m.SetRow(3, TVector(tip.x, tip.y, tip.z, 1.0f));
+    return m;
 }
 
 void TCraneManager::RenderManager()
 {
+    // A debug overlay: asked for with info.crane, and only over the game,
+    // never over the menus (the level and its active crane stay loaded
+    // behind them).
     const TCrane* crane = GetActiveCrane();
-    if (!crane || !g_CanvasManager)
+    if (!crane || !g_CanvasManager || !IsDebugSwitchSet(TDebugSwitch::InfoCrane) || !GameMenu()->IsGameUIShowing())
         return;
     const TCraneControls& c = crane->Controls;
     const TColor white(1.0f, 1.0f, 1.0f, 1.0f);

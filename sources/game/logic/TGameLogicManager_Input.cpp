@@ -15,18 +15,13 @@
 
 namespace {
 
-// "controller1" to "controller8", then "controller0".
-constexpr int MachineKeys[] = {
-    TGameLogicManager::MachineCutter,       TGameLogicManager::MachineFeller,
-    TGameLogicManager::MachinePuller,       TGameLogicManager::MachineSawmillCrane,
-    TGameLogicManager::MachineLifter,       TGameLogicManager::MachineTruckCrane,
-    TGameLogicManager::MachineTruck,        TGameLogicManager::MachineChipTruck,
-    TGameLogicManager::MachinePlayer,
-};
-
 // A client's "action" in the cutter or the feller, for the host to act on.
 // Both requests name machine 0; the code tells the host which is meant.
 constexpr int ActionRequestMachine = TGameLogicManager::MachineCutter;
+
+static_assert(TGameLogicManager::ActionController1 + static_cast<int>(std::size(MachineKeyOrder)) ==
+                  TGameLogicManager::ActionController0 + 1,
+              "a machine per machine key");
 
 } // namespace
 
@@ -52,9 +47,9 @@ void TGameLogicManager::OnInput(float dt)
     if (TOrbitCamera* camera = GetCurrentOrbitCamera())
         camera->OnInput(dt);
     if (parameters.state == 2)
-        for (int key = 0; key < static_cast<int>(std::size(MachineKeys)); ++key)
+        for (int key = 0; key < static_cast<int>(std::size(MachineKeyOrder)); ++key)
             if (_Pressed(ActionController1 + key))
-                SwitchMachine(MachineKeys[key], 0);
+                SwitchMachine(MachineKeyOrder[key], 0);
     TGameVehicle* record = GetMachineRecord(parameters.machine);
     if (record && record->IsRemoteControlled() && parameters.machine != MachinePlayer)
         return;

@@ -24,3 +24,11 @@ enum TMachine : int32_t
 
 // The machines proper, 0 to 8: those with a sync record.
 inline constexpr int MachineRecordCount = MachineChipTruck + 1;
+
+// The machine keys' machines in the keys' order, "1" to "8" then "0": the
+// HUD's machine bar shows them in this order, so that key n lights its icon
+// n and the player on foot, on 0, comes last as 0 does on the keyboard.
+inline constexpr TMachine MachineKeyOrder[] = {
+    MachineCutter,       MachineFeller,     MachinePuller, MachineSawmillCrane, MachineLifter,
+    MachineTruckCrane,   MachineTruck,      MachineChipTruck, MachinePlayer,
+};

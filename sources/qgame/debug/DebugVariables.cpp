@@ -97,6 +97,7 @@ TVariable s_InfoMesh("info_mesh", "Show mesh info.", 0, TVariableValue::Int(0));
 TVariable s_InfoTraffic("info_multiplayer_traffic", "Show multiplayer traffic info.", 0, TVariableValue::Int(0));
 TVariable s_InfoObject("info_multiplayer_object", "Show multiplayer object info.", 0, TVariableValue::Int(0));
 TVariable s_InfoSound("info_sound", "Show sound info.", 0, TVariableValue::Int(0));
+TVariable s_InfoCrane("info_crane", "Show the active crane's controls.", 0, TVariableValue::Int(0));
 TVariable s_Grid("grid", "Draw grid.", 0, TVariableValue::Int(0));
 TVariable s_CameraMouseSensitivity("camera_mouse_sensitivity", "Debug camera mouse sensitivity.", 0,
                              TVariableValue::Float(1.0f));
@@ -110,8 +111,8 @@ TCommandinfo_reset s_InfoReset;
 TVariable* const Switches[] = {
     &s_ShadowDebug, &s_DeferredDebug, &s_PipelineDebug, &s_SkeletonDebug, &s_LightsDebug, &s_InfoFps,
     &s_InfoRender,  &s_InfoPerformance, &s_InfoProp,   &s_InfoResources, &s_InfoObjects, &s_InfoMesh,
-    &s_InfoTraffic, &s_InfoObject,   &s_InfoSound,     &s_Grid,          &s_Wireframe,   &s_RenderDebug,
-    &s_CameraEnable,
+    &s_InfoTraffic, &s_InfoObject,   &s_InfoSound,     &s_InfoCrane,     &s_Grid,        &s_Wireframe,
+    &s_RenderDebug, &s_CameraEnable,
 };
 static_assert(sizeof(Switches) / sizeof(Switches[0]) == static_cast<int>(TDebugSwitch::Count),
               "one variable per switch");

@@ -24,6 +24,7 @@ enum class TDebugSwitch
     InfoMultiplayerTraffic,
     InfoMultiplayerObject,
     InfoSound,
+    InfoCrane,
     Grid,
     RenderWireframe,
     RenderDebug,

@@ -120,6 +120,8 @@ protected:
         {"KeysFeller6", u"F6"},
         {"KeysPlayer0", u"Walk"},
         {"KeysPlayer1", u"Saw"},
+        {"KeysTruck0", u"Drive the truck"},
+        {"KeysTruck1", u"Lights"},
         {"HUDWarningPosition", u"Not in position"},
         {"HUDWarningHandbrake", u"Handbrake"},
         {"WoodChipProgress", u"Chips %d%%"},

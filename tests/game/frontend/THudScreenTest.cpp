@@ -34,10 +34,10 @@ TEST_F(HudTest, EachMachineShowsItsKeyRowsOnBackgroundsAsWideAsTheWidestRow)
         {TGameLogicManager::MachineSawmillCrane, {u"S0", u"S1", u"S2"}},
         {TGameLogicManager::MachineLifter, {u"L0", u"L1", u"L2"}},
         {TGameLogicManager::MachineTruckCrane, {u"T0", u"T1", u"T2", u"T3"}},
-        {TGameLogicManager::MachineTruck, {}},
+        {TGameLogicManager::MachineTruck, {u"Drive the truck", u"Lights"}},
         {TGameLogicManager::MachineFeller, {u"F0", u"F1", u"F2", u"F3", u"F4", u"F5", u"F6"}},
         {TGameLogicManager::MachinePlayer, {u"Walk", u"Saw"}},
-        {TGameLogicManager::MachineChipTruck, {}},
+        {TGameLogicManager::MachineChipTruck, {u"Drive the truck", u"Lights"}},
         {TGameLogicManager::ViewChipFactory, {}},
     };
     StartHud(TGameLogicManager::MachineCutter);
@@ -382,7 +382,6 @@ TEST_F(HudTest, AvatarsSelectTheControlledMachineAndOverlaysMarkTheMachinesTheLe
     logic->GetChipTruck()->initialized = 1;
     StartHud(TGameLogicManager::MachinePuller);
     const TAvatarCase cases[] = {
-        {"AvatarFPPlayer", "AvatarDisabledFPPlayer", false},
         {"AvatarCutter", "AvatarDisabledCutter", false},
         {"AvatarFeller", "AvatarDisabledFeller", true},
         {"AvatarPuller", "AvatarDisabledPuller", false},
@@ -391,6 +390,7 @@ TEST_F(HudTest, AvatarsSelectTheControlledMachineAndOverlaysMarkTheMachinesTheLe
         {"AvatarTruckCrane", "AvatarDisabledTruckCrane", false},
         {"AvatarTruck", "AvatarDisabledTruck", true},
         {"AvatarChipTruck", "AvatarDisabledChipTruck", false},
+        {"AvatarFPPlayer", "AvatarDisabledFPPlayer", false},
     };
     TUIItem* row = Item("AvatarStacker");
     TUIItem* overlays = Item("DisabledAvatarStacker");
@@ -604,11 +604,12 @@ TEST(HudTexts, EveryTextIdOfTheHudExistsInEachLanguage)
                                     "BookTotalTime",
                                     "HUDWarningPosition",
                                     "HUDWarningHandbrake",
+                                    "HUDGameSaved",
                                     "WoodChipProgress",
                                     "FreePlay"};
     const std::pair<const char*, int> rows[] = {{"KeysCutter", 2},       {"KeysPuller", 4}, {"KeysSawmillCrane", 3},
                                                 {"KeysLifter", 3},       {"KeysTruckCrane", 4}, {"KeysFeller", 7},
-                                                {"KeysPlayer", 2}};
+                                                {"KeysPlayer", 2},       {"KeysTruck", 2}};
     for (const auto& [prefix, count] : rows)
         for (int i = 0; i < count; ++i)
             ids.push_back(prefix + std::to_string(i));

@@ -69,6 +69,11 @@ TEST_F(LoadSaveScreensTest, SavingWritesTheSaveAndReturnsToTheGameAtOnce)
     EXPECT_FALSE(Visible("MainUI"));
     EXPECT_EQ(profile->GetSavedGameCount(), 1);
     EXPECT_EQ(SaveFileCount(u"Ann"), 1);
+    // The HUD's notice says so for its 4 s.
+    EXPECT_TRUE(Visible("WarningBG"));
+    EXPECT_STREQ(Item("InfoLabel")->text.c_str(), "HUDGameSaved");
+    Run(4.5f);
+    EXPECT_FALSE(Visible("WarningBG"));
 }
 
 TEST_F(LoadSaveScreensTest, AFailedSaveStaysInTheMenuAndShowsSaveFailed)

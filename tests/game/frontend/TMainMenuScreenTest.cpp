@@ -79,17 +79,33 @@ TEST_F(GameMenuMainTest, TheProfileLabelShowsTheSelectedProfilesName)
     EXPECT_EQ(std::u16string(menu->mainMenu.pPlayerProfileLabel->wideText.Data()), u"");
 }
 
-// The axe stands left of the current plank, 214 units left of where its
-// centre would meet the plank's, and goes with the selection.
+// The axe is struck into the current plank's left end, level with its
+// middle, touches no other plank, and goes with the selection.
 TEST_F(GameMenuMainTest, TheAxeMarkerFollowsTheSelectionAndClicksItsPlank)
 {
     TUIItem* marker = Item("ButtonAxeMain");
+    for (int current = 0; current < Menu(0)->GetChildCount(); ++current)
+    {
+        if (MenuButton(0, current)->IsDisabled())
+            continue;
+        Menu(0)->SetCurrent(current);
+        const TUIItem* plank = MenuButton(0, current);
+        EXPECT_TRUE(marker->IsVisible());
+        EXPECT_FLOAT_EQ(marker->position.x + marker->size.x / 2.0f, plank->absolutePosition.x) << current;
+        EXPECT_FLOAT_EQ(marker->position.y + marker->size.y / 2.0f, plank->absolutePosition.y + plank->size.y / 2.0f)
+            << current;
+        for (int other = 0; other < Menu(0)->GetChildCount(); ++other)
+        {
+            const TUIItem* item = MenuButton(0, other);
+            const bool apart = marker->position.x + marker->size.x <= item->absolutePosition.x ||
+                               item->absolutePosition.x + item->size.x <= marker->position.x ||
+                               marker->position.y + marker->size.y <= item->absolutePosition.y ||
+                               item->absolutePosition.y + item->size.y <= marker->position.y;
+            EXPECT_TRUE(other == current || apart) << "the axe at plank " << current << " touches plank " << other;
+        }
+    }
     Menu(0)->SetCurrent(1);
     TUIItem* plank = MenuButton(0, 1);
-    EXPECT_TRUE(marker->IsVisible());
-    EXPECT_FLOAT_EQ(marker->position.x,
-                    plank->absolutePosition.x + plank->size.x / 2.0f + marker->size.x / 2.0f - 214.0f);
-    EXPECT_FLOAT_EQ(marker->position.y, plank->absolutePosition.y - 12.0f);
     EXPECT_EQ(menu->aMarker[0].item, plank);
 
     EXPECT_EQ(menu->OnMarkerClick(marker), 0);

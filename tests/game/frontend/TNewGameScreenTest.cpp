@@ -81,6 +81,36 @@ TEST_F(GameMenuNewGameTest, TheAllLevelsFlagOpensEveryLevelButNotAfterATutorial)
     EXPECT_EQ(Enabled(Levels), LevelIds(1));
 }
 
+// In the levels' three columns the axe at any level stands clear of the
+// planks of the column to its left, level with its own plank's middle.
+TEST_F(GameMenuNewGameTest, TheAxeAtALevelTouchesNoOtherPlank)
+{
+    flow.allLevelsOpen = true;
+    ClickMain("MainNewGame");
+    Run(0.5f);
+    TUIMenu* levels = Menu(Levels);
+    const TUIItem* marker = menu->aMarker[1].marker;
+    ASSERT_NE(marker, nullptr);
+    const TVector origin = marker->pParent ? marker->pParent->absolutePosition : TVector(0.0f, 0.0f, 0.0f, 1.0f);
+    for (int current = 0; current < levels->GetChildCount(); ++current)
+    {
+        levels->SelectItem(levels->GetChild(current));
+        const TUIItem* plank = levels->GetChild(current);
+        const float left = origin.x + marker->position.x, top = origin.y + marker->position.y;
+        EXPECT_FLOAT_EQ(top + marker->size.y / 2.0f, plank->absolutePosition.y + plank->size.y / 2.0f) << current;
+        for (int other = 0; other < levels->GetChildCount(); ++other)
+        {
+            const TUIItem* item = levels->GetChild(other);
+            const bool apart = left + marker->size.x <= item->absolutePosition.x ||
+                               item->absolutePosition.x + item->size.x <= left ||
+                               top + marker->size.y <= item->absolutePosition.y ||
+                               item->absolutePosition.y + item->size.y <= top;
+            EXPECT_TRUE(other == current || apart) << "the axe at level " << current + 1 << " touches level "
+                                                   << other + 1;
+        }
+    }
+}
+
 // A level already reached offers free play; a new one, a tutorial and a
 // bonus level start at once as regular games.
 TEST_F(GameMenuNewGameTest, OnlyALevelAlreadyReachedOffersFreePlay)

@@ -174,6 +174,50 @@ TEST_F(MenuTest, ACurrentItemThatBecameDisabledStopsBeingCurrent)
     EXPECT_EQ(recorder.selections.back(), "menu none");
 }
 
+TEST_F(MenuTest, LeftAndRightMoveToTheSameRowOfTheNeighbouringColumn)
+{
+    // Five items in three columns of two rows: a b | c d | e, "d" disabled.
+    for (const char* itemName : {"d", "e"})
+        menu->AddItem(Button(itemName, 0, 0, 80, 20));
+    Item(3)->SetEnabled(0);
+    menu->columns = 3;
+    const struct
+    {
+        int from, direction, to;
+    } cases[] = {
+        {0, 1, 2}, {2, 1, 4}, {4, 1, 4},  // the outer column keeps its item
+        {4, -1, 2}, {0, -1, 0}, {1, 1, 1}, // b's neighbour d is disabled
+        {1, -1, 1},
+    };
+    for (const auto& c : cases)
+    {
+        menu->SetCurrent(c.from);
+        menu->SelectColumn(c.direction);
+        EXPECT_EQ(menu->currentIndex, c.to) << c.from << " by " << c.direction;
+    }
+    // e's row has no item in a column of one: the column's last is taken.
+    Item(3)->SetEnabled(1);
+    menu->SetCurrent(1);
+    menu->SelectColumn(1);
+    EXPECT_EQ(menu->currentIndex, 3);
+    menu->SelectColumn(1);
+    EXPECT_EQ(menu->currentIndex, 4);
+    // One column: nothing moves.
+    menu->columns = 1;
+    menu->SetCurrent(1);
+    menu->SelectColumn(1);
+    EXPECT_EQ(menu->currentIndex, 1);
+
+    // "menuright" pressed moves by a column as the key does.
+    menu->columns = 3;
+    menu->SetCurrent(0);
+    ui->pMenuDown = nullptr;
+    ui->pMenuRight = &down;
+    Press(Q());
+    EXPECT_EQ(menu->currentIndex, 2);
+    ui->pMenuRight = nullptr;
+}
+
 TEST_F(MenuTest, ItemsGoDownColumnsAlignedInTheirCell)
 {
     TUIButton* wide = Button("wide", 0, 0, 120, 30);

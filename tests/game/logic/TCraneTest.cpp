@@ -1,15 +1,19 @@
 // The crane over its joints in a physics scene (CraneFixture.h): slewing,
 // boom and hoist from the keys with their limits, the forks' springs, the
-// steps outside a running level, the overlay, a remote crane's
-// interpolation, the crane chunks written inside and outside a game, a
-// log caught by the grapple, and the HUD's key rows of the cranes naming
-// the keys the shipped bindings give the crane's actions.
+// steps outside a running level, the overlay (asked for, over the game
+// only), a remote crane's interpolation, the crane chunks written inside
+// and outside a game, a log caught by the grapple, and the HUD's key rows
+// of the cranes naming the keys the shipped bindings give the crane's
+// actions.
 #include "CraneFixture.h"
 #include "FatalMatcher.h"
 #include "GameLogicFixture.h"
+#include "MachineChoiceFixture.h"
 
 #include "core/system/TTimer.h"
 #include "engine/render/text/TCanvasManager.h"
+#include "engine/system/TVariable.h"
+#include "qgame/debug/DebugVariables.h"
 
 #include <gtest/gtest.h>
 
@@ -213,15 +217,20 @@ public:
     std::vector<TLine> lines;
 };
 
-TEST_F(CraneTest, TheOverlayShowsTheActiveCranesFourLines)
+TEST_F(CraneTest, TheOverlayShowsTheActiveCranesFourLinesOnlyWithInfoCraneOverTheGame)
 {
     TCraneCanvas canvas;
     TCanvasManager* previous = g_CanvasManager;
     g_CanvasManager = &canvas;
+    TTestGameMenus menus;
+    TGameMenuMethods* previousMenus = g_GameMenuMethods;
+    g_GameMenuMethods = &menus;
+    TVariable& infoCrane = GetDebugSwitch(TDebugSwitch::InfoCrane);
+    infoCrane.SetInt(1);
     cranes->RenderManager();
-    EXPECT_TRUE(canvas.lines.empty());
+    EXPECT_TRUE(canvas.lines.empty()) << "no active crane";
 
-    ASSERT_EQ(cranes->SetActiveCrane(TName(TCrane::SawmillCraneName, 1)), 0);
+    EXPECT_EQ(cranes->SetActiveCrane(TName(TCrane::SawmillCraneName, 1)), 0);
     crane.Controls.rotationheld = 1;
     crane.Controls.rotationdirection = -1;
     crane.Controls.rotationspeed = 2.5f;
@@ -232,15 +241,28 @@ TEST_F(CraneTest, TheOverlayShowsTheActiveCranesFourLines)
     crane.Controls.springval = 1.5f;
     crane.Controls.hoistdirection = -1;
     cranes->RenderManager();
+    const std::vector<TCraneCanvas::TLine> shown = canvas.lines;
+
+    // The menu over the level, and the switch off (its default): nothing.
+    canvas.lines.clear();
+    menus.gameUIShowing = false;
+    cranes->RenderManager();
+    EXPECT_TRUE(canvas.lines.empty()) << "over the menu";
+    menus.gameUIShowing = true;
+    infoCrane.SetInt(0);
+    cranes->RenderManager();
+    EXPECT_TRUE(canvas.lines.empty()) << "info.crane off";
     g_CanvasManager = previous;
-    ASSERT_EQ(canvas.lines.size(), 4u);
+    g_GameMenuMethods = previousMenus;
+
+    ASSERT_EQ(shown.size(), 4u);
     const char* texts[] = {"rotation 1 -1 2.50: 12.25", "extension 0 0 0.00: -3.50", "fork 0 1 0.00: 90.00",
                            "springval 1.50: -1"};
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_EQ(canvas.lines[i].text, texts[i]);
-        EXPECT_FLOAT_EQ(canvas.lines[i].x, 400.0f);
-        EXPECT_FLOAT_EQ(canvas.lines[i].y, 100.0f + 20.0f * static_cast<float>(i));
+        EXPECT_EQ(shown[i].text, texts[i]);
+        EXPECT_FLOAT_EQ(shown[i].x, 400.0f);
+        EXPECT_FLOAT_EQ(shown[i].y, 100.0f + 20.0f * static_cast<float>(i));
     }
 }
 

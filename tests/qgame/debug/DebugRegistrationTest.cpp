@@ -50,6 +50,7 @@ TEST(DebugRegistrationTest, TheVariablesWithTheirKindsDefaultsFlagsAndHelp)
         {"info_multiplayer_traffic", false, 0, "Show multiplayer traffic info."},
         {"info_multiplayer_object", false, 0, "Show multiplayer object info."},
         {"info_sound", false, 0, "Show sound info."},
+        {"info_crane", false, 0, "Show the active crane's controls."},
         {"grid", false, 0, "Draw grid."},
         {"camera_mouse_sensitivity", true, 0, "Debug camera mouse sensitivity."},
         {"camera_speed", true, 0, "Debug camera speed."},

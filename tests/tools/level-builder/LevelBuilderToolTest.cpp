@@ -211,7 +211,7 @@ TEST(LevelBuilderToolTest, FaultsOfTheObjectsAreReportedAtTheirStatement)
         // An orbit camera's preset keeps the camera out of the buildings and
         // its machine in sight: the sawmill crane's first preset puts it some
         // 14 metres behind and 7 above the crane's pivot.
-        {"level code=2 type=0\nsawmill position=-2,3,69\ncrane name=\"SawmillCrane1\" position=5,0,57\n",
+        {"level code=2 type=0\nsawmill position=-2,5.6,69\ncrane name=\"SawmillCrane1\" position=5,0,57\n",
          "content/levels/level2.level(3): error: camera preset 1 of 'SawmillCrane_Orbit_Camera' stands in 'Sawmill'"},
         {"level code=2 type=0\nsawmill position=5,0,50\ncrane name=\"SawmillCrane1\" position=5,0,57\n",
          "content/levels/level2.level(3): error: camera preset 1 of 'SawmillCrane_Orbit_Camera' sees its machine "

@@ -1,8 +1,9 @@
 // Level 11's cranes in the program's own run (LevelRun.h): the sawmill crane
 // on the ground and the truck crane on the trailer, each whole, records 2
 // and 4 pointing at them, the truck crane's lamps off, their cameras, the
-// sawmill crane's arm body kept level as its boom moves, and the truck
-// crane's kept level on a leaning base.
+// sawmill crane's arm body kept level as its boom moves, the truck
+// crane's kept level on a leaning base, and each crane's rope from the
+// jib's tip to the grapple.
 #include "LevelRun.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,15 @@ TEST(LevelLoadTest, LevelElevenHoldsTheSawmillCraneAndTheTruckCraneOnTheTrailer)
             EXPECT_NEAR(leaning.m[i], upright.m[i], 1e-3f) << k << " " << i;
         // The lean carried the tip along.
         EXPECT_GT(std::hypot(leaning.m[12] - upright.m[12], leaning.m[14] - upright.m[14]), 0.2f) << k;
+    }
+    // Each crane's rope runs from the jib's tip down to the grapple.
+    ASSERT_EQ(level.ropeTopMiss.size(), 2u);
+    for (size_t k = 0; k < 2; ++k)
+    {
+        EXPECT_GE(level.ropeTopMiss[k], 0.0f) << k << ": no rope";
+        EXPECT_LT(level.ropeTopMiss[k], 1e-3f) << k;
+        EXPECT_GE(level.ropeBottomMiss[k], 0.0f) << k << ": no rope";
+        EXPECT_LT(level.ropeBottomMiss[k], 1e-3f) << k;
     }
     // After the truck's, before the players' view.
     EXPECT_EQ(level.sawmillOrbit, 4);

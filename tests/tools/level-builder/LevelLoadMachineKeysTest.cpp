@@ -3,7 +3,9 @@
 // type allows, enters it (the truck while its autopilot does not drive);
 // any other key changes nothing: the controlled
 // machine (which the HUD's key panel shows) and the next saved game stay
-// as they were.
+// as they were. Whatever the key did, the HUD's machine bar lights the icon
+// of the controlled machine's key (key n icon n, the player on foot's key 0
+// last) and the keys panel shows its rows.
 #include "LevelRun.h"
 
 #include "game/logic/TGameLogicManager.h"
@@ -25,6 +27,18 @@ using Logic = TGameLogicManager;
 constexpr int KeyMachines[9] = {Logic::MachineCutter,     Logic::MachineFeller, Logic::MachinePuller,
                                 Logic::MachineSawmillCrane, Logic::MachineLifter, Logic::MachineTruckCrane,
                                 Logic::MachineTruck,      Logic::MachineChipTruck, -1};
+
+// The icon of the machine bar, counted from 1, that lights for the machine:
+// the place of its key, "1" to "8" and then "0" for the player on foot.
+int IconOf(int machine)
+{
+    if (machine == Logic::MachinePlayer)
+        return 9;
+    for (int k = 0; k < 8; ++k)
+        if (KeyMachines[k] == machine)
+            return k + 1;
+    return -1;
+}
 
 // What a level's source places, and its game type.
 struct TPlaced
@@ -106,6 +120,9 @@ TEST(LevelLoadTest, EveryShippedLevelEntersItsOwnMachinesAndIgnoresTheKeysOfOthe
                                 AllowedByGameType(placed.gametype, machine) &&
                                 !(machine == Logic::MachineTruck && note.truckDriving);
             const std::string where = stem + " key " + std::to_string(k + 1);
+            ASSERT_GE(key.litIcon, 0) << where << ": no HUD";
+            EXPECT_EQ(key.litIcon, IconOf(key.after)) << where << " in machine " << key.after;
+            EXPECT_GT(key.keyRows, 0) << where << " in machine " << key.after;
             if (enters)
             {
                 EXPECT_EQ(key.after, machine) << where;

@@ -535,6 +535,8 @@ public:
                 run->withoutSpectator.push_back(path);
             if (path.rfind("data/", 0) == 0 || path == roundTripPath)
                 NoteLook(run->looks[fs::path(path).stem().string()]);
+            if (path.rfind("data/", 0) == 0)
+                NoteGoals(run->goals[LevelStem(path)]);
             if (path.find("level_tutorial3.data") != std::string::npos)
                 NotePuller(run->tutorialThreePuller);
             if (path.find("level11.data") != std::string::npos)

@@ -234,6 +234,11 @@ struct TCranesNote
     std::vector<TMatrix> truckArmLeaning;
     int sawmillOrbit = -1;
     int truckOrbit = -1;
+    // Per crane, after the crane manager's update: how far the rope's top
+    // stands from the jib's tip and its bottom from the grapple (m); -1
+    // without a rope.
+    std::vector<float> ropeTopMiss;
+    std::vector<float> ropeBottomMiss;
 };
 
 // A level's chip truck, chip machine and factory right after its load: the
@@ -308,7 +313,7 @@ void NoteLook(TLevelLook& look);
 
 // A shipped level started as a new game starts it, running, and the keys
 // 1 to 9 pressed one after another on the keyboard's inputs: what each key
-// left (LevelRunMachineKeys.cpp).
+// left, in the game and on the HUD (LevelRunMachineKeys.cpp).
 struct TMachineKeysNote
 {
     struct TKey
@@ -320,6 +325,11 @@ struct TMachineKeysNote
         // it, and the machine the one after names.
         bool saveChanged = false;
         int savedMachine = -1;
+        // After the HUD's next update: the lit icon of the machine bar,
+        // counted from 1 along the row (0: none lit; -1: no HUD), and the
+        // keys panel's shown rows.
+        int litIcon = -1;
+        int keyRows = -1;
     };
     // The controlled machine once the level had started, and whether the
     // truck's autopilot drove then (its key is refused while it does).
@@ -327,6 +337,16 @@ struct TMachineKeysNote
     bool truckDriving = false;
     std::vector<TKey> keys;
 };
+
+// A shipped level right after its load: the goals its parameters hold, and
+// the sounds the sound player asks for by name that it lacks
+// (LevelRunGoals.cpp).
+struct TLevelGoalsNote
+{
+    TGameParameters parameters;
+    std::vector<std::string> missingSounds;
+};
+void NoteGoals(TLevelGoalsNote& note);
 
 struct TLevelRun
 {
@@ -389,8 +409,9 @@ struct TLevelRun
     std::vector<uint32_t> grainFrame;
     std::vector<uint32_t> plainFrame;
     // Per shipped level (its repository's name without ".data"): its
-    // machine keys.
+    // machine keys, and its goals and missing sounds.
     std::map<std::string, TMachineKeysNote> machineKeys;
+    std::map<std::string, TLevelGoalsNote> goals;
 };
 
 // The round-trip level's source: one statement of each kind the builder

@@ -11,6 +11,7 @@
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameVehicle.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -96,6 +97,28 @@ void NoteCranes(TCranesNote& note)
         base.SetLocalTransform(kept, TName());
         truckCrane->Controls.extension = boom;
         truckCrane->WriteModifiers();
+    }
+    // The ropes as the crane manager's update stretches them.
+    if (g_CraneManager)
+        g_CraneManager->UpdateManager(0.0f);
+    for (int i = 0; g_CraneManager && i < g_CraneManager->GetCraneCount(); ++i)
+    {
+        const TCrane& crane = *g_CraneManager->GetCrane(i);
+        const TNode* rope = g_CraneManager->GetRope(i);
+        TDynamicsBody* grapple = crane.pRopeJoint ? crane.pRopeJoint->GetBodyB() : nullptr;
+        if (!rope || !crane.pArmBody || !crane.pArmBody->pNode || !grapple || !grapple->pNode)
+        {
+            note.ropeTopMiss.push_back(-1.0f);
+            note.ropeBottomMiss.push_back(-1.0f);
+            continue;
+        }
+        const TVector top = rope->worldMatrix.TransformPoint(TVector(0.0f, 0.0f, 0.0f, 1.0f));
+        const TVector bottom = rope->worldMatrix.TransformPoint(TVector(0.0f, -1.0f, 0.0f, 1.0f));
+        const auto miss = [](const TVector& a, const TVector& b) {
+            return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+        };
+        note.ropeTopMiss.push_back(miss(top, crane.pArmBody->pNode->worldMatrix.GetRow(3)));
+        note.ropeBottomMiss.push_back(miss(bottom, grapple->pNode->worldMatrix.GetRow(3)));
     }
     note.sawmillOrbit = logic.FindOrbitCamera(TName("SawmillCrane_Orbit_Camera"));
     note.truckOrbit = logic.FindOrbitCamera(TName("Crane_Orbit_Camera"));

@@ -2,12 +2,17 @@
 // level just loaded is started as the new game's request starts it, set
 // running as its start dialog leaves it, and the keyboard's keys 1 to 9 are
 // pressed one after another through the game's input step; the game is
-// saved before and after each key. No frame is drawn.
+// saved before and after each key, and the HUD updated as a frame updates
+// it. No frame is drawn.
 #include "LevelRun.h"
 
 #include "SavedGameParameters.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputManager.h"
+#include "game/frontend/TGameMenuManager.h"
+#include "game/frontend/THudScreen.h"
+#include "game/frontend/TUIButton.h"
+#include "game/frontend/TUILabel.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameState.h"
 #include "game/logic/TTruckAutopilot.h"
@@ -24,6 +29,32 @@ int SavedMachine(const std::string& saved)
 {
     TSavedGameParameters read;
     return read.Read(saved) ? read.parameters.machine : -1;
+}
+
+// The HUD's update of a frame; then which icon of the machine bar is lit,
+// counted from 1 (0 when none is), and how many key rows show. -1 for both
+// without a HUD.
+void NoteHud(TMachineKeysNote::TKey& seen)
+{
+    TGameMenuManager* menu = g_GameMenuManager;
+    TUIItem* row = menu && menu->pGameUI ? menu->pGameUI->FindItem(TName("AvatarStacker")) : nullptr;
+    if (!row || !menu->hud.aKeysLabel[0])
+        return;
+    menu->hud.OnHudUpdate(menu->pGameUI);
+    seen.litIcon = 0;
+    int icon = 0;
+    for (int i = 0; i < row->GetChildCount(); ++i)
+    {
+        auto* avatar = dynamic_cast<TUIButton*>(row->GetChild(i));
+        if (!avatar)
+            continue;
+        ++icon;
+        if (avatar->overrideState == 1)
+            seen.litIcon = icon;
+    }
+    seen.keyRows = 0;
+    for (const TUILabel* label : menu->hud.aKeysLabel)
+        seen.keyRows += label && label->pParent && label->pParent->IsVisible() ? 1 : 0;
 }
 
 } // namespace
@@ -43,6 +74,10 @@ void NoteMachineKeys(TMachineKeysNote& note)
     // own keys' state.
     logic->GetTruck()->Update(*logic, 0.0f);
     logic->OnInput(0.0f);
+    // The menu manager's next update builds the game's UI, the HUD among
+    // it, over the level just loaded.
+    if (g_GameMenuManager)
+        g_GameMenuManager->UpdateManager(0.0f);
     note.started = logic->GetActiveMachine();
     note.truckDriving = logic->GetTruck()->working != 0;
 
@@ -62,6 +97,7 @@ void NoteMachineKeys(TMachineKeysNote& note)
             input->ClearPressed();
         }
         seen.after = logic->GetActiveMachine();
+        NoteHud(seen);
         const std::string after = SaveRunningGame(*logic);
         seen.saveChanged = after != before;
         seen.savedMachine = SavedMachine(after);

@@ -9,7 +9,9 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
-TBulletActor::TBulletActor(TBulletScene& owner) : scene(owner) {}
+#include <algorithm>
+
+TBulletActor::TBulletActor(TBulletScene& owner) : scene(owner), order(owner.NextActorOrder()) {}
 
 TBulletActor* TBulletActor::Of(const btCollisionObject* object)
 {
@@ -148,6 +150,11 @@ void TBulletActor::UpdateBounds()
         scene.World().updateSingleAabb(body.get());
 }
 
+bool TBulletActor::HasTrigger() const
+{
+    return std::any_of(cores.begin(), cores.end(), [](const TShapeCore* core) { return core->IsTrigger(); });
+}
+
 void TBulletActor::Refilter()
 {
     scene.Refilter(this);
@@ -195,6 +202,7 @@ void TBulletActor::moveGlobalPose(const NxMat34& pose)
         moveFrom = getGlobalPose();
     moveTo = pose;
     moving = true;
+    NotePending();
     Wake(std::max(wakeCounter, 0.4f));
 }
 

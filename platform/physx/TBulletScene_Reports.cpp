@@ -176,10 +176,26 @@ void TBulletScene::CollectContacts(float step)
     }
 }
 
+std::vector<TBulletActor*> TBulletScene::TriggerCandidates(const btVector3& min, const btVector3& max) const
+{
+    std::vector<TBulletActor*> found;
+    for (TBulletActor* actor : ActorsInBox(min, max))
+        if (actor->Sleeping() || !actor->isDynamic())
+            found.push_back(actor);
+    for (TBulletActor* actor : awakeActors)
+    {
+        btVector3 actorMin, actorMax;
+        actor->Body()->getAabb(actorMin, actorMax);
+        if (TestAabbAgainstAabb2(actorMin, actorMax, min, max))
+            found.push_back(actor);
+    }
+    return found;
+}
+
 void TBulletScene::CollectTriggers()
 {
     std::set<std::pair<NxShape*, NxShape*>> current;
-    for (auto& owner : actors)
+    for (TBulletActor* owner : triggerOwners)
         for (TShapeCore* trigger : owner->Cores())
         {
             if (!trigger->IsTrigger())
@@ -189,7 +205,7 @@ void TBulletScene::CollectTriggers()
             triggerObject.setWorldTransform(ToBullet(trigger->GlobalPose()));
             btVector3 triggerMin, triggerMax;
             trigger->bullet->getAabb(triggerObject.getWorldTransform(), triggerMin, triggerMax);
-            for (TBulletActor* other : ActorsInBox(triggerMin, triggerMax))
+            for (TBulletActor* other : TriggerCandidates(triggerMin, triggerMax))
             {
                 if (!ActorsMayCollide(*owner, *other))
                     continue;

@@ -250,6 +250,24 @@ TEST_F(ReportTest, AFastBodyIsReportedAtTheStepItEntersATrigger)
     EXPECT_LT(front - 30 * Step_, -1.0f) << "it was inside a step earlier";
 }
 
+// A shape becomes a trigger, and stops being one, by its flags after its
+// actor was made.
+TEST_F(ReportTest, AShapeFlaggedATriggerLaterReportsUntilTheFlagGoes)
+{
+    NxActor* zone = Box({0, 5, 0}, {1, 1, 1}, false);
+    NxShape& shape = *zone->getShapes()[0];
+    shape.setFlag(NX_TRIGGER_ENABLE, true);
+    Box({0, 7, 0}, {0.25f, 0.25f, 0.25f}, true);
+    for (int step = 0; step < 120 && triggers.events.empty(); ++step)
+        Step();
+    ASSERT_FALSE(triggers.events.empty()) << "the box fell through without a report";
+    EXPECT_EQ(triggers.events[0].status, NX_TRIGGER_ON_ENTER);
+    shape.setFlag(NX_TRIGGER_ENABLE, false);
+    triggers.events.clear();
+    Run(0.5f);
+    EXPECT_TRUE(triggers.events.empty());
+}
+
 TEST_F(ReportTest, TriggerBitsChooseTheStatuses)
 {
     NxBoxShapeDesc zone;

@@ -65,6 +65,10 @@ public:
     void Wake(float counter);
     void Sleep();
 
+    // Where the actor stands after the next simulate's steps: the target of
+    // a kinematic move given since the last one, or where it is.
+    NxMat34 PoseAhead() const { return moving ? moveTo : getGlobalPose(); }
+
     NxScene& getScene() const override;
     void setGlobalPose(const NxMat34& pose) override;
     void setGlobalPosition(const NxVec3& position) override;

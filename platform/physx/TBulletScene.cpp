@@ -177,6 +177,7 @@ NxActor* TBulletScene::createActor(const NxActorDesc& desc)
         return nullptr;
     }
     UpdateTriggerOwner(*actor);
+    dynamicActors += actor->isDynamic() ? 1 : 0;
     AddBody(*actor);
     actorList.push_back(actor.get());
     actors.push_back(std::move(actor));
@@ -200,6 +201,7 @@ void TBulletScene::releaseActor(NxActor& released)
     refilterActors.erase(actor);
     KeepInOrder(awakeActors, *actor, false);
     KeepInOrder(triggerOwners, *actor, false);
+    dynamicActors -= actor->isDynamic() ? 1 : 0;
     std::erase(pendingActors, actor);
     std::erase_if(actorPairFlags, [&](auto& entry) { return entry.first.first == actor || entry.first.second == actor; });
     for (NxShape* shape : std::vector<NxShape*>(actor->getShapes(), actor->getShapes() + actor->getNbShapes()))

@@ -220,6 +220,7 @@ private:
     std::vector<std::unique_ptr<TBulletActor>> actors;
     std::vector<NxActor*> actorList;
     uint64_t actorOrder = 0;
+    size_t dynamicActors = 0;
     // Sorted by creation order.
     std::vector<TBulletActor*> awakeActors;
     std::vector<TBulletActor*> triggerOwners;
@@ -262,7 +263,8 @@ private:
         NxActor* actors[2];
         bool above;  // the normal force was above the pair's threshold
     };
-    std::map<PairKey, TTouch> touches;
+    // Sorted by pair.
+    std::vector<std::pair<PairKey, TTouch>> touches;
     struct TContactReportEntry
     {
         NxContactPair pair;

@@ -105,6 +105,8 @@ void TBulletScene::UpdateSleep(float step)
 
 void TBulletScene::WakeWhatBulletWoke()
 {
+    if (awakeActors.size() == dynamicActors)
+        return;
     const auto wakeIfWoken = [](const btCollisionObject* object) {
         TBulletActor* actor = TBulletActor::Of(object);
         if (actor && actor->Sleeping() && object->getActivationState() != ISLAND_SLEEPING)

@@ -224,7 +224,8 @@ bool RaycastShapeOf(const TShapeCore& core, const btCollisionObject& object, con
     {
         const TCookedMesh& mesh = core.triangles->Data();
         NxU32 t = NxU32(result.triangle);
-        NxMat34 shapePose = core.GlobalPose();
+        // The object holds the shape at the shape's own pose.
+        NxMat34 shapePose = FromBullet(object.getWorldTransform());
         NxVec3 a = shapePose * Vertex(mesh, mesh.indices[t * 3]);
         NxVec3 b = shapePose * Vertex(mesh, mesh.indices[t * 3 + 1]);
         NxVec3 c = shapePose * Vertex(mesh, mesh.indices[t * 3 + 2]);

@@ -25,8 +25,15 @@ void ForEachBoxOfGrid(int sideX, int sideY, int sideZ, Function place)
 // Times `steps` plain Bullet steps of `step` seconds of the boxes that
 // forEachBox places, falling on a 100 x 1 x 100 ground; building and
 // tearing down the world is not timed.
-template <class ForEachBox>
-void StepPlainBulletBoxes(benchmark::State& state, ForEachBox forEachBox, float step, int steps)
+// Bodies a scene adds beside the boxes: none.
+inline std::vector<std::unique_ptr<btRigidBody>> NoMoreBodies(btDiscreteDynamicsWorld&)
+{
+    return {};
+}
+
+template <class ForEachBox, class AddMore = decltype(&NoMoreBodies)>
+void StepPlainBulletBoxes(benchmark::State& state, ForEachBox forEachBox, float step, int steps,
+                          AddMore addMore = &NoMoreBodies)
 {
     for (auto _ : state)
     {
@@ -50,12 +57,15 @@ void StepPlainBulletBoxes(benchmark::State& state, ForEachBox forEachBox, float 
             boxes.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(x, y, z)));
             world.addRigidBody(boxes.back().get());
         });
+        std::vector<std::unique_ptr<btRigidBody>> more = addMore(world);
         state.ResumeTiming();
         for (int i = 0; i < steps; ++i)
             world.stepSimulation(step, 0, step);
         state.PauseTiming();
         for (auto& box : boxes)
             world.removeRigidBody(box.get());
+        for (auto& body : more)
+            world.removeRigidBody(body.get());
         world.removeRigidBody(&ground);
         state.ResumeTiming();
     }

@@ -3,7 +3,8 @@
 // scene in plain Bullet with the same broadphase, solver and step: the ratio
 // is the cost of the SDK's filtering, material callback, dominance rows,
 // force bookkeeping and sleep tracking. Then 20 boxes falling among a forest
-// at rest against the 20 alone (FallingBoxes below).
+// at rest against the 20 alone (FallingBoxes below), and the same two scenes
+// in plain Bullet, whose own steps walk the bodies at rest.
 #include "platform/physx/NxPhysicsSDK.h"
 
 #include "BoxStack.h"
@@ -113,5 +114,34 @@ void FallingBoxes(benchmark::State& state, bool forest)
 }
 BENCHMARK_CAPTURE(FallingBoxes, Alone, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FallingBoxes, AmongRestingTrees, true)->Unit(benchmark::kMillisecond);
+
+// The same forest in plain Bullet, its trees kinematic bodies asleep whose
+// bounds a step does not measure, as the stand-in keeps them: what Bullet
+// itself pays a step for bodies at rest, which its steps walk too.
+void PlainBulletFallingBoxes(benchmark::State& state, bool forest)
+{
+    StepPlainBulletBoxes(
+        state, [](auto place) { ForEachBoxOfGrid(5, 1, 4, place); }, Step, 120, [forest](btDiscreteDynamicsWorld& world) {
+            world.setForceUpdateAllAabbs(false);
+            static btBoxShape trunk(btVector3(0.3f, 5, 0.3f));
+            std::vector<std::unique_ptr<btRigidBody>> trees;
+            for (int x = -25; forest && x < 25; ++x)
+                for (int z = -25; z < 25; ++z)
+                {
+                    if (std::abs(x) < 5 && std::abs(z) < 5)
+                        continue;
+                    trees.push_back(std::make_unique<btRigidBody>(0, nullptr, &trunk));
+                    btRigidBody& tree = *trees.back();
+                    tree.setCollisionFlags(tree.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+                    tree.setWorldTransform(
+                        btTransform(btQuaternion::getIdentity(), btVector3(float(x) * 4, 5, float(z) * 4)));
+                    world.addRigidBody(&tree);
+                    tree.forceActivationState(ISLAND_SLEEPING);
+                }
+            return trees;
+        });
+}
+BENCHMARK_CAPTURE(PlainBulletFallingBoxes, Alone, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlainBulletFallingBoxes, AmongRestingTrees, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace

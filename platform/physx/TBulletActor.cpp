@@ -9,7 +9,9 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
-TBulletActor::TBulletActor(TBulletScene& owner) : scene(owner) {}
+#include <algorithm>
+
+TBulletActor::TBulletActor(TBulletScene& owner) : scene(owner), order(owner.NextActorOrder()) {}
 
 TBulletActor* TBulletActor::Of(const btCollisionObject* object)
 {
@@ -148,6 +150,11 @@ void TBulletActor::UpdateBounds()
         scene.World().updateSingleAabb(body.get());
 }
 
+bool TBulletActor::HasTrigger() const
+{
+    return std::any_of(cores.begin(), cores.end(), [](const TShapeCore* core) { return core->IsTrigger(); });
+}
+
 void TBulletActor::Refilter()
 {
     scene.Refilter(this);
@@ -195,6 +202,7 @@ void TBulletActor::moveGlobalPose(const NxMat34& pose)
         moveFrom = getGlobalPose();
     moveTo = pose;
     moving = true;
+    NotePending();
     Wake(std::max(wakeCounter, 0.4f));
 }
 
@@ -205,6 +213,10 @@ void TBulletActor::moveGlobalPosition(const NxVec3& position)
 
 void TBulletActor::raiseActorFlag(NxActorFlag flag)
 {
+    // A flag as it was changes nothing: the body stays where it is in the
+    // world, and its pairs with it.
+    if ((actorFlags & flag) == NxU32(flag))
+        return;
     actorFlags |= flag;
     ApplyBodyState();
     Refilter();
@@ -212,6 +224,8 @@ void TBulletActor::raiseActorFlag(NxActorFlag flag)
 
 void TBulletActor::clearActorFlag(NxActorFlag flag)
 {
+    if (!(actorFlags & flag))
+        return;
     actorFlags &= ~NxU32(flag);
     ApplyBodyState();
     Refilter();
@@ -229,16 +243,20 @@ void TBulletActor::raiseBodyFlag(NxBodyFlag flag)
 {
     if (RefuseStatic("raiseBodyFlag"))
         return;
+    const NxU32 before = bodyFlags;
     bodyFlags |= flag;
-    ApplyBodyState();
+    if (bodyFlags != before)
+        ApplyBodyState();
 }
 
 void TBulletActor::clearBodyFlag(NxBodyFlag flag)
 {
     if (RefuseStatic("clearBodyFlag"))
         return;
+    const NxU32 before = bodyFlags;
     bodyFlags &= ~NxU32(flag);
-    ApplyBodyState();
+    if (bodyFlags != before)
+        ApplyBodyState();
     // Gravity, a released axis or the end of kinematic control may move it.
     if (flag & (NX_BF_DISABLE_GRAVITY | NX_BF_FROZEN | NX_BF_KINEMATIC))
         WakeForApi(true);

@@ -10,6 +10,7 @@
 #include "platform/physx/NxActor.h"
 #include "platform/physx/TBulletShape.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ public:
     bool IsKinematic() const { return dynamic && (bodyFlags & NX_BF_KINEMATIC); }
     NxU32 ActorFlags() const { return actorFlags; }
     bool Sleeping() const { return sleeping; }
+    // The actor's place in its scene's creation order.
+    uint64_t Order() const { return order; }
+    // True for an actor that has a trigger shape.
+    bool HasTrigger() const;
     bool ReportedAwake() const { return reportedAwake; }
     void SetReportedAwake(bool awake) { reportedAwake = awake; }
 
@@ -59,6 +64,10 @@ public:
     bool CounterElapsed() const { return wakeCounter <= 0; }
     void Wake(float counter);
     void Sleep();
+
+    // Where the actor stands after the next simulate's steps: the target of
+    // a kinematic move given since the last one, or where it is.
+    NxMat34 PoseAhead() const { return moving ? moveTo : getGlobalPose(); }
 
     NxScene& getScene() const override;
     void setGlobalPose(const NxMat34& pose) override;
@@ -144,9 +153,13 @@ private:
     void AddMassScaled(const NxVec3& force, NxForceMode mode);
     void AddMassScaledTorque(const NxVec3& torque, NxForceMode mode);
     void WakeForApi(bool wakeup);
+    // Forces or a move wait for the next simulate: its end clears them,
+    // whether the actor slept through it or not.
+    void NotePending();
     float SleepMeasure() const;
 
     TBulletScene& scene;
+    const uint64_t order;
     std::vector<std::unique_ptr<NxShape>> shapes;
     std::vector<NxShape*> faces;
     std::vector<TShapeCore*> cores;
@@ -181,4 +194,5 @@ private:
 
     bool moving = false;
     NxMat34 moveFrom, moveTo;
+    bool pending = false;
 };

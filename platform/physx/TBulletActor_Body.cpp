@@ -161,6 +161,7 @@ void TBulletActor::WakeForApi(bool wakeup)
 // are turned into these by the caller or here.
 void TBulletActor::AddMassScaled(const NxVec3& force, NxForceMode mode)
 {
+    NotePending();
     NxVec3 dv = force * (1.0f / mass);
     switch (mode)
     {
@@ -181,6 +182,7 @@ void TBulletActor::AddMassScaled(const NxVec3& force, NxForceMode mode)
 
 void TBulletActor::AddMassScaledTorque(const NxVec3& torque, NxForceMode mode)
 {
+    NotePending();
     body->updateInertiaTensor();
     NxVec3 dw = FromBullet(body->getInvInertiaTensorWorld() * ToBullet(torque));
     switch (mode)
@@ -233,6 +235,7 @@ void TBulletActor::addTorque(const NxVec3& torque, NxForceMode mode, bool wakeup
     if (mode == NX_ACCELERATION || mode == NX_VELOCITY_CHANGE || mode == NX_SMOOTH_VELOCITY_CHANGE)
     {
         // An angular acceleration or velocity change, whatever the inertia.
+        NotePending();
         NxVec3& target = mode == NX_ACCELERATION ? angularAcceleration : angularSpread;
         if (mode == NX_VELOCITY_CHANGE)
             body->setAngularVelocity(body->getAngularVelocity() + ToBullet(Scale(torque, body->getAngularFactor())));
@@ -319,7 +322,16 @@ void TBulletActor::Wake(float counter)
     {
         sleeping = false;
         scene.NoteSleepChange(*this);
+        scene.NoteAwake(*this);
     }
+}
+
+void TBulletActor::NotePending()
+{
+    if (pending)
+        return;
+    pending = true;
+    scene.NotePending(*this);
 }
 
 void TBulletActor::Sleep()
@@ -336,6 +348,7 @@ void TBulletActor::Sleep()
     {
         sleeping = true;
         scene.NoteSleepChange(*this);
+        scene.NoteAsleep(*this);
     }
 }
 
@@ -344,13 +357,9 @@ bool TBulletActor::isGroupSleeping() const
     if (!isSleeping())
         return false;
     int island = body->getIslandTag();
-    NxActor** all = scene.getActors();
-    for (NxU32 i = 0; i < scene.getNbActors(); ++i)
-    {
-        auto* actor = static_cast<TBulletActor*>(all[i]);
-        if (actor->IsMoving() && actor->body->getIslandTag() == island && !actor->sleeping)
+    for (const TBulletActor* actor : scene.AwakeActors())
+        if (actor->IsMoving() && actor->body->getIslandTag() == island)
             return false;
-    }
     return true;
 }
 
@@ -418,6 +427,7 @@ void TBulletActor::AfterStep(float step)
 
 void TBulletActor::EndSimulate()
 {
+    pending = false;
     linearAcceleration.zero();
     angularAcceleration.zero();
     linearSpread.zero();

@@ -153,6 +153,21 @@ void TQueryVolume::Bounds(btVector3& min, btVector3& max) const
     shape->getAabb(pose, min, max);
 }
 
+bool QueryTakesActor(const TBulletActor& actor, const TQueryFilter& filter)
+{
+    return filter.shapesType & (actor.isDynamic() ? NX_DYNAMIC_SHAPES : NX_STATIC_SHAPES);
+}
+
+bool QueryTakesShape(const TBulletScene& scene, const TShapeCore& core, const TQueryFilter& filter)
+{
+    NxU32 disabled = NX_SF_DISABLE_SCENE_QUERIES | (filter.ray ? NX_SF_DISABLE_RAYCASTING : 0);
+    if (core.flags & disabled)
+        return false;
+    if (!((filter.groups >> (core.group & 31)) & 1))
+        return false;
+    return !filter.groupsMask || scene.MaskTestPasses(core.groupsMask, *filter.groupsMask);
+}
+
 std::vector<TShapeCore*> QueryCandidates(const TBulletScene& scene, const TQueryFilter& filter)
 {
     std::vector<TShapeCore*> found;
@@ -161,38 +176,40 @@ std::vector<TShapeCore*> QueryCandidates(const TBulletScene& scene, const TQuery
     for (NxU32 i = 0; i < owner.getNbActors(); ++i)
     {
         auto* actor = static_cast<TBulletActor*>(actors[i]);
-        NxU32 kind = actor->isDynamic() ? NX_DYNAMIC_SHAPES : NX_STATIC_SHAPES;
-        if (!(filter.shapesType & kind))
+        if (!QueryTakesActor(*actor, filter))
             continue;
         for (TShapeCore* core : actor->Cores())
-        {
-            NxU32 disabled = NX_SF_DISABLE_SCENE_QUERIES | (filter.ray ? NX_SF_DISABLE_RAYCASTING : 0);
-            if (core->flags & disabled)
-                continue;
-            if (!((filter.groups >> (core->group & 31)) & 1))
-                continue;
-            if (filter.groupsMask && !scene.MaskTestPasses(core->groupsMask, *filter.groupsMask))
-                continue;
-            found.push_back(core);
-        }
+            if (QueryTakesShape(scene, *core, filter))
+                found.push_back(core);
     }
     return found;
 }
 
+float RayLength(NxReal maxDist)
+{
+    return std::min(maxDist, LongestRay);
+}
+
 bool RaycastShape(const TShapeCore& core, const NxRay& ray, NxReal maxDist, NxRaycastHit& hit)
 {
-    float length = std::min(maxDist, LongestRay);
+    btCollisionObject object;
+    object.setCollisionShape(core.bullet.get());
+    object.setWorldTransform(PoseOf(core));
+    return RaycastShapeOf(core, object, ray, maxDist, 1.0f, hit);
+}
+
+bool RaycastShapeOf(const TShapeCore& core, const btCollisionObject& object, const NxRay& ray, NxReal maxDist,
+                    float nearer, NxRaycastHit& hit)
+{
+    float length = RayLength(maxDist);
     if (!(length >= 0))
         return false;
     btVector3 from = ToBullet(ray.orig), to = ToBullet(ray.orig + ray.dir * length);
-    btTransform pose = PoseOf(core);
-    btCollisionObject object;
-    object.setCollisionShape(core.bullet.get());
-    object.setWorldTransform(pose);
     TClosestRay result(from, to);
+    result.m_closestHitFraction = nearer;
     btCollisionWorld::rayTestSingle(btTransform(btMatrix3x3::getIdentity(), from),
-                                    btTransform(btMatrix3x3::getIdentity(), to), &object, core.bullet.get(), pose,
-                                    result);
+                                    btTransform(btMatrix3x3::getIdentity(), to), const_cast<btCollisionObject*>(&object),
+                                    core.bullet.get(), object.getWorldTransform(), result);
     if (!result.hasHit())
         return false;
     hit = NxRaycastHit();
@@ -207,7 +224,8 @@ bool RaycastShape(const TShapeCore& core, const NxRay& ray, NxReal maxDist, NxRa
     {
         const TCookedMesh& mesh = core.triangles->Data();
         NxU32 t = NxU32(result.triangle);
-        NxMat34 shapePose = core.GlobalPose();
+        // The object holds the shape at the shape's own pose.
+        NxMat34 shapePose = FromBullet(object.getWorldTransform());
         NxVec3 a = shapePose * Vertex(mesh, mesh.indices[t * 3]);
         NxVec3 b = shapePose * Vertex(mesh, mesh.indices[t * 3 + 1]);
         NxVec3 c = shapePose * Vertex(mesh, mesh.indices[t * 3 + 2]);

@@ -12,8 +12,10 @@
 #include <memory>
 #include <vector>
 
+class TBulletActor;
 class TBulletScene;
 class TShapeCore;
+class btCollisionObject;
 
 // Which shapes of a scene a query looks at.
 struct TQueryFilter
@@ -39,9 +41,19 @@ struct TQueryVolume
 
 // The shapes of the scene that the filter lets through, in actor order.
 std::vector<TShapeCore*> QueryCandidates(const TBulletScene& scene, const TQueryFilter& filter);
+// Whether the filter lets a shape of the actor through.
+bool QueryTakesActor(const TBulletActor& actor, const TQueryFilter& filter);
+bool QueryTakesShape(const TBulletScene& scene, const TShapeCore& core, const TQueryFilter& filter);
 
+// How far a ray of maxDist reaches: far ends are cut so that they stay
+// finite; negative for a ray that reaches nothing.
+float RayLength(NxReal maxDist);
 // The ray's first hit on the shape within maxDist; false without one.
 bool RaycastShape(const TShapeCore& core, const NxRay& ray, NxReal maxDist, NxRaycastHit& hit);
+// The same on the shape as the body `object` holds it at its pose, for a
+// hit nearer than `nearer` (a fraction of the ray's length).
+bool RaycastShapeOf(const TShapeCore& core, const btCollisionObject& object, const NxRay& ray, NxReal maxDist,
+                    float nearer, NxRaycastHit& hit);
 
 // Whether the volume overlaps the shape: their bounding boxes only (coarse)
 // or the shapes themselves.

@@ -84,9 +84,53 @@ void TBulletScene::RemoveBody(TBulletActor& actor)
 void TBulletScene::Refilter(TBulletActor* actor)
 {
     if (actor)
+    {
         refilterActors.insert(actor);
+        // A shape's flags may have made it a trigger or a plain shape.
+        UpdateTriggerOwner(*actor);
+    }
     else
         refilterAll = true;
+}
+
+namespace {
+
+bool EarlierActor(const TBulletActor* a, const TBulletActor* b)
+{
+    return a->Order() < b->Order();
+}
+
+// Puts the actor into a list sorted by creation order, or takes it out.
+void KeepInOrder(std::vector<TBulletActor*>& list, TBulletActor& actor, bool keep)
+{
+    auto at = std::lower_bound(list.begin(), list.end(), &actor, EarlierActor);
+    bool held = at != list.end() && *at == &actor;
+    if (keep && !held)
+        list.insert(at, &actor);
+    else if (!keep && held)
+        list.erase(at);
+}
+
+}  // namespace
+
+void TBulletScene::NoteAwake(TBulletActor& actor)
+{
+    KeepInOrder(awakeActors, actor, true);
+}
+
+void TBulletScene::NoteAsleep(TBulletActor& actor)
+{
+    KeepInOrder(awakeActors, actor, false);
+}
+
+void TBulletScene::NotePending(TBulletActor& actor)
+{
+    pendingActors.push_back(&actor);
+}
+
+void TBulletScene::UpdateTriggerOwner(TBulletActor& actor)
+{
+    KeepInOrder(triggerOwners, actor, actor.HasTrigger());
 }
 
 void TBulletScene::ApplyRefilter()
@@ -128,9 +172,12 @@ NxActor* TBulletScene::createActor(const NxActorDesc& desc)
     if (!actor->Build(desc, reason))
     {
         sleepChanges.erase(actor.get());
+        KeepInOrder(awakeActors, *actor, false);
         SDK_REPORT(Output(), NXE_INVALID_PARAMETER, "createActor: %s", reason);
         return nullptr;
     }
+    UpdateTriggerOwner(*actor);
+    dynamicActors += actor->isDynamic() ? 1 : 0;
     AddBody(*actor);
     actorList.push_back(actor.get());
     actors.push_back(std::move(actor));
@@ -152,6 +199,10 @@ void TBulletScene::releaseActor(NxActor& released)
     RemoveBody(*actor);
     sleepChanges.erase(actor);
     refilterActors.erase(actor);
+    KeepInOrder(awakeActors, *actor, false);
+    KeepInOrder(triggerOwners, *actor, false);
+    dynamicActors -= actor->isDynamic() ? 1 : 0;
+    std::erase(pendingActors, actor);
     std::erase_if(actorPairFlags, [&](auto& entry) { return entry.first.first == actor || entry.first.second == actor; });
     for (NxShape* shape : std::vector<NxShape*>(actor->getShapes(), actor->getShapes() + actor->getNbShapes()))
         std::erase_if(shapePairFlags,

@@ -10,6 +10,7 @@
 #include "platform/physx/TBulletActor.h"
 #include "platform/physx/TBulletMaterial.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,6 +53,14 @@ public:
     // The actor's sleep state changed; reported at the next simulate or
     // fetch.
     void NoteSleepChange(TBulletActor& actor);
+    // The awake dynamic actors, in creation order: what a step looks at.
+    // Actors at rest cost a step nothing.
+    const std::vector<TBulletActor*>& AwakeActors() const { return awakeActors; }
+    void NoteAwake(TBulletActor& actor);
+    void NoteAsleep(TBulletActor& actor);
+    // The actor holds forces or a move for the next simulate.
+    void NotePending(TBulletActor& actor);
+    uint64_t NextActorOrder() { return actorOrder++; }
 
     const NxMaterialDesc& MaterialOf(NxMaterialIndex index) const;
     bool ActorsMayCollide(const TBulletActor& a, const TBulletActor& b) const;
@@ -172,10 +181,21 @@ private:
     // fetch; a released actor ends its touches and drops its overlaps.
     void CollectContacts(float step);
     void CollectTriggers();
+    // The actors a trigger shape may report: those its bounds meet in the
+    // broad phase, and the awake moving ones by their bounds now (a body's
+    // bounds in the broad phase trail its last step's motion).
+    std::vector<TBulletActor*> TriggerCandidates(const btVector3& min, const btVector3& max) const;
+    // Keeps the actor among the trigger owners exactly while it has a
+    // trigger shape.
+    void UpdateTriggerOwner(TBulletActor& actor);
     void DeliverReports();
     void ForgetReportsOf(TBulletActor& actor);
     void RunDeferred();
     void UpdateSleep(float step);
+    // Actors asleep for the stand-in whom Bullet woke in this step: those
+    // sharing an island with an awake body, and those a moving kinematic
+    // body touches.
+    void WakeWhatBulletWoke();
     void ApplyRefilter();
     // Reports the sleep changes since the last report to the user notify.
     void DeliverSleepReports();
@@ -199,6 +219,12 @@ private:
 
     std::vector<std::unique_ptr<TBulletActor>> actors;
     std::vector<NxActor*> actorList;
+    uint64_t actorOrder = 0;
+    size_t dynamicActors = 0;
+    // Sorted by creation order.
+    std::vector<TBulletActor*> awakeActors;
+    std::vector<TBulletActor*> triggerOwners;
+    std::vector<TBulletActor*> pendingActors;
     std::vector<std::unique_ptr<TBulletMaterial>> materials;  // by index; null when released
     struct TJointEntry
     {
@@ -237,7 +263,8 @@ private:
         NxActor* actors[2];
         bool above;  // the normal force was above the pair's threshold
     };
-    std::map<PairKey, TTouch> touches;
+    // Sorted by pair.
+    std::vector<std::pair<PairKey, TTouch>> touches;
     struct TContactReportEntry
     {
         NxContactPair pair;

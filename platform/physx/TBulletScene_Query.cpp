@@ -8,49 +8,6 @@
 #include <algorithm>
 #include <mutex>
 
-NxShape* TBulletScene::raycastClosestShape(const NxRay& worldRay, NxShapesType shapeType, NxRaycastHit& hit,
-                                           NxU32 groups, NxReal maxDist, NxU32, const NxGroupsMask* groupsMask,
-                                           NxShape**) const
-{
-    std::shared_lock guard(lock);
-    bool found = false;
-    NxRaycastHit best;
-    for (TShapeCore* core : QueryCandidates(*this, {NxU32(shapeType), groups, groupsMask, true}))
-    {
-        NxRaycastHit candidate;
-        if (RaycastShape(*core, worldRay, maxDist, candidate) && (!found || candidate.distance < best.distance))
-        {
-            best = candidate;
-            found = true;
-        }
-    }
-    if (!found)
-        return nullptr;
-    hit = best;
-    return hit.shape;
-}
-
-NxU32 TBulletScene::raycastAllShapes(const NxRay& worldRay, NxUserRaycastReport& report, NxShapesType shapeType,
-                                     NxU32 groups, NxReal maxDist, NxU32, const NxGroupsMask* groupsMask) const
-{
-    std::vector<NxRaycastHit> hits;
-    {
-        std::shared_lock guard(lock);
-        for (TShapeCore* core : QueryCandidates(*this, {NxU32(shapeType), groups, groupsMask, true}))
-        {
-            NxRaycastHit hit;
-            if (RaycastShape(*core, worldRay, maxDist, hit))
-                hits.push_back(hit);
-        }
-    }
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const NxRaycastHit& a, const NxRaycastHit& b) { return a.distance < b.distance; });
-    for (const NxRaycastHit& hit : hits)
-        if (!report.onHit(hit))
-            break;
-    return NxU32(hits.size());
-}
-
 NxU32 TBulletScene::OverlapShapes(const TQueryVolume& volume, NxShapesType shapeType, NxU32 nbShapes,
                                   NxShape** shapes, NxUserEntityReport<NxShape*>* callback, NxU32 activeGroups,
                                   const NxGroupsMask* groupsMask, bool accurate, bool firstOnly)

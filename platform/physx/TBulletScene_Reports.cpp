@@ -77,11 +77,14 @@ void TBulletScene::CollectContacts(float step)
     float skin = sdk.getParameter(NX_SKIN_WIDTH);
     struct TSum
     {
+        PairKey key;
         NxActor* actors[2];
-        btVector3 normal{0, 0, 0};
-        btVector3 friction{0, 0, 0};
+        btVector3 normal;
+        btVector3 friction;
     };
-    std::map<PairKey, TSum> now;
+    // The touching pairs, one entry per manifold, then sorted by pair and
+    // summed: a pair's first manifold gives its actors' order.
+    std::vector<TSum> now;
     for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
     {
         btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
@@ -102,25 +105,40 @@ void TBulletScene::CollectContacts(float step)
             friction += point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
                         point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
         }
-        if (!touching)
-            continue;
-        auto [entry, added] = now.try_emplace(KeyOf(actor0, actor1));
-        if (added)
-        {
-            entry->second.actors[0] = actor0;
-            entry->second.actors[1] = actor1;
-        }
-        float sign = entry->second.actors[0] == actor0 ? 1.0f : -1.0f;
-        entry->second.normal += normal * sign;
-        entry->second.friction += friction * sign;
+        if (touching)
+            now.push_back({KeyOf(actor0, actor1), {actor0, actor1}, normal, friction});
     }
-
-    for (auto& [key, sum] : now)
+    std::stable_sort(now.begin(), now.end(), [](const TSum& a, const TSum& b) { return a.key < b.key; });
+    size_t pairs = 0;
+    for (size_t i = 0; i < now.size(); ++i)
     {
+        if (pairs > 0 && now[pairs - 1].key == now[i].key)
+        {
+            TSum& sum = now[pairs - 1];
+            float sign = sum.actors[0] == now[i].actors[0] ? 1.0f : -1.0f;
+            sum.normal += now[i].normal * sign;
+            sum.friction += now[i].friction * sign;
+        }
+        else
+            now[pairs++] = now[i];
+    }
+    now.resize(pairs);
+
+    // The touches of the last step and of this one, both in pair order.
+    std::vector<std::pair<PairKey, TTouch>> next;
+    next.reserve(now.size());
+    std::vector<bool> kept(touches.size(), false);
+    size_t old = 0;
+    for (TSum& sum : now)
+    {
+        while (old < touches.size() && touches[old].first < sum.key)
+            ++old;
+        bool started = !(old < touches.size() && touches[old].first == sum.key);
+        bool wasAbove = !started && touches[old].second.above;
+        if (!started)
+            kept[old] = true;
         NxActor& a = *sum.actors[0];
         NxActor& b = *sum.actors[1];
-        auto found = touches.find(key);
-        bool started = found == touches.end();
         NxU32 wanted = (a.getContactReportFlags() | b.getContactReportFlags() |
                         getActorGroupPairFlags(a.getGroup(), b.getGroup()) | getActorPairFlags(a, b)) &
                        ~NxU32(NX_IGNORE_PAIR);
@@ -129,14 +147,13 @@ void TBulletScene::CollectContacts(float step)
         float threshold = std::min(a.isDynamic() ? a.getContactReportThreshold() : NX_MAX_REAL,
                                    b.isDynamic() ? b.getContactReportThreshold() : NX_MAX_REAL);
         bool above = normal.magnitude() > threshold;
-        bool wasAbove = !started && found->second.above;
         NxU32 events = NX_NOTIFY_ON_TOUCH | (started ? NX_NOTIFY_ON_START_TOUCH : 0);
         if (above)
             events |= NX_NOTIFY_ON_TOUCH_FORCE_THRESHOLD | (wasAbove ? 0 : NX_NOTIFY_ON_START_TOUCH_FORCE_THRESHOLD);
         else if (wasAbove)
             events |= NX_NOTIFY_ON_END_TOUCH_FORCE_THRESHOLD;
         events &= wanted;
-        touches[key] = {{sum.actors[0], sum.actors[1]}, above};
+        next.push_back({sum.key, {{sum.actors[0], sum.actors[1]}, above}});
         if (!events)
             continue;
         TContactReportEntry report;
@@ -151,19 +168,16 @@ void TBulletScene::CollectContacts(float step)
         report.events = events;
         contactReports.push_back(report);
     }
-    for (auto touch = touches.begin(); touch != touches.end();)
+    for (size_t i = 0; i < touches.size(); ++i)
     {
-        if (now.count(touch->first))
-        {
-            ++touch;
+        if (kept[i])
             continue;
-        }
-        NxActor& a = *touch->second.actors[0];
-        NxActor& b = *touch->second.actors[1];
+        const TTouch& touch = touches[i].second;
+        NxActor& a = *touch.actors[0];
+        NxActor& b = *touch.actors[1];
         NxU32 wanted = a.getContactReportFlags() | b.getContactReportFlags() |
                        getActorGroupPairFlags(a.getGroup(), b.getGroup()) | getActorPairFlags(a, b);
-        NxU32 events = (NX_NOTIFY_ON_END_TOUCH | (touch->second.above ? NX_NOTIFY_ON_END_TOUCH_FORCE_THRESHOLD : 0)) &
-                       wanted;
+        NxU32 events = (NX_NOTIFY_ON_END_TOUCH | (touch.above ? NX_NOTIFY_ON_END_TOUCH_FORCE_THRESHOLD : 0)) & wanted;
         if (events)
         {
             TContactReportEntry report;
@@ -172,14 +186,30 @@ void TBulletScene::CollectContacts(float step)
             report.events = events;
             contactReports.push_back(report);
         }
-        touch = touches.erase(touch);
     }
+    touches = std::move(next);
+}
+
+std::vector<TBulletActor*> TBulletScene::TriggerCandidates(const btVector3& min, const btVector3& max) const
+{
+    std::vector<TBulletActor*> found;
+    for (TBulletActor* actor : ActorsInBox(min, max))
+        if (actor->Sleeping() || !actor->isDynamic())
+            found.push_back(actor);
+    for (TBulletActor* actor : awakeActors)
+    {
+        btVector3 actorMin, actorMax;
+        actor->Body()->getAabb(actorMin, actorMax);
+        if (TestAabbAgainstAabb2(actorMin, actorMax, min, max))
+            found.push_back(actor);
+    }
+    return found;
 }
 
 void TBulletScene::CollectTriggers()
 {
     std::set<std::pair<NxShape*, NxShape*>> current;
-    for (auto& owner : actors)
+    for (TBulletActor* owner : triggerOwners)
         for (TShapeCore* trigger : owner->Cores())
         {
             if (!trigger->IsTrigger())
@@ -189,7 +219,7 @@ void TBulletScene::CollectTriggers()
             triggerObject.setWorldTransform(ToBullet(trigger->GlobalPose()));
             btVector3 triggerMin, triggerMax;
             trigger->bullet->getAabb(triggerObject.getWorldTransform(), triggerMin, triggerMax);
-            for (TBulletActor* other : ActorsInBox(triggerMin, triggerMax))
+            for (TBulletActor* other : TriggerCandidates(triggerMin, triggerMax))
             {
                 if (!ActorsMayCollide(*owner, *other))
                     continue;

@@ -4,7 +4,12 @@
 #include "platform/physx/TSdkReport.h"
 
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <mutex>
@@ -40,8 +45,14 @@ void TBulletScene::simulate(NxReal elapsedTime)
     for (int index = 0; index < steps; ++index)
         StepOnce(step, index, steps);
     if (steps > 0)
-        for (auto& actor : actors)
+    {
+        for (TBulletActor* actor : awakeActors)
             actor->EndSimulate();
+        // Forces given to actors that slept through the steps lapse too.
+        for (TBulletActor* actor : pendingActors)
+            actor->EndSimulate();
+        pendingActors.clear();
+    }
     lastSteps = steps;
     simulating = true;
 }
@@ -50,9 +61,8 @@ void TBulletScene::StepOnce(float step, int index, int count)
 {
     ApplyRefilter();
     RunDeferred();
-    for (auto& actor : actors)
-        if (actor->isDynamic())
-            actor->BeforeStep(step, index, count);
+    for (TBulletActor* actor : awakeActors)
+        actor->BeforeStep(step, index, count);
     StepWheels(step);
     PrepareJointsForStep();
     stepping = true;
@@ -66,20 +76,17 @@ void TBulletScene::StepOnce(float step, int index, int count)
 
 // Sleep works on islands, as Bullet builds them: an island sleeps once the
 // wake-up counter of every body in it has run out; a sleeping body that
-// Bullet activated (an awake body joined its island) wakes.
+// Bullet activated (an awake body joined its island) wakes. Only the awake
+// actors are looked at.
 void TBulletScene::UpdateSleep(float step)
 {
+    // The counters of the actors that were awake for the step run; those
+    // woken by it start from a full counter.
+    const std::vector<TBulletActor*> stepped = awakeActors;
+    WakeWhatBulletWoke();
     std::unordered_map<int, bool> islandCanSleep;
-    for (auto& actor : actors)
+    for (TBulletActor* actor : stepped)
     {
-        if (!actor->isDynamic())
-            continue;
-        if (actor->Sleeping())
-        {
-            if (actor->Body()->getActivationState() != ISLAND_SLEEPING)
-                actor->Wake(0.4f);
-            continue;
-        }
         actor->AfterStep(step);
         if (actor->IsMoving())
         {
@@ -87,12 +94,59 @@ void TBulletScene::UpdateSleep(float step)
             entry->second = entry->second && actor->CounterElapsed();
         }
     }
-    for (auto& actor : actors)
+    for (TBulletActor* actor : std::vector<TBulletActor*>(awakeActors))
     {
-        if (!actor->isDynamic() || actor->Sleeping() || !actor->CounterElapsed())
+        if (!actor->CounterElapsed())
             continue;
         if (actor->IsKinematic() || islandCanSleep[actor->Body()->getIslandTag()])
             actor->Sleep();
+    }
+}
+
+void TBulletScene::WakeWhatBulletWoke()
+{
+    if (awakeActors.size() == dynamicActors)
+        return;
+    const auto wakeIfWoken = [](const btCollisionObject* object) {
+        TBulletActor* actor = TBulletActor::Of(object);
+        if (actor && actor->Sleeping() && object->getActivationState() != ISLAND_SLEEPING)
+            actor->Wake(0.4f);
+    };
+    // A moving kinematic body activates what it touches.
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
+    {
+        const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
+        wakeIfWoken(manifold->getBody0());
+        wakeIfWoken(manifold->getBody1());
+    }
+    // The islands of the awake moving bodies: Bullet's island manager keeps
+    // the step's bodies sorted by island, each with its index in the world.
+    std::vector<int> islands;
+    for (const TBulletActor* actor : awakeActors)
+        if (actor->IsMoving() && actor->Body()->getIslandTag() >= 0)
+            islands.push_back(actor->Body()->getIslandTag());
+    std::sort(islands.begin(), islands.end());
+    islands.erase(std::unique(islands.begin(), islands.end()), islands.end());
+    btUnionFind& members = world->getSimulationIslandManager()->getUnionFind();
+    const int count = members.getNumElements();
+    const btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    for (int island : islands)
+    {
+        int low = 0, high = count;
+        while (low < high)
+        {
+            int middle = (low + high) / 2;
+            if (members.getElement(middle).m_id < island)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        for (int i = low; i < count && members.getElement(i).m_id == island; ++i)
+        {
+            int index = members.getElement(i).m_sz;
+            if (index >= 0 && index < objects.size())
+                wakeIfWoken(objects[index]);
+        }
     }
 }
 
@@ -129,11 +183,11 @@ void TBulletScene::DeliverSleepReports()
     if (sleepChanges.empty())
         return;
     // In creation order, so that reports do not depend on addresses.
-    for (auto& owned : actors)
+    std::vector<TBulletActor*> changed(sleepChanges.begin(), sleepChanges.end());
+    std::sort(changed.begin(), changed.end(),
+              [](const TBulletActor* a, const TBulletActor* b) { return a->Order() < b->Order(); });
+    for (TBulletActor* actor : changed)
     {
-        TBulletActor* actor = owned.get();
-        if (!sleepChanges.count(actor))
-            continue;
         bool awake = !actor->Sleeping();
         if (awake == actor->ReportedAwake())
             continue;

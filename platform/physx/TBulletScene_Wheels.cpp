@@ -48,7 +48,7 @@ void TBulletScene::StepWheels(float step)
     // The wheels of each actor, the actors' ranges in turn.
     std::vector<TWheelShape*> stepped;
     std::vector<std::pair<size_t, size_t>> actorWheels;
-    for (auto& actor : actors)
+    for (TBulletActor* actor : awakeActors)
     {
         if (!actor->IsMoving() || actor->Sleeping())
             continue;

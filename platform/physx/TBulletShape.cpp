@@ -12,6 +12,7 @@
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <numbers>
 #include <shared_mutex>
@@ -20,6 +21,21 @@
 namespace {
 
 constexpr float Pi = std::numbers::pi_v<float>;
+// Poses closer than this (rotation entries, and metres) are the same pose:
+// a pose taken through a product with an inverse comes back rounded.
+constexpr float PoseRounding = 1.0e-5f;
+
+bool SamePose(const NxMat34& a, const NxMat34& b)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        for (int j = 0; j < 3; ++j)
+            if (!(std::fabs(a.M.m[i][j] - b.M.m[i][j]) <= PoseRounding))
+                return false;
+    }
+    return std::fabs(a.t.x - b.t.x) <= PoseRounding && std::fabs(a.t.y - b.t.y) <= PoseRounding &&
+           std::fabs(a.t.z - b.t.z) <= PoseRounding;
+}
 
 std::unique_ptr<btCollisionShape> MakeBox(const NxVec3& halfExtents, float skin)
 {
@@ -56,14 +72,18 @@ NxMat34 TShapeCore::GlobalPose() const
 
 void TShapeCore::SetGlobalPose(const NxMat34& pose)
 {
-    SetLocalPose(actor->getGlobalPose().inverseRigid() * pose);
+    // Relative to where the actor goes: a kinematic actor moved since the
+    // last simulate takes its shapes with it, so a shape set to the pose of
+    // its moved node keeps its place on the actor.
+    SetLocalPose(actor->PoseAhead().inverseRigid() * pose);
 }
 
 void TShapeCore::SetLocalPose(const NxMat34& pose)
 {
     // A shape set where it lies leaves the body's collision as it is: node
-    // updates and loaded chunks set every shape's pose, most of them unchanged.
-    if (pose == localPose)
+    // updates and loaded chunks set every shape's pose, most of them
+    // unchanged but for the rounding of the way to the local pose.
+    if (SamePose(pose, localPose))
         return;
     localPose = pose;
     actor->RebuildCollision();

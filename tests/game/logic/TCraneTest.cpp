@@ -384,6 +384,58 @@ TEST_F(CraneTest, ALogUnderTheGrappleIsCaughtAndRisesWithTheForks)
     EXPECT_NEAR(height(log), held, 0.05f);
 }
 
+// The catch is the forks' own: it holds at the levels' frame lengths and
+// whichever order the solver meets the grapple's parts and the log in (the
+// grapple and forks put back into the world after the log, as a change of
+// their filtering does).
+struct TCatchCase
+{
+    float frame;
+    bool grappleLast;
+};
+
+class CraneCatchTest : public CraneTest, public ::testing::WithParamInterface<TCatchCase>
+{
+};
+
+TEST_P(CraneCatchTest, TheForksHoldTheLogAtEveryFrameLengthAndSolverOrder)
+{
+    const TCatchCase& item = GetParam();
+    const auto frames = [&](float seconds) { return static_cast<int>(std::lround(seconds / item.frame)); };
+    dynamics->SetGravity(TVector(0.0f, -9.8f, 0.0f, 0.0f));
+    MakeGround();
+    TNxDynamicsBody& log = Part(0, 0.5f + 0.2f, 0, TVector(0.2f, 0.2f, 1.5f, 1.0f));
+    Load();
+    if (item.grappleLast)
+        for (TNxDynamicsBody* part : {grapple, fork1, fork2})
+            part->GetGeometry(0)->SetGroupsMask(1);
+    Press(S::Action);
+    Hold(S::LiftDown, frames(3.5f), item.frame);
+    Idle(frames(1.0f), item.frame);
+    Press(S::Action);
+    ASSERT_EQ(crane.Controls.forkdirection, 1);
+    Idle(frames(1.5f), item.frame);
+    const auto height = [](const TNxDynamicsBody& body) { return body.pNode->worldMatrix.m[13]; };
+    const float resting = height(log);
+    Hold(S::LiftUp, frames(2.5f), item.frame);
+    // Long frames take more steps than a simulate makes: the rope catches
+    // up with the hoist later.
+    Idle(frames(2.0f), item.frame);
+    EXPECT_GT(height(log), resting + 1.5f);
+    EXPECT_NEAR(height(log), height(*grapple), 2.0f * ForkHalfHeight);
+    const float held = height(log);
+    Idle(frames(1.0f), item.frame);
+    EXPECT_NEAR(height(log), held, 0.05f);
+    // Gripped near the grapple's underside, where touching it the log's
+    // middle lies 0.35 under the grapple's.
+    EXPECT_GT(height(*grapple) - height(log), 0.3f);
+    EXPECT_LT(height(*grapple) - height(log), 0.55f);
+}
+
+INSTANTIATE_TEST_SUITE_P(FramesAndOrders, CraneCatchTest,
+                         ::testing::Values(TCatchCase{1.0f / 60.0f, false}, TCatchCase{1.0f / 60.0f, true},
+                                           TCatchCase{0.1f, false}, TCatchCase{0.1f, true}));
+
 TEST_F(CraneTest, EachCraneTogglesItsOwnLightsAndTheCheckWaitsForTheKey)
 {
     TCrane truckCrane;

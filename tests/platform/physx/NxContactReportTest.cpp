@@ -3,6 +3,7 @@
 
 #include "platform/physx/NxContactReport.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -248,6 +249,58 @@ TEST_F(ReportTest, AFastBodyIsReportedAtTheStepItEntersATrigger)
     const float front = box->getGlobalPosition().x + 0.25f;
     EXPECT_GT(front, -1.0f);
     EXPECT_LT(front - 30 * Step_, -1.0f) << "it was inside a step earlier";
+}
+
+// A shape becomes a trigger, and stops being one, by its flags after its
+// actor was made.
+TEST_F(ReportTest, AShapeFlaggedATriggerLaterReportsUntilTheFlagGoes)
+{
+    NxActor* zone = Box({0, 5, 0}, {1, 1, 1}, false);
+    NxShape& shape = *zone->getShapes()[0];
+    shape.setFlag(NX_TRIGGER_ENABLE, true);
+    Box({0, 7, 0}, {0.25f, 0.25f, 0.25f}, true);
+    for (int step = 0; step < 120 && triggers.events.empty(); ++step)
+        Step();
+    ASSERT_FALSE(triggers.events.empty()) << "the box fell through without a report";
+    EXPECT_EQ(triggers.events[0].status, NX_TRIGGER_ON_ENTER);
+    shape.setFlag(NX_TRIGGER_ENABLE, false);
+    triggers.events.clear();
+    Run(0.5f);
+    EXPECT_TRUE(triggers.events.empty());
+}
+
+// Node updates and loaded games set every shape to the pose it has: a box
+// at rest, turned so that the pose comes back rounded, keeps its touch
+// with the ground (its pairs are not dropped and found again).
+TEST_F(ReportTest, AShapeSetToItsOwnPoseKeepsItsTouches)
+{
+    NxActor* ground = Ground();
+    NxBoxShapeDesc shape;
+    shape.dimensions = {0.5f, 0.5f, 0.5f};
+    NxBodyDesc body;
+    NxActorDesc desc;
+    const float c = std::cos(0.7f), sn = std::sin(0.7f);
+    desc.globalPose.M.m[0][0] = c;
+    desc.globalPose.M.m[0][2] = sn;
+    desc.globalPose.M.m[2][0] = -sn;
+    desc.globalPose.M.m[2][2] = c;
+    desc.globalPose.t = {0, 0.5f, 0};
+    desc.shapes.pushBack(&shape);
+    desc.body = &body;
+    desc.density = 1;
+    desc.contactReportFlags = NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH;
+    NxActor* box = scene->createActor(desc);
+    ASSERT_NE(box, nullptr);
+    Run(0.5f);
+    ASSERT_FALSE(contacts.events.empty());
+    contacts.events.clear();
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        for (NxActor* actor : {box, ground})
+            actor->getShapes()[0]->setGlobalPose(actor->getShapes()[0]->getGlobalPose());
+        Run(1.0f / 60.0f);
+    }
+    EXPECT_TRUE(contacts.events.empty()) << contacts.events.size() << " touch reports";
 }
 
 TEST_F(ReportTest, TriggerBitsChooseTheStatuses)

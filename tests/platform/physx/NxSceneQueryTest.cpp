@@ -184,6 +184,39 @@ TEST_F(NxSceneQueryTest, ShapeFlagsAndGroupsMasksTakeShapesOutOfQueries)
     EXPECT_FALSE(scene->checkOverlapSphere(onBox, NX_ALL_SHAPES, ~0u, &groundBit));
 }
 
+// A body of two shapes answers with the shape the ray meets; a body
+// thrown through the air is met where it is after the step.
+TEST_F(NxSceneQueryTest, RaysMeetTheShapeOfAManyShapedBodyAndAMovingBodyWhereItIs)
+{
+    NxBoxShapeDesc left, right;
+    left.dimensions = right.dimensions = {0.5f, 0.5f, 0.5f};
+    left.localPose.t = {-1, 0, 0};
+    right.localPose.t = {1, 0, 0};
+    NxBodyDesc body;
+    body.flags |= NX_BF_DISABLE_GRAVITY;
+    NxActorDesc pair;
+    pair.globalPose.t = {40, 3, 0};
+    pair.shapes.pushBack(&left);
+    pair.shapes.pushBack(&right);
+    pair.body = &body;
+    pair.density = 1;
+    NxActor* twoShapes = scene->createActor(pair);
+    ASSERT_NE(twoShapes, nullptr);
+    NxRaycastHit hit;
+    EXPECT_EQ(scene->raycastClosestShape({{41, 10, 0}, Down}, NX_ALL_SHAPES, hit), twoShapes->getShapes()[1]);
+    EXPECT_EQ(scene->raycastClosestShape({{39, 10, 0}, Down}, NX_ALL_SHAPES, hit), twoShapes->getShapes()[0]);
+    EXPECT_NEAR(hit.distance, 6.5f, Near);
+
+    NxActor* thrown = Box({60, 3, 0}, {0.5f, 0.5f, 0.5f}, true);
+    thrown->raiseBodyFlag(NX_BF_DISABLE_GRAVITY);
+    thrown->setLinearVelocity({0, 0, 60});
+    Run(1.0f / 60.0f);
+    const NxVec3 at = thrown->getGlobalPosition();
+    ASSERT_GT(at.z, 0.9f);
+    EXPECT_EQ(scene->raycastClosestShape({{60, 10, at.z}, Down}, NX_ALL_SHAPES, hit), thrown->getShapes()[0]);
+    EXPECT_EQ(scene->raycastClosestShape({{60, 10, 0}, Down}, NX_DYNAMIC_SHAPES, hit), nullptr);
+}
+
 TEST_F(NxSceneQueryTest, AllShapesRaysReportNearestFirstUntilTheReportStops)
 {
     RecordingRays report;

@@ -48,6 +48,57 @@ TEST_F(NxSceneTest, SleepAndWakeAreReportedOnceAtSimulateOrFetch)
     EXPECT_EQ(std::count(notify.events.begin(), notify.events.end(), SleepEvent{"sleep", lower}), 1);
 }
 
+// A row of boxes made asleep side by side, which never touched while
+// awake, wakes to its far end when a box lands on its near end.
+TEST_F(NxSceneTest, ABoxLandingOnARowAtRestWakesTheWholeRow)
+{
+    Ground();
+    NxBoxShapeDesc shape;
+    shape.dimensions = {0.5f, 0.5f, 0.5f};
+    NxBodyDesc asleep;
+    asleep.wakeUpCounter = 0;
+    std::vector<NxActor*> row;
+    for (int i = 0; i < 4; ++i)
+    {
+        NxActorDesc desc;
+        desc.globalPose.t = {float(i) * 1.001f, 0.5f, 0};
+        desc.shapes.pushBack(&shape);
+        desc.body = &asleep;
+        desc.density = 1;
+        row.push_back(scene->createActor(desc));
+        ASSERT_TRUE(row.back()->isSleeping());
+    }
+    Run(0.5f);
+    notify.events.clear();
+    Box({0, 1.6f, 0}, {0.5f, 0.5f, 0.5f}, true);
+    Run(0.5f);
+    const auto woken = [&](NxActor* box) {
+        return std::find(notify.events.begin(), notify.events.end(), SleepEvent{"wake", box}) != notify.events.end();
+    };
+    for (NxActor* box : row)
+        EXPECT_TRUE(woken(box)) << "the box at " << box->getGlobalPosition().x;
+}
+
+// A force given without waking a sleeping body lapses with the simulate
+// it was given for: woken later, the body does not take it.
+TEST_F(NxSceneTest, AForceGivenToASleepingBodyWithoutWakingItLapses)
+{
+    NxActor* box = Box({0, 5, 0}, {0.5f, 0.5f, 0.5f}, true);
+    box->raiseBodyFlag(NX_BF_DISABLE_GRAVITY);
+    box->putToSleep();
+    Run(1.0f / 60.0f);
+    box->addForce({100, 0, 0}, NX_FORCE, false);
+    Run(1.0f / 60.0f);
+    ASSERT_TRUE(box->isSleeping());
+    box->wakeUp(1.0f);
+    Run(1.0f / 60.0f);
+    EXPECT_EQ(box->getLinearVelocity().x, 0.0f);
+    // Given awake, it acts.
+    box->addForce({100, 0, 0}, NX_FORCE, true);
+    Run(1.0f / 60.0f);
+    EXPECT_GT(box->getLinearVelocity().x, 0.0f);
+}
+
 TEST_F(NxSceneTest, ApiSleepChangesWaitForTheNextSimulate)
 {
     NxActor* box = Box({0, 5, 0}, {0.5f, 0.5f, 0.5f}, true);

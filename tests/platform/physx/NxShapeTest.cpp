@@ -1,5 +1,7 @@
 #include "PhysicsFixture.h"
 
+#include <cmath>
+
 namespace {
 
 using NxShapeTest = PhysicsFixture;
@@ -23,6 +25,34 @@ TEST_F(NxShapeTest, SizeAndPoseSettersReachTheSimulation)
     box->wakeUp();
     Run(2);
     EXPECT_NEAR(box->getGlobalPosition().y, 0.5f, 0.03f) << "the shape hangs above the actor's origin";
+}
+
+// A kinematic actor moved, and its shape set to the pose it moves to (the
+// node's hooks do both): after the step the shape lies where it was set,
+// on the actor as before.
+TEST_F(NxShapeTest, AShapeSetToAKinematicActorsTargetKeepsItsPlaceOnTheActor)
+{
+    NxActor* arm = Box({0, 5, 0}, {0.5f, 0.5f, 0.5f}, true);
+    arm->raiseBodyFlag(NX_BF_KINEMATIC);
+    NxMat34 target;
+    target.M.id();
+    const float c = std::cos(0.3f), sn = std::sin(0.3f);
+    target.M.m[0][0] = c;
+    target.M.m[0][2] = sn;
+    target.M.m[2][0] = -sn;
+    target.M.m[2][2] = c;
+    target.t = {2, 5, 1};
+    arm->moveGlobalPose(target);
+    arm->getShapes()[0]->setGlobalPose(target);
+    Run(1.0f / 60.0f);
+    const NxMat34 shapePose = arm->getShapes()[0]->getGlobalPose();
+    EXPECT_NEAR(shapePose.t.x, 2.0f, 1e-4f);
+    EXPECT_NEAR(shapePose.t.z, 1.0f, 1e-4f);
+    const NxMat34 local = arm->getShapes()[0]->getLocalPose();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(local.M.m[i][j], i == j ? 1.0f : 0.0f, 1e-5f) << i << j;
+    EXPECT_NEAR(local.t.magnitude(), 0.0f, 1e-5f);
 }
 
 TEST_F(NxShapeTest, DescriptionValuesAreKept)

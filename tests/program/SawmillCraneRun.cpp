@@ -348,7 +348,7 @@ private:
             }
             break;
         case StepSlewToBed:
-            // The parked truck may creep: the bed as it is now.
+            // The bed where the parked truck stands now.
             if (slew(BedSpot(trailer)))
             {
                 if (log)

@@ -48,30 +48,14 @@ protected:
     void MakeLoadedTruck(float slopeDegrees, int logCount)
     {
         MakeSlope(slopeDegrees);
-        const float y = LevelChassisY;
-        TNxDynamicsBody& tractor = LevelBody(y, 0.0f, LevelTractorMass, 0.9f, 0.35f, 1.7f);
-        TNxDynamicsBody& trailer = LevelBody(y, 5.4f, 60.0f, 1.1f, 0.08f, 3.0f);
-        for (float x : {1.05f, -1.05f})
-        {
-            TDynamicsGeometry* side = trailer.__CreateGeometry(trailer.pNode, TDynamicsGeometry::KindBox);
-            side->SetSize(TVector(0.05f, 0.3f, 3.0f, 1.0f));
-            side->SetGroupsMask(1);
-            static_cast<NxShapeDesc*>(side->GetShapeDesc(0))->localPose.t = NxVec3(x, 0.83f, 0.0f);
-        }
+        MakeTruckRig();
         // The logs' boxes (0.5 thick, 6 long) on the bed's top.
+        const float y = LevelChassisY + 0.09f;
         for (int i = 0; i < logCount; ++i)
-            logs.push_back(&LevelBody(y + 0.09f, 5.4f, 20.0f, 0.25f, 0.25f, 3.0f));
-        for (int i = 0; i < logCount; ++i)
-            logs[i]->pNode->SetLocalTransform(Translation(0.6f * (i - 1), y + 0.09f, 5.4f), TName());
-        vehicle->pBody = &tractor;
-        vehicle->pSecondaryBody = &trailer;
-        TractorWheels(tractor);
-        for (float x : {1.05f, -1.05f})
-            LevelWheel(trailer, x, 2.0f, TVehicleWheel::Braked);
-        auto* hitch = static_cast<TNxDynamicsJoint*>(
-            dynamics->CreateJoint(&MakeNode(0.0f, y + 0.3f, 2.2f), TDynamicsJoint::KindSpherical));
-        hitch->SetBodyA(&trailer);
-        hitch->AttachBodyB(&tractor);
+        {
+            logs.push_back(&LevelBody(y, 5.4f, 20.0f, 0.25f, 0.25f, 3.0f));
+            logs[i]->pNode->SetLocalTransform(Translation(0.6f * (i - 1), y, 5.4f), TName());
+        }
         vehicle->drivingParam.maxForwardSpeed = 25.0f;
         vehicle->drivingParam.idleBrakeTorque = 60.0f;
         Park(attribute);

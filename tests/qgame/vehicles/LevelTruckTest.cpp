@@ -18,25 +18,7 @@ protected:
     void MakeLevelTruck(float slopeDegrees)
     {
         MakeSlope(slopeDegrees);
-        const float y = LevelChassisY;
-        TNxDynamicsBody& tractor = LevelBody(y, 0.0f, LevelTractorMass, 0.9f, 0.35f, 1.7f);
-        TNxDynamicsBody& trailer = LevelBody(y, 5.4f, 60.0f, 1.1f, 0.08f, 3.0f);
-        for (float x : {1.05f, -1.05f})
-        {
-            TDynamicsGeometry* side = trailer.__CreateGeometry(trailer.pNode, TDynamicsGeometry::KindBox);
-            side->SetSize(TVector(0.05f, 0.3f, 3.0f, 1.0f));
-            side->SetGroupsMask(1);
-            static_cast<NxShapeDesc*>(side->GetShapeDesc(0))->localPose.t = NxVec3(x, 0.83f, 0.0f);
-        }
-        vehicle->pBody = &tractor;
-        vehicle->pSecondaryBody = &trailer;
-        TractorWheels(tractor);
-        for (float x : {1.05f, -1.05f})
-            LevelWheel(trailer, x, 2.0f, TVehicleWheel::Braked);
-        auto* hitch = static_cast<TNxDynamicsJoint*>(
-            dynamics->CreateJoint(&MakeNode(0.0f, y + 0.3f, 2.2f), TDynamicsJoint::KindSpherical));
-        hitch->SetBodyA(&trailer);
-        hitch->AttachBodyB(&tractor);
+        MakeTruckRig();
         TDrivingParam& p = vehicle->drivingParam;
         p.maxForwardSpeed = 25.0f;
         p.aGear[0].torque = 140.0f;

@@ -12,6 +12,7 @@
 #include "NetPeer.h"
 #include "ProgramRun.h"
 #include "TemporaryFolder.h"
+#include "WaitUntil.h"
 #include "network/HostileGameMessages.h"
 #include "network/NetMessages.h"
 #include "network/TNetText.h"
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -64,10 +66,12 @@ public:
                             "XDG_DOCUMENTS_DIR=" + (run.Path() / "documents").string()});
     }
     std::string Log() const { return ReadWholeFile(run.Path() / "system.log.js"); }
-    // Waits, bounded, until the log holds the text.
+    // Waits until the log holds the text, bounded only against a hang: a
+    // sanitized start-up and level load on a busy machine take minutes.
     bool Logged(const std::string& text, const std::function<void()>& step) const
     {
-        return PumpUntil([&] { return Log().find(text) != std::string::npos; }, step, 1000000, 300.0);
+        return PumpUntil([&] { return Log().find(text) != std::string::npos; }, step,
+                         std::numeric_limits<int>::max(), std::chrono::duration<double>(ProgramStateBound).count());
     }
     // Ends it as the desktop does: its exit code.
     TProgramRun End()

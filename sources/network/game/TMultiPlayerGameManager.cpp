@@ -6,6 +6,7 @@
 #include "network/NetMessages.h"
 #include "network/TBroadcastAnswer.h"
 #include "network/TMultiPlayerManager.h"
+#include "network/TNetworkClient.h"
 #include "network/TNetworkPacket.h"
 #include "network/TNetworkServer.h"
 #include "network/TServerBrowser.h"
@@ -13,6 +14,7 @@
 #include "network/game/TProgramGameServices.h"
 
 #include <cstring>
+#include <string>
 
 TMultiPlayerGameManager* g_MultiPlayerGameManager = nullptr;
 
@@ -164,6 +166,7 @@ void TMultiPlayerGameManager::GetLocalName(char16_t (&name)[32])
 void TMultiPlayerGameManager::OnClientConnect()
 {
     LOG_PRINT("TMultiPlayerGameManager::OnClientConnect(): ", "client connection accepted");
+    hostAnswered = true;
 }
 
 void TMultiPlayerGameManager::OnLeave(int reason)
@@ -192,8 +195,38 @@ void TMultiPlayerGameManager::OnKick(int slot, int kind)
 
 void TMultiPlayerGameManager::OnClientDisconnect()
 {
-    LOG_PRINT("TMultiPlayerGameManager::OnClientDisconnect(): ", "client connection closed");
+    static const char* const prefix = "TMultiPlayerGameManager::OnClientDisconnect(): ";
+    static const char* const errorPrefix = "TMultiPlayerGameManager::OnClientDisconnect(): error: ";
+    const TMultiPlayerManager* multi = Multi();
+    if (!hostAnswered)
+    {
+        // The program stays where it is (at the menu for a join typed in
+        // the console); the log says why nothing came of the join.
+        LOG_ERROR(errorPrefix, "unable to join the game at %s: the host did not answer", JoinedAddress().c_str());
+    }
+    else if (multi && !multi->IsServer() && multi->clientState < TMultiPlayerManager::ClientLoading)
+    {
+        LOG_ERROR(errorPrefix, "unable to join the game at %s: the host closed the connection before the game started",
+                  JoinedAddress().c_str());
+    }
+    else
+    {
+        LOG_PRINT(prefix, "client connection closed");
+    }
+    hostAnswered = false;
     LostServer();
+}
+
+std::string TMultiPlayerGameManager::JoinedAddress() const
+{
+    const TMultiPlayerManager* multi = Multi();
+    if (!multi || !multi->client || !multi->client->peer)
+        return "an unknown address";
+    const ENetAddress& address = multi->client->peer->address;
+    char text[64] = {};
+    if (enet_address_get_host_ip(&address, text, sizeof(text)) != 0)
+        return "an unknown address";
+    return std::string(text) + " port " + std::to_string(address.port);
 }
 
 void TMultiPlayerGameManager::OnServerDisconnect(int peer)

@@ -33,6 +33,7 @@
 #include "network/TNetPlayer.h"
 
 #include <cstdint>
+#include <string>
 
 class TGameServices;
 class TMultiPlayerManager;
@@ -122,6 +123,8 @@ public:
 
     // The handlers' shared steps.
     TMultiPlayerManager* Multi() const;
+    // The address and port of the host this program joins, for the log.
+    std::string JoinedAddress() const;
     // Host side: whether slot is the sending peer's own; else logs, with the
     // handler's prefix, the peer and the slot it named.
     bool IsSendersSlot(const char* prefix, const TNetworkPacket* packet, uint32_t slot) const;
@@ -179,6 +182,9 @@ public:
     bool fullStateGiven[MaxPlayers] = {};
     // The flags of the hosted game, stored when hosting starts.
     uint32_t hostedFlags = 0;
+    // The host accepted this program's connection (ENet's connect came):
+    // until then a closed connection means the host never answered.
+    bool hostAnswered = false;
     // The synchronisation's reusable buffers: the records, the outgoing
     // message, the compressed bytes and the inflated ones. They grow on
     // demand and go with the manager.

@@ -108,6 +108,8 @@ int TClientDisconnect::Process(const TNetworkPacket* packet)
     if (!game || !ReadMessage(packet, message))
         return 1;
     const TMultiPlayerGameManager::TReasonText shown = TMultiPlayerGameManager::GetReasonText(message.reason);
+    LOG_PRINT("TClientDisconnect::Process(): ", "the host ends this program's part in the game at %s: %s",
+              game->JoinedAddress().c_str(), shown.textId);
     game->ShowLine(shown.textId, nullptr, shown.colour);
     game->LostServer();
     game->services->LeaveLevel();

@@ -2,6 +2,7 @@
 // starts headless, the loop ends on quit and on SIGTERM, and a machine
 // without a usable OpenGL ends in the fallback chain's fatal error.
 #include "TemporaryFolder.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -162,11 +163,10 @@ TEST_F(TimberfallRunTest, SigtermEndsTheLoopWithExitCodeZero)
 {
     WriteScript(false);
     const pid_t child = Start({});
-    // The loop runs once the managers have begun: waited for up to 240 s
-    // (a sanitized start-up on a busy machine), the program killed when
-    // it never gets there.
-    for (int i = 0; i < 4800 && !LogHas("managers begun"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The loop runs once the managers have begun: waited for as long as
+    // only a hang takes (a sanitized start-up on a busy machine takes
+    // minutes), the program killed when it never gets there.
+    WaitUntil([&] { return LogHas("managers begun"); }, ProgramStateBound);
     if (!LogHas("managers begun"))
     {
         kill(child, SIGKILL);

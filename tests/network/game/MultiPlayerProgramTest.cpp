@@ -5,6 +5,7 @@
 #include "NetPeer.h"
 #include "ProgramRun.h"
 #include "TemporaryFolder.h"
+#include "WaitUntil.h"
 #include "core/system/PlatformFixture.h"
 #include "network/TBroadcastAnswer.h"
 #include "network/TNetworkBroadcast.h"
@@ -15,7 +16,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
+#include <sys/wait.h>
 
 namespace {
 
@@ -69,11 +72,19 @@ protected:
         EnvironmentOverride documents("XDG_DOCUMENTS_DIR", (run.Path() / "documents").string());
         return StartProgram(TIMBERFALL_PATH, run.Path(), (run.Path() / "tmp").string());
     }
-    // Waits, bounded, until the program's log holds the text.
-    static bool Logged(const TemporaryFolder& run, const std::string& text)
+    // Waits until the program's log holds the text, or the program ends
+    // first; bounded only against a hang (a sanitized start-up on a busy
+    // machine takes minutes).
+    static bool Logged(pid_t program, const TemporaryFolder& run, const std::string& text)
     {
         const auto found = [&] { return ReadWholeFile(run.Path() / "system.log.js").find(text) != std::string::npos; };
-        return PumpUntil(found, [] { usleep(20000); }, 1000000, 120.0);
+        const auto ended = [program] {
+            siginfo_t end{};
+            return waitid(P_PID, static_cast<id_t>(program), &end, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                   end.si_pid == program;
+        };
+        WaitUntil([&] { return found() || ended(); }, ProgramStateBound);
+        return found();
     }
     // Ends the program as the desktop does.
     static void End(pid_t program, const TemporaryFolder& run)
@@ -93,7 +104,7 @@ TEST_F(MultiPlayerProgramTest, AProgramHostingFromItsStartUpScriptAnswersAQuery)
                      std::to_string(lanPort) + "\nnetwork.create \"Lan Test\"\n");
     EnvironmentOverride broadcastAddress("TIMBERFALL_LAN_BROADCAST", "127.255.255.255");
     const pid_t host = Start(run);
-    EXPECT_TRUE(Logged(run, "TMultiPlayerManager::SetClientState(): 0->6"));
+    EXPECT_TRUE(Logged(host, run, "TMultiPlayerManager::SetClientState(): 0->6"));
 
     TNetworkBroadcast querier;
     TKeptAnswers answers;
@@ -118,4 +129,32 @@ TEST_F(MultiPlayerProgramTest, AProgramHostingFromItsStartUpScriptAnswersAQuery)
     EXPECT_EQ(answer.maxPlayers, 8);
     // At the main menu no level runs.
     EXPECT_EQ(answer.level, 0);
+}
+
+// A join whose host never answers leaves the program where it was, at the
+// main menu, with the reason in its log: it runs on until the desktop ends
+// it.
+TEST_F(MultiPlayerProgramTest, AJoinNobodyAnswersIsLoggedAndTheProgramRunsOn)
+{
+    TemporaryFolder run;
+    const uint16_t silentPort = FreePort();
+    Prepare(run, "set multiplayer.game.port.server " + std::to_string(silentPort) +
+                     "\nset multiplayer.game.port.client 0\nnetwork.join 127.0.0.1\n");
+    const pid_t joiner = Start(run);
+    const std::string why = "TMultiPlayerGameManager::OnClientDisconnect(): error: unable to join the game at "
+                            "127.0.0.1 port " +
+                            std::to_string(silentPort) + ": the host did not answer";
+    EXPECT_TRUE(Logged(joiner, run, why));
+    // Still in its main loop: the loop ends on the desktop's request, after
+    // the reason was written.
+    siginfo_t ended{};
+    EXPECT_FALSE(waitid(P_PID, static_cast<id_t>(joiner), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                 ended.si_pid == joiner)
+        << "the joiner ended by itself";
+    End(joiner, run);
+    const std::string log = ReadWholeFile(run.Path() / "system.log.js");
+    const size_t reason = log.find(why);
+    ASSERT_NE(reason, std::string::npos);
+    EXPECT_NE(log.find("command 'device.run'", reason), std::string::npos);
+    EXPECT_EQ(log.find("SetClientState(): 0->5"), std::string::npos) << "no level was loaded";
 }

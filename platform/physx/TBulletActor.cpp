@@ -6,6 +6,8 @@
 #include "platform/physx/TSdkReport.h"
 
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include "platform/physx/TBulletWorld.h"
+
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 

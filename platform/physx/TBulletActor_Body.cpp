@@ -5,6 +5,8 @@
 #include "platform/physx/TConvert.h"
 #include "platform/physx/TSdkReport.h"
 
+#include "platform/physx/TBulletWorld.h"
+
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 

@@ -25,11 +25,11 @@ class btVector3;
 class btCollisionConfiguration;
 class btCollisionDispatcher;
 class btConstraintSolver;
-class btDiscreteDynamicsWorld;
 class btOverlapFilterCallback;
 class TBulletJointCore;
 class TBulletSdk;
 class TBulletSceneQuery;
+class TBulletWorld;
 struct TQueryVolume;
 
 class TBulletScene : public NxScene
@@ -40,7 +40,7 @@ public:
 
     TBulletSdk& Sdk() const { return sdk; }
     NxUserOutputStream* Output() const;
-    btDiscreteDynamicsWorld& World() const { return *world; }
+    TBulletWorld& World() const { return *world; }
     const NxVec3& Gravity() const { return gravity; }
     // The lock simulate and fetch hold; queries take it shared.
     std::shared_mutex& Lock() { return lock; }
@@ -58,6 +58,9 @@ public:
     const std::vector<TBulletActor*>& AwakeActors() const { return awakeActors; }
     void NoteAwake(TBulletActor& actor);
     void NoteAsleep(TBulletActor& actor);
+    // Sets a static or sleeping kinematic actor's body aside from the work
+    // of a step, or puts it back once it may move (see TBulletWorld).
+    void UpdateSetAside(TBulletActor& actor);
     // The actor holds forces or a move for the next simulate.
     void NotePending(TBulletActor& actor);
     uint64_t NextActorOrder() { return actorOrder++; }
@@ -174,6 +177,10 @@ private:
                         NxUserEntityReport<NxShape*>* callback, NxU32 activeGroups, const NxGroupsMask* groupsMask,
                         bool accurate, bool firstOnly);
     void StepOnce(float step, int index, int count);
+    // Where a body set aside goes back into the world's list: before the
+    // first body of a later actor, so that a list in creation order stays
+    // in it.
+    int PlaceInWorld(const TBulletActor& actor) const;
     // The wheels of the awake moving actors act before Bullet's step.
     void StepWheels(float step);
     void ForgetWheelContacts(const TBulletActor& actor);
@@ -214,7 +221,7 @@ private:
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btConstraintSolver> solver;
     std::unique_ptr<btOverlapFilterCallback> filter;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<TBulletWorld> world;
     mutable std::shared_mutex lock;
 
     std::vector<std::unique_ptr<TBulletActor>> actors;
@@ -225,6 +232,8 @@ private:
     std::vector<TBulletActor*> awakeActors;
     std::vector<TBulletActor*> triggerOwners;
     std::vector<TBulletActor*> pendingActors;
+    // Actors woken while Bullet steps, put back into its lists after it.
+    std::vector<TBulletActor*> restoreAfterStep;
     std::vector<std::unique_ptr<TBulletMaterial>> materials;  // by index; null when released
     struct TJointEntry
     {

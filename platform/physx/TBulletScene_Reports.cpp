@@ -11,6 +11,8 @@
 #include <LinearMath/btAabbUtil2.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
+#include "platform/physx/TBulletWorld.h"
+
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
 #include <algorithm>

@@ -3,6 +3,8 @@
 
 #include "platform/physx/TSdkReport.h"
 
+#include "platform/physx/TBulletWorld.h"
+
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
@@ -15,6 +17,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
+#include <utility>
 
 void TBulletScene::simulate(NxReal elapsedTime)
 {
@@ -68,6 +71,8 @@ void TBulletScene::StepOnce(float step, int index, int count)
     stepping = true;
     world->stepSimulation(step, 0, step);
     stepping = false;
+    for (TBulletActor* actor : std::exchange(restoreAfterStep, {}))
+        UpdateSetAside(*actor);
     CollectContacts(step);
     CollectTriggers();
     FindJointBreaks(step);

@@ -22,7 +22,7 @@ TBulletScene::TBulletScene(TBulletSdk& owner, const NxSceneDesc& desc)
     : sdk(owner),
       dispatcher(std::make_unique<btCollisionDispatcher>(&owner.CollisionConfiguration())),
       broadphase(std::make_unique<btDbvtBroadphase>()),
-      solver(MakeDominanceSolver()),
+      solver(MakeDominanceSolver(*this)),
       filter(MakeOverlapFilter(*this))
 {
     InstallContactCallbacks();
@@ -213,6 +213,9 @@ NxActor* TBulletScene::createActor(const NxActorDesc& desc)
         return nullptr;
     }
     UpdateTriggerOwner(*actor);
+    const auto& cores = actor->Cores();
+    if (std::any_of(cores.begin(), cores.end(), [](const TShapeCore* core) { return core->type == NX_SHAPE_WHEEL; }))
+        wheelOwners.push_back(actor.get());
     dynamicActors += actor->isDynamic() ? 1 : 0;
     AddBody(*actor);
     actorList.push_back(actor.get());
@@ -237,6 +240,7 @@ void TBulletScene::releaseActor(NxActor& released)
     refilterActors.erase(actor);
     KeepInOrder(awakeActors, *actor, false);
     KeepInOrder(triggerOwners, *actor, false);
+    KeepInOrder(wheelOwners, *actor, false);
     std::erase(restoreAfterStep, actor);
     dynamicActors -= actor->isDynamic() ? 1 : 0;
     std::erase(pendingActors, actor);
@@ -356,6 +360,7 @@ void TBulletScene::setDominanceGroupPair(NxDominanceGroup group1, NxDominanceGro
     }
     dominance[group1][group2] = value;
     dominance[group2][group1] = {value.dominance1, value.dominance0};
+    hasDominance = hasDominance || value.dominance0 == 0 || value.dominance1 == 0;
 }
 
 NxConstraintDominance TBulletScene::getDominanceGroupPair(NxDominanceGroup group1, NxDominanceGroup group2) const

@@ -30,6 +30,7 @@ class TBulletJointCore;
 class TBulletSdk;
 class TBulletSceneQuery;
 class TBulletWorld;
+class TWheelShape;
 struct TQueryVolume;
 
 class TBulletScene : public NxScene
@@ -78,6 +79,8 @@ public:
     bool PairFiltersPass(const TShapeCore& a, const TShapeCore& b) const;
     // Dominance of actor a against actor b: 0 when b's contacts do not move a.
     float DominanceOf(const TBulletActor& a, const TBulletActor& b) const;
+    // True once a dominance pair lets one side alone give way.
+    bool HasDominance() const { return hasDominance; }
     int StepsOfLastSimulate() const { return lastSteps; }
     // True while Bullet steps: callbacks (contact modification) run then,
     // and force calls they make wait for the next step.
@@ -231,9 +234,21 @@ private:
     // Sorted by creation order.
     std::vector<TBulletActor*> awakeActors;
     std::vector<TBulletActor*> triggerOwners;
+    // The actors with wheels (a shape's kind never changes), in creation
+    // order.
+    std::vector<TBulletActor*> wheelOwners;
     std::vector<TBulletActor*> pendingActors;
     // Actors woken while Bullet steps, put back into its lists after it.
     std::vector<TBulletActor*> restoreAfterStep;
+    // The sleep update's working lists, kept from step to step: the actors
+    // the step ran, those whose counters ran out, and whether each island
+    // may sleep, by Bullet's island tag.
+    std::vector<TBulletActor*> steppedActors;
+    std::vector<TBulletActor*> sleepCandidates;
+    std::vector<signed char> islandCanSleep;
+    // The wheels stepped, each actor's range of them, in turn.
+    std::vector<TWheelShape*> steppedWheels;
+    std::vector<std::pair<size_t, size_t>> actorWheels;
     std::vector<std::unique_ptr<TBulletMaterial>> materials;  // by index; null when released
     struct TJointEntry
     {
@@ -258,6 +273,7 @@ private:
 
     NxU32 groupCollision[32];
     NxConstraintDominance dominance[32][32];
+    bool hasDominance = false;
     std::map<std::pair<NxActorGroup, NxActorGroup>, NxU32> actorGroupPairFlags;
     std::map<PairKey, NxU32> actorPairFlags;
     std::map<PairKey, NxU32> shapePairFlags;

@@ -19,7 +19,7 @@ void TBulletWorld::SetAside(btRigidBody& body)
     m_collisionObjects.pop_back();
     body.setWorldArrayIndex(-1);
     // Newly set aside bodies are mostly the last ones added.
-    for (int i = m_nonStaticRigidBodies.size() - 1; i >= 0; --i)
+    for (int i = body.isStaticObject() ? -1 : m_nonStaticRigidBodies.size() - 1; i >= 0; --i)
         if (m_nonStaticRigidBodies[i] == &body)
         {
             m_nonStaticRigidBodies.swap(i, m_nonStaticRigidBodies.size() - 1);

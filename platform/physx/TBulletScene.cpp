@@ -3,6 +3,7 @@
 #include "platform/physx/TBulletCallbacks.h"
 #include "platform/physx/TBulletSceneQuery.h"
 #include "platform/physx/TBulletSdk.h"
+#include "platform/physx/TBulletWorld.h"
 #include "platform/physx/TConvert.h"
 #include "platform/physx/TRefusals.h"
 #include "platform/physx/TSdkReport.h"
@@ -11,9 +12,6 @@
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
 #include <BulletDynamics/ConstraintSolver/btConstraintSolver.h>
-#include "platform/physx/TBulletWorld.h"
-
-#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <algorithm>

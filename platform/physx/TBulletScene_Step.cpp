@@ -1,11 +1,9 @@
 // Fixed stepping, sleep and the sleep reports of a scene.
 #include "platform/physx/TBulletScene.h"
 
+#include "platform/physx/TBulletWorld.h"
 #include "platform/physx/TSdkReport.h"
 
-#include "platform/physx/TBulletWorld.h"
-
-#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>

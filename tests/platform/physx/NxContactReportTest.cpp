@@ -84,6 +84,23 @@ protected:
         return scene->createActor(desc);
     }
 
+    // A kinematic block 2 x 4 x 2 at the point, asleep when the counter is
+    // zero.
+    NxActor* KinematicBlock(const NxVec3& at, float wakeCounter)
+    {
+        NxBoxShapeDesc shape;
+        shape.dimensions = {1, 2, 1};
+        NxBodyDesc body;
+        body.flags |= NX_BF_KINEMATIC;
+        body.wakeUpCounter = wakeCounter;
+        NxActorDesc desc;
+        desc.globalPose.t = at;
+        desc.body = &body;
+        desc.density = 1;
+        desc.shapes.pushBack(&shape);
+        return scene->createActor(desc);
+    }
+
     static constexpr float Step_ = PhysicsFixture::Step;
     RecordingContacts contacts;
     RecordingTriggers triggers;
@@ -478,31 +495,18 @@ TEST_F(ModifyTest, ForcesAddedInsideTheStepActFromTheNextStep)
 TEST_F(ReportTest, ABodyAtRestIsLandedOnSeenByTriggersAndHitByRays)
 {
     // A block of height 4 standing on the ground at x = 0.
-    const NxVec3 half = {1, 2, 1}, place = {0, 2, 0};
-    const auto kinematic = [&](const NxVec3& at, float wakeCounter) {
-        NxBoxShapeDesc shape;
-        shape.dimensions = half;
-        NxBodyDesc body;
-        body.flags |= NX_BF_KINEMATIC;
-        body.wakeUpCounter = wakeCounter;
-        NxActorDesc desc;
-        desc.globalPose.t = at;
-        desc.body = &body;
-        desc.density = 1;
-        desc.shapes.pushBack(&shape);
-        return scene->createActor(desc);
-    };
+    const NxVec3 place = {0, 2, 0};
     struct Case
     {
         const char* name;
         std::function<NxActor*()> make;
     };
     const Case cases[] = {
-        {"static", [&] { return Box(place, half, false); }},
-        {"kinematic made asleep", [&] { return kinematic(place, 0); }},
+        {"static", [&] { return Box(place, {1, 2, 1}, false); }},
+        {"kinematic made asleep", [&] { return KinematicBlock(place, 0); }},
         {"kinematic asleep after a move",
          [&] {
-             NxActor* block = kinematic({0, 2, -6}, 0.4f);
+             NxActor* block = KinematicBlock({0, 2, -6}, 0.4f);
              for (int frame = 1; frame <= 30; ++frame)
              {
                  block->moveGlobalPosition({0, 2, -6 + 0.2f * frame});
@@ -512,7 +516,7 @@ TEST_F(ReportTest, ABodyAtRestIsLandedOnSeenByTriggersAndHitByRays)
          }},
         {"kinematic asleep, its pose set",
          [&] {
-             NxActor* block = kinematic({20, 2, 0}, 0);
+             NxActor* block = KinematicBlock({20, 2, 0}, 0);
              Run(0.5f);
              block->setGlobalPosition(place);
              return block;
@@ -569,17 +573,7 @@ TEST_F(ReportTest, ABodyAtRestIsLandedOnSeenByTriggersAndHitByRays)
 TEST_F(ReportTest, AKinematicBodyAtRestWakesByAMoveAHitOrAForce)
 {
     Ground();
-    NxBoxShapeDesc shape;
-    shape.dimensions = {1, 2, 1};
-    NxBodyDesc body;
-    body.flags |= NX_BF_KINEMATIC;
-    body.wakeUpCounter = 0;
-    NxActorDesc desc;
-    desc.globalPose.t = {0, 2, 0};
-    desc.body = &body;
-    desc.density = 1;
-    desc.shapes.pushBack(&shape);
-    NxActor* block = scene->createActor(desc);
+    NxActor* block = KinematicBlock({0, 2, 0}, 0);
     ASSERT_NE(block, nullptr);
     NxActor* box = Box({2, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, true);
     Run(2);

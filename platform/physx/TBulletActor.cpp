@@ -2,11 +2,11 @@
 
 #include "platform/physx/TBulletScene.h"
 #include "platform/physx/TBulletSdk.h"
+#include "platform/physx/TBulletWorld.h"
 #include "platform/physx/TConvert.h"
 #include "platform/physx/TSdkReport.h"
 
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
-#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <algorithm>

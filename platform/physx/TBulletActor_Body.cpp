@@ -2,10 +2,10 @@
 #include "platform/physx/TBulletActor.h"
 
 #include "platform/physx/TBulletScene.h"
+#include "platform/physx/TBulletWorld.h"
 #include "platform/physx/TConvert.h"
 #include "platform/physx/TSdkReport.h"
 
-#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <algorithm>

@@ -10,5 +10,5 @@ class btOverlapFilterCallback;
 class TBulletScene;
 
 std::unique_ptr<btOverlapFilterCallback> MakeOverlapFilter(TBulletScene& scene);
-std::unique_ptr<btConstraintSolver> MakeDominanceSolver();
+std::unique_ptr<btConstraintSolver> MakeDominanceSolver(const TBulletScene& scene);
 void InstallContactCallbacks();

@@ -5,11 +5,11 @@
 #include "platform/physx/TBulletJointSprings.h"
 #include "platform/physx/TBulletOwnConstraints.h"
 #include "platform/physx/TBulletScene.h"
+#include "platform/physx/TBulletWorld.h"
 #include "platform/physx/TConvert.h"
 #include "platform/physx/TSdkReport.h"
 
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
-#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <algorithm>

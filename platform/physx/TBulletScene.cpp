@@ -3,6 +3,7 @@
 #include "platform/physx/TBulletCallbacks.h"
 #include "platform/physx/TBulletSceneQuery.h"
 #include "platform/physx/TBulletSdk.h"
+#include "platform/physx/TBulletWorld.h"
 #include "platform/physx/TConvert.h"
 #include "platform/physx/TRefusals.h"
 #include "platform/physx/TSdkReport.h"
@@ -11,7 +12,6 @@
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
 #include <BulletDynamics/ConstraintSolver/btConstraintSolver.h>
-#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <algorithm>
@@ -20,13 +20,13 @@ TBulletScene::TBulletScene(TBulletSdk& owner, const NxSceneDesc& desc)
     : sdk(owner),
       dispatcher(std::make_unique<btCollisionDispatcher>(&owner.CollisionConfiguration())),
       broadphase(std::make_unique<btDbvtBroadphase>()),
-      solver(MakeDominanceSolver()),
+      solver(MakeDominanceSolver(*this)),
       filter(MakeOverlapFilter(*this))
 {
     InstallContactCallbacks();
     btGImpactCollisionAlgorithm::registerAlgorithm(dispatcher.get());
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                      &owner.CollisionConfiguration());
+    world = std::make_unique<TBulletWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                           &owner.CollisionConfiguration());
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     // Bodies at rest keep their bounds: a level's thousands of sleeping and
     // static actors are not measured again every step. Whatever moves one
@@ -73,6 +73,7 @@ void TBulletScene::AddBody(TBulletActor& actor)
     world->addRigidBody(body);
     if (actor.isDynamic())
         body->setGravity(actor.readBodyFlag(NX_BF_DISABLE_GRAVITY) ? btVector3(0, 0, 0) : ToBullet(gravity));
+    UpdateSetAside(actor);
 }
 
 void TBulletScene::RemoveBody(TBulletActor& actor)
@@ -116,11 +117,44 @@ void KeepInOrder(std::vector<TBulletActor*>& list, TBulletActor& actor, bool kee
 void TBulletScene::NoteAwake(TBulletActor& actor)
 {
     KeepInOrder(awakeActors, actor, true);
+    UpdateSetAside(actor);
 }
 
 void TBulletScene::NoteAsleep(TBulletActor& actor)
 {
     KeepInOrder(awakeActors, actor, false);
+    UpdateSetAside(actor);
+}
+
+void TBulletScene::UpdateSetAside(TBulletActor& actor)
+{
+    btRigidBody& body = *actor.Body();
+    if (!body.isInWorld())
+        return;
+    const bool atRest = !actor.isDynamic() || (actor.IsKinematic() && actor.Sleeping());
+    const bool aside = TBulletWorld::IsSetAside(body);
+    if (atRest && !aside)
+        world->SetAside(body);
+    else if (!atRest && aside)
+    {
+        // Bullet's lists may not change under its step.
+        if (stepping)
+            restoreAfterStep.push_back(&actor);
+        else
+            world->Restore(body, PlaceInWorld(actor));
+    }
+}
+
+int TBulletScene::PlaceInWorld(const TBulletActor& actor) const
+{
+    const btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+    {
+        const TBulletActor* other = TBulletActor::Of(objects[i]);
+        if (other && other->Order() > actor.Order())
+            return i;
+    }
+    return objects.size();
 }
 
 void TBulletScene::NotePending(TBulletActor& actor)
@@ -177,6 +211,9 @@ NxActor* TBulletScene::createActor(const NxActorDesc& desc)
         return nullptr;
     }
     UpdateTriggerOwner(*actor);
+    const auto& cores = actor->Cores();
+    if (std::any_of(cores.begin(), cores.end(), [](const TShapeCore* core) { return core->type == NX_SHAPE_WHEEL; }))
+        wheelOwners.push_back(actor.get());
     dynamicActors += actor->isDynamic() ? 1 : 0;
     AddBody(*actor);
     actorList.push_back(actor.get());
@@ -201,6 +238,8 @@ void TBulletScene::releaseActor(NxActor& released)
     refilterActors.erase(actor);
     KeepInOrder(awakeActors, *actor, false);
     KeepInOrder(triggerOwners, *actor, false);
+    KeepInOrder(wheelOwners, *actor, false);
+    std::erase(restoreAfterStep, actor);
     dynamicActors -= actor->isDynamic() ? 1 : 0;
     std::erase(pendingActors, actor);
     std::erase_if(actorPairFlags, [&](auto& entry) { return entry.first.first == actor || entry.first.second == actor; });
@@ -319,6 +358,7 @@ void TBulletScene::setDominanceGroupPair(NxDominanceGroup group1, NxDominanceGro
     }
     dominance[group1][group2] = value;
     dominance[group2][group1] = {value.dominance1, value.dominance0};
+    hasDominance = hasDominance || value.dominance0 == 0 || value.dominance1 == 0;
 }
 
 NxConstraintDominance TBulletScene::getDominanceGroupPair(NxDominanceGroup group1, NxDominanceGroup group2) const

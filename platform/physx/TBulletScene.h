@@ -25,11 +25,12 @@ class btVector3;
 class btCollisionConfiguration;
 class btCollisionDispatcher;
 class btConstraintSolver;
-class btDiscreteDynamicsWorld;
 class btOverlapFilterCallback;
 class TBulletJointCore;
 class TBulletSdk;
 class TBulletSceneQuery;
+class TBulletWorld;
+class TWheelShape;
 struct TQueryVolume;
 
 class TBulletScene : public NxScene
@@ -40,7 +41,7 @@ public:
 
     TBulletSdk& Sdk() const { return sdk; }
     NxUserOutputStream* Output() const;
-    btDiscreteDynamicsWorld& World() const { return *world; }
+    TBulletWorld& World() const { return *world; }
     const NxVec3& Gravity() const { return gravity; }
     // The lock simulate and fetch hold; queries take it shared.
     std::shared_mutex& Lock() { return lock; }
@@ -58,6 +59,9 @@ public:
     const std::vector<TBulletActor*>& AwakeActors() const { return awakeActors; }
     void NoteAwake(TBulletActor& actor);
     void NoteAsleep(TBulletActor& actor);
+    // Sets a static or sleeping kinematic actor's body aside from the work
+    // of a step, or puts it back once it may move (see TBulletWorld).
+    void UpdateSetAside(TBulletActor& actor);
     // The actor holds forces or a move for the next simulate.
     void NotePending(TBulletActor& actor);
     uint64_t NextActorOrder() { return actorOrder++; }
@@ -75,6 +79,8 @@ public:
     bool PairFiltersPass(const TShapeCore& a, const TShapeCore& b) const;
     // Dominance of actor a against actor b: 0 when b's contacts do not move a.
     float DominanceOf(const TBulletActor& a, const TBulletActor& b) const;
+    // True once a dominance pair lets one side alone give way.
+    bool HasDominance() const { return hasDominance; }
     int StepsOfLastSimulate() const { return lastSteps; }
     // True while Bullet steps: callbacks (contact modification) run then,
     // and force calls they make wait for the next step.
@@ -174,6 +180,10 @@ private:
                         NxUserEntityReport<NxShape*>* callback, NxU32 activeGroups, const NxGroupsMask* groupsMask,
                         bool accurate, bool firstOnly);
     void StepOnce(float step, int index, int count);
+    // Where a body set aside goes back into the world's list: before the
+    // first body of a later actor, so that a list in creation order stays
+    // in it.
+    int PlaceInWorld(const TBulletActor& actor) const;
     // The wheels of the awake moving actors act before Bullet's step.
     void StepWheels(float step);
     void ForgetWheelContacts(const TBulletActor& actor);
@@ -214,7 +224,7 @@ private:
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btConstraintSolver> solver;
     std::unique_ptr<btOverlapFilterCallback> filter;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<TBulletWorld> world;
     mutable std::shared_mutex lock;
 
     std::vector<std::unique_ptr<TBulletActor>> actors;
@@ -224,7 +234,21 @@ private:
     // Sorted by creation order.
     std::vector<TBulletActor*> awakeActors;
     std::vector<TBulletActor*> triggerOwners;
+    // The actors with wheels (a shape's kind never changes), in creation
+    // order.
+    std::vector<TBulletActor*> wheelOwners;
     std::vector<TBulletActor*> pendingActors;
+    // Actors woken while Bullet steps, put back into its lists after it.
+    std::vector<TBulletActor*> restoreAfterStep;
+    // The sleep update's working lists, kept from step to step: the actors
+    // the step ran, those whose counters ran out, and whether each island
+    // may sleep, by Bullet's island tag.
+    std::vector<TBulletActor*> steppedActors;
+    std::vector<TBulletActor*> sleepCandidates;
+    std::vector<signed char> islandCanSleep;
+    // The wheels stepped, each actor's range of them, in turn.
+    std::vector<TWheelShape*> steppedWheels;
+    std::vector<std::pair<size_t, size_t>> actorWheels;
     std::vector<std::unique_ptr<TBulletMaterial>> materials;  // by index; null when released
     struct TJointEntry
     {
@@ -249,6 +273,7 @@ private:
 
     NxU32 groupCollision[32];
     NxConstraintDominance dominance[32][32];
+    bool hasDominance = false;
     std::map<std::pair<NxActorGroup, NxActorGroup>, NxU32> actorGroupPairFlags;
     std::map<PairKey, NxU32> actorPairFlags;
     std::map<PairKey, NxU32> shapePairFlags;

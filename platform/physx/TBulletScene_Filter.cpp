@@ -162,6 +162,9 @@ bool ContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrappe
 // gets no impulse, and the row's effective mass is that of the other body.
 class TDominanceSolver : public btSequentialImpulseConstraintSolver
 {
+public:
+    explicit TDominanceSolver(const TBulletScene& owner) : scene(owner) {}
+
 protected:
     void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override
     {
@@ -171,9 +174,15 @@ protected:
         m_resolveSingleConstraintRowLowerLimit = m_resolveSingleConstraintRowGeneric;
         limits.clear();
         ModifyContacts(manifolds, count, limits);
+        const bool dominance = scene.HasDominance();
+        if (!dominance && limits.empty())
+        {
+            btSequentialImpulseConstraintSolver::convertContacts(manifolds, count, info);
+            return;
+        }
         // Warm starting would hand last step's impulse to the dominating
         // body before the rows below are changed.
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count && dominance; ++i)
             if (IsDominancePair(TBulletActor::Of(manifolds[i]->getBody0()), TBulletActor::Of(manifolds[i]->getBody1())))
                 for (int p = 0; p < manifolds[i]->getNumContacts(); ++p)
                 {
@@ -195,13 +204,15 @@ protected:
                 // No push out of the penetration beside the bounded impulse.
                 row.m_rhsPenetration = 0;
             }
-            Adjust(row);
+            if (dominance)
+                Adjust(row);
         }
-        for (int i = 0; i < m_tmpSolverContactFrictionConstraintPool.size(); ++i)
+        for (int i = 0; i < m_tmpSolverContactFrictionConstraintPool.size() && dominance; ++i)
             Adjust(m_tmpSolverContactFrictionConstraintPool[i]);
     }
 
 private:
+    const TBulletScene& scene;
     std::unordered_map<const void*, TContactLimits> limits;
 
     static bool IsDominancePair(TBulletActor* a, TBulletActor* b)
@@ -258,9 +269,9 @@ std::unique_ptr<btOverlapFilterCallback> MakeOverlapFilter(TBulletScene& scene)
     return std::make_unique<TOverlapFilter>(scene);
 }
 
-std::unique_ptr<btConstraintSolver> MakeDominanceSolver()
+std::unique_ptr<btConstraintSolver> MakeDominanceSolver(const TBulletScene& scene)
 {
-    return std::make_unique<TDominanceSolver>();
+    return std::make_unique<TDominanceSolver>(scene);
 }
 
 void InstallContactCallbacks()

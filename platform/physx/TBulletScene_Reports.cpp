@@ -3,6 +3,7 @@
 #include "platform/physx/TBulletScene.h"
 
 #include "platform/physx/TBulletSdk.h"
+#include "platform/physx/TBulletWorld.h"
 #include "platform/physx/TConvert.h"
 
 #include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
@@ -11,7 +12,6 @@
 #include <LinearMath/btAabbUtil2.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
-#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
 #include <algorithm>
 #include <vector>

@@ -1,9 +1,9 @@
 // Fixed stepping, sleep and the sleep reports of a scene.
 #include "platform/physx/TBulletScene.h"
 
+#include "platform/physx/TBulletWorld.h"
 #include "platform/physx/TSdkReport.h"
 
-#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
@@ -14,7 +14,7 @@
 #include <cmath>
 #include <mutex>
 #include <shared_mutex>
-#include <unordered_map>
+#include <utility>
 
 void TBulletScene::simulate(NxReal elapsedTime)
 {
@@ -72,6 +72,10 @@ void TBulletScene::StepOnce(float step, int index, int count)
     CollectTriggers();
     FindJointBreaks(step);
     UpdateSleep(step);
+    // After the sleep update, which reads Bullet's islands by the indices
+    // of the step's list.
+    for (TBulletActor* actor : std::exchange(restoreAfterStep, {}))
+        UpdateSetAside(*actor);
 }
 
 // Sleep works on islands, as Bullet builds them: an island sleeps once the
@@ -82,25 +86,28 @@ void TBulletScene::UpdateSleep(float step)
 {
     // The counters of the actors that were awake for the step run; those
     // woken by it start from a full counter.
-    const std::vector<TBulletActor*> stepped = awakeActors;
+    steppedActors.assign(awakeActors.begin(), awakeActors.end());
     WakeWhatBulletWoke();
-    std::unordered_map<int, bool> islandCanSleep;
-    for (TBulletActor* actor : stepped)
+    // A moving body's island tag is its island's first member in Bullet's
+    // union find; any other tag shares the last slot.
+    const int islands = world->getSimulationIslandManager()->getUnionFind().getNumElements();
+    const auto slotOf = [islands](const TBulletActor* actor) {
+        const int tag = actor->Body()->getIslandTag();
+        return size_t(tag >= 0 && tag < islands ? tag : islands);
+    };
+    islandCanSleep.assign(size_t(islands) + 1, 1);
+    sleepCandidates.clear();
+    for (TBulletActor* actor : steppedActors)
     {
         actor->AfterStep(step);
-        if (actor->IsMoving())
-        {
-            auto [entry, added] = islandCanSleep.try_emplace(actor->Body()->getIslandTag(), true);
-            entry->second = entry->second && actor->CounterElapsed();
-        }
+        if (actor->IsMoving() && !actor->CounterElapsed())
+            islandCanSleep[slotOf(actor)] = 0;
+        if (actor->CounterElapsed())
+            sleepCandidates.push_back(actor);
     }
-    for (TBulletActor* actor : std::vector<TBulletActor*>(awakeActors))
-    {
-        if (!actor->CounterElapsed())
-            continue;
-        if (actor->IsKinematic() || islandCanSleep[actor->Body()->getIslandTag()])
+    for (TBulletActor* actor : sleepCandidates)
+        if (actor->IsKinematic() || islandCanSleep[slotOf(actor)])
             actor->Sleep();
-    }
 }
 
 void TBulletScene::WakeWhatBulletWoke()

@@ -45,10 +45,11 @@ void SettleHolds(TWheelShape* const* first, TWheelShape* const* last, float step
 
 void TBulletScene::StepWheels(float step)
 {
-    // The wheels of each actor, the actors' ranges in turn.
-    std::vector<TWheelShape*> stepped;
-    std::vector<std::pair<size_t, size_t>> actorWheels;
-    for (TBulletActor* actor : awakeActors)
+    // The wheels of each awake moving actor, the actors' ranges in turn.
+    std::vector<TWheelShape*>& stepped = steppedWheels;
+    stepped.clear();
+    actorWheels.clear();
+    for (TBulletActor* actor : wheelOwners)
     {
         if (!actor->IsMoving() || actor->Sleeping())
             continue;

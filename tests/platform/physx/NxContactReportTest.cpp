@@ -3,7 +3,9 @@
 
 #include "platform/physx/NxContactReport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -79,6 +81,23 @@ protected:
         NxActorDesc desc;
         desc.globalPose.t = at;
         desc.shapes.pushBack(&zone);
+        return scene->createActor(desc);
+    }
+
+    // A kinematic block 2 x 4 x 2 at the point, asleep when the counter is
+    // zero.
+    NxActor* KinematicBlock(const NxVec3& at, float wakeCounter)
+    {
+        NxBoxShapeDesc shape;
+        shape.dimensions = {1, 2, 1};
+        NxBodyDesc body;
+        body.flags |= NX_BF_KINEMATIC;
+        body.wakeUpCounter = wakeCounter;
+        NxActorDesc desc;
+        desc.globalPose.t = at;
+        desc.body = &body;
+        desc.density = 1;
+        desc.shapes.pushBack(&shape);
         return scene->createActor(desc);
     }
 
@@ -469,6 +488,128 @@ TEST_F(ModifyTest, ForcesAddedInsideTheStepActFromTheNextStep)
     EXPECT_EQ(pushing.velocityDuringStep, 0.0f);
     Step();
     EXPECT_GT(left->getLinearVelocity().z, 0.5f / mass);
+}
+
+// Bodies at rest are left out of a step's work; they are still met by what
+// falls on them, triggers and rays, however they came to rest.
+TEST_F(ReportTest, ABodyAtRestIsLandedOnSeenByTriggersAndHitByRays)
+{
+    // A block of height 4 standing on the ground at x = 0.
+    const NxVec3 place = {0, 2, 0};
+    struct Case
+    {
+        const char* name;
+        std::function<NxActor*()> make;
+    };
+    const Case cases[] = {
+        {"static", [&] { return Box(place, {1, 2, 1}, false); }},
+        {"kinematic made asleep", [&] { return KinematicBlock(place, 0); }},
+        {"kinematic asleep after a move",
+         [&] {
+             NxActor* block = KinematicBlock({0, 2, -6}, 0.4f);
+             for (int frame = 1; frame <= 30; ++frame)
+             {
+                 block->moveGlobalPosition({0, 2, -6 + 0.2f * frame});
+                 Run(1.0f / 60);
+             }
+             return block;
+         }},
+        {"kinematic asleep, its pose set",
+         [&] {
+             NxActor* block = KinematicBlock({20, 2, 0}, 0);
+             Run(0.5f);
+             block->setGlobalPosition(place);
+             return block;
+         }},
+    };
+    Ground();
+    for (const Case& c : cases)
+    {
+        NxActor* block = c.make();
+        ASSERT_NE(block, nullptr) << c.name;
+        Run(2);
+        ASSERT_TRUE(!block->isDynamic() || block->isSleeping()) << c.name;
+        EXPECT_NEAR(block->getGlobalPosition().z, 0, 1e-4f) << c.name;
+
+        NxRaycastHit hit;
+        EXPECT_EQ(scene->raycastClosestShape({{0, 10, 0}, {0, -1, 0}}, NX_ALL_SHAPES, hit),
+                  block->getShapes()[0])
+            << c.name;
+        EXPECT_NEAR(hit.distance, 6, 1e-3f) << c.name;
+
+        // A moving trigger (triggers meet moving bodies, as two bodies at
+        // rest never meet).
+        triggers.events.clear();
+        NxBoxShapeDesc zoneShape;
+        zoneShape.dimensions = {1, 1, 1};
+        zoneShape.shapeFlags |= NX_TRIGGER_ENABLE;
+        NxBodyDesc zoneBody;
+        zoneBody.flags |= NX_BF_DISABLE_GRAVITY;
+        zoneBody.mass = 1;
+        zoneBody.massSpaceInertia = {1, 1, 1};
+        NxActorDesc zoneDesc;
+        zoneDesc.globalPose.t = {0, 4.5f, 0};
+        zoneDesc.body = &zoneBody;
+        zoneDesc.shapes.pushBack(&zoneShape);
+        NxActor* zone = scene->createActor(zoneDesc);
+        ASSERT_NE(zone, nullptr);
+        Step();
+        ASSERT_EQ(triggers.events.size(), 1u) << c.name;
+        EXPECT_EQ(triggers.events[0].status, NX_TRIGGER_ON_ENTER) << c.name;
+        EXPECT_EQ(triggers.events[0].other, block->getShapes()[0]) << c.name;
+        scene->releaseActor(*zone);
+
+        NxActor* falling = Box({0.5f, 7, 0.5f}, {0.25f, 0.25f, 0.25f}, true);
+        Run(1.5f);
+        EXPECT_NEAR(falling->getGlobalPosition().y, 4.25f, 0.02f) << c.name;
+        EXPECT_NEAR(block->getGlobalPosition().y, 2, 1e-4f) << c.name;
+        scene->releaseActor(*falling);
+        scene->releaseActor(*block);
+    }
+}
+
+// A kinematic body at rest moves again when moved, and once it is no longer
+// kinematic it wakes when hit or pushed.
+TEST_F(ReportTest, AKinematicBodyAtRestWakesByAMoveAHitOrAForce)
+{
+    Ground();
+    NxActor* block = KinematicBlock({0, 2, 0}, 0);
+    ASSERT_NE(block, nullptr);
+    NxActor* box = Box({2, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, true);
+    Run(2);
+    ASSERT_TRUE(block->isSleeping());
+    ASSERT_TRUE(box->isSleeping());
+
+    // Moved a metre into the box, which it pushes aside.
+    for (int frame = 1; frame <= 60; ++frame)
+    {
+        block->moveGlobalPosition({frame / 60.0f, 2, 0});
+        Run(1.0f / 60);
+    }
+    EXPECT_NEAR(block->getGlobalPosition().x, 1, 1e-4f);
+    EXPECT_GT(box->getGlobalPosition().x, 2.4f);
+    Run(2);
+    ASSERT_TRUE(block->isSleeping());
+
+    // No longer kinematic: a body asleep that a falling box wakes.
+    block->clearBodyFlag(NX_BF_KINEMATIC);
+    block->putToSleep();
+    Run(0.5f);
+    ASSERT_TRUE(block->isSleeping());
+    notify.events.clear();
+    Box({1.5f, 6, 0}, {0.25f, 0.25f, 0.25f}, true);
+    for (int frame = 0; frame < 120 && block->isSleeping(); ++frame)
+        Run(1.0f / 60);
+    EXPECT_FALSE(block->isSleeping());
+    EXPECT_NE(std::find(notify.events.begin(), notify.events.end(), SleepEvent{"wake", block}),
+              notify.events.end());
+
+    Run(3);
+    ASSERT_TRUE(block->isSleeping());
+    block->addForce({0, 400, 0}, NX_VELOCITY_CHANGE);
+    Run(1.0f / 60);
+    EXPECT_FALSE(block->isSleeping());
+    EXPECT_GT(block->getGlobalPosition().y, 3);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "FrameScript.h"
 
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TManagerUpdateThread.h"
 #include "game/frontend/OptionVariables.h"

@@ -7,7 +7,7 @@
 #include "CountingDynamicMesh.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/meshes/TDynamicMeshData.h"
 #include "engine/render/meshes/TDynamicMeshManager.h"
 #include "engine/render/renderers/TRenderManager.h"

@@ -16,7 +16,7 @@
 #include "network/TNetworkClient.h"
 #include "network/TNetworkPacket.h"
 #include "network/TSyncObject.h"
-#include "network/game/TMultiPlayerGameManager.h"
+#include "netgame/TMultiPlayerGameManager.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

@@ -13,7 +13,7 @@
 
 #include "network/TMultiPlayerManager.h"
 #include "network/TNetworkClient.h"
-#include "network/game/TMultiPlayerGameManager.h"
+#include "netgame/TMultiPlayerGameManager.h"
 
 class TQuietMultiPlayerGame
 {

@@ -9,8 +9,8 @@
 #include "network/TBroadcastMsg.h"
 #include "network/TNetworkBroadcast.h"
 #include "network/TNetworkClient.h"
-#include "network/game/ReceivedMessage.h"
-#include "network/game/TMultiPlayerGameManager.h"
+#include "netgame/ReceivedMessage.h"
+#include "netgame/TMultiPlayerGameManager.h"
 
 #include <cstring>
 #include <filesystem>

@@ -6,7 +6,7 @@
 #include "core/system/TTimer.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/system/TNode.h"
 #include "platform/physx/NxWheelShape.h"
 

@@ -4,7 +4,7 @@
 #include "core/system/TSystemLog.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TStateManager.h"

@@ -25,7 +25,7 @@
 #include "core/cluster/TClusterMethods.h"
 #include "core/system/templates/DArray.h"
 #include "engine/particle/TParticleManager.h"
-#include "engine/render/device/TDeviceMethods.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
 #include "engine/system/TNode.h"
 #include "engine/system/TResourceMethods.h"
 #include "qfx/TQParticleBatch.h"

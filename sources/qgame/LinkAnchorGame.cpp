@@ -12,7 +12,7 @@
 #include "qgame/gamematerial/TGameMaterialManager.h"
 #include "qgame/loading/TLoadingManager.h"
 #include "qgame/sound/TGameSoundManager.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "qgame/terrain/TTerrainManager.h"
 #include "qgame/vegetation/TVegetationManager.h"
 #include "qgame/vehicles/TVehicleManager.h"

@@ -1,6 +1,6 @@
 #include "ux/ControlText.h"
 
-#include "engine/render/text/CanvasRecords.h"
+#include "engine/renderinterfaces/CanvasRecords.h"
 #include "engine/render/text/TTextureFontManager.h"
 
 namespace UX {

@@ -1,7 +1,7 @@
 #include "ux/TFader.h"
 
 #include "core/math/TColor.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "ux/TImage.h"
 
-#include "engine/render/text/CanvasRecords.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/CanvasRecords.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/materials/TTexture.h"
 
 namespace UX {

@@ -1,7 +1,7 @@
 #include "ux/TLayer.h"
 
 #include "core/system/TSystemLog.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "ux/ControlDescription.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "ux/TSlider.h"
 
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "ux/ControlDescription.h"
 #include "ux/PartLayout.h"
 

@@ -2,7 +2,7 @@
 #include "ux/TTextBox.h"
 
 #include "core/system/TTimer.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/text/TTextureFontManager.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
 #include "engine/input/TInputManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
 #include "ux/TControl.h"

@@ -21,7 +21,7 @@
 #include "engine/input/TInputBind.h"
 #include "engine/input/TInputFocus.h"
 #include "engine/input/TInputMethods.h"
-#include "engine/render/device/TDeviceMethods.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
 #include "engine/system/TManager.h"
 #include "engine/system/TResourceMethods.h"
 #include "ux/LinkAnchorUX.h"

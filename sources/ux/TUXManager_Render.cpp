@@ -2,7 +2,7 @@
 // rebuilds the language variants of the control images.
 #include "ux/TUXManager.h"
 
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/system/TCommand.h"
 #include "engine/system/TVariable.h"
 #include "ux/LocalizedImage.h"

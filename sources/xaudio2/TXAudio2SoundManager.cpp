@@ -6,7 +6,7 @@
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
 #include "core/system/TTimer.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TStateManager.h"

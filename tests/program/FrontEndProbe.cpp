@@ -5,7 +5,7 @@
 #include "engine/input/TInputAction.h"
 #include "engine/input/TInputCursor.h"
 #include "engine/input/TInputManager.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/materials/TTexture.h"
 #include "engine/render/text/TTextureFont.h"

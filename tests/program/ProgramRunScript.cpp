@@ -8,7 +8,7 @@
 #include "TemporaryFolder.h"
 #include "core/system/TSystemLog.h"
 #include "directx/render/DeviceVariables.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIMenu.h"

@@ -15,7 +15,7 @@
 #include "game/logic/TCutter.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TTree.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 #include "xaudio2/TXAudio2Sound.h"
 

@@ -12,7 +12,7 @@
 #include "game/logic/TGameLogicManager.h"
 #include "platform/d3d9/D3D9Control.h"
 #include "qgame/effects/TEffectsManager.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "qgame/weather/TDynamicWeatherManager.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "qgame/CommandLine.h"
 
 #include "EngineCoreFixture.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/system/ProcessCommandLine.h"
 #include "engine/system/TCommand.h"
 #include "engine/system/TVariableValue.h"

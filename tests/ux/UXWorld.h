@@ -7,7 +7,7 @@
 #include "core/cluster/TClassDescription.h"
 #include "core/system/TrackedMemory.h"
 #include "engine/input/TInputManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/system/TNodeObject.h"
 #include "engine/system/TResourceManager.h"
 #include "ux/TControl.h"

@@ -1,7 +1,7 @@
 #include "FatalMatcher.h"
 #include "SoundFixture.h"
 #include "core/cluster/TCluster.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/system/TStateManager.h"
 
 #include <memory>

@@ -8,7 +8,7 @@
 #include "engine/system/TLocalizationManager.h"
 #include "engine/system/TNodeManager.h"
 #include "game/frontend/TUIManager.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "tools/content/CursorContent.h"
 #include "tools/content/LanguageContent.h"
 #include "tools/content/ResourceLinkContent.h"

@@ -15,7 +15,7 @@
 #include "engine/render/materials/TTexture.h"
 #include "engine/render/materials/TTextureManager.h"
 #include "engine/render/scene/TViewport.h"
-#include "engine/render/scene/TViewportManager.h"
+#include "engine/renderinterfaces/TViewportManager.h"
 #include "tools/content/TextureContent.h"
 
 #include <algorithm>

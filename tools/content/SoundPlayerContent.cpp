@@ -2,8 +2,8 @@
 
 #include "core/cluster/TCluster.h"
 #include "engine/system/TNode.h"
-#include "qgame/sound/SoundPlayerSounds.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/SoundPlayerSounds.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -37,7 +37,7 @@
 #include "engine/render/materials/TTexture.h"
 #include "engine/render/materials/TTextureManager.h"
 #include "engine/render/scene/TViewport.h"
-#include "engine/render/scene/TViewportManager.h"
+#include "engine/renderinterfaces/TViewportManager.h"
 #include "engine/system/TNodeManager.h"
 #include "engine/render/props/TProp.h"
 #include "engine/render/props/TPropData.h"

@@ -28,7 +28,7 @@
 #include "core/system/templates/TMapKey.h"
 #include "directx/input/TWinInput.h"
 #include "engine/input/TInputDriver.h"
-#include "engine/render/device/TDeviceMethods.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
 #include "engine/system/TResourceMethods.h"
 #include "platform/window/RawInput.h"
 

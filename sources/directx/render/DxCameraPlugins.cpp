@@ -6,7 +6,7 @@
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/materials/TShaderParameter.h"
 #include "engine/render/materials/TShaderParameterPlugin.h"
-#include "engine/render/scene/TViewportManager.h"
+#include "engine/renderinterfaces/TViewportManager.h"
 #include "engine/system/TNode.h"
 
 namespace {

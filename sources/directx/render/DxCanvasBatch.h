@@ -5,7 +5,7 @@
 // changes. A request for more vertices than the batch holds is refused with
 // a log line and answered with null, never served past the locked buffer.
 
-#include "engine/render/text/CanvasRecords.h"
+#include "engine/renderinterfaces/CanvasRecords.h"
 
 #include <cstdint>
 

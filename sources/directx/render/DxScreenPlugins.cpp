@@ -7,7 +7,7 @@
 #include "directx/render/DxShaderPlugins.h"
 #include "directx/render/TDxRenderTarget.h"
 #include "directx/render/TDxRenderTargetManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/materials/TShaderParameter.h"
 #include "engine/render/materials/TShaderParameterPlugin.h"
 

@@ -5,7 +5,7 @@
 // device memory record. One instance, on the main thread.
 
 #include "directx/render/TDxDeviceSettings.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "platform/d3d9/D3D9.h"
 
 class TDxDeviceInt;

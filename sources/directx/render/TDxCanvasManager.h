@@ -11,8 +11,8 @@
 #include "core/cluster/TClusterMethods.h"
 #include "core/cluster/TClusterReference.h"
 #include "directx/render/DxCanvasBatch.h"
-#include "engine/render/text/TCanvasManager.h"
-#include "engine/render/device/TDeviceMethods.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
 #include "engine/render/meshes/TVertexFormat.h"
 #include "engine/system/TResourceMethods.h"
 

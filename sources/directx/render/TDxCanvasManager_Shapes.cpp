@@ -6,7 +6,7 @@
 #include "directx/render/TDxCanvasManager.h"
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/meshes/TDynamicMeshData.h"
-#include "engine/render/scene/TViewportManager.h"
+#include "engine/renderinterfaces/TViewportManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "core/system/TSystemLog.h"
 #include "engine/render/text/TFontData.h"
-#include "engine/render/text/TFontManager.h"
+#include "engine/renderinterfaces/TFontManager.h"
 #include "engine/system/TLocalizationManager.h"
 
 #include <string>

@@ -11,7 +11,7 @@
 #include "directx/render/TDxDeviceSettings.h"
 #include "directx/render/TDxRenderQuery.h"
 #include "directx/render/TDxRenderTarget.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 
 #include "platform/window/Window.h"
 

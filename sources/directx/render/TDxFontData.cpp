@@ -2,7 +2,7 @@
 
 #include "core/system/TSystemLog.h"
 #include "directx/render/DxState.h"
-#include "engine/render/text/TFontManager.h"
+#include "engine/renderinterfaces/TFontManager.h"
 #include "platform/window/Monitor.h"
 
 #include <cstring>

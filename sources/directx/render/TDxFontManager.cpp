@@ -1,6 +1,6 @@
 #include "directx/render/TDxFontManager.h"
 
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/renderers/TRenderTarget.h"
 #include "engine/render/renderers/TRenderTargetManager.h"
 #include "engine/system/TManagerManager.h"

@@ -17,8 +17,8 @@
 #include "core/system/templates/SSet.h"
 #include "core/system/templates/TMapKey.h"
 #include "directx/render/TDxFontData.h"
-#include "engine/render/device/TDeviceMethods.h"
-#include "engine/render/text/TFontManager.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
+#include "engine/renderinterfaces/TFontManager.h"
 
 #include <cstdint>
 

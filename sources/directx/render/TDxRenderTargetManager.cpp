@@ -2,7 +2,7 @@
 
 #include "core/system/TSystemLog.h"
 #include "directx/render/DxFormats.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/system/TManagerManager.h"
 
 namespace {

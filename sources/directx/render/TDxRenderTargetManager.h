@@ -7,7 +7,7 @@
 
 #include "core/system/templates/SArray.h"
 #include "directx/render/TDxRenderTarget.h"
-#include "engine/render/device/TDeviceMethods.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
 #include "engine/render/renderers/TRenderTargetManager.h"
 
 class TDxRenderTargetManager : public TRenderTargetManager, public TDeviceMethods

@@ -8,7 +8,7 @@
 #include "directx/render/TDxEffectStateFilter.h"
 #include "engine/render/materials/TShaderParameterPlugin.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/system/TManagerManager.h"
 
 #include <cassert>

@@ -16,7 +16,7 @@
 #include "core/system/templates/DArray.h"
 #include "directx/render/TDxShader.h"
 #include "directx/render/TDxShaderParameter.h"
-#include "engine/render/device/TDeviceMethods.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
 #include "engine/render/materials/TShaderManager.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // and timer_pause. Until an implementation registers as "Device" they log an
 // error and skip the device call.
 #include "core/system/TSystemLog.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/system/SystemCommands.h"
 #include "engine/system/TVariable.h"
 #include "engine/system/TVariableValue.h"

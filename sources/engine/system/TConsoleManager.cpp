@@ -7,7 +7,7 @@
 #include "core/system/TTimer.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputManager.h"
-#include "engine/render/scene/TViewportManager.h"
+#include "engine/renderinterfaces/TViewportManager.h"
 #include "engine/system/TCommandManager.h"
 #include "engine/system/TDeferredVariable.h"
 #include "engine/system/TManagerManager.h"

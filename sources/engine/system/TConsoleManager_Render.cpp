@@ -7,9 +7,9 @@
 #include "core/system/TTimer.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputManager.h"
-#include "engine/render/text/TCanvasManager.h"
-#include "engine/render/device/TDeviceManager.h"
-#include "engine/render/text/TFontManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
+#include "engine/renderinterfaces/TFontManager.h"
 
 #include <cmath>
 #include <string>

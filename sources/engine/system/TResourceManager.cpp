@@ -2,7 +2,7 @@
 
 #include "core/cluster/TCluster.h"
 #include "core/system/TrackedMemory.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager_Private.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/system/TFileList.h"
 #include "core/system/TSystemLog.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/system/TCommand.h"
 #include "engine/system/TCommandManager.h"
 

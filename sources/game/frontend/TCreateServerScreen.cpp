@@ -6,7 +6,7 @@
 #include "game/frontend/MultiPlayerParts.h"
 #include "game/frontend/ScreenPlanks.h"
 #include "game/frontend/OptionRows.h"
-#include "game/frontend/TLevelFlowMethods.h"
+#include "game/logic/TLevelFlowMethods.h"
 #include "game/frontend/TUIEdit.h"
 #include "game/frontend/TUILabel.h"
 #include "game/frontend/TUISlider.h"

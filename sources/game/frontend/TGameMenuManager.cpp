@@ -8,20 +8,20 @@
 #include "core/system/TTimer.h"
 #include "engine/input/TInputAction.h"
 #include "engine/input/TInputCursor.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/sound/TSoundManager.h"
 #include "engine/system/TCommand.h"
 #include "engine/system/TManagerManager.h"
 #include "game/frontend/MenuParts.h"
-#include "game/frontend/TLevelFlowMethods.h"
+#include "game/logic/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIManager.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
 #include "game/logic/TGameLogicManager.h"
 #include "qgame/player/TLeaderboard.h"
 #include "qgame/player/TPlayerProfileManager.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include <cstring>
 

@@ -27,7 +27,7 @@
 #include "core/math/TColor.h"
 #include "core/system/TName.h"
 #include "core/system/templates/DArray.h"
-#include "engine/render/device/TDeviceMethods.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
 #include "engine/sound/TSound.h"
 #include "engine/system/TManager.h"
 #include "game/frontend/MenuChoices.h"

@@ -9,7 +9,7 @@
 #include "engine/system/TVariable.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
-#include "game/frontend/TLevelFlowMethods.h"
+#include "game/logic/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUILabel.h"
 #include "game/frontend/TUIManager.h"

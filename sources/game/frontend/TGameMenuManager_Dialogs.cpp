@@ -17,7 +17,7 @@
 #include "game/frontend/TUIMenu.h"
 #include "game/frontend/TUIWindow.h"
 #include "game/frontend/UIText.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "core/system/TSystemLog.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
-#include "game/frontend/TLevelFlowMethods.h"
+#include "game/logic/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIMenu.h"
 #include "game/logic/TFernhollowPlayerProfile.h"

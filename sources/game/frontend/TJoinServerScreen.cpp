@@ -2,7 +2,7 @@
 // choice between the Internet and the LAN lists.
 #include "game/frontend/TJoinServerScreen.h"
 
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/materials/TTexture.h"
 #include "engine/render/text/TTextureFontManager.h"
 #include "engine/render/materials/TTextureManager.h"

@@ -5,7 +5,7 @@
 #include "core/system/TPluginRegistry.h"
 #include "core/system/TSystemLog.h"
 #include "engine/input/TInputManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/system/TDeferredVariable.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"

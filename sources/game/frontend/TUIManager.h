@@ -15,7 +15,7 @@
 #include "core/system/TName.h"
 #include "core/system/templates/DArray.h"
 #include "engine/input/TInputFocus.h"
-#include "engine/render/device/TDeviceMethods.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
 #include "engine/system/TManager.h"
 #include "engine/system/TResourceMethods.h"
 #include "game/frontend/TUIIcon.h"

@@ -14,7 +14,7 @@
 #include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TTrunk.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -17,7 +17,7 @@
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameVehicle.h"
 #include "network/TKeyInfo.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "engine/render/text/CanvasPrintf.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsJoint.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TNode.h"
 #include "engine/system/TNodeManager.h"

@@ -15,7 +15,7 @@
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameMenuMethods.h"
 #include "game/logic/TGameType.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameMenuMethods.h"
 #include "qgame/debug/TDebugManager.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -17,7 +17,7 @@
 #include "game/logic/TGameMenuMethods.h"
 #include "game/logic/TGameType.h"
 #include "game/logic/TGameVehicle.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "game/logic/TCraneManager.h"
 #include "game/logic/TGameMenuMethods.h"
 #include "game/logic/TGameType.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"
 

@@ -6,7 +6,7 @@
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/text/TTextureFontManager.h"
 #include "engine/system/TNode.h"
 #include "game/logic/GameSession.h"

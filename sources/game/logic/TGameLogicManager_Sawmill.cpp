@@ -8,7 +8,7 @@
 #include "engine/system/TNode.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/TGameType.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include <cmath>
 

@@ -13,7 +13,7 @@
 #include "game/logic/TGameMenuMethods.h"
 #include "game/logic/TGameType.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"
 

@@ -18,7 +18,7 @@
 #include "game/logic/TChipTruck.h"
 #include "game/logic/TCrane.h"
 #include "game/logic/TGameLogicManager.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameType.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "engine/render/props/TProp.h"
 #include "engine/system/TNode.h"
 #include "game/logic/GameSession.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 namespace {
 

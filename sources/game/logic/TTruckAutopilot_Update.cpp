@@ -12,7 +12,7 @@
 #include "game/logic/MachineInput.h"
 #include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 
 namespace {

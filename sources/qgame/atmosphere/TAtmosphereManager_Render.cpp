@@ -4,7 +4,7 @@
 
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/meshes/TMeshData.h"
 #include "engine/render/renderers/TDeferredRendering.h"
 #include "engine/render/renderers/TRenderManager.h"

@@ -18,8 +18,8 @@
 
 #include "core/cluster/TClusterMethods.h"
 #include "engine/input/TInputFocus.h"
-#include "engine/render/device/TDeviceMethods.h"
-#include "engine/render/scene/TRenderSceneMethods.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
+#include "engine/renderinterfaces/TRenderSceneMethods.h"
 #include "engine/system/TManager.h"
 #include "engine/system/TResourceMethods.h"
 

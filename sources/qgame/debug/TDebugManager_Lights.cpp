@@ -2,7 +2,7 @@
 #include "core/math/TMatrix.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/scene/TLight.h"
 #include "engine/render/scene/TLightManager.h"
 #include "engine/system/TNode.h"

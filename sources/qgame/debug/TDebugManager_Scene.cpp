@@ -4,7 +4,7 @@
 #include "core/math/TMatrix.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputManager.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/meshes/TMesh.h"
 #include "engine/render/meshes/TMeshData.h"
 #include "engine/render/meshes/TMeshManager.h"

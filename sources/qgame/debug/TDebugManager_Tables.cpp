@@ -3,7 +3,7 @@
 #include "core/cluster/TClassDescription.h"
 #include "core/cluster/TCluster.h"
 #include "core/system/TTimer.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/system/TNode.h"
 #include "engine/system/TResource.h"
 #include "engine/system/TResourceManager.h"

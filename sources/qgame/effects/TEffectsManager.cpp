@@ -3,7 +3,7 @@
 #include "core/cluster/TCluster.h"
 #include "core/stream/TStream.h"
 #include "core/system/TSystemLog.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/scene/TLight.h"
 #include "engine/system/TCommand.h"
 #include "engine/system/TCommandManager.h"

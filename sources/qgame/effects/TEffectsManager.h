@@ -13,7 +13,7 @@
 #include "core/math/TMatrix.h"
 #include "core/system/TName.h"
 #include "core/system/templates/DArray.h"
-#include "engine/render/device/TDeviceMethods.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
 #include "engine/system/TManager.h"
 #include "engine/system/TResourceMethods.h"
 #include "engine/system/TStateMethods.h"

@@ -3,10 +3,10 @@
 #include "qgame/effects/TEffectsManager.h"
 
 #include "core/math/TColor.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/meshes/TMeshManager.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/scene/TRenderScene.h"

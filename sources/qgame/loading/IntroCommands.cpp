@@ -2,7 +2,7 @@
 // main one, with the slide show played while the main one is read.
 #include "core/cluster/TCluster.h"
 #include "core/system/templates/SString.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/system/SystemCommands.h"
 #include "engine/system/TCommand.h"
 #include "engine/system/TResourceManager.h"

@@ -1,6 +1,6 @@
 #include "qgame/loading/TLoading.h"
 
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/system/TResourceManager.h"
 #include "platform/window/Monitor.h"
 

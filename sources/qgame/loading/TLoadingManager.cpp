@@ -2,7 +2,7 @@
 
 #include "core/cluster/TCluster.h"
 #include "core/system/TSystemLog.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/meshes/TMeshData.h"
 #include "engine/render/meshes/TMeshManager.h"
 #include "engine/render/materials/TShader.h"

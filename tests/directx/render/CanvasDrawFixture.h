@@ -12,7 +12,7 @@
 #include "directx/render/TDxDynamicMeshManager.h"
 #include "directx/render/TDxMeshData.h"
 #include "directx/render/TDxMeshManager.h"
-#include "engine/render/text/TFontManager.h"
+#include "engine/renderinterfaces/TFontManager.h"
 #include "engine/render/meshes/TMeshManager.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/materials/TShaderManager.h"

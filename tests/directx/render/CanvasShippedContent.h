@@ -4,7 +4,7 @@
 
 #include "directx/render/TDxCanvasManager.h"
 #include "directx/render/TDxMeshData.h"
-#include "engine/render/text/CanvasRecords.h"
+#include "engine/renderinterfaces/CanvasRecords.h"
 #include "engine/render/meshes/TMeshManager.h"
 
 #include <cstring>

@@ -13,7 +13,7 @@
 #include "engine/render/imposters/TImposterData.h"
 #include "engine/render/imposters/TImposterManager.h"
 #include "engine/render/scene/TViewport.h"
-#include "engine/render/scene/TViewportManager.h"
+#include "engine/renderinterfaces/TViewportManager.h"
 
 #include <array>
 #include <utility>

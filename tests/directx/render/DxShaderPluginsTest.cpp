@@ -14,7 +14,7 @@
 #include "engine/render/materials/TShaderParameterPlugin.h"
 #include "engine/render/meshes/TVertexFormat.h"
 #include "engine/render/scene/TViewport.h"
-#include "engine/render/scene/TViewportManager.h"
+#include "engine/renderinterfaces/TViewportManager.h"
 #include "engine/system/TNode.h"
 
 #include <cstring>

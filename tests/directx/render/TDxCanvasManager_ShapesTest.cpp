@@ -3,7 +3,7 @@
 
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/scene/TViewport.h"
-#include "engine/render/scene/TViewportManager.h"
+#include "engine/renderinterfaces/TViewportManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "directx/render/TDxDynamicMeshManager.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/materials/TShaderParameter.h"
 #include "engine/render/materials/TShaderParameterPlugin.h"

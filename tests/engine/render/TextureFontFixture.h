@@ -17,7 +17,7 @@
 #include "RecordingBackEnd.h"
 #include "RepositoryBuilder.h"
 #include "ResourceSceneFixture.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/text/TTextureFontManager.h"
 #include "engine/render/text/TextureGlyphTable.h"
 #include "engine/system/TCommandManager.h"

@@ -11,7 +11,7 @@
 #include "MachineChoiceFixture.h"
 
 #include "core/system/TTimer.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/system/TVariable.h"
 #include "qgame/debug/DebugVariables.h"
 

@@ -2,7 +2,7 @@
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/scene/TViewport.h"
-#include "engine/render/scene/TViewportManager.h"
+#include "engine/renderinterfaces/TViewportManager.h"
 #include "engine/system/TNode.h"
 
 #include <gtest/gtest.h>

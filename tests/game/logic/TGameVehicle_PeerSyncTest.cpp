@@ -4,7 +4,7 @@
 // set as the peer has it. The host applies them to its cutter only while
 // the peer holds it; then the host's cutter, saved, is the peer's.
 #include "MachineSyncFixture.h"
-#include "game/GameSyncFixture.h"
+#include "netgame/GameSyncFixture.h"
 
 #include "core/stream/TMemoryStream.h"
 #include "core/system/TTimer.h"

@@ -8,7 +8,7 @@
 #include "core/stream/TMemoryStream.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/system/TManagerManager.h"
 #include "engine/system/TResourceManager.h"
 #include "engine/system/TStateManager.h"
@@ -25,7 +25,7 @@
 #include "qgame/vehicles/TVehicleManager.h"
 #include "platform/window/WindowSystem.h"
 #include "qgame/player/TPlayerProfileManager.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 
 #include "WaitUntil.h"

@@ -2,7 +2,7 @@
 // on the test's clock, worker times summed per processor, the totals and
 // the device's memory lines.
 #include "DebugFixture.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/scene/TRenderSceneManager.h"
 #include "engine/system/TManagerManager.h"
 

@@ -8,7 +8,7 @@
 #include "VehicleTestDynamics.h"
 #include "core/cluster/TCluster.h"
 #include "core/stream/TMemoryStream.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/scene/TLight.h"
 #include "engine/system/TNode.h"
 #include "engine/system/TNodeManager.h"

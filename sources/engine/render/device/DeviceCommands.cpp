@@ -2,7 +2,7 @@
 // loop; the script that runs it goes on when the loop ends.
 #include "core/system/TSystemLog.h"
 #include "engine/render/SceneLinkAnchor.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/system/TCommand.h"
 
 namespace {

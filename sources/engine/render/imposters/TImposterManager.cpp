@@ -4,7 +4,7 @@
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
 #include "engine/render/SceneLinkAnchor.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/meshes/DynamicBatch.h"
 #include "engine/render/scene/TRenderQueue.h"
 #include "engine/render/scene/TRenderScene.h"

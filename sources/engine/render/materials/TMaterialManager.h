@@ -8,7 +8,7 @@
 
 #include "core/system/TName.h"
 #include "engine/render/materials/TMaterial.h"
-#include "engine/render/device/Unimplemented.h"
+#include "engine/renderinterfaces/Unimplemented.h"
 #include "engine/system/TManager.h"
 
 #include <cstdint>

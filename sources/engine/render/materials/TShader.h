@@ -9,7 +9,7 @@
 // defined in the header, so the class has no key function.
 
 #include "core/system/TName.h"
-#include "engine/render/device/Unimplemented.h"
+#include "engine/renderinterfaces/Unimplemented.h"
 #include "engine/system/TResource.h"
 
 #include <cstdint>

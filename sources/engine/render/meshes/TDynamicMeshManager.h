@@ -7,7 +7,7 @@
 // header (the class has no key function), so that code below this library
 // may call them through the global pointer without linking it.
 
-#include "engine/render/device/Unimplemented.h"
+#include "engine/renderinterfaces/Unimplemented.h"
 #include "engine/system/TManager.h"
 
 #include <cstdint>

@@ -18,7 +18,7 @@
 
 #include "core/cluster/TClusterMethods.h"
 #include "core/system/TName.h"
-#include "engine/render/device/Unimplemented.h"
+#include "engine/renderinterfaces/Unimplemented.h"
 #include "engine/system/TManager.h"
 
 #include <cstdint>

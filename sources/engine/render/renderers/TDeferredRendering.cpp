@@ -3,7 +3,7 @@
 
 #include "core/system/TSystemLog.h"
 #include "engine/render/SceneLinkAnchor.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/scene/TRenderScene.h"
 #include "engine/render/scene/TRenderSceneManager.h"

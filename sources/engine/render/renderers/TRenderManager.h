@@ -19,7 +19,7 @@
 
 #include "core/cluster/TClusterMethods.h"
 #include "core/system/TName.h"
-#include "engine/render/device/TDeviceMethods.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
 #include "engine/system/TManager.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 // may call them through the global pointer without linking it.
 
 #include "core/system/TName.h"
-#include "engine/render/device/Unimplemented.h"
+#include "engine/renderinterfaces/Unimplemented.h"
 #include "engine/system/TManager.h"
 
 #include <cstdint>

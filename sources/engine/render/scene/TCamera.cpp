@@ -4,7 +4,7 @@
 #include "core/cluster/TClassDescription.h"
 #include "core/math/TBox.h"
 #include "core/system/TSystemLog.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/system/TNode.h"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 // engine's own camera operations below belong to this library.
 
 #include "core/system/TName.h"
-#include "engine/render/device/Unimplemented.h"
+#include "engine/renderinterfaces/Unimplemented.h"
 #include "engine/system/TManager.h"
 
 class TCamera;

@@ -20,7 +20,7 @@
 #include "core/math/TMatrix.h"
 #include "core/math/TVector.h"
 #include "core/system/templates/DArray.h"
-#include "engine/render/device/TDeviceMethods.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
 #include "engine/system/TManager.h"
 
 #include <cstdint>

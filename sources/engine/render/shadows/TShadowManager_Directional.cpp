@@ -7,8 +7,8 @@
 
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/text/TCanvasManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/imposters/TImposterManager.h"
 #include "engine/render/scene/TLight.h"
 #include "engine/render/renderers/TRenderManager.h"

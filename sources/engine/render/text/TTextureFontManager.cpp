@@ -7,7 +7,7 @@
 #include "core/system/Format.h"
 #include "core/system/TSystemLog.h"
 #include "core/system/WideText.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/system/TLocalizationManager.h"
 #include "engine/system/TManagerManager.h"
 

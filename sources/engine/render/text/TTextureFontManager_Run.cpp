@@ -2,7 +2,7 @@
 #include "engine/render/text/TTextureFontManager.h"
 
 #include "core/system/TSystemLog.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/system/TVariable.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include "core/cluster/TCluster.h"
 #include "core/math/TRandom.h"

@@ -1,4 +1,4 @@
-#include "network/game/LevelName.h"
+#include "netgame/LevelName.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include "engine/sound/TSoundGroup.h"
 #include "xaudio2/TXAudio2SoundData.h"

@@ -9,7 +9,7 @@
 #include "core/math/TColor.h"
 #include "core/system/TName.h"
 #include "core/system/TSystemLog.h"
-#include "engine/render/device/Unimplemented.h"
+#include "engine/renderinterfaces/Unimplemented.h"
 #include "engine/system/TManager.h"
 
 #include <cstdint>

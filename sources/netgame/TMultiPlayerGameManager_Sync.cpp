@@ -1,7 +1,7 @@
 // Keeping the synchronised objects in step: the periodic synchronisation in
 // both directions and the full state a joiner gets once its level has
 // loaded.
-#include "network/game/TMultiPlayerGameManager.h"
+#include "netgame/TMultiPlayerGameManager.h"
 
 #include "core/stream/CompressedFile.h"
 #include "core/system/TSystemLog.h"
@@ -9,8 +9,8 @@
 #include "network/NetMessages.h"
 #include "network/TMultiPlayerManager.h"
 #include "network/TSyncObject.h"
-#include "network/game/ReceivedMessage.h"
-#include "network/game/TGameServices.h"
+#include "netgame/ReceivedMessage.h"
+#include "netgame/TGameServices.h"
 
 #include <zlib.h>
 

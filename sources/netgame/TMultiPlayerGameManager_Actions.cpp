@@ -1,7 +1,7 @@
 // What players do to shared objects in a running game: control of
 // synchronised objects asked for, granted, denied and given up; machine
 // lights; special actions; and the key states a client's machines send.
-#include "network/game/TMultiPlayerGameManager.h"
+#include "netgame/TMultiPlayerGameManager.h"
 
 #include "core/system/TSystemLog.h"
 #include "engine/input/TInputManager.h"
@@ -9,8 +9,8 @@
 #include "network/NetMessages.h"
 #include "network/TMultiPlayerManager.h"
 #include "network/TSyncObject.h"
-#include "network/game/ReceivedMessage.h"
-#include "network/game/TGameServices.h"
+#include "netgame/ReceivedMessage.h"
+#include "netgame/TGameServices.h"
 
 #include <cstring>
 

@@ -8,8 +8,8 @@
 #include "MultiPlayerFixture.h"
 #include "core/system/WideText.h"
 #include "game/logic/TGameVehicle.h"
-#include "network/game/TGameServices.h"
-#include "network/game/TMultiPlayerGameManager.h"
+#include "netgame/TGameServices.h"
+#include "netgame/TMultiPlayerGameManager.h"
 
 #include <cstring>
 #include <string>

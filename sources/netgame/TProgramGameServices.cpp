@@ -1,4 +1,4 @@
-#include "network/game/TProgramGameServices.h"
+#include "netgame/TProgramGameServices.h"
 
 #include "core/system/WideText.h"
 #include "engine/render/animation/TAnimation.h"
@@ -11,11 +11,11 @@
 #include "game/logic/TCrane.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameMenuMethods.h"
-#include "network/game/TMultiPlayerGameManager.h"
+#include "netgame/TMultiPlayerGameManager.h"
 #include "qgame/player/TPlayerProfile.h"
 #include "qgame/player/TPlayerProfileManager.h"
 #include "qgame/savegame/TGameSaveContext.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 
 #include <cstring>

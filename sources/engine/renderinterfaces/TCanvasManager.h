@@ -16,8 +16,8 @@
 #include "core/math/TMatrix.h"
 #include "core/math/TVector.h"
 #include "core/system/TName.h"
-#include "engine/render/text/CanvasRecords.h"
-#include "engine/render/device/Unimplemented.h"
+#include "engine/renderinterfaces/CanvasRecords.h"
+#include "engine/renderinterfaces/Unimplemented.h"
 #include "engine/system/TManager.h"
 
 #include <cstdint>

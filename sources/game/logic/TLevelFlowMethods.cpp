@@ -1,4 +1,4 @@
-#include "game/frontend/TLevelFlowMethods.h"
+#include "game/logic/TLevelFlowMethods.h"
 
 #include "core/system/TSystemLog.h"
 

@@ -15,8 +15,8 @@
 #include "core/cluster/TClusterMethods.h"
 #include "core/cluster/TClusterReference.h"
 #include "core/system/TName.h"
-#include "engine/render/device/TDeviceMethods.h"
-#include "engine/render/device/Unimplemented.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
+#include "engine/renderinterfaces/Unimplemented.h"
 #include "engine/system/TManager.h"
 
 #include <cstdint>

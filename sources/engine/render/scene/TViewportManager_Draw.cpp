@@ -1,7 +1,7 @@
 // The viewport manager's drawing: viewports, their scenes and the overlays.
-#include "engine/render/scene/TViewportManager.h"
+#include "engine/renderinterfaces/TViewportManager.h"
 
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/scene/TRenderScene.h"
 #include "engine/render/scene/TRenderSceneManager.h"

@@ -1,8 +1,8 @@
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/sound/TSoundGroup.h"
-#include "qgame/sound/TSoundPlayerGame.h"
+#include "qgame/soundplayer/TSoundPlayerGame.h"
 #include "qgame/vehicles/TVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"
 

@@ -1,7 +1,7 @@
 // Carrying a player into a game: the host's connect, the joiner's connect
 // and start, the host's check of the client information, and the joiner's
 // change to the playing state once its level has loaded.
-#include "network/game/TMultiPlayerGameManager.h"
+#include "netgame/TMultiPlayerGameManager.h"
 
 #include "core/system/TSystemLog.h"
 #include "engine/particle/TParticleNodeSystem.h"
@@ -9,9 +9,9 @@
 #include "game/logic/TGameVehicle.h"
 #include "network/NetMessages.h"
 #include "network/TMultiPlayerManager.h"
-#include "network/game/LevelName.h"
-#include "network/game/ReceivedMessage.h"
-#include "network/game/TGameServices.h"
+#include "netgame/LevelName.h"
+#include "netgame/ReceivedMessage.h"
+#include "netgame/TGameServices.h"
 
 namespace {
 

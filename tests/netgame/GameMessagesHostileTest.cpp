@@ -2,7 +2,7 @@
 // states it may not, sending texts without ends; a host naming slots that
 // do not exist and levels outside the data folder. Everyone goes on.
 #include "GameMessagesFixture.h"
-#include "network/game/LevelName.h"
+#include "netgame/LevelName.h"
 
 #include <gtest/gtest.h>
 

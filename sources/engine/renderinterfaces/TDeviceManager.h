@@ -23,8 +23,8 @@
 // type checks) finds the class's type information without the library.
 
 #include "core/system/TName.h"
-#include "engine/render/device/TDeviceMethods.h"
-#include "engine/render/device/Unimplemented.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
+#include "engine/renderinterfaces/Unimplemented.h"
 #include "engine/system/TManager.h"
 
 #include <cstdint>

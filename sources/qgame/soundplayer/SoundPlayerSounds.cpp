@@ -1,4 +1,4 @@
-#include "qgame/sound/SoundPlayerSounds.h"
+#include "qgame/soundplayer/SoundPlayerSounds.h"
 
 namespace SoundPlayerSounds {
 namespace {

@@ -7,7 +7,7 @@
 // first open repository may be a shared one that carries no level.
 
 #include "engine/system/TResourceMethods.h"
-#include "network/game/TGameServices.h"
+#include "netgame/TGameServices.h"
 
 class TProgramGameServices final : public TGameServices, public TResourceMethods
 {

@@ -1,8 +1,8 @@
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include "core/system/TSystemLog.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "qgame/sound/TSoundPlayerGame.h"
+#include "qgame/soundplayer/TSoundPlayerGame.h"
 #include "qgame/vehicles/TVehicle.h"
 
 #include <cmath>

@@ -2,10 +2,10 @@
 // engine runtime calls (the console draws through the canvas and the fonts)
 // live with the engine runtime, which calls them without linking the render
 // library.
-#include "engine/render/text/TCanvasManager.h"
-#include "engine/render/device/TDeviceManager.h"
-#include "engine/render/text/TFontManager.h"
-#include "engine/render/scene/TViewportManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
+#include "engine/renderinterfaces/TFontManager.h"
+#include "engine/renderinterfaces/TViewportManager.h"
 
 TDeviceManager* g_DeviceManager = nullptr;
 TCanvasManager* g_CanvasManager = nullptr;

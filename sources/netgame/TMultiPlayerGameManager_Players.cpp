@@ -1,12 +1,12 @@
 // Players in a running game: state changes, players joining and leaving,
 // disconnects and the chat.
-#include "network/game/TMultiPlayerGameManager.h"
+#include "netgame/TMultiPlayerGameManager.h"
 
 #include "core/system/TSystemLog.h"
 #include "network/NetMessages.h"
 #include "network/TMultiPlayerManager.h"
-#include "network/game/ReceivedMessage.h"
-#include "network/game/TGameServices.h"
+#include "netgame/ReceivedMessage.h"
+#include "netgame/TGameServices.h"
 
 int TServerStatusChange::Process(const TNetworkPacket* packet)
 {

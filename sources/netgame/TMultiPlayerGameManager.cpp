@@ -1,4 +1,4 @@
-#include "network/game/TMultiPlayerGameManager.h"
+#include "netgame/TMultiPlayerGameManager.h"
 
 #include "core/system/TSystemLog.h"
 #include "core/system/WideText.h"
@@ -9,8 +9,8 @@
 #include "network/TNetworkPacket.h"
 #include "network/TNetworkServer.h"
 #include "network/TServerBrowser.h"
-#include "network/game/TGameServices.h"
-#include "network/game/TProgramGameServices.h"
+#include "netgame/TGameServices.h"
+#include "netgame/TProgramGameServices.h"
 
 #include <cstring>
 

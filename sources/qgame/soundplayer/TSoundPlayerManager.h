@@ -24,7 +24,7 @@
 #include "engine/system/TManager.h"
 #include "engine/system/TResourceMethods.h"
 #include "engine/system/TStateMethods.h"
-#include "qgame/sound/SoundPlayerSounds.h"
+#include "qgame/soundplayer/SoundPlayerSounds.h"
 #include "qgame/sound/TSoundHandle.h"
 
 #include <cstdint>

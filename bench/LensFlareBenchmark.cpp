@@ -12,8 +12,8 @@
 #include "engine/render/meshes/TDynamicMeshManager.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/materials/TShader.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/effects/TLensFlare.h"
 #include "qgame/effects/TLensFlareManager.h"
 

@@ -23,7 +23,7 @@
 #include "engine/render/renderers/TRenderTargetManager.h"
 #include "engine/render/materials/TShader.h"
 #include "engine/render/shadows/TShadowManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "tests/support/FixedClusterArray.h"
 #include "tests/support/TestCameras.h"
 

@@ -11,8 +11,8 @@
 #include "NetFuzzInput.h"
 #include "QuietGameServices.h"
 
-#include "network/TMultiPlayerManager.h"
-#include "network/TNetworkClient.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
+#include "network/transport/TNetworkClient.h"
 #include "netgame/TMultiPlayerGameManager.h"
 
 class TQuietMultiPlayerGame

@@ -2,7 +2,7 @@
 // The level repository name a host sends a joiner: the joiner loads it from
 // its own data folder, so it must be a relative path inside that folder.
 
-#include "network/TNetText.h"
+#include "network/multiplayer/TNetText.h"
 
 namespace LevelName {
 

@@ -2,7 +2,7 @@
 // A received game message copied out of its packet, so that its fields are
 // read aligned and never past the packet's end.
 
-#include "network/TNetworkPacket.h"
+#include "network/transport/TNetworkPacket.h"
 
 #include <cstring>
 

@@ -27,10 +27,10 @@
 
 #include "core/stream/TMemoryStream.h"
 #include "core/system/templates/DArray.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 #include "game/logic/TMachine.h"
-#include "network/TMultiPlayerMethods.h"
-#include "network/TNetPlayer.h"
+#include "network/multiplayer/TMultiPlayerMethods.h"
+#include "network/multiplayer/TNetPlayer.h"
 
 #include <cstdint>
 

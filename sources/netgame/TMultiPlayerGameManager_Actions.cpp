@@ -6,9 +6,9 @@
 #include "core/system/TSystemLog.h"
 #include "engine/input/TInputManager.h"
 #include "game/logic/TGameVehicle.h"
-#include "network/NetMessages.h"
-#include "network/TMultiPlayerManager.h"
-#include "network/TSyncObject.h"
+#include "network/multiplayer/NetMessages.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
+#include "network/sync/TSyncObject.h"
 #include "netgame/ReceivedMessage.h"
 #include "netgame/TGameServices.h"
 

@@ -5,10 +5,10 @@
 
 #include "core/system/TSystemLog.h"
 #include "engine/particle/TParticleNodeSystem.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/TGameVehicle.h"
-#include "network/NetMessages.h"
-#include "network/TMultiPlayerManager.h"
+#include "network/multiplayer/NetMessages.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
 #include "netgame/LevelName.h"
 #include "netgame/ReceivedMessage.h"
 #include "netgame/TGameServices.h"

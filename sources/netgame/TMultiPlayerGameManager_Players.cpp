@@ -3,8 +3,8 @@
 #include "netgame/TMultiPlayerGameManager.h"
 
 #include "core/system/TSystemLog.h"
-#include "network/NetMessages.h"
-#include "network/TMultiPlayerManager.h"
+#include "network/multiplayer/NetMessages.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
 #include "netgame/ReceivedMessage.h"
 #include "netgame/TGameServices.h"
 

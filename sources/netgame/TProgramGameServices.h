@@ -6,7 +6,7 @@
 // file a joiner must load to play in the same level: the resource manager's
 // first open repository may be a shared one that carries no level.
 
-#include "engine/system/TResourceMethods.h"
+#include "engine/system/resources/TResourceMethods.h"
 #include "netgame/TGameServices.h"
 
 class TProgramGameServices final : public TGameServices, public TResourceMethods

@@ -5,9 +5,9 @@
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/renderinterfaces/TDeviceManager.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TResourceManager.h"
-#include "engine/system/TStateManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "engine/system/state/TStateManager.h"
 #include "qfx/ParticleLock.h"
 #include "qfx/TQParticleEmitter.h"
 

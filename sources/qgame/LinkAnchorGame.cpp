@@ -1,6 +1,6 @@
 #include "qgame/LinkAnchorGame.h"
 
-#include "engine/system/TStateManager.h"
+#include "engine/system/state/TStateManager.h"
 #include "qgame/CommandLine.h"
 #include "qgame/GameNames.h"
 #include "qgame/atmosphere/AtmosphereParameters.h"

@@ -3,9 +3,9 @@
 // learns of the game.
 #include "GameMessagesFixture.h"
 #include "engine/particle/TParticleNodeSystem.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/frontend/TUIChat.h"
-#include "network/TBroadcastAnswer.h"
+#include "network/browser/TBroadcastAnswer.h"
 
 #include <gtest/gtest.h>
 

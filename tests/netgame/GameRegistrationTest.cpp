@@ -1,7 +1,7 @@
 // What the game manager tells the master-server registration when a game is
 // hosted and when hosting stops.
 #include "GameMessagesFixture.h"
-#include "network/TServerBrowser.h"
+#include "network/browser/TServerBrowser.h"
 
 #include <gtest/gtest.h>
 

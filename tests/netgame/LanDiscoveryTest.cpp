@@ -3,10 +3,10 @@
 // ports the system picks; the broadcast address is loopback's.
 #include "EnvironmentOverride.h"
 #include "GameMessagesFixture.h"
-#include "network/TBroadcast2Msg.h"
-#include "network/TBroadcastAnswer.h"
-#include "network/TNetworkBroadcast.h"
-#include "network/TNetworkBroadcastMethods.h"
+#include "network/browser/TBroadcast2Msg.h"
+#include "network/browser/TBroadcastAnswer.h"
+#include "network/browser/TNetworkBroadcast.h"
+#include "network/browser/TNetworkBroadcastMethods.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "ProgramRun.h"
 #include "TemporaryFolder.h"
 #include "core/system/PlatformFixture.h"
-#include "network/TBroadcastAnswer.h"
-#include "network/TNetworkBroadcast.h"
-#include "network/TNetworkBroadcastMethods.h"
+#include "network/browser/TBroadcastAnswer.h"
+#include "network/browser/TNetworkBroadcast.h"
+#include "network/browser/TNetworkBroadcastMethods.h"
 
 #include <gtest/gtest.h>
 

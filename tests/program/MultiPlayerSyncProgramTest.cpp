@@ -13,8 +13,8 @@
 #include "ProgramRun.h"
 #include "TemporaryFolder.h"
 #include "network/HostileGameMessages.h"
-#include "network/NetMessages.h"
-#include "network/TNetText.h"
+#include "network/multiplayer/NetMessages.h"
+#include "network/multiplayer/TNetText.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "ScriptSlot.h"
 #include "TemporaryFolder.h"
 #include "core/system/TSystemLog.h"
-#include "directx/render/DeviceVariables.h"
+#include "directx/render/device/DeviceVariables.h"
 #include "engine/renderinterfaces/TDeviceManager.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"

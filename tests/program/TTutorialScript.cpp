@@ -8,7 +8,7 @@
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/render/animation/TAnimation.h"
 #include "engine/render/props/TProp.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIMenu.h"

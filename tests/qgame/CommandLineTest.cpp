@@ -2,9 +2,9 @@
 
 #include "EngineCoreFixture.h"
 #include "engine/renderinterfaces/TDeviceManager.h"
-#include "engine/system/ProcessCommandLine.h"
-#include "engine/system/TCommand.h"
-#include "engine/system/TVariableValue.h"
+#include "engine/system/commands/ProcessCommandLine.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/variables/TVariableValue.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "SoundFixture.h"
 #include "core/cluster/TCluster.h"
 #include "engine/renderinterfaces/TCanvasManager.h"
-#include "engine/system/TStateManager.h"
+#include "engine/system/state/TStateManager.h"
 
 #include <memory>
 

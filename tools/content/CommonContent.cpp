@@ -4,9 +4,9 @@
 #include "engine/input/TInputManager.h"
 #include "engine/render/text/TTextureFontManager.h"
 #include "engine/sound/TSoundManager.h"
-#include "engine/system/TResourceLink.h"
-#include "engine/system/TLocalizationManager.h"
-#include "engine/system/TNodeManager.h"
+#include "engine/system/resources/TResourceLink.h"
+#include "engine/system/localization/TLocalizationManager.h"
+#include "engine/system/nodes/TNodeManager.h"
 #include "game/frontend/TUIManager.h"
 #include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "tools/content/CursorContent.h"
@@ -15,8 +15,8 @@
 #include "tools/content/SoundPlayerContent.h"
 #include "tools/content/TextureContent.h"
 #include "tools/content/ZeroedRecords.h"
-#include "ux/TControlManager.h"
-#include "ux/TUXManager.h"
+#include "ux/manager/TControlManager.h"
+#include "ux/manager/TUXManager.h"
 
 #include <algorithm>
 #include <new>

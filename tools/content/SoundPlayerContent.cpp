@@ -1,7 +1,7 @@
 #include "tools/content/SoundPlayerContent.h"
 
 #include "core/cluster/TCluster.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/soundplayer/SoundPlayerSounds.h"
 #include "qgame/soundplayer/TSoundPlayerManager.h"
 

@@ -5,7 +5,7 @@
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/scene/TViewport.h"
 #include "engine/renderinterfaces/TViewportManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <cstdint>
 

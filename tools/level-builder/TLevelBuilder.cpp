@@ -11,7 +11,7 @@
 #include "tools/level-builder/LevelRigs.h"
 
 #include "core/cluster/TCluster.h"
-#include "directx/render/TDxMeshData.h"
+#include "directx/render/meshes/TDxMeshData.h"
 #include "ageia/TNxCollisionMesh.h"
 #include "ageia/TNxCollisionMeshData.h"
 #include "engine/dynamics/TCollisionManager.h"
@@ -38,7 +38,7 @@
 #include "engine/render/materials/TTextureManager.h"
 #include "engine/render/scene/TViewport.h"
 #include "engine/renderinterfaces/TViewportManager.h"
-#include "engine/system/TNodeManager.h"
+#include "engine/system/nodes/TNodeManager.h"
 #include "engine/render/props/TProp.h"
 #include "engine/render/props/TPropData.h"
 #include "engine/sound/TSoundManager.h"

@@ -15,7 +15,7 @@
 #include "directx/input/TJoystickInput.h"
 #include "engine/input/TInputDriver.h"
 #include "engine/renderinterfaces/TDeviceMethods.h"
-#include "engine/system/TResourceMethods.h"
+#include "engine/system/resources/TResourceMethods.h"
 #include "platform/dinput/DirectInput.h"
 
 #include <cstdint>

@@ -29,7 +29,7 @@
 #include "directx/input/TWinInput.h"
 #include "engine/input/TInputDriver.h"
 #include "engine/renderinterfaces/TDeviceMethods.h"
-#include "engine/system/TResourceMethods.h"
+#include "engine/system/resources/TResourceMethods.h"
 #include "platform/window/RawInput.h"
 
 #include <cstdint>

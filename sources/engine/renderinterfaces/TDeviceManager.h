@@ -25,7 +25,7 @@
 #include "core/system/TName.h"
 #include "engine/renderinterfaces/TDeviceMethods.h"
 #include "engine/renderinterfaces/Unimplemented.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

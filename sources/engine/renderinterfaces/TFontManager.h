@@ -10,7 +10,7 @@
 #include "core/system/TName.h"
 #include "core/system/TSystemLog.h"
 #include "engine/renderinterfaces/Unimplemented.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

@@ -12,8 +12,8 @@
 #include "game/frontend/TUISlider.h"
 #include "game/frontend/TUIStacker.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
-#include "network/TMultiPlayerManager.h"
-#include "network/TServerBrowser.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
+#include "network/browser/TServerBrowser.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -29,7 +29,7 @@
 #include "core/system/templates/DArray.h"
 #include "engine/renderinterfaces/TDeviceMethods.h"
 #include "engine/sound/TSound.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 #include "game/frontend/MenuChoices.h"
 #include "game/frontend/TCreateServerScreen.h"
 #include "game/frontend/TCreditsScreen.h"

@@ -6,7 +6,7 @@
 #include "engine/input/TInputCursor.h"
 #include "engine/render/materials/TTexture.h"
 #include "engine/render/materials/TTextureManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
 #include "game/logic/TLevelFlowMethods.h"

@@ -11,7 +11,7 @@
 #include "game/frontend/TUIMenu.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
 #include "game/logic/TGameLogicManager.h"
-#include "network/TMultiPlayerManager.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
 
 #include <algorithm>
 #include <cstdio>

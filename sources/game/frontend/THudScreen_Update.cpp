@@ -9,7 +9,7 @@
 #include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/materials/TTexture.h"
 #include "engine/render/text/TTextureFontManager.h"
-#include "engine/system/TLocalizationManager.h"
+#include "engine/system/localization/TLocalizationManager.h"
 #include "game/frontend/OptionVariables.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/logic/TLevelFlowMethods.h"
@@ -22,9 +22,9 @@
 #include "game/logic/TFernhollowPlayerProfile.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameType.h"
-#include "network/TMultiPlayerManager.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
 #include "qgame/soundplayer/TSoundPlayerManager.h"
-#include "ux/TUXManager.h"
+#include "ux/manager/TUXManager.h"
 
 #include <algorithm>
 #include <cmath>

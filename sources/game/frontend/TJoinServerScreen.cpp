@@ -22,8 +22,8 @@
 #include "game/frontend/TUIStacker.h"
 #include "game/frontend/TUILine.h"
 #include "game/frontend/UIText.h"
-#include "network/TMultiPlayerManager.h"
-#include "network/TServerBrowser.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
+#include "network/browser/TServerBrowser.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // what each plank does.
 #include "game/frontend/TMainMenuScreen.h"
 
-#include "engine/system/TLocalizationManager.h"
+#include "engine/system/localization/TLocalizationManager.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/ScreenPlanks.h"

@@ -4,7 +4,7 @@
 #include "game/frontend/MultiPlayerParts.h"
 #include "game/frontend/ScreenPlanks.h"
 #include "game/logic/TLevelFlowMethods.h"
-#include "network/TMultiPlayerManager.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
 #include "qgame/soundplayer/TSoundPlayerManager.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "game/frontend/TGameMenuManager.h"
 
 #include "engine/renderinterfaces/TDeviceManager.h"
-#include "engine/system/TCommandManager.h"
+#include "engine/system/commands/TCommandManager.h"
 #include "game/frontend/OptionVariables.h"
 #include "game/frontend/TDisplayModeGroups.h"
 #include "game/frontend/TUIButton.h"

@@ -16,11 +16,11 @@
 #include "core/system/templates/DArray.h"
 #include "engine/input/TInputFocus.h"
 #include "engine/renderinterfaces/TDeviceMethods.h"
-#include "engine/system/TManager.h"
-#include "engine/system/TResourceMethods.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/resources/TResourceMethods.h"
 #include "game/frontend/TUIIcon.h"
 #include "game/frontend/TUIStyle.h"
-#include "network/TKeyInfo.h"
+#include "network/multiplayer/TKeyInfo.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 #include "core/math/MathFunctions.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/render/animation/TAnimation.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/FigureNodes.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/MachineInput.h"

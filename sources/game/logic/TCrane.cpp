@@ -10,13 +10,13 @@
 #include "engine/input/TInputState.h"
 #include "engine/render/animation/TSkeleton.h"
 #include "engine/render/animation/TSkeletonPose.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/MachineInput.h"
 #include "game/logic/SyncContext.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameVehicle.h"
-#include "network/TKeyInfo.h"
+#include "network/multiplayer/TKeyInfo.h"
 #include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include <algorithm>

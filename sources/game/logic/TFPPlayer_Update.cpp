@@ -11,7 +11,7 @@
 #include "engine/render/scene/TCamera.h"
 #include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/props/TProp.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/FigureNodes.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/NodeMath.h"

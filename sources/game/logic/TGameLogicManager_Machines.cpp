@@ -5,7 +5,7 @@
 
 #include "core/system/TSystemLog.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/FigureNodes.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/NodeMath.h"

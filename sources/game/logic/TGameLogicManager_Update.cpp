@@ -5,7 +5,7 @@
 
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/input/TInputAction.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/FigureNodes.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/NodeMath.h"

@@ -9,7 +9,7 @@
 #include "core/system/TSystemLog.h"
 #include "core/system/TTimer.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/BodyDynamics.h"
 #include "game/logic/FigureNodes.h"
 #include "game/logic/GameSession.h"

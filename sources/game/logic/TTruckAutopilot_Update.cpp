@@ -7,7 +7,7 @@
 #include "core/system/TSystemLog.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/input/TInputState.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/FigureNodes.h"
 #include "game/logic/MachineInput.h"
 #include "game/logic/NodeMath.h"

@@ -12,8 +12,8 @@
 #include "engine/render/materials/TShader.h"
 #include "engine/render/materials/TShaderManager.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/atmosphere/AtmosphereParameters.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "engine/render/scene/TRenderSceneManager.h"
 #include "engine/renderinterfaces/TViewportManager.h"
 #include "engine/render/scene/TViewportSet.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TResourceManager.h"
-#include "network/TMultiPlayerManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
 #include "qgame/debug/DebugVariables.h"
 
 TDebugManager* g_DebugManager = nullptr;

@@ -20,8 +20,8 @@
 #include "engine/input/TInputFocus.h"
 #include "engine/renderinterfaces/TDeviceMethods.h"
 #include "engine/renderinterfaces/TRenderSceneMethods.h"
-#include "engine/system/TManager.h"
-#include "engine/system/TResourceMethods.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/resources/TResourceMethods.h"
 
 #include <cstdint>
 

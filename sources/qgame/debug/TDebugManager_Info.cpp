@@ -5,7 +5,7 @@
 #include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/scene/TRenderSceneManager.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 #include "qgame/debug/DebugText.h"
 #include "qgame/debug/TDebugManager.h"
 

@@ -5,7 +5,7 @@
 #include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/scene/TLight.h"
 #include "engine/render/scene/TLightManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/debug/DebugText.h"
 #include "qgame/debug/TDebugManager.h"
 

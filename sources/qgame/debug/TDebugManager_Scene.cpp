@@ -18,7 +18,7 @@
 #include "engine/render/animation/TSkeletonData.h"
 #include "engine/render/animation/TSkeletonManager.h"
 #include "engine/render/animation/TSkeletonPose.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/debug/DebugText.h"
 #include "qgame/debug/TDebugManager.h"
 

@@ -17,7 +17,7 @@
 #include "engine/render/materials/TTexture.h"
 #include "engine/render/materials/TTextureAnimation.h"
 #include "engine/render/materials/TTextureManager.h"
-#include "engine/system/TDeferredVariable.h"
+#include "engine/system/variables/TDeferredVariable.h"
 #include "qgame/effects/EffectShaders.h"
 #include "qgame/effects/EffectsParameters.h"
 #include "qgame/effects/ScreenMotion.h"

@@ -6,8 +6,8 @@
 #include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/renderers/TRenderManager.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/variables/TVariable.h"
 #include "qgame/effects/TLensFlare.h"
 
 TLensFlareManager* g_LensFlareManager = nullptr;

@@ -8,7 +8,7 @@
 #include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/device/TRenderQuery.h"
 #include "engine/render/materials/TShader.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/effects/TLensFlare.h"
 #include "qgame/effects/TLensFlareManager.h"
 

@@ -4,10 +4,10 @@
 #include "core/math/TRandom.h"
 #include "core/system/TSystemLog.h"
 #include "engine/sound/TSoundManager.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TResourceManager.h"
-#include "engine/system/TStateManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "engine/system/state/TStateManager.h"
 #include "xaudio2/TXAudio2SoundManager.h"
 
 TSoundPlayerManager* g_SoundPlayerManager = nullptr;

@@ -21,9 +21,9 @@
 #include "core/cluster/TClusterMethods.h"
 #include "core/cluster/TLazyReference.h"
 #include "engine/sound/TSound.h"
-#include "engine/system/TManager.h"
-#include "engine/system/TResourceMethods.h"
-#include "engine/system/TStateMethods.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/resources/TResourceMethods.h"
+#include "engine/system/state/TStateMethods.h"
 #include "qgame/soundplayer/SoundPlayerSounds.h"
 #include "qgame/sound/TSoundHandle.h"
 

@@ -5,7 +5,7 @@
 #include "engine/render/meshes/TMesh.h"
 #include "engine/render/scene/TRenderQueue.h"
 #include "engine/renderinterfaces/Unimplemented.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/vegetation/TVegetationManager.h"
 
 #include <cstddef>

@@ -8,7 +8,7 @@
 #include "DxHalfTargetPixels.h"
 #include "DxLitSceneFixture.h"
 
-#include "directx/render/DxFormats.h"
+#include "directx/render/materials/DxFormats.h"
 #include "engine/render/renderers/TDeferredRendering.h"
 #include "engine/render/imposters/TImposterData.h"
 #include "engine/render/imposters/TImposterManager.h"

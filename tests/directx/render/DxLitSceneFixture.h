@@ -12,15 +12,15 @@
 
 #include "tools/content/ShaderContent.h"
 
-#include "directx/render/DxNativeTexture.h"
-#include "directx/render/DxState.h"
-#include "directx/render/TDxCanvasManager.h"
-#include "directx/render/TDxDynamicMeshManager.h"
-#include "directx/render/TDxMeshData.h"
-#include "directx/render/TDxMeshManager.h"
-#include "directx/render/TDxRenderTarget.h"
-#include "directx/render/TDxRenderTargetManager.h"
-#include "directx/render/TDxTexture.h"
+#include "directx/render/materials/DxNativeTexture.h"
+#include "directx/render/device/DxState.h"
+#include "directx/render/text/TDxCanvasManager.h"
+#include "directx/render/meshes/TDxDynamicMeshManager.h"
+#include "directx/render/meshes/TDxMeshData.h"
+#include "directx/render/meshes/TDxMeshManager.h"
+#include "directx/render/renderers/TDxRenderTarget.h"
+#include "directx/render/renderers/TDxRenderTargetManager.h"
+#include "directx/render/materials/TDxTexture.h"
 #include "core/cluster/TClassDescription.h"
 #include "core/cluster/TClusterHandle.h"
 #include "engine/renderinterfaces/CanvasRecords.h"
@@ -37,9 +37,9 @@
 #include "engine/render/scene/TRenderScene.h"
 #include "engine/render/scene/TRenderSceneManager.h"
 #include "engine/render/shadows/TShadowManager.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TNodeManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/nodes/TNodeManager.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <algorithm>
 #include <array>

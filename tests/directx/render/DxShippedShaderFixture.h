@@ -15,17 +15,17 @@
 #include "core/cluster/TClassDescription.h"
 #include "core/cluster/TClusterHandle.h"
 #include "core/cluster/TClusterManager.h"
-#include "directx/render/DxNativeTexture.h"
-#include "directx/render/DxState.h"
-#include "directx/render/TDxDynamicMeshManager.h"
-#include "directx/render/TDxMeshManager.h"
-#include "directx/render/TDxTexture.h"
+#include "directx/render/materials/DxNativeTexture.h"
+#include "directx/render/device/DxState.h"
+#include "directx/render/meshes/TDxDynamicMeshManager.h"
+#include "directx/render/meshes/TDxMeshManager.h"
+#include "directx/render/materials/TDxTexture.h"
 #include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/renderinterfaces/TFontManager.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/renderers/TRenderTargetManager.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/system/TNodeManager.h"
+#include "engine/system/nodes/TNodeManager.h"
 
 #include <cstring>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "DxShippedShaderFixture.h"
 #include "ParticlePlacement.h"
 
-#include "directx/render/TDxViewportManager.h"
+#include "directx/render/scene/TDxViewportManager.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/renderinterfaces/TCanvasManager.h"

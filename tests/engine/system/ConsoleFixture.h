@@ -16,7 +16,7 @@
 #include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/renderinterfaces/TFontManager.h"
 #include "engine/renderinterfaces/TViewportManager.h"
-#include "engine/system/TConsoleManager.h"
+#include "engine/system/console/TConsoleManager.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 
 #include "core/system/TTimer.h"
 #include "engine/renderinterfaces/TCanvasManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 #include "qgame/debug/DebugVariables.h"
 
 #include <gtest/gtest.h>

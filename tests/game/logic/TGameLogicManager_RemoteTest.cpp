@@ -14,7 +14,7 @@
 #include "engine/render/text/TTextureFontManager.h"
 #include "engine/render/text/TextureGlyphTable.h"
 #include "game/logic/TCrane.h"
-#include "network/TNetPlayer.h"
+#include "network/multiplayer/TNetPlayer.h"
 
 #include <gtest/gtest.h>
 

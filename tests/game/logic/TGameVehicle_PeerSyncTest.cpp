@@ -8,8 +8,8 @@
 
 #include "core/stream/TMemoryStream.h"
 #include "core/system/TTimer.h"
-#include "network/TNetworkClient.h"
-#include "network/TNetworkPacket.h"
+#include "network/transport/TNetworkClient.h"
+#include "network/transport/TNetworkPacket.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "engine/render/renderers/TRenderTarget.h"
 #include "engine/render/scene/TViewport.h"
 #include "engine/renderinterfaces/TViewportManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 #include "qgame/debug/DebugVariables.h"
 #include "qgame/debug/TDebugManager.h"
 

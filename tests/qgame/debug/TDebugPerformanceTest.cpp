@@ -4,7 +4,7 @@
 #include "DebugFixture.h"
 #include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/scene/TRenderSceneManager.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 #include <cstdio>
 #include <string>

@@ -9,7 +9,7 @@
 #include "SoundPoolFixture.h"
 #include "PropTestDynamics.h"
 #include "core/cluster/TCluster.h"
-#include "engine/system/TNodeManager.h"
+#include "engine/system/nodes/TNodeManager.h"
 #include "qgame/soundplayer/SoundPlayerSounds.h"
 #include "qgame/sound/TGameSound.h"
 #include "qgame/soundplayer/TSoundPlayerGame.h"

@@ -3,7 +3,7 @@
 #include "core/system/TSystemLog.h"
 #include "engine/render/SceneLinkAnchor.h"
 #include "engine/renderinterfaces/TDeviceManager.h"
-#include "engine/system/TCommand.h"
+#include "engine/system/commands/TCommand.h"
 
 namespace {
 

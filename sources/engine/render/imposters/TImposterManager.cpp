@@ -9,8 +9,8 @@
 #include "engine/render/scene/TRenderQueue.h"
 #include "engine/render/scene/TRenderScene.h"
 #include "engine/render/scene/TRenderSceneManager.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/resources/TResourceManager.h"
 
 TImposterManager* g_ImposterManager = nullptr;
 

@@ -21,8 +21,8 @@
 #include "engine/render/imposters/TImposter.h"
 #include "engine/render/imposters/TImposterData.h"
 #include "engine/renderinterfaces/TRenderSceneMethods.h"
-#include "engine/system/TManager.h"
-#include "engine/system/TResourceMethods.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/resources/TResourceMethods.h"
 
 #include <cstdint>
 

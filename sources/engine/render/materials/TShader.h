@@ -10,7 +10,7 @@
 
 #include "core/system/TName.h"
 #include "engine/renderinterfaces/Unimplemented.h"
-#include "engine/system/TResource.h"
+#include "engine/system/resources/TResource.h"
 
 #include <cstdint>
 

@@ -9,8 +9,8 @@
 
 #include "core/system/TName.h"
 #include "engine/renderinterfaces/Unimplemented.h"
-#include "engine/system/TManager.h"
-#include "engine/system/TResourceMethods.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/resources/TResourceMethods.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // so the class has no key function.
 
 #include "engine/renderinterfaces/Unimplemented.h"
-#include "engine/system/TResource.h"
+#include "engine/system/resources/TResource.h"
 
 #include <cstdint>
 

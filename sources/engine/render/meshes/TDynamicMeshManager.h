@@ -8,7 +8,7 @@
 // may call them through the global pointer without linking it.
 
 #include "engine/renderinterfaces/Unimplemented.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

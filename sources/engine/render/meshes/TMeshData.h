@@ -5,7 +5,7 @@
 
 #include "core/math/TBox.h"
 #include "engine/renderinterfaces/Unimplemented.h"
-#include "engine/system/TResource.h"
+#include "engine/system/resources/TResource.h"
 
 #include <cstdint>
 

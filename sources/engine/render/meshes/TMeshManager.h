@@ -19,7 +19,7 @@
 #include "core/cluster/TClusterMethods.h"
 #include "core/system/TName.h"
 #include "engine/renderinterfaces/Unimplemented.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

@@ -11,8 +11,8 @@
 #include "engine/render/shadows/TShadowManager.h"
 #include "engine/render/renderers/TRenderTargetManager.h"
 #include "engine/render/materials/TShader.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <cstdlib>
 

@@ -25,7 +25,7 @@
 #include "engine/render/shadows/TShadowManager.h"
 #include "engine/render/materials/TTexture.h"
 #include "engine/renderinterfaces/TViewportManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <algorithm>
 #include <cmath>

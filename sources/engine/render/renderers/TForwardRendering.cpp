@@ -19,7 +19,7 @@
 #include "engine/render/scene/TRenderSceneManager.h"
 #include "engine/render/scene/TViewport.h"
 #include "engine/renderinterfaces/TViewportManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <algorithm>
 #include <cmath>

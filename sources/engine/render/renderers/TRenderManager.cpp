@@ -9,9 +9,9 @@
 #include "engine/render/scene/TViewport.h"
 #include "engine/renderinterfaces/TViewportManager.h"
 #include "engine/render/scene/TViewportSet.h"
-#include "engine/system/TCommand.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/variables/TVariable.h"
 
 TRenderManager* g_RenderManager = nullptr;
 TRenderTarget* g_EffectTarget = nullptr;

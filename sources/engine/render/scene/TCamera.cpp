@@ -5,7 +5,7 @@
 #include "core/math/TBox.h"
 #include "core/system/TSystemLog.h"
 #include "engine/renderinterfaces/TDeviceManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <cmath>
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include "core/system/TSystemLog.h"
 #include "engine/render/SceneLinkAnchor.h"
 #include "engine/renderinterfaces/TRenderSceneMethods.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 TRenderSceneManager* g_RenderSceneManager = nullptr;
 

@@ -19,9 +19,9 @@
 #include "engine/render/materials/TShader.h"
 #include "engine/render/materials/TShaderParameter.h"
 #include "engine/render/materials/TShaderParameterPlugin.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -21,7 +21,7 @@
 #include "core/math/TVector.h"
 #include "core/system/templates/DArray.h"
 #include "engine/renderinterfaces/TDeviceMethods.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

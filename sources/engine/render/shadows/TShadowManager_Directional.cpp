@@ -17,8 +17,8 @@
 #include "engine/render/scene/TRenderScene.h"
 #include "engine/render/scene/TRenderSceneManager.h"
 #include "engine/render/renderers/TRenderTarget.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,7 +16,7 @@
 #include "engine/render/scene/TRenderSceneManager.h"
 #include "engine/render/renderers/TRenderTarget.h"
 #include "engine/render/materials/TShader.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <cmath>
 

@@ -8,8 +8,8 @@
 #include "core/system/TSystemLog.h"
 #include "core/system/WideText.h"
 #include "engine/renderinterfaces/TCanvasManager.h"
-#include "engine/system/TLocalizationManager.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/localization/TLocalizationManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 #include <cstdarg>
 

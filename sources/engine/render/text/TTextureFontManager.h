@@ -23,7 +23,7 @@
 #include "core/system/templates/DArray.h"
 #include "engine/renderinterfaces/CanvasRecords.h"
 #include "engine/render/text/TTextureFont.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 
 #include "core/system/TSystemLog.h"
 #include "engine/renderinterfaces/TCanvasManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <cmath>
 #include <cstring>

@@ -11,6 +11,7 @@
 #include "network/multiplayer/TMultiPlayerManager.h"
 #include "netgame/LevelName.h"
 #include "netgame/ReceivedMessage.h"
+#include "netgame/TReceived.h"
 #include "netgame/TGameServices.h"
 
 namespace {
@@ -95,11 +96,10 @@ void TMultiPlayerGameManager::ShowControlledMachines()
 int TClientConnect::Process(const TNetworkPacket* packet)
 {
     LOG_PRINT("TClientConnect::Process(): ", "%s", "");
-    TMultiPlayerGameManager* game = g_MultiPlayerGameManager;
-    TMultiPlayerManager* multi = g_MultiPlayerManager;
-    TClientConnect message;
-    if (!game || !multi || !ReadMessage(packet, message))
+    TReceived<TClientConnect> received;
+    if (!received.Read(packet))
         return 1;
+    auto& [game, multi, message] = received;
     if (message.slot >= static_cast<uint32_t>(TMultiPlayerGameManager::MaxPlayers))
     {
         LOG_PRINT("TClientConnect::Process(): ", "refused: playerid=%u", message.slot);
@@ -130,11 +130,10 @@ int TClientConnect::Process(const TNetworkPacket* packet)
 int TServerClientInfo::Process(const TNetworkPacket* packet)
 {
     static const char* const prefix = "TServerClientInfo::Process(): ";
-    TMultiPlayerGameManager* game = g_MultiPlayerGameManager;
-    TMultiPlayerManager* multi = g_MultiPlayerManager;
-    TServerClientInfo message;
-    if (!game || !multi || !ReadMessage(packet, message))
+    TReceived<TServerClientInfo> received;
+    if (!received.Read(packet))
         return 1;
+    auto& [game, multi, message] = received;
     TNetPlayer* player = game->OccupiedPlayer(message.slot);
     if (!player)
         return 1;
@@ -183,11 +182,10 @@ void TMultiPlayerGameManager::RefuseLevel(const char* prefix, const char* reason
 int TClientStartGame::Process(const TNetworkPacket* packet)
 {
     static const char* const prefix = "TClientStartGame::Process(): ";
-    TMultiPlayerGameManager* game = g_MultiPlayerGameManager;
-    TMultiPlayerManager* multi = g_MultiPlayerManager;
-    TClientStartGame message;
-    if (!game || !multi || !ReadMessage(packet, message))
+    TReceived<TClientStartGame> received;
+    if (!received.Read(packet))
         return 1;
+    auto& [game, multi, message] = received;
     char level[32];
     if (const char* reason = LevelName::Check(message.level, level))
     {

@@ -6,6 +6,7 @@
 #include "network/multiplayer/NetMessages.h"
 #include "network/multiplayer/TMultiPlayerManager.h"
 #include "netgame/ReceivedMessage.h"
+#include "netgame/TReceived.h"
 #include "netgame/TGameServices.h"
 
 int TServerStatusChange::Process(const TNetworkPacket* packet)
@@ -54,11 +55,10 @@ int TClientStatusChange::Process(const TNetworkPacket* packet)
 int TClientPlayerNew::Process(const TNetworkPacket* packet)
 {
     LOG_PRINT("TClientPlayerNew::Process(): ", "%s", "");
-    TMultiPlayerGameManager* game = g_MultiPlayerGameManager;
-    TMultiPlayerManager* multi = g_MultiPlayerManager;
-    TClientPlayerNew message;
-    if (!game || !multi || !ReadMessage(packet, message))
+    TReceived<TClientPlayerNew> received;
+    if (!received.Read(packet))
         return 1;
+    auto& [game, multi, message] = received;
     if (message.slot >= static_cast<uint32_t>(TMultiPlayerGameManager::MaxPlayers))
         return 1;
     char16_t name[32];
@@ -71,11 +71,10 @@ int TClientPlayerNew::Process(const TNetworkPacket* packet)
 int TClientPlayerDelete::Process(const TNetworkPacket* packet)
 {
     LOG_PRINT("TClientPlayerDelete::Process(): ", "%s", "");
-    TMultiPlayerGameManager* game = g_MultiPlayerGameManager;
-    TMultiPlayerManager* multi = g_MultiPlayerManager;
-    TClientPlayerDelete message;
-    if (!game || !multi || !ReadMessage(packet, message))
+    TReceived<TClientPlayerDelete> received;
+    if (!received.Read(packet))
         return 1;
+    auto& [game, multi, message] = received;
     const TNetPlayer* player = game->OccupiedPlayer(message.slot);
     if (!player)
         return 1;
@@ -89,11 +88,10 @@ int TClientPlayerDelete::Process(const TNetworkPacket* packet)
 int TServerDisconnect::Process(const TNetworkPacket* packet)
 {
     static const char* const prefix = "TServerDisconnect::Process(): ";
-    TMultiPlayerGameManager* game = g_MultiPlayerGameManager;
-    TMultiPlayerManager* multi = g_MultiPlayerManager;
-    TServerDisconnect message;
-    if (!game || !multi || !ReadMessage(packet, message))
+    TReceived<TServerDisconnect> received;
+    if (!received.Read(packet))
         return 1;
+    auto& [game, multi, message] = received;
     LOG_PRINT(prefix, "playerid=%d disconnect %d", static_cast<int>(message.slot), static_cast<int>(message.reason));
     if (!game->IsSendersSlot(prefix, packet, message.slot))
         return 2;

@@ -10,6 +10,7 @@
 #include "network/multiplayer/TMultiPlayerManager.h"
 #include "network/sync/TSyncObject.h"
 #include "netgame/ReceivedMessage.h"
+#include "netgame/TReceived.h"
 #include "netgame/TGameServices.h"
 
 #include <zlib.h>
@@ -229,11 +230,10 @@ int TMultiPlayerGameManager::ReadSync(const char* prefix, const TNetworkPacket* 
 int TClientSync::Process(const TNetworkPacket* packet)
 {
     static const char* const prefix = "TClientSync::Process(): error: ";
-    TMultiPlayerGameManager* game = g_MultiPlayerGameManager;
-    TMultiPlayerManager* multi = g_MultiPlayerManager;
-    TNetSync message;
-    if (!game || !multi || !ReadMessage(packet, message) || !game->OccupiedPlayer(message.slot))
+    TReceived<TNetSync> received;
+    if (!received.ReadFromPlayer(packet))
         return 1;
+    auto& [game, multi, message] = received;
     const int sender = static_cast<int>(message.slot);
     if (sender == multi->localPlayerId)
         return 1;
@@ -248,11 +248,10 @@ int TClientSync::Process(const TNetworkPacket* packet)
 int TServerSync::Process(const TNetworkPacket* packet)
 {
     static const char* const prefix = "TServerSync::Process(): ";
-    TMultiPlayerGameManager* game = g_MultiPlayerGameManager;
-    TMultiPlayerManager* multi = g_MultiPlayerManager;
-    TNetSync message;
-    if (!game || !multi || !ReadMessage(packet, message) || !game->OccupiedPlayer(message.slot))
+    TReceived<TNetSync> received;
+    if (!received.ReadFromPlayer(packet))
         return 1;
+    auto& [game, multi, message] = received;
     if (!game->IsSendersSlot(prefix, packet, message.slot))
         return 2;
     if (multi->IsConnected() && multi->localPlayerId != 0)
@@ -348,11 +347,10 @@ int TClientFullSync::Process(const TNetworkPacket* packet)
     static const char* const prefix = "TClientFullSync::Process(): ";
     static const char* const errorPrefix = "TClientFullSync::Process(): error: ";
     LOG_PRINT(prefix, "%s", "");
-    TMultiPlayerGameManager* game = g_MultiPlayerGameManager;
-    TMultiPlayerManager* multi = g_MultiPlayerManager;
-    TClientFullSync message;
-    if (!game || !multi || !ReadMessage(packet, message))
+    TReceived<TClientFullSync> received;
+    if (!received.Read(packet))
         return 1;
+    auto& [game, multi, message] = received;
     // The state is checked whole before anything of it is applied.
     if (!game->Inflate(errorPrefix, packet->data + FullSyncFixedSize, packet->length - FullSyncFixedSize,
                        message.uncompressedLength))

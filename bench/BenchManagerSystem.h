@@ -4,7 +4,7 @@
 // made (and kept) when the program has none.
 #include "core/system/TNameManager.h"
 #include "core/system/TrackedMemory.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 struct TBenchManagerSystem
 {

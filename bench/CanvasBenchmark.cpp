@@ -4,14 +4,14 @@
 // once: the ratio is what the canvas costs. Drawn on the headless driver
 // with the shipped canvas line effect.
 #include "BenchDevice.h"
-#include "directx/render/DxScreenMatrix.h"
-#include "directx/render/TDxCanvasManager.h"
-#include "directx/render/TDxDynamicMeshManager.h"
-#include "directx/render/TDxEffectStateFilter.h"
-#include "directx/render/TDxShaderManager.h"
+#include "directx/render/scene/DxScreenMatrix.h"
+#include "directx/render/text/TDxCanvasManager.h"
+#include "directx/render/meshes/TDxDynamicMeshManager.h"
+#include "directx/render/materials/TDxEffectStateFilter.h"
+#include "directx/render/materials/TDxShaderManager.h"
 #include "engine/render/meshes/TDynamicMeshData.h"
 #include "engine/render/renderers/TRenderManager.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // bookkeeping).
 #include "BenchManagerSystem.h"
 #include "core/cluster/TCluster.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/damage/TDamageManager.h"
 
 #include <benchmark/benchmark.h>

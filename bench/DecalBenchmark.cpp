@@ -11,7 +11,7 @@
 #include "engine/render/materials/TMaterial.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/renderers/TRenderer.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "tests/support/FixedClusterArray.h"
 
 #include <benchmark/benchmark.h>

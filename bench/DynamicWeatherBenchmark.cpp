@@ -14,9 +14,9 @@
 #include "engine/render/meshes/TDynamicMeshManager.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/materials/TShader.h"
-#include "engine/system/TDeferredVariable.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TDeferredVariable.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/variables/TVariable.h"
 #include "qgame/weather/TDynamicWeatherManager.h"
 
 #include <benchmark/benchmark.h>

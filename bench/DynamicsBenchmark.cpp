@@ -4,7 +4,7 @@
 // plain Bullet: the ratio is the cost of the SDK stand-in, the awake list and
 // the node write-back.
 #include "ageia/TNxDynamicsManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include "BenchManagerSystem.h"
 #include "BoxStack.h"

@@ -3,8 +3,8 @@
 // straight to the device: the ratio is what the filter saves. Drawn on the
 // headless driver.
 #include "BenchDevice.h"
-#include "directx/render/TDxEffectStateFilter.h"
-#include "engine/system/TManager.h"
+#include "directx/render/materials/TDxEffectStateFilter.h"
+#include "engine/system/managers/TManager.h"
 #include "platform/d3d9/D3DX9Effect.h"
 
 #include <benchmark/benchmark.h>

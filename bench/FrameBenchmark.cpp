@@ -9,7 +9,7 @@
 // and its render-target changes per frame.
 #include "FrameScript.h"
 #include "ShippedStartUp.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "FrameScript.h"
 
-#include "engine/render/device/TDeviceManager.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TManagerUpdateThread.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/managers/TManagerUpdateThread.h"
 #include "game/frontend/OptionVariables.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"

@@ -8,7 +8,7 @@
 // as textured quads in one pass, for a level the view's visible meshes in
 // one forward pass with one directional light, no shadows and no post
 // effects. It ends the main loop when done.
-#include "engine/system/TTestManager.h"
+#include "engine/system/managers/TTestManager.h"
 
 #include <string>
 #include <vector>

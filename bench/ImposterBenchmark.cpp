@@ -10,7 +10,7 @@
 #include "engine/render/scene/TRenderScene.h"
 #include "engine/render/scene/TRenderSceneManager.h"
 #include "engine/render/materials/TShader.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,15 +8,15 @@
 #include "core/system/TNameManager.h"
 #include "core/system/TPluginRegistry.h"
 #include "core/system/TrackedMemory.h"
-#include "directx/render/TDxEffectStateFilter.h"
-#include "directx/render/TDxMeshData.h"
-#include "directx/render/TDxMeshDataInstancing.h"
-#include "directx/render/TDxMeshManager.h"
-#include "directx/render/TDxShader.h"
-#include "directx/render/TDxShaderManager.h"
+#include "directx/render/materials/TDxEffectStateFilter.h"
+#include "directx/render/meshes/TDxMeshData.h"
+#include "directx/render/meshes/TDxMeshDataInstancing.h"
+#include "directx/render/meshes/TDxMeshManager.h"
+#include "directx/render/materials/TDxShader.h"
+#include "directx/render/materials/TDxShaderManager.h"
 #include "engine/render/materials/TMaterial.h"
 #include "engine/render/meshes/TVertexFormat.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 // of the managers a threaded step and hand it to 2 or 8 worker threads each
 // frame. The statistics table holds 64 live managers and the program's
 // command manager takes one, so one manager stands in the lists twice.
-#include "engine/system/TManager.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,13 +4,13 @@
 // dispatch to a handler) against raw ENet calls on the same two hosts (send,
 // service, count the receives). The ratio is the first over the second.
 #include "core/system/TrackedMemory.h"
-#include "engine/system/TCommandManager.h"
-#include "network/NetMessages.h"
-#include "network/NetworkVariables.h"
-#include "network/TMultiPlayerManager.h"
-#include "network/TNetworkClient.h"
-#include "network/TNetworkManager.h"
-#include "network/TNetworkServer.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "network/multiplayer/NetMessages.h"
+#include "network/transport/NetworkVariables.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
+#include "network/transport/TNetworkClient.h"
+#include "network/transport/TNetworkManager.h"
+#include "network/transport/TNetworkServer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // plain matrix products over an array in the same run: the ratio is the cost
 // of the tree walk around the products.
 #include "core/math/TMatrix.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 // age modes, gravity and the bounding boxes.
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TNodeManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/nodes/TNodeManager.h"
 #include "qfx/TQFXParticleManager.h"
 
 #include <benchmark/benchmark.h>

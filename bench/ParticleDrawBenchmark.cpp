@@ -12,7 +12,7 @@
 #include "engine/render/meshes/TDynamicMeshData.h"
 #include "engine/render/meshes/TDynamicMeshManager.h"
 #include "engine/render/materials/TShader.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 #include "qfx/TQFXParticleManager.h"
 #include "tests/support/FixedClusterArray.h"
 

@@ -6,7 +6,7 @@
 #include "engine/render/scene/TRenderObject.h"
 #include "engine/render/scene/TRenderQueue.h"
 #include "engine/render/scene/TRenderSceneManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,9 +13,9 @@
 #include "core/system/TFileSystemLock.h"
 #include "core/system/TNameManager.h"
 #include "core/system/TrackedMemory.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TRepositoryHeader.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/resources/TRepositoryHeader.h"
+#include "engine/system/resources/TResourceManager.h"
 
 #include <benchmark/benchmark.h>
 

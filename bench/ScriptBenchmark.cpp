@@ -8,9 +8,9 @@
 #include "core/system/TName.h"
 #include "core/system/TNameManager.h"
 #include "core/system/TrackedMemory.h"
-#include "engine/system/TCommand.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TCommandProgram.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/commands/TCommandProgram.h"
 
 #include <benchmark/benchmark.h>
 

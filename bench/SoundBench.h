@@ -6,7 +6,7 @@
 #include "core/system/TNameManager.h"
 #include "core/system/TTimer.h"
 #include "core/system/TrackedMemory.h"
-#include "engine/system/TRepository.h"
+#include "engine/system/resources/TRepository.h"
 #include "xaudio2/TXAudio2SoundManager.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // filters, volume and frequency ratio, and one commit per update. The ratio
 // is the cost of the manager's bookkeeping (pool, faders, fades, groups).
 #include "SoundBench.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <F3DAudio.h>
 #include <FAudio.h>

@@ -10,13 +10,13 @@
 // barrage costs the host that many honest updates.
 #include "HostileGameMessages.h"
 #include "core/system/TrackedMemory.h"
-#include "engine/system/TResourceManager.h"
-#include "network/NetMessages.h"
-#include "network/TMultiPlayerManager.h"
-#include "network/TNetworkClient.h"
-#include "network/TNetworkPacket.h"
-#include "network/TSyncObject.h"
-#include "network/game/TMultiPlayerGameManager.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "network/multiplayer/NetMessages.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
+#include "network/transport/TNetworkClient.h"
+#include "network/transport/TNetworkPacket.h"
+#include "network/sync/TSyncObject.h"
+#include "netgame/TMultiPlayerGameManager.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

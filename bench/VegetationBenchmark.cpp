@@ -13,9 +13,9 @@
 #include "engine/render/meshes/TMesh.h"
 #include "engine/render/meshes/TMeshData.h"
 #include "engine/render/scene/TRenderQueue.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/variables/TVariable.h"
 #include "qgame/vegetation/TVegetationManager.h"
 
 #include <benchmark/benchmark.h>

@@ -3,10 +3,10 @@
 
 #include "core/cluster/TCluster.h"
 #include "core/system/CoreStartup.h"
-#include "engine/system/TCommand.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TCommandProgram.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/commands/TCommandProgram.h"
+#include "engine/system/managers/TManagerManager.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // reads its bytes from its repository when it loads, and its array manager
 // takes the arrays of loaded images.
 #include "core/cluster/TClusterManager.h"
-#include "engine/system/TResource.h"
+#include "engine/system/resources/TResource.h"
 
 #include <cstdint>
 

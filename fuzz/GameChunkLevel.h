@@ -11,7 +11,7 @@
 #include "core/system/templates/DArray.h"
 #include "engine/dynamics/TCollisionManager.h"
 #include "engine/dynamics/TDynamicsManager.h"
-#include "engine/system/TRepositoryHeader.h"
+#include "engine/system/resources/TRepositoryHeader.h"
 
 #include <cstdint>
 #include <cstring>

@@ -18,10 +18,10 @@
 #include "core/math/TMatrix.h"
 #include "core/stream/TMemoryStream.h"
 #include "engine/render/props/TProp.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/TCrane.h"
 #include "game/logic/TGameLogicManager.h"
-#include "network/TMultiPlayerManager.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 #include "qgame/savegame/TGameSaveContext.h"
 

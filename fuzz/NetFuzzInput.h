@@ -9,7 +9,7 @@
 // carries them, against a table of TFuzzSyncObject objects whose readers
 // read 0, 1, 2 and 3 words.
 
-#include "network/TSyncObject.h"
+#include "network/sync/TSyncObject.h"
 
 #include <cstddef>
 #include <cstdint>

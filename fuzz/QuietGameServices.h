@@ -7,7 +7,7 @@
 // the bytes of game.
 #include "core/stream/TStream.h"
 #include "game/logic/TGameVehicle.h"
-#include "network/game/TGameServices.h"
+#include "netgame/TGameServices.h"
 
 #include <cstring>
 #include <vector>

@@ -11,9 +11,9 @@
 #include "NetFuzzInput.h"
 #include "QuietGameServices.h"
 
-#include "network/TMultiPlayerManager.h"
-#include "network/TNetworkClient.h"
-#include "network/game/TMultiPlayerGameManager.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
+#include "network/transport/TNetworkClient.h"
+#include "netgame/TMultiPlayerGameManager.h"
 
 class TQuietMultiPlayerGame
 {

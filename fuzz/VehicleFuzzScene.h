@@ -9,7 +9,7 @@
 #include "PropTestDynamics.h"
 
 #include "engine/render/scene/TLight.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/effects/TLensFlare.h"
 #include "qgame/vehicles/TVehicleManager.h"
 

@@ -14,14 +14,14 @@
 #include "core/stream/TMemoryStream.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/render/animation/TAnimation.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "engine/render/props/TProp.h"
-#include "engine/system/TStateManager.h"
+#include "engine/system/state/TStateManager.h"
 #include "game/logic/TCraneManager.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TTree.h"
-#include "network/TMultiPlayerManager.h"
-#include "network/TNetworkClient.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
+#include "network/transport/TNetworkClient.h"
 #include "qgame/savegame/TGameSaveContext.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "NetFuzzInput.h"
 
 #include "core/stream/TMemoryStream.h"
-#include "network/TNetworkClient.h"
+#include "network/transport/TNetworkClient.h"
 
 #include <filesystem>
 #include <fstream>

@@ -3,7 +3,7 @@
 // repository; the image follows the header of the unpacked bytes).
 #include "core/stream/CompressedFile.h"
 #include "core/system/TFileSystemLock.h"
-#include "engine/system/TRepositoryHeader.h"
+#include "engine/system/resources/TRepositoryHeader.h"
 
 #include <filesystem>
 #include <fstream>

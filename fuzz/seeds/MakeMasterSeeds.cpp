@@ -1,7 +1,7 @@
 // The first inputs of the master-protocol targets (the game server's and the
 // browsing client's): every message of the set as our socket record builds
 // it, one seed each, and for the client a page of several servers.
-#include "network/TServerBrowserSocket.h"
+#include "network/browser/TServerBrowserSocket.h"
 
 #include <cstring>
 #include <filesystem>

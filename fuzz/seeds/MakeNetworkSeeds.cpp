@@ -4,13 +4,13 @@
 #include "QuietMultiPlayerGame.h"
 
 #include "core/stream/TMemoryStream.h"
-#include "network/NetMessages.h"
-#include "network/TMultiPlayerManager.h"
-#include "network/TBroadcastMsg.h"
-#include "network/TNetworkBroadcast.h"
-#include "network/TNetworkClient.h"
-#include "network/game/ReceivedMessage.h"
-#include "network/game/TMultiPlayerGameManager.h"
+#include "network/multiplayer/NetMessages.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
+#include "network/browser/TBroadcastMsg.h"
+#include "network/browser/TNetworkBroadcast.h"
+#include "network/transport/TNetworkClient.h"
+#include "netgame/ReceivedMessage.h"
+#include "netgame/TMultiPlayerGameManager.h"
 
 #include <cstring>
 #include <filesystem>

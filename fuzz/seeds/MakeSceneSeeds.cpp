@@ -17,7 +17,7 @@
 #include "engine/render/triggers/TTriggerGeometry.h"
 #include "engine/dynamics/TCollisionManager.h"
 #include "engine/dynamics/TCollisionMesh.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,7 +1,7 @@
 // First inputs of the sound player's block target: its blocks as the
 // sound player itself hands them out, with a machine kind, the mute flag,
 // menu emitters and handle positions set.
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include <filesystem>
 #include <fstream>

@@ -22,8 +22,8 @@
 #include "core/cluster/TCluster.h"
 #include "engine/dynamics/TCollisionManager.h"
 #include "engine/dynamics/TDynamicsManager.h"
-#include "engine/system/TManagerManager.h"
-#include "ux/TUXManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "ux/manager/TUXManager.h"
 
 #include <cstring>
 #include <vector>

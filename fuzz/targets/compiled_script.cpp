@@ -3,7 +3,7 @@
 #include "FuzzEnvironment.h"
 
 #include "core/stream/TMemoryStream.h"
-#include "engine/system/TCommandProgram.h"
+#include "engine/system/commands/TCommandProgram.h"
 
 #include <vector>
 

@@ -10,8 +10,8 @@
 #include "FuzzEnvironment.h"
 
 #include "engine/render/materials/TTexture.h"
-#include "engine/system/TRepositoryHeader.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/system/resources/TRepositoryHeader.h"
+#include "engine/system/resources/TResourceManager.h"
 #include "platform/window/Gdi.h"
 #include "qgame/loading/TIntro.h"
 #include "qgame/loading/TUIIntro.h"

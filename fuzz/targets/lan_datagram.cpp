@@ -5,10 +5,10 @@
 // sender socket to each socket, which were opened once.
 #include "FuzzEnvironment.h"
 
-#include "network/TBroadcast2Msg.h"
-#include "network/TBroadcastMsg.h"
-#include "network/TNetworkBroadcast.h"
-#include "network/TServerBrowser.h"
+#include "network/browser/TBroadcast2Msg.h"
+#include "network/browser/TBroadcastMsg.h"
+#include "network/browser/TNetworkBroadcast.h"
+#include "network/browser/TServerBrowser.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 #include "FuzzEnvironment.h"
 
 #include "core/stream/TMemoryStream.h"
-#include "engine/system/TLanguagePack.h"
+#include "engine/system/localization/TLanguagePack.h"
 
 #include <vector>
 

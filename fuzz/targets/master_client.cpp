@@ -4,7 +4,7 @@
 // every sort order. Nothing carries over from one input to the next.
 #include "FuzzEnvironment.h"
 
-#include "network/TServerBrowserClient.h"
+#include "network/browser/TServerBrowserClient.h"
 
 #include <memory>
 #include <new>

@@ -5,8 +5,8 @@
 // that only holds that socket; everything is made once per process.
 #include "FuzzEnvironment.h"
 
-#include "network/TNetworkServer.h"
-#include "network/TServerBrowserGame.h"
+#include "network/transport/TNetworkServer.h"
+#include "network/browser/TServerBrowserGame.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

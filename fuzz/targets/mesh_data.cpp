@@ -12,11 +12,11 @@
 #include "FuzzFolder.h"
 #include "MeshDataInput.h"
 
-#include "directx/render/TDxMeshData.h"
-#include "directx/render/TDxMeshManager.h"
-#include "engine/system/TRepositoryHeader.h"
-#include "engine/system/TResourceManager.h"
-#include "engine/system/TResourceThreadLoad.h"
+#include "directx/render/meshes/TDxMeshData.h"
+#include "directx/render/meshes/TDxMeshManager.h"
+#include "engine/system/resources/TRepositoryHeader.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "engine/system/resources/TResourceThreadLoad.h"
 #include "platform/d3d9/D3D9.h"
 
 #include <chrono>

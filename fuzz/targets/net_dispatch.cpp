@@ -5,8 +5,8 @@
 #include "FuzzEnvironment.h"
 #include "NetFuzzInput.h"
 
-#include "network/NetMessages.h"
-#include "network/TMultiPlayerManager.h"
+#include "network/multiplayer/NetMessages.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
 
 #include <cstring>
 #include <memory>

@@ -9,8 +9,8 @@
 #include "FuzzResource.h"
 
 #include "core/stream/CompressedFile.h"
-#include "engine/system/TRepositoryHeader.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/system/resources/TRepositoryHeader.h"
+#include "engine/system/resources/TResourceManager.h"
 
 namespace {
 

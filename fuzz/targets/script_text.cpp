@@ -3,8 +3,8 @@
 #include "FuzzEnvironment.h"
 
 #include "core/stream/TMemoryStream.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TCommandProgram.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/commands/TCommandProgram.h"
 
 #include <string>
 

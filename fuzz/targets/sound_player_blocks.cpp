@@ -6,7 +6,7 @@
 // the start left them.
 #include "FuzzEnvironment.h"
 
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include <cstring>
 

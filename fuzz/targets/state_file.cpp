@@ -12,8 +12,8 @@
 #include "FuzzFolder.h"
 #include "GameChunkLevel.h"
 
-#include "engine/system/TResourceManager.h"
-#include "engine/system/TStateManager.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "engine/system/state/TStateManager.h"
 #include "game/logic/TGameLogicManager.h"
 
 #include <string>

@@ -10,8 +10,8 @@
 #include "NetFuzzInput.h"
 
 #include "core/stream/TMemoryStream.h"
-#include "network/TMultiPlayerManager.h"
-#include "network/TNetworkClient.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
+#include "network/transport/TNetworkClient.h"
 
 #include <algorithm>
 #include <cstring>

@@ -18,12 +18,12 @@
 #include "FuzzEnvironment.h"
 #include "FuzzFolder.h"
 
-#include "directx/render/DxState.h"
-#include "directx/render/TDxTexture.h"
-#include "directx/render/TDxTextureManager.h"
-#include "engine/system/TRepositoryHeader.h"
-#include "engine/system/TResourceManager.h"
-#include "engine/system/TResourceThreadLoad.h"
+#include "directx/render/device/DxState.h"
+#include "directx/render/materials/TDxTexture.h"
+#include "directx/render/materials/TDxTextureManager.h"
+#include "engine/system/resources/TRepositoryHeader.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "engine/system/resources/TResourceThreadLoad.h"
 #include "platform/d3d9/D3D9.h"
 
 #include <algorithm>

@@ -11,8 +11,8 @@
 
 #include "engine/render/meshes/TMesh.h"
 #include "engine/render/scene/TRenderQueue.h"
-#include "engine/system/TRepositoryHeader.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/system/resources/TRepositoryHeader.h"
+#include "engine/system/resources/TResourceManager.h"
 #include "qgame/vegetation/TVegetationManager.h"
 
 #include <cstring>

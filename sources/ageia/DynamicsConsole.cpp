@@ -1,10 +1,10 @@
 #include "ageia/DynamicsConsole.h"
 
 #include "ageia/TNxDynamicsManager.h"
-#include "engine/system/TCommand.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TVariable.h"
-#include "engine/system/TVariableValue.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/variables/TVariable.h"
+#include "engine/system/variables/TVariableValue.h"
 
 namespace {
 

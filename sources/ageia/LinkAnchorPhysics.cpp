@@ -3,7 +3,7 @@
 #include "ageia/TNxCollisionManager.h"
 #include "ageia/TNxControllerManager.h"
 #include "ageia/TNxDynamicsManager.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "ageia/TNxDynamicsManager.h"
 #include "core/system/TSystemLog.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 #include "ageia/TNxUserTag.h"
 #include "core/cluster/TCluster.h"
 #include "core/system/Abort.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/nodes/TNode.h"
 
 namespace {
 

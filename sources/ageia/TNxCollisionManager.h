@@ -19,7 +19,7 @@
 #include "core/cluster/TClusterMethods.h"
 #include "engine/dynamics/TCollisionFilter.h"
 #include "engine/dynamics/TCollisionManager.h"
-#include "engine/system/TStateMethods.h"
+#include "engine/system/state/TStateMethods.h"
 #include "platform/physx/NxScene.h"
 
 // The nearest hit on an enabled node that the filter accepts, among the

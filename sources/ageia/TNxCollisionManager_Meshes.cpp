@@ -8,8 +8,8 @@
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TStateManager.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/state/TStateManager.h"
 
 void __ReleaseCollisionActors()
 {

@@ -6,7 +6,7 @@
 #include "core/cluster/TClassDescription.h"
 #include "core/system/TSystemLog.h"
 #include "engine/dynamics/TControllerManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "ageia/TNxControllerManager.h"
 
 #include "core/cluster/TCluster.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 #include "ageia/TNxPose.h"
 #include "core/cluster/TClassDescription.h"
 #include "core/system/TSystemLog.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/nodes/TNode.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "ageia/TNxDynamicsManager.h"
 #include "ageia/TNxPose.h"
 #include "core/system/TSystemLog.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 void TNxDynamicsBody::_CreateActor(NxScene* scene)
 {

@@ -2,7 +2,7 @@
 
 #include "core/system/TSystemLog.h"
 #include "engine/dynamics/TDynamicsSkeletonAccess.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "ageia/TNxSimulationReports.h"
 #include "core/cluster/TClassDescription.h"
 #include "core/system/TSystemLog.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "platform/physx/NxWheelShape.h"
 
 #include <cstring>

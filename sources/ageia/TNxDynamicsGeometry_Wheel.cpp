@@ -5,7 +5,7 @@
 #include "ageia/TNxDynamicsBody.h"
 #include "ageia/TNxPose.h"
 #include "engine/dynamics/TDynamicsSkeletonAccess.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "platform/physx/NxWheelShape.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "ageia/TNxDynamicsManager.h"
 #include "ageia/TNxPose.h"
 #include "core/cluster/TClassDescription.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <algorithm>
 #include <cstring>

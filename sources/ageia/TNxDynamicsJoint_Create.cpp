@@ -4,7 +4,7 @@
 #include "ageia/TNxDynamicsBody.h"
 #include "ageia/TNxPose.h"
 #include "core/system/TSystemLog.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <algorithm>
 

@@ -10,10 +10,10 @@
 #include "core/system/TSystemLog.h"
 #include "engine/render/props/TProp.h"
 #include "engine/render/props/TPropData.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TResourceManager.h"
-#include "engine/system/TStateManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "engine/system/state/TStateManager.h"
 
 #include <cmath>
 #include <cstring>

@@ -28,8 +28,8 @@
 #include "core/system/templates/DArray.h"
 #include "engine/dynamics/TDynamicsManager.h"
 #include "engine/render/props/TDynamicsPropProxy.h"
-#include "engine/system/TResourceMethods.h"
-#include "engine/system/TStateMethods.h"
+#include "engine/system/resources/TResourceMethods.h"
+#include "engine/system/state/TStateMethods.h"
 #include "platform/physx/NxPhysicsSDK.h"
 
 #include <cstdint>

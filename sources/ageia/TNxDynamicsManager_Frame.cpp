@@ -6,8 +6,8 @@
 #include "core/system/TTimer.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/text/TCanvasManager.h"
-#include "engine/system/TNode.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
+#include "engine/system/nodes/TNode.h"
 #include "platform/physx/NxWheelShape.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "ageia/TNxDynamicsManager.h"
 
 #include "core/system/Abort.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 #include "ageia/TNxDynamicsManager.h"
 #include "ageia/TNxPose.h"
 #include "core/math/TPerlinNoise.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 // The particle console: qfx_list, qfx_restart, qfx_enable, qfx_lod; and the
 // unit's registration.
 #include "core/system/TSystemLog.h"
-#include "engine/system/TCommand.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TVariable.h"
-#include "engine/system/TVariableValue.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/variables/TVariable.h"
+#include "engine/system/variables/TVariableValue.h"
 #include "qfx/LinkAnchorParticles.h"
 #include "qfx/TQFXParticleManager.h"
 

@@ -2,7 +2,7 @@
 // render manager moved to the post chain's next target.
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "qfx/ParticleLock.h"
 #include "qfx/TQFXParticleManager.h"

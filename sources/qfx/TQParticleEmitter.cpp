@@ -7,7 +7,7 @@
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/sound/TSoundManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qfx/ParticleRandom.h"
 #include "qfx/TQParticleEmitterAnimation.h"
 #include "qfx/TQParticleEmitterData.h"

@@ -1,7 +1,7 @@
 // Emitting: particles from the system's free list, placed by the emission
 // shape and sent into the spread cone.
 #include "core/math/TMatrix.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qfx/ParticleRandom.h"
 #include "qfx/TQParticleEmitter.h"
 #include "qfx/TQParticleEmitterData.h"

@@ -6,7 +6,7 @@
 #include "engine/particle/TParticleManager.h"
 #include "engine/render/materials/TTexture.h"
 #include "core/system/TSystemLog.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qfx/TQFXParticleManager.h"
 #include "qfx/TQParticleGlobalArea.h"
 #include "qfx/TQParticleSystem.h"

@@ -5,7 +5,7 @@
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qfx/ParticleRandom.h"
 #include "qfx/TQParticleEmitter.h"
 #include "qfx/TQParticleEmitterData.h"

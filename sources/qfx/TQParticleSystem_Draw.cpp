@@ -14,7 +14,7 @@
 #include "core/math/TMatrix.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qfx/ParticleAppearance.h"
 #include "qfx/TQParticleBatch.h"
 #include "qfx/TQParticleBlendShaders.h"

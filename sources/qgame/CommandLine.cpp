@@ -1,10 +1,10 @@
 #include "qgame/CommandLine.h"
 
 #include "core/system/TextParsing.h"
-#include "engine/system/ProcessCommandLine.h"
-#include "engine/system/TCommand.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TDeferredVariable.h"
+#include "engine/system/commands/ProcessCommandLine.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/variables/TDeferredVariable.h"
 
 #include <climits>
 #include <cstdlib>

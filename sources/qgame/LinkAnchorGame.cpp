@@ -1,6 +1,6 @@
 #include "qgame/LinkAnchorGame.h"
 
-#include "engine/system/TStateManager.h"
+#include "engine/system/state/TStateManager.h"
 #include "qgame/CommandLine.h"
 #include "qgame/GameNames.h"
 #include "qgame/atmosphere/AtmosphereParameters.h"
@@ -12,7 +12,7 @@
 #include "qgame/gamematerial/TGameMaterialManager.h"
 #include "qgame/loading/TLoadingManager.h"
 #include "qgame/sound/TGameSoundManager.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "qgame/terrain/TTerrainManager.h"
 #include "qgame/vegetation/TVegetationManager.h"
 #include "qgame/vehicles/TVehicleManager.h"

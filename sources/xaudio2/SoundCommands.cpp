@@ -2,9 +2,9 @@
 // sound_play and sound_device_list.
 #include "core/system/TName.h"
 #include "engine/sound/TSoundManager.h"
-#include "engine/system/TCommand.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TVariableValue.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/variables/TVariableValue.h"
 #include "xaudio2/SoundVariables.h"
 #include "xaudio2/TXAudio2SoundData.h"
 #include "xaudio2/TXAudio2SoundManager.h"

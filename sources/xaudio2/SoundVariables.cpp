@@ -3,7 +3,7 @@
 #include "core/system/TName.h"
 #include "core/system/TSystemLog.h"
 #include "engine/sound/TSoundManager.h"
-#include "engine/system/TVariableValue.h"
+#include "engine/system/variables/TVariableValue.h"
 
 namespace {
 

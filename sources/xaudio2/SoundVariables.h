@@ -4,7 +4,7 @@
 // every change (a group that does not exist is skipped), and every start
 // applies them again.
 
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 
 namespace SoundVariables {
 

@@ -3,7 +3,7 @@
 #include "core/math/TMatrix.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/system/TVariableValue.h"
+#include "engine/system/variables/TVariableValue.h"
 #include "xaudio2/SoundVariables.h"
 
 TDefaultSoundListenerHandler g_DefaultSoundListenerHandler;

@@ -2,7 +2,7 @@
 // freeing of dynamic sounds, and the pool's part of the main and worker
 // updates.
 #include "core/system/TSystemLog.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "xaudio2/TXAudio2SoundManager.h"
 #include "xaudio2/TXAudio2SoundManager_Private.h"
 

@@ -1,6 +1,6 @@
 // Starting and stopping audio, and the choice of the output device.
 #include "core/system/TSystemLog.h"
-#include "engine/system/TVariableValue.h"
+#include "engine/system/variables/TVariableValue.h"
 #include "platform/xaudio2/ComBase.h"
 #include "platform/xaudio2/XAudio2fx.h"
 #include "xaudio2/SoundVariables.h"

@@ -1,7 +1,7 @@
 #include "xaudio2/TXAudio2SoundObjects.h"
 
 #include "core/cluster/TClassDescription.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <cstddef>
 

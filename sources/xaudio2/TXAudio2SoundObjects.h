@@ -4,7 +4,7 @@
 // geometry is described for images and has no effect on sound.
 
 #include "engine/sound/TSound.h"
-#include "engine/system/TResource.h"
+#include "engine/system/resources/TResource.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // A sound's update: start delay, faders, fades, and the voice's volume,
 // frequency ratio and routing, in 3-D when the sound has a node.
 #include "core/math/TMatrix.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TVariableValue.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/variables/TVariableValue.h"
 #include "xaudio2/SoundVariables.h"
 #include "xaudio2/TXAudio2Sound.h"
 #include "xaudio2/TXAudio2SoundData.h"

@@ -9,7 +9,7 @@
 
 #include "ageia/CollisionMeshBytes.h"
 #include "ageia/TNxCollisionManager.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/system/resources/TResourceManager.h"
 #include "platform/physx/NxCooking.h"
 #include "platform/physx/TCookedMesh.h"
 

@@ -3,8 +3,8 @@
 #include "DescriptionExpectations.h"
 #include "DynamicsFixture.h"
 #include "core/cluster/TClassDescription.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "ageia/LinkAnchorPhysics.h"
 #include "ageia/TNxCollisionManager.h"
 #include "ageia/TSceneQueryReport.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <gtest/gtest.h>
 

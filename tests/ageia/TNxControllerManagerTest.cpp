@@ -2,8 +2,8 @@
 
 #include "core/system/NameManagerFixture.h"
 #include "core/cluster/ClassNames.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "DynamicsFixture.h"
 #include "ageia/TNxCallbacks.h"
 #include "ageia/TSceneSettings.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <gtest/gtest.h>
 

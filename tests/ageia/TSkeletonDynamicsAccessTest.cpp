@@ -3,7 +3,7 @@
 #include "DynamicsFixture.h"
 #include "ageia/TNxDynamicsBody.h"
 #include "engine/render/animation/TSkeletonManager.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/system/resources/TResourceManager.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 // 127.0.0.1) that the test services: its datagrams go to the registration,
 // then its update runs.
 #include "MasterFixture.h"
-#include "network/NetworkVariables.h"
-#include "network/TServerBrowserClient.h"
+#include "network/transport/NetworkVariables.h"
+#include "network/browser/TServerBrowserClient.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

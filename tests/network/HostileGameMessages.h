@@ -8,7 +8,7 @@
 // (the level's cutter) which it does not hold, key states for index 9 and
 // 1000 of the machine list, special actions for machines, trees and logs
 // that do not exist, and the lights of machine 9.
-#include "network/NetMessages.h"
+#include "network/multiplayer/NetMessages.h"
 
 #include <zlib.h>
 

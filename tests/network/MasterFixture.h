@@ -6,9 +6,9 @@
 #include "MasterServer.h"
 #include "MasterVariables.h"
 #include "NetworkFixture.h"
-#include "network/NetworkVariables.h"
-#include "network/TServerBrowserGame.h"
-#include "network/TNetworkServer.h"
+#include "network/transport/NetworkVariables.h"
+#include "network/browser/TServerBrowserGame.h"
+#include "network/transport/TNetworkServer.h"
 
 #include <cstdio>
 #include <memory>

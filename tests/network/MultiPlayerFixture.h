@@ -7,11 +7,11 @@
 // and the console's lines are kept.
 #include "NetworkFixture.h"
 #include "SavedVariables.h"
-#include "network/NetMessages.h"
-#include "network/TBroadcastAnswer.h"
-#include "network/NetworkVariables.h"
-#include "network/TMultiPlayerManager.h"
-#include "network/TSyncObject.h"
+#include "network/multiplayer/NetMessages.h"
+#include "network/browser/TBroadcastAnswer.h"
+#include "network/transport/NetworkVariables.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
+#include "network/sync/TSyncObject.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,11 +7,11 @@
 // write what they are called with into one ordered list of calls.
 #include "EngineCoreFixture.h"
 #include "NetPeer.h"
-#include "network/NetworkDrops.h"
-#include "network/TNetworkClientMethods.h"
-#include "network/TNetworkConnectionFilter.h"
-#include "network/TNetworkManager.h"
-#include "network/TNetworkServerMethods.h"
+#include "network/transport/NetworkDrops.h"
+#include "network/transport/TNetworkClientMethods.h"
+#include "network/transport/TNetworkConnectionFilter.h"
+#include "network/transport/TNetworkManager.h"
+#include "network/transport/TNetworkServerMethods.h"
 
 #include <cstdint>
 #include <functional>

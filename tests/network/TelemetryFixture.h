@@ -15,7 +15,7 @@
 #include "core/system/SystemServices.h"
 #include "core/system/TTimer.h"
 #include "core/system/UpdateHost.h"
-#include "network/TPerformanceMonitor.h"
+#include "network/telemetry/TPerformanceMonitor.h"
 #include "platform/faultward/Faultward.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "ShippedStartUp.h"
 #include "TUserScript.h"
 #include "TemporaryFolder.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "game/frontend/TUIItem.h"
 #include "game/frontend/TUIManager.h"
 #include "platform/window/WindowSystem.h"

@@ -6,7 +6,7 @@
 #include "TemporaryFolder.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/render/props/TProp.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TLifter.h"

@@ -11,10 +11,10 @@
 
 #include "PropTestDynamics.h"
 #include "core/stream/TMemoryStream.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameParameters.h"
-#include "network/TMultiPlayerManager.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
 #include "qgame/effects/TEffectTransition.h"
 #include "qgame/savegame/TGameSaveContext.h"
 #include "qgame/vehicles/TVehicle.h"

@@ -14,8 +14,8 @@
 #include "TemporaryFolder.h"
 #include "WaitUntil.h"
 #include "network/HostileGameMessages.h"
-#include "network/NetMessages.h"
-#include "network/TNetText.h"
+#include "network/multiplayer/NetMessages.h"
+#include "network/multiplayer/TNetText.h"
 
 #include <gtest/gtest.h>
 

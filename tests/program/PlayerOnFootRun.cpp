@@ -7,7 +7,7 @@
 #include "core/system/TTimer.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/render/props/TProp.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIManager.h"
 #include "game/logic/TGameLogicManager.h"

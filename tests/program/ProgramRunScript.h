@@ -11,7 +11,7 @@
 // and closes it a few passes later.
 
 #include "ShippedStartUp.h"
-#include "engine/system/TTestManager.h"
+#include "engine/system/managers/TTestManager.h"
 
 #include <SDL2/SDL.h>
 

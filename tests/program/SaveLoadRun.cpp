@@ -5,7 +5,7 @@
 #include "ShippedStartUp.h"
 #include "TemporaryFolder.h"
 #include "core/system/TTimer.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIGrid.h"

@@ -8,7 +8,7 @@
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
 #include "engine/render/animation/TSkeleton.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/logic/TCraneManager.h"
 #include "game/logic/TGameLogicManager.h"

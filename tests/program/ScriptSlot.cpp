@@ -1,7 +1,7 @@
 #include "ScriptSlot.h"
 
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TTestManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/managers/TTestManager.h"
 
 namespace {
 

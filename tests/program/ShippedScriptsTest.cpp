@@ -1,5 +1,5 @@
 #include "core/system/TName.h"
-#include "engine/system/TCommandManager.h"
+#include "engine/system/commands/TCommandManager.h"
 
 #include <gtest/gtest.h>
 

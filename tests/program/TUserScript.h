@@ -20,7 +20,7 @@
 #include "TMenuScript.h"
 #include "TTutorialScript.h"
 #include "engine/input/TInputAction.h"
-#include "engine/system/TTestManager.h"
+#include "engine/system/managers/TTestManager.h"
 #include "core/math/TColor.h"
 
 #include <cstdint>

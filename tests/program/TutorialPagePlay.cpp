@@ -2,7 +2,7 @@
 
 #include "FixedStepClock.h"
 #include "core/system/TSystemLog.h"
-#include "engine/system/TLocalizationManager.h"
+#include "engine/system/localization/TLocalizationManager.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIItem.h"
 #include "game/logic/TGameLogicManager.h"

@@ -3,7 +3,7 @@
 #include "ShippedStartUp.h"
 #include "TemporaryFolder.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TPuller.h"

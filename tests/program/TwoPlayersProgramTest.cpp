@@ -6,7 +6,7 @@
 
 #include "core/system/TName.h"
 #include "game/logic/TGameLogicManager.h"
-#include "network/TMultiPlayerManager.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
 #include "qgame/savegame/TGameChunk.h"
 
 #include <gtest/gtest.h>

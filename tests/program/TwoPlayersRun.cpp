@@ -10,8 +10,8 @@
 #include "WaitUntil.h"
 #include "core/system/TTimer.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/system/TConsoleManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/console/TConsoleManager.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIChat.h"
 #include "game/frontend/TUIEdit.h"
@@ -25,7 +25,7 @@
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameVehicle.h"
 #include "game/logic/TTruckAutopilot.h"
-#include "network/TMultiPlayerManager.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 
 #include <chrono>

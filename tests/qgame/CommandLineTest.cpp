@@ -1,10 +1,10 @@
 #include "qgame/CommandLine.h"
 
 #include "EngineCoreFixture.h"
-#include "engine/render/device/TDeviceManager.h"
-#include "engine/system/ProcessCommandLine.h"
-#include "engine/system/TCommand.h"
-#include "engine/system/TVariableValue.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
+#include "engine/system/commands/ProcessCommandLine.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/variables/TVariableValue.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "core/cluster/TCluster.h"
 #include "core/stream/CompressedFile.h"
 #include "core/stream/TMemoryStream.h"
-#include "engine/system/TNodeManager.h"
+#include "engine/system/nodes/TNodeManager.h"
 #include "qgame/sound/TGameSoundManager.h"
 #include "tools/content/EngineContent.h"
 #include "tools/content/SoundPlayerContent.h"

@@ -5,9 +5,9 @@
 // program's own put back) by RemoveEngineCore. Each fixture calls the two
 // from its own SetUp and TearDown, where its order of managers puts them.
 #include "core/system/PlatformFixture.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TCommandMethods.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/commands/TCommandMethods.h"
+#include "engine/system/managers/TManagerManager.h"
 
 #include <initializer_list>
 #include <string>

@@ -6,7 +6,7 @@
 #include "ageia/CollisionMeshBytes.h"
 #include "ageia/TNxCollisionManager.h"
 #include "ageia/TNxDynamicsManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "platform/physx/NxCooking.h"
 #include "platform/physx/TCookedMesh.h"
 

@@ -7,11 +7,11 @@
 #include "core/cluster/TCluster.h"
 #include "core/system/TNameManager.h"
 #include "core/system/TrackedMemory.h"
-#include "directx/render/TDxCameraManager.h"
-#include "directx/render/TDxMeshManager.h"
-#include "directx/render/TDxShaderManager.h"
-#include "directx/render/TDxTextureManager.h"
-#include "directx/render/TDxViewportManager.h"
+#include "directx/render/scene/TDxCameraManager.h"
+#include "directx/render/meshes/TDxMeshManager.h"
+#include "directx/render/materials/TDxShaderManager.h"
+#include "directx/render/materials/TDxTextureManager.h"
+#include "directx/render/scene/TDxViewportManager.h"
 #include "engine/render/scene/TRenderSceneManager.h"
 
 #include <functional>

@@ -22,7 +22,7 @@
 // Everything is in host byte order (TNetAddress); waits are bounded.
 
 #include "WaitUntil.h"
-#include "network/MasterMessages.h"
+#include "network/browser/MasterMessages.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

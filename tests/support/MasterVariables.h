@@ -4,7 +4,7 @@
 // values come back afterwards.
 #include "MasterServer.h"
 #include "SavedVariables.h"
-#include "network/NetworkVariables.h"
+#include "network/transport/NetworkVariables.h"
 
 class TMasterVariables
 {

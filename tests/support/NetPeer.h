@@ -13,7 +13,7 @@
 // PumpUntil runs frames (a step that services the sides under test) until a
 // condition holds, bounded in rounds and in time.
 
-#include "network/NetworkHosts.h"
+#include "network/transport/NetworkHosts.h"
 
 #include <arpa/inet.h>
 #include <enet/enet.h>

@@ -1,6 +1,6 @@
 #pragma once
 // Nodes made ready for saving into a cluster image.
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <cstddef>
 #include <span>

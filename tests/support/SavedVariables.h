@@ -1,7 +1,7 @@
 #pragma once
 // Console variables a test changes: their values when the object is made
 // are put back when it ends.
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <initializer_list>
 #include <utility>

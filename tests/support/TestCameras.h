@@ -3,7 +3,7 @@
 // a camera manager over a fixed set of cameras.
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 // 90 degrees across and up, clipping at 1 and 1000, on the node.
 inline void AttachSquareCamera(TNode& node, TCamera& camera)

@@ -4,19 +4,19 @@
 // layers): records are made in code into the managers' arrays, so that the
 // manager's unload releases their callbacks and the image writer sees them.
 // Remove releases every record's callbacks and empties the arrays.
-#include "ux/TButton.h"
-#include "ux/TCheckBox.h"
-#include "ux/TComboBox.h"
-#include "ux/TControlManager.h"
-#include "ux/TForm.h"
-#include "ux/TGridView.h"
-#include "ux/TLabel.h"
-#include "ux/TPictureBox.h"
-#include "ux/TSelector.h"
-#include "ux/TSlider.h"
-#include "ux/TTextBox.h"
-#include "ux/TTrackBar.h"
-#include "ux/TVScroller.h"
+#include "ux/controls/TButton.h"
+#include "ux/controls/TCheckBox.h"
+#include "ux/controls/TComboBox.h"
+#include "ux/manager/TControlManager.h"
+#include "ux/forms/TForm.h"
+#include "ux/controls/TGridView.h"
+#include "ux/controls/TLabel.h"
+#include "ux/controls/TPictureBox.h"
+#include "ux/controls/TSelector.h"
+#include "ux/controls/TSlider.h"
+#include "ux/controls/TTextBox.h"
+#include "ux/controls/TTrackBar.h"
+#include "ux/controls/TVScroller.h"
 
 #include <memory>
 #include <tuple>

@@ -3,7 +3,7 @@
 // pixels, aperture = pixels) installed as the program's canvas, and the
 // read-back pixel at a point.
 #include "directx/render/CanvasDrawFixture.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,8 +4,8 @@
 // instance rebound at every load, and an image without UX arrays.
 #include "FixedClusterArray.h"
 #include "UXFormsFixture.h"
-#include "directx/render/TDxTexture.h"
-#include "ux/TInstance.h"
+#include "directx/render/materials/TDxTexture.h"
+#include "ux/forms/TInstance.h"
 
 #include <gtest/gtest.h>
 

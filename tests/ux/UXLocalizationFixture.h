@@ -7,8 +7,8 @@
 #include "core/system/TrackedMemory.h"
 #include "engine/render/materials/TTexture.h"
 #include "engine/render/materials/TTextureManager.h"
-#include "engine/system/TLanguagePack.h"
-#include "engine/system/TLocalizationManager.h"
+#include "engine/system/localization/TLanguagePack.h"
+#include "engine/system/localization/TLocalizationManager.h"
 
 #include <map>
 #include <memory>

@@ -7,13 +7,13 @@
 #include "core/cluster/TClassDescription.h"
 #include "core/system/TrackedMemory.h"
 #include "engine/input/TInputManager.h"
-#include "engine/render/device/TDeviceManager.h"
-#include "engine/system/TNodeObject.h"
-#include "engine/system/TResourceManager.h"
-#include "ux/TControl.h"
-#include "ux/TControlManager.h"
-#include "ux/TLayer.h"
-#include "ux/TUXManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
+#include "engine/system/nodes/TNodeObject.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "ux/forms/TControl.h"
+#include "ux/manager/TControlManager.h"
+#include "ux/forms/TLayer.h"
+#include "ux/manager/TUXManager.h"
 
 #include <memory>
 #include <string>

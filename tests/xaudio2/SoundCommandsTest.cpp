@@ -1,5 +1,5 @@
 #include "SoundPoolFixture.h"
-#include "engine/system/TCommandMethods.h"
+#include "engine/system/commands/TCommandMethods.h"
 
 namespace {
 

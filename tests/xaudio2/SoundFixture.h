@@ -6,8 +6,8 @@
 // SDL's dummy driver; the stand-in's controls are reset around each test.
 #include "EngineCoreFixture.h"
 #include "EnvironmentOverride.h"
-#include "engine/system/TResourceManager.h"
-#include "engine/system/TVariableValue.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "engine/system/variables/TVariableValue.h"
 #include "platform/xaudio2/XAudio2StandIn.h"
 #include "xaudio2/SoundVariables.h"
 #include "xaudio2/TXAudio2SoundManager.h"

@@ -9,8 +9,8 @@
 #include "SoundFixture.h"
 #include "WaitUntil.h"
 #include "core/system/TTimer.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TScript.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/commands/TScript.h"
 
 #include <memory>
 #include <string>

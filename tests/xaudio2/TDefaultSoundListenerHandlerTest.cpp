@@ -2,7 +2,7 @@
 #include "core/system/TTimer.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "xaudio2/TDefaultSoundListenerHandler.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "FatalMatcher.h"
 #include "SoundFixture.h"
 #include "core/cluster/TCluster.h"
-#include "engine/render/text/TCanvasManager.h"
-#include "engine/system/TStateManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
+#include "engine/system/state/TStateManager.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "SoundFixture.h"
 #include "WaitUntil.h"
 #include "core/system/TTimer.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "platform/xaudio2/XAudio2fx.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "SoundFixture.h"
 #include "core/cluster/TClassDescription.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "xaudio2/TXAudio2SoundManager_Private.h"
 #include "xaudio2/TXAudio2SoundObjects.h"
 

@@ -35,14 +35,14 @@
 
 #include "engine/input/TInputAction.h"
 #include "engine/input/TInputCursor.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "tools/content/EngineContent.h"
 #include "tools/content/FontContent.h"
 #include "tools/content/HelpContent.h"
 #include "tools/content/RepositoryIds.h"
 #include "tools/content/SoundContent.h"
 #include "tools/content/UiRecordContent.h"
-#include "ux/TLayer.h"
+#include "ux/forms/TLayer.h"
 
 #include <cstdint>
 #include <memory>

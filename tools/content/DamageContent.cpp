@@ -1,7 +1,7 @@
 #include "tools/content/DamageContent.h"
 
 #include "engine/render/props/TProp.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/damage/TDamageManager.h"
 
 #include <cstddef>

@@ -6,8 +6,8 @@
 #include "core/cluster/TCluster.h"
 #include "core/stream/TMemoryStream.h"
 #include "core/system/TNameManager.h"
-#include "directx/render/TDxMeshData.h"
-#include "directx/render/TDxMeshManager.h"
+#include "directx/render/meshes/TDxMeshData.h"
+#include "directx/render/meshes/TDxMeshManager.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/meshes/TMeshManager.h"
@@ -15,7 +15,7 @@
 #include "engine/render/materials/TTexture.h"
 #include "engine/render/materials/TTextureManager.h"
 #include "engine/render/scene/TViewport.h"
-#include "engine/render/scene/TViewportManager.h"
+#include "engine/renderinterfaces/TViewportManager.h"
 #include "tools/content/TextureContent.h"
 
 #include <algorithm>

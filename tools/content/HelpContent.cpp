@@ -5,14 +5,14 @@
 #include "game/logic/TGameLogicManager.h"
 #include "tools/content/ContentLines.h"
 #include "tools/content/TextureContent.h"
-#include "ux/ControlManagers.h"
-#include "ux/TButton.h"
-#include "ux/TForm.h"
-#include "ux/TGridView.h"
-#include "ux/TLabel.h"
-#include "ux/TPictureBox.h"
-#include "ux/TUXManager.h"
-#include "ux/TVScroller.h"
+#include "ux/manager/ControlManagers.h"
+#include "ux/controls/TButton.h"
+#include "ux/forms/TForm.h"
+#include "ux/controls/TGridView.h"
+#include "ux/controls/TLabel.h"
+#include "ux/controls/TPictureBox.h"
+#include "ux/manager/TUXManager.h"
+#include "ux/controls/TVScroller.h"
 
 #include <cstring>
 #include <new>

@@ -28,7 +28,7 @@
 #include "game/logic/THelpCategory.h"
 #include "tools/content/RepositoryBuilder.h"
 #include "tools/content/ShaderContent.h"
-#include "ux/TUXRecords.h"
+#include "ux/manager/TUXRecords.h"
 
 #include <memory>
 #include <string>

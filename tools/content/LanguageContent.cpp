@@ -1,8 +1,8 @@
 #include "tools/content/LanguageContent.h"
 
 #include "core/system/TName.h"
-#include "engine/system/TLanguagePack.h"
-#include "engine/system/TLocalizationManager.h"
+#include "engine/system/localization/TLanguagePack.h"
+#include "engine/system/localization/TLocalizationManager.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -2,7 +2,7 @@
 
 #include "core/cluster/TCluster.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/effects/TLensFlareManager.h"
 #include "qgame/terrain/TTerrainManager.h"
 #include "tools/content/TextureContent.h"

@@ -3,7 +3,7 @@
 // resource bytes, an optional cluster image at a 16-byte boundary, and the
 // update program's table (count, then {offset, size, 0, 0, 0, 0} per
 // resource) at the end; plain or packed as "INDA".
-#include "engine/system/TRepositoryHeader.h"
+#include "engine/system/resources/TRepositoryHeader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "tools/content/ResourceLinkContent.h"
 
 #include "core/cluster/TCluster.h"
-#include "engine/system/TResource.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/system/resources/TResource.h"
+#include "engine/system/resources/TResourceManager.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // it. Content that links resources (sounds to their groups, fonts to their
 // layer textures) gathers all of them into it once they are made.
 
-#include "engine/system/TResourceLink.h"
+#include "engine/system/resources/TResourceLink.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "tools/content/ShaderContent.h"
 
 #include "core/system/TPluginRegistry.h"
-#include "directx/render/DxTextureSlots.h"
+#include "directx/render/materials/DxTextureSlots.h"
 #include "tools/effect-compiler/TEffectSource.h"
 #include "tools/effect-compiler/TEffectSourceLines.h"
 

@@ -15,7 +15,7 @@
 // effect's shared parameters make the global parameter table; one annotated
 // "plugin" is fed by the plug-in of its name.
 
-#include "directx/render/TDxShaderManager.h"
+#include "directx/render/materials/TDxShaderManager.h"
 #include "engine/render/meshes/TVertexFormat.h"
 
 #include <cstdint>

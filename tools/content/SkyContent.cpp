@@ -9,7 +9,7 @@
 #include "engine/render/meshes/TMeshManager.h"
 #include "engine/render/materials/TShaderManager.h"
 #include "engine/render/materials/TTextureManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
 
 #include <cerrno>

@@ -13,7 +13,7 @@
 // their user ids, as the sound player finds them; a level that plays sounds
 // brings its pool of sounds.
 
-#include "engine/system/TResourceLink.h"
+#include "engine/system/resources/TResourceLink.h"
 #include "tools/content/RepositoryBuilder.h"
 
 #include <cstdint>

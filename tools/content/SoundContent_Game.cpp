@@ -6,7 +6,7 @@
 
 #include "core/cluster/TCluster.h"
 #include "engine/sound/TSoundManager.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/system/resources/TResourceManager.h"
 #include "qgame/sound/TGameSound.h"
 #include "qgame/sound/TGameSoundManager.h"
 #include "xaudio2/TXAudio2Sound.h"

@@ -1,9 +1,9 @@
 #include "tools/content/SoundPlayerContent.h"
 
 #include "core/cluster/TCluster.h"
-#include "engine/system/TNode.h"
-#include "qgame/sound/SoundPlayerSounds.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "engine/system/nodes/TNode.h"
+#include "qgame/soundplayer/SoundPlayerSounds.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include <algorithm>
 #include <cmath>

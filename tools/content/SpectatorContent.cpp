@@ -4,8 +4,8 @@
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/scene/TViewport.h"
-#include "engine/render/scene/TViewportManager.h"
-#include "engine/system/TNode.h"
+#include "engine/renderinterfaces/TViewportManager.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <cstdint>
 

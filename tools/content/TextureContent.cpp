@@ -3,9 +3,9 @@
 #include "core/cluster/TCluster.h"
 #include "core/system/SystemServices.h"
 
-#include "directx/render/TDxTexture.h"
+#include "directx/render/materials/TDxTexture.h"
 #include "engine/render/materials/TTextureManager.h"
-#include "engine/system/TCommandManager.h"
+#include "engine/system/commands/TCommandManager.h"
 
 #include "tools/content/FontContent.h"
 #include "tools/content/LanguageContent.h"

@@ -2,7 +2,7 @@
 
 #include "core/cluster/TCluster.h"
 #include "core/math/TBox.h"
-#include "directx/render/TDxMeshData.h"
+#include "directx/render/meshes/TDxMeshData.h"
 #include "engine/render/imposters/ImposterQuad.h"
 #include "engine/render/imposters/TImposterManager.h"
 #include "engine/render/materials/TMaterial.h"
@@ -13,7 +13,7 @@
 #include "engine/render/meshes/TMeshSurface.h"
 #include "engine/render/materials/TTexture.h"
 #include "engine/render/materials/TTextureManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/vegetation/TVegetationManager.h"
 #include "tools/content/VegetationSource.h"
 #include "tools/content/ZeroedRecords.h"

@@ -1,6 +1,6 @@
 #include "tools/content/VehicleContent.h"
 
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/vehicles/TVehicleManager.h"
 
 #include <cstddef>

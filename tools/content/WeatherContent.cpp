@@ -1,7 +1,7 @@
 #include "tools/content/WeatherContent.h"
 
 #include "engine/render/materials/TTextureManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/weather/TDynamicWeatherManager.h"
 #include "tools/content/TextureContent.h"
 #include "tools/content/ZeroedRecords.h"

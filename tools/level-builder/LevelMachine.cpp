@@ -13,7 +13,7 @@
 #include "engine/render/animation/TAnimation.h"
 #include "engine/render/animation/TSkeleton.h"
 #include "engine/render/animation/TSkeletonPose.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "tools/content/SkeletonContent.h"
 #include "engine/render/materials/TTextureManager.h"
 

@@ -7,8 +7,8 @@
 // repository. The same statements give the same objects in the same order.
 #include "engine/render/scene/TLight.h"
 #include "engine/render/scene/TLightSet.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TResourceLink.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/resources/TResourceLink.h"
 #include "tools/content/RepositoryBuilder.h"
 #include "tools/content/ShaderContent.h"
 #include "tools/content/VehicleContent.h"

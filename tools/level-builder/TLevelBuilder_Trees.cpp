@@ -13,7 +13,7 @@
 #include "engine/render/props/TProp.h"
 #include "engine/render/props/TPropData.h"
 #include "engine/render/props/TPropManager.h"
-#include "engine/system/TNodeManager.h"
+#include "engine/system/nodes/TNodeManager.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TTree.h"
 

@@ -10,7 +10,7 @@
 #include "core/cluster/TCluster.h"
 #include "core/math/TRandom.h"
 #include "core/system/TFileSystemLock.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 #include "qgame/effects/TEffectsManager.h"
 #include "tools/content/CommonContent.h"
 #include "tools/content/EffectsContent.h"

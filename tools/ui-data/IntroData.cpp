@@ -5,7 +5,7 @@
 
 #include "core/cluster/TCluster.h"
 #include "core/math/TRandom.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 #include "tools/content/IntroContent.h"
 #include "tools/content/OutputFile.h"
 

@@ -9,7 +9,7 @@
 #include "tools/content/OutputFile.h"
 #include "core/cluster/TCluster.h"
 #include "core/math/TRandom.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 #include "IntroData.h"
 #include "tools/content/CommonContent.h"
 #include "tools/CoreFirst.h"

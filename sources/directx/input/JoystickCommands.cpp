@@ -1,9 +1,9 @@
 // The joystick driver's console commands and variables.
 #include "directx/input/TJoystickInputDriver.h"
 
-#include "engine/system/SystemCommands.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/commands/SystemCommands.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/variables/TVariable.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "core/system/TPlugin.h"
 #include "core/system/TSystemLog.h"
 #include "engine/input/TInputManager.h"
-#include "engine/render/device/TDeviceManager.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <cstdio>
 #include <cstring>

@@ -14,8 +14,8 @@
 #include "core/system/templates/SArray.h"
 #include "directx/input/TJoystickInput.h"
 #include "engine/input/TInputDriver.h"
-#include "engine/render/device/TDeviceMethods.h"
-#include "engine/system/TResourceMethods.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
+#include "engine/system/resources/TResourceMethods.h"
 #include "platform/dinput/DirectInput.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "core/system/TPlugin.h"
 #include "core/system/TSystemLog.h"
 #include "engine/input/TInputManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 
 #include <cstdio>
 #include <vector>

@@ -28,8 +28,8 @@
 #include "core/system/templates/TMapKey.h"
 #include "directx/input/TWinInput.h"
 #include "engine/input/TInputDriver.h"
-#include "engine/render/device/TDeviceMethods.h"
-#include "engine/system/TResourceMethods.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
+#include "engine/system/resources/TResourceMethods.h"
 #include "platform/window/RawInput.h"
 
 #include <cstdint>

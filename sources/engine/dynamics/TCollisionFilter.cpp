@@ -1,6 +1,6 @@
 #include "engine/dynamics/TCollisionFilter.h"
 
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 int TNodeCollisionFilter::Filter(TNode* node, const NxRaycastHit* hit)
 {

@@ -10,7 +10,7 @@
 #include "core/math/TBox.h"
 #include "core/math/TMatrix.h"
 #include "core/math/TVector.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cmath>
 #include <cstdint>

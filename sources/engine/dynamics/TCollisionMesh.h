@@ -5,7 +5,7 @@
 // mask then reach that geometry.
 
 #include "core/cluster/ClassNames.h"
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 
 #include <cstdint>
 

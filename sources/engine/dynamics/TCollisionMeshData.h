@@ -4,7 +4,7 @@
 // normal per vertex. The physics back end reads the bytes into its own mesh
 // objects when the resource loads.
 
-#include "engine/system/TResource.h"
+#include "engine/system/resources/TResource.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // (TControllerManager) holds the records of loaded images and the ones it
 // creates.
 
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 
 #include "core/cluster/TClusterMethods.h"
 #include "core/system/TName.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 
 class TController;
 class TNode;

@@ -5,7 +5,7 @@
 // answer zero while the body has no actor.
 
 #include "core/math/TVector.h"
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 
 #include <cstdint>
 

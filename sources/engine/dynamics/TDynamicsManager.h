@@ -7,7 +7,7 @@
 
 #include "core/math/TVector.h"
 #include "core/system/TName.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

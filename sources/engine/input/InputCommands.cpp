@@ -7,8 +7,8 @@
 #include "engine/input/TInput.h"
 #include "engine/input/TInputManager.h"
 #include "engine/input/TInputMethods.h"
-#include "engine/system/SystemCommands.h"
-#include "engine/system/TCommandManager.h"
+#include "engine/system/commands/SystemCommands.h"
+#include "engine/system/commands/TCommandManager.h"
 
 #include <string>
 

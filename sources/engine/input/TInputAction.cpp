@@ -4,7 +4,7 @@
 #include "engine/input/InputClassDescriptions.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputManager.h"
-#include "engine/system/TCommandManager.h"
+#include "engine/system/commands/TCommandManager.h"
 
 #include <cstddef>
 

@@ -2,7 +2,7 @@
 
 #include "core/system/templates/SString.h"
 #include "engine/input/InputKeyNames.h"
-#include "engine/system/TCommandManager.h"
+#include "engine/system/commands/TCommandManager.h"
 
 #include <cstring>
 

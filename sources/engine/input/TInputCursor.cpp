@@ -3,7 +3,7 @@
 #include "engine/input/InputClassDescriptions.h"
 #include "engine/input/TInputAction.h"
 #include "engine/input/TInputManager.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 
 #include <cmath>
 #include <cstddef>

@@ -8,9 +8,9 @@
 #include "engine/input/TInput.h"
 #include "engine/input/TInputDriver.h"
 #include "engine/input/TInputMethods.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TResourceManager.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 TInputManager* g_InputManager = nullptr;
 

@@ -35,8 +35,8 @@
 #include "engine/input/TInputFocus.h"
 #include "engine/input/TInputObject.h"
 #include "engine/input/TInputRing.h"
-#include "engine/system/TManager.h"
-#include "engine/system/TResourceMethods.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/resources/TResourceMethods.h"
 
 #include <cstdint>
 

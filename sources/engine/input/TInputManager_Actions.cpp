@@ -10,7 +10,7 @@
 #include "engine/input/InputClassDescriptions.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputState.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 #include <cstdarg>
 #include <cstdio>

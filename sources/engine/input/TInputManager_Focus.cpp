@@ -2,7 +2,7 @@
 #include "engine/input/TInputManager.h"
 
 #include "core/system/TSystemLog.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // particles to emit from its emitter data. It is active between Start and
 // Stop; the node's enable notification starts and stops it.
 
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // is the position times the frame duration. Playback is left to the
 // implementation, which may refuse it.
 
-#include "engine/system/TResource.h"
+#include "engine/system/resources/TResource.h"
 
 #include <cstdint>
 

@@ -10,7 +10,7 @@
 #include "core/math/TMatrix.h"
 #include "core/math/TVector.h"
 #include "engine/particle/TParticle.h"
-#include "engine/system/TResource.h"
+#include "engine/system/resources/TResource.h"
 
 #include <cstdint>
 

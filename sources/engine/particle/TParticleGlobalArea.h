@@ -4,7 +4,7 @@
 // record as it stands.
 
 #include "engine/particle/TParticle.h"
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 
 class TParticleGlobalArea : public TNodeObject, public TParticleArea
 {

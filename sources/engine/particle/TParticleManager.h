@@ -18,8 +18,8 @@
 #include "engine/particle/TParticleGlobalArea.h"
 #include "engine/particle/TParticleNodeSystem.h"
 #include "engine/particle/TParticleSystem.h"
-#include "engine/system/TManager.h"
-#include "engine/system/TStateMethods.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/state/TStateMethods.h"
 
 #include <cstdint>
 

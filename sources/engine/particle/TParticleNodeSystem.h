@@ -3,7 +3,7 @@
 // node whenever the node is enabled (cluster type 90), and stops it when the
 // node is disabled.
 
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 
 #include <cstdint>
 

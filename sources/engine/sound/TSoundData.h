@@ -3,7 +3,7 @@
 // bytes one sound plays, in a group), sound data libraries and sound
 // parameters. The sound manager owns their arrays.
 
-#include "engine/system/TResource.h"
+#include "engine/system/resources/TResource.h"
 
 class TSoundData : public TResource
 {

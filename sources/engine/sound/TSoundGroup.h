@@ -5,7 +5,7 @@
 // GetVolume, which already holds every parent's share. Volume and pitch
 // change at once (time 0) or move toward a target at a rate.
 
-#include "engine/system/TResource.h"
+#include "engine/system/resources/TResource.h"
 
 class TSoundGroup : public TResource
 {

@@ -16,8 +16,8 @@
 #include "engine/sound/TSound.h"
 #include "engine/sound/TSoundData.h"
 #include "engine/sound/TSoundGroup.h"
-#include "engine/system/TManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/nodes/TNode.h"
 
 
 // Appends a pointer to a listener array unless it is already there.

@@ -6,7 +6,7 @@
 #include "core/system/templates/SString.h"
 #include "engine/render/materials/TTexture.h"
 #include "engine/render/text/TTextureFontManager.h"
-#include "engine/system/TLocalizationManager.h"
+#include "engine/system/localization/TLocalizationManager.h"
 #include "game/frontend/TUIIcon.h"
 #include "game/frontend/TUIManager.h"
 #include "game/frontend/TUIStyle.h"

@@ -1,7 +1,7 @@
 #include "game/frontend/OptionVariables.h"
 
-#include "engine/system/TCommand.h"
-#include "engine/system/TDeferredVariable.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/variables/TDeferredVariable.h"
 
 #include <iterator>
 

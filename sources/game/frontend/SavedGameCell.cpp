@@ -1,7 +1,7 @@
 #include "game/frontend/SavedGameCell.h"
 
 #include "core/system/FileTime.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/materials/TTextureManager.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/TGameMenuManager.h"

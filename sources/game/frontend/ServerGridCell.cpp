@@ -2,7 +2,7 @@
 
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/UIText.h"
-#include "network/MasterMessages.h"
+#include "network/browser/MasterMessages.h"
 
 #include <cstdio>
 

@@ -6,14 +6,14 @@
 #include "game/frontend/MultiPlayerParts.h"
 #include "game/frontend/ScreenPlanks.h"
 #include "game/frontend/OptionRows.h"
-#include "game/frontend/TLevelFlowMethods.h"
+#include "game/logic/TLevelFlowMethods.h"
 #include "game/frontend/TUIEdit.h"
 #include "game/frontend/TUILabel.h"
 #include "game/frontend/TUISlider.h"
 #include "game/frontend/TUIStacker.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
-#include "network/TMultiPlayerManager.h"
-#include "network/TServerBrowser.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
+#include "network/browser/TServerBrowser.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // mode with its "%dx%d" label. A group keeps its first 32 modes: the
 // resolution slider shows at most that many value labels.
 
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "game/frontend/TUISlider.h"
 
 class TDisplayModeGroups

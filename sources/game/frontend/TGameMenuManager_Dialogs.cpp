@@ -7,7 +7,7 @@
 #include "engine/render/materials/TTexture.h"
 #include "engine/render/text/TTextureFontManager.h"
 #include "engine/render/materials/TTextureManager.h"
-#include "engine/system/TLocalizationManager.h"
+#include "engine/system/localization/TLocalizationManager.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/TUIButton.h"
@@ -17,7 +17,7 @@
 #include "game/frontend/TUIMenu.h"
 #include "game/frontend/TUIWindow.h"
 #include "game/frontend/UIText.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include <algorithm>
 #include <cstdio>

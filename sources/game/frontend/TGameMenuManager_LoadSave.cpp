@@ -7,7 +7,7 @@
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/SavedGameCell.h"
-#include "game/frontend/TLevelFlowMethods.h"
+#include "game/logic/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIGrid.h"
 #include "game/frontend/TUIMenu.h"

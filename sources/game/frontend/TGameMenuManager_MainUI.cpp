@@ -3,7 +3,7 @@
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/MenuCallbacks.h"
 
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/materials/TTexture.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIIcon.h"
@@ -11,7 +11,7 @@
 #include "game/logic/TFernhollowPlayerProfile.h"
 #include "qgame/player/TPlayerProfileManager.h"
 #include "qgame/player/TPlayerSettings.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 namespace {
 

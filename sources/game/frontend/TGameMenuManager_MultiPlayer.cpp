@@ -3,7 +3,7 @@
 #include "game/frontend/TGameMenuManager.h"
 
 #include "core/system/TSystemLog.h"
-#include "game/frontend/TLevelFlowMethods.h"
+#include "game/logic/TLevelFlowMethods.h"
 
 void TGameMenuManager::CreateMultiPlayerScreens()
 {

@@ -6,12 +6,12 @@
 #include "core/system/TSystemLog.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
-#include "game/frontend/TLevelFlowMethods.h"
+#include "game/logic/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIMenu.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
 #include "game/logic/TGameLogicManager.h"
-#include "network/TMultiPlayerManager.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
 
 #include <algorithm>
 #include <cstdio>

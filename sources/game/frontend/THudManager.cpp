@@ -1,8 +1,8 @@
 #include "game/frontend/THudManager.h"
 
 #include "core/cluster/TCluster.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/resources/TResourceManager.h"
 
 THudManager* g_HudManager = nullptr;
 

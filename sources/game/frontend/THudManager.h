@@ -4,8 +4,8 @@
 // them; the HUD itself is built by the game menu manager.
 
 #include "core/cluster/TClusterMethods.h"
-#include "engine/system/TManager.h"
-#include "engine/system/TResourceMethods.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/resources/TResourceMethods.h"
 
 class THudManager : public TManager, public TResourceMethods, public TClusterMethods
 {

@@ -4,7 +4,7 @@
 #include "core/system/TSystemLog.h"
 #include "engine/render/materials/TTexture.h"
 #include "engine/render/materials/TTextureManager.h"
-#include "engine/system/TLocalizationManager.h"
+#include "engine/system/localization/TLocalizationManager.h"
 #include "game/frontend/HudParts.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"

@@ -2,7 +2,7 @@
 // choice between the Internet and the LAN lists.
 #include "game/frontend/TJoinServerScreen.h"
 
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/materials/TTexture.h"
 #include "engine/render/text/TTextureFontManager.h"
 #include "engine/render/materials/TTextureManager.h"
@@ -22,8 +22,8 @@
 #include "game/frontend/TUIStacker.h"
 #include "game/frontend/TUILine.h"
 #include "game/frontend/UIText.h"
-#include "network/TMultiPlayerManager.h"
-#include "network/TServerBrowser.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
+#include "network/browser/TServerBrowser.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,7 +5,7 @@
 
 #include "core/system/TSystemLog.h"
 #include "engine/input/TInputAction.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/ServerGridCell.h"
 #include "game/frontend/TGameMenuManager.h"
@@ -14,9 +14,9 @@
 #include "game/frontend/TUILabel.h"
 #include "game/frontend/TUIManager.h"
 #include "game/frontend/TUIMenu.h"
-#include "network/NetworkVariables.h"
-#include "network/TMultiPlayerManager.h"
-#include "network/TServerBrowser.h"
+#include "network/transport/NetworkVariables.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
+#include "network/browser/TServerBrowser.h"
 
 #include <cstdio>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/ScreenPlanks.h"
 #include "game/frontend/TGameMenuManager.h"
-#include "game/frontend/TLevelFlowMethods.h"
+#include "game/logic/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIMenu.h"
 #include "game/logic/TFernhollowPlayerProfile.h"

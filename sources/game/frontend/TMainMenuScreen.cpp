@@ -2,12 +2,12 @@
 // what each plank does.
 #include "game/frontend/TMainMenuScreen.h"
 
-#include "engine/system/TLocalizationManager.h"
+#include "engine/system/localization/TLocalizationManager.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/ScreenPlanks.h"
 #include "game/frontend/TGameMenuManager.h"
-#include "game/frontend/TLevelFlowMethods.h"
+#include "game/logic/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUILabel.h"
 #include "game/frontend/TUIMenu.h"

@@ -3,9 +3,9 @@
 
 #include "game/frontend/MultiPlayerParts.h"
 #include "game/frontend/ScreenPlanks.h"
-#include "game/frontend/TLevelFlowMethods.h"
-#include "network/TMultiPlayerManager.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "game/logic/TLevelFlowMethods.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "core/stream/WholeFile.h"
 #include "core/system/TSystemLog.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TLocalizationManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/localization/TLocalizationManager.h"
+#include "engine/system/variables/TVariable.h"
 #include "game/frontend/MenuCallbacks.h"
 #include "game/frontend/OptionRows.h"
 #include "game/frontend/ScreenPlanks.h"

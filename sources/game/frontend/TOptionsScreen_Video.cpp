@@ -4,13 +4,13 @@
 
 #include "game/frontend/TGameMenuManager.h"
 
-#include "engine/render/device/TDeviceManager.h"
-#include "engine/system/TCommandManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
+#include "engine/system/commands/TCommandManager.h"
 #include "game/frontend/OptionVariables.h"
 #include "game/frontend/TDisplayModeGroups.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUISlider.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include <algorithm>
 

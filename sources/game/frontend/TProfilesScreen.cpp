@@ -22,7 +22,7 @@
 #include "game/logic/TFernhollowPlayerProfile.h"
 #include "game/logic/TGameParameters.h"
 #include "qgame/player/TPlayerProfileManager.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include <cstdio>
 #include <iterator>

@@ -1,7 +1,7 @@
 // TUIButton: the look (icon layers, glow, texture and text).
 #include "game/frontend/TUIButton.h"
 
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/text/TTextureFontManager.h"
 #include "game/frontend/MenuParts.h"
 #include "game/frontend/TUIIcon.h"

@@ -2,7 +2,7 @@
 #include "game/frontend/TUIEdit.h"
 
 #include "core/system/TTimer.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/text/TTextureFontManager.h"
 #include "game/frontend/UIText.h"
 

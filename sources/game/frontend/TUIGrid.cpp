@@ -1,7 +1,7 @@
 #include "game/frontend/TUIGrid.h"
 
 #include "core/system/TSystemLog.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "game/frontend/TUISlider.h"
 #include "game/frontend/UIItemPlugin.h"
 

@@ -2,10 +2,10 @@
 
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/THelpCategory.h"
-#include "ux/TCellValue.h"
-#include "ux/TControl.h"
-#include "ux/TControlManager.h"
-#include "ux/TUXManager.h"
+#include "ux/controls/TCellValue.h"
+#include "ux/forms/TControl.h"
+#include "ux/manager/TControlManager.h"
+#include "ux/manager/TUXManager.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -23,9 +23,9 @@
 // Main thread only.
 
 #include "core/cluster/TLazyReference.h"
-#include "ux/TDataSet.h"
-#include "ux/TGridView.h"
-#include "ux/TInstance.h"
+#include "ux/controls/TDataSet.h"
+#include "ux/controls/TGridView.h"
+#include "ux/forms/TInstance.h"
 
 namespace UX {
 class TControl;

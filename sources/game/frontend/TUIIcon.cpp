@@ -1,7 +1,7 @@
 #include "game/frontend/TUIIcon.h"
 
 #include "core/math/TColor.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/materials/TTexture.h"
 #include "game/frontend/MenuParts.h"
 

@@ -10,7 +10,7 @@
 // 4 marked, 5 disabled.
 
 #include "core/system/TName.h"
-#include "engine/render/text/CanvasRecords.h"
+#include "engine/renderinterfaces/CanvasRecords.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 #include "game/frontend/TUIItem.h"
 
 #include "core/system/TPluginRegistry.h"
-#include "engine/render/text/TCanvasManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/materials/TTexture.h"
 #include "game/frontend/TUIManager.h"
 

@@ -2,7 +2,7 @@
 #include "game/frontend/TUIItem.h"
 
 #include "engine/input/TInput.h"
-#include "engine/system/TDeferredVariable.h"
+#include "engine/system/variables/TDeferredVariable.h"
 #include "game/frontend/TUIManager.h"
 #include "game/frontend/TUIStyle.h"
 

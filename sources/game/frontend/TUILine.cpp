@@ -1,6 +1,6 @@
 #include "game/frontend/TUILine.h"
 
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "game/frontend/TUIIcon.h"
 #include "game/frontend/UIItemPlugin.h"
 

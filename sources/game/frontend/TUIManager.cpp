@@ -5,10 +5,10 @@
 #include "core/system/TPluginRegistry.h"
 #include "core/system/TSystemLog.h"
 #include "engine/input/TInputManager.h"
-#include "engine/render/device/TDeviceManager.h"
-#include "engine/system/TDeferredVariable.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
+#include "engine/system/variables/TDeferredVariable.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/resources/TResourceManager.h"
 #include "game/frontend/TUIItem.h"
 
 TUIManager* g_UIManager = nullptr;

@@ -15,12 +15,12 @@
 #include "core/system/TName.h"
 #include "core/system/templates/DArray.h"
 #include "engine/input/TInputFocus.h"
-#include "engine/render/device/TDeviceMethods.h"
-#include "engine/system/TManager.h"
-#include "engine/system/TResourceMethods.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/resources/TResourceMethods.h"
 #include "game/frontend/TUIIcon.h"
 #include "game/frontend/TUIStyle.h"
-#include "network/TKeyInfo.h"
+#include "network/multiplayer/TKeyInfo.h"
 
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 #include "engine/input/TInput.h"
 #include "engine/input/TInputAction.h"
 #include "engine/input/TInputCursor.h"
-#include "engine/render/text/TCanvasManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "game/frontend/TUIItem.h"
 
 #include <cfloat>

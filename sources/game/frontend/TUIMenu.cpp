@@ -2,7 +2,7 @@
 #include "game/frontend/TUIMenu.h"
 
 #include "engine/input/TInputAction.h"
-#include "engine/system/TDeferredVariable.h"
+#include "engine/system/variables/TDeferredVariable.h"
 #include "engine/render/materials/TTexture.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIIcon.h"

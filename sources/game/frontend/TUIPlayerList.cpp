@@ -3,8 +3,8 @@
 #include "engine/render/text/TTextureFontManager.h"
 #include "game/frontend/UIItemPlugin.h"
 #include "game/frontend/UIText.h"
-#include "network/TMultiPlayerManager.h"
-#include "network/TNetPlayer.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
+#include "network/multiplayer/TNetPlayer.h"
 
 QUELLARY_UI_ITEM(TUIPlayerList);
 

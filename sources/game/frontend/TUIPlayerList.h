@@ -6,7 +6,7 @@
 // ("Info Open") is shown.
 
 #include "game/frontend/TUIItem.h"
-#include "network/TMultiPlayerManager.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
 
 class TUIPlayerList : public TUIItem
 {

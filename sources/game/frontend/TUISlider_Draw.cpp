@@ -1,7 +1,7 @@
 // TUISlider: the value label and the tick marks.
 #include "game/frontend/TUISlider.h"
 
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/text/TTextureFontManager.h"
 #include "engine/render/materials/TTexture.h"
 #include "game/frontend/TUIIcon.h"

@@ -2,7 +2,7 @@
 
 #include "core/system/TSystemLog.h"
 #include "engine/render/renderers/TRenderer.h"
-#include "engine/system/TCommandManager.h"
+#include "engine/system/commands/TCommandManager.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 // more is lowered to 1 while the deferred renderer reports itself
 // unsupported; a level below 0 changes nothing.
 
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 
 class Tdevice_detaillevelVariable : public TVariable
 {

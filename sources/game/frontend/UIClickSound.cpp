@@ -1,6 +1,6 @@
 #include "game/frontend/UIClickSound.h"
 
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 void __PlayClickSound()
 {

@@ -2,7 +2,7 @@
 
 #include "core/system/WideText.h"
 #include "engine/render/text/TTextureFontManager.h"
-#include "engine/system/TLocalizationManager.h"
+#include "engine/system/localization/TLocalizationManager.h"
 #include "game/frontend/TUIItem.h"
 
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "core/system/TSystemLog.h"
 #include "core/system/TTimer.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/SaveFields.h"
 #include "qgame/savegame/TGameSaveContext.h"
 

@@ -3,7 +3,7 @@
 // exhaust particle systems on their nodes started or stopped. A missing
 // node or system is skipped.
 #include "engine/particle/TParticleNodeSystem.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 namespace FigureNodes {
 

@@ -8,7 +8,7 @@
 #include "core/stream/TMemoryStream.h"
 #include "core/stream/WholeFile.h"
 #include "core/system/TSystemLog.h"
-#include "engine/system/SystemCommands.h"
+#include "engine/system/commands/SystemCommands.h"
 #include "game/logic/TGameLogicManager.h"
 #include "qgame/savegame/TGameSaveContext.h"
 

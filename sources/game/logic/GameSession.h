@@ -3,8 +3,8 @@
 // this process's player id, whether it is a client, and the "ServerSpecial"
 // requests it sends to the host.
 
-#include "network/NetMessages.h"
-#include "network/TMultiPlayerManager.h"
+#include "network/multiplayer/NetMessages.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
 
 namespace GameSession {
 

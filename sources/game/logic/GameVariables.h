@@ -1,8 +1,8 @@
 #pragma once
 // Readings of the console variables the game's controls depend on.
-#include "engine/system/TCommand.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/variables/TVariable.h"
 
 namespace GameVariables {
 

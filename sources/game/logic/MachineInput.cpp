@@ -6,7 +6,7 @@
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameVehicle.h"
 #include "game/logic/TMachineControls.h"
-#include "network/TKeyInfo.h"
+#include "network/multiplayer/TKeyInfo.h"
 #include "qgame/vehicles/TVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"
 

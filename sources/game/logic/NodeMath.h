@@ -2,7 +2,7 @@
 // Where a node stands and which node a body moves, as the machines read them.
 #include "core/math/TMatrix.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 namespace NodeMath {
 

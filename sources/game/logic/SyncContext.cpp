@@ -3,7 +3,7 @@
 #include "core/math/TVector.h"
 #include "core/system/TTimer.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // game's are, little-endian, flags one byte), the timer's seconds, and a
 // matrix whose rotation is made orthonormal before it is sent.
 #include "core/math/TMatrix.h"
-#include "network/TSyncStream.h"
+#include "network/sync/TSyncStream.h"
 #include "qgame/savegame/TGameSaveContext.h"
 
 class TDynamicsBody;

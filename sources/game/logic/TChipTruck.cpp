@@ -4,7 +4,7 @@
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/render/animation/TAnimation.h"
 #include "engine/render/animation/TSkeleton.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <cstddef>
 

@@ -10,14 +10,14 @@
 #include "engine/input/TInputState.h"
 #include "engine/render/animation/TSkeleton.h"
 #include "engine/render/animation/TSkeletonPose.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/MachineInput.h"
 #include "game/logic/SyncContext.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameVehicle.h"
-#include "network/TKeyInfo.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "network/multiplayer/TKeyInfo.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,8 +11,8 @@
 #include "core/cluster/TClusterMethods.h"
 #include "core/math/TMatrix.h"
 #include "core/system/templates/DArray.h"
-#include "engine/system/TManager.h"
-#include "engine/system/TResourceMethods.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/resources/TResourceMethods.h"
 #include "game/logic/TCrane.h"
 #include "qgame/savegame/TGameSaveOwner.h"
 

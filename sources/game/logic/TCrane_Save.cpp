@@ -9,7 +9,7 @@
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/render/animation/TSkeleton.h"
 #include "engine/render/animation/TSkeletonPose.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/BodyDynamics.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/SaveFields.h"

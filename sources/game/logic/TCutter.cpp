@@ -3,7 +3,7 @@
 #include "core/cluster/TClassDescription.h"
 #include "engine/render/animation/TAnimation.h"
 #include "engine/render/animation/TSkeleton.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/SaveFields.h"
 
 #include <cstddef>

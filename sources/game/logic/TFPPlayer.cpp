@@ -6,7 +6,7 @@
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/animation/TSkeleton.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/SaveFields.h"
 #include "game/logic/TOrbitCamera.h"
 #include "qgame/savegame/SavedBodyPose.h"

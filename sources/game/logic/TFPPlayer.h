@@ -4,7 +4,7 @@
 // chainsaw, whose cut is drawn as a line of textured triangles.
 
 #include "core/math/TVector.h"
-#include "engine/render/text/CanvasRecords.h"
+#include "engine/renderinterfaces/CanvasRecords.h"
 
 #include <cstdint>
 

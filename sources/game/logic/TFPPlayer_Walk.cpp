@@ -10,13 +10,13 @@
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/animation/TSkeleton.h"
 #include "engine/render/scene/TViewport.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/GameVariables.h"
 #include "game/logic/MachineInput.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameMenuMethods.h"
 #include "qgame/debug/TDebugManager.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include <algorithm>
 #include <cmath>

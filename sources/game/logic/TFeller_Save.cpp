@@ -7,7 +7,7 @@
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/render/animation/TAnimation.h"
 #include "engine/render/props/TProp.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/BodyDynamics.h"
 #include "game/logic/SaveFields.h"
 #include "game/logic/TGameLogicManager.h"

@@ -7,7 +7,7 @@
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/render/animation/TAnimation.h"
 #include "engine/render/props/TProp.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/BodyDynamics.h"
 #include "game/logic/FigureNodes.h"
 #include "game/logic/GameSession.h"
@@ -17,7 +17,7 @@
 #include "game/logic/TGameMenuMethods.h"
 #include "game/logic/TGameType.h"
 #include "game/logic/TGameVehicle.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 
 #include <algorithm>

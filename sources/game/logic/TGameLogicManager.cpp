@@ -3,10 +3,10 @@
 #include "core/cluster/TCluster.h"
 #include "core/system/TSystemLog.h"
 #include "engine/input/TInputManager.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TResourceManager.h"
-#include "engine/system/TStateManager.h"
-#include "network/TMultiPlayerManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "engine/system/state/TStateManager.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
 #include "qgame/vehicles/TVehicleManager.h"
 
 TGameLogicManager* g_GameLogicManager = nullptr;

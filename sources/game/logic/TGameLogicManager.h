@@ -19,9 +19,9 @@
 
 #include "core/cluster/TClusterMethods.h"
 #include "engine/input/TInputFocus.h"
-#include "engine/system/TManager.h"
-#include "engine/system/TResourceMethods.h"
-#include "engine/system/TStateMethods.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/resources/TResourceMethods.h"
+#include "engine/system/state/TStateMethods.h"
 #include "core/math/TVector.h"
 #include "core/system/templates/DArray.h"
 #include "game/logic/TBush.h"

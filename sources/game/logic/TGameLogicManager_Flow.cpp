@@ -6,14 +6,14 @@
 
 #include "core/system/TSystemLog.h"
 #include "engine/input/TInputManager.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TNodeManager.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/nodes/TNodeManager.h"
+#include "engine/system/resources/TResourceManager.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
 #include "game/logic/TGameMenuMethods.h"
 #include "game/logic/TGameType.h"
-#include "network/TMultiPlayerManager.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
 #include "qgame/player/TPlayerProfileManager.h"
 #include "qgame/player/TPlayerSavedGame.h"
 

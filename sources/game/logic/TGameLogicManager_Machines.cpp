@@ -5,14 +5,14 @@
 
 #include "core/system/TSystemLog.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/FigureNodes.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/NodeMath.h"
 #include "game/logic/TCraneManager.h"
 #include "game/logic/TGameMenuMethods.h"
 #include "game/logic/TGameType.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"
 

@@ -4,7 +4,7 @@
 #include "game/logic/TGameLogicManager.h"
 
 #include "core/cluster/TCluster.h"
-#include "network/TMultiPlayerManager.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
 
 #include <type_traits>
 

@@ -6,13 +6,13 @@
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/text/TTextureFontManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/TCrane.h"
 #include "game/logic/TGameMenuMethods.h"
-#include "network/TNetPlayer.h"
+#include "network/multiplayer/TNetPlayer.h"
 #include "qgame/vehicles/TVehicle.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include "game/logic/TGameLogicManager.h"
 
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/TGameType.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/input/TInputAction.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/FigureNodes.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/NodeMath.h"
@@ -13,7 +13,7 @@
 #include "game/logic/TGameMenuMethods.h"
 #include "game/logic/TGameType.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"
 

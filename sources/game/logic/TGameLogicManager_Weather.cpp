@@ -5,7 +5,7 @@
 
 #include "core/math/TRandom.h"
 #include "qgame/effects/TEffectsManager.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "core/system/TName.h"
 #include "game/logic/TMachine.h"
-#include "network/TSyncObject.h"
+#include "network/sync/TSyncObject.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "core/cluster/TClassDescription.h"
 #include "core/system/NameHash.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/TChipTruck.h"
 #include "game/logic/TCutter.h"
 #include "game/logic/TFeller.h"

@@ -8,7 +8,7 @@
 
 #include "core/math/TVector.h"
 #include "engine/input/TInputState.h"
-#include "network/TSyncObject.h"
+#include "network/sync/TSyncObject.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 #include "core/system/TSystemLog.h"
 #include "core/system/TTimer.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/BodyDynamics.h"
 #include "game/logic/FigureNodes.h"
 #include "game/logic/GameSession.h"
@@ -18,7 +18,7 @@
 #include "game/logic/TChipTruck.h"
 #include "game/logic/TCrane.h"
 #include "game/logic/TGameLogicManager.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 // start and leave levels through it, and a start plays with the profile the
 // profile manager has selected.
 
-#include "game/frontend/TLevelFlowMethods.h"
+#include "game/logic/TLevelFlowMethods.h"
 
 class TGameLogicManager;
 

@@ -6,7 +6,7 @@
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
 #include "engine/dynamics/TDynamicsJoint.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/MachineInput.h"
 #include "game/logic/NodeMath.h"

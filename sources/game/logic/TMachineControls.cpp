@@ -2,7 +2,7 @@
 
 #include "engine/input/TInputManager.h"
 #include "game/logic/TGameVehicle.h"
-#include "network/TKeyInfo.h"
+#include "network/multiplayer/TKeyInfo.h"
 #include "qgame/vehicles/TVehicleManager.h"
 
 const char* const TMachineControls::Names[SlotCount] = {

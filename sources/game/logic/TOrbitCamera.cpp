@@ -4,7 +4,7 @@
 #include "core/system/NameHash.h"
 #include "engine/input/TInputAction.h"
 #include "engine/render/scene/TCamera.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <algorithm>
 #include <cstddef>

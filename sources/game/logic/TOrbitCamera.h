@@ -12,7 +12,7 @@
 
 #include "core/math/TVector.h"
 #include "core/system/TName.h"
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 
 #include <cstdint>
 

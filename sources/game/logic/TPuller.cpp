@@ -2,7 +2,7 @@
 
 #include "core/cluster/TClassDescription.h"
 #include "engine/dynamics/TDynamicsJoint.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/SaveFields.h"
 
 #include <algorithm>

@@ -5,13 +5,13 @@
 
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsJoint.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/GameSession.h"
 #include "game/logic/MachineInput.h"
 #include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameType.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 
 #include <algorithm>

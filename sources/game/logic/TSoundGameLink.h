@@ -4,7 +4,7 @@
 // each machine's vehicle and controlling player, and whether a multiplayer
 // game runs. The manager installs it into g_SoundPlayerGame when it begins.
 
-#include "qgame/sound/TSoundPlayerGame.h"
+#include "qgame/soundplayer/TSoundPlayerGame.h"
 
 class TGameLogicManager;
 

@@ -5,7 +5,7 @@
 #include "core/system/TSystemLog.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/render/props/TProp.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include "game/logic/BodyDynamics.h"
 #include "engine/render/props/TPropData.h"

@@ -3,7 +3,7 @@
 #include "core/cluster/TClassDescription.h"
 #include "core/math/TCurve.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/SaveFields.h"
 #include "qgame/savegame/SavedBodyPose.h"
 #include "qgame/vehicles/TVehicle.h"

@@ -7,12 +7,12 @@
 #include "core/system/TSystemLog.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/input/TInputState.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/FigureNodes.h"
 #include "game/logic/MachineInput.h"
 #include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 
 namespace {

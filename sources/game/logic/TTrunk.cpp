@@ -7,7 +7,7 @@
 #include "engine/render/props/TProp.h"
 
 #include "engine/render/props/TPropData.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/BodyDynamics.h"
 #include "game/logic/GameSession.h"
 

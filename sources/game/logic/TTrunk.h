@@ -7,7 +7,7 @@
 
 #include "core/math/TMatrix.h"
 #include "engine/render/props/TPropProxy.h"
-#include "network/TSyncObject.h"
+#include "network/sync/TSyncObject.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include "engine/render/meshes/TMeshData.h"
 #include "engine/render/materials/TShader.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/atmosphere/TSkyElement.h"
 
 #include <cstddef>

@@ -7,7 +7,7 @@
 
 #include "core/math/TMatrix.h"
 #include "core/math/TVector.h"
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 
 #include <cstdint>
 

@@ -6,11 +6,11 @@
 #include "engine/render/materials/TTexture.h"
 #include "engine/render/scene/TLight.h"
 #include "engine/render/renderers/TRenderManager.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TResourceManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <algorithm>
 

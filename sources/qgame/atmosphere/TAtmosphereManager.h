@@ -23,8 +23,8 @@
 
 #include "core/cluster/TClusterMethods.h"
 #include "core/system/templates/DArray.h"
-#include "engine/system/TManager.h"
-#include "engine/system/TResourceMethods.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/resources/TResourceMethods.h"
 #include "qgame/atmosphere/TAtmosphere.h"
 #include "qgame/atmosphere/TAtmosphereChange.h"
 #include "qgame/atmosphere/TAtmosphereVertexPool.h"

@@ -4,7 +4,7 @@
 
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/meshes/TMeshData.h"
 #include "engine/render/renderers/TDeferredRendering.h"
 #include "engine/render/renderers/TRenderManager.h"
@@ -12,8 +12,8 @@
 #include "engine/render/materials/TShader.h"
 #include "engine/render/materials/TShaderManager.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/atmosphere/AtmosphereParameters.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/scene/TLight.h"
 #include "engine/render/scene/TLightManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/atmosphere/AtmosphereParameters.h"
 
 #include <algorithm>

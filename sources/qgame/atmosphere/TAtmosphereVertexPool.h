@@ -4,7 +4,7 @@
 // table (8-byte TSkyElementTemplate entries up to the resource's end). Both
 // are copied out at load and freed at unload.
 
-#include "engine/system/TResource.h"
+#include "engine/system/resources/TResource.h"
 #include "qgame/atmosphere/TSkyElement.h"
 
 #include <cstdint>

@@ -3,9 +3,9 @@
 #include "core/cluster/TCluster.h"
 #include "core/stream/TStream.h"
 #include "core/system/TSystemLog.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TResourceManager.h"
-#include "engine/system/TStateManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "engine/system/state/TStateManager.h"
 
 TBallisticsManager* g_BallisticsManager = nullptr;
 

@@ -7,7 +7,7 @@
 #include "engine/render/materials/TMaterial.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/ballistics/TBallisticsManager.h"
 
 #include <algorithm>

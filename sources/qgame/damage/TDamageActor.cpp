@@ -4,7 +4,7 @@
 #include "core/cluster/TClassDescription.h"
 #include "engine/particle/TParticleManager.h"
 #include "engine/render/props/TProp.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/damage/TDamageEvent.h"
 #include "qgame/damage/TDamageManager.h"
 

@@ -9,7 +9,7 @@
 // stage, which the main thread shows at its next update.
 
 #include "core/system/TName.h"
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 
 #include <cstdint>
 

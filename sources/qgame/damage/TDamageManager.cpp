@@ -5,9 +5,9 @@
 #include "core/system/TSystemLog.h"
 #include "engine/render/props/TProp.h"
 #include "engine/render/props/TPropManager.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TStateManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/state/TStateManager.h"
 
 #include <cmath>
 

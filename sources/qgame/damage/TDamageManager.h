@@ -15,8 +15,8 @@
 
 #include "core/system/TName.h"
 #include "core/system/templates/DArray.h"
-#include "engine/system/TManager.h"
-#include "engine/system/TStateMethods.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/state/TStateMethods.h"
 #include "qgame/damage/TDamageActor.h"
 #include "qgame/damage/TDamageEvent.h"
 

@@ -1,7 +1,7 @@
 #include "qgame/debug/DebugText.h"
 
 #include "core/system/Format.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 
 #include <cstdarg>
 #include <cstdio>

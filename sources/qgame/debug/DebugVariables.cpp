@@ -4,9 +4,9 @@
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/materials/TShader.h"
 #include "engine/render/materials/TShaderManager.h"
-#include "engine/system/TCommand.h"
-#include "engine/system/TVariable.h"
-#include "network/TMultiPlayerManager.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/variables/TVariable.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
 #include "qgame/debug/TDebugManager.h"
 
 namespace {

@@ -2,15 +2,15 @@
 
 #include "core/cluster/TCluster.h"
 #include "engine/input/TInputManager.h"
-#include "engine/render/text/TCanvasManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/scene/TRenderSceneManager.h"
-#include "engine/render/scene/TViewportManager.h"
+#include "engine/renderinterfaces/TViewportManager.h"
 #include "engine/render/scene/TViewportSet.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TResourceManager.h"
-#include "network/TMultiPlayerManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
 #include "qgame/debug/DebugVariables.h"
 
 TDebugManager* g_DebugManager = nullptr;

@@ -18,10 +18,10 @@
 
 #include "core/cluster/TClusterMethods.h"
 #include "engine/input/TInputFocus.h"
-#include "engine/render/device/TDeviceMethods.h"
-#include "engine/render/scene/TRenderSceneMethods.h"
-#include "engine/system/TManager.h"
-#include "engine/system/TResourceMethods.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
+#include "engine/renderinterfaces/TRenderSceneMethods.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/resources/TResourceMethods.h"
 
 #include <cstdint>
 

@@ -7,8 +7,8 @@
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/scene/TViewport.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/variables/TVariable.h"
 #include "qgame/debug/DebugVariables.h"
 #include "qgame/debug/TDebugManager.h"
 

@@ -2,10 +2,10 @@
 // and the performance table.
 #include "core/system/TTimer.h"
 #include "core/system/TrackedMemory.h"
-#include "engine/render/text/TCanvasManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/scene/TRenderSceneManager.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 #include "qgame/debug/DebugText.h"
 #include "qgame/debug/TDebugManager.h"
 

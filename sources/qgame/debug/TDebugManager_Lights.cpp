@@ -2,10 +2,10 @@
 #include "core/math/TMatrix.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/scene/TLight.h"
 #include "engine/render/scene/TLightManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/debug/DebugText.h"
 #include "qgame/debug/TDebugManager.h"
 

@@ -4,7 +4,7 @@
 #include "core/math/TMatrix.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputManager.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/meshes/TMesh.h"
 #include "engine/render/meshes/TMeshData.h"
 #include "engine/render/meshes/TMeshManager.h"
@@ -18,7 +18,7 @@
 #include "engine/render/animation/TSkeletonData.h"
 #include "engine/render/animation/TSkeletonManager.h"
 #include "engine/render/animation/TSkeletonPose.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/debug/DebugText.h"
 #include "qgame/debug/TDebugManager.h"
 

@@ -1,6 +1,6 @@
 #include "qgame/effects/EffectsVariables.h"
 
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 #include "qgame/effects/TEffectsManager.h"
 
 #include <algorithm>

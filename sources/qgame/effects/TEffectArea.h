@@ -3,7 +3,7 @@
 // in the level. The manager stores, copies and frees the areas; nothing
 // reads their settings yet.
 
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 #include "qgame/effects/TEffectSettings.h"
 
 #include <cstdint>

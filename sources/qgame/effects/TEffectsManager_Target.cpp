@@ -5,7 +5,7 @@
 
 #include "core/system/TSystemLog.h"
 #include "engine/render/renderers/TDeferredRendering.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/renderers/TRenderTarget.h"
 #include "engine/render/renderers/TRenderTargetManager.h"

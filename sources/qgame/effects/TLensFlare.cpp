@@ -2,7 +2,7 @@
 
 #include "core/cluster/TClassDescription.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/GameNames.h"
 
 #include <cstddef>

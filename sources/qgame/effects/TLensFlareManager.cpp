@@ -3,11 +3,11 @@
 #include "core/cluster/TCluster.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/text/TCanvasManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/renderers/TRenderManager.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/variables/TVariable.h"
 #include "qgame/effects/TLensFlare.h"
 
 TLensFlareManager* g_LensFlareManager = nullptr;

@@ -18,7 +18,7 @@
 #include "core/cluster/TClusterMethods.h"
 #include "core/cluster/TClusterReference.h"
 #include "core/system/NameHash.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 #include "qgame/effects/TLensFlare.h"
 #include "qfx/TQParticleBatch.h"
 

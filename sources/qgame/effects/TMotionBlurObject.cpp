@@ -7,7 +7,7 @@
 #include "engine/render/meshes/TMesh.h"
 #include "engine/render/scene/TRenderQueue.h"
 #include "engine/render/animation/TSkeleton.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "core/system/TTimer.h"
 #include "qgame/effects/EffectsParameters.h"
 

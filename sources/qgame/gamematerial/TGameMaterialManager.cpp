@@ -2,7 +2,7 @@
 
 #include "core/cluster/TCluster.h"
 #include "core/system/TSystemLog.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 #include "qgame/gamematerial/TGameMaterial.h"
 
 #include <cstring>

@@ -12,7 +12,7 @@
 
 #include "core/system/TName.h"
 #include "core/system/templates/DArray.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

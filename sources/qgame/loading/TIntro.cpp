@@ -1,7 +1,7 @@
 #include "qgame/loading/TIntro.h"
 
 #include "core/system/TSystemLog.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/materials/TTexture.h"
 #include "qgame/loading/TUIIntro.h"
 

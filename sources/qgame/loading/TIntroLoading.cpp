@@ -2,7 +2,7 @@
 
 #include "core/system/TSystemLog.h"
 #include "core/system/TTimer.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "platform/window/Monitor.h"
 #include "qgame/loading/TLoadingManager.h"
 

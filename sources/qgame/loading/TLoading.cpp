@@ -1,7 +1,7 @@
 #include "qgame/loading/TLoading.h"
 
-#include "engine/render/device/TDeviceManager.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
+#include "engine/system/resources/TResourceManager.h"
 #include "platform/window/Monitor.h"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 // (IntroCommands.cpp).
 
 #include "core/cluster/TClusterMethods.h"
-#include "engine/system/TManager.h"
-#include "engine/system/TResourceMethods.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/resources/TResourceMethods.h"
 #include "qgame/loading/TUIIntro.h"
 
 #include <cstdint>

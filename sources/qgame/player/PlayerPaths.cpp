@@ -1,9 +1,9 @@
 #include "qgame/player/PlayerPaths.h"
 
 #include "core/system/WideText.h"
-#include "engine/system/TCommand.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <cinttypes>
 #include <vector>

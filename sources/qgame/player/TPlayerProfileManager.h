@@ -15,7 +15,7 @@
 
 #include "core/system/templates/DArray.h"
 #include "core/cluster/TClusterMethods.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 
 #include "core/math/TMatrix.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <cstring>
 

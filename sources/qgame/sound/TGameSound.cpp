@@ -5,7 +5,7 @@
 #include "core/system/NameHash.h"
 #include "core/system/TSystemLog.h"
 #include "engine/sound/TSoundManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "xaudio2/TXAudio2Sound.h"
 
 #include <algorithm>

@@ -18,7 +18,7 @@
 //   looping game sound returns to the first, a non-looping one has used up
 //   its plays.
 
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 
 #include <cstdint>
 

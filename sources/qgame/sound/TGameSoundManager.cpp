@@ -3,7 +3,7 @@
 #include "core/cluster/TCluster.h"
 #include "core/system/TSystemLog.h"
 #include "engine/sound/TSoundManager.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 #include "qgame/sound/TGameSound.h"
 #include "xaudio2/TXAudio2Sound.h"
 

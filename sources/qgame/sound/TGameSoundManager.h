@@ -6,7 +6,7 @@
 // (TGameSound::OnSoundEnd). It has no frame steps and no memory blocks.
 
 #include "engine/sound/TSound.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include "core/system/TSystemLog.h"
 #include "engine/render/materials/TShaderParameter.h"
 #include "engine/render/materials/TShaderParameterPlugin.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 #include <cstring>
 

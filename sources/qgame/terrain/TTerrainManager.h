@@ -8,7 +8,7 @@
 // size is refused and the old one stays.
 
 #include "core/math/TVector.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

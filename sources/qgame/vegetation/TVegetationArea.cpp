@@ -4,8 +4,8 @@
 #include "core/system/TSystemLog.h"
 #include "engine/render/meshes/TMesh.h"
 #include "engine/render/scene/TRenderQueue.h"
-#include "engine/render/device/Unimplemented.h"
-#include "engine/system/TNode.h"
+#include "engine/renderinterfaces/Unimplemented.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/vegetation/TVegetationManager.h"
 
 #include <cstddef>

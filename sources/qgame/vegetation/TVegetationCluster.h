@@ -17,7 +17,7 @@
 #include "core/math/TBox.h"
 #include "engine/render/imposters/ImposterQuad.h"
 #include "engine/render/imposters/TImposterRenderObject.h"
-#include "engine/system/TResource.h"
+#include "engine/system/resources/TResource.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "core/cluster/TClassDescription.h"
 #include "core/system/TSystemLog.h"
 #include "engine/render/scene/TRenderQueue.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/vegetation/TVegetationCluster.h"
 #include "qgame/vegetation/TVegetationManager.h"
 

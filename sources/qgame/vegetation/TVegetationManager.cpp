@@ -5,10 +5,10 @@
 #include "engine/render/imposters/TImposterManager.h"
 #include "engine/render/materials/TMaterial.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TResourceManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <algorithm>
 #include <cmath>

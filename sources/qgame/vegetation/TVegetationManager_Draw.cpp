@@ -9,7 +9,7 @@
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/imposters/TImposterManager.h"
 #include "engine/render/meshes/TMesh.h"
-#include "engine/system/TDeferredVariable.h"
+#include "engine/system/variables/TDeferredVariable.h"
 #include "qgame/vegetation/TVegetationManager.h"
 
 #include <algorithm>

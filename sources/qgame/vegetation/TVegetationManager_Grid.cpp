@@ -5,7 +5,7 @@
 #include "engine/dynamics/TCollisionManager.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/vegetation/TVegetationManager.h"
 
 #include <algorithm>

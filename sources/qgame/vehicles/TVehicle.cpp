@@ -7,7 +7,7 @@
 #include "engine/dynamics/TDynamicsGeometry.h"
 #include "engine/dynamics/TDynamicsJoint.h"
 #include "engine/render/scene/TLight.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/effects/TLensFlare.h"
 
 #include <algorithm>

@@ -17,7 +17,7 @@
 
 #include "core/math/TMatrix.h"
 #include "core/system/TName.h"
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 #include "qgame/vehicles/TDrivingParam.h"
 #include "qgame/vehicles/TVehicleSound.h"
 

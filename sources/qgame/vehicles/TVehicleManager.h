@@ -15,8 +15,8 @@
 #include "core/cluster/TClusterMethods.h"
 #include "core/system/TName.h"
 #include "core/system/templates/DArray.h"
-#include "engine/system/TManager.h"
-#include "engine/system/TResourceMethods.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/resources/TResourceMethods.h"
 #include "qgame/savegame/TGameSaveOwner.h"
 #include "qgame/vehicles/TVehicle.h"
 

@@ -2,7 +2,7 @@
 // when the manager stands in the render list.
 #include "core/math/TColor.h"
 #include "engine/render/text/CanvasPrintf.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "qgame/vehicles/TVehicleManager.h"
 
 #include <algorithm>

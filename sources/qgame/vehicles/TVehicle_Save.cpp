@@ -9,7 +9,7 @@
 #include "core/stream/TStream.h"
 #include "core/system/TSystemLog.h"
 #include "engine/dynamics/TDynamicsBody.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/savegame/SavedBodyPose.h"
 #include "qgame/savegame/TGameSaveContext.h"
 #include "qgame/vehicles/TVehicle.h"

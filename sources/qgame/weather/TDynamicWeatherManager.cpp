@@ -5,10 +5,10 @@
 #include "core/system/TSystemLog.h"
 #include "engine/render/materials/TShaderParameter.h"
 #include "engine/render/materials/TShaderParameterPlugin.h"
-#include "engine/system/TDeferredVariable.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TResourceManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TDeferredVariable.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <cstring>
 

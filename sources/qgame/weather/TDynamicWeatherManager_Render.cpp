@@ -9,7 +9,7 @@
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/materials/TShader.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
 
 #include <algorithm>

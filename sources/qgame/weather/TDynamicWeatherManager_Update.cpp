@@ -4,7 +4,7 @@
 
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/weather/WeatherNoise.h"
 
 #include <algorithm>

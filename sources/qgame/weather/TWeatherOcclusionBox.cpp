@@ -1,7 +1,7 @@
 #include "qgame/weather/TWeatherOcclusionBox.h"
 
 #include "core/cluster/TClassDescription.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/GameNames.h"
 
 #include <cstddef>

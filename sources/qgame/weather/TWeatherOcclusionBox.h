@@ -5,7 +5,7 @@
 // boxes as a cluster array used in place and shelters the one nearest the
 // camera. The node operations do nothing.
 
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 
 #include <cstdint>
 

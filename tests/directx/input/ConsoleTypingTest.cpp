@@ -2,7 +2,7 @@
 // the window's messages, the keyboard driver turns them into inputs and
 // events, the input manager hands them to the console.
 #include "WinInputFixture.h"
-#include "engine/system/TConsoleManager.h"
+#include "engine/system/console/TConsoleManager.h"
 
 namespace {
 

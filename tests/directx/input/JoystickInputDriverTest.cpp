@@ -5,9 +5,9 @@
 #include "directx/input/TJoystickInputDriver.h"
 #include "engine/input/TInputManager.h"
 #include "engine/input/TInputMethods.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

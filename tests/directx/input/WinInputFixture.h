@@ -8,7 +8,7 @@
 #include "directx/input/TWinInputDriver.h"
 #include "engine/input/TInputManager.h"
 #include "engine/input/TInputMethods.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowSystem.h"
 

@@ -3,11 +3,11 @@
 // that hand out a plain vertex array and keep every draw, fonts that keep
 // the sizes asked for and the texts drawn, and a shader manager with a
 // "CanvasColor" parameter and shaders by name.
-#include "engine/render/text/CanvasRecords.h"
+#include "engine/renderinterfaces/CanvasRecords.h"
 #include "engine/render/meshes/TDynamicMeshData.h"
 #include "engine/render/meshes/TDynamicMeshManager.h"
 #include "engine/render/text/TFontData.h"
-#include "engine/render/text/TFontManager.h"
+#include "engine/renderinterfaces/TFontManager.h"
 #include "engine/render/materials/TShader.h"
 #include "engine/render/materials/TShaderManager.h"
 #include "engine/render/materials/TShaderParameter.h"

@@ -5,7 +5,7 @@
 #include "CanvasFakes.h"
 #include "engine/render/RenderFixture.h"
 
-#include "directx/render/TDxCanvasManager.h"
+#include "directx/render/text/TDxCanvasManager.h"
 #include "engine/render/renderers/TRenderManager.h"
 
 #include <vector>

@@ -2,9 +2,9 @@
 // What the canvas needs from the engine's content, made in a test: the names
 // of the shipped canvas shaders and the unit rectangle mesh data.
 
-#include "directx/render/TDxCanvasManager.h"
-#include "directx/render/TDxMeshData.h"
-#include "engine/render/text/CanvasRecords.h"
+#include "directx/render/text/TDxCanvasManager.h"
+#include "directx/render/meshes/TDxMeshData.h"
+#include "engine/renderinterfaces/CanvasRecords.h"
 #include "engine/render/meshes/TMeshManager.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 // The decal vertex format on the back end: accepted, and its declaration
 // lays the elements where the 64-byte decal vertex holds them.
-#include "directx/render/DxVertexDeclaration.h"
+#include "directx/render/meshes/DxVertexDeclaration.h"
 #include "engine/render/decals/TDecal.h"
 
 #include <gtest/gtest.h>

@@ -8,12 +8,12 @@
 #include "DxHalfTargetPixels.h"
 #include "DxLitSceneFixture.h"
 
-#include "directx/render/DxFormats.h"
+#include "directx/render/materials/DxFormats.h"
 #include "engine/render/renderers/TDeferredRendering.h"
 #include "engine/render/imposters/TImposterData.h"
 #include "engine/render/imposters/TImposterManager.h"
 #include "engine/render/scene/TViewport.h"
-#include "engine/render/scene/TViewportManager.h"
+#include "engine/renderinterfaces/TViewportManager.h"
 
 #include <array>
 #include <utility>

@@ -4,8 +4,8 @@
 #include "DxDeviceFixture.h"
 #include "DxQuadPainter.h"
 #include "LitBox.h"
-#include "directx/render/TDxFontManager.h"
-#include "directx/render/TDxRenderTargetManager.h"
+#include "directx/render/text/TDxFontManager.h"
+#include "directx/render/renderers/TDxRenderTargetManager.h"
 
 #include <memory>
 #include <vector>

@@ -6,8 +6,8 @@
 // world points.
 #include "DxShippedShaderFixture.h"
 
-#include "directx/render/TDxMeshData.h"
-#include "directx/render/TDxViewportManager.h"
+#include "directx/render/meshes/TDxMeshData.h"
+#include "directx/render/scene/TDxViewportManager.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/scene/TLight.h"
@@ -21,7 +21,7 @@
 #include "engine/render/scene/TRenderSceneManager.h"
 #include "engine/render/renderers/TRenderer.h"
 #include "engine/render/scene/TViewport.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "platform/d3d9/D3D9Log.h"
 
 #include <algorithm>

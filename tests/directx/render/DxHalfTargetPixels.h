@@ -4,7 +4,7 @@
 // frame drew into it; every pixel as four floats in D3D's channel order
 // (red, green, blue, alpha), rows from the top.
 #include "core/math/HalfFloat.h"
-#include "directx/render/TDxRenderTarget.h"
+#include "directx/render/renderers/TDxRenderTarget.h"
 
 #include <array>
 #include <cstring>

@@ -8,8 +8,8 @@
 
 #include "core/cluster/TCluster.h"
 #include "engine/render/meshes/TVertexFormat.h"
-#include "engine/system/TResourceManager.h"
-#include "engine/system/TResourceThreadLoad.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "engine/system/resources/TResourceThreadLoad.h"
 
 #include <initializer_list>
 #include <string>

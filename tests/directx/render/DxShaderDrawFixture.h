@@ -5,7 +5,7 @@
 
 #include "DxShaderFixture.h"
 
-#include "directx/render/DxNativeTexture.h"
+#include "directx/render/materials/DxNativeTexture.h"
 #include "engine/render/materials/TMaterial.h"
 #include "engine/render/materials/TTexture.h"
 #include "engine/render/meshes/TVertexFormat.h"

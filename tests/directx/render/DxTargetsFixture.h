@@ -2,7 +2,7 @@
 // The back end's render target manager on a started device, begun and
 // installed as the program's.
 #include "DxDeviceFixture.h"
-#include "directx/render/TDxRenderTargetManager.h"
+#include "directx/render/renderers/TDxRenderTargetManager.h"
 
 #include <memory>
 

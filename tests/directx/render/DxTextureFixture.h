@@ -6,7 +6,7 @@
 #include "DxDeviceFixture.h"
 #include "RepositoryBuilder.h"
 #include "WaitUntil.h"
-#include "directx/render/TDxTextureManager.h"
+#include "directx/render/materials/TDxTextureManager.h"
 
 class DxTextureTest : public DxDeviceTest
 {

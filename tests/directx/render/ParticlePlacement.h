@@ -3,7 +3,7 @@
 // unless told) of one colour and size 4, emitted at once at the emitter
 // node's place, facing the camera and standing still for their long life.
 #include "engine/particle/TParticleEmitterData.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qfx/TQFXParticleManager.h"
 
 inline void PlaceStillParticles(TQFXParticleManager& particles, TNode& node, const TVector& at, TTexture* texture,

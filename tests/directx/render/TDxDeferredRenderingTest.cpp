@@ -4,10 +4,10 @@
 #include "DxDeviceFixture.h"
 #include "DxHalfTargetPixels.h"
 
-#include "directx/render/TDxRenderTargetManager.h"
-#include "directx/render/TDxViewportManager.h"
+#include "directx/render/renderers/TDxRenderTargetManager.h"
+#include "directx/render/scene/TDxViewportManager.h"
 #include "engine/render/scene/TViewportSet.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 #include "engine/render/renderers/TDeferredRendering.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/shadows/TShadowManager.h"

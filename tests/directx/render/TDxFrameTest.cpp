@@ -2,11 +2,11 @@
 // steps around the viewport manager's, read back from the window.
 #include "DxDeviceFixture.h"
 
-#include "directx/render/TDxViewportManager.h"
+#include "directx/render/scene/TDxViewportManager.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/renderers/TRenderer.h"
 #include "engine/render/scene/TViewportSet.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <algorithm>
 

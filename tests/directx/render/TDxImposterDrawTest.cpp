@@ -3,9 +3,9 @@
 // in one draw of six vertices a quad.
 #include "DxMeshFixture.h"
 
-#include "directx/render/TDxDynamicMeshData.h"
+#include "directx/render/meshes/TDxDynamicMeshData.h"
 #include "core/math/TMatrix.h"
-#include "directx/render/TDxDynamicMeshManager.h"
+#include "directx/render/meshes/TDxDynamicMeshManager.h"
 #include "engine/render/imposters/ImposterQuad.h"
 #include "engine/render/imposters/TImposterManager.h"
 #include "engine/render/scene/TRenderQueue.h"

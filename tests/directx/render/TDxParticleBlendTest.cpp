@@ -4,10 +4,10 @@
 #include "DxShippedShaderFixture.h"
 #include "ParticlePlacement.h"
 
-#include "directx/render/TDxViewportManager.h"
+#include "directx/render/scene/TDxViewportManager.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/scene/TViewport.h"
 #include "platform/d3d9/D3D9Log.h"
 

@@ -6,13 +6,13 @@
 
 #include "core/cluster/TClassDescription.h"
 #include "core/cluster/TClusterHandle.h"
-#include "directx/render/TDxRenderTarget.h"
+#include "directx/render/renderers/TDxRenderTarget.h"
 #include "engine/render/scene/TLightManager.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/renderers/TRenderer.h"
 #include "engine/render/materials/TShader.h"
 #include "engine/render/shadows/TShadowManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <cstring>
 #include <memory>

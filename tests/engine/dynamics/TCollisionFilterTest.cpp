@@ -1,7 +1,7 @@
 #include "engine/dynamics/TCollisionFilter.h"
 
 #include "core/system/NameManagerFixture.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "TestInputDriver.h"
 #include "core/cluster/TCluster.h"
 #include "engine/input/TInputManager.h"
-#include "engine/system/TCommandManager.h"
+#include "engine/system/commands/TCommandManager.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "InputFixture.h"
 #include "core/system/TPluginRegistry.h"
 #include "engine/input/TInputMethods.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/system/resources/TResourceManager.h"
 
 #include <gtest/gtest.h>
 

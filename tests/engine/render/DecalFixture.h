@@ -15,7 +15,7 @@
 #include "engine/render/meshes/TDynamicMeshData.h"
 #include "engine/render/meshes/TDynamicMeshManager.h"
 #include "engine/render/renderers/TRenderManager.h"
-#include "engine/system/TRepositoryHeader.h"
+#include "engine/system/resources/TRepositoryHeader.h"
 
 #include <array>
 #include <deque>

@@ -12,7 +12,7 @@
 #include "engine/render/scene/TRenderQueue.h"
 #include "engine/render/scene/TRenderScene.h"
 #include "engine/render/shadows/TShadowManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <string>
 #include <vector>

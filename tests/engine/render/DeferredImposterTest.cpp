@@ -6,7 +6,7 @@
 #include "DeferredFixture.h"
 #include "ImposterFixture.h"
 #include "engine/render/imposters/TImposter.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <gtest/gtest.h>
 

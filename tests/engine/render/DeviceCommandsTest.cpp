@@ -3,7 +3,7 @@
 #include "RenderFixture.h"
 
 #include "core/cluster/TCluster.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/system/resources/TResourceManager.h"
 
 #include <algorithm>
 #include <fstream>

@@ -3,8 +3,8 @@
 #include "RenderFixture.h"
 #include "TRecordingDeviceListener.h"
 #include "core/cluster/TCluster.h"
-#include "engine/system/TResource.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/system/resources/TResource.h"
+#include "engine/system/resources/TResourceManager.h"
 
 #include <string>
 #include <vector>

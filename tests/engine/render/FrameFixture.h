@@ -8,7 +8,7 @@
 #include "core/cluster/TClassDescription.h"
 #include "core/cluster/TCluster.h"
 #include "core/cluster/TClusterHandle.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/renderers/TRenderTarget.h"
 #include "engine/render/renderers/TRenderTargetManager.h"

@@ -12,7 +12,7 @@
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/props/TPropManager.h"
-#include "engine/system/TScript.h"
+#include "engine/system/commands/TScript.h"
 
 #include <string>
 #include <utility>

@@ -4,7 +4,7 @@
 #include "RecordingBackEnd.h"
 #include "RenderFixture.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/meshes/TDynamicMeshData.h"
 #include "engine/render/text/TFontData.h"
 #include "engine/render/meshes/TMeshDataInstancing.h"
@@ -17,8 +17,8 @@
 #include "engine/render/materials/TShaderParameter.h"
 #include "engine/render/materials/TTextureAnimation.h"
 #include "engine/render/scene/TViewport.h"
-#include "engine/render/scene/TViewportManager.h"
-#include "engine/render/text/TFontManager.h"
+#include "engine/renderinterfaces/TViewportManager.h"
+#include "engine/renderinterfaces/TFontManager.h"
 #include "engine/render/meshes/TDynamicMeshManager.h"
 
 #include <functional>

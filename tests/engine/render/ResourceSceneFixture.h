@@ -4,7 +4,7 @@
 
 #include "RepositoryBuilder.h"
 #include "SceneFixture.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/system/resources/TResourceManager.h"
 
 #include <string>
 #include <vector>

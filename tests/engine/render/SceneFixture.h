@@ -8,7 +8,7 @@
 #include "RenderFixture.h"
 #include "core/cluster/TCluster.h"
 #include "engine/render/scene/TLightManager.h"
-#include "engine/system/TNodeManager.h"
+#include "engine/system/nodes/TNodeManager.h"
 
 #include <cstring>
 #include <vector>

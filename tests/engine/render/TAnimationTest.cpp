@@ -5,8 +5,8 @@
 #include "engine/render/scene/ScriptObjectArgument.h"
 #include "engine/render/animation/TAnimationData.h"
 #include "engine/render/animation/TAnimationManager.h"
-#include "engine/system/TRepository.h"
-#include "engine/system/TScript.h"
+#include "engine/system/resources/TRepository.h"
+#include "engine/system/commands/TScript.h"
 
 #include <string>
 #include <vector>

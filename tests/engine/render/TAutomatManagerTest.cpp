@@ -3,7 +3,7 @@
 #include "DescriptionExpectations.h"
 #include "SceneFixture.h"
 #include "core/cluster/TClassDescription.h"
-#include "engine/system/TScript.h"
+#include "engine/system/commands/TScript.h"
 
 #include <gtest/gtest.h>
 

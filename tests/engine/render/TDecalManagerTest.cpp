@@ -2,8 +2,8 @@
 
 #include "DecalFixture.h"
 #include "core/system/TSystemLog.h"
-#include "engine/system/TCommand.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/scene/TLight.h"
 #include "engine/render/scene/TLightSet.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <gtest/gtest.h>
 

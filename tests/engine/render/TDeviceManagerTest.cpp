@@ -1,4 +1,4 @@
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 
 #include "FatalMatcher.h"
 #include "RenderFixture.h"

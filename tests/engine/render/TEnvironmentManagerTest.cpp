@@ -7,7 +7,7 @@
 #include "engine/render/scene/TRenderObject.h"
 #include "engine/render/materials/TShaderParameter.h"
 #include "engine/render/materials/TShaderParameterPlugin.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "core/system/TPluginRegistry.h"
 #include "engine/render/scene/LightSettings.h"
 #include "core/math/TMatrix.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TLight.h"
 #include "engine/render/scene/TLightSet.h"

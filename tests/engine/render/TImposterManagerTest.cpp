@@ -5,7 +5,7 @@
 #include "engine/render/renderers/TForwardRendering.h"
 #include "engine/render/materials/TShaderParameter.h"
 #include "engine/render/materials/TShaderParameterPlugin.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/system/resources/TResourceManager.h"
 #include "FatalMatcher.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "core/system/TPluginRegistry.h"
 #include "engine/render/materials/TShaderParameter.h"
 #include "engine/render/materials/TShaderParameterPlugin.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <gtest/gtest.h>
 

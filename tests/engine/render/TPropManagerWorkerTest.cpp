@@ -1,5 +1,5 @@
 #include "PropFixture.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "PropFixture.h"
 #include "core/cluster/TClassDescription.h"
 #include "engine/render/props/PropDistance.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <gtest/gtest.h>
 

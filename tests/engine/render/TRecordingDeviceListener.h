@@ -2,7 +2,7 @@
 // A device listener of the recording back end: journals every hook as
 // "<label>.<hook>" and answers window messages with a chosen value.
 #include "RenderJournal.h"
-#include "engine/render/device/TDeviceMethods.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // "Device.<operation>" and answers from the plain state below, so tests can
 // drive the engine's device code and read what it asked for.
 #include "RenderJournal.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 #include "engine/render/renderers/TRenderManager.h"
 
 #include "FrameFixture.h"
-#include "engine/system/TCommand.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "RenderSceneFixture.h"
 #include "core/stream/TMemoryStream.h"
 #include "engine/render/scene/TLightSet.h"
-#include "engine/render/scene/TRenderSceneMethods.h"
+#include "engine/renderinterfaces/TRenderSceneMethods.h"
 
 #include <gtest/gtest.h>
 

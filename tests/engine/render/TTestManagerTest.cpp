@@ -1,6 +1,6 @@
 // The placeholder manager "Test" against the device: it answers no message
 // and, begun, registers none of its listener interfaces.
-#include "engine/system/TTestManager.h"
+#include "engine/system/managers/TTestManager.h"
 
 #include "RenderFixture.h"
 

@@ -2,7 +2,7 @@
 
 #include "TextureFontFixture.h"
 #include "engine/render/text/TTextureFontManager.h"
-#include "engine/system/TLocalizationManager.h"
+#include "engine/system/localization/TLocalizationManager.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "engine/render/triggers/TTriggerGeometry.h"
 
 #include "core/cluster/ClassNames.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "TriggerFixture.h"
 #include "core/cluster/ClassNames.h"
 #include "core/cluster/TClassDescription.h"
-#include "engine/system/TStateManager.h"
+#include "engine/system/state/TStateManager.h"
 
 #include <gtest/gtest.h>
 

@@ -17,12 +17,12 @@
 #include "RecordingBackEnd.h"
 #include "RepositoryBuilder.h"
 #include "ResourceSceneFixture.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/text/TTextureFontManager.h"
 #include "engine/render/text/TextureGlyphTable.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TResourceManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <cstring>
 #include <deque>

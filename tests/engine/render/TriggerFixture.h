@@ -6,7 +6,7 @@
 #include "SceneFixture.h"
 #include "engine/render/scene/ScriptObjectArgument.h"
 #include "engine/render/triggers/TTriggerManager.h"
-#include "engine/system/TScript.h"
+#include "engine/system/commands/TScript.h"
 
 #include <cmath>
 #include <deque>

@@ -5,9 +5,9 @@
 // The test commands and variables below are statics of the test binary, so
 // every fresh manager registers them.
 #include "core/system/PlatformFixture.h"
-#include "engine/system/TCommand.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <cstdint>
 #include <string>

@@ -12,11 +12,11 @@
 #include "engine/input/TInputDriver.h"
 #include "engine/input/TInputManager.h"
 #include "engine/render/RenderJournal.h"
-#include "engine/render/text/TCanvasManager.h"
-#include "engine/render/device/TDeviceManager.h"
-#include "engine/render/text/TFontManager.h"
-#include "engine/render/scene/TViewportManager.h"
-#include "engine/system/TConsoleManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
+#include "engine/renderinterfaces/TFontManager.h"
+#include "engine/renderinterfaces/TViewportManager.h"
+#include "engine/system/console/TConsoleManager.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "CommandFixture.h"
 #include "core/cluster/TCluster.h"
 #include "core/stream/TFileStream.h"
-#include "engine/system/TLanguagePack.h"
-#include "engine/system/TLocalizationManager.h"
+#include "engine/system/localization/TLanguagePack.h"
+#include "engine/system/localization/TLocalizationManager.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // platform fixture's log and folders; and a probe manager that writes every
 // hook call into a journal.
 #include "core/system/PlatformFixture.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 #include <mutex>
 #include <string>

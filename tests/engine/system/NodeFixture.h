@@ -11,10 +11,10 @@
 // deferred notification) unless a test sets the flag.
 #include "core/cluster/TCluster.h"
 #include "core/system/PlatformFixture.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TNodeManager.h"
-#include "engine/system/TNodeObject.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/nodes/TNodeManager.h"
+#include "engine/system/nodes/TNodeObject.h"
 
 #include <gtest/gtest.h>
 

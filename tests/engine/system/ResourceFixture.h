@@ -7,8 +7,8 @@
 #include "CommandFixture.h"
 #include "ResourceTestClasses.h"
 #include "core/cluster/TCluster.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/resources/TResourceManager.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "core/cluster/TClassDescription.h"
 #include "core/cluster/TClusterManager.h"
 #include "core/cluster/TClusterMethods.h"
-#include "engine/system/TResource.h"
-#include "engine/system/TResourceMethods.h"
+#include "engine/system/resources/TResource.h"
+#include "engine/system/resources/TResourceMethods.h"
 
 #include <cstdint>
 #include <string>

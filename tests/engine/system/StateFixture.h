@@ -5,8 +5,8 @@
 #include "CommandFixture.h"
 #include "core/cluster/TCluster.h"
 #include "core/stream/TStream.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TStateManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/state/TStateManager.h"
 
 #include <utility>
 

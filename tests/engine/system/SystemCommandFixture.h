@@ -5,7 +5,7 @@
 // "^I").
 #include "CommandFixture.h"
 #include "core/system/TPluginRegistry.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 #include <string>
 #include <vector>

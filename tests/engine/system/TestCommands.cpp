@@ -1,7 +1,7 @@
 // The commands and variables that the command tests register.
 #include "CommandFixture.h"
 #include "core/system/TFileSystemLock.h"
-#include "engine/system/TCommandProgram.h"
+#include "engine/system/commands/TCommandProgram.h"
 
 #include <cstring>
 #include <initializer_list>

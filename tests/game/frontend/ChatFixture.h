@@ -12,13 +12,13 @@
 #include "engine/render/text/TTextureFont.h"
 #include "engine/render/text/TTextureFontManager.h"
 #include "engine/render/text/TextureGlyphTable.h"
-#include "engine/system/TLocalizationManager.h"
+#include "engine/system/localization/TLocalizationManager.h"
 #include "game/frontend/TUIChat.h"
 #include "game/frontend/TUIEdit.h"
 #include "game/frontend/TUIPlayerList.h"
-#include "network/TMultiPlayerManager.h"
-#include "network/TNetPlayer.h"
-#include "network/TNetworkClient.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
+#include "network/multiplayer/TNetPlayer.h"
+#include "network/transport/TNetworkClient.h"
 
 #include <memory>
 #include <string>

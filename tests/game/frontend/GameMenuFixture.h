@@ -8,7 +8,7 @@
 
 #include "core/system/TTimer.h"
 #include "game/frontend/TGameMenuManager.h"
-#include "game/frontend/TLevelFlowMethods.h"
+#include "game/logic/TLevelFlowMethods.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIStyle.h"
 #include "TRecordingSoundManager.h"

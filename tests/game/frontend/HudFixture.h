@@ -15,7 +15,7 @@
 #include "engine/render/text/TTextureFont.h"
 #include "engine/render/text/TTextureFontManager.h"
 #include "engine/render/text/TextureGlyphTable.h"
-#include "engine/system/TLocalizationManager.h"
+#include "engine/system/localization/TLocalizationManager.h"
 #include "game/frontend/TUILabel.h"
 #include "game/logic/TGameLogicManager.h"
 

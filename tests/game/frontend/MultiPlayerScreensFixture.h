@@ -17,12 +17,12 @@
 #include "game/frontend/TUIGrid.h"
 #include "game/frontend/TUILabel.h"
 #include "game/frontend/TUISlider.h"
-#include "network/NetworkVariables.h"
-#include "network/TBroadcastAnswer.h"
-#include "network/TMultiPlayerManager.h"
-#include "network/TNetworkBroadcast.h"
-#include "network/TNetworkManager.h"
-#include "network/TServerBrowser.h"
+#include "network/transport/NetworkVariables.h"
+#include "network/browser/TBroadcastAnswer.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
+#include "network/browser/TNetworkBroadcast.h"
+#include "network/transport/TNetworkManager.h"
+#include "network/browser/TServerBrowser.h"
 
 #include <atomic>
 #include <optional>

@@ -5,7 +5,7 @@
 // from the main menu, press a slider's arrows and read variables back.
 #include "MenuScreensFixture.h"
 
-#include "engine/system/TLocalizationManager.h"
+#include "engine/system/localization/TLocalizationManager.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIIcon.h"
 #include "game/frontend/TUISlider.h"

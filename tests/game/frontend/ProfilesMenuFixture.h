@@ -5,9 +5,9 @@
 // the other.
 #include "GameMenuFixture.h"
 
-#include "engine/system/TCommand.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/variables/TVariable.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
 #include "game/logic/TGameSettings.h"
 #include "qgame/player/TLeaderboard.h"

@@ -1,7 +1,7 @@
 // The menu manager's tree, menu and game, listener and fader.
 #include "GameMenuFixture.h"
 
-#include "engine/system/TCommandManager.h"
+#include "engine/system/commands/TCommandManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The modal layer: the dialogs, the menu windows and their stack.
 #include "GameMenuFixture.h"
 
-#include "engine/system/TCommandManager.h"
+#include "engine/system/commands/TCommandManager.h"
 #include "game/frontend/TUIWindow.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "engine/render/text/TTextureFont.h"
 #include "engine/render/text/TTextureFontManager.h"
 #include "engine/render/text/TextureGlyphTable.h"
-#include "engine/system/TLanguagePack.h"
+#include "engine/system/localization/TLanguagePack.h"
 #include "game/frontend/TUIStyle.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "game/frontend/TUIChat.h"
 #include "game/frontend/TUIEdit.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
-#include "network/TMultiPlayerManager.h"
-#include "network/TNetworkClient.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
+#include "network/transport/TNetworkClient.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The multiplayer menu and the create-server screen.
 #include "MultiPlayerScreensFixture.h"
 
-#include "network/TNetworkServer.h"
+#include "network/transport/TNetworkServer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "core/cluster/TClassDescription.h"
 #include "engine/input/TInputState.h"
-#include "engine/system/TManagerManager.h"
-#include "network/TKeyInfo.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "network/multiplayer/TKeyInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The widgets drawn on the headless device with a texture font, read back.
 #include "directx/render/TextureFontDrawFixture.h"
 
-#include "engine/system/TLanguagePack.h"
-#include "engine/system/TLocalizationManager.h"
+#include "engine/system/localization/TLanguagePack.h"
+#include "engine/system/localization/TLocalizationManager.h"
 #include "game/frontend/TUIButton.h"
 #include "game/frontend/TUIEdit.h"
 #include "game/frontend/TUIIcon.h"

@@ -9,11 +9,11 @@
 #include "InputFixture.h"
 
 #include "core/system/TPluginRegistry.h"
-#include "engine/render/text/TCanvasManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/system/TCommand.h"
-#include "engine/system/TCommandManager.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/commands/TCommandManager.h"
 #include "game/frontend/TUIItem.h"
 #include "game/frontend/TUIManager.h"
 

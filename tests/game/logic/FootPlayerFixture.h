@@ -14,7 +14,7 @@
 #include "engine/input/TInputAction.h"
 #include "engine/render/animation/TAnimation.h"
 #include "engine/render/scene/TCamera.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/animation/TSkeleton.h"
 #include "game/logic/TFPPlayer.h"
 

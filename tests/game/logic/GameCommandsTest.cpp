@@ -3,7 +3,7 @@
 // the access code, the level end and the open levels need it, and a level
 // saved to a file comes back from it.
 #include "LevelFlowFixture.h"
-#include "engine/system/TCommandManager.h"
+#include "engine/system/commands/TCommandManager.h"
 #include "game/logic/GameCheats.h"
 
 #include "game/logic/TLevelFlow.h"

@@ -14,10 +14,10 @@
 #include "engine/input/TInput.h"
 #include "engine/input/TInputAction.h"
 #include "engine/input/TInputManager.h"
-#include "engine/system/TNodeManager.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/system/nodes/TNodeManager.h"
+#include "engine/system/resources/TResourceManager.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
-#include "network/TMultiPlayerManager.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
 
 #include <gtest/gtest.h>
 

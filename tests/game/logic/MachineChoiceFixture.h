@@ -7,7 +7,7 @@
 #include "GameLogicManagerFixture.h"
 #include "engine/particle/TParticleNodeSystem.h"
 #include "engine/render/animation/TAnimation.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/TCrane.h"
 #include "game/logic/TGameMenuMethods.h"
 #include "qgame/vehicles/TVehicle.h"

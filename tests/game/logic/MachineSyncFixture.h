@@ -11,7 +11,7 @@
 #include "ageia/TNxDynamicsBody.h"
 #include "game/logic/BodyDynamics.h"
 #include "game/logic/TGameVehicle.h"
-#include "network/TSyncStream.h"
+#include "network/sync/TSyncStream.h"
 #include "qgame/vehicles/TVehicle.h"
 
 #include <gtest/gtest.h>

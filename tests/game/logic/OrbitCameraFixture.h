@@ -7,10 +7,10 @@
 #include "TestKey.h"
 #include "engine/input/TInput.h"
 #include "engine/input/TInputAction.h"
-#include "engine/system/TCommand.h"
-#include "engine/system/TCommandManager.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/commands/TCommandManager.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <cmath>
 #include <optional>

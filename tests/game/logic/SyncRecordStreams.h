@@ -4,7 +4,7 @@
 #include "GameLogicFixture.h"
 
 #include "game/logic/TGameVehicle.h"
-#include "network/TSyncStream.h"
+#include "network/sync/TSyncStream.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "GameLogicFixture.h"
 
 #include "game/logic/BodyDynamics.h"
-#include "network/TSyncStream.h"
+#include "network/sync/TSyncStream.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include "MachineChoiceFixture.h"
 
 #include "core/system/TTimer.h"
-#include "engine/render/text/TCanvasManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
+#include "engine/system/variables/TVariable.h"
 #include "qgame/debug/DebugVariables.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // a client takes it from the host, and a reset is told to the host.
 #include "MachineChoiceGameFixture.h"
 #include "PropTestDynamics.h"
-#include "engine/system/TNodeManager.h"
+#include "engine/system/nodes/TNodeManager.h"
 #include "game/logic/TFernhollowPlayerProfile.h"
 
 #include <gtest/gtest.h>

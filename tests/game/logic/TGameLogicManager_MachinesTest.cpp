@@ -1,5 +1,5 @@
 #include "MachineChoiceFixture.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include <gtest/gtest.h>
 

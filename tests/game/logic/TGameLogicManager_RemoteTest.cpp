@@ -7,14 +7,14 @@
 
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/text/TCanvasManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/materials/TTexture.h"
 #include "engine/render/text/TTextureFont.h"
 #include "engine/render/text/TTextureFontManager.h"
 #include "engine/render/text/TextureGlyphTable.h"
 #include "game/logic/TCrane.h"
-#include "network/TNetPlayer.h"
+#include "network/multiplayer/TNetPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "TreeGameSide.h"
 
 #include "core/stream/TMemoryStream.h"
-#include "network/TSyncStream.h"
+#include "network/sync/TSyncStream.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // positions, the start countdown's end and the bush sound.
 #include "LevelFlowFixture.h"
 #include "PropTestDynamics.h"
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include <gtest/gtest.h>
 

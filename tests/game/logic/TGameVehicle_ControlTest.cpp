@@ -4,7 +4,7 @@
 // the machine.
 #include "MachineSyncFixture.h"
 
-#include "qgame/sound/TSoundPlayerManager.h"
+#include "qgame/soundplayer/TSoundPlayerManager.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 // set as the peer has it. The host applies them to its cutter only while
 // the peer holds it; then the host's cutter, saved, is the peer's.
 #include "MachineSyncFixture.h"
-#include "game/GameSyncFixture.h"
+#include "netgame/GameSyncFixture.h"
 
 #include "core/stream/TMemoryStream.h"
 #include "core/system/TTimer.h"
-#include "network/TNetworkClient.h"
-#include "network/TNetworkPacket.h"
+#include "network/transport/TNetworkClient.h"
+#include "network/transport/TNetworkPacket.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // A process's side of a game as far as the trees and logs go: a manager in
 // a game as the given player (a client record that connects nowhere), its
 // listener's answers to control requests recorded.
-#include "network/TMultiPlayerManager.h"
-#include "network/TMultiPlayerMethods.h"
-#include "network/TNetworkClient.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
+#include "network/multiplayer/TMultiPlayerMethods.h"
+#include "network/transport/TNetworkClient.h"
 
 #include <vector>
 

@@ -10,7 +10,7 @@
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/scene/TViewport.h"
 #include "engine/render/scene/TViewportManagerBase.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/atmosphere/AtmosphereParameters.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
 

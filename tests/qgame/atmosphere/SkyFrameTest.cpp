@@ -8,7 +8,7 @@
 #include "TemporaryFolder.h"
 #include "engine/render/scene/TLightManager.h"
 #include "engine/render/materials/TTextureManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "tools/content/SkyContent.h"
 
 #include <memory>

@@ -8,7 +8,7 @@
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TLightManager.h"
 #include "engine/render/scene/TViewport.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/atmosphere/TAtmosphereManager.h"
 #include "tools/content/SkyContent.h"
 

@@ -2,7 +2,7 @@
 
 #include "AtmosphereFixture.h"
 #include "RecordingBackEnd.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/system/resources/TResourceManager.h"
 
 #include <cmath>
 

@@ -15,7 +15,7 @@
 #include "ageia/TNxDynamicsManager.h"
 #include "core/cluster/TCluster.h"
 #include "core/math/TRandom.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qfx/TQParticleEmitterData.h"
 #include "qgame/ballistics/TBallisticsManager.h"
 #include "qgame/damage/TDamageManager.h"

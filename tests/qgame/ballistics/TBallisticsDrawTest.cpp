@@ -4,14 +4,14 @@
 #include "DxShippedShaderFixture.h"
 #include "FixedClusterArray.h"
 
-#include "directx/render/TDxViewportManager.h"
+#include "directx/render/scene/TDxViewportManager.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TViewport.h"
 #include "platform/d3d9/D3D9Log.h"
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/materials/TMaterial.h"
-#include "engine/system/TResourceManager.h"
-#include "engine/system/TStateManager.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "engine/system/state/TStateManager.h"
 #include "qgame/ballistics/TBallisticsManager.h"
 
 #include <gtest/gtest.h>

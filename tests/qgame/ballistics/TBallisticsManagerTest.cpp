@@ -1,6 +1,6 @@
 #include "BallisticsFixture.h"
 
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 namespace {
 

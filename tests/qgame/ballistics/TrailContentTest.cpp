@@ -4,7 +4,7 @@
 #include "EngineCoreFixture.h"
 #include "InstalledManagers.h"
 #include "core/cluster/TCluster.h"
-#include "directx/render/TDxMaterialManager.h"
+#include "directx/render/materials/TDxMaterialManager.h"
 #include "engine/render/materials/TMaterial.h"
 #include "qgame/ballistics/TBallisticsManager.h"
 #include "tools/content/EngineContent.h"

@@ -11,8 +11,8 @@
 #include "engine/render/materials/TMaterial.h"
 #include "engine/render/materials/TShader.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/system/TResourceManager.h"
-#include "engine/system/TStateManager.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "engine/system/state/TStateManager.h"
 
 #include <vector>
 

@@ -7,7 +7,7 @@
 #include "LevelProgramFixture.h"
 #include "engine/render/props/TProp.h"
 #include "engine/render/props/TPropManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/damage/TDamageActor.h"
 #include "qgame/damage/TDamageManager.h"
 #include "tools/content/DamageContent.h"

@@ -7,7 +7,7 @@
 #include "LevelProgramFixture.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TViewport.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "tools/content/SpectatorContent.h"
 
 namespace {

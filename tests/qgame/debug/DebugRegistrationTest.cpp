@@ -1,8 +1,8 @@
 // The program's Debug manager, the debug variables and info_reset registered
 // themselves with their kinds, defaults, flags and help texts.
-#include "engine/system/TCommand.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/variables/TVariable.h"
 #include "qgame/debug/TDebugManager.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "engine/render/renderers/TRenderTarget.h"
 #include "engine/render/materials/TShader.h"
 #include "engine/render/materials/TShaderManager.h"
-#include "network/TMultiPlayerManager.h"
+#include "network/multiplayer/TMultiPlayerManager.h"
 #include "qgame/debug/DebugText.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // on the test's clock, worker times summed per processor, the totals and
 // the device's memory lines.
 #include "DebugFixture.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/scene/TRenderSceneManager.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 #include <cstdio>
 #include <string>

@@ -6,7 +6,7 @@
 #include "engine/render/materials/TShaderParameterPlugin.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/system/TResource.h"
+#include "engine/system/resources/TResource.h"
 #include "qgame/effects/EffectsParameters.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "ClusterImage.h"
 #include "TemporaryFolder.h"
-#include "directx/render/TDxTextureManager.h"
+#include "directx/render/materials/TDxTextureManager.h"
 #include "engine/render/materials/TTexture.h"
 #include "qgame/atmosphere/AtmosphereFixture.h"
 #include "qgame/effects/TEffectsManager.h"

@@ -9,7 +9,7 @@
 #include "FixedClusterArray.h"
 
 #include "core/cluster/TClusterHandle.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 #include "platform/d3d9/D3D9Log.h"
 #include "qgame/effects/EffectShaders.h"
 #include "qgame/effects/EffectsParameters.h"

@@ -2,7 +2,7 @@
 
 #include "engine/render/meshes/TMesh.h"
 #include "engine/render/scene/TCamera.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/effects/EffectsParameters.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "LevelProgramFixture.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TViewport.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/effects/TLensFlareManager.h"
 #include "tools/content/LensFlareContent.h"
 #include "tools/content/TextureContent.h"

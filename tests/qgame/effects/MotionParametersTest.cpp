@@ -6,7 +6,7 @@
 #include "core/system/TTimer.h"
 #include "engine/dynamics/TDynamicsGeometry.h"
 #include "engine/render/meshes/TMesh.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/atmosphere/AtmosphereFixture.h"
 #include "qgame/effects/EffectsParameters.h"
 

@@ -3,7 +3,7 @@
 #include "TemporaryFolder.h"
 #include "core/stream/TMemoryStream.h"
 #include "core/stream/TStream.h"
-#include "engine/system/TStateManager.h"
+#include "engine/system/state/TStateManager.h"
 #include "qgame/effects/EffectShaders.h"
 #include "qgame/effects/EffectsVariables.h"
 #include "qgame/atmosphere/AtmosphereFixture.h"

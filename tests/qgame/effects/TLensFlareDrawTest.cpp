@@ -5,15 +5,15 @@
 #include "CanvasShippedContent.h"
 #include "DxShippedShaderFixture.h"
 
-#include "directx/render/TDxCanvasManager.h"
-#include "directx/render/TDxRenderQuery.h"
-#include "directx/render/TDxViewportManager.h"
+#include "directx/render/text/TDxCanvasManager.h"
+#include "directx/render/device/TDxRenderQuery.h"
+#include "directx/render/scene/TDxViewportManager.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/scene/TViewport.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 #include "qgame/effects/TLensFlare.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 #include "qgame/effects/TLensFlareManager.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "core/cluster/TClassDescription.h"
 #include "engine/render/meshes/TMesh.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/atmosphere/AtmosphereFixture.h"
 #include "qgame/effects/TEffectsManager.h"
 

@@ -5,7 +5,7 @@
 #include "NetPeer.h"
 #include "engine/render/meshes/TMeshManager.h"
 #include "engine/render/materials/TShaderManager.h"
-#include "network/TNetworkManager.h"
+#include "network/transport/TNetworkManager.h"
 #include "platform/window/FontFace.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 // a test saved game carries an int32 summary. Any of them can be told to
 // fail its save after writing a byte.
 #include "EngineCoreFixture.h"
-#include "engine/system/TCommand.h"
+#include "engine/system/commands/TCommand.h"
 #include "core/stream/TMemoryStream.h"
 #include "core/stream/TStream.h"
 #include "core/system/FileTime.h"

@@ -1,6 +1,6 @@
 #include "LeaderboardFixture.h"
 
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // in the loaded block's colour.
 #include "DxShippedShaderFixture.h"
 
-#include "directx/render/TDxDynamicMeshManager.h"
+#include "directx/render/meshes/TDxDynamicMeshManager.h"
 #include "engine/render/meshes/TDynamicMeshData.h"
 #include "qgame/terrain/TTerrainManager.h"
 

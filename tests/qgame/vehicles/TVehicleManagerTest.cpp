@@ -3,7 +3,7 @@
 #include "VehicleManagerFixture.h"
 #include "engine/input/TInputAction.h"
 #include "engine/input/TInputManager.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/system/resources/TResourceManager.h"
 
 #include <algorithm>
 #include <utility>

@@ -2,7 +2,7 @@
 #include "FatalMatcher.h"
 #include "core/cluster/TClassDescription.h"
 #include "engine/render/scene/TLight.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/effects/TLensFlare.h"
 #include "qgame/vehicles/TVehicle.h"
 

@@ -5,9 +5,9 @@
 #include "TemporaryFolder.h"
 #include "core/cluster/TCluster.h"
 #include "core/system/TNameManager.h"
-#include "directx/render/TDxTextureManager.h"
+#include "directx/render/materials/TDxTextureManager.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "qgame/weather/TDynamicWeatherManager.h"
 #include "tools/content/WeatherContent.h"
 

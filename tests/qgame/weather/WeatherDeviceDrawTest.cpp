@@ -7,8 +7,8 @@
 #include "core/math/TRandom.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/variables/TVariable.h"
 #include "qgame/weather/TDynamicWeatherManager.h"
 #include "tools/content/ShaderContent.h"
 

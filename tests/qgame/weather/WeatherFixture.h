@@ -13,9 +13,9 @@
 #include "engine/render/meshes/TDynamicMeshManager.h"
 #include "engine/render/materials/TShaderParameterPlugin.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/system/TDeferredVariable.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TDeferredVariable.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/variables/TVariable.h"
 #include "qgame/weather/TDynamicWeatherManager.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // for good content, and its errors for bad content.
 #include "TemporaryFolder.h"
 
-#include "engine/system/TRepositoryHeader.h"
+#include "engine/system/resources/TRepositoryHeader.h"
 
 #include <gtest/gtest.h>
 

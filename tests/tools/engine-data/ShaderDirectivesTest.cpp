@@ -3,7 +3,7 @@
 // badly formed directives.
 #include "TemporaryFolder.h"
 
-#include "directx/render/TDxShader.h"
+#include "directx/render/materials/TDxShader.h"
 #include "engine/render/meshes/TVertexFormat.h"
 #include "tools/content/ShaderContent.h"
 

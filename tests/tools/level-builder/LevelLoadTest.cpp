@@ -7,7 +7,7 @@
 
 #include "core/stream/CompressedFile.h"
 #include "core/system/TFileSystemLock.h"
-#include "engine/system/TRepositoryHeader.h"
+#include "engine/system/resources/TRepositoryHeader.h"
 #include "qgame/atmosphere/TAtmosphere.h"
 #include "tools/content/RepositoryIds.h"
 #include "xaudio2/TXAudio2SoundManager.h"

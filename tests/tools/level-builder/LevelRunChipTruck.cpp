@@ -7,7 +7,7 @@
 #include "engine/render/animation/TAnimation.h"
 #include "engine/render/animation/TSkeleton.h"
 #include "engine/render/animation/TSkeletonData.h"
-#include "engine/system/TNodeManager.h"
+#include "engine/system/nodes/TNodeManager.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"

@@ -6,7 +6,7 @@
 #include "core/cluster/TCluster.h"
 #include "engine/sound/TSoundData.h"
 #include "game/logic/TGameLogicManager.h"
-#include "qgame/sound/SoundPlayerSounds.h"
+#include "qgame/soundplayer/SoundPlayerSounds.h"
 
 namespace {
 

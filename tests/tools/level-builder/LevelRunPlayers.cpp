@@ -6,7 +6,7 @@
 #include "engine/render/animation/TAnimation.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/animation/TSkeleton.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/TGameLogicManager.h"
 
 #include <algorithm>

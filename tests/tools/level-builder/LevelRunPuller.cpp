@@ -5,7 +5,7 @@
 #include "ageia/TNxDynamicsBody.h"
 #include "ageia/TNxDynamicsJoint.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/system/TNodeManager.h"
+#include "engine/system/nodes/TNodeManager.h"
 #include "game/logic/TGameLogicManager.h"
 #include "game/logic/TGameVehicle.h"
 #include "qgame/vehicles/TVehicleManager.h"

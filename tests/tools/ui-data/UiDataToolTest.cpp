@@ -2,7 +2,7 @@
 // it writes, and its errors for bad sources.
 #include "TemporaryFolder.h"
 
-#include "engine/system/TRepositoryHeader.h"
+#include "engine/system/resources/TRepositoryHeader.h"
 #include "tools/content/RepositoryIds.h"
 
 #include <gtest/gtest.h>

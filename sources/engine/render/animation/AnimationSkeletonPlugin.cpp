@@ -8,7 +8,7 @@
 #include "engine/render/materials/TShaderParameterPlugin.h"
 #include "engine/render/animation/TSkeleton.h"
 #include "engine/render/animation/TSkeletonManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 namespace {
 

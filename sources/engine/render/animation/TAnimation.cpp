@@ -4,7 +4,7 @@
 #include "engine/render/scene/ScriptObjectArgument.h"
 #include "engine/render/animation/TAnimationData.h"
 #include "engine/render/animation/TSkeleton.h"
-#include "engine/system/TScript.h"
+#include "engine/system/commands/TScript.h"
 
 #include <cmath>
 #include <cstddef>

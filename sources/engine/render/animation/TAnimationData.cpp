@@ -2,7 +2,7 @@
 
 #include "core/cluster/TClassDescription.h"
 #include "core/system/TSystemLog.h"
-#include "engine/system/TRepository.h"
+#include "engine/system/resources/TRepository.h"
 
 #include <cinttypes>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "core/system/templates/SSet.h"
 #include "core/system/templates/TMapKey.h"
 #include "engine/render/animation/TAnimationKey.h"
-#include "engine/system/TResource.h"
+#include "engine/system/resources/TResource.h"
 
 #include <cstdint>
 

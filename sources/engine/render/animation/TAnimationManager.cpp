@@ -2,7 +2,7 @@
 
 #include "core/cluster/TCluster.h"
 #include "core/system/TTimer.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 TAnimationManager* g_AnimationManager = nullptr;
 

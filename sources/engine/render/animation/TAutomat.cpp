@@ -1,5 +1,5 @@
 #include "engine/render/animation/TAutomat.h"
-#include "engine/system/TScript.h"
+#include "engine/system/commands/TScript.h"
 
 #include "core/cluster/TClassDescription.h"
 

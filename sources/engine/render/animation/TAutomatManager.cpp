@@ -2,8 +2,8 @@
 
 #include "core/cluster/TCluster.h"
 #include "engine/render/SceneLinkAnchor.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TScript.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/commands/TScript.h"
 
 TAutomatManager* g_AutomatManager = nullptr;
 

@@ -7,7 +7,7 @@
 
 #include "core/system/templates/DArray.h"
 #include "engine/render/animation/TAutomat.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 #include "engine/render/animation/TAnimation.h"
 #include "engine/render/animation/TSkeletonData.h"
 #include "engine/render/animation/TSkeletonPose.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <cstddef>
 

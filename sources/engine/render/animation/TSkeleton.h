@@ -25,7 +25,7 @@
 #include "core/system/templates/SSet.h"
 #include "core/system/templates/TMapKey.h"
 #include "engine/render/animation/TAnimationKey.h"
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 
 #include <cstdint>
 

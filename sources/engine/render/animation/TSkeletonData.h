@@ -13,7 +13,7 @@
 
 #include "core/math/TMatrix.h"
 #include "core/system/TName.h"
-#include "engine/system/TResource.h"
+#include "engine/system/resources/TResource.h"
 
 #include <cstdint>
 

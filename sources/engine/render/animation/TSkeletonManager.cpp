@@ -5,8 +5,8 @@
 #include "engine/render/animation/TAnimation.h"
 #include "engine/render/animation/TAnimationData.h"
 #include "engine/render/animation/TSkeletonDynamicsAccess.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <utility>
 

@@ -14,7 +14,7 @@
 #include "engine/render/animation/TSkeleton.h"
 #include "engine/render/animation/TSkeletonData.h"
 #include "engine/render/animation/TSkeletonPose.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

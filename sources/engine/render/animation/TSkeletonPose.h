@@ -12,7 +12,7 @@
 #include "core/math/TMatrix.h"
 #include "core/system/TName.h"
 #include "engine/render/animation/TAnimationKey.h"
-#include "engine/system/TResource.h"
+#include "engine/system/resources/TResource.h"
 
 #include <cstdint>
 

@@ -5,10 +5,10 @@
 #include "core/system/TSystemLog.h"
 #include "engine/render/SceneLinkAnchor.h"
 #include "engine/render/meshes/DynamicBatch.h"
-#include "engine/system/TCommand.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TResourceManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/resources/TResourceManager.h"
+#include "engine/system/variables/TVariable.h"
 
 TDecalManager* g_DecalManager = nullptr;
 

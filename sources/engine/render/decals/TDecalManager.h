@@ -17,8 +17,8 @@
 #include "engine/render/decals/TDecal.h"
 #include "engine/render/decals/TDecalPool.h"
 #include "engine/render/decals/TTrackDecal.h"
-#include "engine/system/TManager.h"
-#include "engine/system/TResourceMethods.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/resources/TResourceMethods.h"
 
 #include <cstdint>
 #include <cstring>

@@ -6,8 +6,8 @@
 #include "engine/render/materials/TMaterial.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #include "core/cluster/TClassDescription.h"
 #include "core/system/TSystemLog.h"
 #include "core/system/TrackedMemory.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <cstddef>
 #include <cstring>

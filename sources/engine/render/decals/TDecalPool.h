@@ -11,8 +11,8 @@
 
 #include "core/system/templates/DArray.h"
 #include "engine/render/decals/TDecal.h"
-#include "engine/system/TNodeObject.h"
-#include "engine/system/TResource.h"
+#include "engine/system/nodes/TNodeObject.h"
+#include "engine/system/resources/TResource.h"
 
 #include <cstdint>
 

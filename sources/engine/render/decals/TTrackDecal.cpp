@@ -3,7 +3,7 @@
 #include "core/cluster/TClassDescription.h"
 #include "core/system/NameHash.h"
 #include "engine/render/decals/TDecal.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <cmath>
 #include <cstddef>

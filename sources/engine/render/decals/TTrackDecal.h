@@ -12,7 +12,7 @@
 #include "core/math/TColor.h"
 #include "core/math/TMatrix.h"
 #include "core/math/TVector.h"
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 
 #include <cstdint>
 

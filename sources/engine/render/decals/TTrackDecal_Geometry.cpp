@@ -10,7 +10,7 @@
 #include "engine/render/decals/TDecal.h"
 #include "engine/render/decals/TDecalManager.h"
 #include "engine/render/decals/TDecalPool.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <cmath>
 #include <cstring>

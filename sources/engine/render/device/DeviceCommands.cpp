@@ -2,8 +2,8 @@
 // loop; the script that runs it goes on when the loop ends.
 #include "core/system/TSystemLog.h"
 #include "engine/render/SceneLinkAnchor.h"
-#include "engine/render/device/TDeviceManager.h"
-#include "engine/system/TCommand.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
+#include "engine/system/commands/TCommand.h"
 
 namespace {
 

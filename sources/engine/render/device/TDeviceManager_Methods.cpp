@@ -1,7 +1,7 @@
 // The device state and the listener table of the device manager.
 #include "core/system/Abort.h"
-#include "engine/render/device/TDeviceManager.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 int TDeviceManager::SetDeviceState(int state)
 {

@@ -7,7 +7,7 @@
 #include "engine/render/imposters/TImposterManager.h"
 #include "engine/render/meshes/TMesh.h"
 #include "engine/render/scene/TRenderQueue.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,13 +4,13 @@
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
 #include "engine/render/SceneLinkAnchor.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/meshes/DynamicBatch.h"
 #include "engine/render/scene/TRenderQueue.h"
 #include "engine/render/scene/TRenderScene.h"
 #include "engine/render/scene/TRenderSceneManager.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TResourceManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/resources/TResourceManager.h"
 
 TImposterManager* g_ImposterManager = nullptr;
 

@@ -17,12 +17,12 @@
 #include "core/cluster/TClusterMethods.h"
 #include "core/system/templates/DArray.h"
 #include "engine/render/imposters/ImposterQuad.h"
-#include "engine/render/device/TDeviceMethods.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
 #include "engine/render/imposters/TImposter.h"
 #include "engine/render/imposters/TImposterData.h"
-#include "engine/render/scene/TRenderSceneMethods.h"
-#include "engine/system/TManager.h"
-#include "engine/system/TResourceMethods.h"
+#include "engine/renderinterfaces/TRenderSceneMethods.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/resources/TResourceMethods.h"
 
 #include <cstdint>
 

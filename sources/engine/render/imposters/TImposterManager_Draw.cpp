@@ -6,7 +6,7 @@
 #include "engine/render/imposters/TImposterRenderObject.h"
 #include "engine/render/materials/TShader.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // set when the material supplies slot k.
 
 #include "engine/render/materials/TShader.h"
-#include "engine/system/TResource.h"
+#include "engine/system/resources/TResource.h"
 
 #include <cstdint>
 

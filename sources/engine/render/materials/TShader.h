@@ -9,8 +9,8 @@
 // defined in the header, so the class has no key function.
 
 #include "core/system/TName.h"
-#include "engine/render/device/Unimplemented.h"
-#include "engine/system/TResource.h"
+#include "engine/renderinterfaces/Unimplemented.h"
+#include "engine/system/resources/TResource.h"
 
 #include <cstdint>
 

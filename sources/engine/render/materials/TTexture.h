@@ -5,8 +5,8 @@
 // implementation does not offer are fatal "unimplemented"; they are defined
 // in the header, so the class has no key function.
 
-#include "engine/render/device/Unimplemented.h"
-#include "engine/system/TResource.h"
+#include "engine/renderinterfaces/Unimplemented.h"
+#include "engine/system/resources/TResource.h"
 
 #include <cstdint>
 

@@ -7,8 +7,8 @@
 // header (the class has no key function), so that code below this library
 // may call them through the global pointer without linking it.
 
-#include "engine/render/device/Unimplemented.h"
-#include "engine/system/TManager.h"
+#include "engine/renderinterfaces/Unimplemented.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

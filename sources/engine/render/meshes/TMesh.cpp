@@ -10,7 +10,7 @@
 #include "engine/render/animation/TSkeleton.h"
 #include "engine/render/animation/TSkeletonData.h"
 #include "engine/render/animation/TSkeletonPose.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <cmath>
 #include <cstddef>

@@ -4,8 +4,8 @@
 // they are defined in the header, so the class has no key function.
 
 #include "core/math/TBox.h"
-#include "engine/render/device/Unimplemented.h"
-#include "engine/system/TResource.h"
+#include "engine/renderinterfaces/Unimplemented.h"
+#include "engine/system/resources/TResource.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "core/cluster/TCluster.h"
 #include "engine/render/meshes/TMesh.h"
 #include "engine/render/materials/TShaderParameter.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TVariable.h"
 
 TMeshManager* g_MeshManager = nullptr;
 

@@ -18,8 +18,8 @@
 
 #include "core/cluster/TClusterMethods.h"
 #include "core/system/TName.h"
-#include "engine/render/device/Unimplemented.h"
-#include "engine/system/TManager.h"
+#include "engine/renderinterfaces/Unimplemented.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "engine/render/props/PropDistance.h"
 
-#include "engine/system/TDeferredVariable.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/variables/TDeferredVariable.h"
+#include "engine/system/variables/TVariable.h"
 
 namespace {
 

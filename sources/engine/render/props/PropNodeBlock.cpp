@@ -1,7 +1,7 @@
 #include "engine/render/props/PropNodeBlock.h"
 
-#include "engine/system/TNode.h"
-#include "engine/system/TNodeManager.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/nodes/TNodeManager.h"
 
 int PropNodeBlockLength(const TNode* root)
 {

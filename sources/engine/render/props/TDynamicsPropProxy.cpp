@@ -8,7 +8,7 @@
 #include "engine/render/imposters/TImposter.h"
 #include "engine/render/props/TProp.h"
 #include "engine/render/props/TPropData.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <algorithm>
 #include <cstddef>

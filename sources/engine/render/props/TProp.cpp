@@ -11,8 +11,8 @@
 #include "engine/render/props/TPropData.h"
 #include "engine/render/props/TPropManager.h"
 #include "engine/render/props/TPropProxy.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TScript.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/commands/TScript.h"
 
 #include <cstddef>
 

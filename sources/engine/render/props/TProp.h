@@ -12,7 +12,7 @@
 #include "core/system/TName.h"
 #include "core/system/templates/SSet.h"
 #include "core/system/templates/TMapKey.h"
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 #include "engine/render/imposters/TImposterData.h"
 #include "engine/render/props/TProp.h"
 #include "engine/render/props/TPropManager.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TScript.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/commands/TScript.h"
 
 #include <cstddef>
 

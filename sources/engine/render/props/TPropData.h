@@ -13,7 +13,7 @@
 #include "core/system/TName.h"
 #include "core/system/templates/SSet.h"
 #include "core/system/templates/TMapKey.h"
-#include "engine/system/TResource.h"
+#include "engine/system/resources/TResource.h"
 
 #include <cstdint>
 

@@ -24,9 +24,9 @@
 #include "engine/render/props/TProp.h"
 #include "engine/render/props/TPropData.h"
 #include "engine/render/props/TPropProxy.h"
-#include "engine/system/TManager.h"
-#include "engine/system/TResourceMethods.h"
-#include "engine/system/TStateMethods.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/resources/TResourceMethods.h"
+#include "engine/system/state/TStateMethods.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include "engine/render/scene/TCameraManager.h"
 #include "engine/render/imposters/TImposter.h"
 #include "engine/render/props/TPropManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/render/props/TProp.h"
 #include "engine/render/props/TPropData.h"
 #include "engine/render/props/TPropProxy.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/render/materials/TShaderParameter.h"
 #include "engine/render/materials/TShaderParameterPlugin.h"
 #include "engine/render/scene/TViewport.h"
-#include "engine/render/scene/TViewportManager.h"
+#include "engine/renderinterfaces/TViewportManager.h"
 
 const DeferredPlugins::TLightEntry DeferredPlugins::g_LightTable[DeferredPlugins::LightTableSize] = {};
 int32_t DeferredPlugins::g_LightIndex = 0;

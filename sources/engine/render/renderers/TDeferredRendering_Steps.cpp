@@ -10,9 +10,9 @@
 #include "engine/render/scene/LightSettings.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 #include "engine/render/decals/TDecalManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/imposters/TImposterManager.h"
 #include "engine/render/scene/TLight.h"
 #include "engine/render/scene/TLightManager.h"
@@ -24,8 +24,8 @@
 #include "engine/render/materials/TShader.h"
 #include "engine/render/shadows/TShadowManager.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/render/scene/TViewportManager.h"
-#include "engine/system/TNode.h"
+#include "engine/renderinterfaces/TViewportManager.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "engine/render/SceneLinkAnchor.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/imposters/TImposterManager.h"
 #include "engine/render/scene/TLight.h"
 #include "engine/render/shadows/TShadowManager.h"
@@ -18,8 +18,8 @@
 #include "engine/render/scene/TRenderScene.h"
 #include "engine/render/scene/TRenderSceneManager.h"
 #include "engine/render/scene/TViewport.h"
-#include "engine/render/scene/TViewportManager.h"
-#include "engine/system/TNode.h"
+#include "engine/renderinterfaces/TViewportManager.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <algorithm>
 #include <cmath>

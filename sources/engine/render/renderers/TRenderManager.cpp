@@ -3,15 +3,15 @@
 #include "core/cluster/TCluster.h"
 #include "core/system/TSystemLog.h"
 #include "engine/render/SceneLinkAnchor.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/renderers/TRenderer.h"
 #include "engine/render/materials/TShaderManager.h"
 #include "engine/render/scene/TViewport.h"
-#include "engine/render/scene/TViewportManager.h"
+#include "engine/renderinterfaces/TViewportManager.h"
 #include "engine/render/scene/TViewportSet.h"
-#include "engine/system/TCommand.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/commands/TCommand.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/variables/TVariable.h"
 
 TRenderManager* g_RenderManager = nullptr;
 TRenderTarget* g_EffectTarget = nullptr;

@@ -19,8 +19,8 @@
 
 #include "core/cluster/TClusterMethods.h"
 #include "core/system/TName.h"
-#include "engine/render/device/TDeviceMethods.h"
-#include "engine/system/TManager.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Switching render targets: plain targets, the post chain and the back buffer.
 #include "core/math/TColor.h"
-#include "engine/render/text/TCanvasManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/renderers/TRenderManager.h"
 #include "engine/render/renderers/TRenderTarget.h"
 #include "engine/render/renderers/TRenderer.h"

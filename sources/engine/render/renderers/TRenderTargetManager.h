@@ -8,8 +8,8 @@
 // may call them through the global pointer without linking it.
 
 #include "core/system/TName.h"
-#include "engine/render/device/Unimplemented.h"
-#include "engine/system/TManager.h"
+#include "engine/renderinterfaces/Unimplemented.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

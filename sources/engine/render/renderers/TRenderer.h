@@ -6,7 +6,7 @@
 // are fatal "unimplemented".
 
 #include "core/system/TName.h"
-#include "engine/render/device/Unimplemented.h"
+#include "engine/renderinterfaces/Unimplemented.h"
 
 #include <cstdint>
 

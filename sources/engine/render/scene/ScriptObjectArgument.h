@@ -5,7 +5,7 @@
 // wide, so the pointer lies in the words x and y, as a 64-bit integer's
 // value does; the scalar word stays 0.
 
-#include "engine/system/TVariableValue.h"
+#include "engine/system/variables/TVariableValue.h"
 
 // The type word of an object argument.
 inline constexpr int32_t ScriptObjectArgumentType = TVariableValue::TypeHex;

@@ -4,8 +4,8 @@
 #include "core/cluster/TClassDescription.h"
 #include "core/math/TBox.h"
 #include "core/system/TSystemLog.h"
-#include "engine/render/device/TDeviceManager.h"
-#include "engine/system/TNode.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <cmath>
 #include <cstddef>

@@ -18,7 +18,7 @@
 #include "core/math/TMatrix.h"
 #include "core/math/TVector.h"
 #include "engine/render/scene/TRay.h"
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 
 #include <cstdint>
 

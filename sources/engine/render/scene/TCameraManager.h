@@ -8,8 +8,8 @@
 // engine's own camera operations below belong to this library.
 
 #include "core/system/TName.h"
-#include "engine/render/device/Unimplemented.h"
-#include "engine/system/TManager.h"
+#include "engine/renderinterfaces/Unimplemented.h"
+#include "engine/system/managers/TManager.h"
 
 class TCamera;
 class TMatrix;

@@ -4,7 +4,7 @@
 #include "engine/render/scene/TCameraManager.h"
 
 #include "core/system/TSystemLog.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 void TCameraManager::SetActiveCamera(TCamera* camera)
 {

@@ -6,7 +6,7 @@
 // manager's array is the global environment.
 
 #include "core/math/TBox.h"
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 
 #include <cstdint>
 

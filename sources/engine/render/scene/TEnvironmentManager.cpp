@@ -3,8 +3,8 @@
 #include "core/cluster/TCluster.h"
 #include "core/math/TVector.h"
 #include "engine/render/SceneLinkAnchor.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 
 #include "core/system/templates/DArray.h"
 #include "engine/render/scene/TEnvironment.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 #include "engine/render/scene/TLightManager.h"
 #include "engine/render/scene/TLightSet.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <cstddef>
 

@@ -10,7 +10,7 @@
 // 1.0 when any of red, green and blue is nonzero, else 0.0.
 
 #include "core/math/TVector.h"
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "core/cluster/TCluster.h"
 #include "core/system/TSystemLog.h"
 #include "engine/render/SceneLinkAnchor.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 #include <cstring>
 

@@ -10,7 +10,7 @@
 #include "core/system/templates/DArray.h"
 #include "engine/render/scene/TLight.h"
 #include "engine/render/scene/TLightSet.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

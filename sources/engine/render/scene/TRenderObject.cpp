@@ -3,7 +3,7 @@
 #include "core/cluster/ClassNames.h"
 #include "core/cluster/TClassDescription.h"
 #include "engine/render/scene/TRenderQueue.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <cstddef>
 

@@ -9,7 +9,7 @@
 // which the visibility tests place with the node's world matrix.
 
 #include "core/system/TName.h"
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
 #include "engine/render/SceneLinkAnchor.h"
-#include "engine/render/scene/TRenderSceneMethods.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/renderinterfaces/TRenderSceneMethods.h"
+#include "engine/system/managers/TManagerManager.h"
 
 TRenderSceneManager* g_RenderSceneManager = nullptr;
 

@@ -15,7 +15,7 @@
 #include "core/system/templates/DArray.h"
 #include "engine/render/scene/TRenderQueue.h"
 #include "engine/render/scene/TRenderScene.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

@@ -8,9 +8,9 @@
 #include "engine/render/meshes/TMeshManager.h"
 #include "engine/render/scene/TRenderObject.h"
 #include "engine/render/scene/TRenderSceneManager.h"
-#include "engine/render/scene/TRenderSceneMethods.h"
+#include "engine/renderinterfaces/TRenderSceneMethods.h"
 #include "engine/render/materials/TShader.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <algorithm>
 

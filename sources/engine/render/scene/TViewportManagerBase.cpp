@@ -1,7 +1,7 @@
 #include "engine/render/scene/TViewportManagerBase.h"
 
 #include "core/cluster/TCluster.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 
 TViewportManagerBase::TViewportManagerBase() = default;
 

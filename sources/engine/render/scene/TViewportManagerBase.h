@@ -11,7 +11,7 @@
 // end, which the program's last unload may follow after its cluster
 // listeners have been let go.
 
-#include "engine/render/scene/TViewportManager.h"
+#include "engine/renderinterfaces/TViewportManager.h"
 
 class TViewportManagerBase : public TViewportManager
 {

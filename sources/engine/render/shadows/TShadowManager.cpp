@@ -7,8 +7,8 @@
 #include "engine/render/SceneLinkAnchor.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/text/TCanvasManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/scene/TLight.h"
 #include "engine/render/scene/TLightManager.h"
 #include "engine/render/scene/TLightSet.h"
@@ -19,9 +19,9 @@
 #include "engine/render/materials/TShader.h"
 #include "engine/render/materials/TShaderParameter.h"
 #include "engine/render/materials/TShaderParameterPlugin.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -20,8 +20,8 @@
 #include "core/math/TMatrix.h"
 #include "core/math/TVector.h"
 #include "core/system/templates/DArray.h"
-#include "engine/render/device/TDeviceMethods.h"
-#include "engine/system/TManager.h"
+#include "engine/renderinterfaces/TDeviceMethods.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

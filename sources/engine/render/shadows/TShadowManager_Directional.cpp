@@ -7,8 +7,8 @@
 
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/text/TCanvasManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/imposters/TImposterManager.h"
 #include "engine/render/scene/TLight.h"
 #include "engine/render/renderers/TRenderManager.h"
@@ -17,8 +17,8 @@
 #include "engine/render/scene/TRenderScene.h"
 #include "engine/render/scene/TRenderSceneManager.h"
 #include "engine/render/renderers/TRenderTarget.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TVariable.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <algorithm>
 #include <cmath>

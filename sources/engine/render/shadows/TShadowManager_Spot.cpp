@@ -5,8 +5,8 @@
 #include "core/system/TTimer.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/text/TCanvasManager.h"
-#include "engine/render/device/TDeviceManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
+#include "engine/renderinterfaces/TDeviceManager.h"
 #include "engine/render/imposters/TImposterManager.h"
 #include "engine/render/scene/TLight.h"
 #include "engine/render/meshes/TMeshManager.h"
@@ -16,7 +16,7 @@
 #include "engine/render/scene/TRenderSceneManager.h"
 #include "engine/render/renderers/TRenderTarget.h"
 #include "engine/render/materials/TShader.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <cmath>
 

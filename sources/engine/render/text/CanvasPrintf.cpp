@@ -4,7 +4,7 @@
 #include "core/system/TSystemLog.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
-#include "engine/render/text/TCanvasManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
 
 #include <cstdarg>
 

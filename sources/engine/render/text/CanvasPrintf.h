@@ -10,7 +10,7 @@
 
 #include "core/math/TColor.h"
 #include "core/math/TVector.h"
-#include "engine/render/text/CanvasRecords.h"
+#include "engine/renderinterfaces/CanvasRecords.h"
 
 class TCanvasManager;
 

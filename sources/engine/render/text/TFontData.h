@@ -5,7 +5,7 @@
 // the implementation does not offer are fatal "unimplemented"; they are
 // defined in the header, so the class has no key function.
 
-#include "engine/render/device/Unimplemented.h"
+#include "engine/renderinterfaces/Unimplemented.h"
 
 #include <cstdint>
 

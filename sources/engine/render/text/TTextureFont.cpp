@@ -3,7 +3,7 @@
 #include "core/cluster/TClassDescription.h"
 #include "core/system/TSystemLog.h"
 #include "engine/render/materials/TTexture.h"
-#include "engine/system/TRepository.h"
+#include "engine/system/resources/TRepository.h"
 
 TClassDescription& TTextureFont::GetDescription()
 {

@@ -11,7 +11,7 @@
 // whatever count the image declares.
 
 #include "engine/render/text/TextureGlyphTable.h"
-#include "engine/system/TResource.h"
+#include "engine/system/resources/TResource.h"
 
 #include <cstdint>
 

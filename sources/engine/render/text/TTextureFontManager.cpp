@@ -7,9 +7,9 @@
 #include "core/system/Format.h"
 #include "core/system/TSystemLog.h"
 #include "core/system/WideText.h"
-#include "engine/render/text/TCanvasManager.h"
-#include "engine/system/TLocalizationManager.h"
-#include "engine/system/TManagerManager.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
+#include "engine/system/localization/TLocalizationManager.h"
+#include "engine/system/managers/TManagerManager.h"
 
 #include <cstdarg>
 

@@ -21,9 +21,9 @@
 #include "core/math/TColor.h"
 #include "core/system/TName.h"
 #include "core/system/templates/DArray.h"
-#include "engine/render/text/CanvasRecords.h"
+#include "engine/renderinterfaces/CanvasRecords.h"
 #include "engine/render/text/TTextureFont.h"
-#include "engine/system/TManager.h"
+#include "engine/system/managers/TManager.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 #include "engine/render/text/TTextureFontManager.h"
 
 #include "core/system/TSystemLog.h"
-#include "engine/render/text/TCanvasManager.h"
-#include "engine/system/TVariable.h"
+#include "engine/renderinterfaces/TCanvasManager.h"
+#include "engine/system/variables/TVariable.h"
 
 #include <cmath>
 #include <cstring>

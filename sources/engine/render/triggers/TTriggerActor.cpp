@@ -1,10 +1,10 @@
 #include "engine/render/triggers/TTriggerActor.h"
-#include "engine/system/TScript.h"
+#include "engine/system/commands/TScript.h"
 
 #include "core/cluster/ClassNames.h"
 #include "core/cluster/TClassDescription.h"
 #include "engine/render/triggers/TTriggerManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <cstddef>
 

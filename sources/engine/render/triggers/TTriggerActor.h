@@ -8,7 +8,7 @@
 // (TTriggerManager).
 
 #include "core/math/TVector.h"
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 
 #include <cstdint>
 

@@ -15,7 +15,7 @@
 
 #include "core/math/TBox.h"
 #include "core/math/TVector.h"
-#include "engine/system/TNodeObject.h"
+#include "engine/system/nodes/TNodeObject.h"
 
 #include <cstdint>
 

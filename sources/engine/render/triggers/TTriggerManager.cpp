@@ -3,8 +3,8 @@
 #include "core/cluster/TCluster.h"
 #include "core/system/TSystemLog.h"
 #include "engine/render/SceneLinkAnchor.h"
-#include "engine/system/TManagerManager.h"
-#include "engine/system/TStateManager.h"
+#include "engine/system/managers/TManagerManager.h"
+#include "engine/system/state/TStateManager.h"
 
 TTriggerManager* g_TriggerManager = nullptr;
 

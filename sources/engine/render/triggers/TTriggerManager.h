@@ -21,8 +21,8 @@
 #include "core/system/templates/DArray.h"
 #include "engine/render/triggers/TTriggerActor.h"
 #include "engine/render/triggers/TTriggerGeometry.h"
-#include "engine/system/TManager.h"
-#include "engine/system/TStateMethods.h"
+#include "engine/system/managers/TManager.h"
+#include "engine/system/state/TStateMethods.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // and crossing sequences.
 #include "engine/render/scene/ScriptObjectArgument.h"
 #include "engine/render/triggers/TTriggerManager.h"
-#include "engine/system/TNode.h"
-#include "engine/system/TScript.h"
+#include "engine/system/nodes/TNode.h"
+#include "engine/system/commands/TScript.h"
 
 namespace {
 

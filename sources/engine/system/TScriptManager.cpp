@@ -1,3 +1,0 @@
-#include "engine/system/TScriptManager.h"
-
-TScriptManager* g_ScriptManager = nullptr;

@@ -1,8 +1,0 @@
-#include "engine/system/TTestManager.h"
-
-TTestManager* g_TestManager = nullptr;
-
-TTestManager::TTestManager()
-{
-    tier = TierEveryFrame;
-}

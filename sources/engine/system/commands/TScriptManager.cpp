@@ -1,0 +1,3 @@
+#include "engine/system/commands/TScriptManager.h"
+
+TScriptManager* g_ScriptManager = nullptr;

@@ -1,0 +1,8 @@
+#include "engine/system/managers/TTestManager.h"
+
+TTestManager* g_TestManager = nullptr;
+
+TTestManager::TTestManager()
+{
+    tier = TierEveryFrame;
+}

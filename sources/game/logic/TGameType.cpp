@@ -44,7 +44,8 @@ constexpr TGameType Types[] = {
      TChoppedNotice::Every, false, false, Any},
     {"GameTypeTimedFeller", TRules::Timed, G::MachineFeller, Feller, false, TTreeCount::PutDown,
      TChoppedNotice::Every, false, false, Any},
-    {"GameTypeQuantityTrees", TRules::Quantity, Any, 0, false, TTreeCount::None, TChoppedNotice::Every, false,
+    // Named for its trees, it counts them as they fall.
+    {"GameTypeQuantityTrees", TRules::Quantity, Any, 0, false, TTreeCount::Felled, TChoppedNotice::Every, false,
      false, Any},
 };
 static_assert(std::size(Types) == TGameType::Count, "a row per game type");

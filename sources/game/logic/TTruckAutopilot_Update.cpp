@@ -12,6 +12,7 @@
 #include "game/logic/MachineInput.h"
 #include "game/logic/NodeMath.h"
 #include "game/logic/TGameLogicManager.h"
+#include "game/logic/TGameType.h"
 #include "qgame/soundplayer/TSoundPlayerManager.h"
 #include "qgame/vehicles/TVehicle.h"
 
@@ -160,6 +161,10 @@ void TTruckAutopilot::Unload(TGameLogicManager& logic)
         trunk.Consume();
         ++logic.parameters.logcount;
     }
+    // A game type that counts its trees as they are felled, put down or
+    // delivered at the sawmill has counted these already.
+    const bool countsTrees =
+        TGameType::Of(logic.parameters.gametype).treeCount == TGameType::TTreeCount::None;
     for (int i = 0; i < logic.GetTreeCount(); ++i)
     {
         TTree& tree = *logic.GetTree(i);
@@ -167,6 +172,7 @@ void TTruckAutopilot::Unload(TGameLogicManager& logic)
         if (!lying || !lying->IsEnabled() || TVector::Distance(Position(*lying), at) >= LoadReach)
             continue;
         tree.Remove();
-        ++logic.parameters.treecount;
+        if (countsTrees)
+            ++logic.parameters.treecount;
     }
 }

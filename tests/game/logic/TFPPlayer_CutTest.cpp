@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -124,11 +125,12 @@ TEST_F(FootCutTest, OnlyTheTreeCountingGameTypesCountTheFelledTree)
     {
         int32_t gametype;
         int32_t counted;
-    } cases[] = {{3, 1}, {5, 1}, {0, 0}, {2, 0}};
-    Trees(4);
+    } cases[] = {{3, 1}, {5, 1}, {10, 1}, {0, 0}, {2, 0}};
+    constexpr int count = static_cast<int>(std::size(cases));
+    Trees(count);
     // Without gravity the falling tree is at rest at once.
     dynamics->SetGravity(TVector(0, 0, 0, 0));
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < count; ++i)
     {
         logic->parameters.gametype = cases[i].gametype;
         logic->parameters.treecount = 0;

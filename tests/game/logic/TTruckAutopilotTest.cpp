@@ -8,6 +8,7 @@
 #include "TruckFixture.h"
 
 #include "engine/input/TInputState.h"
+#include "game/logic/TGameType.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,28 @@ TEST_F(TruckTest, ArrivalUnloadsWhatLiesNearTheTrailerAndPutsTheTruckBackInTheSa
     EXPECT_EQ(truck.activecurve, path2);
     EXPECT_FLOAT_EQ(At(*arrow).z, EndZ);
     EXPECT_FLOAT_EQ(At(*arrow).y, TTruckAutopilot::ArrowHeight);
+}
+
+TEST_F(TruckTest, ATreeItsGameTypeCountedAsItFellIsTakenAwayButNotCountedAgain)
+{
+    const std::pair<int32_t, int> cases[] = {{TGameType::Quantity, 1}, {TGameType::QuantityTrees, 0},
+                                             {TGameType::TimedFeller, 0}};
+    Level(static_cast<int>(std::size(cases)), 1);
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const auto [gametype, counted] = cases[i];
+        logic->parameters.gametype = gametype;
+        logic->parameters.treecount = 0;
+        truck.activecurve = path1;
+        truck.Start();
+        truck.Update(*logic, 0.1f);
+        Put(*body, 0, 1, EndZ - 10);
+        Put(*trailerBody, 0, 1, EndZ - 25);
+        Put(*lyingBodies[i], 0, 2, EndZ - 25);
+        truck.Update(*logic, 0.1f);
+        EXPECT_EQ(logic->parameters.treecount, counted) << gametype;
+        EXPECT_NE(trees[i].mpmessage & TTree::MessageRemoved, 0) << gametype;
+    }
 }
 
 TEST_F(TruckTest, ArrivalHandsThePlayerToTheCutterOrElseTheTruckCrane)

@@ -1,7 +1,8 @@
 // Every shipped level's start text against its goals, in the program's own
 // run (LevelRun.h): in every language the text names each goal the level
 // counts with its number (trees, logs, loads of wood chips, and the minutes
-// of a timed level) and names none of the goals it leaves at 0; and every
+// of a timed level) and names none of the goals it leaves at 0; every goal
+// is a count that the level's game type and machines raise; and every
 // sound the sound player asks for by name is there in the level.
 #include "LevelRun.h"
 
@@ -139,6 +140,54 @@ TEST(LevelLoadTest, EveryShippedLevelsStartTextNamesItsGoalsAndNoneItLeavesAtZer
                 EXPECT_EQ(SaidCount(words, language.words[goal]), counts[goal] > 0 ? counts[goal] : -1)
                     << language.language << " " << id << " goal " << goal << ": " << texts.at(id);
         }
+    }
+}
+
+// Whether the player may take the machine in this level: the level has it
+// and its game type allows it.
+bool Takes(const TLevelGoalsNote& note, int machine)
+{
+    return note.machines[machine] && TGameType::Of(note.parameters.gametype).AllowsMachine(machine);
+}
+
+// What raises each count in the level under its game type. Trees: the game
+// type's own count (felled by the cutter or the chainsaw, put down by the
+// feller, delivered at the sawmill) with a machine of the level that does
+// it. Logs: the log truck, which takes the logs loaded on its trailer.
+// Chips: the chip truck.
+bool CountsTrees(const TLevelGoalsNote& note)
+{
+    switch (TGameType::Of(note.parameters.gametype).treeCount)
+    {
+    case TGameType::TTreeCount::Felled:
+        return Takes(note, MachineCutter) || Takes(note, MachinePlayer);
+    case TGameType::TTreeCount::PutDown:
+        return Takes(note, MachineFeller);
+    case TGameType::TTreeCount::Delivered:
+        return Takes(note, MachinePuller);
+    case TGameType::TTreeCount::None:
+        break;
+    }
+    return false;
+}
+
+TEST(LevelLoadTest, EveryShippedLevelsGoalsAreCountsItsGameTypeAndMachinesCanRaise)
+{
+    const TLevelRun& run = RunLevels();
+    ASSERT_FALSE(run.goals.empty());
+    for (const auto& [stem, note] : run.goals)
+    {
+        const TGameParameters& goals = note.parameters;
+        if (goals.targettrees > 0)
+        {
+            EXPECT_TRUE(CountsTrees(note)) << stem << ": nothing counts its " << goals.targettrees << " trees";
+            EXPECT_GE(note.cuttableTrees, goals.targettrees) << stem;
+        }
+        if (goals.targetlogs > 0)
+            EXPECT_TRUE(Takes(note, MachineTruck)) << stem << ": nothing counts its " << goals.targetlogs << " logs";
+        if (goals.targetchips > 0)
+            EXPECT_TRUE(Takes(note, MachineChipTruck))
+                << stem << ": nothing counts its " << goals.targetchips << " loads of chips";
     }
 }
 

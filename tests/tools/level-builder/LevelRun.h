@@ -13,6 +13,7 @@
 // window.
 #include "core/math/TMatrix.h"
 #include "game/logic/TGameParameters.h"
+#include "game/logic/TMachine.h"
 
 #include <cstdint>
 #include <map>
@@ -338,12 +339,15 @@ struct TMachineKeysNote
     std::vector<TKey> keys;
 };
 
-// A shipped level right after its load: the goals its parameters hold, and
-// the sounds the sound player asks for by name that it lacks
-// (LevelRunGoals.cpp).
+// A shipped level right after its load: the goals its parameters hold, the
+// machines it has (by machine index; the player on foot when it has players)
+// and its trees marked for cutting, and the sounds the sound player asks for
+// by name that it lacks (LevelRunGoals.cpp).
 struct TLevelGoalsNote
 {
     TGameParameters parameters;
+    bool machines[MachineRecordCount] = {};
+    int cuttableTrees = 0;
     std::vector<std::string> missingSounds;
 };
 void NoteGoals(TLevelGoalsNote& note);

@@ -1,6 +1,7 @@
 // A shipped level's goals as its load left them in the game's parameters,
-// and the sound player's sounds (its named sounds and every entry of its
-// variant lists) that the level's cluster does not hold as sound data.
+// the machines and marked trees it has, and the sound player's sounds (its
+// named sounds and every entry of its variant lists) that the level's
+// cluster does not hold as sound data.
 #include "LevelRun.h"
 
 #include "core/cluster/TCluster.h"
@@ -19,8 +20,19 @@ bool HoldsSound(const char* text)
 
 void NoteGoals(TLevelGoalsNote& note)
 {
-    if (g_GameLogicManager)
-        note.parameters = g_GameLogicManager->parameters;
+    if (TGameLogicManager* logic = g_GameLogicManager)
+    {
+        note.parameters = logic->parameters;
+        note.machines[MachineCutter] = logic->GetCutter()->IsInitialized();
+        note.machines[MachinePuller] = logic->GetPuller()->IsInitialized();
+        note.machines[MachineLifter] = logic->GetLifter()->IsInitialized();
+        note.machines[MachineTruck] = logic->GetTruck()->IsInitialized();
+        note.machines[MachineFeller] = logic->GetFeller()->IsInitialized();
+        note.machines[MachineChipTruck] = logic->GetChipTruck()->IsInitialized();
+        note.machines[MachinePlayer] = logic->GetPlayerCount() > 0;
+        for (int i = 0; i < logic->GetTreeCount(); ++i)
+            note.cuttableTrees += logic->GetTree(i)->cuttingenabled != 0 ? 1 : 0;
+    }
     using namespace SoundPlayerSounds;
     for (int i = 0; i < NameCount; ++i)
         if (!HoldsSound(Text(static_cast<Name>(i))))

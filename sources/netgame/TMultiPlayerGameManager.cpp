@@ -195,23 +195,17 @@ void TMultiPlayerGameManager::OnKick(int slot, int kind)
 
 void TMultiPlayerGameManager::OnClientDisconnect()
 {
-    static const char* const prefix = "TMultiPlayerGameManager::OnClientDisconnect(): ";
-    static const char* const errorPrefix = "TMultiPlayerGameManager::OnClientDisconnect(): error: ";
     const TMultiPlayerManager* multi = Multi();
-    if (!hostAnswered)
+    if (!hostAnswered && !(multi && multi->localPlayerId >= 0))
     {
         // The program stays where it is (at the menu for a join typed in
         // the console); the log says why nothing came of the join.
-        LOG_ERROR(errorPrefix, "unable to join the game at %s: the host did not answer", JoinedAddress().c_str());
-    }
-    else if (multi && !multi->IsServer() && multi->clientState < TMultiPlayerManager::ClientLoading)
-    {
-        LOG_ERROR(errorPrefix, "unable to join the game at %s: the host closed the connection before the game started",
-                  JoinedAddress().c_str());
+        LOG_ERROR("TMultiPlayerGameManager::OnClientDisconnect(): error: ",
+                  "unable to join the game at %s: the host did not answer", JoinedAddress().c_str());
     }
     else
     {
-        LOG_PRINT(prefix, "client connection closed");
+        LOG_PRINT("TMultiPlayerGameManager::OnClientDisconnect(): ", "client connection closed");
     }
     hostAnswered = false;
     LostServer();

@@ -101,11 +101,12 @@ bool TLevelBuilder::_MakeLifter(TContentError& error)
     _MakeDriver("MeshData_level_lifter", player, spot);
 
     // The arm and the jaws: bodies on root nodes placed in the tractor's
-    // frame.
+    // frame, drawn where their boxes are (a box's offset places its bottom
+    // face, TLevelGeometry::AddBox).
     TPart beam{{}, "paint"};
-    const float centred[3] = {0.0f, 0.0f, 0.0f};
     const float beamSize[3] = {2 * LifterArmHalf[0], 2 * LifterArmHalf[1], 2 * LifterArmHalf[2]};
-    beam.geometry.AddBox(beamSize, centred);
+    const float beamAt[3] = {0.0f, -LifterArmHalf[1], 0.0f};
+    beam.geometry.AddBox(beamSize, beamAt);
     meshes.push_back({"MeshData_level_lifter_arm", {beam}});
     // Each jaw's tine points in, under what the grab holds: the front
     // jaw's back (+z), the back jaw's ahead.
@@ -113,9 +114,10 @@ bool TLevelBuilder::_MakeLifter(TContentError& error)
     {
         TPart plate{{}, "steel"};
         const float plateSize[3] = {2 * LifterJawHalf[0], 2 * LifterJawHalf[1], 2 * LifterJawHalf[2]};
-        plate.geometry.AddBox(plateSize, centred);
+        const float plateAt[3] = {0.0f, -LifterJawHalf[1], 0.0f};
+        plate.geometry.AddBox(plateSize, plateAt);
         const float tineSize[3] = {2 * TineHalf[0], 2 * TineHalf[1], 2 * TineHalf[2]};
-        const float tineAt[3] = {0.0f, -LifterJawHalf[1], inward * TineHalf[2]};
+        const float tineAt[3] = {0.0f, -LifterJawHalf[1] - TineHalf[1], inward * TineHalf[2]};
         plate.geometry.AddBox(tineSize, tineAt);
         meshes.push_back({mesh, {plate}});
     }

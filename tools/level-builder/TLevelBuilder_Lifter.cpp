@@ -36,10 +36,13 @@ namespace {
 using LevelMachine::At;
 
 // The arm's pivot over the bonnet (tractor frame), the arm reaching ahead
-// (-z) from it: at angle 0 level, at -80 nearly straight down.
-constexpr float PivotY = 1.3f;
+// (-z) from it: at angle 0 level, at -80 nearly straight down. Long and high
+// enough that the grab reaches a log on the ground about 15 degrees down
+// and carries it over the trailer's sides about 10 degrees up, so that the
+// jaws, which turn with the arm, lean little at either end.
+constexpr float PivotY = 1.95f;
 constexpr float PivotZ = -1.0f;
-constexpr float ArmLength = 3.2f;
+constexpr float ArmLength = 4.5f;
 constexpr float LifterArmHalf[3] = {0.15f, 0.12f, 0.5f * ArmLength};
 constexpr float LifterArmMass = 10.0f;
 // The arm is held at its angle by a stiff drive.
@@ -60,12 +63,16 @@ constexpr float LifterReverseTorque = 35.0f;
 // Its orbit camera starts behind the tractor's left, looking ahead at the arm.
 constexpr float LifterCameraTurn = 40.0f - 180.0f;
 
-// Its z axis along the parent's x: a revolute joint turns about z.
+// Its z axis along the parent's -x: a revolute joint turns about z, so that
+// a rising angle swings a jaw's foot back towards the tractor. The game's
+// springs open the front jaw (the first) towards negative angles and close
+// it towards positive ones, the back jaw the other way round; about +x the
+// grab closed when it was told to open.
 TMatrix CrossAxisAt(float x, float y, float z)
 {
     TMatrix m(1.0f);
-    m.SetRow(0, TVector(0.0f, 0.0f, -1.0f, 0.0f));
-    m.SetRow(2, TVector(1.0f, 0.0f, 0.0f, 0.0f));
+    m.SetRow(0, TVector(0.0f, 0.0f, 1.0f, 0.0f));
+    m.SetRow(2, TVector(-1.0f, 0.0f, 0.0f, 0.0f));
     m.SetRow(3, TVector(x, y, z, 1.0f));
     return m;
 }

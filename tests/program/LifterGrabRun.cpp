@@ -28,6 +28,10 @@ constexpr int LifterGrabStepPasses = 600;
 // (m); the log, 0.5 thick, lies on the ground under them.
 constexpr float LifterGrabFeetOverGround = 0.12f;
 constexpr float LifterGrabLogHalf = 0.25f;
+// The trailer's sides reach this high over the ground it stands on: its
+// node 0.73 over the ground, the bed's top 0.53 over that and the sides 0.6
+// over the bed.
+constexpr float LifterGrabSideTop = 1.86f;
 // Passes the closing grab and the raised log are given.
 constexpr int LifterGrabClosePasses = 20;
 constexpr int LifterGrabHoldPasses = 50;
@@ -173,6 +177,7 @@ private:
                 break;
             Hold(SDL_SCANCODE_R, false);
             run->logHeightLifted = LifterGrabRow(*log, 3).y - ground;
+            run->overTrailerSides = run->logHeightLifted - LifterGrabLogHalf - LifterGrabSideTop;
             run->heldStray = 0.0f;
             Next();
             break;

@@ -21,6 +21,9 @@ struct TLifterGrabRun
     // closed, and once the arm had risen (m).
     float logHeightBefore = -1.0f;
     float logHeightLifted = -1.0f;
+    // How far the lifted log's underside stood over the height of the
+    // trailer's sides over their ground (m; below it when negative).
+    float overTrailerSides = -10.0f;
     // The most the log's axis strayed from the middle between the jaws'
     // feet while the raised grab held it (m); how long it was watched (s).
     float heldStray = -1.0f;

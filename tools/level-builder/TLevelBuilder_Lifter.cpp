@@ -37,10 +37,9 @@ using LevelMachine::At;
 
 // The arm's pivot over the bonnet (tractor frame), the arm reaching ahead
 // (-z) from it: at angle 0 level, at -80 nearly straight down. Long and high
-// enough that the grab reaches a log on the ground about 15 degrees down
-// and carries it over the trailer's sides about 10 degrees up, so that the
-// jaws, which turn with the arm, lean little at either end.
-constexpr float PivotY = 1.95f;
+// enough that the grab reaches a log on the ground and carries it over the
+// trailer's sides at the top, 10 degrees up.
+constexpr float PivotY = 2.8f;
 constexpr float PivotZ = -1.0f;
 constexpr float ArmLength = 4.5f;
 constexpr float LifterArmHalf[3] = {0.15f, 0.12f, 0.5f * ArmLength};

@@ -243,6 +243,16 @@ void TNxDynamicsGeometry::OnTransform(TName cause)
     (void)cause;
     if (g_DynamicsUpdating || !shape || !pNode)
         return;
+    // A shape on its body's own node keeps the place on the body its
+    // description gives it (a grab's tine at its jaw's foot): the body's own
+    // hook moves the actor, and the shape with it. Placed at the node, such
+    // a shape jumped to the body's middle whenever the node was moved.
+    const NxShapeDesc* shapeDescription = _Description();
+    if (pBody && pBody->pNode == pNode && shapeDescription)
+    {
+        shape->setLocalPose(shapeDescription->localPose);
+        return;
+    }
     shape->setGlobalPose(ToNxPose(pNode->worldMatrix));
 }
 

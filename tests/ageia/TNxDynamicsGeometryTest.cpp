@@ -107,4 +107,26 @@ TEST_F(DynamicsTest, InterpolatedBodiesFollowTheirRecord)
     g_Timer = previousTimer;
 }
 
+TEST_F(DynamicsTest, AShapeOffOnItsBodysNodeKeepsItsPlaceWhenTheNodeMoves)
+{
+    // A jaw's plate and, on the same node, its tine at the plate's foot.
+    TNxDynamicsBody& jaw = MakeBox(0, 3, 0, 0.5f);
+    auto* tine = static_cast<TNxDynamicsGeometry*>(jaw.__CreateGeometry(jaw.pNode, TDynamicsGeometry::KindBox));
+    tine->SetSize(TVector(0.5f, 0.05f, 0.2f, 1.0f));
+    static_cast<NxShapeDesc*>(tine->GetShapeDesc(0))->localPose.t = NxVec3(0.0f, -0.5f, 0.2f);
+    dynamics->OnClusterLoad();
+    ASSERT_NE(tine->shape, nullptr);
+    // Moved by hand, as the dynamics' own speed limit and a vehicle's
+    // reset move a body's node: the tine goes along at its foot.
+    const TVector moves[] = {{4, 3, 0, 1}, {4, 6, -2, 1}};
+    for (const TVector& to : moves)
+    {
+        jaw.pNode->SetWorldTransform(Translation(to.x, to.y, to.z), TName());
+        const NxVec3 at = tine->shape->getGlobalPose().t;
+        EXPECT_NEAR(at.x, to.x, 1e-4f);
+        EXPECT_NEAR(at.y, to.y - 0.5f, 1e-4f);
+        EXPECT_NEAR(at.z, to.z + 0.2f, 1e-4f);
+    }
+}
+
 } // namespace

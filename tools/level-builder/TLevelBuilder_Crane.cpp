@@ -209,24 +209,32 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
     {
         TPart column{{}, "paint"}, boom{{}, "paint"}, jib{{}, "paint"}, grapple{{}, "steel"};
         TPart fork{{}, "steel"}, lamp{{}, "steel"}, rope{{}, "steel"};
-        // The pedestal under the column turns with it.
-        const float pedestalSize[3] = {1.2f, PedestalHeight, 1.2f}, pedestalAt[3] = {0.0f, -PedestalHeight / 2, 0.0f};
+        // A box's offset places its bottom face (TLevelGeometry::AddBox):
+        // the pedestal stands under the column's foot and turns with it,
+        // the column rises from its foot to the boom's pivot.
+        const float pedestalSize[3] = {1.2f, PedestalHeight, 1.2f}, pedestalAt[3] = {0.0f, -PedestalHeight, 0.0f};
         column.geometry.AddBox(pedestalSize, pedestalAt);
-        const float columnSize[3] = {0.5f, ColumnHeight, 0.5f}, columnAt[3] = {0.0f, ColumnHeight / 2, 0.0f};
+        const float columnSize[3] = {0.5f, ColumnHeight, 0.5f}, columnAt[3] = {0.0f, 0.0f, 0.0f};
         column.geometry.AddBox(columnSize, columnAt);
         const float seatSize[3] = {0.9f, 0.9f, 0.9f}, seatAt[3] = {0.6f, 1.6f, 0.3f};
         column.geometry.AddBox(seatSize, seatAt);
-        const float boomSize[3] = {0.35f, 0.4f, BoomLength}, boomAt[3] = {0.0f, 0.0f, -BoomLength / 2};
+        // The boom and the jib centred on their bones' axes, the arm body
+        // at the jib's end.
+        const float boomSize[3] = {0.35f, 0.4f, BoomLength}, boomAt[3] = {0.0f, -0.2f, -BoomLength / 2};
         boom.geometry.AddBox(boomSize, boomAt);
-        const float jibSize[3] = {0.28f, 0.3f, JibLength}, jibAt[3] = {0.0f, 0.0f, -JibLength / 2};
+        const float jibSize[3] = {0.28f, 0.3f, JibLength}, jibAt[3] = {0.0f, -0.15f, -JibLength / 2};
         jib.geometry.AddBox(jibSize, jibAt);
+        // The grapple and the forks are drawn where their bodies' boxes
+        // are, centred on their nodes.
         const float grappleSize[3] = {2 * GrappleHalf[0], 2 * GrappleHalf[1], 2 * GrappleHalf[2]};
-        const float forkSize[3] = {2 * ForkHalf[0], 2 * ForkHalf[1], 2 * ForkHalf[2]}, centred[3] = {0, 0, 0};
-        grapple.geometry.AddBox(grappleSize, centred);
-        fork.geometry.AddBox(forkSize, centred);
+        const float grappleAt[3] = {0.0f, -GrappleHalf[1], 0.0f};
+        grapple.geometry.AddBox(grappleSize, grappleAt);
+        const float forkSize[3] = {2 * ForkHalf[0], 2 * ForkHalf[1], 2 * ForkHalf[2]};
+        const float forkAt[3] = {0.0f, -ForkHalf[1], 0.0f};
+        fork.geometry.AddBox(forkSize, forkAt);
         // The lamps, and the operator: a figure in the seat.
-        const float lampSize[3] = {0.25f, 0.25f, 0.25f};
-        lamp.geometry.AddBox(lampSize, centred);
+        const float lampSize[3] = {0.25f, 0.25f, 0.25f}, lampAt[3] = {0.0f, -0.125f, 0.0f};
+        lamp.geometry.AddBox(lampSize, lampAt);
         meshes.push_back({"MeshData_level_crane_column", {column}});
         meshes.push_back({"MeshData_level_crane_boom", {boom}});
         meshes.push_back({"MeshData_level_crane_jib", {jib}});
@@ -253,7 +261,7 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
     {
         TPart plinthPart{{}, "paint"};
         const float plinthSize[3] = {2 * PlinthHalf, PlinthHeight, 2 * PlinthHalf};
-        const float plinthAt[3] = {0.0f, -PlinthHeight / 2, 0.0f};
+        const float plinthAt[3] = {0.0f, -PlinthHeight, 0.0f};
         plinthPart.geometry.AddBox(plinthSize, plinthAt);
         meshes.push_back({"MeshData_level_crane_plinth", {plinthPart}});
         const int plinth = _AddChild(prefix + "Plinth", root, TMatrix(1.0f));

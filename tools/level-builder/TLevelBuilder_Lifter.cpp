@@ -36,10 +36,12 @@ namespace {
 using LevelMachine::At;
 
 // The arm's pivot over the bonnet (tractor frame), the arm reaching ahead
-// (-z) from it: at angle 0 level, at -80 nearly straight down.
-constexpr float PivotY = 1.3f;
+// (-z) from it: at angle 0 level, at -80 nearly straight down. Long and high
+// enough that the grab reaches a log on the ground and carries it over the
+// trailer's sides at the top, 10 degrees up.
+constexpr float PivotY = 2.8f;
 constexpr float PivotZ = -1.0f;
-constexpr float ArmLength = 3.2f;
+constexpr float ArmLength = 4.5f;
 constexpr float LifterArmHalf[3] = {0.15f, 0.12f, 0.5f * ArmLength};
 constexpr float LifterArmMass = 10.0f;
 // The arm is held at its angle by a stiff drive.
@@ -60,12 +62,16 @@ constexpr float LifterReverseTorque = 35.0f;
 // Its orbit camera starts behind the tractor's left, looking ahead at the arm.
 constexpr float LifterCameraTurn = 40.0f - 180.0f;
 
-// Its z axis along the parent's x: a revolute joint turns about z.
+// Its z axis along the parent's -x: a revolute joint turns about z, so that
+// a rising angle swings a jaw's foot back towards the tractor. The game's
+// springs open the front jaw (the first) towards negative angles and close
+// it towards positive ones, the back jaw the other way round; about +x the
+// grab closed when it was told to open.
 TMatrix CrossAxisAt(float x, float y, float z)
 {
     TMatrix m(1.0f);
-    m.SetRow(0, TVector(0.0f, 0.0f, -1.0f, 0.0f));
-    m.SetRow(2, TVector(1.0f, 0.0f, 0.0f, 0.0f));
+    m.SetRow(0, TVector(0.0f, 0.0f, 1.0f, 0.0f));
+    m.SetRow(2, TVector(-1.0f, 0.0f, 0.0f, 0.0f));
     m.SetRow(3, TVector(x, y, z, 1.0f));
     return m;
 }
@@ -101,11 +107,12 @@ bool TLevelBuilder::_MakeLifter(TContentError& error)
     _MakeDriver("MeshData_level_lifter", player, spot);
 
     // The arm and the jaws: bodies on root nodes placed in the tractor's
-    // frame.
+    // frame, drawn where their boxes are (a box's offset places its bottom
+    // face, TLevelGeometry::AddBox).
     TPart beam{{}, "paint"};
-    const float centred[3] = {0.0f, 0.0f, 0.0f};
     const float beamSize[3] = {2 * LifterArmHalf[0], 2 * LifterArmHalf[1], 2 * LifterArmHalf[2]};
-    beam.geometry.AddBox(beamSize, centred);
+    const float beamAt[3] = {0.0f, -LifterArmHalf[1], 0.0f};
+    beam.geometry.AddBox(beamSize, beamAt);
     meshes.push_back({"MeshData_level_lifter_arm", {beam}});
     // Each jaw's tine points in, under what the grab holds: the front
     // jaw's back (+z), the back jaw's ahead.
@@ -113,9 +120,10 @@ bool TLevelBuilder::_MakeLifter(TContentError& error)
     {
         TPart plate{{}, "steel"};
         const float plateSize[3] = {2 * LifterJawHalf[0], 2 * LifterJawHalf[1], 2 * LifterJawHalf[2]};
-        plate.geometry.AddBox(plateSize, centred);
+        const float plateAt[3] = {0.0f, -LifterJawHalf[1], 0.0f};
+        plate.geometry.AddBox(plateSize, plateAt);
         const float tineSize[3] = {2 * TineHalf[0], 2 * TineHalf[1], 2 * TineHalf[2]};
-        const float tineAt[3] = {0.0f, -LifterJawHalf[1], inward * TineHalf[2]};
+        const float tineAt[3] = {0.0f, -LifterJawHalf[1] - TineHalf[1], inward * TineHalf[2]};
         plate.geometry.AddBox(tineSize, tineAt);
         meshes.push_back({mesh, {plate}});
     }

@@ -3,7 +3,8 @@
 // and 4 pointing at them, the truck crane's lamps off, their cameras, the
 // sawmill crane's arm body kept level as its boom moves, the truck
 // crane's kept level on a leaning base, and each crane's rope from the
-// jib's tip to the grapple.
+// jib's tip to the grapple, and their grapples and forks drawn where their
+// bodies are.
 #include "LevelRun.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,15 @@ TEST(LevelLoadTest, LevelElevenHoldsTheSawmillCraneAndTheTruckCraneOnTheTrailer)
         EXPECT_LT(level.ropeTopMiss[k], 1e-3f) << k;
         EXPECT_GE(level.ropeBottomMiss[k], 0.0f) << k << ": no rope";
         EXPECT_LT(level.ropeBottomMiss[k], 1e-3f) << k;
+    }
+    // The grapples and forks are drawn where their bodies are.
+    const std::vector<std::string> parts = {"SawmillCrane1_Grapple", "SawmillCrane1_Fork1", "SawmillCrane1_Fork2",
+                                            "Crane_Grapple", "Crane_Fork1", "Crane_Fork2"};
+    for (const std::string& part : parts)
+    {
+        ASSERT_EQ(level.partDrawnMiss.count(part), 1u) << part;
+        EXPECT_GE(level.partDrawnMiss.at(part), 0.0f) << part << ": no mesh or no shape";
+        EXPECT_LT(level.partDrawnMiss.at(part), 1e-4f) << part;
     }
     // After the truck's, before the players' view.
     EXPECT_EQ(level.sawmillOrbit, 4);

@@ -31,6 +31,14 @@ TEST(LevelLoadTest, TutorialFoursLifterAndTruckStandWithTheirPartsAndTheArrowHid
     // The grab starts open: the first "action" closes it.
     EXPECT_TRUE(level.grabOpen);
     EXPECT_EQ(level.lifterSkeleton, "FrontTractorLifter_Skeleton");
+    // The arm and the jaws, tines included, are drawn where their bodies
+    // are.
+    for (const char* part : {"Lifter_Arm", "Lifter_Jaw1", "Lifter_Jaw2"})
+    {
+        ASSERT_EQ(level.partDrawnMiss.count(part), 1u) << part;
+        EXPECT_GE(level.partDrawnMiss.at(part), 0.0f) << part << ": no mesh or no shape";
+        EXPECT_LT(level.partDrawnMiss.at(part), 1e-4f) << part;
+    }
     EXPECT_TRUE(level.trailerIsSecondaryBody);
     // The source's paths: "7,0,67.3 7,0,70" and "... 10,0,130", heights
     // over the ground.

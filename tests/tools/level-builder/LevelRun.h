@@ -190,6 +190,9 @@ struct TLifterTruckNote
     bool syncRecordsHoldTheirMachines = false;
     int orbitCameras = 0;
     bool lifterOrbitIsMain = false;
+    // The lifter's arm and jaws, by node name: how far each drawn mesh's
+    // box stands from its body's box (m, DrawnBoxMiss).
+    std::map<std::string, float> partDrawnMiss;
 };
 
 // A level's players on foot right after its load: the records the load
@@ -240,6 +243,10 @@ struct TCranesNote
     // without a rope.
     std::vector<float> ropeTopMiss;
     std::vector<float> ropeBottomMiss;
+    // Per simulated part of each crane (its grapple and forks, by node
+    // name): how far the drawn mesh's box stands from its body's box (m,
+    // DrawnBoxMiss).
+    std::map<std::string, float> partDrawnMiss;
 };
 
 // A level's chip truck, chip machine and factory right after its load: the
@@ -431,6 +438,12 @@ void NoteLifterAndTruck(TLifterTruckNote& note);
 void NotePlayers(TPlayersNote& note);
 // The loaded level's cranes (LevelRunCranes.cpp).
 void NoteCranes(TCranesNote& note);
+class TDynamicsBody;
+// The largest distance between a corner of the box round the mesh drawn on
+// the body's node and the same corner of the box round the body's shapes
+// (their sizes at their places on the body), in the node's frame; -1
+// without a mesh or a shape.
+float DrawnBoxMiss(TDynamicsBody& body);
 // The loaded level's chip truck and factory (LevelRunChipTruck.cpp).
 void NoteChipTruck(TChipTruckNote& note);
 // The loaded level started and its machine keys pressed; the program's game

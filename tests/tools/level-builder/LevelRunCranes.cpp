@@ -119,6 +119,9 @@ void NoteCranes(TCranesNote& note)
         };
         note.ropeTopMiss.push_back(miss(top, crane.pArmBody->pNode->worldMatrix.GetRow(3)));
         note.ropeBottomMiss.push_back(miss(bottom, grapple->pNode->worldMatrix.GetRow(3)));
+        for (TDynamicsBody* part : {grapple, crane.pLeftFork, crane.pRightFork})
+            if (part && part->pNode)
+                note.partDrawnMiss[part->pNode->name.asChar()] = DrawnBoxMiss(*part);
     }
     note.sawmillOrbit = logic.FindOrbitCamera(TName("SawmillCrane_Orbit_Camera"));
     note.truckOrbit = logic.FindOrbitCamera(TName("Crane_Orbit_Camera"));

@@ -60,6 +60,12 @@ void NoteLifterAndTruck(TLifterTruckNote& note)
         note.lifterJointStates.push_back(joint ? joint->GetState() : -1);
     }
     note.grabOpen = lifter.open == 1 && lifter.close == 0;
+    // The hand's second body is the arm, each hinge's first its jaw.
+    for (TDynamicsBody* part : {lifter.pHand ? lifter.pHand->GetBodyB() : nullptr,
+                                lifter.joint1 ? lifter.joint1->GetBodyA() : nullptr,
+                                lifter.joint2 ? lifter.joint2->GetBodyA() : nullptr})
+        if (part && part->pNode)
+            note.partDrawnMiss[part->pNode->name.asChar()] = DrawnBoxMiss(*part);
     if (lifter.pLifterSkeleton && lifter.pLifterSkeleton->pSkeletonData)
         note.lifterSkeleton = lifter.pLifterSkeleton->pSkeletonData->name.asChar();
 

@@ -6,7 +6,7 @@
 #include "FixedStepClock.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsJoint.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/logic/TCraneManager.h"
 #include "game/logic/TGameLogicManager.h"
 

@@ -7,7 +7,7 @@
 #include "engine/dynamics/TCollisionManager.h"
 #include "engine/dynamics/TDynamicsBody.h"
 #include "engine/dynamics/TDynamicsJoint.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 #include "game/frontend/TGameMenuManager.h"
 #include "game/frontend/TUIItem.h"
 #include "game/logic/TGameLogicManager.h"

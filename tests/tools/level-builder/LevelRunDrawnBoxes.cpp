@@ -7,7 +7,7 @@
 #include "engine/render/meshes/TMesh.h"
 #include "engine/render/meshes/TMeshData.h"
 #include "engine/render/meshes/TMeshManager.h"
-#include "engine/system/TNode.h"
+#include "engine/system/nodes/TNode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -101,7 +101,7 @@ void SeedPlayerOnFoot(const std::filesystem::path& folder)
         player->ActivateAt(TVector(foot.m[12], 0.0f, foot.m[14] - 3.0f, 1.0f));
         logic.parameters.machine = TGameLogicManager::MachinePlayer;
         WriteChunk(folder / "seed-level11-on-foot");
-        logic.parameters.state = 2;
+        logic.parameters.state = TLevelState::Running;
         player->closestobjectid = i;
         player->closestobjectdist = 3.0f;
         player->alignmentangle = 0.0f;

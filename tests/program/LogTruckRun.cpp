@@ -170,7 +170,7 @@ private:
                 run->topSpeed = std::max(run->topSpeed, truck.pVehicle->drivingParam.speed);
             run->arrowShownWhileDriving =
                 run->arrowShownWhileDriving || (truck.pArrow && truck.pArrow->IsEnabled());
-            if (logic->parameters.state == 5)
+            if (logic->parameters.state == TLevelState::Finished)
             {
                 Hold(SDL_SCANCODE_W, false);
                 run->levelStateAtEnd = logic->parameters.state;

@@ -403,7 +403,7 @@ void TMenuScript::Quit(int frame)
             _Click(dialog->FindItem(TName("Button0")));
             stepFrame = frame;
         }
-        else if (!dialog && g_GameLogicManager && g_GameLogicManager->parameters.state == 2 &&
+        else if (!dialog && g_GameLogicManager && g_GameLogicManager->parameters.state == TLevelState::Running &&
                  frame > stepFrame + SettleFrames)
         {
             quitStartDialogClosed = true;

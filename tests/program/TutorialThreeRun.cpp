@@ -126,7 +126,7 @@ private:
             tractorReachBefore = TutorialThreeTractorReach(logic);
             headingBefore = TutorialThreeHeading(logic);
         }
-        if (reversing && logic.parameters.state != 5)
+        if (reversing && logic.parameters.state != TLevelState::Finished)
         {
             if (puller.jointlocked != 1)
                 run->lockHeld = false;

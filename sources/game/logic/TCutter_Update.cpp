@@ -188,7 +188,7 @@ void TCutter::_SearchTarget(TGameLogicManager& logic, bool controlled, TGameVehi
 
 void TCutter::OnAction(TGameLogicManager& logic)
 {
-    if (logic.parameters.state != 2 || !pAniCutting || IsCutting() || !GameSession::Decides())
+    if (logic.parameters.state != TLevelState::Running || !pAniCutting || IsCutting() || !GameSession::Decides())
         return;
     const TVehicle* vehicle = logic.GetMachineVehicle(TGameLogicManager::MachineCutter);
     const bool handbrake = vehicle && (vehicle->attribute & TVehicle::HandbrakeLatched);

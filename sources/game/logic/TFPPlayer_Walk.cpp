@@ -179,7 +179,7 @@ void TFPPlayer::Move(TGameLogicManager& logic)
 
 void TFPPlayer::OnAction(TGameLogicManager& logic)
 {
-    if (logic.parameters.state != 2 || !pAniCutting || IsSawing() || fallingtree)
+    if (logic.parameters.state != TLevelState::Running || !pAniCutting || IsSawing() || fallingtree)
         return;
     if (!IsInPosition())
     {

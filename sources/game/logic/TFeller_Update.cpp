@@ -314,7 +314,7 @@ void TFeller::_Release(TGameLogicManager& logic, bool putDown)
 
 void TFeller::OnAction(TGameLogicManager& logic)
 {
-    if (!IsInitialized() || logic.parameters.state != 2 || IsForkMoving() || !GameSession::Decides())
+    if (!IsInitialized() || logic.parameters.state != TLevelState::Running || IsForkMoving() || !GameSession::Decides())
         return;
     const bool inGame = GameSession::InGame();
     if (treeInHand != -1)

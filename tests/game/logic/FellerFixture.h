@@ -80,7 +80,7 @@ protected:
         logic->SetArray(TFeller::TypeId, &feller, 1);
         logic->SetArray(TGameVehicle::TypeId, records, Machine + 1);
         logic->parameters.machine = Machine;
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
     }
     void TearDown() override
     {

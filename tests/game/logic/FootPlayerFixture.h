@@ -106,7 +106,7 @@ protected:
         orbitCameras[1] = orbit;
         logic->SetArray(TOrbitCamera::TypeId, orbitCameras, 2);
         logic->parameters.machine = TGameLogicManager::MachinePlayer;
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
 
         const int actions[] = {TGameLogicManager::ActionMoveUp,      TGameLogicManager::ActionMoveDown,
                                TGameLogicManager::ActionMoveLeft,    TGameLogicManager::ActionMoveRight,

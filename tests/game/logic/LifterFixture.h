@@ -64,7 +64,7 @@ protected:
         // The input step runs while the level has a camera.
         logic->SetArray(TOrbitCamera::TypeId, &camera, 1);
         logic->parameters.machine = LifterMachine;
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
     }
     void TearDown() override
     {

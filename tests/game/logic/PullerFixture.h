@@ -41,7 +41,7 @@ protected:
         logic->SetArray(TPuller::TypeId, &puller, 1);
         logic->SetArray(TGameVehicle::TypeId, records, 2);
         logic->parameters.machine = PullerMachine;
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
     }
     void TearDown() override
     {

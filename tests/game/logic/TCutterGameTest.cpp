@@ -28,7 +28,7 @@ protected:
     {
         MachineChoiceGameTest::SetUp();
         logic->parameters.machine = Cutter;
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
         action.name = TName("action");
         action.pPrimary = &key;
         logic->aAction[TGameLogicManager::ActionAction] = &action;

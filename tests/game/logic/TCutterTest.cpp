@@ -37,7 +37,7 @@ protected:
         logic->SetArray(TCutter::TypeId, &cutter, 1);
         logic->SetArray(TGameVehicle::TypeId, records, 1);
         logic->parameters.machine = CutterMachine;
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
     }
     void TearDown() override
     {
@@ -225,9 +225,9 @@ TEST_F(TCutterTest, ActionDoesNothingOutsideTheRunningLevelOrWithoutTheAnimation
     PlaceTool(1.1f, 0.0f);
     cutter.Update(*logic);
     vehicle.attribute |= TVehicle::HandbrakeLatched;
-    logic->parameters.state = 1;
+    logic->parameters.state = TLevelState::Waiting;
     cutter.OnAction(*logic);
-    logic->parameters.state = 2;
+    logic->parameters.state = TLevelState::Running;
     cutter.pAniCutting = nullptr;
     cutter.OnAction(*logic);
     cutter.pAniCutting = &animation;

@@ -22,7 +22,7 @@ protected:
         action.pPrimary = &key;
         logic->aAction[TGameLogicManager::ActionAction] = &action;
         logic->parameters.machine = TGameLogicManager::MachineFeller;
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
         level.feller.pAniOpen = &openFork;
         level.feller.pAniClose = &closeFork;
         level.feller.forkIsOpened = 1;

@@ -276,7 +276,7 @@ protected:
         camera.pNode = cameraNode;
         logic->SetArray(TOrbitCamera::TypeId, &camera, 1);
         logic->gameState.currentProfile = &profile;
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
         logic->startCountdown = 0;
         logic->tutorialFlag = 0;
     }

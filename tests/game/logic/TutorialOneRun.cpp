@@ -174,7 +174,7 @@ public:
     // it stood right before the saw, the handbrake latched, and "action".
     void StartCut(TGameLogicManager& logic)
     {
-        logic.parameters.state = 2;
+        logic.parameters.state = TLevelState::Running;
         TCutter& cutter = *logic.GetCutter();
         int target = -1;
         for (int i = 0; i < logic.GetTreeCount() && target < 0; ++i)

@@ -140,7 +140,7 @@ bool TLevelBuilder::_MakePuller(TContentError& error)
     d6.xDrive.damping = PullerRopeDamping;
     LevelMachine::SpringHinges(*hinge1, *hinge2, PullerOpenSpring, PullerOpenDamper, PullerOpenTarget);
     // Free until the player locks it.
-    lock->pNode->Enable(0, 0);
+    lock->pNode->Enable(TNode::Off, TNode::Own);
     p.lock = lock;
 
     TParticleEmitterData* smoke = LevelMachine::MakeEmitter("Puller_Exhaust", "level.smoke", false);

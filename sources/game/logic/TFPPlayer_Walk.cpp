@@ -78,7 +78,7 @@ void TFPPlayer::Activate()
     if (pBody)
     {
         if (pBody->pNode)
-            pBody->pNode->Enable(1, 0);
+            pBody->pNode->Enable(TNode::On, TNode::Own);
         pBody->SetLinearVelocity(TVector(0.0f, 0.0f, 0.0f, 0.0f));
         pBody->SetAngularVelocity(TVector(0.0f, 0.0f, 0.0f, 0.0f));
     }
@@ -126,7 +126,7 @@ void TFPPlayer::Deactivate()
 {
     active = 0;
     if (pBody && pBody->pNode)
-        pBody->pNode->Enable(0, 0);
+        pBody->pNode->Enable(TNode::Off, TNode::Own);
 }
 
 void TFPPlayer::Move(TGameLogicManager& logic)

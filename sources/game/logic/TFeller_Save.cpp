@@ -32,7 +32,7 @@ void ShowBoth(TNode* a, TNode* b, bool shown)
 {
     for (TNode* node : {a, b})
         if (node && node->IsEnabled() != shown)
-            node->Enable(shown ? 1 : 0, 0);
+            node->Enable(shown, TNode::Own);
 }
 
 } // namespace

@@ -249,7 +249,7 @@ void TGameLogicManager::_FindNodes()
     pTruckCraneLights2 = find("TruckCraneLights2");
     for (TNode* light : {pSawmillLights, pFactoryLights, pTruckCraneLights1, pTruckCraneLights2})
         if (light)
-            light->Enable(0, 0);
+            light->Enable(TNode::Off, TNode::Own);
 }
 
 void TGameLogicManager::_RegisterSyncObjects()

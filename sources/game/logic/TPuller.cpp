@@ -79,6 +79,6 @@ int TPuller::OnLoadGame(TGameSaveContext& context)
     }
     driveposition = rope;
     if (pLockJointNode && pLockJointNode->IsEnabled() != (shown != 0))
-        pLockJointNode->Enable(shown, 0);
+        pLockJointNode->Enable(shown, TNode::Own);
     return 0;
 }

@@ -128,7 +128,7 @@ void TPuller::SetJointLock(TGameLogicManager& logic, int state)
         return;
     const bool lock = state == -1 ? !(pLockJointNode && pLockJointNode->IsEnabled()) : state != 0;
     if (pLockJointNode && pLockJointNode->IsEnabled() != lock)
-        pLockJointNode->Enable(lock ? 1 : 0, 0);
+        pLockJointNode->Enable(lock, TNode::Own);
     jointlocked = lock ? 1 : 0;
     if (TellsOthers(logic))
         GameSession::TellServer(TGameLogicManager::MachinePuller, TSpecialCode::JointLock, state);

@@ -259,7 +259,7 @@ void TVegetationManager::ApplyRange(float value)
     parameter0 = TVector(static_cast<float>(range) * 10.0f, static_cast<float>(range) * 20.0f, block.vectorZ, 1.0f);
     for (int i = 0; i < areas.Count(); ++i)
         if (TNode* node = areas[i].pNode)
-            node->Enable(0, 0);
+            node->Enable(TNode::Off, TNode::Own);
     const int side = 2 * range + 1;
     if (areas.Count() < side * side)
         LOG_WARNING("TVegetationManager::ApplyRange(): warning: ",

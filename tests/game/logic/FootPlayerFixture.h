@@ -86,7 +86,7 @@ protected:
         saw = &Child(bodyNode, 0, 0, 0);
         blade = &Child(*saw, 0.3f, 0.35f, 1.25f);
         dust = &Child(*saw, 0.3f, 0.35f, 1.25f);
-        dust->Enable(0, 0);
+        dust->Enable(TNode::Off, TNode::Own);
 
         player.initialized = 1;
         player.pBody = body;

@@ -28,7 +28,7 @@ protected:
         TreeTest::SetUp();
         locator = &MakeNode(0, 1, 0);
         particles = &MakeNode(0, 1, 0);
-        particles->Enable(0, 0);
+        particles->Enable(TNode::Off, TNode::Own);
         cutter.initialized = 1;
         cutter.pCutterLocator = locator;
         cutter.pAniCutting = &animation;

@@ -188,7 +188,7 @@ TEST_F(PullerSaveTest, ThePayloadRoundTripsWithTheLockShown)
     TPuller saved = puller;
     puller = TPuller();
     puller.pLockJointNode = lockNode;
-    lockNode->Enable(0, 0);
+    lockNode->Enable(TNode::Off, TNode::Own);
     ASSERT_EQ(Load(bytes), 0);
     EXPECT_EQ(puller.initialized, 1);
     EXPECT_FLOAT_EQ(puller.driveposition, saved.driveposition);
@@ -200,7 +200,7 @@ TEST_F(PullerSaveTest, ThePayloadRoundTripsWithTheLockShown)
     // A payload with the lock node hidden hides it.
     puller.SetJointLock(*logic, 0);
     const std::string unlocked = Save();
-    lockNode->Enable(1, 0);
+    lockNode->Enable(TNode::On, TNode::Own);
     ASSERT_EQ(Load(unlocked), 0);
     EXPECT_FALSE(lockNode->IsEnabled());
 }

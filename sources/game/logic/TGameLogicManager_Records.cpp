@@ -4,6 +4,7 @@
 #include "game/logic/TGameLogicManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "network/TMultiPlayerManager.h"
 
 #include <type_traits>
@@ -101,10 +102,7 @@ void TGameLogicManager::_InitializeRecords()
 int TGameLogicManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
     return _VisitArray(typeId, [&]<class T>(DArray<T, 1>& array) {
-        *base = array.Count() > 0 ? array.Data() : nullptr;
-        *count = array.Count();
-        *description = &T::GetDescription();
-        return 0;
+        return AnswerClusterArray(ClusterArray(typeId, array, T::GetDescription()), base, count, description);
     });
 }
 

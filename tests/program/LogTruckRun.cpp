@@ -260,9 +260,9 @@ private:
         case StepGrab:
             if (KeyUp())
                 break;
-            if (lifter.close == 1 || frame > stepFrame + LogTruckLiftFrames)
+            if (lifter.gear.close == 1 || frame > stepFrame + LogTruckLiftFrames)
             {
-                run->grabClosed = lifter.close;
+                run->grabClosed = lifter.gear.close;
                 // The lifter waits parked: B lets its handbrake go.
                 if (LogTruckLatched(*logic, TGameLogicManager::MachineLifter))
                     Press(SDL_SCANCODE_B);

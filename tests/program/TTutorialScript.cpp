@@ -202,7 +202,7 @@ bool TTutorialScript::Update(int frame, const TMenuScript& script)
         if (cutter.IsCutting())
         {
             cutStarted = true;
-            cutTree = cutter.closestobjectid;
+            cutTree = cutter.closest.tree;
             if (TTree* tree = g_GameLogicManager->GetTree(cutTree))
             {
                 if (tree->pProp)

@@ -69,7 +69,7 @@ bool TFPPlayer::IsSawing() const
 
 bool TFPPlayer::IsInPosition() const
 {
-    return closestobjectdist > MinCutDistance && closestobjectdist < MaxCutDistance &&
+    return closest.distance > MinCutDistance && closest.distance < MaxCutDistance &&
            std::fabs(alignmentangle) < MaxCutAngle;
 }
 

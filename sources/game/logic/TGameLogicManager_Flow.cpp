@@ -231,8 +231,8 @@ void TGameLogicManager::_HandOutControls()
     GetCutter()->controls = controls;
     GetChipTruck()->controls = controls;
     GetFeller()->controls = controls;
-    GetLifter()->controls = controls;
-    GetPuller()->controls = controls;
+    GetLifter()->gear.controls = controls;
+    GetPuller()->gear.controls = controls;
     GetTruck()->controls = controls;
     for (int i = 0; g_CraneManager && i < 2; ++i)
         if (TCrane* crane = g_CraneManager->GetCrane(i))

@@ -153,12 +153,12 @@ bool TGameLogicManager::IsPullerJointLocked() const
 
 bool TGameLogicManager::CutterHasTarget() const
 {
-    return GetCutter()->showclosestobjectinfo != 0;
+    return GetCutter()->closest.shown != 0;
 }
 
 bool TGameLogicManager::FellerHasTarget() const
 {
-    return GetFeller()->showclosestobjectinfo != 0;
+    return GetFeller()->closest.shown != 0;
 }
 
 const TFPPlayer* TGameLogicManager::_LocalPlayer() const
@@ -177,7 +177,7 @@ TFPPlayer* TGameLogicManager::GetLocalPlayer()
 bool TGameLogicManager::PlayerHasTarget() const
 {
     const TFPPlayer* player = _LocalPlayer();
-    return player && player->showclosestobjectinfo != 0;
+    return player && player->closest.shown != 0;
 }
 
 TVector TGameLogicManager::GetCutterAlignment() const

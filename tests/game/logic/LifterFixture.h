@@ -54,7 +54,7 @@ protected:
         lifter.joint1 = hinge1;
         lifter.joint2 = hinge2;
         lifter.pPlayer = operatorNode;
-        lifter.open = 1;
+        lifter.gear.open = 1;
         truck.pTrailerBody = trailer;
         records[LifterMachine].pGameVehicle = &vehicle;
         records[LifterMachine].pLifter = &lifter;

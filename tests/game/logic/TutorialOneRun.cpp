@@ -183,8 +183,8 @@ public:
         TVehicle* vehicle = logic.GetMachineVehicle(TGameLogicManager::MachineCutter);
         if (target < 0 || !vehicle)
             return;
-        cutter.closestobjectid = target;
-        cutter.closestobjectdist = 1.1f;
+        cutter.closest.tree = target;
+        cutter.closest.distance = 1.1f;
         cutter.alignmentangle = 0.0f;
         vehicle->attribute |= TVehicle::HandbrakeLatched;
         cutter.OnAction(logic);

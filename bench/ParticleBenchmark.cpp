@@ -40,7 +40,7 @@ void ParticleUpdateStep(benchmark::State& state)
     auto manager = std::make_unique<TQFXParticleManager>();
     TParticleManager* previous = g_ParticleManager;
     g_ParticleManager = manager.get();
-    manager->SetVisible(1, 1);
+    manager->SetVisible(TParticleManager::On, TParticleManager::Absolute);
     // The burst fills each system; the particles live on in cycles.
     TParticleEmitterData* data = manager->CreateEmitterData(TName("bench"));
     data->particleCount = ParticleCount;

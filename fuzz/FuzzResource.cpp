@@ -27,7 +27,7 @@ int TFuzzResource::OnResourceLoad()
         for (uint32_t i = 0; i < size; ++i)
             sum += bytes[i];
     }
-    SetLoaded(1, 0);
+    SetLoaded(TResource::Loaded, TResource::KeepPages);
     return 0;
 }
 

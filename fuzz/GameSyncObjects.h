@@ -122,13 +122,13 @@ private:
         {
             TMachineValues values;
             const TFeller& feller = *logic.GetFeller();
-            values.cutterTarget = logic.GetCutter()->closestobjectid;
+            values.cutterTarget = logic.GetCutter()->closest.tree;
             values.feller[0] = feller.turretrotationbuff;
             values.feller[1] = feller.extendbuff;
             values.feller[2] = feller.extendbuff2;
             values.feller[3] = feller.forkmove;
             values.feller[4] = feller.forkrotationbuff;
-            values.fellerTarget = feller.closestobjectid;
+            values.fellerTarget = feller.closest.tree;
             values.lifterRotation = logic.GetLifter()->rotation;
             values.pullerDrive = logic.GetPuller()->driveposition;
             values.chipTruck = *logic.GetChipTruck();
@@ -138,13 +138,13 @@ private:
         void Into(TGameLogicManager& logic) const
         {
             TFeller& feller = *logic.GetFeller();
-            logic.GetCutter()->closestobjectid = cutterTarget;
+            logic.GetCutter()->closest.tree = cutterTarget;
             feller.turretrotationbuff = this->feller[0];
             feller.extendbuff = this->feller[1];
             feller.extendbuff2 = this->feller[2];
             feller.forkmove = this->feller[3];
             feller.forkrotationbuff = this->feller[4];
-            feller.closestobjectid = fellerTarget;
+            feller.closest.tree = fellerTarget;
             logic.GetLifter()->rotation = lifterRotation;
             logic.GetPuller()->driveposition = pullerDrive;
             *logic.GetChipTruck() = chipTruck;

@@ -78,7 +78,7 @@ bool HoldTree()
             return false;
         feller.pImposterBody = body;
         feller.treeInHand = i;
-        feller.closestobjectid = i;
+        feller.closest.tree = i;
         feller.fellerState = TFeller::StateHolding;
         feller.forkIsOpened = 0;
         return true;
@@ -101,9 +101,9 @@ void SeedPlayerOnFoot(const std::filesystem::path& folder)
         player->ActivateAt(TVector(foot.m[12], 0.0f, foot.m[14] - 3.0f, 1.0f));
         logic.parameters.machine = TGameLogicManager::MachinePlayer;
         WriteChunk(folder / "seed-level11-on-foot");
-        logic.parameters.state = 2;
-        player->closestobjectid = i;
-        player->closestobjectdist = 3.0f;
+        logic.parameters.state = TLevelState::Running;
+        player->closest.tree = i;
+        player->closest.distance = 3.0f;
         player->alignmentangle = 0.0f;
         player->OnAction(logic);
         if (player->IsSawing())
@@ -210,8 +210,8 @@ void WriteGameChunkSeeds(const std::filesystem::path& out)
             truck.Start();
             truck.Update(*g_GameLogicManager, 0.0f);
             lifter.rotation = -40.0f;
-            lifter.open = 0;
-            lifter.close = 1;
+            lifter.gear.open = 0;
+            lifter.gear.close = 1;
             WriteChunk(out / "game_chunk" / "seed-level11-truck-waiting");
         }
         if (path.stem() == "level11")

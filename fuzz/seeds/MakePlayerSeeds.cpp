@@ -39,7 +39,7 @@ void SeedGameSavedGames(const std::filesystem::path& out, TPlayerProfile* owner)
     for (int32_t type = 0; type < TGameType::Count; ++type)
     {
         parameters.gametype = type;
-        parameters.state = 2;
+        parameters.state = TLevelState::Running;
         parameters.logstack = type % 4;
         parameters.targetlogs = 10 + type;
         parameters.targettrees = type;

@@ -5,6 +5,7 @@
 
 #include "ageia/TNxDynamicsManager.h"
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
 #include "engine/dynamics/TDynamicsBody.h"
@@ -97,21 +98,11 @@ int TNxCollisionManager::OnLoadState(int pass, TStream* stream)
 
 int TNxCollisionManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    switch (typeId)
-    {
-    case TCollisionMeshData::TypeId:
-        *base = meshData.Count() ? meshData.Data() : nullptr;
-        *count = meshData.Count();
-        *description = &TNxCollisionMeshData::GetDescription();
-        return 0;
-    case TCollisionMesh::TypeId:
-        *base = meshes.Count() ? meshes.Data() : nullptr;
-        *count = meshes.Count();
-        *description = &TNxCollisionMesh::GetDescription();
-        return 0;
-    default:
-        return 1;
-    }
+    const TClusterArray arrays[] = {
+        ClusterArray(TCollisionMeshData::TypeId, meshData, TNxCollisionMeshData::GetDescription()),
+        ClusterArray(TCollisionMesh::TypeId, meshes, TNxCollisionMesh::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TNxCollisionManager::SetArray(uint32_t typeId, void* data, int32_t count)

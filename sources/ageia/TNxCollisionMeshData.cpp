@@ -61,7 +61,7 @@ int TNxCollisionMeshData::OnResourceLoad()
         }
     }
     // Refused bytes still count as loaded: asking again would not mend them.
-    SetLoaded(1, 0);
+    SetLoaded(TResource::Loaded, TResource::KeepPages);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "ageia/TNxControllerManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "engine/system/managers/TManagerManager.h"
 #include "engine/system/nodes/TNode.h"
 
@@ -88,12 +89,10 @@ TController* TNxControllerManager::FindController(const TName* name)
 
 int TNxControllerManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    if (typeId != TController::TypeId)
-        return 1;
-    *base = controllers.Count() > 0 ? controllers.Data() : nullptr;
-    *count = controllers.Count();
-    *description = &TController::GetDescription();
-    return 0;
+    const TClusterArray arrays[] = {
+        ClusterArray(TController::TypeId, controllers, TController::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TNxControllerManager::SetArray(uint32_t typeId, void* data, int32_t count)

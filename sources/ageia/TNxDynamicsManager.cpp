@@ -1,5 +1,6 @@
 #include "ageia/TNxDynamicsManager.h"
 
+#include "core/cluster/TClusterArray.h"
 #include "ageia/DynamicsConsole.h"
 #include "ageia/TNxCallbacks.h"
 #include "ageia/TNxSimulationReports.h"
@@ -267,36 +268,14 @@ int TNxDynamicsManager::OnLoadState(int pass, TStream* stream)
 
 int TNxDynamicsManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    switch (typeId)
-    {
-    case TDynamicsMaterial::TypeId:
-        *base = materials.Count() ? materials.Data() : nullptr;
-        *count = materials.Count();
-        *description = &TNxDynamicsMaterial::GetDescription();
-        return 0;
-    case TDynamicsGeometry::TypeId:
-        *base = geometries.Count() ? geometries.Data() : nullptr;
-        *count = geometries.Count();
-        *description = &TNxDynamicsGeometry::GetDescription();
-        return 0;
-    case TDynamicsBody::TypeId:
-        *base = bodies.Count() ? bodies.Data() : nullptr;
-        *count = bodies.Count();
-        *description = &TNxDynamicsBody::GetDescription();
-        return 0;
-    case TDynamicsJoint::TypeId:
-        *base = joints.Count() ? joints.Data() : nullptr;
-        *count = joints.Count();
-        *description = &TNxDynamicsJoint::GetDescription();
-        return 0;
-    case TDynamicsPropProxy::TypeId:
-        *base = propProxies.Count() ? propProxies.Data() : nullptr;
-        *count = propProxies.Count();
-        *description = &TDynamicsPropProxy::GetDescription();
-        return 0;
-    default:
-        return 1;
-    }
+    const TClusterArray arrays[] = {
+        ClusterArray(TDynamicsMaterial::TypeId, materials, TNxDynamicsMaterial::GetDescription()),
+        ClusterArray(TDynamicsGeometry::TypeId, geometries, TNxDynamicsGeometry::GetDescription()),
+        ClusterArray(TDynamicsBody::TypeId, bodies, TNxDynamicsBody::GetDescription()),
+        ClusterArray(TDynamicsJoint::TypeId, joints, TNxDynamicsJoint::GetDescription()),
+        ClusterArray(TDynamicsPropProxy::TypeId, propProxies, TDynamicsPropProxy::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TNxDynamicsManager::SetArray(uint32_t typeId, void* data, int32_t count)

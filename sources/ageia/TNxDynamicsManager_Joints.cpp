@@ -55,7 +55,7 @@ void TNxDynamicsManager::__RebuildFixedJoints(TNxDynamicsBody* body, const NxMat
         if (joint.kind != TDynamicsJoint::KindFixed || joint.pBodyB != body || !joint.pNode ||
             !joint.pNode->IsEnabled())
             continue;
-        joint.pNode->Enable(0, 0);
+        joint.pNode->Enable(TNode::Off, TNode::Own);
         remembered.push_back(&joint);
         if (joint.pBodyA)
             joint.pBodyA->OnTransform(TName());
@@ -65,5 +65,5 @@ void TNxDynamicsManager::__RebuildFixedJoints(TNxDynamicsBody* body, const NxMat
     if (body->actor)
         body->actor->setGlobalPose(target);
     for (TNxDynamicsJoint* joint : remembered)
-        joint->pNode->Enable(1, 0);
+        joint->pNode->Enable(TNode::On, TNode::Own);
 }

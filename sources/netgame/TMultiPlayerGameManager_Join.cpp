@@ -24,7 +24,7 @@ void SetLevelName(TNetText<char, 32>& field, const char* name)
 void EnableNode(TNode* node)
 {
     if (node)
-        node->Enable(1, 0);
+        node->Enable(TNode::On, TNode::Own);
 }
 
 void StartEffect(TNode* node)

@@ -283,7 +283,7 @@ namespace {
 void HideProp(TProp* prop)
 {
     if (prop && prop->pNode)
-        prop->pNode->Enable(0, 0);
+        prop->pNode->Enable(TNode::Off, TNode::Own);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "qfx/TQFXParticleManager.h"
 
+#include "core/cluster/TClusterArray.h"
 #include "core/cluster/TCluster.h"
 #include "core/system/TSystemLog.h"
 #include "engine/render/scene/TCamera.h"
@@ -78,29 +79,15 @@ void TQFXParticleManager::SetVisible(int32_t on, int32_t absolute)
 
 int TQFXParticleManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    auto answer = [&](auto& array, TClassDescription& classDescription) {
-        *base = array.Count() > 0 ? static_cast<void*>(array.Data()) : nullptr;
-        *count = array.Count();
-        *description = &classDescription;
-        return 0;
+    const TClusterArray arrays[] = {
+        ClusterArray(TParticleEmitterData::TypeId, emitterData, TQParticleEmitterData::GetDescription()),
+        ClusterArray(TParticleEmitterAnimation::TypeId, animations, TQParticleEmitterAnimation::GetDescription()),
+        ClusterArray(TParticleEmitter::TypeId, emitters, TQParticleEmitter::GetDescription()),
+        ClusterArray(TParticleGlobalArea::TypeId, globalAreas, TQParticleGlobalArea::GetDescription()),
+        ClusterArray(TParticleSystem::TypeId, systems, TQParticleSystem::GetDescription()),
+        ClusterArray(TParticleNodeSystem::TypeId, nodeSystems, TQParticleNodeSystem::GetDescription()),
     };
-    switch (typeId)
-    {
-    case TParticleEmitterData::TypeId:
-        return answer(emitterData, TQParticleEmitterData::GetDescription());
-    case TParticleEmitterAnimation::TypeId:
-        return answer(animations, TQParticleEmitterAnimation::GetDescription());
-    case TParticleEmitter::TypeId:
-        return answer(emitters, TQParticleEmitter::GetDescription());
-    case TParticleGlobalArea::TypeId:
-        return answer(globalAreas, TQParticleGlobalArea::GetDescription());
-    case TParticleSystem::TypeId:
-        return answer(systems, TQParticleSystem::GetDescription());
-    case TParticleNodeSystem::TypeId:
-        return answer(nodeSystems, TQParticleNodeSystem::GetDescription());
-    default:
-        return 1;
-    }
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TQFXParticleManager::SetArray(uint32_t typeId, void* data, int32_t count)

@@ -131,7 +131,7 @@ void TQFXParticleManager::_Release(int32_t position)
             node.SetParent(nullptr);
         }
     }
-    node.Enable(0, 0);
+    node.Enable(TNode::Off, TNode::Own);
 
     system->state = TParticleSystem::StateReleased;
     _Forget(system);

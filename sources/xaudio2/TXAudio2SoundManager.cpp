@@ -3,6 +3,7 @@
 #include "xaudio2/TXAudio2SoundManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
 #include "core/system/TTimer.h"
@@ -194,32 +195,16 @@ int TXAudio2SoundManager::IsRunning()
 
 int TXAudio2SoundManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    switch (typeId)
-    {
-    case TSoundGroup::TypeId:
-        *base = groups.Data(), *count = groups.Count(), *description = &TXAudio2SoundGroup::Description();
-        return 0;
-    case TSoundData::TypeId:
-        *base = soundData.Data(), *count = soundData.Count(), *description = &TXAudio2SoundData::Description();
-        return 0;
-    case TSoundDataLibrary::TypeId:
-        *base = nullptr, *count = 0, *description = &TXAudio2SoundDataLibrary::Description();
-        return 0;
-    case TSoundParameter::TypeId:
-        *base = nullptr, *count = 0, *description = &TXAudio2SoundParameter::Description();
-        return 0;
-    case TSound::TypeId:
-        *base = sounds.Data(), *count = sounds.Count(), *description = &TXAudio2Sound::Description();
-        return 0;
-    case SoundGeometryTypeId:
-        *base = nullptr, *count = 0, *description = &TXAudio2SoundGeometry::Description();
-        return 0;
-    case SoundReverbTypeId:
-        *base = reverbZones.Data(), *count = reverbZones.Count(), *description = &TXAudio2SoundReverb::Description();
-        return 0;
-    default:
-        return 1;
-    }
+    const TClusterArray arrays[] = {
+        {TSoundGroup::TypeId, groups.Data(), groups.Count(), &TXAudio2SoundGroup::Description()},
+        {TSoundData::TypeId, soundData.Data(), soundData.Count(), &TXAudio2SoundData::Description()},
+        {TSoundDataLibrary::TypeId, nullptr, 0, &TXAudio2SoundDataLibrary::Description()},
+        {TSoundParameter::TypeId, nullptr, 0, &TXAudio2SoundParameter::Description()},
+        {TSound::TypeId, sounds.Data(), sounds.Count(), &TXAudio2Sound::Description()},
+        {SoundGeometryTypeId, nullptr, 0, &TXAudio2SoundGeometry::Description()},
+        {SoundReverbTypeId, reverbZones.Data(), reverbZones.Count(), &TXAudio2SoundReverb::Description()},
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TXAudio2SoundManager::SetArray(uint32_t typeId, void* data, int32_t count)

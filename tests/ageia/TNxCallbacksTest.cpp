@@ -70,7 +70,7 @@ TEST_F(DynamicsTest, WakeAndSleepNoticesReachTheListener)
 TEST_F(DynamicsTest, ABodyOnADisabledNodeStaysOutOfTheAwakeList)
 {
     TNxDynamicsBody& box = MakeBox(0, 3, 0, 0.5f);
-    box.pNode->Enable(0, 0);
+    box.pNode->Enable(TNode::Off, TNode::Own);
     dynamics->OnClusterLoad();
     EXPECT_TRUE(box.actor->readBodyFlag(NX_BF_KINEMATIC));
     box.__OnWake(dynamics);

@@ -34,11 +34,11 @@ TEST_F(CollisionMeshObjectTest, NodeEnablingMakesReleasesAndRemakesTheStaticActo
     EXPECT_TRUE(mesh.actor->getGlobalPose().t == NxVec3(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(Actors(), 1u);
 
-    mesh.pNode->Enable(0, 0);
+    mesh.pNode->Enable(TNode::Off, TNode::Own);
     EXPECT_EQ(mesh.actor, nullptr);
     EXPECT_EQ(mesh.shape, nullptr);
     EXPECT_EQ(Actors(), 0u);
-    mesh.pNode->Enable(1, 0);
+    mesh.pNode->Enable(TNode::On, TNode::Own);
     ASSERT_NE(mesh.actor, nullptr);
     EXPECT_EQ(Actors(), 1u);
 
@@ -136,7 +136,7 @@ TEST_F(CollisionMeshObjectTest, ClusterListenersAndTheEndKeepActorsInStep)
     TNxCollisionMeshData& data = NewHullData();
     TNxCollisionMesh& enabled = MakeMesh(data, 0.0f, 0.0f, 0.0f);
     TNxCollisionMesh& disabled = MakeMesh(data, 3.0f, 0.0f, 0.0f);
-    disabled.pNode->Enable(0, 0);
+    disabled.pNode->Enable(TNode::Off, TNode::Own);
     collision->OnClusterUnload();
     EXPECT_EQ(enabled.actor, nullptr);
     EXPECT_EQ(Actors(), 0u);
@@ -144,7 +144,7 @@ TEST_F(CollisionMeshObjectTest, ClusterListenersAndTheEndKeepActorsInStep)
     collision->OnClusterLoad();
     EXPECT_NE(enabled.actor, nullptr);
     EXPECT_EQ(disabled.actor, nullptr);
-    disabled.pNode->Enable(1, 0);
+    disabled.pNode->Enable(TNode::On, TNode::Own);
     EXPECT_NE(disabled.actor, nullptr);
 
     collision->EndManager();
@@ -336,7 +336,7 @@ TEST_F(CollisionMeshObjectTest, AClusterImageBringsMeshesAndTheirDataBack)
     EXPECT_EQ(shown->shape->getMaterial(), 3);
     EXPECT_TRUE(shown->actor->getGlobalPose().t == NxVec3(0.0f, 2.0f, 0.0f));
     EXPECT_EQ(hidden->actor, nullptr);
-    hidden->pNode->Enable(1, 0);
+    hidden->pNode->Enable(TNode::On, TNode::Own);
     EXPECT_NE(hidden->actor, nullptr);
 
     // Appending would move the image's records.

@@ -76,8 +76,8 @@ TEST_F(TNxControllerManagerTest, FindingSkipsDisabledNodesAndTakesTheEarliest)
     TNode* below = Node("gate", parent);
     TNode* first = Node("gate");
     TNode* second = Node("gate");
-    hidden->Enable(0, 0);
-    parent->Enable(0, 0);
+    hidden->Enable(TNode::Off, TNode::Own);
+    parent->Enable(TNode::Off, TNode::Own);
     TNode* owners[4] = {hidden, below, first, second};
     for (TNode* owner : owners)
         EXPECT_EQ(store.CreateController(owner)->pNode, owner);

@@ -67,11 +67,11 @@ TEST_F(DynamicsTest, SizesMassAndFiltersGoToTheDescriptionAndTheShape)
     capsule->SetSize(TVector(0.25f, 1, 0, 1));
     EXPECT_EQ(capsule->shape->isCapsule()->getRadius(), 0.25f);
 
-    node.Enable(0, 0);
+    node.Enable(TNode::Off, TNode::Own);
     EXPECT_TRUE(box->shape->getFlag(NX_SF_DISABLE_COLLISION));
     EXPECT_TRUE(box->shape->getFlag(NX_SF_DISABLE_RAYCASTING));
     EXPECT_NE(*box->GetShapeFlags() & NX_SF_DISABLE_COLLISION, 0u);
-    node.Enable(1, 0);
+    node.Enable(TNode::On, TNode::Own);
     EXPECT_FALSE(box->shape->getFlag(NX_SF_DISABLE_COLLISION));
 }
 

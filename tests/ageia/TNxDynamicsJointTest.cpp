@@ -126,7 +126,7 @@ TEST_F(JointTest, JointsOfTheFreerKindsKeepTheirConstraints)
         EXPECT_GT(Distance(Position(weight), start), 0.3f);
         EXPECT_EQ(joint.GetAngle(), 0.0f);
         EXPECT_EQ(joint.GetVelocity(), 0.0f);
-        joint.pNode->Enable(0, 0);
+        joint.pNode->Enable(TNode::Off, TNode::Own);
     }
 }
 

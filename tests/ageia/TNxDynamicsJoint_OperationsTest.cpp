@@ -27,13 +27,13 @@ TEST_F(JointTest, ADisabledNodeHasNoSdkJointAndReleasingKeepsTheMotor)
     desc.flags = NX_RJF_MOTOR_ENABLED;
     desc.motor.maxForce = 10.0f;
     desc.motor.freeSpin = 1;
-    joint.pNode->Enable(0, 0);
+    joint.pNode->Enable(TNode::Off, TNode::Own);
     dynamics->OnClusterLoad();
     EXPECT_EQ(joint.joint, nullptr);
     EXPECT_EQ(joint.GetState(), 0);
     EXPECT_EQ(joint.GetAngle(), 0.0f);
 
-    joint.pNode->Enable(1, 0);
+    joint.pNode->Enable(TNode::On, TNode::Own);
     ASSERT_NE(joint.joint, nullptr);
     EXPECT_EQ(dynamics->GetScene()->getNbJoints(), 1u);
     // Only the velocity target changes.
@@ -48,11 +48,11 @@ TEST_F(JointTest, ADisabledNodeHasNoSdkJointAndReleasingKeepsTheMotor)
     EXPECT_EQ(motor.maxForce, 4.0f);
     EXPECT_EQ(motor.freeSpin, 0u);
 
-    joint.pNode->Enable(0, 0);
+    joint.pNode->Enable(TNode::Off, TNode::Own);
     EXPECT_EQ(joint.joint, nullptr);
     EXPECT_EQ(dynamics->GetScene()->getNbJoints(), 0u);
     EXPECT_EQ(desc.motor.velTarget, 2.5f);
-    joint.pNode->Enable(1, 0);
+    joint.pNode->Enable(TNode::On, TNode::Own);
     ASSERT_NE(joint.joint, nullptr);
     RunFrames(30);
     EXPECT_NEAR(wheel.GetAngularVelocity().z, 2.5f, 0.05f);
@@ -87,7 +87,7 @@ TEST_F(JointTest, SetSpringChangesTheSpringOfTheType)
         EXPECT_EQ(spring.spring, 6.0f);
         EXPECT_EQ(spring.damper, 1.0f);
         EXPECT_EQ(spring.targetValue, 0.25f);
-        joint.pNode->Enable(0, 0);
+        joint.pNode->Enable(TNode::Off, TNode::Own);
     }
 }
 

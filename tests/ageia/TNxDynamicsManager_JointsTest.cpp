@@ -149,7 +149,7 @@ TEST_F(JointTest, TheListenersAnswersDecideWhatBecomesOfTheJoint)
             EXPECT_EQ(joint.GetState(), NX_JS_BROKEN);
         }
         weight.pMethods = anchor.pMethods = nullptr;
-        joint.pNode->Enable(0, 0);
+        joint.pNode->Enable(TNode::Off, TNode::Own);
     }
 }
 

@@ -35,8 +35,8 @@ struct TMachineParts
         record.pPlayer = &player;
         record.pExhaustParticle = &exhaust;
         record.pExhaustParticle2 = &exhaust2;
-        spotLight.Enable(0, 0);
-        player.Enable(0, 0);
+        spotLight.Enable(TNode::Off, TNode::Own);
+        player.Enable(TNode::Off, TNode::Own);
     }
     TGameVehicle record;
     TNode spotLight;

@@ -5,6 +5,8 @@
 // load of chips counted.
 #include "ChipTruckRun.h"
 
+#include "game/logic/TGameParameters.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,7 +31,7 @@ TEST(ChipTruckInProgramTest, ALogChippedIntoTheParkedTruckIsDrivenToTheFactoryAn
     EXPECT_EQ(run.machineInFactory, 9) << "stopped at step " << run.lastStep;
     EXPECT_TRUE(run.bodiesKinematic);
     EXPECT_EQ(run.lowestFill, 0);
-    EXPECT_EQ(run.levelStateAtEnd, 5) << "stopped at step " << run.lastStep;
+    EXPECT_EQ(run.levelStateAtEnd, TLevelState::Finished) << "stopped at step " << run.lastStep;
     EXPECT_EQ(run.chipCount, 1);
 }
 

@@ -185,7 +185,7 @@ private:
             break;
         case StepEmpty:
             NoteFactory(*logic, truck);
-            if (logic->parameters.state == 5)
+            if (logic->parameters.state == TLevelState::Finished)
             {
                 run->levelStateAtEnd = logic->parameters.state;
                 run->chipCount = logic->parameters.chipcount;

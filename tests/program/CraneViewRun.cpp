@@ -102,7 +102,7 @@ private:
             {
                 D3D9Control::ReadWindow(g_Dx.device, run->frame, run->width, run->height);
                 NoteOnScreen(*camera);
-                root->Enable(0, 0);
+                root->Enable(TNode::Off, TNode::Own);
                 Next();
             }
             break;
@@ -112,7 +112,7 @@ private:
             {
                 int width = 0, height = 0;
                 D3D9Control::ReadWindow(g_Dx.device, run->frameWithoutCrane, width, height);
-                CraneViewRoot()->Enable(1, 0);
+                CraneViewRoot()->Enable(TNode::On, TNode::Own);
                 Close();
             }
             break;

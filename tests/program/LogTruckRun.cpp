@@ -170,7 +170,7 @@ private:
                 run->topSpeed = std::max(run->topSpeed, truck.pVehicle->drivingParam.speed);
             run->arrowShownWhileDriving =
                 run->arrowShownWhileDriving || (truck.pArrow && truck.pArrow->IsEnabled());
-            if (logic->parameters.state == 5)
+            if (logic->parameters.state == TLevelState::Finished)
             {
                 Hold(SDL_SCANCODE_W, false);
                 run->levelStateAtEnd = logic->parameters.state;
@@ -260,9 +260,9 @@ private:
         case StepGrab:
             if (KeyUp())
                 break;
-            if (lifter.close == 1 || frame > stepFrame + LogTruckLiftFrames)
+            if (lifter.gear.close == 1 || frame > stepFrame + LogTruckLiftFrames)
             {
-                run->grabClosed = lifter.close;
+                run->grabClosed = lifter.gear.close;
                 // The lifter waits parked: B lets its handbrake go.
                 if (LogTruckLatched(*logic, TGameLogicManager::MachineLifter))
                     Press(SDL_SCANCODE_B);

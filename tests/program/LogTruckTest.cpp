@@ -6,6 +6,8 @@
 // let go stays off over machine switches.
 #include "LogTruckRun.h"
 
+#include "game/logic/TGameParameters.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,7 +25,7 @@ TEST(LogTruckTest, TheLoadedTruckIsDrivenToTheDeliveryPointAndTheLevelEndsWithIt
     EXPECT_EQ(run.truckMachine, 5) << "stopped at step " << run.lastStep;
     EXPECT_TRUE(run.waitedLatched);
     EXPECT_TRUE(run.arrowShownWhileDriving);
-    EXPECT_EQ(run.levelStateAtEnd, 5) << "stopped at step " << run.lastStep;
+    EXPECT_EQ(run.levelStateAtEnd, TLevelState::Finished) << "stopped at step " << run.lastStep;
     EXPECT_EQ(run.logCount, 4);
     EXPECT_LT(run.distanceFromStart, 1.0f);
 }

@@ -87,11 +87,11 @@ private:
                 break;
             // The target search has measured the tree once he walks.
             if (player && logic->GetActiveMachine() == TGameLogicManager::MachinePlayer &&
-                player->closestobjectdist < 100.0f && frame > stepFrame + 5)
+                player->closest.distance < 100.0f && frame > stepFrame + 5)
             {
                 run->machineOnFoot = logic->GetActiveMachine();
                 run->inPosition = player->IsInPosition();
-                run->treeDistance = player->closestobjectdist;
+                run->treeDistance = player->closest.distance;
                 run->treeAngle = player->alignmentangle;
                 run->bodyUp = player->pBody && player->pBody->pNode ? player->pBody->pNode->worldMatrix.m[5] : 0.0f;
                 Press(SDL_SCANCODE_E);

@@ -154,7 +154,7 @@ bool TProgramRunScript::StartLevel(TGameMenuManager* menu, TGameLogicManager* lo
 
 bool TProgramRunScript::LevelRunning(TGameMenuManager* menu, TGameLogicManager* logic) const
 {
-    return logic->parameters.state == 2 && menu->GetDialogDepth() == 0 && frame > stepFrame + 10;
+    return logic->parameters.state == TLevelState::Running && menu->GetDialogDepth() == 0 && frame > stepFrame + 10;
 }
 
 void TProgramRunScript::Next()

@@ -175,7 +175,7 @@ bool TMenuScript::Start(int frame)
 void TMenuScript::_ShowMenu(bool show)
 {
     if (TUIItem* root = g_UIManager->GetRoot(0))
-        root->SetVisible(show, 1);
+        root->SetVisible(show, TUIItem::AtOnce);
     if (g_UIManager->pMouseCursor)
         g_UIManager->pMouseCursor->Show(show, 0);
 }
@@ -403,7 +403,7 @@ void TMenuScript::Quit(int frame)
             _Click(dialog->FindItem(TName("Button0")));
             stepFrame = frame;
         }
-        else if (!dialog && g_GameLogicManager && g_GameLogicManager->parameters.state == 2 &&
+        else if (!dialog && g_GameLogicManager && g_GameLogicManager->parameters.state == TLevelState::Running &&
                  frame > stepFrame + SettleFrames)
         {
             quitStartDialogClosed = true;

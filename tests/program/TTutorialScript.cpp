@@ -202,7 +202,7 @@ bool TTutorialScript::Update(int frame, const TMenuScript& script)
         if (cutter.IsCutting())
         {
             cutStarted = true;
-            cutTree = cutter.closestobjectid;
+            cutTree = cutter.closest.tree;
             if (TTree* tree = g_GameLogicManager->GetTree(cutTree))
             {
                 if (tree->pProp)
@@ -219,7 +219,7 @@ bool TTutorialScript::Update(int frame, const TMenuScript& script)
         const TCutter& cutter = *g_GameLogicManager->GetCutter();
         if (cutter.fallingtree && g_SoundPlayerManager)
             _NoteCutFrame();
-        if (g_GameLogicManager->parameters.state == 5)
+        if (g_GameLogicManager->parameters.state == TLevelState::Finished)
         {
             animationPlaysAtEnd = cutter.IsCutting();
             animationTimeAtEnd = cutter.pAniCutting->time;

@@ -383,7 +383,7 @@ void TUserScript::UpdateManager(float dt)
             if (frame > stepFrame + 2)
                 UserInput::Tap(SDL_SCANCODE_RETURN, nullptr), stepFrame = frame;
         }
-        else if ((g_GameLogicManager && g_GameLogicManager->parameters.state == 2) || frame > stepFrame + 100)
+        else if ((g_GameLogicManager && g_GameLogicManager->parameters.state == TLevelState::Running) || frame > stepFrame + 100)
             _Next();
         break;
     case StepHud:

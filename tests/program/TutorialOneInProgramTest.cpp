@@ -5,6 +5,7 @@
 // tree falls and lies, and the level ends as completed.
 #include "InProcessRun.h"
 #include "TUserScript.h"
+#include "game/logic/TGameParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST(TutorialOneInProgramTest, TheMenusNewGameStartsTutorialOneAndItsStartDialog
     EXPECT_EQ(Tutorial().levelCode, 21);
     EXPECT_EQ(Tutorial().menus.startDialogs, 1);
     EXPECT_TRUE(Tutorial().startDialogClosed);
-    EXPECT_EQ(Tutorial().stateAfterDialog, 2);
+    EXPECT_EQ(Tutorial().stateAfterDialog, TLevelState::Running);
 }
 
 TEST(TutorialOneInProgramTest, BThenECutTheTreeInFrontOfTheCutter)
@@ -62,7 +63,7 @@ TEST(TutorialOneInProgramTest, TheCutTreeLiesAndTheLevelEndsAsCompleted)
     const TTutorialScript& tutorial = Tutorial();
     ASSERT_TRUE(Passed(TTutorialScript::StepCutting)) << "frames run: " << UserScript().frame
                                           << ", gave up at step " << Tutorial().gaveUpAt;
-    EXPECT_EQ(tutorial.finalState, 5);
+    EXPECT_EQ(tutorial.finalState, TLevelState::Finished);
     EXPECT_EQ(tutorial.treeCount, 1);
     EXPECT_TRUE(tutorial.treeDead);
     EXPECT_TRUE(tutorial.lyingShown);

@@ -92,7 +92,7 @@ void TTutorialPageScript::Play(TGameMenuManager* menu, TGameLogicManager* logic)
     }
     Observe(*menu, *logic);
     TUIItem* top = menu->GetDialogDepth() > 0 ? menu->GetTopDialog() : nullptr;
-    if (logic->parameters.state == 5 && top && !(top->name == TName("TreeChopped")))
+    if (logic->parameters.state == TLevelState::Finished && top && !(top->name == TName("TreeChopped")))
     {
         _LetGo();
         levelStateAtEnd = logic->parameters.state;

@@ -100,7 +100,7 @@ private:
     std::vector<float> Progress(TGameLogicManager& logic) const override
     {
         const TPuller& puller = *logic.GetPuller();
-        return {static_cast<float>(puller.open), static_cast<float>(puller.close),
+        return {static_cast<float>(puller.gear.open), static_cast<float>(puller.gear.close),
                 static_cast<float>(puller.jointlocked), TutorialThreeHandbrake(logic) ? 1.0f : 0.0f,
                 static_cast<float>(logic.parameters.state)};
     }
@@ -114,7 +114,7 @@ private:
             run->levelCode = logic.GetLevel();
             run->activeMachine = logic.GetActiveMachine();
         }
-        run->jawsClosed = run->jawsClosed || puller.close == 1;
+        run->jawsClosed = run->jawsClosed || puller.gear.close == 1;
         run->locked = run->locked || (puller.jointlocked == 1 && puller.pLockJointNode && puller.pLockJointNode->IsEnabled());
         // Reversing: from the moment S goes down, the lock must hold and
         // the tree travel with the tractor.
@@ -126,7 +126,7 @@ private:
             tractorReachBefore = TutorialThreeTractorReach(logic);
             headingBefore = TutorialThreeHeading(logic);
         }
-        if (reversing && logic.parameters.state != 5)
+        if (reversing && logic.parameters.state != TLevelState::Finished)
         {
             if (puller.jointlocked != 1)
                 run->lockHeld = false;

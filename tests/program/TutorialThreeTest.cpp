@@ -6,6 +6,8 @@
 // completed.
 #include "TutorialThreeRun.h"
 
+#include "game/logic/TGameParameters.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,7 +33,7 @@ TEST(TutorialThreeTest, ThePagesKeysPushTheTreeIntoTheSawmillAndEndTheTutorial)
     EXPECT_NEAR(run.treeMoved, run.tractorMoved, 0.5f);
     // No steering key was down: the tractor backs straight.
     EXPECT_LT(run.tractorTurn, 10.0f);
-    EXPECT_EQ(run.levelStateAtEnd, 5) << "stopped at step " << run.lastStep;
+    EXPECT_EQ(run.levelStateAtEnd, TLevelState::Finished) << "stopped at step " << run.lastStep;
     EXPECT_EQ(run.dialogAtEnd, "TutorialCompleted");
     EXPECT_EQ(run.dialogTitleAtEnd, "Tutorial completed");
     EXPECT_EQ(run.treeCount, 1);

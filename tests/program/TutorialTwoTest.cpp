@@ -5,6 +5,8 @@
 // which lays the tree down, and the tutorial ends as completed.
 #include "TutorialTwoRun.h"
 
+#include "game/logic/TGameParameters.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,7 +30,7 @@ TEST(TutorialTwoTest, ThePagesKeysFellTheTreeLayItDownAndEndTheTutorial)
     EXPECT_EQ(run.fellerStateAfterGrab, 2) << "stopped at step " << run.lastStep;
     EXPECT_TRUE(run.treeHeld);
     EXPECT_TRUE(run.treeChoppedShown);
-    EXPECT_EQ(run.levelStateAtEnd, 5) << "stopped at step " << run.lastStep;
+    EXPECT_EQ(run.levelStateAtEnd, TLevelState::Finished) << "stopped at step " << run.lastStep;
     EXPECT_EQ(run.dialogAtEnd, "TutorialCompleted");
     EXPECT_EQ(run.dialogTitleAtEnd, "Tutorial completed");
     EXPECT_EQ(run.fellerStateAtEnd, 0);

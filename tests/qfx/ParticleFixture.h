@@ -29,7 +29,7 @@ protected:
         previousParticles = g_ParticleManager;
         particles = TrackedNew<TQFXParticleManager>();
         g_ParticleManager = particles;
-        particles->SetVisible(1, 1);
+        particles->SetVisible(TParticleManager::On, TParticleManager::Absolute);
     }
     void TearDown() override
     {

@@ -130,16 +130,16 @@ TEST_F(TQFXParticleManagerTest, SubSystemsHangOnTheEntryNode)
 
 TEST_F(TQFXParticleManagerTest, VisibilityCounter)
 {
-    particles->SetVisible(1, 1);
-    particles->SetVisible(0, 0);
-    particles->SetVisible(0, 0);
-    particles->SetVisible(1, 0);
+    particles->SetVisible(TParticleManager::On, TParticleManager::Absolute);
+    particles->SetVisible(TParticleManager::Off, TParticleManager::Relative);
+    particles->SetVisible(TParticleManager::Off, TParticleManager::Relative);
+    particles->SetVisible(TParticleManager::On, TParticleManager::Relative);
     EXPECT_EQ(particles->GetVisibilityCounter(), 0);
     EXPECT_FALSE(particles->IsVisible());
     for (int on : {0, 1, 2, -1})
     {
-        particles->SetVisible(1, 1);
-        particles->SetVisible(on, 1);
+        particles->SetVisible(TParticleManager::On, TParticleManager::Absolute);
+        particles->SetVisible(on, TParticleManager::Absolute);
         EXPECT_EQ(particles->GetVisibilityCounter(), on == 1 ? 1 : 0) << on;
     }
 }
@@ -192,8 +192,8 @@ TEST_F(TQFXParticleManagerTest, NodeSystemSpawnsAgainAfterARelease)
     particles->UpdateManager(0.05f);
     EXPECT_EQ(nodeSystem->pParticleSystem, nullptr);
 
-    node.Enable(0, 0);
-    node.Enable(1, 0);
+    node.Enable(TNode::Off, TNode::Own);
+    node.Enable(TNode::On, TNode::Own);
     EXPECT_NE(nodeSystem->pParticleSystem, nullptr);
     EXPECT_EQ(particles->GetLiveCount(), 1);
 }

@@ -28,7 +28,7 @@ protected:
         std::vector<TNode> nodes(3);
         nodes[0].name = TName("fire", 1);
         nodes[1].name = TName("cold", 1);
-        nodes[1].Enable(0, 0);
+        nodes[1].Enable(TNode::Off, TNode::Own);
         nodes[2].name = TName("placed", 1);
         std::vector<TQParticleEmitterData> data(2);
         data[0].name = TName("flame", 1);
@@ -93,7 +93,7 @@ TEST_F(TQFXParticleManager_ClusterTest, LoadReleasesSpawnedAndStartsEnabledNodeS
     before->rate = {10.0f, 0.0f};
     for (int i = 0; i < 3; ++i)
         particles->SpawnSystem(before, nullptr, TMatrix(1.0f), nullptr);
-    particles->SetVisible(0, 1);
+    particles->SetVisible(TParticleManager::Off, TParticleManager::Absolute);
     ASSERT_EQ(particles->GetLiveCount(), 3);
 
     ASSERT_EQ(g_Cluster->Load(image.data(), image.size(), 0), 0) << LogText();
@@ -128,7 +128,7 @@ TEST_F(TQFXParticleManager_ClusterTest, LoadReleasesSpawnedAndStartsEnabledNodeS
     EXPECT_EQ(fire->liveCount, 10);
 
     // Enabling the cold node spawns its system; the unload releases both.
-    nodeManager->FindNode(TName("cold"))->Enable(1, 0);
+    nodeManager->FindNode(TName("cold"))->Enable(TNode::On, TNode::Own);
     EXPECT_EQ(particles->GetLiveCount(), 2);
     g_Cluster->__Unload();
     EXPECT_FALSE(particles->IsLoaded());

@@ -134,7 +134,7 @@ TEST_F(TQParticleEmitterTest, StartSoundOnlyInSight)
     EXPECT_EQ(sound->starts[0].play, 1);
 
     system->Stop(0);
-    particles->SetVisible(0, 1);
+    particles->SetVisible(TParticleManager::Off, TParticleManager::Absolute);
     data->flags = TParticleEmitterData::FlagPresimulateHidden;
     data->rate = {10.0f, 0.0f};
     data->lifetime = {100.0f, 0.0f};
@@ -250,9 +250,9 @@ TEST_F(TQParticleEmitterTest, NothingWithoutAMainCamera)
 
 TEST_F(TQParticleEmitterTest, NodeEnableStartsAndStops)
 {
-    node.Enable(0, 0);
+    node.Enable(TNode::Off, TNode::Own);
     EXPECT_EQ(emitter->IsActive(), 0);
-    node.Enable(1, 0);
+    node.Enable(TNode::On, TNode::Own);
     EXPECT_EQ(emitter->IsActive(), 1);
 }
 

@@ -285,7 +285,7 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
     if (player < 0)
         return fail("more than 4096 nodes");
     _Draw("MeshData_level_crane_lamp", player);
-    nodes[player].Enable(0, 0);
+    nodes[player].Enable(TNode::Off, TNode::Own);
     if (c.onTruck)
     {
         for (const char* name : {"TruckCraneLights1", "TruckCraneLights2"})
@@ -295,7 +295,7 @@ bool TLevelBuilder::_MakeCrane(int index, TContentError& error)
             if (lamp < 0)
                 return fail("more than 4096 nodes");
             _Draw("MeshData_level_crane_lamp", lamp);
-            nodes[lamp].Enable(0, 0);
+            nodes[lamp].Enable(TNode::Off, TNode::Own);
         }
     }
 

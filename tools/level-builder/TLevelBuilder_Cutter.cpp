@@ -127,7 +127,7 @@ bool TLevelBuilder::_MakeCutter(TContentError& error)
     _Draw("MeshData_level_cutter_saw", sawNode);
     // Saw chips fly from the blade while it cuts; hidden until then.
     const int chips = named("Particles", sawNode, TMatrix(1.0f));
-    nodes[chips].Enable(0, 0);
+    nodes[chips].Enable(TNode::Off, TNode::Own);
 
     TSkeletonPose* posePlace = nullptr;
     TSkeleton* skeletonPlace = rigs->AddSkeleton(&posePlace);

@@ -293,15 +293,15 @@ bool TLevelBuilder::_MakeFellerRig(TContentError& error)
     const int smallHead = named("Head_Small_Locator", boneNode[FellerBoneHeadSmall], TMatrix(1.0f));
     const int bigHead = named("Head_Big_Locator", headBig, TMatrix(1.0f));
     const int chips = named("Feller_particles", headBig, At(0.0f, 0.0f, -FellerLocatorAhead));
-    nodes[chips].Enable(0, 0);
+    nodes[chips].Enable(TNode::Off, TNode::Own);
     const int player = named("Feller_player", boneNode[FellerBoneTurret], At(0.0f, 0.9f, -0.3f));
     _Draw("MeshData_level_feller_driver", player);
     const int exhaust = named("FellerExhaustParticles", boneNode[FellerBoneTurret], At(0.6f, 1.6f, 1.4f));
     // The markers at a held tree's ends, hidden until a tree is held.
     const int marker = named("TestTree", headBig, At(0.0f, 8.0f, -FellerLocatorAhead - TreeBeyondLocator));
     const int markerExtended = named("TestTreeExtended", headBig, At(0.0f, -2.0f, -FellerLocatorAhead - TreeBeyondLocator));
-    nodes[marker].Enable(0, 0);
-    nodes[markerExtended].Enable(0, 0);
+    nodes[marker].Enable(TNode::Off, TNode::Own);
+    nodes[markerExtended].Enable(TNode::Off, TNode::Own);
 
     TSkeletonPose* posePlace = nullptr;
     TSkeleton* skeletonPlace = rigs->AddSkeleton(&posePlace);

@@ -191,8 +191,8 @@ bool TLevelBuilder::_MakeLifter(TContentError& error)
     record.pLifterSkeleton = skeleton;
     record.pSpotLight = &nodes[spot];
     record.pPlayer = &nodes[player];
-    record.pExhaustParticle = &nodes[exhaust];
-    record.open = 1;
+    record.gear.pExhaustParticle = &nodes[exhaust];
+    record.gear.open = 1;
     g_GameLogicManager->SetArray(TLifter::TypeId, &record, 1);
     return _MakeOrbitCamera(l, "Lifter_Orbit_Camera", TGameLogicManager::MachineLifter, LifterCameraTurn, error);
 }
@@ -243,6 +243,6 @@ void TLevelBuilder::_LinkLifter()
         LevelMachine::ClearJointAddresses(*made);
     }
     _LinkMachine(l, TGameLogicManager::MachineLifter, l.lifter.pSpotLight, l.lifter.pPlayer,
-                 l.lifter.pExhaustParticle)
+                 l.lifter.gear.pExhaustParticle)
         .pLifter = &l.lifter;
 }

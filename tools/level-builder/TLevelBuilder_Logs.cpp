@@ -108,7 +108,7 @@ void TLevelBuilder::_MakeLogInstance(TPropData& instance, int index)
     const float origin[3] = {0.0f, 0.0f, 0.0f};
     const int root = _AddNode("Log", origin, 0.0f, false);
     // Instances wait hidden until a prop holds them.
-    nodes[root].Enable(0, 0);
+    nodes[root].Enable(TNode::Off, TNode::Own);
     instance.pNode = &nodes[root];
     const int body = _AddChild("Dynamics_Body", root, TMatrix(1.0f));
     instance.nodeMap.Insert({TName("Dynamics_Body", 1), &nodes[body]});
@@ -159,7 +159,7 @@ bool TLevelBuilder::_MakeLogs(TContentError& error)
         // Found through their records, not by name: the cluster's user ids
         // are few.
         const int node = _AddNode("Log_" + std::to_string(i + 1), at, yaw, false);
-        nodes[node].Enable(0, 0);
+        nodes[node].Enable(TNode::Off, TNode::Own);
         TProp& prop = props[propCount + i];
         nodes[node].AddObject(&prop);
         prop.pPropDataPool = &pool;

@@ -184,7 +184,7 @@ bool TLevelBuilder::_MakePlayer(int index, TContentError& error)
     if (eye < 0 || saw < 0 || rig < 0 || sawBone < 0 || locator < 0 || dust < 0)
         return fail("more than 4096 nodes");
     _Draw("MeshData_level_chainsaw", sawBone);
-    nodes[dust].Enable(0, 0);
+    nodes[dust].Enable(TNode::Off, TNode::Own);
     if (!_AttachParticles(dust, g_ParticleManager->GetEmitterData(g_ParticleManager->GetEmitterDataCount() - 1)))
         return fail("more than 4096 nodes");
     if (!AddLensCamera(nodes[eye]))
@@ -211,7 +211,7 @@ bool TLevelBuilder::_MakePlayer(int index, TContentError& error)
     record.pRayLineLocator = &nodes[locator];
     record.pRayLineTexture = g_TextureManager->FindTexture(TName("level.cutline"));
     // Hidden until he steps out.
-    nodes[root].Enable(0, 0);
+    nodes[root].Enable(TNode::Off, TNode::Own);
     return true;
 }
 

@@ -140,7 +140,7 @@ bool TLevelBuilder::_MakePuller(TContentError& error)
     d6.xDrive.damping = PullerRopeDamping;
     LevelMachine::SpringHinges(*hinge1, *hinge2, PullerOpenSpring, PullerOpenDamper, PullerOpenTarget);
     // Free until the player locks it.
-    lock->pNode->Enable(0, 0);
+    lock->pNode->Enable(TNode::Off, TNode::Own);
     p.lock = lock;
 
     TParticleEmitterData* smoke = LevelMachine::MakeEmitter("Puller_Exhaust", "level.smoke", false);
@@ -156,8 +156,8 @@ bool TLevelBuilder::_MakePuller(TContentError& error)
     record.pSpotLight = &nodes[spot];
     record.pPlayer = &nodes[player];
     record.pLockJointNode = lock->pNode;
-    record.pExhaustParticle = &nodes[exhaust];
-    record.open = 1;
+    record.gear.pExhaustParticle = &nodes[exhaust];
+    record.gear.open = 1;
     g_GameLogicManager->SetArray(TPuller::TypeId, &record, 1);
     return _MakeOrbitCamera(p, "Puller_Orbit_Camera", TGameLogicManager::MachinePuller, PullerCameraTurn, error);
 }
@@ -172,6 +172,6 @@ void TLevelBuilder::_LinkPuller()
         LevelMachine::ClearJointAddresses(*static_cast<TNxDynamicsJoint*>(joint));
     LevelMachine::ClearJointAddresses(*p.lock);
     _LinkMachine(p, TGameLogicManager::MachinePuller, p.puller.pSpotLight, p.puller.pPlayer,
-                 p.puller.pExhaustParticle)
+                 p.puller.gear.pExhaustParticle)
         .pPuller = &p.puller;
 }

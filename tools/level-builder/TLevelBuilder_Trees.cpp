@@ -193,7 +193,7 @@ void TLevelBuilder::_MakeTreeInstance(TPropData& instance, int index, bool lying
     const float origin[3] = {0.0f, 0.0f, 0.0f};
     const int root = _AddNode(name, origin, 0.0f, false);
     // Instances wait hidden until a prop holds them.
-    nodes[root].Enable(0, 0);
+    nodes[root].Enable(TNode::Off, TNode::Own);
     instance.pNode = &nodes[root];
     auto map = [&](const char* part, int node) {
         instance.nodeMap.Insert({TName(part, 1), &nodes[node]});
@@ -308,7 +308,7 @@ bool TLevelBuilder::_MakeTrees(TContentError& error)
                 nodes[lying].worldMatrix = LaidDown(at[0], at[2], place.heading, [&](float x, float z) {
                     return place.position[1] + terrain.HeightAt(x, z);
                 });
-        nodes[lying].Enable(0, 0);
+        nodes[lying].Enable(TNode::Off, TNode::Own);
         TTree& tree = trees[i];
         for (int p = 0; p < 2; ++p)
         {

@@ -222,7 +222,7 @@ bool TLevelBuilder::_MakeTruck(TContentError& error)
     }
     meshes.push_back({"MeshData_level_arrow", {marker}});
     _Draw("MeshData_level_arrow", arrow);
-    nodes[arrow].Enable(0, 0);
+    nodes[arrow].Enable(TNode::Off, TNode::Own);
 
     TParticleEmitterData* smoke = LevelMachine::MakeEmitter("Truck_Exhaust", "level.smoke", false);
     if (!_AttachParticles(exhaust1, smoke) || !_AttachParticles(exhaust2, smoke))

@@ -60,7 +60,7 @@ bool TLevelBuilder::_AddLamps(TVehicleSource& source, int chassis, const std::st
             _AddChild(prefix + lamp.name, chassis, lamp.head ? TurnedAt(lamp.x, lamp.y, lamp.z) : At(lamp.x, lamp.y, lamp.z));
         // Off before the light joins: a light counts in its set while its
         // node is enabled.
-        nodes[node].Enable(0, 0);
+        nodes[node].Enable(TNode::Off, TNode::Own);
         TLight* light = _AddLight(node);
         if (!light)
             return false;

@@ -1,6 +1,7 @@
 #include "core/cluster/TClusterDynManager.h"
 
 #include "core/cluster/TClassDescription.h"
+#include "core/cluster/TClusterArray.h"
 
 void TClusterDynManager::Setup(TClassDescription* classDescription, int32_t capacity)
 {
@@ -10,12 +11,13 @@ void TClusterDynManager::Setup(TClassDescription* classDescription, int32_t capa
 
 int TClusterDynManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** classDescription)
 {
-    if (!description || typeId != description->GetTypeId())
+    if (!description)
         return 1;
-    *base = objects.Count() > 0 ? objects.Data() : nullptr;
-    *count = objects.Count() / description->GetObjectSize();
-    *classDescription = description;
-    return 0;
+    const TClusterArray arrays[] = {
+        {description->GetTypeId(), objects.Count() > 0 ? objects.Data() : nullptr,
+         objects.Count() / description->GetObjectSize(), description},
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, classDescription);
 }
 
 int TClusterDynManager::SetArray(uint32_t typeId, void* data, int32_t count)

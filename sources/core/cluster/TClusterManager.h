@@ -10,12 +10,11 @@
 //
 //     TTreeManager::TTreeManager() { g_Cluster->AddManager(this, &s_TreeDescription); }
 //
+//     // The manager's arrays as rows of a table (TClusterArray.h).
 //     int TTreeManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 //     {
-//         if (typeId != s_TreeDescription.GetTypeId())
-//             return 1;
-//         *base = trees, *count = treeCount, *description = &s_TreeDescription;
-//         return 0;
+//         const TClusterArray arrays[] = {{s_TreeDescription.GetTypeId(), trees, treeCount, &s_TreeDescription}};
+//         return AnswerClusterArray(arrays, typeId, base, count, description);
 //     }
 //
 //     // A loaded image's array is used in place until the next unload, which

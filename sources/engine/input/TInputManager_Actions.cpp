@@ -3,6 +3,7 @@
 // across loads, and the packed action states.
 #include "engine/input/TInputManager.h"
 
+#include "core/cluster/TClusterArray.h"
 #include "core/system/Abort.h"
 #include "core/system/NameHash.h"
 #include "core/system/TNameManager.h"
@@ -90,23 +91,13 @@ void TInputManager::SetLayoutLanguage(TName language)
 
 int TInputManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    switch (typeId)
-    {
-    case TInputActionGroup::TypeId:
-        *base = actionGroups.Data(), *count = actionGroups.Count(), *description = &InputActionGroupDescription();
-        return 0;
-    case TInputAction::TypeId:
-        *base = actions.Data(), *count = actions.Count(), *description = &InputActionDescription();
-        return 0;
-    case TInputCursor::TypeId:
-        *base = cursors.Data(), *count = cursors.Count(), *description = &InputCursorDescription();
-        return 0;
-    case TInputObject::TypeId:
-        *base = inputObjects.Data(), *count = inputObjects.Count(), *description = &InputObjectDescription();
-        return 0;
-    default:
-        return 1;
-    }
+    const TClusterArray arrays[] = {
+        {TInputActionGroup::TypeId, actionGroups.Data(), actionGroups.Count(), &InputActionGroupDescription()},
+        {TInputAction::TypeId, actions.Data(), actions.Count(), &InputActionDescription()},
+        {TInputCursor::TypeId, cursors.Data(), cursors.Count(), &InputCursorDescription()},
+        {TInputObject::TypeId, inputObjects.Data(), inputObjects.Count(), &InputObjectDescription()},
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TInputManager::SetArray(uint32_t typeId, void* data, int32_t count)

@@ -34,8 +34,20 @@ public:
     // 0 stops update and drawing.
     virtual void SetEnabled(int32_t flag) = 0;
     virtual bool IsVisible() = 0;
-    // Absolute: the counter becomes 1 when on is 1, else 0. Relative: one up
-    // for on, one down for off.
+    // SetVisible's arguments: showing or hiding, and whether the visibility
+    // counter is set or stepped.
+    enum TVisibleValue : int32_t
+    {
+        Off = 0,
+        On = 1,
+    };
+    enum TVisibleCount : int32_t
+    {
+        Relative = 0,
+        Absolute = 1,
+    };
+    // Absolute: the counter becomes 1 when on is On, else 0. Relative: one up
+    // for On, one down for Off.
     virtual void SetVisible(int32_t on, int32_t absolute) = 0;
 
     virtual int32_t GetEmitterDataCount() = 0;

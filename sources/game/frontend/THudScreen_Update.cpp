@@ -181,8 +181,8 @@ int THudScreen::OnHudUpdate(TUIItem* item)
     {
         SetShown(pHandbrake, logic->IsHandbrakeOn());
         SetShown(pJointLock, logic->IsPullerJointLocked());
-        SetShown(pAutoCenter, (machine == TGameLogicManager::MachinePuller && logic->GetPuller()->autocenter) ||
-                                  (machine == TGameLogicManager::MachineLifter && logic->GetLifter()->autocenter));
+        SetShown(pAutoCenter, (machine == TGameLogicManager::MachinePuller && logic->GetPuller()->gear.autocenter) ||
+                                  (machine == TGameLogicManager::MachineLifter && logic->GetLifter()->gear.autocenter));
     }
     if (pCameraLock)
         pCameraLock->overrideState = OptionVariables::ReadInt("orbitcamera_lock") != 0 ? 1 : 0;

@@ -111,7 +111,7 @@ void TNewGameScreen::ShowLevelMenus(bool show)
     for (int i = TGameMenuManager::TutorialsMenu; i <= TGameMenuManager::BonusMenu; ++i)
     {
         if (manager.aMenu[i])
-            manager.aMenu[i]->SetVisible(show ? 1 : 0, TUIItem::AtOnce);
+            manager.aMenu[i]->SetVisible(show, TUIItem::AtOnce);
     }
 }
 

@@ -129,9 +129,15 @@ public:
         Faded = 0,
         AtOnce = 1,
     };
+    // SetVisible's first argument.
+    enum TVisibility : int
+    {
+        Hidden = 0,
+        Shown = 1,
+    };
     void SetVisible(int show, int immediate);
-    void Show(TVisibilityChange change) { SetVisible(1, change); }
-    void Hide(TVisibilityChange change) { SetVisible(0, change); }
+    void Show(TVisibilityChange change) { SetVisible(Shown, change); }
+    void Hide(TVisibilityChange change) { SetVisible(Hidden, change); }
     void SetEnabled(int enable);
     void SetPressed(int on);
     void SetChecked(int on);

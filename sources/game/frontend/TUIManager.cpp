@@ -2,6 +2,7 @@
 #include "game/frontend/TUIManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/system/TPluginRegistry.h"
 #include "core/system/TSystemLog.h"
 #include "engine/input/TInputManager.h"
@@ -68,21 +69,11 @@ TUIManager::~TUIManager()
 
 int TUIManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    switch (typeId)
-    {
-    case TUIIcon::TypeId:
-        *base = icons.Count() > 0 ? icons.Data() : nullptr;
-        *count = icons.Count();
-        *description = &TUIIcon::GetDescription();
-        return 0;
-    case TUIStyle::TypeId:
-        *base = styles.Count() > 0 ? styles.Data() : nullptr;
-        *count = styles.Count();
-        *description = &TUIStyle::GetDescription();
-        return 0;
-    default:
-        return 1;
-    }
+    const TClusterArray arrays[] = {
+        ClusterArray(TUIIcon::TypeId, icons, TUIIcon::GetDescription()),
+        ClusterArray(TUIStyle::TypeId, styles, TUIStyle::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TUIManager::SetArray(uint32_t typeId, void* data, int32_t count)

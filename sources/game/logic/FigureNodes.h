@@ -10,14 +10,14 @@ namespace FigureNodes {
 inline void Show(TNode* node, bool shown)
 {
     if (node)
-        node->Enable(shown ? 1 : 0, 0);
+        node->Enable(shown, TNode::Own);
 }
 
 // Shows or hides the node only when that changes it.
 inline void ShowChanged(TNode* node, bool shown)
 {
     if (node && node->IsEnabled() != shown)
-        node->Enable(shown ? 1 : 0, 0);
+        node->Enable(shown, TNode::Own);
 }
 
 inline void RunExhaust(TNode* node, bool running)

@@ -381,7 +381,7 @@ void TCrane::Update(TGameLogicManager& logic, float dt, bool reset)
         c.hoistactive = 0;
         return;
     }
-    if (pCraneSkeleton && logic.gameState.inGame && logic.parameters.state == 2)
+    if (pCraneSkeleton && logic.gameState.inGame && logic.parameters.state == TLevelState::Running)
     {
         _ControlStep(dt);
         _Hydraulics(logic, _IsMoving());

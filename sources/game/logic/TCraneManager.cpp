@@ -1,5 +1,6 @@
 #include "game/logic/TCraneManager.h"
 
+#include "core/cluster/TClusterArray.h"
 #include "core/cluster/TCluster.h"
 #include "core/math/TColor.h"
 #include "core/system/TSystemLog.h"
@@ -70,12 +71,10 @@ TCraneManager::~TCraneManager() = default;
 
 int TCraneManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    if (typeId != TCrane::TypeId)
-        return 1;
-    *base = cranes.Count() > 0 ? cranes.Data() : nullptr;
-    *count = cranes.Count();
-    *description = &TCrane::GetDescription();
-    return 0;
+    const TClusterArray arrays[] = {
+        ClusterArray(TCrane::TypeId, cranes, TCrane::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TCraneManager::SetArray(uint32_t typeId, void* data, int32_t count)

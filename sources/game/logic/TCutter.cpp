@@ -44,10 +44,7 @@ int TCutter::OnSaveGame(TGameSaveContext& context)
 {
     SaveFields::TWriter out(context, CutterSavePrefix);
     out.Int(initialized, "initialized");
-    out.Int(showclosestobjectinfo, "showclosestobjectinfo");
-    out.Float(closestobjectdist, "closestobjectdist");
-    out.Vector(closestobject, "closestobject");
-    out.Int(closestobjectid, "closestobjectid");
+    closest.Save(out);
     out.Int(fallingtree, "fallingtree");
     out.Int(fallingtreesounded, "fallingtreesounded");
     out.Int(treeTarget, "treeTarget");
@@ -62,10 +59,7 @@ int TCutter::OnLoadGame(TGameSaveContext& context, int treeCount)
 {
     SaveFields::TReader in(context, CutterLoadPrefix);
     in.Int(initialized, "initialized");
-    in.Int(showclosestobjectinfo, "showclosestobjectinfo");
-    in.Float(closestobjectdist, "closestobjectdist");
-    in.Vector(closestobject, "closestobject");
-    in.Int(closestobjectid, "closestobjectid");
+    closest.Load(in);
     in.Int(fallingtree, "fallingtree");
     in.Int(fallingtreesounded, "fallingtreesounded");
     in.Int(treeTarget, "treeTarget");
@@ -75,7 +69,7 @@ int TCutter::OnLoadGame(TGameSaveContext& context, int treeCount)
         in.Float(frame, "frame");
     if (in.Failed())
         return 1;
-    closestobjectid = SaveFields::CheckedTree(closestobjectid, treeCount, CutterLoadPrefix, "closestobjectid");
+    closest.tree = SaveFields::CheckedTree(closest.tree, treeCount, CutterLoadPrefix, "closestobjectid");
     treeTarget = SaveFields::CheckedTree(treeTarget, treeCount, CutterLoadPrefix, "treeTarget");
     if (playing && pAniCutting)
     {

@@ -5,6 +5,7 @@
 // initialized is 0.
 
 #include "core/math/TVector.h"
+#include "game/logic/TClosestObject.h"
 #include "game/logic/TMachineControls.h"
 
 #include <cstdint>
@@ -51,14 +52,8 @@ struct TCutter
     int OnLoadGame(TGameSaveContext& context, int treeCount);
 
     int32_t initialized = 0;
-    // A target tree is in reach: the HUD shows the guide.
-    int32_t showclosestobjectinfo = 0;
-    // From the cutter locator to the nearest cuttable tree's aim point;
-    // 10000 when none.
-    float closestobjectdist = 10000.0f;
-    TVector closestobject{};
-    // Index in the game logic's tree array.
-    int32_t closestobjectid = 0;
+    // Its distance is from the cutter locator to the tree's aim point.
+    TClosestObject closest;
     // Degrees minus 90; 180 when the tree is on the wrong side or none.
     float alignmentangle = 180.0f;
     // HUD guides 0..3: angle, distance.

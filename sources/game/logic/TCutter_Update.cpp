@@ -38,7 +38,6 @@ constexpr float CutterLandingSoundHeight = 8.0f;
 constexpr float CutterRestSpeed = 0.05f;
 // The aim point is this far above the tree's foot.
 constexpr float AimHeight = 1.0f;
-constexpr float CutterNoTreeDistance = 10000.0f;
 constexpr float CutterNoAngle = 180.0f;
 
 } // namespace
@@ -50,7 +49,7 @@ bool TCutter::IsCutting() const
 
 bool TCutter::IsInPosition() const
 {
-    return closestobjectdist > MinCutDistance && closestobjectdist < MaxCutDistance && alignmentangle < MaxCutAngle;
+    return closest.distance > MinCutDistance && closest.distance < MaxCutDistance && alignmentangle < MaxCutAngle;
 }
 
 void TCutter::Update(TGameLogicManager& logic)
@@ -65,7 +64,7 @@ void TCutter::Update(TGameLogicManager& logic)
     if (fallingtree && GameSession::Decides() && _StepLanding(logic))
         return;
     _SearchTarget(logic, controlled, record);
-    if (showclosestobjectinfo && IsInPosition())
+    if (closest.shown && IsInPosition())
         logic.SetTutorialPage(3);
 }
 
@@ -79,7 +78,7 @@ void TCutter::_StepCut(TGameLogicManager& logic, const uint16_t* keys)
     }
     const float t = pAniCutting->time;
     if (t > FallFrame && GameSession::Decides())
-        if (TTree* tree = logic.GetTree(closestobjectid))
+        if (TTree* tree = logic.GetTree(closest.tree))
             tree->StartFall();
     if (TSoundPlayerManager* sound = g_SoundPlayerManager)
     {
@@ -95,7 +94,7 @@ void TCutter::_StepCut(TGameLogicManager& logic, const uint16_t* keys)
 
 bool TCutter::_StepLanding(TGameLogicManager& logic)
 {
-    TTree* tree = logic.GetTree(closestobjectid);
+    TTree* tree = logic.GetTree(closest.tree);
     if (!tree)
     {
         // The index names no tree: nothing can land, the cut is over.
@@ -136,8 +135,8 @@ void TCutter::_SearchTarget(TGameLogicManager& logic, bool controlled, TGameVehi
     const bool inGame = GameSession::InGame();
     if (!controlled && !(inGame && record && record->IsRemoteControlled()))
     {
-        showclosestobjectinfo = 0;
-        closestobjectdist = CutterNoTreeDistance;
+        closest.shown = 0;
+        closest.distance = TClosestObject::NoDistance;
         alignmentangle = CutterNoAngle;
         guide1 = 0.0f;
         guide2 = 0.0f;
@@ -146,8 +145,8 @@ void TCutter::_SearchTarget(TGameLogicManager& logic, bool controlled, TGameVehi
     const TMatrix& frame = pCutterLocator->worldMatrix;
     const TVector tool = Translation(frame);
     const TVector side = TVector::Normalized(TVector(frame.m[0], frame.m[1], frame.m[2], 0.0f));
-    closestobjectdist = CutterNoTreeDistance;
-    showclosestobjectinfo = 0;
+    closest.distance = TClosestObject::NoDistance;
+    closest.shown = 0;
     alignmentangle = CutterNoAngle;
     const int32_t fellerTarget = logic.GetFeller()->treeTarget;
     for (int i = 0; i < logic.GetTreeCount(); ++i)
@@ -158,7 +157,7 @@ void TCutter::_SearchTarget(TGameLogicManager& logic, bool controlled, TGameVehi
         const TVector foot = Translation(tree.pProp->GetPlacement());
         const TVector aim(foot.x, foot.y + AimHeight, foot.z);
         const float distance = TVector::Distance(tool, aim);
-        if (distance >= closestobjectdist)
+        if (distance >= closest.distance)
             continue;
         const TVector toward = TVector::Normalized(TVector(aim.x - tool.x, aim.y - tool.y, aim.z - tool.z, 0.0f));
         const float cosine = std::clamp(TVector::Dot(toward, side), -1.0f, 1.0f);
@@ -167,28 +166,28 @@ void TCutter::_SearchTarget(TGameLogicManager& logic, bool controlled, TGameVehi
             alignmentangle = CutterNoAngle;
         guide1 = std::clamp(alignmentangle * 1.5f / 40.0f + 1.5f, 0.0f, 3.0f);
         guide2 = std::clamp((distance - 0.2f) / 0.6f, 0.0f, 3.0f);
-        closestobjectid = i;
-        closestobjectdist = distance;
-        closestobject = foot;
+        closest.tree = i;
+        closest.distance = distance;
+        closest.position = foot;
         if (distance < TargetReach && fellerTarget != i)
         {
             if (controlled)
             {
-                showclosestobjectinfo = 1;
+                closest.shown = 1;
                 logic.SetTutorialPage(2);
                 treeTarget = i;
             }
         }
         else
-            showclosestobjectinfo = 0;
+            closest.shown = 0;
     }
-    if ((!showclosestobjectinfo && !inGame) || (treeTarget == closestobjectid && closestobjectdist >= TargetReach))
+    if ((!closest.shown && !inGame) || (treeTarget == closest.tree && closest.distance >= TargetReach))
         treeTarget = -1;
 }
 
 void TCutter::OnAction(TGameLogicManager& logic)
 {
-    if (logic.parameters.state != 2 || !pAniCutting || IsCutting() || !GameSession::Decides())
+    if (logic.parameters.state != TLevelState::Running || !pAniCutting || IsCutting() || !GameSession::Decides())
         return;
     const TVehicle* vehicle = logic.GetMachineVehicle(TGameLogicManager::MachineCutter);
     const bool handbrake = vehicle && (vehicle->attribute & TVehicle::HandbrakeLatched);
@@ -205,7 +204,7 @@ void TCutter::OnAction(TGameLogicManager& logic)
             g_SoundPlayerManager->StartCutterSaw(pCutterLocator);
         return;
     }
-    const bool handbrakeWarning = inPosition && !handbrake && !fallingtree && showclosestobjectinfo;
+    const bool handbrakeWarning = inPosition && !handbrake && !fallingtree && closest.shown;
     TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineCutter);
     if (inGame && record && record->IsRemoteControlled())
     {

@@ -57,10 +57,7 @@ int TFPPlayer::OnSaveGame(TGameSaveContext& context)
     for (float angle : Rotation)
         out.Float(angle, "Rotation");
     out.Flag(active != 0, "active");
-    out.Int(showclosestobjectinfo, "showclosestobjectinfo");
-    out.Float(closestobjectdist, "closestobjectdist");
-    out.Vector(closestobject, "closestobject");
-    out.Int(closestobjectid, "closestobjectid");
+    closest.Save(out);
     out.Int(treeTarget, "treeTarget");
     out.Int(fallingtree, "fallingtree");
     out.Int(fallingtreesounded, "fallingtreesounded");
@@ -82,13 +79,10 @@ int TFPPlayer::OnLoadGame(TGameSaveContext& context, int treeCount)
     for (float& angle : rotation)
         in.Float(angle, "Rotation");
     const int32_t walking = in.Flag("active");
-    int32_t show = 0, tree = 0, target = -1, falling = 0, sounded = 0, waiting = 0;
-    float distance = 0.0f, timer = 0.0f;
-    TVector place{};
-    in.Int(show, "showclosestobjectinfo");
-    in.Float(distance, "closestobjectdist");
-    in.Vector(place, "closestobject");
-    in.Int(tree, "closestobjectid");
+    TClosestObject found;
+    found.Load(in);
+    int32_t target = -1, falling = 0, sounded = 0, waiting = 0;
+    float timer = 0.0f;
     in.Int(target, "treeTarget");
     in.Int(falling, "fallingtree");
     in.Int(sounded, "fallingtreesounded");
@@ -103,10 +97,8 @@ int TFPPlayer::OnLoadGame(TGameSaveContext& context, int treeCount)
     PlaceSavedBody(pBody, world);
     std::copy(std::begin(rotation), std::end(rotation), std::begin(Rotation));
     active = walking;
-    showclosestobjectinfo = show;
-    closestobjectdist = distance;
-    closestobject = place;
-    closestobjectid = SaveFields::CheckedTree(tree, treeCount, PlayerLoadPrefix, "closestobjectid");
+    closest = found;
+    closest.tree = SaveFields::CheckedTree(found.tree, treeCount, PlayerLoadPrefix, "closestobjectid");
     treeTarget = SaveFields::CheckedTree(target, treeCount, PlayerLoadPrefix, "treeTarget");
     fallingtree = falling;
     fallingtreesounded = sounded;

@@ -5,6 +5,7 @@
 
 #include "core/math/TVector.h"
 #include "engine/renderinterfaces/CanvasRecords.h"
+#include "game/logic/TClosestObject.h"
 
 #include <cstdint>
 
@@ -94,13 +95,8 @@ struct TFPPlayer
     int32_t active = 0;
     // The chainsaw; emitter of the saw sounds.
     TNode* pMotorkaNode = nullptr;
-    // A target tree is in reach: the HUD shows the guide.
-    int32_t showclosestobjectinfo = 0;
-    // Horizontal distance from the camera to the nearest cuttable tree;
-    // 10000 when none.
-    float closestobjectdist = 10000.0f;
-    TVector closestobject{};
-    int32_t closestobjectid = 0;
+    // Its distance is horizontal, from the camera.
+    TClosestObject closest;
     // Signed, in degrees; 180 when none.
     float alignmentangle = 180.0f;
     // HUD guides 0..3.

@@ -55,7 +55,6 @@ constexpr float LineWidth = 0.012f;
 constexpr float LineLift = 0.005f;
 // The drawing kind of the canvas's textured shader.
 constexpr int LineShaderKind = 8;
-constexpr float WalkerNoTreeDistance = 10000.0f;
 constexpr float WalkerNoAngle = 180.0f;
 
 bool Within(const TWindow (&windows)[3], float t)
@@ -101,12 +100,12 @@ void TFPPlayer::Update(TGameLogicManager& logic, float dt)
 
 void TFPPlayer::_StepSawing(TGameLogicManager& logic, float t)
 {
-    TTree* tree = logic.GetTree(closestobjectid);
+    TTree* tree = logic.GetTree(closest.tree);
     if (t > FallFrame && tree && !tree->bodyenabled && !tree->dead)
     {
         tree->StartFall();
         if (GameSession::InGame())
-            GameSession::TellServer(TGameLogicManager::MachinePlayer, TSpecialCode::TreeFalls, closestobjectid);
+            GameSession::TellServer(TGameLogicManager::MachinePlayer, TSpecialCode::TreeFalls, closest.tree);
         logic.SwitchMachine(TGameLogicManager::ViewPlayerOrbit, 0);
         if (g_SoundPlayerManager)
             g_SoundPlayerManager->StopPlayerSaw();
@@ -128,7 +127,7 @@ void TFPPlayer::_StepSawing(TGameLogicManager& logic, float t)
 
 void TFPPlayer::_StepLanding(TGameLogicManager& logic, float dt)
 {
-    TTree* tree = logic.GetTree(closestobjectid);
+    TTree* tree = logic.GetTree(closest.tree);
     TDynamicsBody* body = tree ? tree->pBody : nullptr;
     // Only a falling tree lands: the standing trunk is as low at the start.
     if (body && body->pNode && tree->bodyenabled && !fallingtreesounded && pMotorkaNode &&
@@ -216,8 +215,8 @@ void TFPPlayer::_AddSegment(const TVector& from, const TVector& to, const TVecto
 
 void TFPPlayer::_ClearTarget()
 {
-    showclosestobjectinfo = 0;
-    closestobjectdist = WalkerNoTreeDistance;
+    closest.shown = 0;
+    closest.distance = TClosestObject::NoDistance;
     alignmentangle = WalkerNoAngle;
     guide1 = 0.0f;
     guide2 = 0.0f;
@@ -235,8 +234,8 @@ void TFPPlayer::_SearchTarget(TGameLogicManager& logic)
     const TVector eye = Translation(view);
     TVector facing(view.m[8], 0.0f, view.m[10], 0.0f);
     facing = TVector::Length(facing) > 0.0f ? TVector::Normalized(facing) : TVector(0.0f, 0.0f, 1.0f, 0.0f);
-    closestobjectdist = WalkerNoTreeDistance;
-    showclosestobjectinfo = 0;
+    closest.distance = TClosestObject::NoDistance;
+    closest.shown = 0;
     alignmentangle = WalkerNoAngle;
     const int32_t cutterTarget = logic.GetCutter()->treeTarget;
     const int32_t fellerTarget = logic.GetFeller()->treeTarget;
@@ -248,7 +247,7 @@ void TFPPlayer::_SearchTarget(TGameLogicManager& logic)
         const TVector foot = Translation(tree.pProp->GetPlacement());
         const TVector toward(foot.x - eye.x, 0.0f, foot.z - eye.z, 0.0f);
         const float distance = TVector::Length(toward);
-        if (distance >= closestobjectdist)
+        if (distance >= closest.distance)
             continue;
         const TVector direction =
             distance > 0.0f ? TVector::Multiply(toward, 1.0f / distance) : TVector(0.0f, 0.0f, 0.0f, 0.0f);
@@ -257,19 +256,19 @@ void TFPPlayer::_SearchTarget(TGameLogicManager& logic)
             alignmentangle = -alignmentangle;
         guide1 = std::clamp(alignmentangle / 5.0f + 1.5f, 0.0f, 3.0f);
         guide2 = std::clamp(distance * 2.5f - 6.0f, 0.0f, 3.0f);
-        closestobjectid = i;
-        closestobjectdist = distance;
-        closestobject = TVector(foot.x, 0.0f, foot.z, 0.0f);
+        closest.tree = i;
+        closest.distance = distance;
+        closest.position = TVector(foot.x, 0.0f, foot.z, 0.0f);
         if (distance < TargetReach && cutterTarget != i && fellerTarget != i)
         {
-            showclosestobjectinfo = 1;
+            closest.shown = 1;
             treeTarget = i;
         }
         else
-            showclosestobjectinfo = 0;
+            closest.shown = 0;
     }
-    if ((!showclosestobjectinfo && !GameSession::InGame()) ||
-        (treeTarget == closestobjectid && closestobjectdist >= TargetReach))
+    if ((!closest.shown && !GameSession::InGame()) ||
+        (treeTarget == closest.tree && closest.distance >= TargetReach))
         treeTarget = -1;
 }
 

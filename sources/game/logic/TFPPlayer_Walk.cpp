@@ -69,7 +69,7 @@ bool TFPPlayer::IsSawing() const
 
 bool TFPPlayer::IsInPosition() const
 {
-    return closestobjectdist > MinCutDistance && closestobjectdist < MaxCutDistance &&
+    return closest.distance > MinCutDistance && closest.distance < MaxCutDistance &&
            std::fabs(alignmentangle) < MaxCutAngle;
 }
 
@@ -78,7 +78,7 @@ void TFPPlayer::Activate()
     if (pBody)
     {
         if (pBody->pNode)
-            pBody->pNode->Enable(1, 0);
+            pBody->pNode->Enable(TNode::On, TNode::Own);
         pBody->SetLinearVelocity(TVector(0.0f, 0.0f, 0.0f, 0.0f));
         pBody->SetAngularVelocity(TVector(0.0f, 0.0f, 0.0f, 0.0f));
     }
@@ -126,7 +126,7 @@ void TFPPlayer::Deactivate()
 {
     active = 0;
     if (pBody && pBody->pNode)
-        pBody->pNode->Enable(0, 0);
+        pBody->pNode->Enable(TNode::Off, TNode::Own);
 }
 
 void TFPPlayer::Move(TGameLogicManager& logic)
@@ -179,7 +179,7 @@ void TFPPlayer::Move(TGameLogicManager& logic)
 
 void TFPPlayer::OnAction(TGameLogicManager& logic)
 {
-    if (logic.parameters.state != 2 || !pAniCutting || IsSawing() || fallingtree)
+    if (logic.parameters.state != TLevelState::Running || !pAniCutting || IsSawing() || fallingtree)
         return;
     if (!IsInPosition())
     {

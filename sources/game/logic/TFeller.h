@@ -7,6 +7,7 @@
 
 #include "core/math/TMatrix.h"
 #include "core/math/TVector.h"
+#include "game/logic/TClosestObject.h"
 #include "game/logic/TMachineControls.h"
 
 #include <cstdint>
@@ -95,13 +96,9 @@ struct TFeller
     int OnLoadGame(TGameLogicManager& logic, TGameSaveContext& context);
 
     int32_t initialized = 0;
-    // A target tree is in reach: the HUD shows the guides.
-    int32_t showclosestobjectinfo = 0;
-    // Horizontal distance from the head locator to the nearest cuttable
-    // tree; 10000 when none.
-    float closestobjectdist = 10000.0f;
-    TVector closestobject{};
-    int32_t closestobjectid = 0;
+    // Its distance is horizontal, from the head locator; shown, the HUD
+    // shows the guides.
+    TClosestObject closest;
     // Degrees minus 90; 180 when none.
     float bigheadtilt = 180.0f;
     float smallheadtilt = 180.0f;

@@ -32,7 +32,7 @@ void ShowBoth(TNode* a, TNode* b, bool shown)
 {
     for (TNode* node : {a, b})
         if (node && node->IsEnabled() != shown)
-            node->Enable(shown ? 1 : 0, 0);
+            node->Enable(shown, TNode::Own);
 }
 
 } // namespace
@@ -50,10 +50,7 @@ int TFeller::OnSaveGame(TGameSaveContext& context)
     out.Matrix(WorldOf(pTreeNode), "pTreeNode->GetWorld()");
     out.Matrix(WorldOf(pTreeNodeExtended), "pTreeNodeExtended->GetWorld()");
     out.Int(initialized, "initialized");
-    out.Int(showclosestobjectinfo, "showclosestobjectinfo");
-    out.Float(closestobjectdist, "closestobjectdist");
-    out.Vector(closestobject, "closestobject");
-    out.Int(closestobjectid, "closestobjectid");
+    closest.Save(out);
     out.Int(fallingtree, "fallingtree");
     out.Int(fallingtreesounded, "fallingtreesounded");
     out.Int(treeInHand, "treeInHand");
@@ -91,10 +88,7 @@ int TFeller::OnLoadGame(TGameLogicManager& logic, TGameSaveContext& context)
     in.Matrix(markerWorld, "m");
     in.Matrix(extendedWorld, "m");
     in.Int(initialized, "initialized");
-    in.Int(showclosestobjectinfo, "showclosestobjectinfo");
-    in.Float(closestobjectdist, "closestobjectdist");
-    in.Vector(closestobject, "closestobject");
-    in.Int(closestobjectid, "closestobjectid");
+    closest.Load(in);
     in.Int(fallingtree, "fallingtree");
     in.Int(fallingtreesounded, "fallingtreesounded");
     int32_t heldIndex = -1;
@@ -124,7 +118,7 @@ int TFeller::OnLoadGame(TGameLogicManager& logic, TGameSaveContext& context)
     PlaceAt(pTreeNodeExtended, extendedWorld);
     WriteModifiers();
     const int treeCount = logic.GetTreeCount();
-    closestobjectid = SaveFields::CheckedTree(closestobjectid, treeCount, FellerLoadPrefix, "closestobjectid");
+    closest.tree = SaveFields::CheckedTree(closest.tree, treeCount, FellerLoadPrefix, "closestobjectid");
     treeTarget = SaveFields::CheckedTree(treeTarget, treeCount, FellerLoadPrefix, "treeTarget");
     if (fellerState < StateSearching || fellerState > StateDropping)
     {

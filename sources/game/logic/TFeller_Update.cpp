@@ -39,7 +39,6 @@ constexpr float FellerRestSpeed = 0.05f;
 // The markers' distances beyond the held tree's ends.
 constexpr float MarkerBeyondEnd = 6.0f;
 constexpr float MarkerBeforeStart = 5.0f;
-constexpr float FellerNoTreeDistance = 10000.0f;
 constexpr float NoTilt = 180.0f;
 
 TVector Axis(const TMatrix& m, int row)
@@ -61,7 +60,7 @@ bool Between1And2(float value)
 
 bool TFeller::IsInPosition() const
 {
-    return closestobjectdist < 1.0f && Between1And2(aGuide[0]) && Between1And2(aGuide[2]) &&
+    return closest.distance < 1.0f && Between1And2(aGuide[0]) && Between1And2(aGuide[2]) &&
            Between1And2(aGuide[3]) && Between1And2(aGuide[4]);
 }
 
@@ -128,7 +127,7 @@ void TFeller::_StepCut(TGameLogicManager& logic)
     }
     FigureNodes::ShowChanged(pParticles, false);
     if (GameSession::Decides())
-        if (TTree* tree = logic.GetTree(closestobjectid))
+        if (TTree* tree = logic.GetTree(closest.tree))
             tree->StartFall();
     cutting = 0;
 }
@@ -137,13 +136,13 @@ void TFeller::_Search(TGameLogicManager& logic, bool controlled, bool searching)
 {
     if (!searching)
     {
-        showclosestobjectinfo = 0;
-        closestobjectdist = FellerNoTreeDistance;
+        closest.shown = 0;
+        closest.distance = TClosestObject::NoDistance;
         std::fill(std::begin(aGuide), std::end(aGuide), 0.0f);
         return;
     }
-    showclosestobjectinfo = 0;
-    closestobjectdist = FellerNoTreeDistance;
+    closest.shown = 0;
+    closest.distance = TClosestObject::NoDistance;
     bigheadtilt = smallheadtilt = NoTilt;
     if (!pFellerLocator || !smallheadlocator || !bigheadlocator)
         return;
@@ -161,7 +160,7 @@ void TFeller::_Search(TGameLogicManager& logic, bool controlled, bool searching)
         const TMatrix placement = tree.pProp->GetPlacement();
         const TVector F = Translation(placement);
         const float J = std::hypot(F.x - T.x, F.z - T.z);
-        if (J >= closestobjectdist)
+        if (J >= closest.distance)
             continue;
         const TVector U = Axis(placement, 1);
         const TVector N = J > 0.0f ? TVector((F.x - T.x) / J, 0.0f, (F.z - T.z) / J, 0.0f) : X;
@@ -179,20 +178,20 @@ void TFeller::_Search(TGameLogicManager& logic, bool controlled, bool searching)
         aGuide[2] = 3.0f - std::clamp(bigheadtilt * 0.2f + 1.5f, 0.0f, 3.0f);
         aGuide[3] = 3.0f - std::clamp(smallheadtilt * 0.2f + 1.5f, 0.0f, 3.0f);
         aGuide[4] = 3.0f - std::clamp((T.y - F.y + 0.25f - 1.0f) / 0.2f - 1.0f, 0.0f, 3.0f);
-        closestobjectid = i;
-        closestobjectdist = J;
-        closestobject = TVector(F.x, T.y, F.z, 1.0f);
+        closest.tree = i;
+        closest.distance = J;
+        closest.position = TVector(F.x, T.y, F.z, 1.0f);
         if (J < TargetReach && cutterTarget != i && controlled)
         {
-            showclosestobjectinfo = 1;
+            closest.shown = 1;
             logic.SetTutorialPage(2);
             treeTarget = i;
         }
     }
-    if ((!showclosestobjectinfo && !GameSession::InGame()) ||
-        (treeTarget == closestobjectid && closestobjectdist >= TargetReach))
+    if ((!closest.shown && !GameSession::InGame()) ||
+        (treeTarget == closest.tree && closest.distance >= TargetReach))
         treeTarget = -1;
-    if (showclosestobjectinfo && IsInPosition() && canplaysound)
+    if (closest.shown && IsInPosition() && canplaysound)
     {
         logic.SetTutorialPage(3);
         if (g_SoundPlayerManager)
@@ -203,14 +202,14 @@ void TFeller::_Search(TGameLogicManager& logic, bool controlled, bool searching)
 
 void TFeller::_Grab(TGameLogicManager& logic)
 {
-    TTree* tree = logic.GetTree(closestobjectid);
+    TTree* tree = logic.GetTree(closest.tree);
     if (!tree)
     {
         // The index names no tree: there is nothing to grab.
         _EndGrab();
         return;
     }
-    treeInHand = closestobjectid;
+    treeInHand = closest.tree;
     TDynamicsBody* body = tree->pBody;
     if (body && body->pNode && !fallingtreesounded && pFellerLocator &&
         body->pNode->worldMatrix.m[13] - pFellerLocator->worldMatrix.m[13] < FellerLandingSoundHeight)
@@ -314,7 +313,7 @@ void TFeller::_Release(TGameLogicManager& logic, bool putDown)
 
 void TFeller::OnAction(TGameLogicManager& logic)
 {
-    if (!IsInitialized() || logic.parameters.state != 2 || IsForkMoving() || !GameSession::Decides())
+    if (!IsInitialized() || logic.parameters.state != TLevelState::Running || IsForkMoving() || !GameSession::Decides())
         return;
     const bool inGame = GameSession::InGame();
     if (treeInHand != -1)
@@ -340,13 +339,13 @@ void TFeller::OnAction(TGameLogicManager& logic)
             GameSession::TellServer(Machine, TSpecialCode::ForkClose, GameSession::NoValue);
         fallingtree = 1;
         treeTarget = -1;
-        showclosestobjectinfo = 0;
+        closest.shown = 0;
         // The fork closes once per grab: the cut is pending until it has.
         CloseFork();
         cutting = 1;
         return;
     }
-    const bool handbrakeWarning = inPosition && !fallingtree && showclosestobjectinfo;
+    const bool handbrakeWarning = inPosition && !fallingtree && closest.shown;
     TGameVehicle* record = logic.GetMachineRecord(Machine);
     if (inGame && record && record->IsRemoteControlled())
     {

@@ -231,8 +231,8 @@ void TGameLogicManager::_HandOutControls()
     GetCutter()->controls = controls;
     GetChipTruck()->controls = controls;
     GetFeller()->controls = controls;
-    GetLifter()->controls = controls;
-    GetPuller()->controls = controls;
+    GetLifter()->gear.controls = controls;
+    GetPuller()->gear.controls = controls;
     GetTruck()->controls = controls;
     for (int i = 0; g_CraneManager && i < 2; ++i)
         if (TCrane* crane = g_CraneManager->GetCrane(i))
@@ -249,7 +249,7 @@ void TGameLogicManager::_FindNodes()
     pTruckCraneLights2 = find("TruckCraneLights2");
     for (TNode* light : {pSawmillLights, pFactoryLights, pTruckCraneLights1, pTruckCraneLights2})
         if (light)
-            light->Enable(0, 0);
+            light->Enable(TNode::Off, TNode::Own);
 }
 
 void TGameLogicManager::_RegisterSyncObjects()

@@ -46,7 +46,7 @@ void TGameLogicManager::OnInput(float dt)
         GameMenu()->ShowMenu(TMenuView::Menu, TMenuSwitch::Forced);
     if (TOrbitCamera* camera = GetCurrentOrbitCamera())
         camera->OnInput(dt);
-    if (parameters.state == 2)
+    if (parameters.state == TLevelState::Running)
         for (int key = 0; key < static_cast<int>(std::size(MachineKeyOrder)); ++key)
             if (_Pressed(ActionController1 + key))
                 SwitchMachine(MachineKeyOrder[key], 0);

@@ -168,12 +168,12 @@ void TGameLogicManager::_ShowFigure(int machine, bool shown)
     case MachinePuller:
         Show(GetPuller()->pSpotLight, shown);
         Show(GetPuller()->pPlayer, shown);
-        RunExhaust(GetPuller()->pExhaustParticle, shown);
+        RunExhaust(GetPuller()->gear.pExhaustParticle, shown);
         break;
     case MachineLifter:
         Show(GetLifter()->pSpotLight, shown);
         Show(GetLifter()->pPlayer, shown);
-        RunExhaust(GetLifter()->pExhaustParticle, shown);
+        RunExhaust(GetLifter()->gear.pExhaustParticle, shown);
         break;
     case MachineFeller:
         Show(GetFeller()->pSpotLight, shown);

@@ -4,6 +4,7 @@
 #include "game/logic/TGameLogicManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "network/multiplayer/TMultiPlayerManager.h"
 
 #include <type_traits>
@@ -101,10 +102,7 @@ void TGameLogicManager::_InitializeRecords()
 int TGameLogicManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
     return _VisitArray(typeId, [&]<class T>(DArray<T, 1>& array) {
-        *base = array.Count() > 0 ? array.Data() : nullptr;
-        *count = array.Count();
-        *description = &T::GetDescription();
-        return 0;
+        return AnswerClusterArray(ClusterArray(typeId, array, T::GetDescription()), base, count, description);
     });
 }
 
@@ -155,12 +153,12 @@ bool TGameLogicManager::IsPullerJointLocked() const
 
 bool TGameLogicManager::CutterHasTarget() const
 {
-    return GetCutter()->showclosestobjectinfo != 0;
+    return GetCutter()->closest.shown != 0;
 }
 
 bool TGameLogicManager::FellerHasTarget() const
 {
-    return GetFeller()->showclosestobjectinfo != 0;
+    return GetFeller()->closest.shown != 0;
 }
 
 const TFPPlayer* TGameLogicManager::_LocalPlayer() const
@@ -179,7 +177,7 @@ TFPPlayer* TGameLogicManager::GetLocalPlayer()
 bool TGameLogicManager::PlayerHasTarget() const
 {
     const TFPPlayer* player = _LocalPlayer();
-    return player && player->showclosestobjectinfo != 0;
+    return player && player->closest.shown != 0;
 }
 
 TVector TGameLogicManager::GetCutterAlignment() const

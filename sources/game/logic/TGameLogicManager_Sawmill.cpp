@@ -135,7 +135,7 @@ void TGameLogicManager::_ClearBranchDebris()
         }
         if (nearPlayer)
             continue;
-        tree.pDebranching->Enable(0, 0);
+        tree.pDebranching->Enable(TNode::Off, TNode::Own);
         tree.pDebranching = nullptr;
     }
 }

@@ -136,24 +136,24 @@ bool TGameLogicManager::_StepLevelState(float dt)
 {
     switch (parameters.state)
     {
-    case 0:
+    case TLevelState::Starting:
         _BeginLevel();
         [[fallthrough]];
-    case 1:
+    case TLevelState::Waiting:
         if (startCountdown == 0)
         {
             GameMenu()->ShowLevelStartDialog(gameState.levelCode);
-            parameters.state = 2;
+            parameters.state = TLevelState::Running;
         }
         return false;
-    case 2:
+    case TLevelState::Running:
         _RunLevel(dt);
         return false;
-    case 3:
-    case 4:
-        _FinishLevel(parameters.state == 4);
+    case TLevelState::Failed:
+    case TLevelState::Succeeded:
+        _FinishLevel(parameters.state == TLevelState::Succeeded);
         return true;
-    case 5:
+    case TLevelState::Finished:
         return true;
     default:
         return false;
@@ -167,7 +167,7 @@ void TGameLogicManager::_BeginLevel()
     parameters.elapsedtime = 0.0f;
     parameters.logcount = 0;
     parameters.playtime = 0.0f;
-    parameters.state = GameSession::InGame() ? 2 : 1;
+    parameters.state = GameSession::InGame() ? TLevelState::Running : TLevelState::Waiting;
     GetTruck()->Start();
     if (g_AtmosphereManager)
         g_AtmosphereManager->timeOfDay = parameters.timeofday;
@@ -225,14 +225,14 @@ void TGameLogicManager::_ApplyRules()
         {
             if (_IsCountShort())
                 GetTruck()->Unload(*this);
-            parameters.state = _IsCountShort() ? 3 : 4;
+            parameters.state = _IsCountShort() ? TLevelState::Failed : TLevelState::Succeeded;
         }
         else if (!_IsCountShort())
-            parameters.state = 4;
+            parameters.state = TLevelState::Succeeded;
         break;
     case TGameType::TRules::Quantity:
         if (!_IsCountShort())
-            parameters.state = 4;
+            parameters.state = TLevelState::Succeeded;
         break;
     case TGameType::TRules::Free:
     case TGameType::TRules::None:
@@ -248,7 +248,7 @@ void TGameLogicManager::_FinishLevel(bool succeeded)
         GameMenu()->ShowLevelCompleted();
     else
         GameMenu()->ShowGameOver();
-    parameters.state = 5;
+    parameters.state = TLevelState::Finished;
     // A lost tutorial starts over at its first page; a completed one keeps
     // the page it ended on behind the completion dialog.
     if (!succeeded)

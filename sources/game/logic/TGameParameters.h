@@ -17,6 +17,23 @@
 class TFernhollowPlayerProfile;
 class TStream;
 
+// The level's state (TGameParameters::state): the game logic steps a level
+// from starting through waiting (the start countdown) to running, and from
+// running to failed or succeeded, which show their dialog and finish.
+// Values above Finished skip the state machine.
+struct TLevelState
+{
+    enum TValue : int32_t
+    {
+        Starting = 0,
+        Waiting = 1,
+        Running = 2,
+        Failed = 3,
+        Succeeded = 4,
+        Finished = 5,
+    };
+};
+
 class TGameParameters : public TSyncObject
 {
 public:
@@ -82,7 +99,7 @@ public:
     int UpdateLeaderboard() const;
 
     int32_t gametype = 0;
-    int32_t state = 0;
+    int32_t state = TLevelState::Starting; // TLevelState
     int32_t machine = MachineSawmillCrane;
     int32_t logstack = 0;
     int32_t remotelogstack = 0;

@@ -224,7 +224,7 @@ int TGameVehicle::OnSaveSync(TSyncStream* stream)
         if (pCrane && !out.Failed() && _SaveCrane(context))
             return 1;
         if (pCutter)
-            out.Int(pCutter->closestobjectid, "pCutter->closestobjectid");
+            out.Int(pCutter->closest.tree, "pCutter->closestobjectid");
         if (const TFeller* feller = LevelFeller())
         {
             out.Float(feller->turretrotationbuff, "pFeller->turretrotationbuff");
@@ -232,7 +232,7 @@ int TGameVehicle::OnSaveSync(TSyncStream* stream)
             out.Float(feller->extendbuff2, "pFeller->extendbuff2");
             out.Float(feller->forkmove, "pFeller->forkmove");
             out.Float(feller->forkrotationbuff, "pFeller->forkrotationbuff");
-            out.Int(feller->closestobjectid, "pFeller->closestobjectid");
+            out.Int(feller->closest.tree, "pFeller->closestobjectid");
         }
         if (const TLifter* lifter = LevelLifter())
             out.Float(lifter->rotation, "pLifter->rotation");
@@ -302,7 +302,7 @@ int TGameVehicle::LoadSync(TSyncStream* stream)
             int32_t closest = -1;
             if (!in.Int(closest, "pCutter->closestobjectid"))
                 return 1;
-            pCutter->closestobjectid = CheckedTree(closest);
+            pCutter->closest.tree = CheckedTree(closest);
         }
         if (TFeller* feller = LevelFeller())
         {
@@ -314,7 +314,7 @@ int TGameVehicle::LoadSync(TSyncStream* stream)
                 !in.Float(feller->forkrotationbuff, "pFeller->forkrotationbuff") ||
                 !in.Int(closest, "pFeller->closestobjectid"))
                 return 1;
-            feller->closestobjectid = CheckedTree(closest);
+            feller->closest.tree = CheckedTree(closest);
             if (vehicle)
                 vehicle->UpdateDrive(g_Timer ? g_Timer->GetFrameTime() : 0.0f);
         }

@@ -14,7 +14,7 @@ TClassDescription& TLifter::GetDescription()
 {
     using F = TFieldDescription;
     static const TRunTimeField runTime[] = {
-        {"TLifter::controls", offsetof(TLifter, controls), sizeof(TMachineControls)},
+        {"TLifter::controls", offsetof(TLifter, gear.controls), sizeof(TMachineControls)},
     };
     static const TImageRules rules{runTime, {}, nullptr};
     static TClassDescription description(
@@ -26,7 +26,7 @@ TClassDescription& TLifter::GetDescription()
             F(F::Pointer, "TLifter::pHand", offsetof(TLifter, pHand), TDynamicsJoint::TypeId),
             F(F::Pointer, "TLifter::pSpotLight", offsetof(TLifter, pSpotLight), TNode::TypeId),
             F(F::Pointer, "TLifter::pPlayer", offsetof(TLifter, pPlayer), TNode::TypeId),
-            F(F::Pointer, "TLifter::pExhaustParticle", offsetof(TLifter, pExhaustParticle), TNode::TypeId),
+            F(F::Pointer, "TLifter::pExhaustParticle", offsetof(TLifter, gear.pExhaustParticle), TNode::TypeId),
         },
         &rules);
     return description;
@@ -51,8 +51,7 @@ int TLifter::OnSaveGame(TGameSaveContext& context)
     SaveFields::TWriter out(context, LifterSavePrefix);
     out.Int(initialized, "initialized");
     out.Float(rotation, "rotation");
-    out.Int(open, "open");
-    out.Int(close, "close");
+    gear.Save(out);
     return out.Failed();
 }
 
@@ -63,8 +62,7 @@ int TLifter::OnLoadGame(TGameSaveContext& context)
     // Read as it stands: a value out of range is brought into it below.
     float angle = rotation;
     in.RawFloat(angle, "rotation");
-    in.Int(open, "open");
-    in.Int(close, "close");
+    gear.Load(in);
     if (in.Failed())
         return 1;
     // Every control step drives the arm's joint to this angle: keep it

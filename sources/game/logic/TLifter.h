@@ -3,7 +3,7 @@
 // is "TractorLifter". A level without a lifter leaves the game logic's
 // default record in place, whose initialized is 0.
 
-#include "game/logic/TMachineControls.h"
+#include "game/logic/TTractorGear.h"
 
 #include <cstdint>
 
@@ -62,12 +62,8 @@ struct TLifter
     TNode* pSpotLight = nullptr;
     // The operator's place.
     TNode* pPlayer = nullptr;
-    TNode* pExhaustParticle = nullptr;
-    int32_t autocenter = 0;
-    // The grab was last opened, or closed.
-    int32_t open = 0;
-    int32_t close = 0;
-    TMachineControls controls;
+    // Its tool is the grab.
+    TTractorGear gear;
 
 private:
     void _Hints(TGameLogicManager& logic);

@@ -45,7 +45,7 @@ void SetGrab(TDynamicsJoint* joint1, TDynamicsJoint* joint2, const TGrabSpring& 
 void TLifter::Input(TGameLogicManager& logic)
 {
     if (IsInitialized())
-        MachineInput::DriveVehicle(logic, TGameLogicManager::MachineLifter, controls);
+        MachineInput::DriveVehicle(logic, TGameLogicManager::MachineLifter, gear.controls);
 }
 
 void TLifter::Control(TGameLogicManager& logic)
@@ -64,17 +64,17 @@ void TLifter::Control(TGameLogicManager& logic)
         pHand->SetDriveOrientation(TVector(1.0f, 0.0f, 0.0f, rotation));
     if (state(TMachineControls::Action) & TInputState::Pressed)
     {
-        if (!open)
+        if (!gear.open)
         {
             SetGrab(joint1, joint2, GrabOpen);
-            open = 1;
-            close = 0;
+            gear.open = 1;
+            gear.close = 0;
         }
-        else if (!close)
+        else if (!gear.close)
         {
             SetGrab(joint1, joint2, GrabClosed);
-            open = 0;
-            close = 1;
+            gear.open = 0;
+            gear.close = 1;
             // Closing on nothing says so, and how to reach a log.
             if (!_LogInGrab(logic))
                 GameMenu()->ShowWarning("HUDWarningGrabEmpty");
@@ -131,12 +131,12 @@ bool TLifter::_LogInGrab(TGameLogicManager& logic)
 
 void TLifter::SetAutoCenter(TGameLogicManager& logic, int state)
 {
-    autocenter = state == -1 ? (autocenter ? 0 : 1) : state;
+    gear.autocenter = state == -1 ? (gear.autocenter ? 0 : 1) : state;
     if (TVehicle* vehicle = logic.GetMachineVehicle(TGameLogicManager::MachineLifter))
-        vehicle->SetSteeringLock(static_cast<float>(autocenter));
+        vehicle->SetSteeringLock(static_cast<float>(gear.autocenter));
     if (!GameSession::InGame())
         return;
     TGameVehicle* record = logic.GetMachineRecord(TGameLogicManager::MachineLifter);
     if (!(record && record->IsRemoteControlled()))
-        GameSession::TellServer(TGameLogicManager::MachineLifter, TSpecialCode::SteeringLock, autocenter);
+        GameSession::TellServer(TGameLogicManager::MachineLifter, TSpecialCode::SteeringLock, gear.autocenter);
 }

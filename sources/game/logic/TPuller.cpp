@@ -13,7 +13,7 @@ TClassDescription& TPuller::GetDescription()
 {
     using F = TFieldDescription;
     static const TRunTimeField runTime[] = {
-        {"TPuller::controls", offsetof(TPuller, controls), sizeof(TMachineControls)},
+        {"TPuller::controls", offsetof(TPuller, gear.controls), sizeof(TMachineControls)},
     };
     static const TImageRules rules{runTime, {}, nullptr};
     static TClassDescription description(
@@ -25,7 +25,7 @@ TClassDescription& TPuller::GetDescription()
             F(F::Pointer, "TPuller::pSpotLight", offsetof(TPuller, pSpotLight), TNode::TypeId),
             F(F::Pointer, "TPuller::pPlayer", offsetof(TPuller, pPlayer), TNode::TypeId),
             F(F::Pointer, "TPuller::pLockJointNode", offsetof(TPuller, pLockJointNode), TNode::TypeId),
-            F(F::Pointer, "TPuller::pExhaustParticle", offsetof(TPuller, pExhaustParticle), TNode::TypeId),
+            F(F::Pointer, "TPuller::pExhaustParticle", offsetof(TPuller, gear.pExhaustParticle), TNode::TypeId),
         },
         &rules);
     return description;
@@ -52,8 +52,7 @@ int TPuller::OnSaveGame(TGameSaveContext& context)
     out.Float(driveposition, "driveposition");
     out.Flag(pLockJointNode && pLockJointNode->IsEnabled(), "pLockJointNode->isShown()");
     out.Int(jointlocked, "jointlocked");
-    out.Int(open, "open");
-    out.Int(close, "close");
+    gear.Save(out);
     return out.Failed();
 }
 
@@ -66,8 +65,7 @@ int TPuller::OnLoadGame(TGameSaveContext& context)
     in.RawFloat(rope, "driveposition");
     const int32_t shown = in.Flag("isshown");
     in.Int(jointlocked, "jointlocked");
-    in.Int(open, "open");
-    in.Int(close, "close");
+    gear.Load(in);
     if (in.Failed())
         return 1;
     // The rope joint's drive takes the position at the next key press:
@@ -79,6 +77,6 @@ int TPuller::OnLoadGame(TGameSaveContext& context)
     }
     driveposition = rope;
     if (pLockJointNode && pLockJointNode->IsEnabled() != (shown != 0))
-        pLockJointNode->Enable(shown, 0);
+        pLockJointNode->Enable(shown, TNode::Own);
     return 0;
 }

@@ -3,7 +3,7 @@
 // trees, machine 1; its vehicle is "TruckPuller". A level without a puller
 // leaves the game logic's default record in place, whose initialized is 0.
 
-#include "game/logic/TMachineControls.h"
+#include "game/logic/TTractorGear.h"
 
 #include <cstdint>
 
@@ -61,12 +61,8 @@ struct TPuller
     // Carries the lock's fixed joint; shown means locked.
     TNode* pLockJointNode = nullptr;
     int32_t jointlocked = 0;
-    TNode* pExhaustParticle = nullptr;
-    int32_t autocenter = 0;
-    // The jaws were last opened, or closed.
-    int32_t open = 0;
-    int32_t close = 0;
-    TMachineControls controls;
+    // Its tool is the jaws.
+    TTractorGear gear;
 
 private:
     void _Hints(TGameLogicManager& logic);

@@ -53,7 +53,7 @@ bool TellsOthers(TGameLogicManager& logic)
 void TPuller::Input(TGameLogicManager& logic)
 {
     if (IsInitialized())
-        MachineInput::DriveVehicle(logic, TGameLogicManager::MachinePuller, controls);
+        MachineInput::DriveVehicle(logic, TGameLogicManager::MachinePuller, gear.controls);
 }
 
 void TPuller::Control(TGameLogicManager& logic, float dt)
@@ -81,20 +81,20 @@ void TPuller::Control(TGameLogicManager& logic, float dt)
         SetJointLock(logic, 0);
     if (pressed(TMachineControls::Action))
     {
-        if (!open)
+        if (!gear.open)
         {
             // The lock holds the jaws together: opening against it would
             // wrench the held trunk round, so opening lets it go first.
             SetJointLock(logic, 0);
             SetJaws(joint1, joint2, JawsOpen);
-            open = 1;
-            close = 0;
+            gear.open = 1;
+            gear.close = 0;
         }
-        else if (!close)
+        else if (!gear.close)
         {
             SetJaws(joint1, joint2, JawsClosed);
-            open = 0;
-            close = 1;
+            gear.open = 0;
+            gear.close = 1;
         }
     }
     if (TGameType::Of(logic.parameters.gametype).hintedMachine == TGameLogicManager::MachinePuller)
@@ -128,7 +128,7 @@ void TPuller::SetJointLock(TGameLogicManager& logic, int state)
         return;
     const bool lock = state == -1 ? !(pLockJointNode && pLockJointNode->IsEnabled()) : state != 0;
     if (pLockJointNode && pLockJointNode->IsEnabled() != lock)
-        pLockJointNode->Enable(lock ? 1 : 0, 0);
+        pLockJointNode->Enable(lock, TNode::Own);
     jointlocked = lock ? 1 : 0;
     if (TellsOthers(logic))
         GameSession::TellServer(TGameLogicManager::MachinePuller, TSpecialCode::JointLock, state);
@@ -138,9 +138,9 @@ void TPuller::SetJointLock(TGameLogicManager& logic, int state)
 
 void TPuller::SetAutoCenter(TGameLogicManager& logic, int state)
 {
-    autocenter = state == -1 ? (autocenter ? 0 : 1) : state;
+    gear.autocenter = state == -1 ? (gear.autocenter ? 0 : 1) : state;
     if (TVehicle* vehicle = logic.GetMachineVehicle(TGameLogicManager::MachinePuller))
-        vehicle->SetSteeringLock(static_cast<float>(autocenter));
+        vehicle->SetSteeringLock(static_cast<float>(gear.autocenter));
     if (TellsOthers(logic))
-        GameSession::TellServer(TGameLogicManager::MachinePuller, TSpecialCode::SteeringLock, autocenter);
+        GameSession::TellServer(TGameLogicManager::MachinePuller, TSpecialCode::SteeringLock, gear.autocenter);
 }

@@ -53,7 +53,7 @@ void TTree::OnPropActivate(TProp* prop, TPropData* instance)
 void TTree::_ActivateStanding(TNode* bodyNode)
 {
     if (pCrossSign)
-        pCrossSign->Enable(showsign && cuttingenabled ? 1 : 0, 0);
+        pCrossSign->Enable(showsign && cuttingenabled, TNode::Own);
     pBody = NodeBody(bodyNode);
     pBodyNode = pBody ? bodyNode : nullptr;
     if (!pBody)
@@ -69,10 +69,10 @@ void TTree::_ActivateStanding(TNode* bodyNode)
     if (bodyvisible)
     {
         pBodyNode->SetWorldTransform(CurrentBodyMatrix, TName());
-        pBodyNode->Enable(1, 0);
+        pBodyNode->Enable(TNode::On, TNode::Own);
     }
     else
-        pBodyNode->Enable(0, 0);
+        pBodyNode->Enable(TNode::Off, TNode::Own);
 }
 
 void TTree::_ActivateLying(TNode* bodyNode, TPropData* instance)
@@ -88,7 +88,7 @@ void TTree::_ActivateLying(TNode* bodyNode, TPropData* instance)
     if (pDebranching)
     {
         if (initializebranches)
-            pDebranching->Enable(1, 0);
+            pDebranching->Enable(TNode::On, TNode::Own);
         for (int i = 0; i < BranchCount(pDebranching); ++i)
         {
             TNode* branch = pDebranching->GetChild(i);

@@ -21,7 +21,7 @@ void TTree::EnableCutting(int on)
     cuttingenabled = on ? 1 : 0;
     showsign = cuttingenabled;
     if (pCrossSign)
-        pCrossSign->Enable(cuttingenabled, 0);
+        pCrossSign->Enable(cuttingenabled, TNode::Own);
 }
 
 void TTree::StartFall()
@@ -68,14 +68,14 @@ bool TTree::_LieDown(int32_t cutBy)
     pBody->SetDynamic(0);
     pProp->SetVisible(false);
     if (pBodyNode)
-        pBodyNode->Enable(0, 0);
+        pBodyNode->Enable(TNode::Off, TNode::Own);
     if (pBody->pNode)
         CurrentImposterBodyMatrix = pBody->pNode->worldMatrix;
     if (pImposterProp && pImposterProp->pNode)
     {
         if (pProp->pNode)
             pImposterProp->pNode->SetWorldTransform(pProp->pNode->worldMatrix, TName());
-        pImposterProp->pNode->Enable(1, 0);
+        pImposterProp->pNode->Enable(TNode::On, TNode::Own);
         pImposterProp->flags |= TProp::FlagKeepWhenDisabled;
         pImposterProp->Activate(2);
     }
@@ -113,5 +113,5 @@ void TTree::Remove()
     if (pImposterBody)
         pImposterBody->SetDynamic(0);
     if (pImposterProp && pImposterProp->pNode)
-        pImposterProp->pNode->Enable(0, 0);
+        pImposterProp->pNode->Enable(TNode::Off, TNode::Own);
 }

@@ -120,18 +120,18 @@ int TTree::OnLoadGame(TGameSaveContext& context)
     if (bodyBound && !pBody)
         LOG_PRINT("TTree::OnLoadGame(): ", "pBody-TreeLoad: Something is not right.");
     else if (bodyBound && pBody->pNode)
-        pBody->pNode->Enable(bodyShown, 0);
+        pBody->pNode->Enable(bodyShown, TNode::Own);
     if (imposterBodyBound && !pImposterBody)
         LOG_PRINT("TTree::OnLoadGame(): ", "pImposterBody-TreeLoad: Something is not right.");
     else if (imposterBodyBound)
     {
         if (pImposterBody->pNode)
-            pImposterBody->pNode->Enable(imposterBodyShown, 0);
+            pImposterBody->pNode->Enable(imposterBodyShown, TNode::Own);
         pImposterBody->SetDynamic(imposterBodyEnabled ? 1 : 0);
     }
     if (imposterPropPresent && !pImposterProp)
         LOG_PRINT("TTree::OnLoadGame(): ", "pImposterProp-TreeLoad: Something is not right.");
     else if (imposterPropPresent && pImposterProp->pNode)
-        pImposterProp->pNode->Enable(imposterPropShown, 0);
+        pImposterProp->pNode->Enable(imposterPropShown, TNode::Own);
     return 0;
 }

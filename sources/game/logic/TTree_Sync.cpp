@@ -132,7 +132,7 @@ int TTree::LoadSync(TSyncStream* stream)
     if (in.Failed())
         return 1;
     if (TNode* node = PropNode(pImposterProp))
-        node->Enable(lyingShown, 0);
+        node->Enable(lyingShown, TNode::Own);
     CurrentImposterBodyMatrix = imposter;
     CurrentImposterBodyMatrixLocal = imposterLocal;
     CurrentBodyMatrix = standing;

@@ -36,7 +36,7 @@ void TTrunk::OnPropActivate(TProp* prop, TPropData* instance)
         {
             sleeping = 1;
             if (pProp && pProp->pNode)
-                pProp->pNode->Enable(0, 0);
+                pProp->pNode->Enable(TNode::Off, TNode::Own);
         }
         return;
     }
@@ -58,7 +58,7 @@ void TTrunk::Spawn()
     sleeping = 0;
     if (pProp && pProp->pNode)
     {
-        pProp->pNode->Enable(1, 0);
+        pProp->pNode->Enable(TNode::On, TNode::Own);
         pProp->Activate(2);
     }
     if (!pBody)
@@ -82,7 +82,7 @@ void TTrunk::Consume()
     sleeping = 1;
     active = 0;
     if (pProp && pProp->pNode)
-        pProp->pNode->Enable(0, 0);
+        pProp->pNode->Enable(TNode::Off, TNode::Own);
     // The host's own request: the game passes it on, and every receiver
     // hides the log of that sync index.
     if (GameSession::InGame() && GameSession::LocalPlayerId() == 0)

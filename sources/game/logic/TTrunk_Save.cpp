@@ -47,6 +47,6 @@ int TTrunk::OnLoadGame(TGameSaveContext& context)
     if (propActive && pProp)
         pProp->Activate(2);
     if (pProp && pProp->pNode)
-        pProp->pNode->Enable(shown, 0);
+        pProp->pNode->Enable(shown, TNode::Own);
     return 0;
 }

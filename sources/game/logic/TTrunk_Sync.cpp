@@ -82,7 +82,7 @@ int TTrunk::LoadSync(TSyncStream* stream)
     active = activeThere;
     wakeup = wakeupThere;
     if (pProp && pProp->pNode)
-        pProp->pNode->Enable(shown, 0);
+        pProp->pNode->Enable(shown, TNode::Own);
     return 0;
 }
 
@@ -105,7 +105,7 @@ void TTrunk::_SetControlPlayerId(int32_t id)
         sleeping = 0;
         if (pProp && pProp->pNode)
         {
-            pProp->pNode->Enable(1, 0);
+            pProp->pNode->Enable(TNode::On, TNode::Own);
             pProp->Activate(2);
         }
     }

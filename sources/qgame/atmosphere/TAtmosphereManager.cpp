@@ -1,5 +1,6 @@
 #include "qgame/atmosphere/TAtmosphereManager.h"
 
+#include "core/cluster/TClusterArray.h"
 #include "core/cluster/ClassNames.h"
 #include "core/cluster/TCluster.h"
 #include "core/system/TSystemLog.h"
@@ -151,40 +152,16 @@ void TAtmosphereManager::BeginManager()
         g_Cluster->AddMethods(this);
 }
 
-namespace {
-
-template <class T>
-void Describe(DArray<T, 1>& array, void** base, int32_t* count, TClassDescription** description)
-{
-    *base = array.Count() > 0 ? array.Data() : nullptr;
-    *count = array.Count();
-    *description = &T::GetDescription();
-}
-
-} // namespace
-
 int TAtmosphereManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    switch (typeId)
-    {
-    case TAtmosphere::TypeId:
-        Describe(atmospheres, base, count, description);
-        return 0;
-    case TAtmosphereChange::TypeId:
-        Describe(changes, base, count, description);
-        return 0;
-    case TSkyElement::TypeId:
-        Describe(elements, base, count, description);
-        return 0;
-    case TSkyElementTemplate::TypeId:
-        Describe(templates, base, count, description);
-        return 0;
-    case TAtmosphereVertexPool::TypeId:
-        Describe(pools, base, count, description);
-        return 0;
-    default:
-        return 1;
-    }
+    const TClusterArray arrays[] = {
+        ClusterArray(TAtmosphere::TypeId, atmospheres, TAtmosphere::GetDescription()),
+        ClusterArray(TAtmosphereChange::TypeId, changes, TAtmosphereChange::GetDescription()),
+        ClusterArray(TSkyElement::TypeId, elements, TSkyElement::GetDescription()),
+        ClusterArray(TSkyElementTemplate::TypeId, templates, TSkyElementTemplate::GetDescription()),
+        ClusterArray(TAtmosphereVertexPool::TypeId, pools, TAtmosphereVertexPool::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TAtmosphereManager::SetArray(uint32_t typeId, void* data, int32_t count)

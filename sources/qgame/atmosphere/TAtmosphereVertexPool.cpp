@@ -60,7 +60,7 @@ int TAtmosphereVertexPool::OnResourceLoad()
     {
         LOG_ERROR(VertexPoolLoadError, "'%s': %d vertices of 28 bytes, the resource holds %u bytes", name.asChar(),
                   static_cast<int>(vertexCount), static_cast<unsigned>(size));
-        SetLoaded(0, 0);
+        SetLoaded(TResource::NotLoaded, TResource::KeepPages);
         return 1;
     }
     const int64_t tableCount = (static_cast<int64_t>(size) - vertexBytes) / static_cast<int64_t>(sizeof(TSkyElementTemplate));
@@ -69,7 +69,7 @@ int TAtmosphereVertexPool::OnResourceLoad()
         pVertices = static_cast<TSkyVertex*>(CopyData(this, 0, vertexBytes));
         if (!pVertices)
         {
-            SetLoaded(0, 0);
+            SetLoaded(TResource::NotLoaded, TResource::KeepPages);
             return 1;
         }
     }
@@ -80,12 +80,12 @@ int TAtmosphereVertexPool::OnResourceLoad()
         if (!pTemplates)
         {
             _Free();
-            SetLoaded(0, 0);
+            SetLoaded(TResource::NotLoaded, TResource::KeepPages);
             return 1;
         }
         templateCount = static_cast<int32_t>(tableCount);
     }
-    SetLoaded(1, 0);
+    SetLoaded(TResource::Loaded, TResource::KeepPages);
     return 0;
 }
 

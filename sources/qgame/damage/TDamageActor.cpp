@@ -24,7 +24,7 @@ int Entries(int32_t count)
 void EnableNode(TNode* node, int value)
 {
     if (node)
-        node->Enable(value, 0);
+        node->Enable(value, TNode::Own);
 }
 
 } // namespace
@@ -124,10 +124,10 @@ void TDamageActor::SwitchStage(int32_t s, bool quiet, bool force)
     pending = -1;
     stage = s;
     if (!quiet && g_ParticleManager)
-        g_ParticleManager->SetVisible(0, 1);
+        g_ParticleManager->SetVisible(TParticleManager::Off, TParticleManager::Absolute);
     _ShowStage(s, force);
     if (!quiet && g_ParticleManager)
-        g_ParticleManager->SetVisible(1, 1);
+        g_ParticleManager->SetVisible(TParticleManager::On, TParticleManager::Absolute);
 }
 
 void TDamageActor::_ShowStage(int32_t s, bool force)

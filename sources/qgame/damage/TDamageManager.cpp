@@ -1,6 +1,7 @@
 #include "qgame/damage/TDamageManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/stream/TStream.h"
 #include "core/system/TSystemLog.h"
 #include "engine/render/props/TProp.h"
@@ -77,13 +78,10 @@ int TDamageManager::GetQueuedCount()
 
 int TDamageManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    if (typeId != TDamageActor::TypeId)
-        return 1;
-    *base = actors.Data();
-    *count = actors.Count();
-    if (description)
-        *description = &TDamageActor::GetDescription();
-    return 0;
+    const TClusterArray arrays[] = {
+        {TDamageActor::TypeId, actors.Data(), actors.Count(), &TDamageActor::GetDescription()},
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TDamageManager::SetArray(uint32_t typeId, void* data, int32_t count)

@@ -209,7 +209,7 @@ void TDebugManager::_MoveMeshSelection(int count)
         TMesh* mesh = g_MeshManager->GetMesh(list.selected);
         if (mesh && mesh->pNode)
         {
-            mesh->pNode->Enable(mesh->pNode->IsEnabled() ? 0 : 1, 0);
+            mesh->pNode->Enable(!mesh->pNode->IsEnabled(), TNode::Own);
             // A hidden entry leaves the list: move on to the next shown one.
             if (!IsMeshShown(mesh))
                 list.direction = 1;

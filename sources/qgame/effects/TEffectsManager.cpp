@@ -1,6 +1,7 @@
 #include "qgame/effects/TEffectsManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/stream/TStream.h"
 #include "core/system/TSystemLog.h"
 #include "engine/renderinterfaces/TDeviceManager.h"
@@ -103,34 +104,14 @@ void TEffectsManager::BeginManager()
         g_DeviceManager->AddMethod(this);
 }
 
-namespace {
-
-template <class T>
-void DescribeEffects(DArray<T, 1>& array, void** base, int32_t* count, TClassDescription** description)
-{
-    *base = array.Count() > 0 ? array.Data() : nullptr;
-    *count = array.Count();
-    *description = &T::GetDescription();
-}
-
-} // namespace
-
 int TEffectsManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    switch (typeId)
-    {
-    case TEffectArea::TypeId:
-        DescribeEffects(areas, base, count, description);
-        return 0;
-    case TEffectSettings::TypeId:
-        DescribeEffects(settings, base, count, description);
-        return 0;
-    case TMotionBlurObject::TypeId:
-        DescribeEffects(motionBlurObjects, base, count, description);
-        return 0;
-    default:
-        return 1;
-    }
+    const TClusterArray arrays[] = {
+        ClusterArray(TEffectArea::TypeId, areas, TEffectArea::GetDescription()),
+        ClusterArray(TEffectSettings::TypeId, settings, TEffectSettings::GetDescription()),
+        ClusterArray(TMotionBlurObject::TypeId, motionBlurObjects, TMotionBlurObject::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TEffectsManager::SetArray(uint32_t typeId, void* data, int32_t count)

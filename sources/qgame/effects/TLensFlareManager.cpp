@@ -1,5 +1,6 @@
 #include "qgame/effects/TLensFlareManager.h"
 
+#include "core/cluster/TClusterArray.h"
 #include "core/cluster/TCluster.h"
 #include "engine/render/scene/TCamera.h"
 #include "engine/render/scene/TCameraManager.h"
@@ -53,12 +54,10 @@ TVariable& TLensFlareManager::GetEnableVariable()
 
 int TLensFlareManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    if (typeId != TLensFlare::TypeId)
-        return 1;
-    *base = flares;
-    *count = flareCount;
-    *description = &TLensFlare::GetDescription();
-    return 0;
+    const TClusterArray arrays[] = {
+        {TLensFlare::TypeId, flares, flareCount, &TLensFlare::GetDescription()},
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TLensFlareManager::SetArray(uint32_t typeId, void* data, int32_t count)

@@ -1,6 +1,7 @@
 #include "qgame/gamematerial/TGameMaterialManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/system/TSystemLog.h"
 #include "engine/system/managers/TManagerManager.h"
 #include "qgame/gamematerial/TGameMaterial.h"
@@ -96,12 +97,10 @@ TGameMaterial* TGameMaterialManager::_MaterialAt(int32_t index, TName surface, T
 
 int TGameMaterialManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    if (typeId != TGameMaterial::TypeId)
-        return 1;
-    *base = materials;
-    *count = materialCount;
-    *description = &TGameMaterial::Description();
-    return 0;
+    const TClusterArray arrays[] = {
+        {TGameMaterial::TypeId, materials, materialCount, &TGameMaterial::Description()},
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TGameMaterialManager::SetArray(uint32_t typeId, void* data, int32_t count)

@@ -1,5 +1,6 @@
 #include "qgame/loading/TLoadingManager.h"
 
+#include "core/cluster/TClusterArray.h"
 #include "core/cluster/TCluster.h"
 #include "core/system/TSystemLog.h"
 #include "engine/renderinterfaces/TDeviceManager.h"
@@ -115,12 +116,10 @@ void TLoadingManager::BeginManager()
 
 int TLoadingManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    if (typeId != TUIIntro::TypeId)
-        return 1;
-    *base = intros;
-    *count = introCount;
-    *description = &TUIIntro::Description();
-    return 0;
+    const TClusterArray arrays[] = {
+        {TUIIntro::TypeId, intros, introCount, &TUIIntro::Description()},
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TLoadingManager::SetArray(uint32_t typeId, void* data, int32_t count)

@@ -1,6 +1,7 @@
 #include "qgame/sound/TGameSoundManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/system/TSystemLog.h"
 #include "engine/sound/TSoundManager.h"
 #include "engine/system/managers/TManagerManager.h"
@@ -54,12 +55,10 @@ void TGameSoundManager::EndManager()
 
 int TGameSoundManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    if (typeId != TGameSound::TypeId)
-        return 1;
-    *base = sounds;
-    *count = soundCount;
-    *description = &TGameSound::GetDescription();
-    return 0;
+    const TClusterArray arrays[] = {
+        {TGameSound::TypeId, sounds, soundCount, &TGameSound::GetDescription()},
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TGameSoundManager::SetArray(uint32_t typeId, void* data, int32_t count)

@@ -88,7 +88,7 @@ int TVegetationCluster::OnResourceLoad()
         const uint8_t* data = ReadData(0, bytes);
         if (!data)
         {
-            SetLoaded(0, 0);
+            SetLoaded(TResource::NotLoaded, TResource::KeepPages);
             return 1;
         }
         // The repository's bytes are read-only here and the opacity of each
@@ -98,7 +98,7 @@ int TVegetationCluster::OnResourceLoad()
         instances.capacity = instances.count = count;
     }
     fadingCount = 0;
-    SetLoaded(1, 0);
+    SetLoaded(TResource::Loaded, TResource::KeepPages);
     return 0;
 }
 

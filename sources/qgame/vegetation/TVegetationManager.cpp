@@ -1,6 +1,7 @@
 #include "qgame/vegetation/TVegetationManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/system/TSystemLog.h"
 #include "engine/render/imposters/TImposterManager.h"
 #include "engine/render/materials/TMaterial.h"
@@ -122,31 +123,13 @@ void TVegetationManager::BeginManager()
 
 int TVegetationManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    switch (typeId)
-    {
-    case TVegetationArea::TypeId:
-        *base = areas.Count() > 0 ? areas.Data() : nullptr;
-        *count = areas.Count();
-        *description = &TVegetationArea::GetDescription();
-        return 0;
-    case TVegetationCluster::TypeId:
-        *base = clusters.Count() > 0 ? clusters.Data() : nullptr;
-        *count = clusters.Count();
-        *description = &TVegetationCluster::GetDescription();
-        return 0;
-    case TVegetationClusterProxy::TypeId:
-        *base = proxies.Count() > 0 ? proxies.Data() : nullptr;
-        *count = proxies.Count();
-        *description = &TVegetationClusterProxy::GetDescription();
-        return 0;
-    case TPropDataRender::TypeId:
-        *base = propData.Count() > 0 ? propData.Data() : nullptr;
-        *count = propData.Count();
-        *description = &TPropDataRender::GetDescription();
-        return 0;
-    default:
-        return 1;
-    }
+    const TClusterArray arrays[] = {
+        ClusterArray(TVegetationArea::TypeId, areas, TVegetationArea::GetDescription()),
+        ClusterArray(TVegetationCluster::TypeId, clusters, TVegetationCluster::GetDescription()),
+        ClusterArray(TVegetationClusterProxy::TypeId, proxies, TVegetationClusterProxy::GetDescription()),
+        ClusterArray(TPropDataRender::TypeId, propData, TPropDataRender::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TVegetationManager::SetArray(uint32_t typeId, void* data, int32_t count)
@@ -259,7 +242,7 @@ void TVegetationManager::ApplyRange(float value)
     parameter0 = TVector(static_cast<float>(range) * 10.0f, static_cast<float>(range) * 20.0f, block.vectorZ, 1.0f);
     for (int i = 0; i < areas.Count(); ++i)
         if (TNode* node = areas[i].pNode)
-            node->Enable(0, 0);
+            node->Enable(TNode::Off, TNode::Own);
     const int side = 2 * range + 1;
     if (areas.Count() < side * side)
         LOG_WARNING("TVegetationManager::ApplyRange(): warning: ",

@@ -98,7 +98,7 @@ void TVegetationManager::_ApplyGrid()
             continue;
         if (area.ground.w == 0.0f)
         {
-            node->Enable(0, 0);
+            node->Enable(TNode::Off, TNode::Own);
             continue;
         }
         TMatrix place(1.0f);
@@ -106,7 +106,7 @@ void TVegetationManager::_ApplyGrid()
         if (TNode* parent = node->GetParent())
             place = TMatrix::MultiplyInverseRigid(place, parent->worldMatrix);
         node->SetLocalTransform(place, TName());
-        node->Enable(1, 0);
+        node->Enable(TNode::On, TNode::Own);
     }
     computedCells = 0;
 }

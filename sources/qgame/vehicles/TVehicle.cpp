@@ -38,10 +38,10 @@ void SwitchGroup(TLight* const (&lights)[Lights], int32_t lightCount, TLensFlare
 {
     for (int i = 0; i < Held(lightCount, Lights); ++i)
         if (lights[i] && lights[i]->pNode)
-            lights[i]->pNode->Enable(on, 0);
+            lights[i]->pNode->Enable(on, TNode::Own);
     for (int i = 0; i < Held(flareCount, Flares); ++i)
         if (flares[i] && flares[i]->pNode)
-            flares[i]->pNode->Enable(on, 0);
+            flares[i]->pNode->Enable(on, TNode::Own);
 }
 
 } // namespace

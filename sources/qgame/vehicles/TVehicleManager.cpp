@@ -1,6 +1,7 @@
 #include "qgame/vehicles/TVehicleManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/system/TSystemLog.h"
 #include "engine/input/TInputManager.h"
 #include "engine/system/managers/TManagerManager.h"
@@ -53,13 +54,12 @@ TVehicleManager::~TVehicleManager()
 
 int TVehicleManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    if (typeId != TVehicle::TypeId)
-        return 1;
-    if (vehicles.Count() > 0)
-        *base = vehicles.Data();
-    *count = vehicles.Count();
-    *description = &TVehicle::GetDescription();
-    return 0;
+    // An empty array leaves the caller's pointer as it was.
+    void* vehicleBase = vehicles.Count() > 0 ? vehicles.Data() : *base;
+    const TClusterArray arrays[] = {
+        {TVehicle::TypeId, vehicleBase, vehicles.Count(), &TVehicle::GetDescription()},
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TVehicleManager::SetArray(uint32_t typeId, void* data, int32_t count)

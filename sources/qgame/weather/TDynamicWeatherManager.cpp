@@ -1,6 +1,7 @@
 #include "qgame/weather/TDynamicWeatherManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/math/TRandom.h"
 #include "core/system/TSystemLog.h"
 #include "engine/render/materials/TShaderParameter.h"
@@ -117,12 +118,10 @@ void TDynamicWeatherManager::BeginManager()
 
 int TDynamicWeatherManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    if (typeId != TWeatherOcclusionBox::TypeId)
-        return 1;
-    *base = boxes.Count() > 0 ? boxes.Data() : nullptr;
-    *count = boxes.Count();
-    *description = &TWeatherOcclusionBox::GetDescription();
-    return 0;
+    const TClusterArray arrays[] = {
+        ClusterArray(TWeatherOcclusionBox::TypeId, boxes, TWeatherOcclusionBox::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TDynamicWeatherManager::SetArray(uint32_t typeId, void* data, int32_t count)

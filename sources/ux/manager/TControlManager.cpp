@@ -1,6 +1,7 @@
 #include "ux/manager/TControlManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "ux/forms/TControl.h"
 #include "ux/manager/TUXManager.h"
 
@@ -29,12 +30,10 @@ uint16_t TControlManager::GetTypeId() const
 
 int TControlManager::GetArray(uint32_t typeId, void** base, int32_t* countOut, TClassDescription** description)
 {
-    if (typeId != GetTypeId())
-        return 1;
-    *base = count != 0 ? pData : nullptr;
-    *countOut = count;
-    *description = pDescription;
-    return 0;
+    const TClusterArray arrays[] = {
+        {GetTypeId(), count != 0 ? pData : nullptr, count, pDescription},
+    };
+    return AnswerClusterArray(arrays, typeId, base, countOut, description);
 }
 
 int TControlManager::SetArray(uint32_t typeId, void* data, int32_t newCount)

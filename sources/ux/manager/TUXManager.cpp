@@ -3,6 +3,7 @@
 #include "ux/manager/TUXManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
 #include "engine/input/TInputManager.h"
@@ -65,21 +66,11 @@ TUXManager::~TUXManager()
 
 int TUXManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    if (typeId == UX::TInstanceObject::TypeId)
-    {
-        *base = pInstanceRecords;
-        *count = instanceRecordCount;
-        *description = &UX::TInstanceObject::Description();
-        return 0;
-    }
-    if (typeId == UX::TTransitionStyle::TypeId)
-    {
-        *base = pStyles;
-        *count = styleCount;
-        *description = &UX::TTransitionStyle::Description();
-        return 0;
-    }
-    return 1;
+    const TClusterArray arrays[] = {
+        {UX::TInstanceObject::TypeId, pInstanceRecords, instanceRecordCount, &UX::TInstanceObject::Description()},
+        {UX::TTransitionStyle::TypeId, pStyles, styleCount, &UX::TTransitionStyle::Description()},
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TUXManager::SetArray(uint32_t typeId, void* data, int32_t count)

@@ -132,7 +132,7 @@ protected:
             TPropData& instance = instances[k];
             instance.index = k;
             instance.pNode = &nodes[1 + 2 * propCount + k * (1 + extraNodes)];
-            instance.pNode->Enable(0, 0);
+            instance.pNode->Enable(TNode::Off, TNode::Own);
             pool.aFree[k] = instanceCount - 1 - k;
         }
         pool.freeCount = instanceCount;

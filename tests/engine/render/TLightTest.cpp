@@ -132,14 +132,14 @@ TEST_F(TLightTest, EnablingCountsByKindInTheSetAndTheActiveTotals)
         light.kind = c.kind;
         light.pLightSet = c.inSet ? &set : nullptr;
         TNode node;
-        node.Enable(0, 0);
+        node.Enable(TNode::Off, TNode::Own);
         node.AddObject(&light);
 
-        node.Enable(1, 0);
+        node.Enable(TNode::On, TNode::Own);
         EXPECT_EQ(Counts(set), c.countsWhileEnabled);
         EXPECT_EQ(Totals(*lightManager), c.totalsWhileEnabled);
 
-        node.Enable(0, 0);
+        node.Enable(TNode::Off, TNode::Own);
         EXPECT_EQ(Counts(set), (std::array<int32_t, 6>{}));
         EXPECT_EQ(Totals(*lightManager), (std::array<int32_t, 6>{}));
     }
@@ -273,7 +273,7 @@ TEST_F(TLightTest, NodesAndLightsTravelInAnImageWithTheTotals)
     EXPECT_EQ(loaded->colors[0].w, 1.0f);
     EXPECT_EQ(lightManager->GetTotal(TLight::KindPoint), 3);
     // The loaded light answers through its class's virtual table.
-    lamp->Enable(0, 0);
+    lamp->Enable(TNode::Off, TNode::Own);
     EXPECT_EQ(lightManager->GetLightSet(1)->counts[TLight::KindPoint], -1);
     EXPECT_EQ(lightManager->GetTotal(TLight::KindPoint), 2);
     g_Cluster->__Unload();

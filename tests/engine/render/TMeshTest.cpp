@@ -219,7 +219,7 @@ TEST_F(TMeshTest, DrawLodPublishesTheChosenMeshBeforeItsDataDraws)
     EXPECT_EQ(drawn.settings, &lod->settings);
 
     // A disabled node draws nothing.
-    mesh.pNode->Enable(0, 0);
+    mesh.pNode->Enable(TNode::Off, TNode::Own);
     EXPECT_EQ(Drawn(mesh), "none");
 }
 
@@ -329,9 +329,9 @@ TEST_F(TMeshTest, TheAnimatedListFollowsEnableAndClusterLoads)
     EXPECT_EQ(listed(), std::vector<TMesh*>{&scrolling});
     scrolling.OnEnable(1);
     EXPECT_EQ(listed(), std::vector<TMesh*>{&scrolling});
-    scrolling.pNode->Enable(0, 0);
+    scrolling.pNode->Enable(TNode::Off, TNode::Own);
     EXPECT_EQ(listed(), std::vector<TMesh*>{});
-    scrolling.pNode->Enable(1, 0);
+    scrolling.pNode->Enable(TNode::On, TNode::Own);
     EXPECT_EQ(listed(), std::vector<TMesh*>{&scrolling});
 
     // A load takes every animating mesh, named or not; an unload empties.

@@ -94,7 +94,7 @@ TEST_F(TPropManagerTest, AStillCameraRefreshesSlicesOf5000)
     EXPECT_EQ(Range(RefreshedBy()), std::make_pair(0, 4999));
 
     // Disabled props are skipped but counted.
-    nodes[1 + 2 * 5001].Enable(0, 0);
+    nodes[1 + 2 * 5001].Enable(TNode::Off, TNode::Own);
     const std::vector<int> slice = RefreshedBy();
     EXPECT_EQ(slice.size(), 4999u);
     EXPECT_EQ(Range(slice), std::make_pair(5000, 9999));
@@ -210,7 +210,7 @@ TEST_F(TPropManagerTest, AnEarlyMemberEndsThePassAndIsSortedThatFrame)
     const float keys[] = {1.0f, 3.0f, 4.0f, 2.0f};
     for (int i = 0; i < 4; ++i)
     {
-        nodes[1 + 2 * i].Enable(0, 0);
+        nodes[1 + 2 * i].Enable(TNode::Off, TNode::Own);
         Prop(i).key = keys[i];
         Prop(i).pPrev = i > 0 ? &Prop(i - 1) : nullptr;
         Prop(i).pNext = i < 3 ? &Prop(i + 1) : nullptr;

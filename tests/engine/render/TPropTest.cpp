@@ -189,7 +189,7 @@ TEST_F(TPropTest, DisablingGivesTheInstanceBackUnlessKept)
             Prop(0).flags |= TProp::FlagKeepWhenDisabled;
         Prop(0).__CheckLod(0);
         ASSERT_NE(Prop(0).pPropData, nullptr);
-        nodes[1].Enable(0, 0);
+        nodes[1].Enable(TNode::Off, TNode::Own);
         Prop(0).OnEnable(0);
         EXPECT_EQ(Prop(0).pPropData != nullptr, keep);
         EXPECT_EQ((Prop(0).flags & TProp::FlagQueued) != 0, keep);

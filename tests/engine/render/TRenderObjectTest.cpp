@@ -91,16 +91,16 @@ TEST_F(TRenderObjectTest, ANodeDecidesWhenTheObjectJoinsItsQueue)
     TNode node;
     TTestRenderObject object(journal, "a");
     node.AddObject(&object);
-    node.Enable(0, 0);
+    node.Enable(TNode::Off, TNode::Own);
 
     // A disabled node: the object waits for OnEnable (1).
     object.SetRenderQueue(&first);
     EXPECT_EQ(first.lObject.pFirst, nullptr);
-    node.Enable(1, 0);
+    node.Enable(TNode::On, TNode::Own);
     EXPECT_EQ(ListOf(first), (std::vector<std::string>{"a"}));
-    node.Enable(0, 0);
+    node.Enable(TNode::Off, TNode::Own);
     EXPECT_EQ(first.lObject.pFirst, nullptr);
-    node.Enable(1, 0);
+    node.Enable(TNode::On, TNode::Own);
 
     // An enabled node: the object moves at once.
     object.SetRenderQueue(&second);

@@ -184,7 +184,7 @@ TEST_F(TSkeletonTest, SkeletonsLeftAloneAreNotWritten)
     {
         SCOPED_TRACE(entry.name);
         Skeleton().flags = entry.flags;
-        node.Enable(entry.nodeEnabled ? 1 : 0, 0);
+        node.Enable(entry.nodeEnabled, TNode::Own);
         Frame();
         EXPECT_EQ(pose.complete, 0);
         EXPECT_TRUE(Near(At(hand.localMatrix), TVector(9, 9, 9)));
@@ -193,7 +193,7 @@ TEST_F(TSkeletonTest, SkeletonsLeftAloneAreNotWritten)
     // A pose without matrices is skipped: the threaded step does not load
     // it, and one that loads without bones has none to write.
     Skeleton().flags = 0;
-    node.Enable(1, 0);
+    node.Enable(TNode::On, TNode::Own);
     pose.Release();
     Skeleton().function.instructionCount = 1;
     skeletons->ThreadUpdateManager(0.0f);

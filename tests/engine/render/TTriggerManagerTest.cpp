@@ -192,8 +192,8 @@ TEST_F(TriggerTest, DisabledNodesTakePartInNoTest)
         TRecordingGeometry& sphere = AddGeometry(c.name, TTriggerGeometry::ShapeSphere, TVector(x, 0, 0), 1.0f);
         TTriggerActor& actor = AddActor("A", static_cast<int32_t>(actors.size()), TVector(x - 5, 0, 0));
         GiveScripts(actor, sphere);
-        actor.pNode->Enable(c.actorEnabled, 0);
-        sphere.pNode->Enable(c.geometryEnabled, 0);
+        actor.pNode->Enable(c.actorEnabled, TNode::Own);
+        sphere.pNode->Enable(c.geometryEnabled, TNode::Own);
 
         if (c.moveGeometry)
             MoveTo(sphere, TVector(x - 5, 0, 0));

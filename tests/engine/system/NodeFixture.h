@@ -91,7 +91,7 @@ public:
         a.SetParent(&root);
         a1.SetParent(&a);
         b.SetParent(&root);
-        b.Enable(0, 0);
+        b.Enable(TNode::Off, TNode::Own);
         for (auto [node, label] : {std::pair{&root, "root"}, {&a, "a"}, {&a1, "a1"}, {&b, "b"}})
             Attach(*node, label);
         journal.clear();

@@ -53,7 +53,7 @@ int TTestResource::OnResourceLoad()
         if (ReadAsync(destination, 0, 0, label, ReadQueued) != 0)
             state = StateUnloaded;
         break;
-    default: SetLoaded(1, 0); break;
+    default: SetLoaded(TResource::Loaded, TResource::KeepPages); break;
     }
     return 0;
 }
@@ -82,7 +82,7 @@ int TTestResource::OnResourceData(int32_t user, int32_t)
         ++ResourceEvents::foreignThreadCalls;
     ResourceEvents::Add(Labelled("data", label) + " " + std::to_string(user));
     if (mode == LoadQueued && state == StateLoading)
-        SetLoaded(1, 0);
+        SetLoaded(TResource::Loaded, TResource::KeepPages);
     return 0;
 }
 

@@ -94,7 +94,7 @@ TEST_F(GameMenuTest, HideFaderWhileARebuildIsRequestedDoesNothing)
     Rebuild();
     Run(3.5f);
     ASSERT_FALSE(Visible("UIFader"));
-    menu->pFader->SetVisible(1, 1);
+    menu->pFader->Show(TUIItem::AtOnce);
     g_GameMenuState.rebuildRequested = 1;
     menu->HideFader();
     Run(0.5f);

@@ -61,8 +61,8 @@ TEST_F(HudTest, TheTruckAndTheChipTruckShowNoRadarAndLetTheFellerSawStartAgainEv
     for (int machine : {int(TGameLogicManager::MachineTruck), int(TGameLogicManager::MachineChipTruck)})
     {
         StartHud(machine);
-        logic->GetCutter()->showclosestobjectinfo = 1;
-        logic->GetFeller()->showclosestobjectinfo = 1;
+        logic->GetCutter()->closest.shown = 1;
+        logic->GetFeller()->closest.shown = 1;
         for (int frame = 0; frame < 2; ++frame)
         {
             logic->GetFeller()->canplaysound = 0;
@@ -93,7 +93,7 @@ TEST_F(HudTest, TheCutterRadarShowsWhileATreeIsInReachWithItsDotHeldInsideTheDis
         {10.0f, 1.5f, 65.5f + 58.8f, 65.5f},
         {1.5f, -20.0f, 65.5f, 65.5f - 58.8f},
     };
-    logic->GetCutter()->showclosestobjectinfo = 1;
+    logic->GetCutter()->closest.shown = 1;
     for (const TDotCase& entry : cases)
     {
         logic->GetCutter()->guide1 = entry.x;
@@ -103,7 +103,7 @@ TEST_F(HudTest, TheCutterRadarShowsWhileATreeIsInReachWithItsDotHeldInsideTheDis
         EXPECT_NEAR(menu->hud.pRadarDot->position.x, entry.dotX, 1e-3f) << entry.x << ", " << entry.y;
         EXPECT_NEAR(menu->hud.pRadarDot->position.y, entry.dotY, 1e-3f) << entry.x << ", " << entry.y;
     }
-    logic->GetCutter()->showclosestobjectinfo = 0;
+    logic->GetCutter()->closest.shown = 0;
     Frame();
     EXPECT_TRUE(Shown({"Radar", "Radar Player", "FellerRadar"}).empty());
 }
@@ -128,7 +128,7 @@ TEST_F(HudTest, TheFellerGaugeAndGrabDotNeedEveryValueStrictlyInsideItsWindow)
         {{1.5f, 1.5f, 1.5f, 2.0f, 1.5f}, true, false},
     };
     StartHud(TGameLogicManager::MachineFeller);
-    logic->GetFeller()->showclosestobjectinfo = 1;
+    logic->GetFeller()->closest.shown = 1;
     for (const TFellerCase& entry : cases)
     {
         for (int i = 0; i < 5; ++i)
@@ -298,8 +298,8 @@ TEST_F(HudTest, StateIconsFollowTheControlledMachinesFlags)
     for (const TStateIconCase& entry : cases)
     {
         logic->parameters.machine = entry.machine;
-        logic->GetPuller()->autocenter = entry.pullerAutoCenter;
-        logic->GetLifter()->autocenter = entry.lifterAutoCenter;
+        logic->GetPuller()->gear.autocenter = entry.pullerAutoCenter;
+        logic->GetLifter()->gear.autocenter = entry.lifterAutoCenter;
         logic->GetPuller()->jointlocked = entry.jointLocked;
         Frame();
         EXPECT_EQ(Shown({"Handbrake", "JointLock", "AutoCenter"}), entry.shown) << "machine " << entry.machine;

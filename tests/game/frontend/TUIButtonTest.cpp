@@ -68,7 +68,7 @@ TEST_F(ButtonTest, AFadingOutButtonStaysHoveredAndClickableForHalfItsFadeOutTime
     button->clickList.Add(Record("click"));
     button->hideList.Add(Record("hide"));
     Place();
-    button->SetVisible(0, 0);
+    button->Hide(TUIItem::Faded);
     ASSERT_TRUE(button->IsVisible());
     ASSERT_EQ(button->IsFading(), 1);
 
@@ -95,9 +95,9 @@ TEST_F(ButtonTest, AFadingInButtonIsDrawnButShowsItselfOnlyWhenTheFadeEnds)
     TUIButton* button = Button("b", 0, 0, 100, 50);
     button->clickList.Add(Record("click"));
     button->showList.Add(Record("show"));
-    button->SetVisible(0, 1);
+    button->Hide(TUIItem::AtOnce);
     Place();
-    button->SetVisible(1, 0);
+    button->Show(TUIItem::Faded);
     EXPECT_FALSE(button->IsVisible());
     EXPECT_EQ(button->IsFading(), 1);
     // Still hidden: neither hovered nor clicked while the fade runs.

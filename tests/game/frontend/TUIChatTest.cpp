@@ -21,7 +21,7 @@ protected:
     {
         InputPass(chat);
         TUIEdit* entry = chat->GetEntry();
-        entry->SetVisible(1, 1);
+        entry->Show(TUIItem::AtOnce);
         entry->SetInputFocus();
         return entry;
     }

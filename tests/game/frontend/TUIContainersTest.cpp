@@ -84,7 +84,7 @@ TEST_F(ContainerTest, AVerticalStackerOfTwentyAndThirtySpacedFiveIsSixtyHigh)
     TUIItem* top = Child(stacker, "top", 0, 0, 40, 20);
     TUIItem* bottom = Child(stacker, "bottom", 0, 0, 70, 30);
     TUIItem* hidden = Child(stacker, "hidden", 0, 0, 90, 90);
-    hidden->SetVisible(0, 1);
+    hidden->Hide(TUIItem::AtOnce);
     stacker->UpdateLayout();
     EXPECT_EQ(stacker->size.y, 60.0f);
     EXPECT_EQ(stacker->size.x, 70.0f);

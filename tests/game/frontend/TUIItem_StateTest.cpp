@@ -36,13 +36,13 @@ TEST_F(TUIItemStateTest, VisibilityFiresItsListsAndLaysTheItemOut)
     TTestButton* child = Child(root, "child", 0.0f, 0.0f, 10.0f, 10.0f);
     child->showList.Add(Record("show"));
     child->hideList.Add(Record("hide"));
-    child->SetVisible(1, 0);
-    child->SetVisible(0, 0);
-    child->SetVisible(0, 0);
+    child->Show(TUIItem::Faded);
+    child->Hide(TUIItem::Faded);
+    child->Hide(TUIItem::Faded);
     EXPECT_FALSE(child->IsVisible());
     // Anchors set while hidden apply when shown.
     child->anchors.SetLeftFromRight(5.0f);
-    child->SetVisible(1, 0);
+    child->Show(TUIItem::Faded);
     EXPECT_TRUE(child->IsVisible());
     EXPECT_FLOAT_EQ(child->position.x, 85.0f);
     EXPECT_THAT(Journal(), ElementsAre("hide child", "show child"));
@@ -126,22 +126,22 @@ TEST_F(TUIItemStateTest, HidingOneModalItemLeavesTheCaptureWithTheOtherStillShow
     for (TTestButton* item : {dialog, fader, nested})
     {
         item->flags |= TUIItem::FlagModal;
-        item->SetVisible(0, 0);
+        item->Hide(TUIItem::Faded);
     }
-    dialog->SetVisible(1, 0);
-    fader->SetVisible(1, 0);
+    dialog->Show(TUIItem::Faded);
+    fader->Show(TUIItem::Faded);
     EXPECT_EQ(ui->GetCaptureItem(), fader);
-    fader->SetVisible(0, 0);
+    fader->Hide(TUIItem::Faded);
     EXPECT_EQ(ui->GetCaptureItem(), dialog);
-    fader->SetVisible(1, 0);
-    dialog->SetVisible(0, 0);
+    fader->Show(TUIItem::Faded);
+    dialog->Hide(TUIItem::Faded);
     EXPECT_EQ(ui->GetCaptureItem(), fader);
-    fader->SetVisible(0, 0);
+    fader->Hide(TUIItem::Faded);
     EXPECT_EQ(ui->GetCaptureItem(), nullptr);
 
     // Hiding the parent of a shown modal item keeps the capture.
-    nested->SetVisible(1, 0);
-    host->SetVisible(0, 0);
+    nested->Show(TUIItem::Faded);
+    host->Hide(TUIItem::Faded);
     EXPECT_EQ(ui->GetCaptureItem(), nested);
 }
 
@@ -158,7 +158,7 @@ TEST_F(TUIItemStateTest, ADeviceResetHidesVisibleItemsFlaggedForIt)
     EXPECT_TRUE(kept->IsVisible());
     EXPECT_FLOAT_EQ(root->effectiveResolution.x, 1500.0f);
     EXPECT_EQ(g_UIState.deviceReset, 0);
-    popup->SetVisible(1, 0);
+    popup->Show(TUIItem::Faded);
     root->UpdateLayout();
     EXPECT_TRUE(popup->IsVisible());
     EXPECT_THAT(Journal(), ElementsAre("hide popup"));

@@ -90,8 +90,8 @@ TEST_F(TUIManagerTest, ClearDeletesTheRootsAndForgetsCaptureAndFocus)
     TTestButton* dialog = Root("dialog", 0.0f, 0.0f, 10.0f, 10.0f);
     Child(dialog, "child", 0.0f, 0.0f, 1.0f, 1.0f)->SetFocus();
     dialog->flags |= TUIItem::FlagModal;
-    dialog->SetVisible(0, 0);
-    dialog->SetVisible(1, 0);
+    dialog->Hide(TUIItem::Faded);
+    dialog->Show(TUIItem::Faded);
     ASSERT_NE(ui->GetCaptureItem(), nullptr);
     ASSERT_NE(ui->pFocus, nullptr);
     ui->OnClusterUnload();

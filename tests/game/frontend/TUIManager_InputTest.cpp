@@ -71,7 +71,7 @@ TEST_F(TUIManagerInputTest, RenderDrawsItemListThenVisibleChildrenAtTheStylesOff
     root->drawList.Add(Record("drawlist"));
     TTestButton* shown = Child(root, "shown", 1.0f, 2.0f, 10.0f, 10.0f);
     TTestButton* hidden = Child(root, "hidden", 0.0f, 0.0f, 10.0f, 10.0f);
-    hidden->SetVisible(0, 0);
+    hidden->Hide(TUIItem::Faded);
     ui->RenderManager();
     EXPECT_THAT(Journal(), ElementsAre("reset aperture", "draw root", "drawlist root", "draw shown", "flush",
                                        "reset aperture"));
@@ -154,8 +154,8 @@ TEST_F(TUIManagerInputTest, AHiddenItemGetsInputOnlyWithItsFlag)
     fading->flags |= TUIItem::FlagInputWhileHidden;
     for (TTestButton* item : {plain, fading, grandchild})
         item->journalInput = true;
-    plain->SetVisible(0, 0);
-    fading->SetVisible(0, 0);
+    plain->Hide(TUIItem::Faded);
+    fading->Hide(TUIItem::Faded);
     Place();
     Frame(5, 5, true);
     EXPECT_THAT(Journal(), ElementsAre("input fading 0"));
@@ -170,8 +170,8 @@ TEST_F(TUIManagerInputTest, WithACaptureOnlyItsSubtreeIsHovered)
     behind->clickList.Add(Record("click"));
     ok->clickList.Add(Record("click"));
     dialog->flags |= TUIItem::FlagModal;
-    dialog->SetVisible(0, 0);
-    dialog->SetVisible(1, 0);
+    dialog->Hide(TUIItem::Faded);
+    dialog->Show(TUIItem::Faded);
     ASSERT_EQ(ui->GetCaptureItem(), dialog);
     Place();
     Frame(20, 20, false);

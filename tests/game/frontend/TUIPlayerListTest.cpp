@@ -18,7 +18,7 @@ protected:
         list = hud->CreateChild("PlayerList", "TUIPlayerList");
         list->SetPosition(TVector(600.0f, 20.0f, 0.0f, 1.0f));
         book = hud->CreateChild("Info Open", "TUIButton");
-        book->SetVisible(0, 1);
+        book->Hide(TUIItem::AtOnce);
         hud->UpdateLayout();
     }
 
@@ -66,7 +66,7 @@ TEST_F(PlayerListTest, NothingIsDrawnOutsideASessionWithoutPlayersOrWhileTheBook
     EXPECT_TRUE(Drawn(list).empty());
     Session({{0, u"Ann"}});
     EXPECT_EQ(Drawn(list).size(), 2u);
-    book->SetVisible(1, 1);
+    book->Show(TUIItem::AtOnce);
     EXPECT_TRUE(Drawn(list).empty());
 }
 

@@ -87,7 +87,7 @@ protected:
         // The input step runs while the level has a camera.
         logic->SetArray(TOrbitCamera::TypeId, &camera, 1);
         logic->parameters.machine = Machine;
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
         logic->gameState.inGame = 1;
     }
     void TearDown() override

@@ -40,13 +40,13 @@ protected:
         bigHead = &MakeNode(0, 0, 0);
         bigHead->SetParent(head);
         particles = &MakeNode(0, 0, 0);
-        particles->Enable(0, 0);
+        particles->Enable(TNode::Off, TNode::Own);
         marker = &MakeNode(0, 8, 0);
         marker->SetParent(head);
         markerExtended = &MakeNode(0, -2, 0);
         markerExtended->SetParent(head);
-        marker->Enable(0, 0);
-        markerExtended->Enable(0, 0);
+        marker->Enable(TNode::Off, TNode::Own);
+        markerExtended->Enable(TNode::Off, TNode::Own);
         pose.jointCount = TFeller::ModifierCount;
         for (int j = 0; j < TFeller::ModifierCount; ++j)
         {
@@ -80,7 +80,7 @@ protected:
         logic->SetArray(TFeller::TypeId, &feller, 1);
         logic->SetArray(TGameVehicle::TypeId, records, Machine + 1);
         logic->parameters.machine = Machine;
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
     }
     void TearDown() override
     {

@@ -86,7 +86,7 @@ protected:
         saw = &Child(bodyNode, 0, 0, 0);
         blade = &Child(*saw, 0.3f, 0.35f, 1.25f);
         dust = &Child(*saw, 0.3f, 0.35f, 1.25f);
-        dust->Enable(0, 0);
+        dust->Enable(TNode::Off, TNode::Own);
 
         player.initialized = 1;
         player.pBody = body;
@@ -106,7 +106,7 @@ protected:
         orbitCameras[1] = orbit;
         logic->SetArray(TOrbitCamera::TypeId, orbitCameras, 2);
         logic->parameters.machine = TGameLogicManager::MachinePlayer;
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
 
         const int actions[] = {TGameLogicManager::ActionMoveUp,      TGameLogicManager::ActionMoveDown,
                                TGameLogicManager::ActionMoveLeft,    TGameLogicManager::ActionMoveRight,

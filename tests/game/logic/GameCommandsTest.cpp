@@ -103,7 +103,7 @@ TEST_F(GameCommandsTest, TheLevelEndNeedsTheLoginAndTheNextUpdateEndsAQuantityLe
     EXPECT_EQ(logic->parameters.treecount, 2);
     EXPECT_EQ(logic->parameters.chipcount, 7);
     Update(0.1f);
-    EXPECT_EQ(logic->parameters.state, 4);
+    EXPECT_EQ(logic->parameters.state, TLevelState::Succeeded);
 }
 
 TEST_F(GameCommandsTest, AllLevelsOpenOnlyAfterTheLogin)

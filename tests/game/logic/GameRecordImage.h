@@ -168,13 +168,13 @@ struct TRecords
         lifter.joint2 = targets.At<TDynamicsJoint>(1);
         lifter.pHand = targets.At<TDynamicsJoint>(1);
         lifter.rotation = -40.0f;
-        lifter.controls.aAction[TMachineControls::LiftUp] = ImageActionWord();
+        lifter.gear.controls.aAction[TMachineControls::LiftUp] = ImageActionWord();
 
         puller.initialized = 1;
         puller.pRopeJoint = targets.At<TDynamicsJoint>(0);
         puller.pLockJointNode = node1;
         puller.driveposition = 0.1f;
-        puller.controls.aAction[TMachineControls::Action] = ImageActionWord();
+        puller.gear.controls.aAction[TMachineControls::Action] = ImageActionWord();
 
         cutter.initialized = 1;
         cutter.pCutterLocator = node0;

@@ -119,7 +119,7 @@ protected:
     void Run(int32_t gametype)
     {
         logic->parameters.gametype = gametype;
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
         logic->startCountdown = 0;
         logic->tutorialFlag = 0;
         logic->gameState.inGame = 1;

@@ -54,7 +54,7 @@ protected:
         lifter.joint1 = hinge1;
         lifter.joint2 = hinge2;
         lifter.pPlayer = operatorNode;
-        lifter.open = 1;
+        lifter.gear.open = 1;
         truck.pTrailerBody = trailer;
         records[LifterMachine].pGameVehicle = &vehicle;
         records[LifterMachine].pLifter = &lifter;
@@ -64,7 +64,7 @@ protected:
         // The input step runs while the level has a camera.
         logic->SetArray(TOrbitCamera::TypeId, &camera, 1);
         logic->parameters.machine = LifterMachine;
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
     }
     void TearDown() override
     {

@@ -189,7 +189,16 @@ struct TMachineChoiceLevel
     {
         machine.pSpotLight = &figure.spotLight;
         machine.pPlayer = &figure.player;
-        machine.pExhaustParticle = &figure.exhaustNodes[0];
+        Exhaust(machine) = &figure.exhaustNodes[0];
+    }
+    // The tractors keep their exhaust in their shared gear.
+    template <class Machine>
+    static TNode*& Exhaust(Machine& machine)
+    {
+        if constexpr (requires { machine.gear; })
+            return machine.gear.pExhaustParticle;
+        else
+            return machine.pExhaustParticle;
     }
 
     // The sawmill crane and the truck crane on records 2 and 4, or

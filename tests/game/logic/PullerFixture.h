@@ -27,7 +27,7 @@ protected:
         hinge1 = &Joint(TDynamicsJoint::KindRevolute, 0.3f, 1.8f, 0, jaw1);
         hinge2 = &Joint(TDynamicsJoint::KindRevolute, -0.3f, 1.8f, 0, jaw2);
         lockNode = &MakeNode(0, 1.5f, 0);
-        lockNode->Enable(0, 0);
+        lockNode->Enable(TNode::Off, TNode::Own);
         operatorNode = &MakeNode(0, 1, 0);
         dynamics->OnClusterLoad();
         puller.initialized = 1;
@@ -41,7 +41,7 @@ protected:
         logic->SetArray(TPuller::TypeId, &puller, 1);
         logic->SetArray(TGameVehicle::TypeId, records, 2);
         logic->parameters.machine = PullerMachine;
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
     }
     void TearDown() override
     {

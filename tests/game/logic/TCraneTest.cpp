@@ -160,9 +160,9 @@ INSTANTIATE_TEST_SUITE_P(Leads, CraneForkTest,
 
 TEST_F(CraneTest, OutsideARunningLevelEveryHeldAndActiveFlagClears)
 {
-    for (int32_t state : {1, 3, 5})
+    for (int32_t state : {TLevelState::Waiting, TLevelState::Failed, TLevelState::Finished})
     {
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
         Hold(S::MoveLeft, 1);
         SetKeys({{S::MoveLeft, Down},
                  {S::MoveUp, Down},
@@ -186,7 +186,7 @@ TEST_F(CraneTest, OutsideARunningLevelThePoseStillFollowsTheControls)
 {
     // Nothing else evaluates the crane's skeleton: before the level runs
     // (its start dialog) the arm stands where the controls put it.
-    logic->parameters.state = 1;
+    logic->parameters.state = TLevelState::Waiting;
     crane.Controls.rotation = 30.0f;
     crane.Controls.extension = 10.0f;
     cranes->currentStep = 0;

@@ -39,7 +39,7 @@ protected:
         records[TGameLogicManager::MachineSawmillCrane].pCrane = &sawmill;
         records[TGameLogicManager::MachineTruckCrane].pCrane = &truck;
         logic->SetArray(TGameVehicle::TypeId, records, 5);
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
         logic->gameState.inGame = 1;
     }
     void TearDown() override
@@ -92,7 +92,7 @@ TEST_F(CraneSoundTest, EachCranesHydraulicsRunWhileItMovesAndStopAtItsArm)
     };
     for (const TCase& item : cases)
     {
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
         Frame(*item.crane, item.machine, true);
         ASSERT_TRUE(Runs(item.handle)) << item.what;
         EXPECT_EQ(DataName(Handle(item.handle)), "HydraulicsActive") << item.what;
@@ -110,7 +110,7 @@ TEST_F(CraneSoundTest, EachCranesHydraulicsRunWhileItMovesAndStopAtItsArm)
         // The level stops while the crane slews: so does its sound.
         Frame(*item.crane, item.machine, true);
         ASSERT_TRUE(Runs(item.handle)) << item.what;
-        logic->parameters.state = 3;
+        logic->parameters.state = TLevelState::Failed;
         item.crane->Update(*logic, 0.1f, false);
         EXPECT_FALSE(Runs(item.handle)) << item.what;
     }

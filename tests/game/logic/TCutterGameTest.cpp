@@ -28,7 +28,7 @@ protected:
     {
         MachineChoiceGameTest::SetUp();
         logic->parameters.machine = Cutter;
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
         action.name = TName("action");
         action.pPrimary = &key;
         logic->aAction[TGameLogicManager::ActionAction] = &action;
@@ -45,10 +45,10 @@ protected:
     void Aim(float distance, float angle, bool latched)
     {
         TCutter& cutter = level.cutter;
-        cutter.closestobjectdist = distance;
+        cutter.closest.distance = distance;
         cutter.alignmentangle = angle;
-        cutter.showclosestobjectinfo = 1;
-        cutter.closestobjectid = 0;
+        cutter.closest.shown = 1;
+        cutter.closest.tree = 0;
         TVehicle& tractor = level.vehicles[0];
         tractor.attribute = latched ? TVehicle::HandbrakeLatched | TVehicle::Handbrake : 0u;
     }

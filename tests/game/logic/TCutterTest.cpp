@@ -28,7 +28,7 @@ protected:
         TreeTest::SetUp();
         locator = &MakeNode(0, 1, 0);
         particles = &MakeNode(0, 1, 0);
-        particles->Enable(0, 0);
+        particles->Enable(TNode::Off, TNode::Own);
         cutter.initialized = 1;
         cutter.pCutterLocator = locator;
         cutter.pAniCutting = &animation;
@@ -37,7 +37,7 @@ protected:
         logic->SetArray(TCutter::TypeId, &cutter, 1);
         logic->SetArray(TGameVehicle::TypeId, records, 1);
         logic->parameters.machine = CutterMachine;
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
     }
     void TearDown() override
     {
@@ -120,7 +120,7 @@ TEST_F(TCutterTest, InPositionIsStrictlyInsideTheReachAndBelowTheAngle)
     };
     for (const TCase& item : cases)
     {
-        cutter.closestobjectdist = item.distance;
+        cutter.closest.distance = item.distance;
         cutter.alignmentangle = item.angle;
         EXPECT_EQ(cutter.IsInPosition(), item.inPosition) << item.distance << " " << item.angle;
     }
@@ -145,12 +145,12 @@ TEST_F(TCutterTest, TheSearchMeasuresTheNearestTreeAndOffersItWithinReach)
     {
         PlaceTool(item.distance, item.degrees);
         cutter.Update(*logic);
-        EXPECT_EQ(cutter.closestobjectid, 0);
-        EXPECT_NEAR(cutter.closestobjectdist, item.distance, 1e-3f);
+        EXPECT_EQ(cutter.closest.tree, 0);
+        EXPECT_NEAR(cutter.closest.distance, item.distance, 1e-3f);
         EXPECT_NEAR(cutter.alignmentangle, item.degrees, 0.05f);
-        EXPECT_FLOAT_EQ(cutter.closestobject.z, 10.0f);
+        EXPECT_FLOAT_EQ(cutter.closest.position.z, 10.0f);
         EXPECT_EQ(cutter.IsInPosition(), item.inPosition) << item.distance << " " << item.degrees;
-        EXPECT_EQ(cutter.showclosestobjectinfo, item.shown ? 1 : 0);
+        EXPECT_EQ(cutter.closest.shown, item.shown ? 1 : 0);
         EXPECT_EQ(cutter.treeTarget, item.shown ? 0 : -1);
     }
     EXPECT_FLOAT_EQ(cutter.guide2, 0.5f);
@@ -159,8 +159,8 @@ TEST_F(TCutterTest, TheSearchMeasuresTheNearestTreeAndOffersItWithinReach)
     // Out of reach: measured, not offered.
     PlaceTool(25.0f, 0.0f);
     cutter.Update(*logic);
-    EXPECT_NEAR(cutter.closestobjectdist, 25.0f, 1e-3f);
-    EXPECT_EQ(cutter.showclosestobjectinfo, 0);
+    EXPECT_NEAR(cutter.closest.distance, 25.0f, 1e-3f);
+    EXPECT_EQ(cutter.closest.shown, 0);
     EXPECT_EQ(cutter.treeTarget, -1);
 }
 
@@ -170,7 +170,7 @@ TEST_F(TCutterTest, ATreeOnTheNegativeSideGets180AndIsNeverInPosition)
     // The tree straight behind the tool's x axis, at the tool's reach.
     locator->SetLocalTransform(Translation(0, 1, 11.1f), TName());
     cutter.Update(*logic);
-    EXPECT_NEAR(cutter.closestobjectdist, 1.1f, 1e-3f);
+    EXPECT_NEAR(cutter.closest.distance, 1.1f, 1e-3f);
     EXPECT_FLOAT_EQ(cutter.alignmentangle, 180.0f);
     EXPECT_FALSE(cutter.IsInPosition());
     EXPECT_FLOAT_EQ(cutter.guide1, 3.0f);
@@ -182,8 +182,8 @@ TEST_F(TCutterTest, ATreeTheFellerTargetsIsNotOffered)
     logic->GetFeller()->treeTarget = 0;
     PlaceTool(1.1f, 0.0f);
     cutter.Update(*logic);
-    EXPECT_EQ(cutter.closestobjectid, 0);
-    EXPECT_EQ(cutter.showclosestobjectinfo, 0);
+    EXPECT_EQ(cutter.closest.tree, 0);
+    EXPECT_EQ(cutter.closest.shown, 0);
     EXPECT_EQ(cutter.treeTarget, -1);
     logic->GetFeller()->treeTarget = -1;
 }
@@ -194,8 +194,8 @@ TEST_F(TCutterTest, WithoutTheCutterInControlNothingIsSearched)
     PlaceTool(1.1f, 0.0f);
     logic->parameters.machine = TGameLogicManager::MachineFeller;
     cutter.Update(*logic);
-    EXPECT_EQ(cutter.showclosestobjectinfo, 0);
-    EXPECT_FLOAT_EQ(cutter.closestobjectdist, 10000.0f);
+    EXPECT_EQ(cutter.closest.shown, 0);
+    EXPECT_FLOAT_EQ(cutter.closest.distance, 10000.0f);
     EXPECT_FLOAT_EQ(cutter.alignmentangle, 180.0f);
     EXPECT_FLOAT_EQ(cutter.guide1, 0.0f);
 }
@@ -225,9 +225,9 @@ TEST_F(TCutterTest, ActionDoesNothingOutsideTheRunningLevelOrWithoutTheAnimation
     PlaceTool(1.1f, 0.0f);
     cutter.Update(*logic);
     vehicle.attribute |= TVehicle::HandbrakeLatched;
-    logic->parameters.state = 1;
+    logic->parameters.state = TLevelState::Waiting;
     cutter.OnAction(*logic);
-    logic->parameters.state = 2;
+    logic->parameters.state = TLevelState::Running;
     cutter.pAniCutting = nullptr;
     cutter.OnAction(*logic);
     cutter.pAniCutting = &animation;
@@ -342,7 +342,7 @@ TEST_F(TCutterTest, AGameSavedMidCutResumesTheAnimationAtItsTime)
     EXPECT_TRUE(cutter.IsCutting());
     EXPECT_FLOAT_EQ(animation.time, 250.0f);
     EXPECT_EQ(cutter.fallingtree, 1);
-    EXPECT_EQ(cutter.closestobjectid, 0);
+    EXPECT_EQ(cutter.closest.tree, 0);
 
     // A cutter at rest writes no frame, and its animation stays stopped.
     animation.Stop();
@@ -355,12 +355,12 @@ TEST_F(TCutterTest, AGameSavedMidCutResumesTheAnimationAtItsTime)
 TEST_F(TCutterTest, SavedTreeIndicesOutsideTheLevelLoadAsNone)
 {
     Trees(1);
-    cutter.closestobjectid = 7;
+    cutter.closest.tree = 7;
     cutter.treeTarget = -5;
     const std::string bytes = Save();
-    cutter.closestobjectid = 0;
+    cutter.closest.tree = 0;
     ASSERT_EQ(Load(bytes, 1), 0);
-    EXPECT_EQ(cutter.closestobjectid, -1);
+    EXPECT_EQ(cutter.closest.tree, -1);
     EXPECT_EQ(cutter.treeTarget, -1);
     EXPECT_EQ(LogLinesAt(90, "TCutter::OnLoadGame(): error: invalid tree 7 (closestobjectid)").size(), 1u);
     EXPECT_EQ(LogLinesAt(90, "TCutter::OnLoadGame(): error: invalid tree -5 (treeTarget)").size(), 1u);

@@ -89,7 +89,7 @@ TEST_F(FootPlayerTest, TheSawStartsOnlyStrictlyBetween2point8And3point2AndWithin
         menus.calls.clear();
         animation.Stop();
         player.fallingtree = 0;
-        player.closestobjectdist = c.distance;
+        player.closest.distance = c.distance;
         player.alignmentangle = c.angle;
         player.OnAction(*logic);
         EXPECT_EQ(player.IsSawing(), c.starts) << c.distance << " " << c.angle;

@@ -23,7 +23,7 @@ protected:
     {
         Stand(10.0f * static_cast<float>(tree), 7.0f);
         player.Update(*logic, Frame);
-        ASSERT_EQ(player.closestobjectid, tree);
+        ASSERT_EQ(player.closest.tree, tree);
         ASSERT_TRUE(player.IsInPosition());
     }
     void StartSawing(int tree = 0)

@@ -32,9 +32,9 @@ TEST_F(FootSaveTest, APayloadMidCutRoundTripsAndResumesTheAnimationAtItsTime)
     Stand(3.0f, 4.0f);
     player.Rotation[0] = -12.0f;
     player.Rotation[1] = 40.0f;
-    player.closestobjectdist = 3.0f;
+    player.closest.distance = 3.0f;
     player.alignmentangle = 0.0f;
-    player.closestobjectid = 1;
+    player.closest.tree = 1;
     player.OnAction(*logic);
     animation.SetTime(420.0f);
     player.fallingtimer = 1.5f;
@@ -45,13 +45,13 @@ TEST_F(FootSaveTest, APayloadMidCutRoundTripsAndResumesTheAnimationAtItsTime)
     animation.Stop();
     animation.SetTime(0.0f);
     player.fallingtree = 0;
-    player.closestobjectid = 0;
+    player.closest.tree = 0;
     player.fallingtimer = 0.0f;
     ASSERT_EQ(Load(bytes, 2), 0);
     EXPECT_TRUE(player.IsSawing());
     EXPECT_FLOAT_EQ(animation.time, 420.0f);
     EXPECT_EQ(player.fallingtree, 1);
-    EXPECT_EQ(player.closestobjectid, 1);
+    EXPECT_EQ(player.closest.tree, 1);
     EXPECT_EQ(player.treeTarget, -1);
     EXPECT_FLOAT_EQ(player.fallingtimer, 1.5f);
     EXPECT_FLOAT_EQ(player.Rotation[1], 40.0f);
@@ -68,14 +68,14 @@ TEST_F(FootSaveTest, APayloadMidCutRoundTripsAndResumesTheAnimationAtItsTime)
 
 TEST_F(FootSaveTest, SavedTreeIndicesOutsideTheLevelLoadAsNoneOnceReadWhole)
 {
-    player.closestobjectid = 7;
+    player.closest.tree = 7;
     player.treeTarget = -5;
     player.fallingtimer = 2.0f;
     const std::string bytes = Save();
-    player.closestobjectid = 0;
+    player.closest.tree = 0;
     player.fallingtimer = 0.0f;
     ASSERT_EQ(Load(bytes, 1), 0);
-    EXPECT_EQ(player.closestobjectid, -1);
+    EXPECT_EQ(player.closest.tree, -1);
     EXPECT_EQ(player.treeTarget, -1);
     // Read whole: the fields after them arrived.
     EXPECT_FLOAT_EQ(player.fallingtimer, 2.0f);
@@ -85,7 +85,7 @@ TEST_F(FootSaveTest, SavedTreeIndicesOutsideTheLevelLoadAsNoneOnceReadWhole)
 
 TEST_F(FootSaveTest, AShortTransferLogsItsField)
 {
-    player.closestobjectdist = 3.0f;
+    player.closest.distance = 3.0f;
     player.alignmentangle = 0.0f;
     player.OnAction(*logic);
     animation.SetTime(300.0f);

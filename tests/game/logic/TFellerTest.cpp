@@ -140,9 +140,9 @@ TEST_F(FellerTest, TheSearchOffersTheNearestTreeWithinReachOnly)
         PlaceHead(item.x, item.y, item.z);
         feller.Update(*logic);
         const float reach = std::hypot(item.x, 10.0f - item.z);
-        EXPECT_EQ(feller.closestobjectid, 0);
-        EXPECT_NEAR(feller.closestobjectdist, reach, 1e-3f);
-        EXPECT_EQ(feller.showclosestobjectinfo, item.shown ? 1 : 0) << item.z;
+        EXPECT_EQ(feller.closest.tree, 0);
+        EXPECT_NEAR(feller.closest.distance, reach, 1e-3f);
+        EXPECT_EQ(feller.closest.shown, item.shown ? 1 : 0) << item.z;
         EXPECT_EQ(feller.treeTarget, item.shown ? 0 : -1) << item.z;
         EXPECT_EQ(feller.IsInPosition(), item.inPosition) << item.x << " " << item.y << " " << item.z;
     }
@@ -156,8 +156,8 @@ TEST_F(FellerTest, ATreeTheCutterTargetsIsNeverTheFellers)
     logic->GetCutter()->treeTarget = 0;
     InPosition();
     feller.Update(*logic);
-    EXPECT_EQ(feller.closestobjectid, 0);
-    EXPECT_EQ(feller.showclosestobjectinfo, 0);
+    EXPECT_EQ(feller.closest.tree, 0);
+    EXPECT_EQ(feller.closest.shown, 0);
     EXPECT_EQ(feller.treeTarget, -1);
     logic->GetCutter()->treeTarget = -1;
 }
@@ -330,7 +330,7 @@ TEST_F(FellerTest, AGrabOfAnIndexThatNamesNoTreeEnds)
     feller.Update(*logic);
     vehicle.attribute |= TVehicle::HandbrakeLatched;
     feller.OnAction(*logic);
-    feller.closestobjectid = 5;
+    feller.closest.tree = 5;
     closeFork.Stop();
     feller.Update(*logic);
     EXPECT_EQ(feller.fellerState, TFeller::StateSearching);
@@ -349,7 +349,7 @@ TEST_F(FellerTest, ALevelWithoutAFellerDoesNothing)
     feller.Update(*logic);
     feller.OnAction(*logic);
     EXPECT_FLOAT_EQ(feller.turretrotationbuff, 0.0f);
-    EXPECT_FLOAT_EQ(feller.closestobjectdist, 10000.0f);
+    EXPECT_FLOAT_EQ(feller.closest.distance, 10000.0f);
     EXPECT_EQ(feller.fellerState, TFeller::StateSearching);
     EXPECT_TRUE(menus.calls.empty());
 }

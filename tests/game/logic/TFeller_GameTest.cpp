@@ -22,7 +22,7 @@ protected:
         action.pPrimary = &key;
         logic->aAction[TGameLogicManager::ActionAction] = &action;
         logic->parameters.machine = TGameLogicManager::MachineFeller;
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
         level.feller.pAniOpen = &openFork;
         level.feller.pAniClose = &closeFork;
         level.feller.forkIsOpened = 1;
@@ -63,7 +63,7 @@ TEST_F(FellerGameTest, TheHostsGrabTellsTheOthers)
     level.records[TGameLogicManager::MachineFeller].controlPlayerId = 0;
     TFeller& feller = level.feller;
     // In position before a tree, the handbrake latched.
-    feller.closestobjectdist = 0.5f;
+    feller.closest.distance = 0.5f;
     for (float& guide : feller.aGuide)
         guide = 1.5f;
     level.vehicles[4].attribute |= TVehicle::HandbrakeLatched;

@@ -96,7 +96,7 @@ TEST_F(FellerTest, StoredTreeIndicesOutsideTheLevelLoadAsNone)
     bytes = Patched(bytes, TreeInHandAt, 9);
     ASSERT_EQ(LoadFeller(bytes), 0);
     EXPECT_EQ(consumed, static_cast<int>(HoldingPayload));
-    EXPECT_EQ(feller.closestobjectid, -1);
+    EXPECT_EQ(feller.closest.tree, -1);
     EXPECT_EQ(feller.treeTarget, -1);
     EXPECT_EQ(feller.treeInHand, -1);
     EXPECT_EQ(feller.pImposterBody, nullptr);

@@ -45,7 +45,7 @@ protected:
         logic->gameState.currentProfile = profile;
         TGameParameters& parameters = logic->parameters;
         parameters.gametype = 1;
-        parameters.state = 2;
+        parameters.state = TLevelState::Running;
         parameters.machine = Cutter;
         parameters.logstack = 3;
         // The cutter's orbit camera, which entering the cutter chooses.
@@ -198,7 +198,7 @@ TEST_F(FernhollowSavedGameTest, ListingReadsTheLevelAndWhatThereIsOfTheSummary)
     EXPECT_EQ(listed.OnPreLoad(6, &stream), 0);
     EXPECT_EQ(listed.levelCode, -8);
     EXPECT_EQ(listed.parameters.gametype, 6);
-    EXPECT_EQ(listed.parameters.state, 3);
+    EXPECT_EQ(listed.parameters.state, TLevelState::Failed);
 
     TFernhollowSavedGame empty;
     TBoundedStream nothing(2, "ab");

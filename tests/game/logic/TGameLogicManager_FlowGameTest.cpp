@@ -19,7 +19,7 @@ protected:
         logic->gameState.currentProfile = &profile;
         logic->gameState.inGame = 1;
         logic->parameters.gametype = 2;
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
         logic->startCountdown = 0;
         logic->tutorialFlag = 0;
     }
@@ -41,10 +41,10 @@ TEST_F(LevelFlowGameTest, OnlyTheHostAdvancesTheElapsedTime)
 
 TEST_F(LevelFlowGameTest, StartingLevelInAGameRunsAtOnce)
 {
-    logic->parameters.state = 0;
+    logic->parameters.state = TLevelState::Starting;
     logic->startCountdown = 5;
     logic->UpdateManager(0.1f);
-    EXPECT_EQ(logic->parameters.state, 2);
+    EXPECT_EQ(logic->parameters.state, TLevelState::Running);
 }
 
 TEST_F(LevelFlowGameTest, ResetIsToldToTheHost)

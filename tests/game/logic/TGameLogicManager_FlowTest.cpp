@@ -63,11 +63,11 @@ TEST_F(LevelFlowTest, StartLevelOfTheFirstTutorialRunsToItsStartDialog)
     EXPECT_EQ(logic->gameState.inGame, 1);
     EXPECT_EQ(logic->gameState.pendingRequest, TGameState::RequestNone);
     EXPECT_EQ(Calls().front(), "HideFader");
-    EXPECT_EQ(logic->parameters.state, 1);
+    EXPECT_EQ(logic->parameters.state, TLevelState::Waiting);
 
     Update(0.02f);
     EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "ShowLevelStartDialog 21"), 1);
-    EXPECT_EQ(logic->parameters.state, 2);
+    EXPECT_EQ(logic->parameters.state, TLevelState::Running);
     EXPECT_EQ(logic->startCountdown, 0);
 }
 
@@ -98,7 +98,7 @@ TEST_F(LevelFlowTest, StartingMachineFollowsTheGameType)
         level.puller.initialized = item.puller;
         level.lifter.initialized = item.lifter;
         logic->parameters.machine = Truck;
-        logic->parameters.state = 5;
+        logic->parameters.state = TLevelState::Finished;
         logic->StartLevel(profile, 3, 0);
         logic->parameters.gametype = item.gametype;
         Update(0.02f);

@@ -83,7 +83,7 @@ TEST_F(LevelFlowTest, MachineKeysSwitchMachinesWhileTheLevelRuns)
         EXPECT_EQ(logic->GetActiveMachine(), machine) << "controller" << (key + 1) % 9;
     }
     // Before the level runs the keys do nothing.
-    logic->parameters.state = 1;
+    logic->parameters.state = TLevelState::Waiting;
     Press(TGameLogicManager::ActionController1);
     logic->OnInput(0.02f);
     EXPECT_EQ(logic->GetActiveMachine(), TGameLogicManager::MachinePlayer);

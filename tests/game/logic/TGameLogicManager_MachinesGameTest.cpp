@@ -87,7 +87,7 @@ TEST_F(MachineChoiceGameTest, OtherPlayersMachinesStayLit)
     level.records[TGameLogicManager::MachineCutter].controlPlayerId = 0;
     // Another player drives the truck; nobody the lifter.
     level.records[TGameLogicManager::MachineTruck].controlPlayerId = 3;
-    level.figures[TGameLogicManager::MachineTruck].player.Enable(0, 0);
+    level.figures[TGameLogicManager::MachineTruck].player.Enable(TNode::Off, TNode::Own);
     logic->SwitchMachine(TGameLogicManager::MachinePuller, 0);
     EXPECT_TRUE(level.figures[TGameLogicManager::MachineTruck].player.IsEnabled());
     EXPECT_TRUE(level.figures[TGameLogicManager::MachineTruck].exhausts[0].running);

@@ -26,15 +26,15 @@ TEST_F(LevelFlowTest, RulesEndTheLevelByItsGameType)
 {
     // Targets: 3 logs, 2 trees; 2 trees are in; a limit of 100 s.
     const TRulesCase cases[] = {
-        {"timed, all in before the limit", 1, 3, 50.0f, 1.0f, 4},
-        {"timed, one short before the limit", 1, 2, 50.0f, 1.0f, 2},
-        {"timed, one short past the limit", 1, 2, 99.5f, 1.0f, 3},
-        {"timed, the last in the update that passes the limit", 1, 3, 99.5f, 1.0f, 4},
-        {"timed, one short exactly at the limit", 9, 2, 99.0f, 1.0f, 2},
-        {"quantity, all in", 0, 3, 50.0f, 1.0f, 4},
-        {"quantity, one short far past the limit", 5, 2, 5000.0f, 1.0f, 2},
-        {"free, all in", 2, 3, 5000.0f, 1.0f, 2},
-        {"no rules above type 10", 11, 3, 5000.0f, 1.0f, 2},
+        {"timed, all in before the limit", 1, 3, 50.0f, 1.0f, TLevelState::Succeeded},
+        {"timed, one short before the limit", 1, 2, 50.0f, 1.0f, TLevelState::Running},
+        {"timed, one short past the limit", 1, 2, 99.5f, 1.0f, TLevelState::Failed},
+        {"timed, the last in the update that passes the limit", 1, 3, 99.5f, 1.0f, TLevelState::Succeeded},
+        {"timed, one short exactly at the limit", 9, 2, 99.0f, 1.0f, TLevelState::Running},
+        {"quantity, all in", 0, 3, 50.0f, 1.0f, TLevelState::Succeeded},
+        {"quantity, one short far past the limit", 5, 2, 5000.0f, 1.0f, TLevelState::Running},
+        {"free, all in", 2, 3, 5000.0f, 1.0f, TLevelState::Running},
+        {"no rules above type 10", 11, 3, 5000.0f, 1.0f, TLevelState::Running},
     };
     for (const TRulesCase& item : cases)
     {
@@ -60,7 +60,7 @@ TEST_F(LevelFlowTest, FinishedLevelsStopTheSoundsAndShowTheirDialog)
         std::vector<std::string> calls;
         int32_t page;
     };
-    const TCase cases[] = {{3, {"ShowGameOver", "ShowTutorialPage 2 1"}, 1}, {4, {"ShowLevelCompleted"}, 3}};
+    const TCase cases[] = {{TLevelState::Failed, {"ShowGameOver", "ShowTutorialPage 2 1"}, 1}, {TLevelState::Succeeded, {"ShowLevelCompleted"}, 3}};
     for (const TCase& c : cases)
     {
         const std::string& dialog = c.calls.front();
@@ -70,7 +70,7 @@ TEST_F(LevelFlowTest, FinishedLevelsStopTheSoundsAndShowTheirDialog)
         logic->parameters.elapsedtime = 10.0f;
         Calls().clear();
         Update(1.0f);
-        EXPECT_EQ(logic->parameters.state, 5) << dialog;
+        EXPECT_EQ(logic->parameters.state, TLevelState::Finished) << dialog;
         EXPECT_EQ(Calls(), c.calls) << dialog;
         EXPECT_EQ(logic->parameters.tutorialpage, c.page) << dialog;
         // A finished level's clock stands.
@@ -104,7 +104,7 @@ TEST_F(LevelFlowTest, StartingStateResetsTheClocksAndWaitsForTheCountdown)
 {
     logic->gameState.currentProfile = profile;
     logic->gameState.levelCode = 7;
-    logic->parameters.state = 0;
+    logic->parameters.state = TLevelState::Starting;
     logic->parameters.elapsedtime = 12.0f;
     logic->parameters.playtime = 12.0f;
     logic->parameters.logcount = 4;
@@ -112,7 +112,7 @@ TEST_F(LevelFlowTest, StartingStateResetsTheClocksAndWaitsForTheCountdown)
     logic->tutorialFlag = 0;
     logic->startCountdown = 2;
     Update(0.5f);
-    EXPECT_EQ(logic->parameters.state, 1);
+    EXPECT_EQ(logic->parameters.state, TLevelState::Waiting);
     EXPECT_FLOAT_EQ(logic->parameters.elapsedtime, 0.0f);
     EXPECT_FLOAT_EQ(logic->parameters.playtime, 0.0f);
     EXPECT_EQ(logic->parameters.logcount, 0);
@@ -120,9 +120,9 @@ TEST_F(LevelFlowTest, StartingStateResetsTheClocksAndWaitsForTheCountdown)
     EXPECT_EQ(logic->tutorialFlag, 1);
     EXPECT_EQ(logic->startCountdown, 1);
     Update(0.5f);
-    EXPECT_EQ(logic->parameters.state, 1);
+    EXPECT_EQ(logic->parameters.state, TLevelState::Waiting);
     Update(0.5f);
-    EXPECT_EQ(logic->parameters.state, 2);
+    EXPECT_EQ(logic->parameters.state, TLevelState::Running);
     EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "ShowLevelStartDialog 7"), 1);
 }
 

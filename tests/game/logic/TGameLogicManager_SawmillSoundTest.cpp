@@ -27,7 +27,7 @@ protected:
         logic->SetArray(TOrbitCamera::TypeId, &camera, 1);
         logic->gameState.currentProfile = &profile;
         logic->parameters.gametype = 2;
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
         logic->startCountdown = 0;
         logic->tutorialFlag = 0;
         logic->pSawmillEntrance = &entrance;

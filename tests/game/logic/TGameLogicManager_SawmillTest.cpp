@@ -195,12 +195,12 @@ TEST_F(SawmillTest, InAGameBranchesStayWhileAnEnabledPlayerIsWithinSixty)
     for (const TCase& item : cases)
     {
         trees[0].pDebranching = branches;
-        branches->Enable(1, 0);
+        branches->Enable(TNode::On, TNode::Own);
         const TMatrix& at = branches->worldMatrix;
         // The camera is far away; only the player can keep the branches.
         cameraNode->SetWorldTransform(Translation(at.m[12] + 100.0f, at.m[13], at.m[14]), TName());
         player.SetWorldTransform(Translation(at.m[12], at.m[13], at.m[14] + item.playerX), TName());
-        player.Enable(item.playerEnabled ? 1 : 0, 0);
+        player.Enable(item.playerEnabled, TNode::Own);
         Update();
         EXPECT_EQ(trees[0].pDebranching != nullptr, item.kept) << item.playerX;
         EXPECT_EQ(branches->IsEnabled(), item.kept) << item.playerX;

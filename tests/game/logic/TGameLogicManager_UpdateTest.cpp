@@ -50,7 +50,7 @@ TEST_F(LevelUpdateTest, FirstUpdateStoresTheStartPositionsOfTheLevelsVehicles)
     // The chip truck (vehicle 5) is not in this level.
     level.chipTruck.initialized = 0;
     level.vehicleManager->SetActiveVehicle(3);
-    logic->parameters.state = 5;
+    logic->parameters.state = TLevelState::Finished;
     logic->vehicleRegistration = 1;
     Update(0.1f);
     for (int i = 0; i < 5; ++i)
@@ -68,7 +68,7 @@ TEST_F(LevelUpdateTest, FirstUpdateStoresTheStartPositionsOfTheLevelsVehicles)
 TEST_F(LevelUpdateTest, CountdownsEndTellsTheSoundPlayerTheMachine)
 {
     logic->vehicleRegistration = 0;
-    logic->parameters.state = 1;
+    logic->parameters.state = TLevelState::Waiting;
     logic->parameters.machine = Truck;
     logic->startCountdown = 2;
     Update(0.1f);

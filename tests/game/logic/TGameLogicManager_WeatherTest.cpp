@@ -62,7 +62,7 @@ protected:
         logic = TrackedNew<TGameLogicManager>();
         logic->SetArray(TOrbitCamera::TypeId, &camera, 1);
         logic->gameState.currentProfile = &profile;
-        logic->parameters.state = 5;
+        logic->parameters.state = TLevelState::Finished;
     }
     void TearDown() override
     {

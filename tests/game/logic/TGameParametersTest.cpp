@@ -241,7 +241,7 @@ TEST(GameParameters, SummaryIsElevenValues)
 {
     TGameParameters parameters;
     parameters.gametype = 1;
-    parameters.state = 2;
+    parameters.state = TLevelState::Running;
     parameters.machine = 3;
     parameters.logstack = 4;
     parameters.camera = 5;

@@ -168,8 +168,8 @@ TEST_F(GameRecordImageTest, RecordsOfEveryClassArriveWithTheirPointersAndPrototy
 TEST_F(GameRecordImageTest, MachinesNeverKeepTheImagesActionWords)
 {
     ASSERT_EQ(LoadRepository(GameRecordImage::WriteRepository(*logic, *targets)), 0);
-    const TMachineControls* loaded[] = {&logic->GetCutter()->controls, &logic->GetPuller()->controls,
-                                        &logic->GetLifter()->controls, &logic->GetTruck()->controls,
+    const TMachineControls* loaded[] = {&logic->GetCutter()->controls, &logic->GetPuller()->gear.controls,
+                                        &logic->GetLifter()->gear.controls, &logic->GetTruck()->controls,
                                         &logic->GetFeller()->controls, &logic->GetChipTruck()->controls};
     for (const TMachineControls* controls : loaded)
         for (const TInputAction* action : controls->aAction)

@@ -227,7 +227,7 @@ TEST_F(GameLogicManagerTest, HudGettersReadTheMachines)
     EXPECT_FALSE(logic->PlayerHasTarget());
     EXPECT_FLOAT_EQ(logic->GetPlayerAlignment().x, 0.0f);
 
-    logic->GetCutter()->showclosestobjectinfo = 1;
+    logic->GetCutter()->closest.shown = 1;
     logic->GetCutter()->guide1 = 1.25f;
     logic->GetCutter()->guide2 = 2.5f;
     EXPECT_TRUE(logic->CutterHasTarget());
@@ -239,7 +239,7 @@ TEST_F(GameLogicManagerTest, HudGettersReadTheMachines)
 
     TFeller& feller = *logic->GetFeller();
     EXPECT_FALSE(logic->FellerHasTarget());
-    feller.showclosestobjectinfo = 1;
+    feller.closest.shown = 1;
     const float guides[] = {0.5f, 1.0f, 1.5f, 2.0f, 2.5f};
     std::copy(std::begin(guides), std::end(guides), feller.aGuide);
     EXPECT_TRUE(logic->FellerHasTarget());
@@ -252,7 +252,7 @@ TEST_F(GameLogicManagerTest, HudGettersReadTheMachines)
     EXPECT_FLOAT_EQ(logic->GetFellerReach().y, 0.0f);
 
     auto players = std::make_unique<TFPPlayer[]>(2);
-    players[0].showclosestobjectinfo = 1;
+    players[0].closest.shown = 1;
     players[0].guide1 = 0.75f;
     players[0].guide2 = 3.0f;
     ASSERT_EQ(logic->SetArray(TFPPlayer::TypeId, players.get(), 2), 0);

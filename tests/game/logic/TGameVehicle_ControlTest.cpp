@@ -30,8 +30,8 @@ protected:
     // The figure's nodes set against what is expected, its exhausts stopped.
     void Unlike(int record, bool shown)
     {
-        figures[record].spotLight.Enable(shown ? 0 : 1, 0);
-        figures[record].player.Enable(shown ? 0 : 1, 0);
+        figures[record].spotLight.Enable(!shown, TNode::Own);
+        figures[record].player.Enable(!shown, TNode::Own);
         for (TTestExhaust& exhaust : figures[record].exhausts)
             exhaust.running = !shown;
     }

@@ -78,13 +78,13 @@ protected:
         vehicle.releaseBits = 0x4;
         vehicle.leftTrackSpeed = 1.5f;
         vehicle.rightTrackSpeed = -1.5f;
-        cutter.closestobjectid = 1;
+        cutter.closest.tree = 1;
         feller.turretrotationbuff = 10.0f;
         feller.extendbuff = -20.0f;
         feller.extendbuff2 = 5.0f;
         feller.forkmove = 30.0f;
         feller.forkrotationbuff = 45.0f;
-        feller.closestobjectid = 2;
+        feller.closest.tree = 2;
         lifter.rotation = -30.0f;
     }
     // A full cutter record from a peer: its chassis at (4, 2, -3), the arm
@@ -181,7 +181,7 @@ TEST_F(MachineSyncRecordTest, TheReaderBlendsKinematicBodiesOverTheIntervalAndTa
     EXPECT_EQ(vehicle.releaseBits, 0x2u);
     EXPECT_FLOAT_EQ(vehicle.leftTrackSpeed, 2.0f);
     EXPECT_FLOAT_EQ(vehicle.rightTrackSpeed, -2.0f);
-    EXPECT_EQ(cutter.closestobjectid, 2);
+    EXPECT_EQ(cutter.closest.tree, 2);
     EXPECT_FLOAT_EQ(lifter.rotation, -12.0f);
 
     // With the feller its values come too.
@@ -192,7 +192,7 @@ TEST_F(MachineSyncRecordTest, TheReaderBlendsKinematicBodiesOverTheIntervalAndTa
     EXPECT_FLOAT_EQ(feller.extendbuff2, 3.0f);
     EXPECT_FLOAT_EQ(feller.forkmove, 4.0f);
     EXPECT_FLOAT_EQ(feller.forkrotationbuff, 5.0f);
-    EXPECT_EQ(feller.closestobjectid, 0);
+    EXPECT_EQ(feller.closest.tree, 0);
 }
 
 // The truck's trailer stands on a root node of its own, hitched to the
@@ -341,8 +341,8 @@ TEST_F(MachineSyncRecordTest, AReceivedTreeIndexOutsideTheLevelsTreesMeansNone)
         std::memcpy(bytes.data() + CutterAt, &sent, 4);
         std::memcpy(bytes.data() + FellerAt + 20, &sent, 4);
         ASSERT_EQ(Read(records[Cutter], bytes), 0) << sent;
-        EXPECT_EQ(cutter.closestobjectid, taken) << sent;
-        EXPECT_EQ(feller.closestobjectid, taken) << sent;
+        EXPECT_EQ(cutter.closest.tree, taken) << sent;
+        EXPECT_EQ(feller.closest.tree, taken) << sent;
     }
 }
 

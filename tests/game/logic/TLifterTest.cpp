@@ -92,21 +92,21 @@ TEST_F(LifterTest, ActionClosesOpensAndClosesTheGrabAgain)
         EXPECT_FLOAT_EQ(second.spring, 3000.0f);
         EXPECT_FLOAT_EQ(second.damper, 600.0f);
         EXPECT_FLOAT_EQ(second.targetValue, -step.target1);
-        EXPECT_EQ(lifter.open, step.open);
-        EXPECT_EQ(lifter.close, 1 - step.open);
+        EXPECT_EQ(lifter.gear.open, step.open);
+        EXPECT_EQ(lifter.gear.close, 1 - step.open);
     }
     // Held without a new press: the grab stays as it is.
     Hold(TMachineControls::Action, 2);
-    EXPECT_EQ(lifter.close, 1);
+    EXPECT_EQ(lifter.gear.close, 1);
 }
 
 TEST_F(LifterTest, AutoCenterTogglesTheTractorsSteeringLock)
 {
     lifter.SetAutoCenter(*logic, -1);
-    EXPECT_EQ(lifter.autocenter, 1);
+    EXPECT_EQ(lifter.gear.autocenter, 1);
     EXPECT_NE(vehicle.attribute & TVehicle::SteeringLock, 0u);
     lifter.SetAutoCenter(*logic, -1);
-    EXPECT_EQ(lifter.autocenter, 0);
+    EXPECT_EQ(lifter.gear.autocenter, 0);
     EXPECT_EQ(vehicle.attribute & TVehicle::SteeringLock, 0u);
     lifter.SetAutoCenter(*logic, 1);
     EXPECT_NE(vehicle.attribute & TVehicle::SteeringLock, 0u);
@@ -156,14 +156,14 @@ TEST_F(LifterHintTest, AGrabThatClosesOnNothingSaysSoAndOneAroundALogDoesNot)
     };
     // The log lies far from the grab: closing warns.
     Press(TMachineControls::Action);
-    EXPECT_EQ(lifter.close, 1);
+    EXPECT_EQ(lifter.gear.close, 1);
     EXPECT_EQ(warnings(), 1);
     // Opening says nothing; closing round the log (its axis through the
     // middle between the jaws) neither.
     Press(TMachineControls::Action);
     trunks[0].pBody->pNode->SetWorldTransform(Translation(0, PivotY - 0.5f, -ArmReach), TName());
     Press(TMachineControls::Action);
-    EXPECT_EQ(lifter.close, 1);
+    EXPECT_EQ(lifter.gear.close, 1);
     EXPECT_EQ(warnings(), 1);
 }
 
@@ -214,14 +214,14 @@ TEST_F(LifterSaveTest, ThePayloadRoundTripsAndTheJointTakesTheAngleAtTheNextStep
     ASSERT_EQ(bytes.size(), 16u);
 
     lifter.rotation = 0.0f;
-    lifter.open = 1;
-    lifter.close = 0;
+    lifter.gear.open = 1;
+    lifter.gear.close = 0;
     lifter.initialized = 0;
     ASSERT_EQ(Load(bytes), 0);
     EXPECT_EQ(lifter.initialized, 1);
     EXPECT_FLOAT_EQ(lifter.rotation, -3.5f);
-    EXPECT_EQ(lifter.open, 0);
-    EXPECT_EQ(lifter.close, 1);
+    EXPECT_EQ(lifter.gear.open, 0);
+    EXPECT_EQ(lifter.gear.close, 1);
     Hold(TMachineControls::MoveLeft, 1);
     EXPECT_NEAR(HandDegrees(Saved<NxD6JointDesc>(*hand)), -3.5f, 1e-3f);
 }

@@ -66,12 +66,12 @@ TEST_F(PullerTest, ActionOpensClosesAndOpensTheJawsAgain)
         EXPECT_FLOAT_EQ(second.spring, step.spring);
         EXPECT_FLOAT_EQ(second.damper, step.damper);
         EXPECT_FLOAT_EQ(second.targetValue, -step.target1);
-        EXPECT_EQ(puller.open, step.open);
-        EXPECT_EQ(puller.close, 1 - step.open);
+        EXPECT_EQ(puller.gear.open, step.open);
+        EXPECT_EQ(puller.gear.close, 1 - step.open);
     }
     // Held without a new press: the jaws stay as they are.
     Hold(TMachineControls::Action, 2);
-    EXPECT_EQ(puller.open, 1);
+    EXPECT_EQ(puller.gear.open, 1);
 }
 
 TEST_F(PullerTest, TheLockTogglesByItsNodeAndMoveUpReleasesIt)
@@ -103,17 +103,17 @@ TEST_F(PullerTest, OpeningTheJawsLetsTheLockGoAndClosingKeepsIt)
     Press(TMachineControls::Action);
     Press(TMachineControls::Action);
     puller.SetJointLock(*logic, 1);
-    ASSERT_EQ(puller.close, 1);
+    ASSERT_EQ(puller.gear.close, 1);
 
     Press(TMachineControls::Action);
-    EXPECT_EQ(puller.open, 1);
+    EXPECT_EQ(puller.gear.open, 1);
     EXPECT_EQ(puller.jointlocked, 0);
     EXPECT_FALSE(lockNode->IsEnabled());
 
     // Locking the open jaws and closing them leaves the lock on.
     puller.SetJointLock(*logic, 1);
     Press(TMachineControls::Action);
-    EXPECT_EQ(puller.close, 1);
+    EXPECT_EQ(puller.gear.close, 1);
     EXPECT_EQ(puller.jointlocked, 1);
     EXPECT_TRUE(lockNode->IsEnabled());
 }
@@ -121,10 +121,10 @@ TEST_F(PullerTest, OpeningTheJawsLetsTheLockGoAndClosingKeepsIt)
 TEST_F(PullerTest, AutoCenterTogglesTheTractorsSteeringLock)
 {
     puller.SetAutoCenter(*logic, -1);
-    EXPECT_EQ(puller.autocenter, 1);
+    EXPECT_EQ(puller.gear.autocenter, 1);
     EXPECT_NE(vehicle.attribute & TVehicle::SteeringLock, 0u);
     puller.SetAutoCenter(*logic, -1);
-    EXPECT_EQ(puller.autocenter, 0);
+    EXPECT_EQ(puller.gear.autocenter, 0);
     EXPECT_EQ(vehicle.attribute & TVehicle::SteeringLock, 0u);
     puller.SetAutoCenter(*logic, 1);
     EXPECT_NE(vehicle.attribute & TVehicle::SteeringLock, 0u);
@@ -188,19 +188,19 @@ TEST_F(PullerSaveTest, ThePayloadRoundTripsWithTheLockShown)
     TPuller saved = puller;
     puller = TPuller();
     puller.pLockJointNode = lockNode;
-    lockNode->Enable(0, 0);
+    lockNode->Enable(TNode::Off, TNode::Own);
     ASSERT_EQ(Load(bytes), 0);
     EXPECT_EQ(puller.initialized, 1);
     EXPECT_FLOAT_EQ(puller.driveposition, saved.driveposition);
     EXPECT_EQ(puller.jointlocked, 1);
-    EXPECT_EQ(puller.open, 1);
-    EXPECT_EQ(puller.close, 0);
+    EXPECT_EQ(puller.gear.open, 1);
+    EXPECT_EQ(puller.gear.close, 0);
     EXPECT_TRUE(lockNode->IsEnabled());
 
     // A payload with the lock node hidden hides it.
     puller.SetJointLock(*logic, 0);
     const std::string unlocked = Save();
-    lockNode->Enable(1, 0);
+    lockNode->Enable(TNode::On, TNode::Own);
     ASSERT_EQ(Load(unlocked), 0);
     EXPECT_FALSE(lockNode->IsEnabled());
 }

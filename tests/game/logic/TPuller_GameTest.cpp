@@ -16,7 +16,7 @@ protected:
     {
         MachineChoiceGameTest::SetUp();
         lockNode.flags = TNode::FlagEnabled | TNode::FlagParentEnabled;
-        lockNode.Enable(0, 0);
+        lockNode.Enable(TNode::Off, TNode::Own);
         level.puller.pLockJointNode = &lockNode;
         logic->parameters.machine = TGameLogicManager::MachinePuller;
     }

@@ -182,12 +182,12 @@ TEST_F(TruckTest, TheTruckArrivesByItsOwnBodyNotByTheTrailer)
 
 TEST_F(TruckTest, ATimedLevelPastItsLimitCountsTheTrailersLoadFirst)
 {
-    const std::pair<float, int32_t> cases[] = {{10.0f, 4}, {40.0f, 3}};
+    const std::pair<float, int32_t> cases[] = {{10.0f, TLevelState::Succeeded}, {40.0f, TLevelState::Failed}};
     Level(0, 1);
     for (const auto& [fromTrailer, state] : cases)
     {
         logic->parameters.gametype = 1;
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
         logic->parameters.targetlogs = 3;
         logic->parameters.logcount = 2;
         logic->parameters.timelimit = 100.0f;

@@ -91,7 +91,7 @@ protected:
     TNode& Instance(const char* name, int pool, TNxDynamicsBody*& body, const TMatrix& bodyLocal, bool dynamic)
     {
         TNode& root = MakeNode(0, 0, 0);
-        root.Enable(0, 0);
+        root.Enable(TNode::Off, TNode::Own);
         TNode& bodyNode = MakeNode(0, 0, 0);
         bodyNode.name = TName("Dynamics_Body", 1);
         bodyNode.SetParent(&root);
@@ -177,7 +177,7 @@ protected:
         {
             TNode& standing = MakeNode(10.0f * static_cast<float>(i), 0, 10);
             TNode& lying = MakeNode(10.0f * static_cast<float>(i), 0, 10);
-            lying.Enable(0, 0);
+            lying.Enable(TNode::Off, TNode::Own);
             trees[i].pProp = &MakeProp(StandingPool, standing, &trees[i]);
             trees[i].pImposterProp = &MakeProp(LyingPool, lying, &trees[i]);
         }
@@ -276,7 +276,7 @@ protected:
         camera.pNode = cameraNode;
         logic->SetArray(TOrbitCamera::TypeId, &camera, 1);
         logic->gameState.currentProfile = &profile;
-        logic->parameters.state = 2;
+        logic->parameters.state = TLevelState::Running;
         logic->startCountdown = 0;
         logic->tutorialFlag = 0;
     }

@@ -39,7 +39,7 @@ protected:
         Carry(*path1, Line({TVector(0, 0, 0, 1), TVector(0, 0, 10, 1)}));
         Carry(*path2, Line({TVector(0, 0, 10, 1), TVector(0, 0, 50, 1), TVector(0, 0, EndZ, 1)}));
         arrow = &MakeNode(0, 50, 0);
-        arrow->Enable(0, 0);
+        arrow->Enable(TNode::Off, TNode::Own);
 
         truck.initialized = 1;
         truck.curve1 = path1;

@@ -174,7 +174,7 @@ public:
     // it stood right before the saw, the handbrake latched, and "action".
     void StartCut(TGameLogicManager& logic)
     {
-        logic.parameters.state = 2;
+        logic.parameters.state = TLevelState::Running;
         TCutter& cutter = *logic.GetCutter();
         int target = -1;
         for (int i = 0; i < logic.GetTreeCount() && target < 0; ++i)
@@ -183,8 +183,8 @@ public:
         TVehicle* vehicle = logic.GetMachineVehicle(TGameLogicManager::MachineCutter);
         if (target < 0 || !vehicle)
             return;
-        cutter.closestobjectid = target;
-        cutter.closestobjectdist = 1.1f;
+        cutter.closest.tree = target;
+        cutter.closest.distance = 1.1f;
         cutter.alignmentangle = 0.0f;
         vehicle->attribute |= TVehicle::HandbrakeLatched;
         cutter.OnAction(logic);

@@ -89,8 +89,8 @@ TEST_F(DamageTest, ThePropIsFoundAboveTheActorAndTakenOnEnable)
     EXPECT_EQ(props[0].namedValues.Count(), 0);
 
     // Without a "health" value: reset to the maximum, stage 0, intact.
-    nodes[Hinge].Enable(0, 0);
-    nodes[Hinge].Enable(1, 0);
+    nodes[Hinge].Enable(TNode::Off, TNode::Own);
+    nodes[Hinge].Enable(TNode::On, TNode::Own);
     EXPECT_EQ(actors[0].pProp, &props[0]);
     EXPECT_EQ(actors[0].stage, 0);
     EXPECT_EQ(Shown(), "100100");
@@ -100,8 +100,8 @@ TEST_F(DamageTest, ThePropIsFoundAboveTheActorAndTakenOnEnable)
     actors[0].pProp = nullptr;
     props[0].FindOrAddValue(TDamageManager::HealthName) = 0.5f;
     events.clear();
-    nodes[Hinge].Enable(0, 0);
-    nodes[Hinge].Enable(1, 0);
+    nodes[Hinge].Enable(TNode::Off, TNode::Own);
+    nodes[Hinge].Enable(TNode::On, TNode::Own);
     EXPECT_EQ(actors[0].health, 50.0f);
     EXPECT_EQ(actors[0].stage, 1);
     EXPECT_EQ(Shown(), "010010");
@@ -136,7 +136,7 @@ TEST_F(DamageTest, StagesWaitForTheMainThread)
 TEST_F(DamageTest, DestroyedAndDisabledActorsIgnoreHits)
 {
     actors[0].SetHealth(true, 0.0f, false);
-    nodes[Loose].Enable(0, 0);
+    nodes[Loose].Enable(TNode::Off, TNode::Own);
     Post(30.0f, 0.0f, DamageFarAway, &nodes[Impact]);
     damage->ThreadUpdateManager(0.05f);
     EXPECT_EQ(actors[0].hits, 0);

@@ -205,7 +205,7 @@ TEST_F(DebugLightTest, ShapesOnlyForEnabledFlaggedLights)
     lights[1].shadowDistance = 10.0f;
     lights[2].kind = TLight::KindDirectional;
     lights[2].reserved = 1;
-    lightNodes[2].Enable(0, 0);
+    lightNodes[2].Enable(TNode::Off, TNode::Own);
     lights[3].kind = TLight::KindSpot;
     Place(4);
     Frame();

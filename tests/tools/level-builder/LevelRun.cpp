@@ -489,7 +489,7 @@ void NoteSky(TSkyNote& note)
 // HUD with or without them as the load's speed fell.
 bool CutterFoundItsTree()
 {
-    return g_GameLogicManager->parameters.state == 2 && g_GameLogicManager->CutterHasTarget();
+    return g_GameLogicManager->parameters.state == TLevelState::Running && g_GameLogicManager->CutterHasTarget();
 }
 
 // The menu's fader, shown black by every rebuild of the UI, has faded out.

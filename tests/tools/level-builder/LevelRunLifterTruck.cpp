@@ -53,13 +53,13 @@ void NoteLifterAndTruck(TLifterTruckNote& note)
     note.lifterRecordPointsAtItsParts =
         jointOn(lifter.pHand, "Lifter_Hand_D6") && jointOn(lifter.joint1, "Lifter_Hinge_Joint1") &&
         jointOn(lifter.joint2, "Lifter_Hinge_Joint2") && Named(lifter.pSpotLight, "Lifter_spotLight") &&
-        Named(lifter.pPlayer, "Lifter_player") && Named(lifter.pExhaustParticle, "LifterExhaustParticles");
+        Named(lifter.pPlayer, "Lifter_player") && Named(lifter.gear.pExhaustParticle, "LifterExhaustParticles");
     for (TDynamicsJoint* joint : {lifter.pHand, lifter.joint1, lifter.joint2})
     {
         note.lifterJointKinds.push_back(joint ? joint->GetKind() : -1);
         note.lifterJointStates.push_back(joint ? joint->GetState() : -1);
     }
-    note.grabOpen = lifter.open == 1 && lifter.close == 0;
+    note.grabOpen = lifter.gear.open == 1 && lifter.gear.close == 0;
     // The hand's second body is the arm, each hinge's first its jaw.
     for (TDynamicsBody* part : {lifter.pHand ? lifter.pHand->GetBodyB() : nullptr,
                                 lifter.joint1 ? lifter.joint1->GetBodyA() : nullptr,

@@ -21,9 +21,6 @@
 
 namespace {
 
-// The level's state while it runs.
-constexpr int32_t MachineKeysRunning = 2;
-
 // The machine the saved game names; -1 when it does not read as one.
 int SavedMachine(const std::string& saved)
 {
@@ -68,7 +65,7 @@ void NoteMachineKeys(TMachineKeysNote& note)
     logic->gameState.pendingRequest = TGameState::RequestStartLevel;
     logic->gameState.freePlay = 0;
     logic->UpdateManager(0.0f);
-    logic->parameters.state = MachineKeysRunning;
+    logic->parameters.state = TLevelState::Running;
     // The running level's first frame: the truck's step ends the start of
     // its autopilot, and the input step sets up the controlled machine's
     // own keys' state.

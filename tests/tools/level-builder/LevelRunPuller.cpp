@@ -33,7 +33,7 @@ void NotePuller(TPullerNote& trip)
         jointOn(puller.pRopeJoint, "Puller_D6_Joint") && jointOn(puller.joint1, "Puller_Hinge_Joint1") &&
         jointOn(puller.joint2, "Puller_Hinge_Joint2") && is(puller.pLockJointNode, "Lifter_Fixed_Joint") &&
         is(puller.pSpotLight, "Puller_spotLight") && is(puller.pPlayer, "Puller_player") &&
-        is(puller.pExhaustParticle, "PullerExhaustParticles");
+        is(puller.gear.pExhaustParticle, "PullerExhaustParticles");
     TNode* lockNode = g_NodeManager->FindNode(TName("Lifter_Fixed_Joint"));
     TDynamicsJoint* lock = lockNode ? static_cast<TDynamicsJoint*>(lockNode->FindObject(TName("TDynamicsJoint")))
                                     : nullptr;
@@ -42,7 +42,7 @@ void NotePuller(TPullerNote& trip)
         trip.pullerJointKinds.push_back(joint ? joint->GetKind() : -1);
         trip.pullerJointStates.push_back(joint ? joint->GetState() : -1);
     }
-    trip.pullerJawsOpen = puller.open == 1 && puller.close == 0;
+    trip.pullerJawsOpen = puller.gear.open == 1 && puller.gear.close == 0;
     const int index = g_VehicleManager->FindVehicle(TName("TruckPuller"));
     if (TVehicle* vehicle = index >= 0 ? g_VehicleManager->GetVehicle(index) : nullptr)
     {

@@ -1,6 +1,7 @@
 #include "directx/render/materials/TDxMaterialManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "engine/render/materials/TTexture.h"
 #include "engine/system/managers/TManagerManager.h"
 
@@ -53,12 +54,10 @@ TDxMaterialManager::~TDxMaterialManager()
 
 int TDxMaterialManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    if (typeId != TMaterial::TypeId)
-        return 1;
-    *base = materials.Count() > 0 ? materials.Data() : nullptr;
-    *count = materials.Count();
-    *description = &TDxMaterial::GetDescription();
-    return 0;
+    const TClusterArray arrays[] = {
+        ClusterArray(TMaterial::TypeId, materials, TDxMaterial::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TDxMaterialManager::SetArray(uint32_t typeId, void* data, int32_t count)

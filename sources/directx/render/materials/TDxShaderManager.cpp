@@ -1,5 +1,6 @@
 #include "directx/render/materials/TDxShaderManager.h"
 
+#include "core/cluster/TClusterArray.h"
 #include "core/cluster/TCluster.h"
 #include "core/system/Abort.h"
 #include "core/system/TPluginRegistry.h"
@@ -88,12 +89,10 @@ TDxShaderManager* TDxShaderManager::OwnerOf(const TDxShader* shader)
 
 int TDxShaderManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    if (typeId != TShader::TypeId)
-        return 1;
-    *base = shaders.Count() > 0 ? shaders.Data() : nullptr;
-    *count = shaders.Count();
-    *description = &TDxShader::GetDescription();
-    return 0;
+    const TClusterArray arrays[] = {
+        ClusterArray(TShader::TypeId, shaders, TDxShader::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TDxShaderManager::SetArray(uint32_t typeId, void* data, int32_t count)

@@ -22,7 +22,7 @@ TClassDescription& TDxTextureAnimation::GetDescription()
 
 int TDxTextureAnimation::OnResourceLoad()
 {
-    SetLoaded(1, 0);
+    SetLoaded(TResource::Loaded, TResource::KeepPages);
     return 0;
 }
 

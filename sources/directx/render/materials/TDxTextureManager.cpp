@@ -1,6 +1,7 @@
 #include "directx/render/materials/TDxTextureManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "directx/render/materials/DxNativeTexture.h"
 #include "engine/system/managers/TManagerManager.h"
 #include "engine/system/resources/TResourceManager.h"
@@ -59,21 +60,11 @@ TDxTextureManager::~TDxTextureManager()
 
 int TDxTextureManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    if (typeId == TTexture::TypeId)
-    {
-        *base = textures.Count() > 0 ? textures.Data() : nullptr;
-        *count = textures.Count();
-        *description = &TDxTexture::GetDescription();
-        return 0;
-    }
-    if (typeId == TTextureAnimation::TypeId)
-    {
-        *base = animations.Count() > 0 ? animations.Data() : nullptr;
-        *count = animations.Count();
-        *description = &TDxTextureAnimation::GetDescription();
-        return 0;
-    }
-    return 1;
+    const TClusterArray arrays[] = {
+        ClusterArray(TTexture::TypeId, textures, TDxTexture::GetDescription()),
+        ClusterArray(TTextureAnimation::TypeId, animations, TDxTextureAnimation::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TDxTextureManager::SetArray(uint32_t typeId, void* data, int32_t count)

@@ -115,7 +115,7 @@ int TDxTexture::OnResourceLoad()
 {
     if (flags & FlagNoDeviceTexture)
     {
-        SetLoaded(1, 0);
+        SetLoaded(TResource::Loaded, TResource::KeepPages);
         return 0;
     }
     __Create();
@@ -134,7 +134,7 @@ int TDxTexture::OnResourceLoad()
     if (levelCount == 0 || (flags & FlagDynamic))
     {
         *_Counter() += byteCount;
-        SetLoaded(1, 0);
+        SetLoaded(TResource::Loaded, TResource::KeepPages);
         return 0;
     }
     if (!_CheckLevelTable(faces, static_cast<int>(created)))
@@ -143,7 +143,7 @@ int TDxTexture::OnResourceLoad()
         pTexture = nullptr;
         byteCount = 0;
         // The load fails: the texture is unloaded rather than left loading.
-        SetLoaded(0, 0);
+        SetLoaded(TResource::NotLoaded, TResource::KeepPages);
         return 0;
     }
     pendingLevels = static_cast<int32_t>(created) * faces;
@@ -265,7 +265,7 @@ void TDxTexture::_QueueLevels(IDirect3DBaseTexture9* target, int faces)
                     pFilling = nullptr;
                 }
                 pendingLevels = 0;
-                SetLoaded(1, 0);
+                SetLoaded(TResource::Loaded, TResource::KeepPages);
                 return;
             }
         }
@@ -334,7 +334,7 @@ void TDxTexture::_Finish()
         pFilling->Release();
         pFilling = nullptr;
     }
-    SetLoaded(1, 1);
+    SetLoaded(TResource::Loaded, TResource::UnlockPages);
 }
 
 int TDxTexture::Copy(int, int, int destinationLevel, TTexture* sourceTexture, int, int, int sourceLevel)

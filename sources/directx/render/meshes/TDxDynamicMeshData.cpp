@@ -75,7 +75,7 @@ void TDxDynamicMeshData::SetFormat(int newVertexCapacity, int newIndexCapacity, 
 int TDxDynamicMeshData::OnResourceLoad()
 {
     _Create();
-    SetLoaded(1, 0);
+    SetLoaded(TResource::Loaded, TResource::KeepPages);
     return 0;
 }
 

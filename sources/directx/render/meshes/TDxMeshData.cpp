@@ -250,7 +250,7 @@ void TDxMeshData::_Fail(const char* reason)
 {
     LOG_ERROR("TDxMeshData::OnResourceLoad(): error: ", "mesh data '%s': %s", name.asChar(), reason);
     _Release();
-    SetLoaded(0, 0);
+    SetLoaded(TResource::NotLoaded, TResource::KeepPages);
 }
 
 int TDxMeshData::OnResourceLoad()
@@ -322,7 +322,7 @@ int TDxMeshData::OnResourceData(int32_t user, int32_t /*reserved*/)
     else
         return 1;
     if (++finishedReads == 2)
-        SetLoaded(1, 0);
+        SetLoaded(TResource::Loaded, TResource::KeepPages);
     return 0;
 }
 
@@ -352,7 +352,7 @@ void* TDxMeshData::LockIndices()
 {
     _Create();
     if (state != StateLoaded)
-        SetLoaded(1, 0);
+        SetLoaded(TResource::Loaded, TResource::KeepPages);
     UnlockIndices();
     if (FAILED(indexBuffer->Lock(0, 0, &lockedIndices, 0)))
         lockedIndices = nullptr;

@@ -1,6 +1,7 @@
 #include "directx/render/meshes/TDxMeshManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
 #include "directx/render/device/DxState.h"
@@ -95,28 +96,12 @@ void TDxMeshManager::_UnloadMeshData()
 
 int TDxMeshManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    if (typeId == TMeshDataInstancing::TypeId)
-    {
-        *base = instancing.Count() > 0 ? instancing.Data() : nullptr;
-        *count = instancing.Count();
-        *description = &TDxMeshDataInstancing::GetDescription();
-        return 0;
-    }
-    if (typeId == TMeshData::TypeId)
-    {
-        *base = meshData.Count() > 0 ? meshData.Data() : nullptr;
-        *count = meshData.Count();
-        *description = &TDxMeshData::GetDescription();
-        return 0;
-    }
-    if (typeId == TMesh::TypeId)
-    {
-        *base = meshes.Count() > 0 ? meshes.Data() : nullptr;
-        *count = meshes.Count();
-        *description = &TMesh::GetDescription();
-        return 0;
-    }
-    return 1;
+    const TClusterArray arrays[] = {
+        ClusterArray(TMeshDataInstancing::TypeId, instancing, TDxMeshDataInstancing::GetDescription()),
+        ClusterArray(TMeshData::TypeId, meshData, TDxMeshData::GetDescription()),
+        ClusterArray(TMesh::TypeId, meshes, TMesh::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TDxMeshManager::SetArray(uint32_t typeId, void* data, int32_t count)

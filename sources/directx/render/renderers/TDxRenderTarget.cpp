@@ -41,7 +41,7 @@ int TDxRenderTarget::OnResourceLoad()
     IDirect3DDevice9* device = g_Dx.device;
     if (wrapped || !device)
     {
-        SetLoaded(wrapped ? 1 : 0, 0);
+        SetLoaded(wrapped ? TResource::Loaded : TResource::NotLoaded, TResource::KeepPages);
         return 0;
     }
     const D3DFORMAT format = GetFormat(engineFormat);
@@ -53,7 +53,7 @@ int TDxRenderTarget::OnResourceLoad()
         if (FAILED(device->CreateDepthStencilSurface(width, height, format, D3DMULTISAMPLE_NONE, 0, FALSE, &surface,
                                                      nullptr)))
             surface = nullptr;
-        SetLoaded(surface ? 1 : 0, 0);
+        SetLoaded(surface ? TResource::Loaded : TResource::NotLoaded, TResource::KeepPages);
         return 0;
     }
     g_Dx.memory.dynamicTexturesAndColorTargets += _ByteSize();
@@ -66,7 +66,7 @@ int TDxRenderTarget::OnResourceLoad()
     texture.pTexture = created;
     texture.kind = KindSystem;
     texture.state = created ? StateLoaded : StateUnloaded;
-    SetLoaded(created ? 1 : 0, 0);
+    SetLoaded(created ? TResource::Loaded : TResource::NotLoaded, TResource::KeepPages);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "directx/render/scene/TDxCameraManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "directx/render/device/DxState.h"
 #include "engine/system/managers/TManagerManager.h"
 #include "engine/system/nodes/TNode.h"
@@ -34,12 +35,10 @@ TDxCameraManager::~TDxCameraManager()
 
 int TDxCameraManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    if (typeId != TCamera::TypeId)
-        return 1;
-    *base = GetCameras();
-    *count = cameras.Count();
-    *description = &TCamera::GetDescription();
-    return 0;
+    const TClusterArray arrays[] = {
+        {TCamera::TypeId, GetCameras(), cameras.Count(), &TCamera::GetDescription()},
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TDxCameraManager::SetArray(uint32_t typeId, void* data, int32_t count)

@@ -1,6 +1,7 @@
 #include "directx/render/scene/TDxViewportManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
 #include "directx/render/device/DxState.h"
@@ -39,21 +40,11 @@ TDxViewportManager::~TDxViewportManager()
 
 int TDxViewportManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    switch (typeId)
-    {
-    case TViewport::TypeId:
-        *base = viewports.Count() > 0 ? viewports.Data() : nullptr;
-        *count = viewports.Count();
-        *description = &TDxViewport::GetDescription();
-        return 0;
-    case TViewportSet::TypeId:
-        *base = viewportSets.Count() > 0 ? viewportSets.Data() : nullptr;
-        *count = viewportSets.Count();
-        *description = &GetViewportSetDescription();
-        return 0;
-    default:
-        return 1;
-    }
+    const TClusterArray arrays[] = {
+        ClusterArray(TViewport::TypeId, viewports, TDxViewport::GetDescription()),
+        ClusterArray(TViewportSet::TypeId, viewportSets, GetViewportSetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TDxViewportManager::SetArray(uint32_t typeId, void* data, int32_t count)

@@ -89,7 +89,7 @@ int TDxFontData::OnResourceLoad()
         sprite = nullptr;
     if (font)
         font->PreloadGlyphs(0, 127);
-    SetLoaded(1, 0);
+    SetLoaded(TResource::Loaded, TResource::KeepPages);
     return 0;
 }
 

@@ -71,13 +71,13 @@ int TAnimationData::OnResourceLoad()
         LOG_ERROR("TAnimationData::OnResourceLoad(): error: ",
                   "'%s': %d tracks of %" PRId64 " keys need %" PRId64 " bytes, the resource holds %u", name.asChar(),
                   GetTrackCount(), frames, bytes, size);
-        SetLoaded(0, 0);
+        SetLoaded(TResource::NotLoaded, TResource::KeepPages);
         return 1;
     }
     const uint8_t* data = count > 0 ? ReadData(0, static_cast<int32_t>(bytes)) : nullptr;
     if (count > 0 && !data)
     {
-        SetLoaded(0, 0);
+        SetLoaded(TResource::NotLoaded, TResource::KeepPages);
         return 1;
     }
     keys.Clear();
@@ -94,7 +94,7 @@ int TAnimationData::OnResourceLoad()
         keys.SetCount(static_cast<int>(count));
         memcpy(keys.Data(), data, static_cast<size_t>(bytes));
     }
-    SetLoaded(1, 0);
+    SetLoaded(TResource::Loaded, TResource::KeepPages);
     return 0;
 }
 

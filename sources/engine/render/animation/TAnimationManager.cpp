@@ -1,6 +1,7 @@
 #include "engine/render/animation/TAnimationManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/system/TTimer.h"
 #include "engine/system/managers/TManagerManager.h"
 
@@ -53,21 +54,11 @@ TAnimationManager::~TAnimationManager()
 
 int TAnimationManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    switch (typeId)
-    {
-    case TAnimationData::TypeId:
-        *base = animationData.Count() > 0 ? animationData.Data() : nullptr;
-        *count = animationData.Count();
-        *description = &TAnimationData::GetDescription();
-        return 0;
-    case TAnimation::TypeId:
-        *base = animations.Count() > 0 ? animations.Data() : nullptr;
-        *count = animations.Count();
-        *description = &TAnimation::GetDescription();
-        return 0;
-    default:
-        return 1;
-    }
+    const TClusterArray arrays[] = {
+        ClusterArray(TAnimationData::TypeId, animationData, TAnimationData::GetDescription()),
+        ClusterArray(TAnimation::TypeId, animations, TAnimation::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TAnimationManager::SetArray(uint32_t typeId, void* data, int32_t count)

@@ -1,6 +1,7 @@
 #include "engine/render/animation/TAutomatManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "engine/render/SceneLinkAnchor.h"
 #include "engine/system/managers/TManagerManager.h"
 #include "engine/system/commands/TScript.h"
@@ -63,21 +64,11 @@ void TAutomatManager::UpdateManager(float dt)
 
 int TAutomatManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    switch (typeId)
-    {
-    case TAutomatState::TypeId:
-        *base = states.Count() > 0 ? states.Data() : nullptr;
-        *count = states.Count();
-        *description = &TAutomatState::GetDescription();
-        return 0;
-    case TAutomat::TypeId:
-        *base = automats.Count() > 0 ? automats.Data() : nullptr;
-        *count = automats.Count();
-        *description = &TAutomat::GetDescription();
-        return 0;
-    default:
-        return 1;
-    }
+    const TClusterArray arrays[] = {
+        ClusterArray(TAutomatState::TypeId, states, TAutomatState::GetDescription()),
+        ClusterArray(TAutomat::TypeId, automats, TAutomat::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TAutomatManager::SetArray(uint32_t typeId, void* data, int32_t count)

@@ -1,6 +1,7 @@
 #include "engine/render/animation/TSkeletonManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/system/TSystemLog.h"
 #include "engine/render/animation/TAnimation.h"
 #include "engine/render/animation/TAnimationData.h"
@@ -68,25 +69,13 @@ TSkeletonManager::~TSkeletonManager()
 
 int TSkeletonManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    const auto hand = [&](auto& array, TClassDescription& what) {
-        *base = array.Count() > 0 ? array.Data() : nullptr;
-        *count = array.Count();
-        *description = &what;
-        return 0;
+    const TClusterArray arrays[] = {
+        ClusterArray(TSkeletonData::TypeId, skeletonData, TSkeletonData::GetDescription()),
+        ClusterArray(TSkeletonMeshData::TypeId, meshData, TSkeletonMeshData::GetDescription()),
+        ClusterArray(TSkeleton::TypeId, skeletons, TSkeleton::GetDescription()),
+        ClusterArray(TSkeletonPose::TypeId, poses, TSkeletonPose::GetDescription()),
     };
-    switch (typeId)
-    {
-    case TSkeletonData::TypeId:
-        return hand(skeletonData, TSkeletonData::GetDescription());
-    case TSkeletonMeshData::TypeId:
-        return hand(meshData, TSkeletonMeshData::GetDescription());
-    case TSkeleton::TypeId:
-        return hand(skeletons, TSkeleton::GetDescription());
-    case TSkeletonPose::TypeId:
-        return hand(poses, TSkeletonPose::GetDescription());
-    default:
-        return 1;
-    }
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TSkeletonManager::SetArray(uint32_t typeId, void* data, int32_t count)

@@ -79,7 +79,7 @@ int TSkeletonPose::OnResourceLoad()
         frontLocal = block + 2 * n;
         backLocal = block + 3 * n;
     }
-    SetLoaded(1, 0);
+    SetLoaded(TResource::Loaded, TResource::KeepPages);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/render/decals/TDecalManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/system/NameHash.h"
 #include "core/system/TSystemLog.h"
 #include "engine/render/SceneLinkAnchor.h"
@@ -89,31 +90,13 @@ void TDecalManager::BeginManager()
 
 int TDecalManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    switch (typeId)
-    {
-    case TDecalData::TypeId:
-        *base = decalData.Count() > 0 ? decalData.Data() : nullptr;
-        *count = decalData.Count();
-        *description = &TDecalData::GetDescription();
-        return 0;
-    case TDecal::TypeId:
-        *base = decals.Count() > 0 ? decals.Data() : nullptr;
-        *count = decals.Count();
-        *description = &TDecal::GetDescription();
-        return 0;
-    case TTrackDecal::TypeId:
-        *base = trackDecals.Count() > 0 ? trackDecals.Data() : nullptr;
-        *count = trackDecals.Count();
-        *description = &TTrackDecal::GetDescription();
-        return 0;
-    case TStaticDecalPool::TypeId:
-        *base = staticPools.Count() > 0 ? staticPools.Data() : nullptr;
-        *count = staticPools.Count();
-        *description = &TStaticDecalPool::GetDescription();
-        return 0;
-    default:
-        return 1;
-    }
+    const TClusterArray arrays[] = {
+        ClusterArray(TDecalData::TypeId, decalData, TDecalData::GetDescription()),
+        ClusterArray(TDecal::TypeId, decals, TDecal::GetDescription()),
+        ClusterArray(TTrackDecal::TypeId, trackDecals, TTrackDecal::GetDescription()),
+        ClusterArray(TStaticDecalPool::TypeId, staticPools, TStaticDecalPool::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TDecalManager::SetArray(uint32_t typeId, void* data, int32_t count)

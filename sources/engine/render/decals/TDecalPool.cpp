@@ -58,14 +58,14 @@ int TStaticDecalPool::OnResourceLoad()
         if (!data)
         {
             drawCount = 0;
-            SetLoaded(0, 0);
+            SetLoaded(TResource::NotLoaded, TResource::KeepPages);
             return 1;
         }
         // A mapped read hands out a buffer the next read reuses: keep a copy.
         pVertices = static_cast<TDecalVertex*>(TrackedMalloc(static_cast<size_t>(bytes)));
         memcpy(pVertices, data, static_cast<size_t>(bytes));
     }
-    SetLoaded(1, 0);
+    SetLoaded(TResource::Loaded, TResource::KeepPages);
     return 0;
 }
 

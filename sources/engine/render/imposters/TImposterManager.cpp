@@ -1,6 +1,7 @@
 #include "engine/render/imposters/TImposterManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
 #include "engine/render/SceneLinkAnchor.h"
@@ -72,21 +73,11 @@ void TImposterManager::BeginManager()
 
 int TImposterManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    switch (typeId)
-    {
-    case TImposterData::TypeId:
-        *base = imposterData.Count() > 0 ? imposterData.Data() : nullptr;
-        *count = imposterData.Count();
-        *description = &TImposterData::GetDescription();
-        return 0;
-    case TImposter::TypeId:
-        *base = imposters.Count() > 0 ? imposters.Data() : nullptr;
-        *count = imposters.Count();
-        *description = &TImposter::GetDescription();
-        return 0;
-    default:
-        return 1;
-    }
+    const TClusterArray arrays[] = {
+        ClusterArray(TImposterData::TypeId, imposterData, TImposterData::GetDescription()),
+        ClusterArray(TImposter::TypeId, imposters, TImposter::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TImposterManager::SetArray(uint32_t typeId, void* data, int32_t count)

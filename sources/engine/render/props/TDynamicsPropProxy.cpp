@@ -47,7 +47,7 @@ void Gather(TNode* node, std::vector<TNode*>& bodies, std::vector<TNode*>& joint
 void Reenable(TNode* node)
 {
     if (!(node->flags & TNode::FlagEnabled))
-        node->Enable(1, 0);
+        node->Enable(TNode::On, TNode::Own);
 }
 
 } // namespace
@@ -157,7 +157,7 @@ void TDynamicsStateSave::Restore(TDynamicsStateSave& state, TNode* root, int fla
         for (int i = 0; i < count; ++i)
         {
             if (TNode* node = state.EntryNode(root, i))
-                node->Enable(0, 0);
+                node->Enable(TNode::Off, TNode::Own);
         }
     }
     for (int i = 0; i < count; ++i)
@@ -168,7 +168,7 @@ void TDynamicsStateSave::Restore(TDynamicsStateSave& state, TNode* root, int fla
         node->localMatrix = state.aMatrix[i];
         node->UpdateTransform(TName());
         if (brokenJoint(i))
-            node->Enable(0, 0);
+            node->Enable(TNode::Off, TNode::Own);
     }
     if (flags & RestoreReenable)
     {

@@ -149,18 +149,18 @@ int TProp::__CreateInstance()
         root->SetLocalTransform(TMatrix(1.0f), PropCause);
 
     if (g_ParticleManager)
-        g_ParticleManager->SetVisible(0, 0);
+        g_ParticleManager->SetVisible(TParticleManager::Off, TParticleManager::Relative);
     if (pProxy)
         pProxy->OnInstanceAttach(instance);
     if (root)
-        root->Enable(1, 0);
+        root->Enable(TNode::On, TNode::Own);
     if (TScript* script = instance->pScriptActivate)
     {
         script->Prepare();
         _RunScript(script);
     }
     if (g_ParticleManager)
-        g_ParticleManager->SetVisible(1, 0);
+        g_ParticleManager->SetVisible(TParticleManager::On, TParticleManager::Relative);
 
     if (pImposter)
     {
@@ -201,7 +201,7 @@ void TProp::__ReleaseInstance()
     instance->pProp = nullptr;
     if (root)
     {
-        root->Enable(0, 0);
+        root->Enable(TNode::Off, TNode::Own);
         TMatrix parked(1.0f);
         if (g_PropManager && g_PropManager->parking)
             parked.SetRow(3, g_Random.GetVector(ParkingRange));

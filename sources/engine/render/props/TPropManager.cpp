@@ -1,6 +1,7 @@
 #include "engine/render/props/TPropManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/system/TSystemLog.h"
 #include "engine/render/props/PropDistance.h"
 #include "engine/system/managers/TManagerManager.h"
@@ -80,26 +81,12 @@ int TPropManager::AddListener(TPropMethods* listener)
 
 int TPropManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    switch (typeId)
-    {
-    case TPropData::TypeId:
-        *base = propData.Count() > 0 ? propData.Data() : nullptr;
-        *count = propData.Count();
-        *description = &TPropData::GetDescription();
-        return 0;
-    case TProp::TypeId:
-        *base = props.Count() > 0 ? props.Data() : nullptr;
-        *count = props.Count();
-        *description = &TProp::GetDescription();
-        return 0;
-    case TPropDataPool::TypeId:
-        *base = pools.Count() > 0 ? pools.Data() : nullptr;
-        *count = pools.Count();
-        *description = &TPropDataPool::GetDescription();
-        return 0;
-    default:
-        return 1;
-    }
+    const TClusterArray arrays[] = {
+        ClusterArray(TPropData::TypeId, propData, TPropData::GetDescription()),
+        ClusterArray(TProp::TypeId, props, TProp::GetDescription()),
+        ClusterArray(TPropDataPool::TypeId, pools, TPropDataPool::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TPropManager::SetArray(uint32_t typeId, void* data, int32_t count)

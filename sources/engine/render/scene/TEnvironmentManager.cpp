@@ -1,6 +1,7 @@
 #include "engine/render/scene/TEnvironmentManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/math/TVector.h"
 #include "engine/render/SceneLinkAnchor.h"
 #include "engine/system/managers/TManagerManager.h"
@@ -53,12 +54,10 @@ TEnvironmentManager::~TEnvironmentManager()
 
 int TEnvironmentManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    if (typeId != TEnvironment::TypeId)
-        return 1;
-    *base = environments.Count() > 0 ? environments.Data() : nullptr;
-    *count = environments.Count();
-    *description = &TEnvironment::GetDescription();
-    return 0;
+    const TClusterArray arrays[] = {
+        ClusterArray(TEnvironment::TypeId, environments, TEnvironment::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TEnvironmentManager::SetArray(uint32_t typeId, void* data, int32_t count)

@@ -1,6 +1,7 @@
 #include "engine/render/scene/TLightManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/system/TSystemLog.h"
 #include "engine/render/SceneLinkAnchor.h"
 #include "engine/system/managers/TManagerManager.h"
@@ -60,21 +61,11 @@ void TLightManager::__AddToTotals(const int32_t* counts, int32_t sign)
 
 int TLightManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    switch (typeId)
-    {
-    case TLightSet::TypeId:
-        *base = lightSets.Count() > 0 ? lightSets.Data() : nullptr;
-        *count = lightSets.Count();
-        *description = &TLightSet::GetDescription();
-        return 0;
-    case TLight::TypeId:
-        *base = lights.Count() > 0 ? lights.Data() : nullptr;
-        *count = lights.Count();
-        *description = &TLight::GetDescription();
-        return 0;
-    default:
-        return 1;
-    }
+    const TClusterArray arrays[] = {
+        ClusterArray(TLightSet::TypeId, lightSets, TLightSet::GetDescription()),
+        ClusterArray(TLight::TypeId, lights, TLight::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TLightManager::SetArray(uint32_t typeId, void* data, int32_t count)

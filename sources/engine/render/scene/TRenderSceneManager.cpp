@@ -1,6 +1,7 @@
 #include "engine/render/scene/TRenderSceneManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/system/Abort.h"
 #include "core/system/TSystemLog.h"
 #include "engine/render/SceneLinkAnchor.h"
@@ -88,21 +89,11 @@ void TRenderSceneManager::AddMethod(TRenderSceneMethods* listener)
 
 int TRenderSceneManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    switch (typeId)
-    {
-    case TRenderQueue::TypeId:
-        *base = renderQueues.Count() > 0 ? renderQueues.Data() : nullptr;
-        *count = renderQueues.Count();
-        *description = &TRenderQueue::GetDescription();
-        return 0;
-    case TRenderScene::TypeId:
-        *base = renderScenes.Count() > 0 ? renderScenes.Data() : nullptr;
-        *count = renderScenes.Count();
-        *description = &TRenderScene::GetDescription();
-        return 0;
-    default:
-        return 1;
-    }
+    const TClusterArray arrays[] = {
+        ClusterArray(TRenderQueue::TypeId, renderQueues, TRenderQueue::GetDescription()),
+        ClusterArray(TRenderScene::TypeId, renderScenes, TRenderScene::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TRenderSceneManager::SetArray(uint32_t typeId, void* data, int32_t count)

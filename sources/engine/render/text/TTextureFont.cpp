@@ -38,7 +38,7 @@ int TTextureFont::OnResourceLoad()
         const uint8_t* bytes = ReadData(0, static_cast<int32_t>(usable * TextureGlyphSize));
         if (!bytes)
         {
-            SetLoaded(0, 0);
+            SetLoaded(TResource::NotLoaded, TResource::KeepPages);
             return 1;
         }
         // The table is used for as long as the font stays loaded: only a
@@ -47,12 +47,12 @@ int TTextureFont::OnResourceLoad()
         {
             LOG_ERROR("TTextureFont::OnResourceLoad(): error: ", "'%s': the repository's bytes are not in memory",
                       name.asChar());
-            SetLoaded(0, 0);
+            SetLoaded(TResource::NotLoaded, TResource::KeepPages);
             return 1;
         }
         glyphTable = bytes;
     }
-    SetLoaded(1, 0);
+    SetLoaded(TResource::Loaded, TResource::KeepPages);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/render/text/TTextureFontManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/system/Abort.h"
 #include "core/system/Format.h"
 #include "core/system/TSystemLog.h"
@@ -59,12 +60,10 @@ TTextureFontManager::~TTextureFontManager()
 
 int TTextureFontManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    if (typeId != TTextureFont::TypeId)
-        return 1;
-    *base = fonts.Count() > 0 ? fonts.Data() : nullptr;
-    *count = fonts.Count();
-    *description = &TTextureFont::GetDescription();
-    return 0;
+    const TClusterArray arrays[] = {
+        ClusterArray(TTextureFont::TypeId, fonts, TTextureFont::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TTextureFontManager::SetArray(uint32_t typeId, void* data, int32_t count)

@@ -1,6 +1,7 @@
 #include "engine/render/triggers/TTriggerManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/system/TSystemLog.h"
 #include "engine/render/SceneLinkAnchor.h"
 #include "engine/system/managers/TManagerManager.h"
@@ -55,26 +56,12 @@ void TTriggerManager::BeginManager()
 
 int TTriggerManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    switch (typeId)
-    {
-    case TTriggerGeometry::TypeId:
-        *base = geometries.Count() > 0 ? geometries.Data() : nullptr;
-        *count = geometries.Count();
-        *description = &TTriggerGeometry::GetDescription();
-        return 0;
-    case TTriggerGeometryLink::TypeId:
-        *base = links.Count() > 0 ? links.Data() : nullptr;
-        *count = links.Count();
-        *description = &TTriggerGeometryLink::GetDescription();
-        return 0;
-    case TTriggerActor::TypeId:
-        *base = actors.Count() > 0 ? actors.Data() : nullptr;
-        *count = actors.Count();
-        *description = &TTriggerActor::GetDescription();
-        return 0;
-    default:
-        return 1;
-    }
+    const TClusterArray arrays[] = {
+        ClusterArray(TTriggerGeometry::TypeId, geometries, TTriggerGeometry::GetDescription()),
+        ClusterArray(TTriggerGeometryLink::TypeId, links, TTriggerGeometryLink::GetDescription()),
+        ClusterArray(TTriggerActor::TypeId, actors, TTriggerActor::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TTriggerManager::SetArray(uint32_t typeId, void* data, int32_t count)

@@ -91,8 +91,19 @@ public:
     // the node manager's moved list (FlagDeferred).
     void __NotifyMoved(TName cause);
 
-    // Sets (value 1) or clears the own flag (inherited 0) or the inherited
-    // flag (inherited 1).
+    // Enable's arguments: the value the flag takes, and which flag: the
+    // node's own, or the one its parent passes down.
+    enum TEnableValue : int
+    {
+        Off = 0,
+        On = 1,
+    };
+    enum TEnableFlag : int
+    {
+        Own = 0,
+        Inherited = 1,
+    };
+    // Sets (On) or clears (Off) the own or the inherited flag.
     void Enable(int value, int inherited);
     bool IsEnabled() const { return (flags & (FlagEnabled | FlagParentEnabled)) == (FlagEnabled | FlagParentEnabled); }
 

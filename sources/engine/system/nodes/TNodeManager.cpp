@@ -1,6 +1,7 @@
 #include "engine/system/nodes/TNodeManager.h"
 
 #include "core/cluster/TCluster.h"
+#include "core/cluster/TClusterArray.h"
 #include "core/system/TSystemLog.h"
 #include "engine/system/managers/TManagerManager.h"
 #include "engine/system/nodes/TNodeObject.h"
@@ -102,12 +103,10 @@ void TNodeManager::FinalizeManager()
 
 int TNodeManager::GetArray(uint32_t typeId, void** base, int32_t* count, TClassDescription** description)
 {
-    if (typeId != TNode::TypeId)
-        return 1;
-    *base = nodes.Count() > 0 ? nodes.Data() : nullptr;
-    *count = nodes.Count();
-    *description = &TNode::GetDescription();
-    return 0;
+    const TClusterArray arrays[] = {
+        ClusterArray(TNode::TypeId, nodes, TNode::GetDescription()),
+    };
+    return AnswerClusterArray(arrays, typeId, base, count, description);
 }
 
 int TNodeManager::SetArray(uint32_t typeId, void* data, int32_t count)

@@ -63,7 +63,7 @@ void TNode::Enable(int value, int inherited)
     for (int i = 0; i < children.Count(); ++i)
     {
         if (TNode* child = children[i].pNode)
-            child->Enable(enabled ? 1 : 0, 1);
+            child->Enable(enabled, TNode::Inherited);
     }
 }
 

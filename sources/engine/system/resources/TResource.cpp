@@ -45,7 +45,7 @@ TClassDescription* TResource::GetDescription()
 
 int TResource::OnResourceLoad()
 {
-    SetLoaded(1, 0);
+    SetLoaded(TResource::Loaded, TResource::KeepPages);
     return 0;
 }
 
@@ -76,7 +76,7 @@ int TResource::Request()
 
 void TResource::SetLoaded(int flag, int unlock)
 {
-    if (flag == 0)
+    if (flag == NotLoaded)
     {
         state = StateUnloaded;
         return;
@@ -97,7 +97,7 @@ void TResource::SetLoaded(int flag, int unlock)
             ++dependent->loadedDependencyCount;
             if (dependent->state == StateWaiting &&
                 dependent->loadedDependencyCount == dependent->dependencies.Count())
-                dependent->SetLoaded(1, 0);
+                dependent->SetLoaded(TResource::Loaded, TResource::KeepPages);
         }
         for (int i = 0; i < dependencies.Count(); ++i)
         {
@@ -213,7 +213,7 @@ void TResource::AddDependency(TResource* dependent, TResource* dependency)
         ++dependent->loadedDependencyCount;
         if (dependent->state == StateWaiting &&
             dependent->loadedDependencyCount == dependent->dependencies.Count())
-            dependent->SetLoaded(1, 0);
+            dependent->SetLoaded(TResource::Loaded, TResource::KeepPages);
     }
 }
 
@@ -247,5 +247,5 @@ void TResource::RemoveDependency(TResource* dependent, TResource* dependency)
 
     // The dependency that was missing may have been the last one.
     if (dependent->state == StateWaiting && dependent->loadedDependencyCount == dependent->dependencies.Count())
-        dependent->SetLoaded(1, 0);
+        dependent->SetLoaded(TResource::Loaded, TResource::KeepPages);
 }

@@ -120,9 +120,20 @@ public:
     int Request();
     // Unloads a resource that is not unloaded.
     void Release();
-    // Flag 0 forces state 0 and nothing else; flag 1 marks the own data as
-    // present. Bit 0 of unlock unlocks the pages of the resource's bytes in a
-    // mapped repository afterwards.
+    // SetLoaded's arguments: whether the own data is present, and what
+    // happens to the pages of the resource's bytes in a mapped repository.
+    enum TLoadedFlag : int
+    {
+        NotLoaded = 0,
+        Loaded = 1,
+    };
+    enum TPageUnlock : int
+    {
+        KeepPages = 0,
+        UnlockPages = 1,
+    };
+    // NotLoaded forces state 0 and nothing else; Loaded marks the own data as
+    // present. Bit 0 of unlock (UnlockPages) unlocks the pages afterwards.
     void SetLoaded(int flag, int unlock);
 
     // Change the graph at run time.

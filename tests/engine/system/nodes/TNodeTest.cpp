@@ -70,27 +70,27 @@ TEST_F(TNodeTest, EdgeCases)
     };
     const TCase cases[] = {
         {"disabling a parent silences every enabled descendant",
-         [](TNodeTest& t) { t.root.Enable(0, 0); },
+         [](TNodeTest& t) { t.root.Enable(TNode::Off, TNode::Own); },
          {"root.enable 0", "a.enable 0", "a1.enable 0"}},
         {"re-enabling restores them; a child with its own flag clear stays silent",
          [](TNodeTest& t) {
-             t.root.Enable(0, 0);
+             t.root.Enable(TNode::Off, TNode::Own);
              t.journal.clear();
-             t.root.Enable(1, 0);
+             t.root.Enable(TNode::On, TNode::Own);
              EXPECT_FALSE(t.b.IsEnabled());
              EXPECT_EQ(t.b.flags & TNode::FlagParentEnabled, TNode::FlagParentEnabled);
          },
          {"root.enable 1", "a.enable 1", "a1.enable 1"}},
         {"enabling with the state the flag has does nothing",
          [](TNodeTest& t) {
-             t.root.Enable(1, 0);
-             t.b.Enable(0, 0);
-             t.a.Enable(1, 1);
+             t.root.Enable(TNode::On, TNode::Own);
+             t.b.Enable(TNode::Off, TNode::Own);
+             t.a.Enable(TNode::On, TNode::Inherited);
          },
          {}},
         {"a flag change that leaves the enabled state changes only the flag",
          [](TNodeTest& t) {
-             t.b.Enable(0, 1);
+             t.b.Enable(TNode::Off, TNode::Inherited);
              EXPECT_EQ(t.b.flags & TNode::FlagParentEnabled, 0u);
          },
          {}},
@@ -193,7 +193,7 @@ TEST_F(TNodeTest, SetParentKeepsTheLocalMatrixAndTakesTheEnabledStateSilently)
     TNode c;
     c.SetParent(&root);
     other.SetLocalTransform(Translation(100.0f, 0.0f, 0.0f), TName());
-    other.Enable(0, 0);
+    other.Enable(TNode::Off, TNode::Own);
     a.SetLocalTransform(Translation(0.0f, 1.0f, 0.0f), TName());
     journal.clear();
 
@@ -272,7 +272,7 @@ TEST_F(TNodeTest, SetLinkPutsTheNodeIntoTheFirstChildEntry)
         {"the node is updated under the link node and takes its enabled state",
          [](TNodeTest&, TNode& link, TNode&) {
              link.SetLocalTransform(Translation(0.0f, 0.0f, 3.0f), TName());
-             link.Enable(0, 0);
+             link.Enable(TNode::Off, TNode::Own);
          },
          [](TNodeTest& t, TNode&, TNode& node) {
              ExpectVectorNear(node.worldMatrix.GetRow(3), TVector(0.0f, 0.0f, 3.0f), 0.0f);

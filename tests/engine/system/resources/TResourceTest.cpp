@@ -97,13 +97,13 @@ TEST_F(TResourceTest, AResourceWaitsForItsLastDependency)
     for (int i = 1; i < 4; ++i)
         EXPECT_EQ(r[i].state, TResource::StateLoading);
 
-    r[2].SetLoaded(1, 0);
-    r[3].SetLoaded(1, 0);
+    r[2].SetLoaded(TResource::Loaded, TResource::KeepPages);
+    r[3].SetLoaded(TResource::Loaded, TResource::KeepPages);
     EXPECT_EQ(r[0].state, TResource::StateWaiting);
     EXPECT_EQ(r[0].loadedDependencyCount, 2);
     EXPECT_EQ(r[2].holdCount, 0);
 
-    r[1].SetLoaded(1, 0);
+    r[1].SetLoaded(TResource::Loaded, TResource::KeepPages);
     EXPECT_EQ(r[0].state, TResource::StateLoaded);
     EXPECT_EQ(r[0].Request(), 0);
     for (int i = 1; i < 4; ++i)
@@ -229,7 +229,7 @@ TEST_F(TResourceTest, AWaitingResourceLoadsWhenItsLastDependencyIsAdded)
     r[2].Request();
     TResource::AddDependency(&r[0], &r[2]);
     EXPECT_EQ(r[0].state, TResource::StateWaiting);
-    r[1].SetLoaded(1, 0);
+    r[1].SetLoaded(TResource::Loaded, TResource::KeepPages);
     EXPECT_EQ(r[0].state, TResource::StateLoaded);
     EXPECT_EQ(r[2].holdCount, 1);
 }
@@ -289,7 +289,7 @@ TEST_F(TResourceTest, SetLoadedZeroOnlyForcesTheState)
 {
     TTestResource* r = Resources(1);
     r[0].Request();
-    r[0].SetLoaded(0, 0);
+    r[0].SetLoaded(TResource::NotLoaded, TResource::KeepPages);
     EXPECT_EQ(r[0].state, TResource::StateUnloaded);
     EXPECT_NE(r[0].listIndex, TResource::NotListed);
 }

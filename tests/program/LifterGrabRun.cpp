@@ -165,7 +165,7 @@ private:
         case StepClose:
             if (KeyUp())
                 break;
-            run->grabClosed = lifter.close;
+            run->grabClosed = lifter.gear.close;
             run->saidEmpty = run->saidEmpty || LifterGrabSaidEmpty(*menu);
             if (frame < stepFrame + LifterGrabClosePasses)
                 break;

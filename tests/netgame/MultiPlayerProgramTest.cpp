@@ -16,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 #include <sys/wait.h>
@@ -83,7 +84,10 @@ protected:
             return waitid(P_PID, static_cast<id_t>(program), &end, WEXITED | WNOHANG | WNOWAIT) == 0 &&
                    end.si_pid == program;
         };
-        WaitUntil([&] { return found() || ended(); }, ProgramStateBound);
+        // Polled every 20 ms: the log is read whole each time, and the
+        // program under test shares the processors.
+        PumpUntil([&] { return found() || ended(); }, [] { usleep(20000); }, std::numeric_limits<int>::max(),
+                  std::chrono::duration<double>(ProgramStateBound).count());
         return found();
     }
     // Ends the program as the desktop does.

@@ -166,7 +166,9 @@ TEST_F(TimberfallRunTest, SigtermEndsTheLoopWithExitCodeZero)
     // The loop runs once the managers have begun: waited for as long as
     // only a hang takes (a sanitized start-up on a busy machine takes
     // minutes), the program killed when it never gets there.
-    WaitUntil([&] { return LogHas("managers begun"); }, ProgramStateBound);
+    const auto until = std::chrono::steady_clock::now() + ProgramStateBound;
+    while (!LogHas("managers begun") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (!LogHas("managers begun"))
     {
         kill(child, SIGKILL);
